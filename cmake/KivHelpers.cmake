@@ -1,0 +1,36 @@
+# Build helpers shared by every folder.
+
+function(kiv_apply_sanitizer)
+  if(KIV_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  elseif(KIV_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+  elseif(NOT KIV_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "KIV_SANITIZE must be empty, address or thread")
+  endif()
+endfunction()
+
+# kiv_warnings(target): the warning level every target of ours builds with.
+function(kiv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# kiv_add_gtest(name LABELS l1 [l2..] SOURCES s.. LIBS lib..)
+# One GoogleTest program; each of its tests becomes a ctest test carrying the labels
+# (the folder's name, and "threads" for suites that ThreadSanitizer must also run).
+function(kiv_add_gtest name)
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KIV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
+    KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KIV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  kiv_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

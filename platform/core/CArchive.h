@@ -1,0 +1,86 @@
+#pragma once
+// The binary archive every stored record goes through: little-endian, no padding, strings with
+// the framework's length prefix. Loading never trusts the bytes: a short read throws
+// CArchiveException(endOfFile); a count or length that the bytes left cannot hold throws the
+// format exception (CArchiveException(badSchema)) before anything is allocated.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CException.h"
+#include "CString.h"
+#include "WinTypes.h"
+
+class CFile;
+
+class CArchive {
+public:
+    enum Mode : UINT { store = 0, load = 1 };
+
+    CArchive(CFile* file, UINT mode);
+    ~CArchive();  // flushes a storing archive; errors there are lost, call Close to see them
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsStoring() const { return m_mode == store; }
+    bool IsLoading() const { return m_mode == load; }
+    CFile* GetFile() const { return m_file; }
+
+    void Flush();
+    void Close();
+
+    void Write(const void* data, UINT count);
+    // Reads up to count bytes; fewer only at the end of the file.
+    UINT Read(void* data, UINT count);
+    // Reads exactly count bytes or throws endOfFile.
+    void ReadExact(void* data, size_t count);
+
+    // Bytes between the read position and the end of the file.
+    ULONGLONG BytesLeft() const;
+    // A count read from the file is acceptable when it is not negative and that many items of at
+    // least minItemBytes each fit in what is left; otherwise the format exception.
+    void CheckCount(LONGLONG count, ULONGLONG minItemBytes) const;
+
+    CArchive& operator<<(std::int32_t v);
+    CArchive& operator<<(std::uint32_t v);
+    CArchive& operator<<(std::int16_t v);
+    CArchive& operator<<(std::uint16_t v);
+    CArchive& operator<<(BYTE v);
+    CArchive& operator<<(bool v);
+    CArchive& operator<<(double v);
+    CArchive& operator<<(const CString& s) { WriteString(s.view()); return *this; }
+    CArchive& operator<<(char) = delete;
+
+    CArchive& operator>>(std::int32_t& v);
+    CArchive& operator>>(std::uint32_t& v);
+    CArchive& operator>>(std::int16_t& v);
+    CArchive& operator>>(std::uint16_t& v);
+    CArchive& operator>>(BYTE& v);
+    CArchive& operator>>(bool& v);
+    CArchive& operator>>(double& v);
+    CArchive& operator>>(CString& s) { s = ReadString(); return *this; }
+
+    // UTF-8 text: written as CP936 bytes with the length prefix, or in the Unicode form when CP936
+    // cannot hold it, so that nothing is lost.
+    void WriteString(std::string_view utf8);
+    // Either form, as UTF-8.
+    CString ReadString();
+
+    // Text that is kept as CP936 bytes inside the program (lyrics and memo events): written as is.
+    void WriteRawString(std::string_view bytes);
+    // The raw bytes of the 8-bit form; the Unicode form is converted to CP936.
+    std::string ReadRawString();
+
+private:
+    void PutLengthPrefix(ULONGLONG length);
+    // The stored length, or the 16-bit-unit length of the Unicode form with *unicode set.
+    ULONGLONG GetLengthPrefix(bool* unicode);
+    std::string ReadStoredString(bool* unicode);
+    void FillBuffer();
+
+    CFile* m_file;
+    UINT m_mode;
+    std::vector<BYTE> m_buffer;
+    size_t m_bufferPos = 0;    // next byte to read from m_buffer
+    ULONGLONG m_fileLeft = 0;  // bytes of the file not yet pulled into m_buffer (loading)
+};
