@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Writes a tone definition file (Tone/*.csv, CP936) from a readable UTF-8 table.
+
+    make_tone_csv.py GM.txt            writes GM.csv beside the table
+    make_tone_csv.py GM.txt OUT.csv    writes OUT.csv
+
+The table's directives and entries are described at the top of GM.txt. Every page is written as
+its header lines, a "TONE" line and exactly 128 row lines; a row holds its cells at their column
+positions, separated by commas, so an empty cell keeps the columns after it in place.
+"""
+import sys
+from pathlib import Path
+
+SECTIONS = {
+    # section -> (marker line, kind line or None)
+    "tones": ("KIVSX_TN", "TYPE,T"),
+    "drumsets": ("KIVSX_DRSET", "TYPE,D"),
+    "drumtones": ("KIVSX_DRTN", None),
+}
+ROWS = 128
+COLUMNS = 128
+
+
+class TableError(Exception):
+    pass
+
+
+def check_text(text, what):
+    if "," in text or "\n" in text:
+        raise TableError(f"{what} may hold no comma: {text!r}")
+    if text != text.strip():
+        raise TableError(f"{what} may not start or end with a blank: {text!r}")
+    return text
+
+
+def number(text, low, high, what):
+    try:
+        value = int(text)
+    except ValueError:
+        raise TableError(f"{what} is not a number: {text!r}") from None
+    if not low <= value <= high:
+        raise TableError(f"{what} {value} is outside {low}..{high}")
+    return value
+
+
+class Page:
+    def __init__(self, section, number_, name):
+        self.section = section
+        self.number = number_
+        self.name = name
+        self.cells = {}  # (row, column) -> cell text
+
+    def add(self, row, column, text):
+        if (row, column) in self.cells:
+            raise TableError(f"row {row} column {column} is given twice")
+        self.cells[(row, column)] = text
+
+    def row_line(self, row):
+        columns = sorted(c for r, c in self.cells if r == row)
+        if not columns:
+            return ""
+        if self.section == "drumsets" and columns != [0]:
+            # The reader takes the first cell of a drum-set row and then only the text after
+            # the row's last comma, so further cells would be lost or misread.
+            raise TableError(f"drum-set row {row} may only use column 0")
+        return ",".join(self.cells.get((row, c), "") for c in range(columns[-1] + 1))
+
+
+def parse(table_path):
+    horizontal = None
+    section = None
+    pages = []
+    for lineno, raw in enumerate(table_path.read_text(encoding="utf-8").splitlines(), 1):
+        line = raw.rstrip()
+        if not line or line.lstrip().startswith("#"):
+            continue
+        fields = line.split("\t")
+        try:
+            if fields[0] == "horizontal":
+                horizontal = number(fields[1], 0, 255, "horizontal value")
+            elif fields[0] == "section":
+                if fields[1] not in SECTIONS:
+                    raise TableError(f"unknown section {fields[1]!r}")
+                section = fields[1]
+            elif fields[0] == "page":
+                if section is None:
+                    raise TableError("a page needs a section first")
+                pages.append(Page(section, number(fields[1], 0, 65535, "page number"),
+                                  check_text(fields[2], "page name")))
+            else:
+                if not pages:
+                    raise TableError("an entry needs a page first")
+                page = pages[-1]
+                row = number(fields[0], 0, ROWS - 1, "row")
+                column = number(fields[1], 0, COLUMNS - 1, "column")
+                name = check_text(fields[2], "name")
+                if page.section == "drumsets":
+                    keys = fields[3].split() if len(fields) > 3 else []
+                    if len(keys) != 15:
+                        raise TableError("a drum set needs fifteen assignment keys")
+                    keys = [str(number(k, -128, 127, "assignment key")) for k in keys]
+                    cell = "[" + " ".join(keys) + "]" + name
+                elif len(fields) != 3:
+                    raise TableError("an entry is ROW, COLUMN and NAME")
+                else:
+                    cell = name
+                page.add(row, column, cell)
+        except IndexError:
+            raise TableError(f"{table_path}:{lineno}: too few fields") from None
+        except TableError as e:
+            raise TableError(f"{table_path}:{lineno}: {e}") from None
+    if horizontal is None:
+        raise TableError(f"{table_path}: the table sets no horizontal value")
+    return horizontal, pages
+
+
+def render(table_name, horizontal, pages):
+    # Lines outside pages are matched against the section and page markers anywhere in the line,
+    # so this first line must not contain one of them.
+    first = f"; Generated from {table_name} by make_tone_csv.py; edit the table instead."
+    if any(m in first for m in ("KIVSX_", "HORIZ_XSB,", "PAGENUM,", "PAGE,", "TYPE,", "TONE")):
+        first = "; Generated by make_tone_csv.py; edit the table instead."
+    lines = [first]
+    lines.append(f"HORIZ_XSB,{horizontal}")
+    section = None
+    for page in pages:
+        if page.section != section:
+            section = page.section
+            marker, kind = SECTIONS[section]
+            lines.append(marker)
+            if kind:
+                lines.append(kind)
+        lines.append(f"PAGE,{page.number},{page.name}")
+        lines.append("TONE")
+        lines.extend(page.row_line(row) for row in range(ROWS))
+    return "\r\n".join(lines) + "\r\n"
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        print(__doc__, file=sys.stderr)
+        return 2
+    table = Path(argv[1])
+    out = Path(argv[2]) if len(argv) == 3 else table.with_suffix(".csv")
+    try:
+        horizontal, pages = parse(table)
+        text = render(table.name, horizontal, pages)
+        data = text.encode("cp936")
+    except TableError as e:
+        print(e, file=sys.stderr)
+        return 1
+    except UnicodeEncodeError as e:
+        print(f"{table}: {e.object[e.start:e.end]!r} has no CP936 code", file=sys.stderr)
+        return 1
+    out.write_bytes(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
