@@ -1,0 +1,70 @@
+#include "Thread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <future>
+#include <sys/resource.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace kiv {
+
+namespace {
+
+std::atomic<DWORD> g_nextThreadId{1};
+thread_local DWORD t_threadId = 0;
+
+DWORD NewThreadId()
+{
+    return g_nextThreadId.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+DWORD CurrentThreadId()
+{
+    if (t_threadId == 0)
+        t_threadId = NewThreadId();
+    return t_threadId;
+}
+
+std::unique_ptr<Thread> Thread::Start(std::function<DWORD()> body, int& error)
+{
+    std::unique_ptr<Thread> thread(new Thread);
+    thread->m_id = NewThreadId();
+    std::promise<int> tidPromise;
+    std::future<int> tid = tidPromise.get_future();
+    Thread* self = thread.get();
+    try {
+        thread->m_thread = std::thread([self, tidPromise = std::move(tidPromise), body = std::move(body)]() mutable {
+            t_threadId = self->m_id;
+            tidPromise.set_value(int(gettid()));
+            self->m_exitCode.store(body(), std::memory_order_release);
+        });
+    } catch (const std::system_error& e) {
+        error = e.code().value();
+        return nullptr;
+    }
+    thread->m_tid = tid.get();
+    error = 0;
+    return thread;
+}
+
+Thread::~Thread()
+{
+    if (!m_thread.joinable())
+        return;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+bool Thread::SetPriority(int priority)
+{
+    // Five nice steps per priority step: HIGHEST is nice -10, LOWEST nice 10.
+    const int nice = std::clamp(-5 * priority, -20, 19);
+    return setpriority(PRIO_PROCESS, id_t(m_tid), nice) == 0;
+}
+
+}  // namespace kiv
