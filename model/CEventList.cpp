@@ -1,0 +1,169 @@
+#include "CEventList.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "CArchive.h"
+#include "CBeatEvent.h"
+#include "CKeySigEvent.h"
+#include "CMidiEvent.h"
+#include "CRepeatEvent.h"
+#include "CTempoEvent.h"
+#include "CVolumeEvent.h"
+
+namespace {
+// The type tag and the smallest event record (a tempo change: the 61-byte event header and two
+// int32); a stored count is checked against it before anything is read.
+constexpr ULONGLONG kMinEntryBytes = 4 + 61 + 8;
+
+CMusicEvent* CreateEvent(std::int32_t type)
+{
+    switch (type) {
+    case EET_MIDI: return new CMidiEvent;
+    case EET_TEMPO: return new CTempoEvent;
+    case EET_BEAT: return new CBeatEvent;
+    case EET_KEYSIG: return new CKeySigEvent;
+    case EET_VOLUME: return new CVolumeEvent;
+    case EET_REPEAT: return new CRepeatEvent;
+    default:
+        // The record has no length, so nothing after an unknown tag can be read.
+        ThrowFormatError();
+    }
+}
+}  // namespace
+
+CEventList::~CEventList()
+{
+    RemoveAll();
+}
+
+CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
+{
+    if (!m_bReferenceOnly)
+        event->AddRef();
+    // A hint at the end files an event that starts at or after the last one in constant time
+    // (loading and recording arrive in tick order); either way it lands after its equals.
+    return Base::insert(Base::cend(), {tick, event});
+}
+
+CEventList::const_iterator CEventList::Erase(const_iterator first, const_iterator last)
+{
+    if (!m_bReferenceOnly) {
+        for (auto it = first; it != last; ++it)
+            it->second->Release();
+    }
+    return Base::erase(first, last);
+}
+
+std::pair<int, int> CEventList::GetTickRange() const
+{
+    if (empty())
+        return {0, 0};
+    const CMusicEvent* last = Base::crbegin()->second;
+    return {Base::cbegin()->second->GetTick(),
+            last->GetTick() + std::max(last->GetLength(), 1) - 1};
+}
+
+bool CEventList::GetEventsInRange(CEventList& destination, std::pair<int, int> range) const
+{
+    bool added = false;
+    for (auto it = lower_bound(range.first), stop = upper_bound(range.second); it != stop; ++it) {
+        destination.Insert(it->second, it->first);
+        added = true;
+    }
+    return added;
+}
+
+void CEventList::MoveStartTo(int tick)
+{
+    if (empty())
+        return;
+    int offset = tick - Base::cbegin()->second->GetTick();
+    if (offset == 0)
+        return;
+    // The entries are taken out without releasing and filed again without taking, so every
+    // event keeps its references throughout; refiling in the former order keeps equal-tick order.
+    std::vector<CMusicEvent*> events;
+    events.reserve(size());
+    for (const value_type& entry : *this)
+        events.push_back(entry.second);
+    Base::clear();
+    for (CMusicEvent* event : events) {
+        event->SetTick(event->GetTick() + offset);
+        Base::insert(Base::cend(), {event->GetTick(), event});
+    }
+}
+
+int CEventList::CopyTo(int from, int to, int noteFrom, int noteTo, CEventList& destination)
+{
+    if (empty())
+        return 0;
+    int offset = to - from;
+    // Copying to an earlier place first clears [to, from) in this source list. Its one caller, the
+    // clipboard, copies a selection that starts at or after from, so nothing is lost there; the
+    // rule stays because callers may rely on it.
+    if (offset < 0)
+        Erase(lower_bound(to), lower_bound(from));
+    // Transposed notes may leave 0..127 on purpose: the clipboard keeps keys relative to the
+    // highest copied key (0 or below). Only notes that are already outside are left out.
+    int transpose = noteTo - noteFrom;
+    for (auto it = lower_bound(from); it != end(); ++it) {
+        const CMusicEvent* source = it->second;
+        if (source->GetType() == EET_MIDI) {
+            const auto* midi = static_cast<const CMidiEvent*>(source);
+            if (midi->GetKind() == MEK_NOTE && (midi->GetA() < 0 || midi->GetA() > 127))
+                continue;
+        }
+        CMusicEvent* copy = source->Clone();
+        if (copy->GetType() == EET_MIDI) {
+            auto* midi = static_cast<CMidiEvent*>(copy);
+            if (midi->GetKind() == MEK_NOTE)
+                midi->SetA(midi->GetA() + transpose);
+        }
+        copy->SetSerial(source->GetSerial());
+        copy->SetTick(source->GetTick() + offset);
+        destination.Add(copy);
+    }
+    return destination.GetCount();
+}
+
+void CEventList::GetTrackIds(std::vector<int>& ids, bool skipNegative) const
+{
+    ids.clear();
+    for (const value_type& entry : *this) {
+        const CMusicEvent* event = entry.second;
+        const auto* midi = dynamic_cast<const CMidiEvent*>(event);
+        bool hasOwner = event->GetOwnerId() != CMusicEvent::NO_OWNER || (midi && midi->GetTrack());
+        if (!hasOwner || (skipNegative && event->GetOwnerId() < 0))
+            continue;
+        ids.push_back(event->GetOwnerId());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+void CEventList::Store(CArchive& ar) const
+{
+    ar << std::int32_t(size());
+    for (const value_type& entry : *this) {
+        ar << std::int32_t(entry.second->GetType());
+        entry.second->Store(ar);
+    }
+}
+
+void CEventList::Load(CArchive& ar)
+{
+    RemoveAll();
+    std::int32_t count = 0;
+    ar >> count;
+    ar.CheckCount(count, kMinEntryBytes);
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t type = 0;
+        ar >> type;
+        std::unique_ptr<CMusicEvent> event(CreateEvent(type));
+        event->Load(ar);
+        // From here the list's reference owns the event; a reference-only list leaves it to the
+        // caller.
+        Add(event.release());
+    }
+}

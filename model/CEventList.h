@@ -1,0 +1,89 @@
+#pragma once
+// The container of events everywhere in the program: an ordered multimap from tick to event in
+// which entries of equal tick keep their insertion order (a new entry goes after those already at
+// its tick, on every path: insert, add, copy, load and move).
+//
+// A counting list holds one reference per entry, so an event may sit in several lists and dies
+// when the last one lets it go. Entries are reached read-only: the list's own operations are the
+// only way in and out, which keeps the counts right. The key is the tick at insertion; changing an
+// event's tick does not move its entry, moving means taking it out and inserting it again.
+//
+// Threads: no lock. The song's lists are edited on the user-interface thread and read by the
+// playback threads; temporary lists belong to the thread that made them.
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "CMusicEvent.h"
+
+class CEventList : private std::multimap<int, CMusicEvent*> {
+    using Base = std::multimap<int, CMusicEvent*>;
+
+public:
+    using value_type = Base::value_type;
+    using iterator = Base::const_iterator;
+    using const_iterator = Base::const_iterator;
+    using const_reverse_iterator = Base::const_reverse_iterator;
+
+    // A reference-only list neither takes nor releases references.
+    explicit CEventList(bool referenceOnly = false) : m_bReferenceOnly(referenceOnly) {}
+    CEventList(const CEventList&) = delete;
+    CEventList& operator=(const CEventList&) = delete;
+    virtual ~CEventList();
+
+    bool IsReferenceOnly() const { return m_bReferenceOnly; }
+
+    // Files the event under the tick, after every entry already there.
+    const_iterator Insert(CMusicEvent* event, int tick);
+    // Insert under the event's own tick.
+    const_iterator Add(CMusicEvent* event) { return Insert(event, event->GetTick()); }
+    // Releases the events of [first, last) in order (destroying those no other holder keeps) and
+    // removes the entries; returns last.
+    const_iterator Erase(const_iterator first, const_iterator last);
+    const_iterator EraseAt(const_iterator pos) { return Erase(pos, std::next(pos)); }
+    void RemoveAll() { Erase(begin(), end()); }
+
+    const_iterator Begin() const { return Base::cbegin(); }
+    const_iterator End() const { return Base::cend(); }
+    const_iterator begin() const { return Base::cbegin(); }
+    const_iterator end() const { return Base::cend(); }
+    const_reverse_iterator rbegin() const { return Base::crbegin(); }
+    const_reverse_iterator rend() const { return Base::crend(); }
+    // First entry whose tick is not below / is above the tick.
+    const_iterator lower_bound(int tick) const { return Base::lower_bound(tick); }
+    const_iterator upper_bound(int tick) const { return Base::upper_bound(tick); }
+    std::pair<const_iterator, const_iterator> equal_range(int tick) const
+    {
+        return Base::equal_range(tick);
+    }
+    size_t size() const { return Base::size(); }
+    bool empty() const { return Base::empty(); }
+    int GetCount() const { return int(Base::size()); }
+
+    // {first tick, last tick}: from the first event's tick to the end of the event that starts
+    // last (its tick + max(length, 1) - 1), even when an earlier event ends later; {0, 0} when
+    // empty.
+    std::pair<int, int> GetTickRange() const;
+    // Adds the events whose tick lies in [range.first, range.second] to the destination, in
+    // order; true when it added any. Read-only on this list, so the playback prefetch may call it.
+    bool GetEventsInRange(CEventList& destination, std::pair<int, int> range) const;
+    // Moves every event by one offset so that the first starts at the tick; equal-tick order is
+    // kept.
+    void MoveStartTo(int tick);
+    // Copies the events at or after from into the destination, shifted by to - from and with
+    // notes transposed by noteTo - noteFrom; the copies keep their source's serial. Returns the
+    // destination's count.
+    int CopyTo(int from, int to, int noteFrom, int noteTo, CEventList& destination);
+    // The distinct owner ids of the events that have an owner, ascending; skipNegative leaves out
+    // the special tracks.
+    void GetTrackIds(std::vector<int>& ids, bool skipNegative) const;
+
+    // The count, then per entry in list order its event type and its record.
+    virtual void Store(CArchive& ar) const;
+    // Replaces the content with the stored events, which keep their stored serials. A damaged
+    // record throws the archive's format exception; the entries read before it stay.
+    virtual void Load(CArchive& ar);
+
+private:
+    bool m_bReferenceOnly;
+};

@@ -1,0 +1,197 @@
+#include "CMidiEvent.h"
+
+#include "CArchive.h"
+
+const char* GetMetaEventName(int metaType)
+{
+    switch (metaType) {
+    case 0: return "Sequence Number";
+    case 1: return "Text Event";
+    case 2: return "Copyright";
+    case 3: return "Sequence/Track Name";
+    case 4: return "Instrument Name";
+    case 5: return "Lyric";
+    case 6: return "Marker";
+    case 7: return "Cue Point";
+    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: return "Text";
+    case 32: return "Channel Prefix";
+    case 33: return "Port Change";
+    case 47: return "音轨结束";
+    case 81: return "Set Tempo";
+    case 84: return "SMPTE Offset";
+    case 88: return "Time Signature";
+    case 89: return "Key Signature";
+    case 116: return "Sequencer-Specific1";
+    case 127: return "Sequencer-Specific2";
+    default: return "";
+    }
+}
+
+CMidiEvent::CMidiEvent() = default;
+
+CMidiEvent::CMidiEvent(int port, int channel, int tick, int kind, int a, int b, int c, int length)
+    : CMusicEvent(port, channel, tick, length), m_nKind(kind), m_nA(a), m_nB(b)
+{
+    SetC(c);
+}
+
+CMidiEvent::CMidiEvent(int port, int channel, int tick, int kind, int count, const BYTE* bytes)
+    : CMusicEvent(port, channel, tick, 0), m_nKind(kind)
+{
+    SetData(bytes, count);
+}
+
+CMidiEvent::CMidiEvent(const CMidiEvent& other)
+    : CMusicEvent(other),
+      m_byEnh(other.m_byEnh),
+      m_byVoice(other.m_byVoice),
+      m_byStem(other.m_byStem),
+      m_bTied(other.m_bTied),
+      m_nKind(other.m_nKind),
+      m_nA(other.m_nA),
+      m_nB(other.m_nB),
+      m_nTieFrom(other.m_nTieFrom),
+      m_nTieTo(other.m_nTieTo),
+      m_pExtras(other.m_pExtras ? std::make_unique<Extras>(*other.m_pExtras) : nullptr),
+      m_pTrack(other.m_pTrack)
+{
+}
+
+CMidiEvent& CMidiEvent::operator=(const CMidiEvent& other)
+{
+    if (this == &other)
+        return *this;
+    CMusicEvent::operator=(other);
+    m_byEnh = other.m_byEnh;
+    m_byVoice = other.m_byVoice;
+    m_byStem = other.m_byStem;
+    m_bTied = other.m_bTied;
+    m_nKind = other.m_nKind;
+    m_nA = other.m_nA;
+    m_nB = other.m_nB;
+    m_nTieFrom = other.m_nTieFrom;
+    m_nTieTo = other.m_nTieTo;
+    m_pExtras = other.m_pExtras ? std::make_unique<Extras>(*other.m_pExtras) : nullptr;
+    m_pTrack = other.m_pTrack;
+    return *this;
+}
+
+CMidiEvent::~CMidiEvent() = default;
+
+CMidiEvent* CMidiEvent::CloneIfInRange(const CPos& from, const CPos& to) const
+{
+    int tick = GetTick();
+    return from.GetTick() <= tick && tick < to.GetTick() ? Clone() : nullptr;
+}
+
+CMidiEvent::Extras& CMidiEvent::MutableExtras()
+{
+    if (!m_pExtras)
+        m_pExtras = std::make_unique<Extras>();
+    return *m_pExtras;
+}
+
+void CMidiEvent::SetC(int c)
+{
+    if (m_pExtras || c != 0)
+        MutableExtras().c = c;
+}
+
+void CMidiEvent::SetThirdLink(int value)
+{
+    if (m_pExtras || value != -1)
+        MutableExtras().thirdLink = value;
+}
+
+void CMidiEvent::SetFourthLink(int value)
+{
+    if (m_pExtras || value != -1)
+        MutableExtras().fourthLink = value;
+}
+
+void CMidiEvent::SetStartOffset(int ticks)
+{
+    if (m_pExtras || ticks != 0)
+        MutableExtras().startOffset = ticks;
+}
+
+void CMidiEvent::SetLengthOffset(int ticks)
+{
+    if (m_pExtras || ticks != 0)
+        MutableExtras().lengthOffset = ticks;
+}
+
+const BYTE* CMidiEvent::GetData() const
+{
+    return m_pExtras && !m_pExtras->data.empty() ? m_pExtras->data.data() : nullptr;
+}
+
+void CMidiEvent::SetData(const BYTE* bytes, int count)
+{
+    if (count > 0)
+        MutableExtras().data.assign(bytes, bytes + count);
+    else if (m_pExtras)
+        m_pExtras->data.clear();
+}
+
+const CAttributeList& CMidiEvent::GetAttributes() const
+{
+    static const CAttributeList empty;
+    return m_pExtras ? m_pExtras->attributes : empty;
+}
+
+CAttributeList& CMidiEvent::ModifyAttributes()
+{
+    return MutableExtras().attributes;
+}
+
+bool CMidiEvent::IsNoteOffFor(const CMidiEvent& other) const
+{
+    bool noteOff = other.m_nKind == MEK_NOTE_OFF || (other.m_nKind == MEK_NOTE && other.m_nB == 0);
+    return noteOff && other.m_nA == m_nA && other.GetChannel() == GetChannel()
+        && other.GetPort() == GetPort();
+}
+
+void CMidiEvent::Store(CArchive& ar) const
+{
+    CMusicEvent::Store(ar);
+    ar << std::int32_t(m_nKind) << std::int32_t(m_nA) << std::int32_t(m_nB)
+       << std::int32_t(GetC()) << m_byEnh << m_byVoice << m_byStem
+       << std::int32_t(GetStartOffset()) << std::int32_t(GetLengthOffset()) << m_bTied
+       << std::int32_t(m_nTieFrom) << std::int32_t(m_nTieTo) << std::int32_t(GetThirdLink());
+    int length = GetDataLength();
+    ar << std::int32_t(length);
+    if (length > 0)
+        ar.Write(m_pExtras->data.data(), UINT(length));
+    GetAttributes().Store(ar);
+}
+
+void CMidiEvent::Load(CArchive& ar)
+{
+    CMusicEvent::Load(ar);
+    std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
+    ar >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
+       >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
+    SetC(c);
+    SetStartOffset(startOffset);
+    SetLengthOffset(lengthOffset);
+    SetThirdLink(thirdLink);
+    // A length of 0 or less means no data, as the writer of such records meant; a positive one
+    // must fit in what is left before anything is allocated.
+    if (length > 0) {
+        ar.CheckCount(length, 1);
+        std::vector<BYTE>& data = MutableExtras().data;
+        data.resize(size_t(length));
+        ar.ReadExact(data.data(), data.size());
+    } else if (m_pExtras) {
+        m_pExtras->data.clear();
+    }
+    if (m_pExtras) {
+        m_pExtras->attributes.Load(ar);
+    } else {
+        CAttributeList attributes;
+        attributes.Load(ar);
+        if (!attributes.IsEmpty())
+            MutableExtras().attributes = std::move(attributes);
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// A MIDI message, a score rest or a meta event, with the notation fields the score keeps on it.
+//
+// Memory: a song holds hundreds of thousands of notes, so the fields that plain notes leave at
+// their defaults (the third data value, the third and fourth links, the play offsets, data bytes
+// and attributes) live in a block that is allocated only when one of them is set. The stored
+// record does not depend on this; it always carries every field.
+#include <memory>
+#include <vector>
+
+#include "CAttributeList.h"
+#include "CMusicEvent.h"
+
+class CMidiTrack;
+
+enum EMidiEventKind : int {
+    MEK_NONE = 0,
+    MEK_NOTE = 1,                  // a: note number, b: velocity (0 = note-off form)
+    MEK_NOTE_OFF = 2,              // a: note number
+    MEK_PROGRAM_CHANGE = 3,        // a: program
+    MEK_CONTROL_CHANGE = 4,        // a: controller, b: value
+    MEK_SYSEX = 5,                 // data bytes without F0 and F7
+    MEK_POLY_PRESSURE = 6,         // a: note number, b: pressure
+    MEK_CHANNEL_PRESSURE = 7,      // a: pressure
+    MEK_PITCH_BEND = 8,            // a: -8192..8191, 0 = centre
+    MEK_META = 9,                  // a: meta type; data bytes hold the meta data
+    MEK_NRPN = 10,                 // a: parameter (MSB x 256 + LSB), b: value (MSB x 256 + LSB)
+    MEK_RPN = 11,                  // as NRPN
+    MEK_PAIRED_CONTROL_CHANGE = 15,  // a 14-bit controller: a the controller pair, b the value pair
+    MEK_REST = 16,                 // a rest of the score; never sent
+};
+
+constexpr int META_LYRIC = 5;  // the meta type of lyric events; their verse is kept in the stem byte
+
+// The display name of a meta event type; the empty string for a type without one.
+const char* GetMetaEventName(int metaType);
+
+class CMidiEvent : public CMusicEvent {
+public:
+    CMidiEvent();
+    // A channel event.
+    CMidiEvent(int port, int channel, int tick, int kind, int a, int b, int c, int length);
+    // A system-exclusive or meta event; the bytes are copied, a count of 0 or less keeps none.
+    CMidiEvent(int port, int channel, int tick, int kind, int count, const BYTE* bytes);
+    CMidiEvent(const CMidiEvent& other);
+    CMidiEvent& operator=(const CMidiEvent& other);
+    ~CMidiEvent() override;
+
+    EEventType GetType() const override { return EET_MIDI; }
+    CMidiEvent* Clone() const override { return new CMidiEvent(*this); }
+    CMidiEvent* CloneIfInRange(const CPos& from, const CPos& to) const override;
+
+    int GetKind() const { return m_nKind; }
+    void SetKind(int kind) { m_nKind = kind; }
+    int GetA() const { return m_nA; }
+    void SetA(int a) { m_nA = a; }
+    int GetB() const { return m_nB; }
+    void SetB(int b) { m_nB = b; }
+    int GetC() const { return m_pExtras ? m_pExtras->c : 0; }
+    void SetC(int c);
+
+    BYTE GetEnh() const { return m_byEnh; }
+    void SetEnh(BYTE enh) { m_byEnh = enh; }
+    BYTE GetVoice() const { return m_byVoice; }
+    void SetVoice(BYTE voice) { m_byVoice = voice; }
+    // The stem direction code of a note or rest; the verse number of a lyric meta event.
+    BYTE GetStem() const { return m_byStem; }
+    void SetStem(BYTE stem) { m_byStem = stem; }
+
+    // Tie links name the neighbouring notes by serial; -1 = none.
+    bool IsTied() const { return m_bTied; }
+    void SetTied(bool tied) { m_bTied = tied; }
+    int GetTieFrom() const { return m_nTieFrom; }
+    void SetTieFrom(int serial) { m_nTieFrom = serial; }
+    int GetTieTo() const { return m_nTieTo; }
+    void SetTieTo(int serial) { m_nTieTo = serial; }
+    // Carried for the editors: the third link is stored, the fourth is not.
+    int GetThirdLink() const { return m_pExtras ? m_pExtras->thirdLink : -1; }
+    void SetThirdLink(int value);
+    int GetFourthLink() const { return m_pExtras ? m_pExtras->fourthLink : -1; }
+    void SetFourthLink(int value);
+
+    // Played start = tick + start offset; played release = played start + length + length offset.
+    int GetStartOffset() const { return m_pExtras ? m_pExtras->startOffset : 0; }
+    void SetStartOffset(int ticks);
+    int GetLengthOffset() const { return m_pExtras ? m_pExtras->lengthOffset : 0; }
+    void SetLengthOffset(int ticks);
+
+    // System-exclusive or meta data; null and 0 when there is none.
+    const BYTE* GetData() const;
+    int GetDataLength() const { return m_pExtras ? int(m_pExtras->data.size()) : 0; }
+    void SetData(const BYTE* bytes, int count);
+
+    const CAttributeList& GetAttributes() const;
+    CAttributeList& ModifyAttributes();
+
+    // The MIDI track the event belongs to; not stored, bound by the part that loads it.
+    CMidiTrack* GetTrack() const { return m_pTrack; }
+
+    // True when other is a note-off (kind 2, or a note of velocity 0) for this event's note
+    // number, channel and port.
+    bool IsNoteOffFor(const CMidiEvent& other) const;
+
+    void Store(CArchive& ar) const override;
+    void Load(CArchive& ar) override;
+
+private:
+    struct Extras {
+        int c = 0;
+        int thirdLink = -1;
+        int fourthLink = -1;
+        int startOffset = 0;
+        int lengthOffset = 0;
+        std::vector<BYTE> data;
+        CAttributeList attributes;
+    };
+    Extras& MutableExtras();
+
+    BYTE m_byEnh = 0;
+    BYTE m_byVoice = 0;
+    BYTE m_byStem = 2;
+    bool m_bTied = false;
+    int m_nKind = MEK_NONE;
+    int m_nA = 0;
+    int m_nB = 0;
+    int m_nTieFrom = -1;
+    int m_nTieTo = -1;
+    std::unique_ptr<Extras> m_pExtras;
+    CMidiTrack* m_pTrack = nullptr;
+};

@@ -1,0 +1,83 @@
+#include "CMusicEvent.h"
+
+#include "CArchive.h"
+#include "CBeatMap.h"
+
+std::atomic<int> CMusicEvent::s_nNextSerial{1};
+
+CMusicEvent::CMusicEvent() : m_nSerial(TakeSerial()) {}
+
+CMusicEvent::CMusicEvent(int port, int channel, int tick, int length)
+    : m_nSerial(TakeSerial()), m_nPort(port), m_nChannel(channel)
+{
+    m_nTick = tick;
+    m_nLength = length;
+}
+
+CMusicEvent::CMusicEvent(const CMusicEvent& other)
+    : CPosLength(other),
+      m_nSerial(TakeSerial()),
+      m_nPort(other.m_nPort),
+      m_nChannel(other.m_nChannel),
+      m_nOwnerId(other.m_nOwnerId),
+      m_wState(other.m_wState),
+      m_bSelected(other.m_bSelected)
+{
+    m_nStamp = -1;
+}
+
+CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)
+{
+    if (this != &other) {
+        CPosLength::operator=(other);
+        m_nPort = other.m_nPort;
+        m_nChannel = other.m_nChannel;
+        m_nOwnerId = other.m_nOwnerId;
+        m_wState = other.m_wState;
+        m_bSelected = other.m_bSelected;
+    }
+    return *this;
+}
+
+void CMusicEvent::RenewSerial()
+{
+    m_nSerial = TakeSerial();
+}
+
+void CMusicEvent::Release()
+{
+    // acq_rel: the thread that destroys the event sees every write made before the other
+    // releases.
+    if (m_nRefCount.fetch_sub(1, std::memory_order_acq_rel) <= 1)
+        delete this;
+}
+
+void CMusicEvent::GetMBT(int& measure, int& beat, int& tick) const
+{
+    measure = beat = tick = 0;
+    if (g_pCurrentBeatMap)
+        g_pCurrentBeatMap->TickToMBT(GetTick() < 0 ? 0 : GetTick(), measure, beat, tick);
+}
+
+void CMusicEvent::Store(CArchive& ar) const
+{
+    CPosLength::Store(ar);
+    ar << std::int32_t(m_nSerial) << std::int32_t(m_nPort) << std::int32_t(m_nChannel)
+       << m_bSelected << std::int32_t(m_nOwnerId);
+}
+
+void CMusicEvent::Load(CArchive& ar)
+{
+    CPosLength::Load(ar);
+    std::int32_t serial = 0;
+    ar >> serial >> m_nPort >> m_nChannel >> m_bSelected >> m_nOwnerId;
+    // The counter must end above every loaded serial; one at the top of the range would leave
+    // no serial for the next event.
+    if (serial == INT_MAX)
+        ThrowFormatError();
+    m_nSerial = serial;
+    int next = s_nNextSerial.load(std::memory_order_relaxed);
+    while (next <= serial
+           && !s_nNextSerial.compare_exchange_weak(next, serial + 1, std::memory_order_relaxed)) {
+    }
+}

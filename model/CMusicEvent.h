@@ -1,0 +1,85 @@
+#pragma once
+// The base of everything the song holds in time. An event is shared by the lists and maps that
+// hold it through an intrusive reference count and dies when the last of them lets go; its serial
+// number names one logical event across the clipboard, undo snapshots and pasted copies.
+//
+// Threads: the user-interface thread edits events, the MIDI thread creates recorded ones and the
+// timer thread reads them while playing. The reference count and the serial counter are atomic so
+// that taking and releasing references and creating events may happen on any of them; the other
+// fields are plain and belong to the song's editing rules.
+#include <atomic>
+#include <climits>
+
+#include "CPosLength.h"
+
+// The class of an event; it tags the events of a stored event list and selects the edit strategy.
+enum EEventType : int {
+    EET_MIDI = 0,
+    EET_TEMPO = 1,
+    EET_BEAT = 2,
+    EET_KEYSIG = 3,
+    EET_VOLUME = 4,
+    EET_REPEAT = 5,
+};
+
+class CMusicEvent : public CPosLength {
+public:
+    static constexpr int NO_OWNER = INT_MIN;
+    // The next serial number to hand out; starts at 1, raised above every loaded serial.
+    static std::atomic<int> s_nNextSerial;
+
+    CMusicEvent();
+    CMusicEvent(int port, int channel, int tick, int length);
+    // A new serial, no references and stale cached times; every other field copied.
+    CMusicEvent(const CMusicEvent& other);
+    // Keeps the target's serial and reference count.
+    CMusicEvent& operator=(const CMusicEvent& other);
+    ~CMusicEvent() override = default;
+
+    virtual EEventType GetType() const = 0;
+    // A new event of the same class and content with a new serial; the caller owns it.
+    virtual CMusicEvent* Clone() const = 0;
+    // A clone when from <= tick < to, else null.
+    virtual CMusicEvent* CloneIfInRange(const CPos& from, const CPos& to) const = 0;
+
+    int GetSerial() const { return m_nSerial; }
+    void SetSerial(int serial) { m_nSerial = serial; }
+    void RenewSerial();
+
+    // Each list or map that holds the event takes one reference and releases it when it lets the
+    // event go; the release that brings the count to 0 or below destroys the event.
+    void AddRef() { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release();
+    int GetRefCount() const { return m_nRefCount.load(std::memory_order_relaxed); }
+
+    int GetPort() const { return m_nPort; }
+    void SetPort(int port) { m_nPort = port; }
+    int GetChannel() const { return m_nChannel; }
+    void SetChannel(int channel) { m_nChannel = channel; }
+    bool IsSelected() const { return m_bSelected; }
+    void SetSelected(bool selected) { m_bSelected = selected; }
+    int GetOwnerId() const { return m_nOwnerId; }
+    void SetOwnerId(int id) { m_nOwnerId = id; }
+    // Transient display state of edit requests (4 about to be inserted, 1 blinking before
+    // removal); copied with the event, never stored.
+    WORD GetState() const { return m_wState; }
+    void SetState(WORD state) { m_wState = state; }
+
+    // The 0-based measure, beat and tick of GetTick() on g_pCurrentBeatMap; negative ticks count
+    // as 0, and without a map all three are 0.
+    void GetMBT(int& measure, int& beat, int& tick) const;
+
+    void Store(CArchive& ar) const override;
+    void Load(CArchive& ar) override;
+
+private:
+    static int TakeSerial() { return s_nNextSerial.fetch_add(1, std::memory_order_relaxed); }
+
+    int m_nSerial;
+    std::atomic<int> m_nRefCount{0};
+    int m_nPort = 0;
+    int m_nChannel = 0;
+    int m_nOwnerId = NO_OWNER;
+    WORD m_wState = 0;
+    bool m_bSelected = false;
+};

@@ -1,0 +1,58 @@
+#include "CPos.h"
+
+#include "CArchive.h"
+#include "CBeatMap.h"
+#include "CTempoMap.h"
+
+CBeatMap* g_pCurrentBeatMap = nullptr;
+
+CPos::CPos(int measure, int beat, int tick)
+    : m_nTick(g_pCurrentBeatMap ? g_pCurrentBeatMap->MeasureToTick(measure, beat, tick) : 0)
+{
+}
+
+LONGLONG CPos::GetSamplePos() const
+{
+    return g_tempoMap.TickToSamples(GetTick());
+}
+
+double CPos::GetSeconds() const
+{
+    m_dSeconds = g_tempoMap.GetCachedSeconds(GetTick(), m_dSeconds, m_nStamp);
+    return m_dSeconds;
+}
+
+void CPos::SetTick(int tick)
+{
+    m_nTick = tick;
+    m_nStamp = -1;
+}
+
+void CPos::SetSamplePos(int samplePos)
+{
+    m_nSamplePos = samplePos;
+    SetTick(g_tempoMap.SecondsToTick(samplePos / double(g_nSampleRate)));
+}
+
+void CPos::SetSeconds(double seconds)
+{
+    int counter = 0;
+    SetTick(g_tempoMap.SecondsToTick(seconds, &counter));
+    m_dSeconds = seconds;
+    m_nStamp = counter;
+}
+
+// The record carries a reserved word that is always 0 and the seconds twice; the reader keeps the
+// second copy.
+void CPos::Store(CArchive& ar) const
+{
+    ar << std::int32_t(0) << std::int32_t(m_nTick) << std::int32_t(m_nSamplePos) << m_dSeconds
+       << m_dSeconds;
+}
+
+void CPos::Load(CArchive& ar)
+{
+    std::int32_t reserved = 0;
+    double firstSeconds = 0;
+    ar >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> m_dSeconds;
+}

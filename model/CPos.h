@@ -1,0 +1,42 @@
+#pragma once
+// A point in time on the song's timeline. The tick is the truth; seconds are a cache of the
+// tempo map's answer, valid while the stamp equals the map's change counter, so an edit of the
+// tempo map makes every cached time stale at once without visiting the positions.
+#include "CStreamable.h"
+#include "WinTypes.h"
+
+class CBeatMap;
+
+constexpr int g_nTickResolution = 480;  // ticks per quarter note
+constexpr int g_nSmfDivision = 480;     // division written into Standard MIDI File headers
+constexpr int g_nSampleRate = 44100;    // sample positions per second
+// Key of the last section of the conductor maps; every tick of a song stays below it.
+constexpr int g_nOpenEndTick = 0x0CCCCCCC;
+
+// The beat map that measure arithmetic of positions goes through; set once at start-up.
+extern CBeatMap* g_pCurrentBeatMap;
+
+class CPos : public CStreamable {
+public:
+    CPos() = default;
+    // The absolute tick of a 0-based measure, beat and tick on g_pCurrentBeatMap; 0 when there is
+    // no map, the map is empty or the measure lies before its first section.
+    CPos(int measure, int beat, int tick);
+
+    virtual int GetTick() const { return m_nTick; }
+    // Computed from the tick on every call; the stored sample field is only carried.
+    virtual LONGLONG GetSamplePos() const;
+    virtual double GetSeconds() const;
+    virtual void SetTick(int tick);
+    virtual void SetSamplePos(int samplePos);
+    virtual void SetSeconds(double seconds);
+
+    void Store(CArchive& ar) const override;
+    void Load(CArchive& ar) override;
+
+protected:
+    int m_nTick = 0;
+    int m_nSamplePos = 0;            // as loaded or set; never recomputed
+    mutable double m_dSeconds = 0;   // cached seconds of the tick
+    mutable int m_nStamp = -1;       // tempo-map change counter of m_dSeconds; -1 = stale
+};

@@ -1,0 +1,29 @@
+#pragma once
+// A position with a length in ticks: the base of events and parts. The length in samples and
+// in seconds are carried through copies and the song file but computed by nobody.
+#include <utility>
+
+#include "CPos.h"
+
+class CPosLength : public CPos {
+public:
+    CPosLength() = default;
+
+    int GetLength() const { return m_nLength; }
+    void SetLength(int length) { m_nLength = length; }
+    int GetLengthSamples() const { return m_nLengthSamples; }
+    void SetLengthSamples(int samples) { m_nLengthSamples = samples; }
+    double GetLengthSeconds() const { return m_dLengthSeconds; }
+    void SetLengthSeconds(double seconds) { m_dLengthSeconds = seconds; }
+
+    // {first tick, last tick} covered; a length of 0 or less covers the start tick alone.
+    std::pair<int, int> GetTickRange() const;
+
+    void Store(CArchive& ar) const override;
+    void Load(CArchive& ar) override;
+
+protected:
+    int m_nLength = 0;
+    int m_nLengthSamples = 0;
+    double m_dLengthSeconds = 0;
+};

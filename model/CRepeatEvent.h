@@ -1,0 +1,31 @@
+#pragma once
+// A repeat mark (repeat sign, ending, segno, coda, da capo, dal segno, fine) on the repeat track.
+#include "CMidiEvent.h"
+
+class CRepeatEvent : public CMidiEvent {
+public:
+    // 1 repeat start, 2 repeat end, 3 dal segno, 4 segno, 5 da capo, 6 coda, 7 to coda,
+    // 8-11 first to fourth ending, 12 fine.
+    explicit CRepeatEvent(int markType = 0) : m_nMarkType(markType) {}
+    CRepeatEvent(const CRepeatEvent& other) = default;
+
+    EEventType GetType() const override { return EET_REPEAT; }
+    CRepeatEvent* Clone() const override { return new CRepeatEvent(*this); }
+
+    int GetMarkType() const { return m_nMarkType; }
+    void SetMarkType(int markType) { m_nMarkType = markType; }
+    // Repeat count of a repeat end or fine; pairing number 1-4 of dal segno/segno, to coda/coda.
+    int GetNumber() const { return m_nNumber; }
+    void SetNumber(int number) { m_nNumber = number; }
+    // 0-based measure of the mark, kept by the repeat track; -1 until it is set. Not stored.
+    int GetMeasure() const { return m_nMeasure; }
+    void SetMeasure(int measure) { m_nMeasure = measure; }
+
+    void Store(CArchive& ar) const override;
+    void Load(CArchive& ar) override;
+
+private:
+    int m_nMarkType;
+    int m_nNumber = 1;
+    int m_nMeasure = -1;
+};
