@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
-#include <vector>
+#include <array>
 
 #include "ThreadMessageQueue.h"
 
@@ -13,7 +13,11 @@ DWORD WaitForObjects(Waitable* const* objects, DWORD count, DWORD timeoutMs, boo
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<pollfd> fds(count + (wakeOnMessages ? 1 : 0));
+    if (count > MAXIMUM_WAIT_OBJECTS)
+        return WAIT_FAILED;
+    // On the stack: a timer thread waits here once per period.
+    std::array<pollfd, MAXIMUM_WAIT_OBJECTS + 1> fds;
+    const nfds_t fdCount = count + (wakeOnMessages ? 1 : 0);
     for (DWORD i = 0; i < count; ++i)
         fds[i] = pollfd{objects[i]->PollFd(), POLLIN, 0};
     if (wakeOnMessages)
@@ -25,7 +29,7 @@ DWORD WaitForObjects(Waitable* const* objects, DWORD count, DWORD timeoutMs, boo
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             waitMs = left.count() > 0 ? int(left.count()) : 0;
         }
-        const int ready = poll(fds.data(), fds.size(), waitMs);
+        const int ready = poll(fds.data(), fdCount, waitMs);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;

@@ -8,6 +8,7 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
 
 namespace kiv {
 
@@ -26,10 +27,11 @@ public:
     virtual bool TryAcquire() = 0;
 };
 
-// The stand-in of MsgWaitForMultipleObjects: waits until one of the objects is signalled, or (with
-// wakeOnMessages) until the calling thread's message queue holds a message, or the timeout (ms)
-// passes. Answers the index of the first signalled object, count when a message is waiting,
-// WAIT_TIMEOUT, or WAIT_FAILED. Objects win over messages, lower indexes over higher ones.
+// The stand-in of MsgWaitForMultipleObjects: waits until one of the objects (at most
+// MAXIMUM_WAIT_OBJECTS) is signalled, or (with wakeOnMessages) until the calling thread's message
+// queue holds a message, or the timeout (ms) passes. Answers the index of the first signalled
+// object, count when a message is waiting, WAIT_TIMEOUT, or WAIT_FAILED. Objects win over
+// messages, lower indexes over higher ones.
 DWORD WaitForObjects(Waitable* const* objects, DWORD count, DWORD timeoutMs, bool wakeOnMessages);
 
 }  // namespace kiv

@@ -1,0 +1,3 @@
+#include "CToneItem.h"
+
+CToneItem::~CToneItem() = default;

@@ -1,0 +1,14 @@
+#pragma once
+// The message numbers the MIDI engine posts: notices to the windows, commands to a player's MIDI
+// thread and timer commands to a timer thread.
+#include "ThreadMessageQueue.h"
+
+constexpr UINT WM_KIV_PLAYER_NOTIFY = WM_APP + 1000;
+constexpr UINT WM_KIV_MIDI_COMMAND = WM_APP + 1100;
+constexpr UINT WM_KIV_TIMER_COMMAND = WM_APP + 1200;
+
+// Sub-commands of WM_KIV_TIMER_COMMAND; the start command's value is the period in milliseconds.
+enum ETimerCommand : UINT {
+    TIMER_COMMAND_START = 1,
+    TIMER_COMMAND_STOP = 2,
+};
