@@ -1,0 +1,302 @@
+#include "CEventList.h"
+
+#include <gtest/gtest.h>
+
+#include "ArchiveHelpers.h"
+#include "CBeatEvent.h"
+#include "CKeySigEvent.h"
+#include "CMidiEvent.h"
+#include "CRepeatEvent.h"
+#include "CTempoEvent.h"
+#include "CVolumeEvent.h"
+#include "TestEvents.h"
+
+namespace {
+
+CMidiEvent* Note(int tick, int key = 60, int length = 1)
+{
+    return new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, length);
+}
+
+std::vector<int> Serials(const CEventList& list)
+{
+    std::vector<int> out;
+    for (const auto& entry : list)
+        out.push_back(entry.second->GetSerial());
+    return out;
+}
+
+std::vector<int> Ticks(const CEventList& list)
+{
+    std::vector<int> out;
+    for (const auto& entry : list) {
+        EXPECT_EQ(entry.first, entry.second->GetTick());
+        out.push_back(entry.first);
+    }
+    return out;
+}
+
+TEST(CEventListTest, EqualTicksKeepInsertionOrderThroughInsertMoveAndReload)
+{
+    CEventList list;
+    list.Add(Note(480));
+    CMidiEvent* first = Note(960);
+    CMidiEvent* second = Note(960, 62);
+    CMidiEvent* third = Note(960, 64);
+    list.Add(first);
+    list.Add(Note(1920));
+    list.Add(second);
+    list.Insert(third, 960);
+    list.Add(Note(0));  // before everything, not in the hinted place
+    const std::vector<int> order = Serials(list);
+    ASSERT_EQ(order.size(), 6u);
+    EXPECT_EQ(order[2], first->GetSerial());
+    EXPECT_EQ(order[3], second->GetSerial());
+    EXPECT_EQ(order[4], third->GetSerial());
+
+    list.MoveStartTo(100);
+    EXPECT_EQ(Serials(list), order);
+    EXPECT_EQ(Ticks(list), (std::vector<int>{100, 580, 1060, 1060, 1060, 2020}));
+
+    CEventList back;
+    LoadBytes(back, StoreBytes(list));
+    EXPECT_EQ(Serials(back), order);
+    EXPECT_EQ(Ticks(back), Ticks(list));
+}
+
+TEST(CEventListTest, MoveStartToKeepsReferences)
+{
+    CEventList list;
+    CMidiEvent* a = Note(960);
+    list.Add(a);
+    list.Add(Note(1000));
+    a->AddRef();
+    list.MoveStartTo(0);
+    EXPECT_EQ(a->GetRefCount(), 2);
+    list.MoveStartTo(0);  // already there
+    EXPECT_EQ(Ticks(list), (std::vector<int>{0, 40}));
+    a->Release();
+}
+
+TEST(CEventListTest, SharedEventLivesUntilItsLastListLetsGo)
+{
+    CountedEvent::s_nDestroyed = 0;
+    auto* shared = new CountedEvent(480);
+    auto* own = new CountedEvent(960);
+    auto one = std::make_unique<CEventList>();
+    CEventList two;
+    one->Add(shared);
+    one->Add(own);
+    two.Add(shared);
+    EXPECT_EQ(shared->GetRefCount(), 2);
+
+    one->EraseAt(one->Begin());
+    EXPECT_EQ(CountedEvent::s_nDestroyed, 0);
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    one.reset();  // the list's destructor releases what it still holds
+    EXPECT_EQ(CountedEvent::s_nDestroyed, 1);
+    two.RemoveAll();
+    EXPECT_EQ(CountedEvent::s_nDestroyed, 2);
+}
+
+TEST(CEventListTest, ReferenceOnlyListTouchesNoCounts)
+{
+    CountedEvent::s_nDestroyed = 0;
+    CountedEvent event(10);
+    {
+        CEventList refs(true);
+        refs.Add(&event);
+        EXPECT_EQ(event.GetRefCount(), 0);
+        refs.RemoveAll();
+        refs.Add(&event);
+    }
+    EXPECT_EQ(CountedEvent::s_nDestroyed, 0);
+}
+
+TEST(CEventListTest, TickRangeEndsWithTheEventThatStartsLast)
+{
+    CEventList list;
+    EXPECT_EQ(list.GetTickRange(), std::make_pair(0, 0));
+    list.Add(Note(0, 60, 4000));
+    list.Add(Note(100, 60, 10));
+    EXPECT_EQ(list.GetTickRange(), std::make_pair(0, 109));
+    list.Add(Note(200, 60, 0));
+    EXPECT_EQ(list.GetTickRange(), std::make_pair(0, 200));
+}
+
+TEST(CEventListTest, EventsInRangeIncludeBothEnds)
+{
+    CEventList list;
+    list.Add(Note(400, 60, 600));
+    list.Add(Note(480));
+    list.Add(Note(700));
+    list.Add(Note(960));
+    list.Add(Note(961));
+    CEventList found;
+    EXPECT_TRUE(list.GetEventsInRange(found, {480, 960}));
+    EXPECT_EQ(Ticks(found), (std::vector<int>{480, 700, 960}));
+    EXPECT_EQ(found.Begin()->second->GetRefCount(), 2);
+    CEventList none;
+    EXPECT_FALSE(list.GetEventsInRange(none, {1000, 2000}));
+}
+
+TEST(CEventListTest, CopyToAnEarlierPlaceErasesTheGapFromTheSource)
+{
+    CEventList source;
+    source.Add(Note(960));
+    source.Add(Note(1500));
+    CMidiEvent* last = Note(1920);
+    source.Add(last);
+    CEventList destination;
+    EXPECT_EQ(source.CopyTo(1920, 960, 0, 0, destination), 1);
+    EXPECT_EQ(Ticks(source), (std::vector<int>{1920}));
+    ASSERT_EQ(destination.GetCount(), 1);
+    const CMusicEvent* copy = destination.Begin()->second;
+    EXPECT_NE(copy, last);
+    EXPECT_EQ(copy->GetTick(), 960);
+    EXPECT_EQ(copy->GetSerial(), last->GetSerial());
+}
+
+TEST(CEventListTest, CopyToTransposesNotesOnly)
+{
+    CEventList source;
+    source.Add(Note(0, 64));
+    source.Add(new CMidiEvent(0, 0, 10, MEK_CONTROL_CHANGE, 7, 100, 0, 0));
+    source.Add(Note(20, 128));  // outside 0..127: left out
+    source.Add(Note(30, 1));    // carried below 0 and kept, as the clipboard's relative keys are
+    source.Add(new CTempoEvent(500000, 40));
+    CEventList destination;
+    EXPECT_EQ(source.CopyTo(0, 480, 60, 62, destination), 3 + 1);
+    std::vector<int> values;
+    for (const auto& entry : destination) {
+        if (entry.second->GetType() == EET_MIDI)
+            values.push_back(static_cast<const CMidiEvent*>(entry.second)->GetA());
+    }
+    EXPECT_EQ(values, (std::vector<int>{66, 7, 3}));
+    CEventList low;
+    source.CopyTo(0, 0, 1, 0, low);
+    EXPECT_EQ(static_cast<const CMidiEvent*>(std::prev(std::prev(low.End()))->second)->GetA(), 0);
+    EXPECT_EQ(std::prev(destination.End())->second->GetType(), EET_TEMPO);
+    EXPECT_EQ(std::prev(destination.End())->second->GetTick(), 520);
+    EXPECT_EQ(CEventList().CopyTo(0, 0, 0, 0, destination), 0);
+}
+
+TEST(CEventListTest, TrackIdsAreDistinctSortedAndMaySkipSpecialTracks)
+{
+    CEventList list;
+    for (int owner : {3, 1, 3, CMusicEvent::NO_OWNER}) {
+        CMidiEvent* e = Note(0);
+        e->SetOwnerId(owner);
+        list.Add(e);
+    }
+    list.Add(new CTempoEvent(500000, 0));  // owner -1
+    std::vector<int> ids{42};
+    list.GetTrackIds(ids, true);
+    EXPECT_EQ(ids, (std::vector<int>{1, 3}));
+    list.GetTrackIds(ids, false);
+    EXPECT_EQ(ids, (std::vector<int>{-1, 1, 3}));
+}
+
+TEST(CEventListTest, AllSixEventClassesRoundTrip)
+{
+    CEventList list;
+    const BYTE text[] = {'h', 'i'};
+    auto* meta = new CMidiEvent(1, 2, 100, MEK_META, 2, text);
+    meta->SetA(1);
+    meta->ModifyAttributes().Add(CAttribute(1, 0, 0, "注释"));
+    list.Add(meta);
+    list.Add(new CTempoEvent(600000, 1920));
+    list.Add(new CBeatEvent(6, 8, 3840));
+    list.Add(new CKeySigEvent(-2, true, 0));
+    auto* volume = new CVolumeEvent;
+    volume->SetTick(50);
+    list.Add(volume);
+    auto* mark = new CRepeatEvent(12);
+    mark->SetTick(7679);
+    list.Add(mark);
+    auto bytes = StoreBytes(list);
+
+    CEventList back;
+    back.Add(Note(5));  // replaced by the load
+    EXPECT_EQ(LoadBytes(back, bytes), 0u);
+    ASSERT_EQ(back.GetCount(), 6);
+    std::vector<int> types;
+    for (const auto& entry : back) {
+        types.push_back(entry.second->GetType());
+        EXPECT_EQ(entry.second->GetRefCount(), 1);
+    }
+    EXPECT_EQ(types, (std::vector<int>{EET_KEYSIG, EET_VOLUME, EET_MIDI, EET_TEMPO, EET_BEAT,
+                                        EET_REPEAT}));
+    EXPECT_EQ(Serials(back), Serials(list));
+    EXPECT_EQ(StoreBytes(back), bytes);
+}
+
+TEST(CEventListTest, SerialCounterAfterALoadExceedsEveryLoadedSerial)
+{
+    CEventList list;
+    for (int serial : {500, 70000, 12}) {
+        CMidiEvent* e = Note(serial);
+        e->SetSerial(serial);
+        list.Add(e);
+    }
+    auto bytes = StoreBytes(list);
+    CMusicEvent::s_nNextSerial = 1;
+    CEventList back;
+    LoadBytes(back, bytes);
+    EXPECT_GT(CMusicEvent::s_nNextSerial.load(), 70000);
+    CMidiEvent fresh;
+    EXPECT_GT(fresh.GetSerial(), 70000);
+}
+
+TEST(CEventListTest, LoadOfAnEmptyRecordEmptiesTheList)
+{
+    CEventList list;
+    list.Add(Note(0));
+    EXPECT_EQ(LoadBytes(list, RecordBuilder().I32(0).Get()), 0u);
+    EXPECT_TRUE(list.empty());
+}
+
+// Damaged records: each is one clear archive exception, never a crash or a huge allocation; the
+// events read before the damage stay in the list.
+TEST(CEventListTest, DamagedRecordsThrowTheArchiveException)
+{
+    CEventList two;
+    two.Add(Note(0));
+    two.Add(Note(480));
+    const auto good = StoreBytes(two);
+    const size_t entryBytes = (good.size() - 4) / 2;
+    auto withInt = [&](size_t at, std::int32_t value) {
+        auto bytes = good;
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        CArchiveException::Cause cause;
+        int entriesKept;
+    };
+    const Case cases[] = {
+        {"type tag 6", withInt(4 + entryBytes, 6), CArchiveException::badSchema, 1},
+        {"type tag -1", withInt(4, -1), CArchiveException::badSchema, 0},
+        {"huge count", withInt(0, 0x7FFFFFFF), CArchiveException::badSchema, 0},
+        {"negative count", withInt(0, -2), CArchiveException::badSchema, 0},
+        {"count above the entries", withInt(0, 3), CArchiveException::endOfFile, 2},
+        {"truncated event",
+         std::vector<BYTE>(good.begin(), good.end() - 10), CArchiveException::endOfFile, 1},
+        {"data length beyond the end",
+         withInt(4 + entryBytes + 4 + 101, 1000), CArchiveException::badSchema, 1},
+    };
+    for (const Case& c : cases) {
+        CEventList list;
+        try {
+            LoadBytes(list, c.bytes);
+            ADD_FAILURE() << c.what << " loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, c.cause) << c.what;
+        }
+        EXPECT_EQ(list.GetCount(), c.entriesKept) << c.what;
+    }
+}
+
+}  // namespace
