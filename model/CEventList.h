@@ -71,8 +71,8 @@ public:
     // kept.
     void MoveStartTo(int tick);
     // Copies the events at or after from into the destination, shifted by to - from and with
-    // notes transposed by noteTo - noteFrom; the copies keep their source's serial. Returns the
-    // destination's count.
+    // notes transposed by noteTo - noteFrom; the copies keep their source's serial. The
+    // destination is another list. Returns the destination's count.
     int CopyTo(int from, int to, int noteFrom, int noteTo, CEventList& destination);
     // The distinct owner ids of the events that have an owner, ascending; skipNegative leaves out
     // the special tracks.
