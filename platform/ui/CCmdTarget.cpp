@@ -1,0 +1,40 @@
+#include "CCmdTarget.h"
+
+#include "CCmdUI.h"
+
+void CCmdTarget::Add(UINT first, UINT last, int code, Handler fn)
+{
+    m_handlers.push_back(Entry{first, last, code, std::move(fn)});
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    for (const Entry& e : m_handlers) {
+        if (nID < e.first || nID > e.last || e.code != nCode)
+            continue;
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            return TRUE;
+        }
+        if (nCode == CN_UPDATE_COMMAND_UI) {
+            auto* ui = static_cast<CCmdUI*>(pExtra);
+            ui->m_bContinueRouting = FALSE;
+            e.fn(nID, pExtra);
+            return !ui->m_bContinueRouting;
+        }
+        if (e.fn(nID, pExtra))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
+{
+    m_bEnableChanged = FALSE;
+    BOOL handled = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (!handled && disableIfNoHandler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info;
+        Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
+    }
+    return handled;
+}

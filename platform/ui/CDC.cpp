@@ -1,0 +1,999 @@
+#include "CDC.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
+
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF FromQRgb(QRgb p) { return RGB(BYTE(qRed(p)), BYTE(qGreen(p)), BYTE(qBlue(p))); }
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// The composition that makes a source pixel combine with the image as the pen's raster
+// operation asks. Qt's raster operations keep the image opaque.
+QPainter::CompositionMode Rop2Mode(int rop)
+{
+    switch (rop) {
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+QImage HalftonePattern()
+{
+    QImage pattern(2, 2, QImage::Format_RGB32);
+    pattern.setPixel(0, 0, 0xFF000000);
+    pattern.setPixel(1, 1, 0xFF000000);
+    pattern.setPixel(1, 0, 0xFFFFFFFF);
+    pattern.setPixel(0, 1, 0xFFFFFFFF);
+    return pattern;
+}
+
+QBrush ToQBrush(const CBrush& b)
+{
+    if (b.IsNull())
+        return Qt::NoBrush;
+    if (b.IsHalftone())
+        return QBrush(HalftonePattern());
+    return QBrush(ToQColor(b.GetColor()));
+}
+
+CPen g_stockPens[3];
+CBrush g_stockBrushes[6];
+CFont g_stockFonts[2];
+bool g_stockReady = false;
+
+void MakeStock()
+{
+    if (g_stockReady)
+        return;
+    g_stockReady = true;
+    g_stockBrushes[WHITE_BRUSH].CreateSolidBrush(RGB(255, 255, 255));
+    g_stockBrushes[LTGRAY_BRUSH].CreateSolidBrush(RGB(192, 192, 192));
+    g_stockBrushes[GRAY_BRUSH].CreateSolidBrush(RGB(128, 128, 128));
+    g_stockBrushes[DKGRAY_BRUSH].CreateSolidBrush(RGB(64, 64, 64));
+    g_stockBrushes[BLACK_BRUSH].CreateSolidBrush(RGB(0, 0, 0));
+    g_stockBrushes[NULL_BRUSH].CreateNullBrush();
+    g_stockPens[0].CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
+    g_stockPens[1].CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+    g_stockPens[2].CreatePen(PS_NULL, 0, 0);
+    LOGFONT lf;
+    lf.lfHeight = -12;
+    std::strcpy(lf.lfFaceName, "Noto Sans CJK SC");
+    g_stockFonts[0].CreateFontIndirect(&lf);
+    g_stockFonts[1].CreateFontIndirect(&lf);
+}
+
+}  // namespace
+
+CGdiObject* GetStockGdiObjectPtr(int index)
+{
+    MakeStock();
+    if (index >= WHITE_BRUSH && index <= NULL_BRUSH)
+        return &g_stockBrushes[index];
+    if (index >= WHITE_PEN && index <= NULL_PEN)
+        return &g_stockPens[index - WHITE_PEN];
+    if (index == SYSTEM_FONT)
+        return &g_stockFonts[0];
+    if (index == DEFAULT_GUI_FONT)
+        return &g_stockFonts[1];
+    return nullptr;
+}
+
+COLORREF GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_MENU: return RGB(240, 240, 240);
+    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    case COLOR_BTNTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
+    case COLOR_3DLIGHT: return RGB(227, 227, 227);
+    case COLOR_INFOBK: return RGB(255, 255, 225);
+    default: return RGB(0, 0, 0);
+    }
+}
+
+bool CBrush::CreateSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
+
+QFont MakeQFont(const LOGFONT& lf)
+{
+    QFont font;
+    if (lf.lfFaceName[0])
+        font.setFamily(QString::fromUtf8(lf.lfFaceName));
+    int height = lf.lfHeight == 0 ? -12 : lf.lfHeight;
+    if (height < 0) {
+        font.setPixelSize(-height);
+    } else {
+        // A positive height is the whole cell (ascent + descent); scale the em size to fit it.
+        font.setPixelSize(100);
+        int cell = QFontMetrics(font).height();
+        font.setPixelSize(std::max(1, height * 100 / std::max(1, cell)));
+    }
+    if (lf.lfWeight)
+        font.setWeight(lf.lfWeight >= FW_BOLD ? QFont::Bold : QFont::Normal);
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    return font;
+}
+
+bool CFont::CreateFontIndirect(const LOGFONT* lf)
+{
+    m_lf = *lf;
+    m_bValid = true;
+    return true;
+}
+
+bool CFont::CreatePointFont(int pointSizeTenths, const char* faceName, CDC*)
+{
+    LOGFONT lf;
+    lf.lfHeight = -(pointSizeTenths * 96 / 720);
+    std::strncpy(lf.lfFaceName, faceName ? faceName : "", sizeof lf.lfFaceName - 1);
+    return CreateFontIndirect(&lf);
+}
+
+bool CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                       BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                       BYTE quality, BYTE pitchAndFamily, const char* faceName)
+{
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    lf.lfStrikeOut = strikeOut;
+    lf.lfCharSet = charSet;
+    lf.lfOutPrecision = outPrecision;
+    lf.lfClipPrecision = clipPrecision;
+    lf.lfQuality = quality;
+    lf.lfPitchAndFamily = pitchAndFamily;
+    std::strncpy(lf.lfFaceName, faceName ? faceName : "", sizeof lf.lfFaceName - 1);
+    return CreateFontIndirect(&lf);
+}
+
+bool CFont::GetLogFont(LOGFONT* lf) const
+{
+    if (!m_bValid)
+        return false;
+    *lf = m_lf;
+    return true;
+}
+
+// --- regions -------------------------------------------------------------------------------
+
+CRgn::CRgn() : m_region(std::make_unique<QRegion>()) {}
+CRgn::~CRgn() = default;
+
+bool CRgn::CreateRectRgn(int l, int t, int r, int b)
+{
+    *m_region = QRegion(ToQRect(CRect(l, t, r, b)).normalized());
+    m_bValid = true;
+    return true;
+}
+
+bool CRgn::CreateRectRgnIndirect(const RECT* r) { return CreateRectRgn(r->left, r->top, r->right, r->bottom); }
+
+bool CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
+{
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(points[i].x, points[i].y);
+    *m_region = QRegion(poly, fillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+    m_bValid = true;
+    return true;
+}
+
+int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
+{
+    switch (mode) {
+    case RGN_AND: *m_region = a->Region() & b->Region(); break;
+    case RGN_OR: *m_region = a->Region() | b->Region(); break;
+    case RGN_XOR: *m_region = a->Region() ^ b->Region(); break;
+    case RGN_DIFF: *m_region = a->Region() - b->Region(); break;
+    case RGN_COPY: *m_region = a->Region(); break;
+    default: return RGN_ERROR;
+    }
+    m_bValid = true;
+    if (m_region->isEmpty())
+        return NULLREGION;
+    return m_region->rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+bool CRgn::PtInRegion(int x, int y) const { return m_region->contains(QPoint(x, y)); }
+
+int CRgn::GetRgnBox(RECT* r) const
+{
+    QRect b = m_region->boundingRect();
+    *r = CRect(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
+    if (m_region->isEmpty())
+        return NULLREGION;
+    return m_region->rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+void CRgn::OffsetRgn(int dx, int dy) { m_region->translate(dx, dy); }
+
+bool CRgn::DeleteObject()
+{
+    *m_region = QRegion();
+    m_bValid = false;
+    return true;
+}
+
+// --- bitmaps -------------------------------------------------------------------------------
+
+CBitmap::CBitmap() = default;
+CBitmap::~CBitmap() = default;
+
+bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+{
+    m_image = std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    m_image->fill(0xFF000000);
+    m_bMono = false;
+    m_bValid = true;
+    return true;
+}
+
+bool CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits)
+{
+    CreateCompatibleBitmap(nullptr, width, height);
+    m_bMono = bitsPerPixel == 1;
+    if (m_bMono) {
+        m_image->fill(0xFFFFFFFF);
+        if (bits) {
+            // Rows of a monochrome bitmap are padded to 16 bits; a set bit is white.
+            const auto* p = static_cast<const BYTE*>(bits);
+            int stride = ((width + 15) / 16) * 2;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    m_image->setPixel(x, y, (p[y * stride + x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFFFF : 0xFF000000);
+        }
+    } else if (bits) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(m_image->scanLine(y), static_cast<const BYTE*>(bits) + y * width * 4, size_t(width) * 4);
+    }
+    return true;
+}
+
+bool CBitmap::CreateDIBSection32(int width, int height) { return CreateCompatibleBitmap(nullptr, width, height); }
+
+bool CBitmap::LoadFromImage(const QImage& image)
+{
+    m_image = std::make_unique<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    m_bMono = false;
+    m_bValid = !m_image->isNull();
+    return m_bValid;
+}
+
+std::uint32_t* CBitmap::GetBits() { return m_image ? reinterpret_cast<std::uint32_t*>(m_image->bits()) : nullptr; }
+int CBitmap::GetPitch() const { return m_image ? int(m_image->bytesPerLine()) : 0; }
+CSize CBitmap::GetSize() const { return m_image ? CSize(m_image->width(), m_image->height()) : CSize(); }
+
+bool CBitmap::DeleteObject()
+{
+    m_image.reset();
+    m_bValid = false;
+    return true;
+}
+
+// --- device context ------------------------------------------------------------------------
+
+struct CDC::State {
+    CPen* pen;
+    CBrush* brush;
+    CFont* font;
+    COLORREF text, bk;
+    int bkMode, rop2;
+    UINT align;
+    CPoint vp;
+    std::optional<QRegion> clip;
+};
+
+CDC::CDC() : m_painter(std::make_unique<QPainter>())
+{
+    m_pPen = static_cast<CPen*>(GetStockGdiObjectPtr(BLACK_PEN));
+    m_pBrush = static_cast<CBrush*>(GetStockGdiObjectPtr(WHITE_BRUSH));
+    m_pFont = static_cast<CFont*>(GetStockGdiObjectPtr(DEFAULT_GUI_FONT));
+}
+
+CDC::~CDC() { ReleaseDevice(); }
+
+QPainter* CDC::Painter() { return m_painter.get(); }
+
+void CDC::BeginOn(QPaintDevice* device)
+{
+    if (m_painter->isActive())
+        m_painter->end();
+    m_pDevice = device;
+    if (!device)
+        return;
+    m_painter->begin(device);
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->setTransform(QTransform::fromTranslate(m_viewportOrg.x, m_viewportOrg.y));
+    if (m_clip) {
+        m_painter->resetTransform();
+        m_painter->setClipRegion(*m_clip);
+        m_painter->setTransform(QTransform::fromTranslate(m_viewportOrg.x, m_viewportOrg.y));
+    }
+}
+
+void CDC::AttachDevice(QPaintDevice* device, bool printing)
+{
+    m_bPrinting = printing;
+    BeginOn(device);
+}
+
+void CDC::ReleaseDevice()
+{
+    if (m_painter->isActive())
+        m_painter->end();
+    m_pDevice = nullptr;
+}
+
+bool CDC::CreateCompatibleDC(CDC*)
+{
+    m_bMemory = true;
+    m_defaultBitmap = std::make_unique<CBitmap>();
+    m_defaultBitmap->CreateBitmap(1, 1, 1, 1, nullptr);
+    m_pBitmap = m_defaultBitmap.get();
+    BeginOn(m_pBitmap->Image());
+    return true;
+}
+
+bool CDC::DeleteDC()
+{
+    ReleaseDevice();
+    return true;
+}
+
+QImage* CDC::TargetImage() const
+{
+    if (!m_pDevice || m_pDevice->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<QImage*>(m_pDevice);
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    CPen* old = m_pPen;
+    if (pen)
+        m_pPen = pen;
+    return old;
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    CBrush* old = m_pBrush;
+    if (brush)
+        m_pBrush = brush;
+    return old;
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    CFont* old = m_pFont;
+    if (font)
+        m_pFont = font;
+    return old;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap)
+{
+    if (!m_bMemory || !bitmap || !bitmap->Image())
+        return nullptr;
+    CBitmap* old = m_pBitmap;
+    m_pBitmap = bitmap;
+    BeginOn(bitmap->Image());
+    return old;
+}
+
+CGdiObject* CDC::SelectStockObject(int index)
+{
+    CGdiObject* obj = GetStockGdiObjectPtr(index);
+    if (!obj)
+        return nullptr;
+    switch (obj->GetKind()) {
+    case CGdiObject::Kind::Pen: return SelectObject(static_cast<CPen*>(obj));
+    case CGdiObject::Kind::Brush: return SelectObject(static_cast<CBrush*>(obj));
+    case CGdiObject::Kind::Font: return SelectObject(static_cast<CFont*>(obj));
+    default: return nullptr;
+    }
+}
+
+COLORREF CDC::SetTextColor(COLORREF c) { return std::exchange(m_textColour, c); }
+COLORREF CDC::SetBkColor(COLORREF c) { return std::exchange(m_bkColour, c); }
+int CDC::SetBkMode(int mode) { return std::exchange(m_nBkMode, mode); }
+int CDC::SetROP2(int rop) { return std::exchange(m_nRop2, rop); }
+UINT CDC::SetTextAlign(UINT align) { return std::exchange(m_nTextAlign, align); }
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    CPoint old = m_viewportOrg;
+    m_viewportOrg = CPoint(x, y);
+    if (m_painter->isActive())
+        m_painter->setTransform(QTransform::fromTranslate(x, y));
+    return old;
+}
+
+CPoint CDC::OffsetViewportOrg(int dx, int dy)
+{
+    return SetViewportOrg(m_viewportOrg.x + dx, m_viewportOrg.y + dy);
+}
+
+void CDC::LPtoDP(POINT* p, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        p[i].x += m_viewportOrg.x;
+        p[i].y += m_viewportOrg.y;
+    }
+}
+
+void CDC::DPtoLP(POINT* p, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        p[i].x -= m_viewportOrg.x;
+        p[i].y -= m_viewportOrg.y;
+    }
+}
+
+void CDC::LPtoDP(RECT* r) const
+{
+    r->left += m_viewportOrg.x;
+    r->right += m_viewportOrg.x;
+    r->top += m_viewportOrg.y;
+    r->bottom += m_viewportOrg.y;
+}
+
+void CDC::DPtoLP(RECT* r) const
+{
+    r->left -= m_viewportOrg.x;
+    r->right -= m_viewportOrg.x;
+    r->top -= m_viewportOrg.y;
+    r->bottom -= m_viewportOrg.y;
+}
+
+void CDC::ApplyPen()
+{
+    if (m_pPen->GetStyle() == PS_NULL) {
+        m_painter->setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(ToQColor(m_pPen->GetColor()));
+    pen.setWidth(m_pPen->GetWidth() <= 1 ? 0 : m_pPen->GetWidth());
+    // A flat cap leaves the last pixel of a one-pixel line out, as LineTo must.
+    pen.setCapStyle(m_pPen->GetWidth() <= 1 ? Qt::FlatCap : Qt::RoundCap);
+    switch (m_pPen->GetStyle()) {
+    case PS_DASH: pen.setStyle(Qt::DashLine); break;
+    case PS_DOT: pen.setStyle(Qt::DotLine); break;
+    case PS_DASHDOT: pen.setStyle(Qt::DashDotLine); break;
+    case PS_ALTERNATE: pen.setDashPattern({1, 1}); break;
+    default: break;
+    }
+    m_painter->setPen(pen);
+}
+
+void CDC::ApplyBrush() { m_painter->setBrush(ToQBrush(*m_pBrush)); }
+void CDC::ApplyRop2() { m_painter->setCompositionMode(Rop2Mode(m_nRop2)); }
+void CDC::ApplyFont() { m_painter->setFont(MakeQFont(m_pFont->LogFont())); }
+
+CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_currentPos, CPoint(x, y)); }
+
+bool CDC::LineTo(int x, int y)
+{
+    if (!m_pDevice)
+        return false;
+    ApplyPen();
+    ApplyRop2();
+    if (m_pPen->GetWidth() <= 1 && m_pPen->GetStyle() == PS_SOLID && (x == m_currentPos.x || y == m_currentPos.y)) {
+        // Straight one-pixel lines as filled strips, exact at both ends.
+        CRect r(std::min(m_currentPos.x, x), std::min(m_currentPos.y, y), std::max(m_currentPos.x, x),
+                std::max(m_currentPos.y, y));
+        if (x == m_currentPos.x) {
+            r.right = r.left + 1;
+            if (y < m_currentPos.y) r.OffsetRect(0, 1), r.bottom = m_currentPos.y + 1;
+        } else {
+            r.bottom = r.top + 1;
+            if (x < m_currentPos.x) r.OffsetRect(1, 0), r.right = m_currentPos.x + 1;
+        }
+        if (!r.IsRectEmpty()) {
+            m_painter->setPen(Qt::NoPen);
+            m_painter->setBrush(ToQColor(m_pPen->GetColor()));
+            m_painter->drawRect(ToQRect(r));
+        }
+    } else {
+        m_painter->drawLine(m_currentPos.x, m_currentPos.y, x, y);
+    }
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_currentPos = CPoint(x, y);
+    return true;
+}
+
+bool CDC::Polyline(const POINT* points, int count)
+{
+    if (count < 1)
+        return false;
+    CPoint saved = m_currentPos;
+    MoveTo(points[0]);
+    for (int i = 1; i < count; ++i)
+        LineTo(points[i]);
+    m_currentPos = saved;
+    return true;
+}
+
+bool CDC::Polygon(const POINT* points, int count)
+{
+    if (!m_pDevice || count < 2)
+        return false;
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(points[i].x, points[i].y);
+    ApplyPen();
+    ApplyBrush();
+    ApplyRop2();
+    m_painter->drawPolygon(poly);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool CDC::Rectangle(int l, int t, int r, int b)
+{
+    if (!m_pDevice)
+        return false;
+    CRect rc(l, t, r, b);
+    rc.NormalizeRect();
+    ApplyRop2();
+    m_painter->setPen(Qt::NoPen);
+    bool nullPen = m_pPen->GetStyle() == PS_NULL;
+    if (nullPen) {
+        // Without an outline the filled area is one pixel smaller on the right and bottom.
+        if (!m_pBrush->IsNull() && rc.Width() > 1 && rc.Height() > 1) {
+            ApplyBrush();
+            m_painter->drawRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+        }
+    } else if (m_pPen->GetWidth() <= 1 && m_pPen->GetStyle() == PS_SOLID) {
+        if (!m_pBrush->IsNull() && rc.Width() > 2 && rc.Height() > 2) {
+            ApplyBrush();
+            m_painter->drawRect(QRect(rc.left + 1, rc.top + 1, rc.Width() - 2, rc.Height() - 2));
+        }
+        m_painter->setBrush(ToQColor(m_pPen->GetColor()));
+        QRegion frame = QRegion(ToQRect(rc)) - QRegion(ToQRect(CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1)));
+        for (const QRect& part : frame)
+            m_painter->drawRect(part);
+    } else {
+        ApplyPen();
+        ApplyBrush();
+        m_painter->drawRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+    }
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool CDC::Ellipse(int l, int t, int r, int b)
+{
+    if (!m_pDevice)
+        return false;
+    ApplyPen();
+    ApplyBrush();
+    ApplyRop2();
+    m_painter->drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+void CDC::FillRect(const RECT* r, CBrush* brush)
+{
+    if (!m_pDevice || !brush || brush->IsNull())
+        return;
+    m_painter->fillRect(ToQRect(*r), ToQBrush(*brush));
+}
+
+void CDC::FillSolidRect(const RECT* r, COLORREF c)
+{
+    if (m_pDevice)
+        m_painter->fillRect(ToQRect(*r), ToQColor(c));
+    m_bkColour = c;  // the familiar side effect callers of FillSolidRect rely on
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)
+{
+    CRect r(x, y, x + cx, y + cy);
+    FillSolidRect(&r, c);
+}
+
+void CDC::FrameRect(const RECT* r, CBrush* brush)
+{
+    if (!m_pDevice || !brush)
+        return;
+    CRect rc(*r);
+    if (rc.IsRectEmpty())
+        return;
+    QRegion frame = QRegion(ToQRect(rc)) - QRegion(ToQRect(CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1)));
+    for (const QRect& part : frame)
+        m_painter->fillRect(part, ToQBrush(*brush));
+}
+
+void CDC::InvertRect(const RECT* r)
+{
+    if (!m_pDevice)
+        return;
+    m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    m_painter->fillRect(ToQRect(*r), Qt::black);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+bool CDC::InvertRgn(CRgn* region)
+{
+    if (!m_pDevice || !region)
+        return false;
+    m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& part : region->Region())
+        m_painter->fillRect(part, Qt::black);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+void CDC::Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight)
+{
+    CRect rc(*r);
+    FillSolidRect(rc.left, rc.top, rc.Width() - 1, 1, topLeft);
+    FillSolidRect(rc.left, rc.top, 1, rc.Height() - 1, topLeft);
+    FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), bottomRight);
+    FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, bottomRight);
+}
+
+void CDC::DrawFocusRect(const RECT* r)
+{
+    if (!m_pDevice)
+        return;
+    CRect rc(*r);
+    QRegion frame = QRegion(ToQRect(rc)) - QRegion(ToQRect(CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1)));
+    m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (const QRect& part : frame)
+        m_painter->fillRect(part, QBrush(HalftonePattern()));
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void CDC::DrawDragRect(const RECT* r, SIZE size, const RECT* last, SIZE lastSize, CBrush* brush, CBrush* lastBrush)
+{
+    if (!m_pDevice)
+        return;
+    auto band = [](const RECT* rc, SIZE sz) {
+        CRect outer(*rc);
+        CRect inner(outer.left + sz.cx, outer.top + sz.cy, outer.right - sz.cx, outer.bottom - sz.cy);
+        QRegion region(ToQRect(outer));
+        if (!inner.IsRectEmpty())
+            region -= QRegion(ToQRect(inner));
+        return region;
+    };
+    CBrush halftone;
+    halftone.CreateHalftoneBrush();
+    m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    // Where the old and the new band share a brush, XOR the two regions' difference only, so the
+    // shared part does not flicker.
+    QRegion newBand = r ? band(r, size) : QRegion();
+    QRegion oldBand = last ? band(last, lastSize) : QRegion();
+    CBrush* newBrush = brush ? brush : &halftone;
+    CBrush* oldBrush = lastBrush ? lastBrush : newBrush;
+    if (oldBrush == newBrush || (!brush && !lastBrush)) {
+        for (const QRect& part : newBand ^ oldBand)
+            m_painter->fillRect(part, ToQBrush(*newBrush));
+    } else {
+        for (const QRect& part : oldBand)
+            m_painter->fillRect(part, ToQBrush(*oldBrush));
+        for (const QRect& part : newBand)
+            m_painter->fillRect(part, ToQBrush(*newBrush));
+    }
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF c)
+{
+    if (!m_pDevice)
+        return COLORREF(-1);
+    m_painter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
+    return c;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    QImage* image = TargetImage();
+    if (!image)
+        return COLORREF(-1);
+    qreal dpr = image->devicePixelRatio();
+    int px = int((x + m_viewportOrg.x) * dpr), py = int((y + m_viewportOrg.y) * dpr);
+    if (!image->valid(px, py))
+        return COLORREF(-1);
+    return FromQRgb(image->pixel(px, py));
+}
+
+bool CDC::TextOut(int x, int y, const CString& text)
+{
+    if (!m_pDevice)
+        return false;
+    ApplyFont();
+    QString s = QString::fromUtf8(text.c_str());
+    QFontMetrics fm(m_painter->font(), m_pDevice);
+    int width = fm.horizontalAdvance(s);
+    int left = x;
+    if ((m_nTextAlign & TA_CENTER) == TA_CENTER)
+        left = x - width / 2;
+    else if (m_nTextAlign & TA_RIGHT)
+        left = x - width;
+    int top = y;
+    if ((m_nTextAlign & TA_BASELINE) == TA_BASELINE)
+        top = y - fm.ascent();
+    else if (m_nTextAlign & TA_BOTTOM)
+        top = y - fm.height();
+    if (m_nBkMode == OPAQUE)
+        m_painter->fillRect(QRect(left, top, width, fm.height()), ToQColor(m_bkColour));
+    m_painter->setPen(ToQColor(m_textColour));
+    m_painter->drawText(QPoint(left, top + fm.ascent()), s);
+    return true;
+}
+
+int CDC::DrawText(const CString& text, RECT* r, UINT format)
+{
+    ApplyFont();
+    QString s = QString::fromUtf8(text.c_str());
+    if (!(format & DT_NOPREFIX))
+        s.replace(QLatin1String("&&"), QString(QChar(0xE000))).remove(QLatin1Char('&')).replace(QChar(0xE000), QLatin1Char('&'));
+    int flags = 0;
+    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_SINGLELINE)
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
+    QRect rect = ToQRect(*r);
+    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    if (format & DT_END_ELLIPSIS)
+        s = fm.elidedText(s, Qt::ElideRight, rect.width());
+    QRect bound = fm.boundingRect(rect.width() > 0 && (format & DT_WORDBREAK) ? rect : QRect(rect.topLeft(), QSize(0, 0)),
+                                  flags | Qt::TextDontClip, s);
+    if (format & DT_CALCRECT) {
+        r->right = r->left + bound.width();
+        r->bottom = r->top + bound.height();
+        return bound.height();
+    }
+    if (!m_pDevice)
+        return 0;
+    if (m_nBkMode == OPAQUE) {
+        QRect back = m_painter->boundingRect(rect, flags, s);
+        m_painter->fillRect(back, ToQColor(m_bkColour));
+    }
+    m_painter->setPen(ToQColor(m_textColour));
+    m_painter->drawText(rect, flags, s);
+    return bound.height();
+}
+
+CSize CDC::GetTextExtent(const CString& text) const
+{
+    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    return CSize(fm.horizontalAdvance(QString::fromUtf8(text.c_str())), fm.height());
+}
+
+bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
+{
+    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    tm->tmHeight = fm.height();
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmExternalLeading = fm.leading();
+    return true;
+}
+
+bool CDC::GetCharWidth(UINT first, UINT last, int* widths) const
+{
+    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    for (UINT c = first; c <= last; ++c)
+        *widths++ = fm.horizontalAdvance(QChar(char16_t(c)));
+    return true;
+}
+
+namespace {
+
+QPainter::CompositionMode BlitMode(DWORD rop)
+{
+    switch (rop) {
+    case SRCAND: return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT: return QPainter::RasterOp_SourceOrDestination;
+    case SRCINVERT: return QPainter::RasterOp_SourceXorDestination;
+    case NOTSRCCOPY: return QPainter::RasterOp_NotSource;
+    default: return QPainter::CompositionMode_Source;
+    }
+}
+
+}  // namespace
+
+bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop)
+{
+    return StretchBlt(x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+bool CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop)
+{
+    if (!m_pDevice)
+        return false;
+    if (rop == DSTINVERT || rop == PATCOPY || rop == PATINVERT || rop == BLACKNESS || rop == WHITENESS)
+        return PatBlt(x, y, w, h, rop);
+    QImage* source = src ? src->TargetImage() : nullptr;
+    if (!source)
+        return false;
+    QRect from(sx + src->m_viewportOrg.x, sy + src->m_viewportOrg.y, sw, sh);
+    QImage part = source->copy(QRect(from.topLeft() * source->devicePixelRatio(), from.size() * source->devicePixelRatio()));
+    part.setDevicePixelRatio(source->devicePixelRatio());
+    bool srcMono = src->m_pBitmap && src->m_pBitmap->IsMonochrome();
+    bool dstMono = m_pBitmap && m_pBitmap->IsMonochrome();
+    if (dstMono && !srcMono) {
+        // Colour to monochrome: the source context's background colour becomes white, all else black.
+        QRgb key = ToQColor(src->m_bkColour).rgb();
+        for (int py = 0; py < part.height(); ++py) {
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(py));
+            for (int px = 0; px < part.width(); ++px)
+                line[px] = (line[px] | 0xFF000000) == key ? 0xFFFFFFFF : 0xFF000000;
+        }
+    } else if (srcMono && !dstMono) {
+        // Monochrome to colour: white becomes this context's background colour, black its text colour.
+        QRgb white = ToQColor(m_bkColour).rgb(), black = ToQColor(m_textColour).rgb();
+        for (int py = 0; py < part.height(); ++py) {
+            auto* line = reinterpret_cast<QRgb*>(part.scanLine(py));
+            for (int px = 0; px < part.width(); ++px)
+                line[px] = (line[px] & 0xFFFFFF) ? white : black;
+        }
+    }
+    m_painter->setCompositionMode(BlitMode(rop));
+    m_painter->drawImage(QRect(x, y, w, h), part);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
+{
+    if (!m_pDevice)
+        return false;
+    QRect rect = QRect(x, y, w, h).normalized();
+    switch (rop) {
+    case DSTINVERT:
+        m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+        m_painter->fillRect(rect, Qt::black);
+        break;
+    case PATINVERT:
+        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        m_painter->fillRect(rect, ToQBrush(*m_pBrush));
+        break;
+    case BLACKNESS: m_painter->fillRect(rect, Qt::black); break;
+    case WHITENESS: m_painter->fillRect(rect, Qt::white); break;
+    default:
+        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+        m_painter->fillRect(rect, ToQBrush(*m_pBrush));
+        break;
+    }
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+int CDC::ClipType() const
+{
+    if (!m_clip)
+        return SIMPLEREGION;
+    if (m_clip->isEmpty())
+        return NULLREGION;
+    return m_clip->rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int CDC::IntersectClipRect(int l, int t, int r, int b)
+{
+    QRect device = ToQRect(CRect(l + m_viewportOrg.x, t + m_viewportOrg.y, r + m_viewportOrg.x, b + m_viewportOrg.y));
+    if (m_clip)
+        *m_clip &= QRegion(device);
+    else
+        m_clip = std::make_unique<QRegion>(device);
+    if (m_pDevice)
+        BeginOn(m_pDevice);
+    return ClipType();
+}
+
+int CDC::ExcludeClipRect(int l, int t, int r, int b)
+{
+    QRect device = ToQRect(CRect(l + m_viewportOrg.x, t + m_viewportOrg.y, r + m_viewportOrg.x, b + m_viewportOrg.y));
+    if (!m_clip)
+        m_clip = std::make_unique<QRegion>(m_pDevice ? QRect(0, 0, m_pDevice->width(), m_pDevice->height()) : QRect());
+    *m_clip -= QRegion(device);
+    if (m_pDevice)
+        BeginOn(m_pDevice);
+    return ClipType();
+}
+
+int CDC::SelectClipRgn(CRgn* region)
+{
+    if (region)
+        m_clip = std::make_unique<QRegion>(region->Region());
+    else
+        m_clip.reset();
+    if (m_pDevice)
+        BeginOn(m_pDevice);
+    return ClipType();
+}
+
+int CDC::GetClipBox(RECT* r) const
+{
+    QRect surface = m_pDevice ? QRect(0, 0, m_pDevice->width(), m_pDevice->height()) : QRect();
+    QRect box = m_clip ? (m_clip->boundingRect() & surface) : surface;
+    *r = CRect(box.left() - m_viewportOrg.x, box.top() - m_viewportOrg.y,
+               box.left() + box.width() - m_viewportOrg.x, box.top() + box.height() - m_viewportOrg.y);
+    if (box.isEmpty())
+        return NULLREGION;
+    return ClipType();
+}
+
+bool CDC::RectVisible(const RECT* r) const
+{
+    CRect box;
+    GetClipBox(&box);
+    CRect inter;
+    return inter.IntersectRect(box, *r);
+}
+
+int CDC::SaveDC()
+{
+    State s{m_pPen, m_pBrush, m_pFont, m_textColour, m_bkColour, m_nBkMode, m_nRop2, m_nTextAlign, m_viewportOrg, {}};
+    if (m_clip)
+        s.clip = *m_clip;
+    m_saved.push_back(std::move(s));
+    return int(m_saved.size());
+}
+
+bool CDC::RestoreDC(int saved)
+{
+    if (saved < 0)
+        saved = int(m_saved.size()) + 1 + saved;
+    if (saved < 1 || saved > int(m_saved.size()))
+        return false;
+    State s = m_saved[size_t(saved - 1)];
+    m_saved.resize(size_t(saved - 1));
+    m_pPen = s.pen;
+    m_pBrush = s.brush;
+    m_pFont = s.font;
+    m_textColour = s.text;
+    m_bkColour = s.bk;
+    m_nBkMode = s.bkMode;
+    m_nRop2 = s.rop2;
+    m_nTextAlign = s.align;
+    m_viewportOrg = s.vp;
+    if (s.clip)
+        m_clip = std::make_unique<QRegion>(*s.clip);
+    else
+        m_clip.reset();
+    if (m_pDevice)
+        BeginOn(m_pDevice);
+    return true;
+}

@@ -1,0 +1,159 @@
+#pragma once
+// A device context draws into an image (a window's client image, a bitmap selected into a memory
+// context) or a printer through QPainter. Coordinates are logical pixels: device = logical +
+// viewport origin; the clip region is kept in device pixels. Shapes are drawn without
+// antialiasing so that the raster operations (XOR bands, inverted rectangles) undo themselves
+// pixel for pixel when drawn twice.
+#include "CBitmap.h"
+#include "CBrush.h"
+#include "CFont.h"
+#include "CPen.h"
+#include "CRect.h"
+#include "CRgn.h"
+#include "CString.h"
+#include "WinUi.h"
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+class QImage;
+class QFont;
+class QRegion;
+
+class CDC {
+public:
+    CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+    virtual ~CDC();
+
+    // A memory context: draws into the bitmap selected into it (a 1 x 1 monochrome one at first).
+    bool CreateCompatibleDC(CDC* reference);
+    // Draws into an image the caller owns (a window's client image, a print page).
+    void AttachDevice(QPaintDevice* device, bool printing = false);
+    void ReleaseDevice();
+    bool DeleteDC();
+    bool IsPrinting() const { return m_bPrinting; }
+    QPainter* Painter();  // for code of the platform layer that draws what CDC does not offer
+
+    // Selecting returns the object selected before, so that it can be selected back.
+    CPen* SelectObject(CPen* pen);
+    CBrush* SelectObject(CBrush* brush);
+    CFont* SelectObject(CFont* font);
+    CBitmap* SelectObject(CBitmap* bitmap);
+    int SelectObject(CRgn* region) { return SelectClipRgn(region); }
+    CGdiObject* SelectStockObject(int index);
+    CPen* GetCurrentPen() const { return m_pPen; }
+    CBrush* GetCurrentBrush() const { return m_pBrush; }
+    CFont* GetCurrentFont() const { return m_pFont; }
+    CBitmap* GetCurrentBitmap() const { return m_pBitmap; }
+
+    COLORREF SetTextColor(COLORREF c);
+    COLORREF GetTextColor() const { return m_textColour; }
+    COLORREF SetBkColor(COLORREF c);
+    COLORREF GetBkColor() const { return m_bkColour; }
+    int SetBkMode(int mode);
+    int GetBkMode() const { return m_nBkMode; }
+    int SetROP2(int rop);
+    int GetROP2() const { return m_nRop2; }
+    UINT SetTextAlign(UINT align);
+    UINT GetTextAlign() const { return m_nTextAlign; }
+
+    CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
+    CPoint OffsetViewportOrg(int dx, int dy);
+    CPoint GetViewportOrg() const { return m_viewportOrg; }
+    void LPtoDP(POINT* p, int count = 1) const;
+    void DPtoLP(POINT* p, int count = 1) const;
+    void LPtoDP(RECT* r) const;
+    void DPtoLP(RECT* r) const;
+
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
+    // Draws from the current position up to, not including, the end point.
+    bool LineTo(int x, int y);
+    bool LineTo(POINT p) { return LineTo(p.x, p.y); }
+    CPoint GetCurrentPosition() const { return m_currentPos; }
+    bool Polyline(const POINT* points, int count);
+    bool Polygon(const POINT* points, int count);
+    bool Rectangle(int l, int t, int r, int b);
+    bool Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
+    bool Ellipse(int l, int t, int r, int b);
+    void FillRect(const RECT* r, CBrush* brush);
+    void FillSolidRect(const RECT* r, COLORREF c);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF c);
+    void FrameRect(const RECT* r, CBrush* brush);
+    void InvertRect(const RECT* r);
+    bool InvertRgn(CRgn* region);
+    void Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight);
+    void DrawFocusRect(const RECT* r);
+    // The tracker of a dragged rectangle: erases the last frame and draws the new one, each a band
+    // of the given thickness in the (halftone) brush, XORed onto the image.
+    void DrawDragRect(const RECT* r, SIZE size, const RECT* last, SIZE lastSize, CBrush* brush = nullptr,
+                      CBrush* lastBrush = nullptr);
+    COLORREF SetPixel(int x, int y, COLORREF c);
+    COLORREF GetPixel(int x, int y) const;
+
+    bool TextOut(int x, int y, const CString& text);
+    // Answers the height of the text drawn (or measured with DT_CALCRECT, which also sets r).
+    int DrawText(const CString& text, RECT* r, UINT format);
+    CSize GetTextExtent(const CString& text) const;
+    bool GetTextMetrics(TEXTMETRIC* tm) const;
+    bool GetCharWidth(UINT first, UINT last, int* widths) const;
+
+    bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
+    bool StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop);
+    bool PatBlt(int x, int y, int w, int h, DWORD rop);
+
+    int IntersectClipRect(int l, int t, int r, int b);
+    int IntersectClipRect(const RECT* r) { return IntersectClipRect(r->left, r->top, r->right, r->bottom); }
+    int ExcludeClipRect(int l, int t, int r, int b);
+    // The region is in device pixels; null removes the clipping.
+    int SelectClipRgn(CRgn* region);
+    // The clip box in logical coordinates (the whole surface when nothing clips).
+    int GetClipBox(RECT* r) const;
+    bool RectVisible(const RECT* r) const;
+
+    int SaveDC();
+    bool RestoreDC(int saved);  // -1 restores the last save
+
+protected:
+    void BeginOn(QPaintDevice* device);
+    QImage* TargetImage() const;
+
+private:
+    struct State;
+    void ApplyPen();
+    void ApplyBrush();
+    void ApplyRop2();
+    void ApplyFont();
+    int ClipType() const;
+
+    std::unique_ptr<QPainter> m_painter;
+    QPaintDevice* m_pDevice = nullptr;
+    bool m_bPrinting = false;
+    bool m_bMemory = false;
+    std::unique_ptr<CBitmap> m_defaultBitmap;
+    CPen* m_pPen;
+    CBrush* m_pBrush;
+    CFont* m_pFont;
+    CBitmap* m_pBitmap = nullptr;
+    COLORREF m_textColour = RGB(0, 0, 0);
+    COLORREF m_bkColour = RGB(255, 255, 255);
+    int m_nBkMode = OPAQUE;
+    int m_nRop2 = R2_COPYPEN;
+    UINT m_nTextAlign = TA_LEFT | TA_TOP;
+    CPoint m_viewportOrg;
+    CPoint m_currentPos;
+    std::unique_ptr<QRegion> m_clip;  // device pixels; null when nothing clips
+    std::vector<State> m_saved;
+};
+
+// The stock objects every context starts with and SelectStockObject hands out.
+CGdiObject* GetStockGdiObjectPtr(int index);
+// The colours of the system palette, our fixed light scheme.
+COLORREF GetSysColor(int index);
+// Converts a font description to the Qt font our contexts draw with.
+QFont MakeQFont(const LOGFONT& lf);

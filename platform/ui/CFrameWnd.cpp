@@ -1,0 +1,232 @@
+#include "CFrameWnd.h"
+
+#include "ActionCmdUI.h"
+#include "CControlBar.h"
+#include "CDocTemplate.h"
+#include "CDocument.h"
+#include "CStatusBar.h"
+#include "CStringTable.h"
+#include "CView.h"
+#include "CWinApp.h"
+#include "UiResources.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+CFrameWnd::CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() = default;
+
+BOOL CFrameWnd::CreateFrameWidget(CWnd* parent, DWORD style)
+{
+    m_pMainWindow = new QMainWindow(parent ? parent->GetWidget() : nullptr, parent ? Qt::Window : Qt::WindowFlags());
+    m_pMainWindow->resize(800, 600);
+    return AttachWidget(m_pMainWindow, parent, 0, style & ~WS_VISIBLE);
+}
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    m_nIDResource = resourceId;
+    if (!CreateFrameWidget(parent, style))
+        return FALSE;
+    BuildMenu(resourceId);
+    m_accelerators = kiv::FindAccelerators(resourceId);
+    CString title;
+    if (kiv::LoadResString(resourceId, title))
+        SetWindowText(title.Left(title.Find('\n') < 0 ? title.GetLength() : title.Find('\n')));
+    if (!OnCreateClient(context)) {
+        DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CFrameWnd::BuildMenu(UINT resourceId)
+{
+    std::span<const SMenuItem> items = kiv::FindMenu(resourceId);
+    if (items.empty())
+        return;
+    QMenuBar* bar = m_pMainWindow->menuBar();
+    std::vector<QMenu*> open;  // the pop-up at each depth
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SMenuItem& item = items[i];
+        open.resize(std::size_t(item.depth));
+        bool popup = i + 1 < items.size() && items[i + 1].depth > item.depth;
+        QString text = QString::fromUtf8(item.text ? item.text : "");
+        if (popup) {
+            QMenu* menu = item.depth == 0 ? bar->addMenu(text) : open.back()->addMenu(text);
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenuItems(menu); });
+            open.push_back(menu);
+        } else if (!open.empty()) {
+            if (!item.text) {
+                open.back()->addSeparator();
+                continue;
+            }
+            QAction* action = open.back()->addAction(text);
+            action->setData(item.id);
+            HWND hwnd = m_hWnd;
+            UINT id = item.id;
+            QObject::connect(action, &QAction::triggered, action, [hwnd, id] {
+                if (CWnd* frame = CWnd::FromHandle(hwnd))
+                    frame->SendMessage(WM_COMMAND, id);
+            });
+        }
+    }
+}
+
+void CFrameWnd::UpdateMenuItems(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu() || action->isSeparator())
+            continue;
+        ActionCmdUI ui(action);
+        ui.m_nID = action->data().toUInt();
+        ui.DoUpdate(this, TRUE);
+    }
+}
+
+BOOL CFrameWnd::OnCreateClient(CCreateContext* context)
+{
+    if (context && context->m_newView) {
+        if (auto* view = dynamic_cast<CView*>(CreateView(context)))
+            SetActiveView(view, FALSE);
+    }
+    return TRUE;
+}
+
+CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
+{
+    CView* view = context->m_newView();
+    if (!view)
+        return nullptr;
+    if (context->m_pCurrentDoc)
+        context->m_pCurrentDoc->AddView(view);
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), this, id))
+        return nullptr;  // the view deleted itself with its failed window
+    SetClientWindow(view);
+    return view;
+}
+
+void CFrameWnd::SetClientWindow(CWnd* wnd)
+{
+    m_pClient = wnd;
+    if (wnd && wnd->GetWidget())
+        m_pMainWindow->setCentralWidget(wnd->GetWidget());
+}
+
+void CFrameWnd::SetActiveView(CView* view, BOOL notify)
+{
+    CView* old = m_pViewActive;
+    if (old == view)
+        return;
+    m_pViewActive = view;
+    if (notify && old)
+        old->OnActivateView(FALSE, view, old);
+    if (notify && view)
+        view->OnActivateView(TRUE, view, old);
+}
+
+CDocument* CFrameWnd::GetActiveDocument()
+{
+    CView* view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
+{
+    if (m_pViewActive)
+        m_pViewActive->OnInitialUpdate();
+    OnUpdateFrameTitle(TRUE);
+    if (makeVisible)
+        ActivateFrame();
+}
+
+void CFrameWnd::ActivateFrame(int showCmd) { ShowWindow(showCmd == -1 ? SW_SHOW : showCmd); }
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL)
+{
+    if (CDocument* doc = GetActiveDocument())
+        SetWindowText(doc->GetTitle());
+}
+
+void CFrameWnd::AddControlBar(CControlBar* bar)
+{
+    bar->m_pDockFrame = this;
+    m_bars.push_back(bar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar) { std::erase(m_bars, bar); }
+
+CStatusBar* CFrameWnd::GetStatusBar() const
+{
+    for (CControlBar* bar : m_bars)
+        if (auto* s = dynamic_cast<CStatusBar*>(bar))
+            return s;
+    return nullptr;
+}
+
+CWnd* CFrameWnd::GetMessageBar() { return GetStatusBar(); }
+
+void CFrameWnd::SetMessageText(const char* text)
+{
+    if (CWnd* bar = GetMessageBar())
+        bar->SetWindowText(text);
+}
+
+void CFrameWnd::SetMessageText(UINT stringId) { SetMessageText(kiv::LoadResString(stringId)); }
+
+void CFrameWnd::SetAccelerators(std::span<const ACCEL> table) { m_accelerators = table; }
+
+void CFrameWnd::OnIdleUpdateCmdUI()
+{
+    for (CControlBar* bar : m_bars)
+        if (bar->IsWindowVisible())
+            bar->OnUpdateCmdUI(this, TRUE);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CView* view = GetActiveView(); view && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
+        return FALSE;
+    bool shift = GetWidget() && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    bool ctrl = GetWidget() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    bool alt = msg->message == WM_SYSKEYDOWN;
+    for (const ACCEL& a : m_accelerators) {
+        if (a.key != msg->wParam || bool(a.fVirt & FSHIFT) != shift || bool(a.fVirt & FCONTROL) != ctrl ||
+            bool(a.fVirt & FALT) != alt)
+            continue;
+        SendMessage(WM_COMMAND, a.cmd);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CFrameWnd::OnClose()
+{
+    if (CDocument* doc = GetActiveDocument(); doc && !doc->CanCloseFrame(this))
+        return;
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this)
+        AfxGetApp()->CloseAllDocuments(FALSE);
+    DestroyWindow();
+}
+
+void CFrameWnd::OnDestroy()
+{
+    m_pViewActive = nullptr;
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this)
+        AfxGetApp()->m_pMainWnd = nullptr;
+    CWnd::OnDestroy();
+}

@@ -1,0 +1,35 @@
+#include "CMDIChildWnd.h"
+
+#include "CMDIFrameWnd.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+BOOL CMDIChildWnd::CreateFrameWidget(CWnd* parent, DWORD style)
+{
+    m_pMDIFrame = dynamic_cast<CMDIFrameWnd*>(parent);
+    if (!m_pMDIFrame || !m_pMDIFrame->GetMdiArea())
+        return FALSE;
+    m_pSubWindow = new QMdiSubWindow;
+    m_pSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_pMainWindow = new QMainWindow(m_pSubWindow, Qt::Widget);
+    m_pSubWindow->setWidget(m_pMainWindow);
+    m_pMDIFrame->GetMdiArea()->addSubWindow(m_pSubWindow);
+    m_pSubWindow->resize(400, 300);
+    return AttachWidget(m_pSubWindow, nullptr, 0, style & ~WS_VISIBLE);
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const { return m_pMDIFrame; }
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (m_pMDIFrame)
+        m_pMDIFrame->MDIActivate(this);
+}
+
+void CMDIChildWnd::ActivateFrame(int showCmd)
+{
+    CFrameWnd::ActivateFrame(showCmd);
+    MDIActivate();
+}

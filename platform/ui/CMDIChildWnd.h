@@ -1,0 +1,22 @@
+#pragma once
+// A child frame inside the main frame's MDI area.
+#include "CFrameWnd.h"
+
+class CMDIFrameWnd;
+class QMdiSubWindow;
+
+class CMDIChildWnd : public CFrameWnd {
+public:
+    CMDIFrameWnd* GetMDIFrame() const;
+    void MDIActivate();
+    void MDIDestroy() { DestroyWindow(); }
+    void ActivateFrame(int showCmd = -1) override;
+    QMdiSubWindow* GetSubWindow() const { return m_pSubWindow; }
+
+protected:
+    BOOL CreateFrameWidget(CWnd* parent, DWORD style) override;
+
+private:
+    QMdiSubWindow* m_pSubWindow = nullptr;
+    CMDIFrameWnd* m_pMDIFrame = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "CMDIFrameWnd.h"
+
+#include "CMDIChildWnd.h"
+#include "CView.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+BOOL CMDIFrameWnd::OnCreateClient(CCreateContext*)
+{
+    m_pMdiArea = new QMdiArea(m_pMainWindow);
+    m_pMainWindow->setCentralWidget(m_pMdiArea);
+    return TRUE;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
+{
+    if (!m_pMdiArea)
+        return nullptr;
+    QMdiSubWindow* sub = m_pMdiArea->activeSubWindow();
+    if (!sub) {
+        // Without focus (a minimised or hidden main window) the area keeps no active window;
+        // the topmost child then counts as the active one.
+        QList<QMdiSubWindow*> list = m_pMdiArea->subWindowList(QMdiArea::StackingOrder);
+        sub = list.isEmpty() ? nullptr : list.back();
+    }
+    return dynamic_cast<CMDIChildWnd*>(CWnd::FromWidget(sub));
+}
+
+void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child)
+{
+    if (m_pMdiArea && child && child->GetSubWindow())
+        m_pMdiArea->setActiveSubWindow(child->GetSubWindow());
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
+{
+    std::vector<CMDIChildWnd*> frames;
+    if (m_pMdiArea)
+        for (QMdiSubWindow* sub : m_pMdiArea->subWindowList(QMdiArea::CreationOrder))
+            if (auto* f = dynamic_cast<CMDIChildWnd*>(CWnd::FromWidget(sub)))
+                frames.push_back(f);
+    return frames;
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveDocument() : nullptr;
+}
+
+void CMDIFrameWnd::OnIdleUpdateCmdUI()
+{
+    CFrameWnd::OnIdleUpdateCmdUI();
+    for (CMDIChildWnd* child : GetChildFrames())
+        child->OnIdleUpdateCmdUI();
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The main frame of a multi-document interface: its client area holds the child frames.
+// Commands go to the active child frame first (its view and document), then to this frame.
+#include "CFrameWnd.h"
+
+class CMDIChildWnd;
+class QMdiArea;
+
+class CMDIFrameWnd : public CFrameWnd {
+public:
+    BOOL OnCreateClient(CCreateContext* context) override;
+    CMDIChildWnd* MDIGetActive() const;
+    void MDIActivate(CMDIChildWnd* child);
+    std::vector<CMDIChildWnd*> GetChildFrames() const;
+    CFrameWnd* GetActiveFrame() override;
+    CDocument* GetActiveDocument() override;
+    void OnIdleUpdateCmdUI() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    QMdiArea* GetMdiArea() const { return m_pMdiArea; }
+
+private:
+    QMdiArea* m_pMdiArea = nullptr;
+};

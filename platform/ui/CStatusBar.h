@@ -1,0 +1,35 @@
+#pragma once
+// The status bar: pane 0 stretches and shows messages; the others show indicator texts.
+#include "CControlBar.h"
+
+#include <vector>
+
+class QLabel;
+class QStatusBar;
+
+enum : UINT { SBPS_NORMAL = 0, SBPS_STRETCH = 0x0800, SBPS_NOBORDERS = 0x0100 };
+
+class CStatusBar : public CControlBar {
+public:
+    virtual BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
+    // One pane per id; ID_SEPARATOR (0) is a message pane, other ids take their string's text.
+    BOOL SetIndicators(const UINT* ids, int count);
+    int GetCount() const { return int(m_panes.size()); }
+    int CommandToIndex(UINT id) const;
+    UINT GetItemID(int index) const;
+    BOOL SetPaneText(int index, const char* text, BOOL update = TRUE);
+    CString GetPaneText(int index) const;
+    void GetItemRect(int index, RECT* r) const;
+    void SetPaneInfo(int index, UINT id, UINT style, int width);
+    void SetWindowText(const char* text) override { SetPaneText(0, text); }
+    void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override {}
+
+private:
+    struct Pane {
+        UINT id;
+        UINT style;
+        QLabel* label;
+    };
+    std::vector<Pane> m_panes;
+    QStatusBar* m_pStatusBar = nullptr;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// A row of tabs drawn by us. A click or an arrow key asks the parent first (TCN_SELCHANGING
+// through WM_NOTIFY; a non-zero answer refuses), then selects and announces TCN_SELCHANGE.
+// Selection by program goes through the TCM_SETCURSEL message, so subclasses can filter it.
+// With TCS_OWNERDRAWFIXED each tab is drawn by DrawItem.
+#include "CWnd.h"
+
+#include <vector>
+
+enum : UINT { TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_GETITEMCOUNT = 0x1304 };
+enum : DWORD { TCS_OWNERDRAWFIXED = 0x2000 };
+enum : UINT { ODS_SELECTED = 0x0001, ODS_DISABLED = 0x0004 };
+
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    CDC* pDC = nullptr;
+    RECT rcItem;
+    UINT_PTR itemData = 0;
+};
+
+class CTabCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int InsertItem(int index, const char* text, int image = -1);
+    BOOL DeleteAllItems();
+    int GetItemCount() const { return int(m_items.size()); }
+    CString GetItemText(int index) const;
+    int GetItemImage(int index) const;
+    int GetCurSel() const { return m_nCurSel; }
+    int SetCurSel(int index) { return int(SendMessage(TCM_SETCURSEL, WPARAM(index))); }
+    BOOL GetItemRect(int index, RECT* r) const;
+    int HitTest(CPoint p) const;
+    DWORD GetStyle() const { return m_dwStyle; }
+    void ModifyStyle(DWORD remove, DWORD add);
+    // The images tabs show: an image index names a square cell of the strip.
+    void SetImageStrip(const class CBitmap* strip, int cellSize);
+    void DrawImage(CDC* dc, int image, int x, int y, BOOL disabled) const;
+    int GetImageWidth() const { return m_nImageSize; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void DrawItem(DRAWITEMSTRUCT* dis);
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    // Asks the parent whether the selection may change; TRUE when it may.
+    BOOL NotifySelChanging();
+    void NotifySelChange();
+
+private:
+    struct Item {
+        CString text;
+        int image;
+    };
+    std::vector<Item> m_items;
+    int m_nCurSel = -1;
+    const class CBitmap* m_pStrip = nullptr;
+    int m_nImageSize = 0;
+};

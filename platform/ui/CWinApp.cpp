@@ -1,0 +1,154 @@
+#include "CWinApp.h"
+
+#include "CDocTemplate.h"
+#include "CDocument.h"
+#include "CFrameWnd.h"
+#include "WndBridge.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+QString Key(const char* section, const char* entry)
+{
+    return QString::fromUtf8(section) + QLatin1Char('/') + QString::fromUtf8(entry);
+}
+
+}  // namespace
+
+CWinApp* AfxGetApp() { return g_app; }
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "")
+{
+    g_app = this;
+    m_pszProfileName = m_pszAppName;
+    WndBridge::Ensure();
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
+        m_pIdleHook = new QObject;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_pIdleHook, [this] { OnIdle(0); });
+    }
+}
+
+CWinApp::~CWinApp()
+{
+    delete m_pIdleHook;
+    m_templates.clear();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+int CWinApp::Run()
+{
+    QApplication::exec();
+    return ExitInstance();
+}
+
+BOOL CWinApp::OnIdle(LONG)
+{
+    if (m_bInIdle)
+        return FALSE;
+    m_bInIdle = true;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && frame->m_hWnd)
+        frame->OnIdleUpdateCmdUI();
+    m_bInIdle = false;
+    return FALSE;
+}
+
+void CWinApp::SetRegistryKey(const char* maker) { m_pszRegistryKey = maker ? maker : ""; }
+
+static QSettings Profile(const CWinApp& app)
+{
+    return QSettings(QString::fromUtf8(app.m_pszRegistryKey.c_str()), QString::fromUtf8(app.m_pszProfileName.c_str()));
+}
+
+UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue)
+{
+    QVariant v = Profile(*this).value(Key(section, entry));
+    bool ok = false;
+    int n = v.toInt(&ok);
+    return UINT(ok ? n : defaultValue);
+}
+
+BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
+{
+    QSettings s = Profile(*this);
+    s.setValue(Key(section, entry), value);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+CString CWinApp::GetProfileString(const char* section, const char* entry, const char* defaultValue)
+{
+    QVariant v = Profile(*this).value(Key(section, entry));
+    if (!v.isValid())
+        return CString(defaultValue);
+    return CString(v.toString().toStdString());
+}
+
+BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const char* value)
+{
+    QSettings s = Profile(*this);
+    if (!entry)
+        s.remove(QString::fromUtf8(section));
+    else if (!value)
+        s.remove(Key(section, entry));
+    else
+        s.setValue(Key(section, entry), QString::fromUtf8(value));
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+BOOL CWinApp::GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data)
+{
+    QVariant v = Profile(*this).value(Key(section, entry));
+    data.clear();
+    if (v.typeId() != QMetaType::QByteArray)
+        return FALSE;
+    QByteArray bytes = v.toByteArray();
+    data.assign(bytes.begin(), bytes.end());
+    return TRUE;
+}
+
+BOOL CWinApp::WriteProfileBinary(const char* section, const char* entry, const void* data, UINT bytes)
+{
+    QSettings s = Profile(*this);
+    s.setValue(Key(section, entry), QByteArray(static_cast<const char*>(data), qsizetype(bytes)));
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+BOOL CWinApp::DeleteProfileSection(const char* section)
+{
+    QSettings s = Profile(*this);
+    s.remove(QString::fromUtf8(section));
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) { m_templates.emplace_back(docTemplate); }
+
+CDocument* CWinApp::OpenDocumentFile(const char* path)
+{
+    return m_templates.empty() ? nullptr : m_templates.front()->OpenDocumentFile(path);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::CloseAllDocuments(BOOL)
+{
+    for (auto& t : m_templates)
+        t->CloseAllDocuments();
+}
+
+void CWinApp::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void CWinApp::EndWaitCursor() { QApplication::restoreOverrideCursor(); }

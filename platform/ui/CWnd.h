@@ -1,0 +1,223 @@
+#pragma once
+// A window object and the Qt widget it owns. The object exists before its window (Create makes
+// the widget) and after it (DestroyWindow deletes the widget; PostNcDestroy then runs, where
+// objects made with new delete themselves). Qt events arrive as the classic messages: input is
+// offered to PreTranslateMessage of the window and its parents first, then to WindowProc, which
+// runs the registered message handlers and then the virtual On... handlers. A handler that calls
+// the base class (Default) lets the Qt widget do its own processing of the event.
+//
+// Custom windows (those made by Create) keep a persistent client image: painting (OnPaint)
+// draws into it, and so does a device context taken outside painting (GetDC, CClientDC), which
+// shows at the next screen refresh without a repaint. This keeps XOR marks drawn outside
+// painting exactly undoable.
+//
+// Threads: everything here runs on the user-interface thread, except PostMessage (and
+// SendMessage, which posts when called from another thread: a worker never waits for the
+// windows).
+#include "CCmdTarget.h"
+#include "CRect.h"
+#include "CString.h"
+#include "WinUi.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+class CDC;
+class CFont;
+class CFrameWnd;
+class QWidget;
+class QImage;
+class QRegion;
+class QTimer;
+
+class CWnd : public CCmdTarget {
+public:
+    CWnd();
+    ~CWnd() override;
+
+    HWND m_hWnd = nullptr;
+    HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+    static CWnd* FromHandle(HWND hwnd);
+    static CWnd* FromWidget(const QWidget* widget);
+    QWidget* GetWidget() const { return m_pWidget; }
+
+    // A custom window with a client image. The class name is only a label.
+    virtual BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
+                        CWnd* parent, UINT id);
+    // Binds a widget made by a subclass (controls, frames, dialogs) to this object: the window
+    // exists from here on and gets WM_CREATE.
+    BOOL AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style = WS_CHILD | WS_VISIBLE);
+    // Takes over the window of another object (a dialog's control) so that this object's
+    // handlers and WindowProc serve it from now on.
+    BOOL SubclassWindow(HWND hwnd);
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    virtual BOOL DestroyWindow();
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Any thread. Delivered later on the user-interface thread; dropped when the window is gone.
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    const MSG* GetCurrentMessage() const { return m_pCurrentMsg; }
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Default();
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // A notification about to reach the parent is offered to the sending control first.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    // Geometry (client coordinates are logical pixels; window rectangles are in screen pixels).
+    void GetClientRect(RECT* r) const;
+    void GetWindowRect(RECT* r) const;
+    void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE);
+    void MoveWindow(const RECT* r, BOOL repaint = TRUE) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint); }
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    void ClientToScreen(POINT* p) const;
+    void ClientToScreen(RECT* r) const;
+    void ScreenToClient(POINT* p) const;
+    void ScreenToClient(RECT* r) const;
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* wp) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp);
+    BOOL ShowWindow(int cmd);
+    BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+    static BOOL ReleaseCapture();
+
+    virtual void SetWindowText(const char* text);
+    virtual CString GetWindowText() const;
+    void GetWindowText(CString& text) const { text = GetWindowText(); }
+    int GetDlgCtrlID() const { return int(m_nID); }
+    void SetDlgCtrlID(int id) { m_nID = UINT(id); }
+    CWnd* GetDlgItem(int id) const;
+    CWnd* GetParent() const;
+    CFrameWnd* GetParentFrame() const;
+    CWnd* GetTopLevelParent() const;
+    CWnd* GetDescendantWindow(int id) const;
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const { return m_pFont; }
+
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* r, BOOL erase = TRUE);
+    void ValidateRect(const RECT* r);
+    // Runs pending painting now (OnPaint into the client image), then shows the image.
+    void UpdateWindow();
+    BOOL GetUpdateRect(RECT* r) const;
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    // The colour the client image is erased with (WM_ERASEBKGND's default).
+    void SetBackgroundColor(COLORREF c) { m_background = c; }
+
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* unused = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+
+    int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
+    // With tooltips on, a child control's tooltip text is asked of this window with TTN_NEEDTEXT.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    BOOL ToolTipsEnabled() const { return m_bToolTips; }
+
+    // The image custom windows draw into (null for widgets of Qt's own controls).
+    QImage* GetClientImage();
+
+protected:
+    // Messages the Parts define (WM_APP + n) or standard ones a class wants before the
+    // virtual handlers.
+    template <class T>
+    void HandleMessage(UINT message, LRESULT (T::*fn)(WPARAM, LPARAM))
+    {
+        m_messageHandlers[message] = [this, fn](WPARAM w, LPARAM l) { return (static_cast<T*>(this)->*fn)(w, l); };
+    }
+    // WM_NOTIFY from the control id with the code.
+    template <class T>
+    void HandleNotify(UINT id, UINT code, void (T::*fn)(NMHDR*, LRESULT*))
+    {
+        m_notifyHandlers.push_back({id, code, false, [this, fn](NMHDR* n, LRESULT* r) {
+                                        (static_cast<T*>(this)->*fn)(n, r);
+                                        return TRUE;
+                                    }});
+    }
+    // A notification this control sent, reflected back to it; FALSE lets the parent see it too.
+    template <class T>
+    void HandleNotifyReflectEx(UINT code, BOOL (T::*fn)(NMHDR*, LRESULT*))
+    {
+        m_notifyHandlers.push_back({0, code, true, [this, fn](NMHDR* n, LRESULT* r) { return (static_cast<T*>(this)->*fn)(n, r); }});
+    }
+
+    virtual void PostNcDestroy() {}
+    virtual int OnCreate(void* createStruct) { return int(Default()); }
+    virtual void OnDestroy() { Default(); }
+    virtual void OnClose();
+    virtual void OnPaint();
+    virtual BOOL OnEraseBkgnd(CDC* dc);
+    virtual void OnSize(UINT type, int cx, int cy) { Default(); }
+    virtual void OnShowWindow(BOOL show, UINT status) { Default(); }
+    virtual void OnTimer(UINT_PTR id) { Default(); }
+    virtual void OnLButtonDown(UINT flags, CPoint p) { Default(); }
+    virtual void OnLButtonUp(UINT flags, CPoint p) { Default(); }
+    virtual void OnLButtonDblClk(UINT flags, CPoint p) { Default(); }
+    virtual void OnRButtonDown(UINT flags, CPoint p) { Default(); }
+    virtual void OnRButtonUp(UINT flags, CPoint p) { Default(); }
+    virtual void OnMButtonDown(UINT flags, CPoint p) { Default(); }
+    virtual void OnMouseMove(UINT flags, CPoint p) { Default(); }
+    virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) { return BOOL(Default()); }
+    virtual void OnMouseLeave() { Default(); }
+    virtual void OnKeyDown(UINT vk, UINT repeat, UINT flags) { Default(); }
+    virtual void OnKeyUp(UINT vk, UINT repeat, UINT flags) { Default(); }
+    virtual void OnChar(UINT ch, UINT repeat, UINT flags) { Default(); }
+    virtual void OnSetFocus(CWnd* old) { Default(); }
+    virtual void OnKillFocus(CWnd* next) { Default(); }
+    virtual void OnContextMenu(CWnd* wnd, CPoint screenPoint) { Default(); }
+    virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) { Default(); }
+    virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) { Default(); }
+
+    UINT m_nID = 0;
+    DWORD m_dwStyle = 0;
+
+private:
+    friend class CPaintDC;
+    friend class CClientDC;
+    friend struct WndBridge;
+    LRESULT DispatchStandard(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+    void DetachWidget();
+    void EnsureClientImage();
+    void RunPendingPaint();
+    void ShowClientImage();
+
+    QWidget* m_pWidget = nullptr;
+    bool m_bOwnsWidget = true;
+    bool m_bCustom = false;  // has a client image
+    bool m_bToolTips = false;
+    bool m_bPassToQt = false;
+    const MSG* m_pCurrentMsg = nullptr;
+    CFont* m_pFont = nullptr;
+    COLORREF m_background = RGB(255, 255, 255);
+    std::unique_ptr<QImage> m_clientImage;
+    std::unique_ptr<QRegion> m_invalid;
+    bool m_bEraseInvalid = false;
+    std::map<UINT_PTR, QTimer*> m_timers;
+    std::unordered_map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messageHandlers;
+    struct NotifyEntry {
+        UINT id;
+        UINT code;
+        bool reflect;
+        std::function<BOOL(NMHDR*, LRESULT*)> fn;
+    };
+    std::vector<NotifyEntry> m_notifyHandlers;
+};
+
+// Any thread: posts to the window the handle names; FALSE when the application is gone.
+BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The cursor shown while the mouse is over the window handling WM_SETCURSOR (or holding the capture).
+void SetCursorShape(StdCursor cursor);

@@ -1,0 +1,14 @@
+#pragma once
+// An icon the program made (drawn in code or from its own SVG); the holder destroys it.
+#include "WinUi.h"
+
+class QIcon;
+class QImage;
+struct HICON__;
+using HICON = HICON__*;
+
+HICON CreateIconFromImage(const QImage& image);
+HICON CreateIconFromSvg(const char* svg, int width, int height);
+BOOL DestroyIcon(HICON icon);
+const QIcon& IconOf(HICON icon);
+int LiveIconCount();  // icons made and not yet destroyed, for leak checks

@@ -1,0 +1,45 @@
+#include "UiResources.h"
+
+#include <unordered_map>
+
+namespace {
+
+struct Tables {
+    std::unordered_map<UINT, std::span<const SMenuItem>> menus;
+    std::unordered_map<UINT, std::span<const ACCEL>> accels;
+    std::unordered_map<UINT, SToolBarResource> toolbars;
+};
+
+Tables& Get()
+{
+    static Tables tables;
+    return tables;
+}
+
+}  // namespace
+
+namespace kiv {
+
+void RegisterMenu(UINT id, std::span<const SMenuItem> items) { Get().menus[id] = items; }
+void RegisterAccelerators(UINT id, std::span<const ACCEL> table) { Get().accels[id] = table; }
+void RegisterToolBar(UINT id, const SToolBarResource& toolbar) { Get().toolbars[id] = toolbar; }
+
+std::span<const SMenuItem> FindMenu(UINT id)
+{
+    auto it = Get().menus.find(id);
+    return it == Get().menus.end() ? std::span<const SMenuItem>() : it->second;
+}
+
+std::span<const ACCEL> FindAccelerators(UINT id)
+{
+    auto it = Get().accels.find(id);
+    return it == Get().accels.end() ? std::span<const ACCEL>() : it->second;
+}
+
+const SToolBarResource* FindToolBar(UINT id)
+{
+    auto it = Get().toolbars.find(id);
+    return it == Get().toolbars.end() ? nullptr : &it->second;
+}
+
+}  // namespace kiv

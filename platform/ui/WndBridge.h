@@ -1,0 +1,19 @@
+#pragma once
+// Inside the window layer only: the link between Qt's events and the windows' messages.
+#include "WinUi.h"
+
+class QObject;
+class QWidget;
+class CWnd;
+
+struct WndBridge {
+    // Creates, on the user-interface thread, the object that receives posted messages and filters
+    // the events of every window's widget. Idempotent.
+    static void Ensure();
+    static void Register(CWnd* wnd, QWidget* widget);
+    static void Unregister(CWnd* wnd);
+    static bool OnUiThread();
+    // Input messages pass PreTranslateMessage of the window and its parents first.
+    static bool Deliver(CWnd* wnd, MSG& msg, bool preTranslate);
+    static int Depth();
+};
