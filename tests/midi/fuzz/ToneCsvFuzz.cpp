@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             total += set->FindItem(each.m_selectorA, each.m_row, item) ? item.m_name.GetLength() : 0;
     }
     // Keeps the lookups from being optimised away.
-    static volatile std::size_t sink;
+    [[maybe_unused]] static volatile std::size_t sink;
     sink = total + columns.size();
     return 0;
 }
