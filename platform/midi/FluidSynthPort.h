@@ -1,0 +1,48 @@
+#pragma once
+// The software synthesizer port over FluidSynth, present on every machine. Opening it creates the
+// synthesizer and, unless told otherwise, an audio driver of FluidSynth's choice (a machine without
+// a sound device keeps a silent synthesizer); downloading the GM instruments loads a GM SoundFont.
+// Besides plain MIDI it understands the GM, GS and XG resets and the master-volume message.
+#include <memory>
+#include <string>
+
+#include "MidiPortBackend.h"
+
+namespace kiv {
+
+class FluidSynthPort : public MidiPortBackend {
+public:
+    struct Options {
+        // The SoundFont to load; empty: the first GM SoundFont of the system's places.
+        std::string soundFont;
+        // False: no audio driver; the synthesizer renders only through Render (tests).
+        bool audioOutput = true;
+    };
+
+    static const GUID kPortId;
+
+    explicit FluidSynthPort(Options options);
+    ~FluidSynthPort() override;
+
+    HRESULT Open() override;
+    // MIDI_E_OBJECT_NOT_FOUND without a SoundFont file, MIDI_E_NOT_A_COLLECTION for a file that
+    // is not a SoundFont.
+    HRESULT DownloadGMInstruments() override;
+    void Close() override;
+    HRESULT SendShort(DWORD message) override;
+    HRESULT SendLong(const BYTE* data, size_t length) override;
+
+    // Open without audio driver: renders frames of interleaved stereo samples; false otherwise.
+    bool Render(float* interleavedStereo, int frames);
+    int SampleRate() const;
+
+    // The SoundFont that DownloadGMInstruments loads for these options; empty when none exists.
+    static std::string FindSoundFont(const std::string& configured);
+
+private:
+    struct Synth;
+    Options m_options;
+    std::unique_ptr<Synth> m_pSynth;
+};
+
+}  // namespace kiv
