@@ -37,7 +37,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd*)
     context.m_pNewDocTemplate = this;
     CFrameWnd* frame = m_newFrame();
     CWinApp* app = AfxGetApp();
-    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, app ? app->m_pMainWnd : nullptr, &context))
+    if (!frame->LoadFrame(m_nIDResource, DWORD(WS_OVERLAPPEDWINDOW) | DWORD(FWS_ADDTOTITLE), app ? app->m_pMainWnd : nullptr, &context))
         return nullptr;  // the frame deleted itself with its window
     return frame;
 }

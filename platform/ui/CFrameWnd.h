@@ -25,7 +25,7 @@ public:
     ~CFrameWnd() override;
 
     // Makes the frame with the menu and accelerators registered under the resource id.
-    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr,
+    virtual BOOL LoadFrame(UINT resourceId, DWORD style = DWORD(WS_OVERLAPPEDWINDOW) | DWORD(FWS_ADDTOTITLE), CWnd* parent = nullptr,
                            CCreateContext* context = nullptr);
     virtual BOOL OnCreateClient(CCreateContext* context);
     CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);

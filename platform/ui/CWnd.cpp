@@ -98,8 +98,8 @@ UINT VirtualKey(const QKeyEvent* e)
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_Asterisk: return VK_MULTIPLY;
     case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
-    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? UINT(VK_SUBTRACT) : 0xBDu;
+    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? UINT(VK_DECIMAL) : 0xBEu;
     case Qt::Key_Slash: return VK_DIVIDE;
     default: return 0;
     }
@@ -203,9 +203,11 @@ public:
             if (!msg.wParam && ke->text().isEmpty())
                 return false;
             bool consumed = true;
+            bool translated = false;
             if (msg.wParam)
-                consumed = !WndBridge::Deliver(wnd, msg, true);
-            if (down && !alt && !ke->text().isEmpty() && CWnd::FromHandle(msg.hwnd) && consumed) {
+                consumed = !WndBridge::Deliver(wnd, msg, true, &translated);
+            // As with the classic loop, a key taken as an accelerator makes no character.
+            if (down && !alt && !translated && !ke->text().isEmpty() && CWnd::FromHandle(msg.hwnd)) {
                 QString text = ke->text();
                 MSG ch{msg.hwnd, WM_CHAR, WPARAM(text.at(0).unicode()), msg.lParam, msg.pt};
                 consumed = !WndBridge::Deliver(wnd, ch, true);
@@ -290,13 +292,15 @@ bool WndBridge::OnUiThread()
 
 int WndBridge::Depth() { return g_depth; }
 
-bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate)
+bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated)
 {
     HWND hwnd = wnd->m_hWnd;
     ++g_depth;
     if (preTranslate) {
         for (CWnd* w = wnd; w; w = w->GetParent()) {
             if (w->PreTranslateMessage(&msg)) {
+                if (translated)
+                    *translated = true;
                 --g_depth;
                 return false;
             }
@@ -394,7 +398,6 @@ BOOL CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style)
     m_nID = id;
     m_dwStyle = style;
     WndBridge::Register(this, widget);
-    widget->installEventFilter(g_dispatcher.load());
     if (parent && widget->parentWidget() != parent->GetWidget() && (style & WS_CHILD))
         widget->setParent(parent->GetWidget());
     QObject::connect(widget, &QObject::destroyed, [this, widget] {

@@ -14,6 +14,6 @@ struct WndBridge {
     static void Unregister(CWnd* wnd);
     static bool OnUiThread();
     // Input messages pass PreTranslateMessage of the window and its parents first.
-    static bool Deliver(CWnd* wnd, MSG& msg, bool preTranslate);
+    static bool Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated = nullptr);
     static int Depth();
 };

@@ -1,0 +1,8 @@
+#pragma once
+// The program's texts and resource tables, registered with the window layer at start-up.
+namespace kiv {
+
+// Registers the string table (and, as they come, menus, accelerators and toolbars).
+void RegisterKivResources();
+
+}  // namespace kiv

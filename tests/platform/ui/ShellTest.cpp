@@ -1,0 +1,218 @@
+#include "CClientDC.h"
+#include "CDialog.h"
+#include "CDocTemplate.h"
+#include "CEdit.h"
+#include "CModalRunner.h"
+#include "TestShell.h"
+#include "UiTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <chrono>
+#include <thread>
+
+namespace kiv::test {
+namespace {
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiApp();
+        RegisterTestResources();
+        CommandLog().clear();
+        CModalRunner::Get().Reset();
+        m_app = std::make_unique<CTestApp>();
+        m_frame = new CTestMainFrame;
+        ASSERT_TRUE(m_frame->CreateAll());
+        m_app->m_pMainWnd = m_frame;
+        m_frame->ShowWindow(SW_SHOW);
+        m_first = m_app->GetDocTemplates().front()->OpenDocumentFile(nullptr);
+        m_second = m_app->GetDocTemplates().front()->OpenDocumentFile(nullptr);
+        ASSERT_TRUE(m_first && m_second);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (m_app->m_pMainWnd)
+            m_frame->DestroyWindow();
+        m_app.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+    }
+    CTestView* ActiveView() { return dynamic_cast<CTestView*>(m_frame->MDIGetActive()->GetActiveView()); }
+
+    std::unique_ptr<CTestApp> m_app;
+    CTestMainFrame* m_frame = nullptr;
+    CDocument* m_first = nullptr;
+    CDocument* m_second = nullptr;
+};
+
+TEST_F(Shell, CommandsRouteThroughViewDocumentFrameAndApplication)
+{
+    ASSERT_EQ(m_frame->GetChildFrames().size(), 2u);
+    EXPECT_EQ(m_frame->GetActiveDocument(), m_second);
+    for (UINT id : {ID_VIEW_CMD, ID_DOC_CMD, ID_FRAME_CMD, ID_APP_CMD, ID_NOBODY_CMD})
+        m_frame->SendMessage(WM_COMMAND, id);
+    EXPECT_EQ(CommandLog(), (std::vector<CString>{"view", "doc", "frame", "app"}));
+}
+
+TEST_F(Shell, UpdateUiGreysToolbarButtonsAndMenuItems)
+{
+    m_app->OnIdle(0);
+    const CToolBar& bar = m_frame->m_wndToolBar;
+    auto disabled = [&](UINT id) { return (bar.GetButtonStyle(bar.CommandToIndex(id)) & TBBS_DISABLED) != 0; };
+    EXPECT_FALSE(disabled(ID_VIEW_CMD));
+    EXPECT_FALSE(disabled(ID_APP_CMD));
+    EXPECT_TRUE(disabled(ID_NOBODY_CMD));
+    EXPECT_TRUE(disabled(ID_DISABLED_CMD));
+
+    QMenu* edit = m_frame->GetMainWindow()->menuBar()->actions().at(1)->menu();
+    ASSERT_NE(edit, nullptr);
+    emit edit->aboutToShow();
+    for (QAction* a : edit->actions())
+        EXPECT_EQ(a->isEnabled(), a->data().toUInt() != ID_DISABLED_CMD) << a->text().toStdString();
+}
+
+TEST_F(Shell, AcceleratorKeyBecomesCommand)
+{
+    CTestView* view = ActiveView();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "v");
+    QApplication::sendEvent(view->GetWidget(), &press);
+    EXPECT_EQ(CommandLog(), (std::vector<CString>{"view"}));
+}
+
+TEST_F(Shell, OnDrawAndAnXorBandLandInTheClientImage)
+{
+    CTestView* view = ActiveView();
+    view->UpdateWindow();
+    QImage* image = view->GetClientImage();
+    ASSERT_NE(image, nullptr);
+    auto at = [&](int x, int y) { return image->pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(at(10, 10), 0xFF0000u);
+    EXPECT_EQ(at(29, 19), 0xFF0000u);
+    EXPECT_EQ(at(30, 19), 0xFFFFFFu);
+    EXPECT_EQ(at(9, 10), 0xFFFFFFu);
+    EXPECT_EQ(at(0, 40), 0x0000FFu);
+    EXPECT_EQ(at(49, 40), 0x0000FFu);
+    EXPECT_EQ(at(50, 40), 0xFFFFFFu);  // LineTo leaves out its end point
+
+    QImage before = image->copy();
+    auto band = [&] {
+        CClientDC dc(view);
+        CPen white(PS_SOLID, 0, RGB(255, 255, 255));
+        dc.SelectObject(&white);
+        dc.SelectStockObject(NULL_BRUSH);
+        dc.SetROP2(R2_XORPEN);
+        dc.Rectangle(5, 5, 25, 45);
+    };
+    band();
+    EXPECT_EQ(at(10, 5), 0x000000u);    // white XOR white on the top edge
+    EXPECT_EQ(at(24, 15), 0x00FFFFu);   // red XOR white on the right edge
+    EXPECT_EQ(at(5, 40), 0xFFFF00u);    // blue XOR white on the left edge
+    EXPECT_EQ(at(15, 15), 0xFF0000u);   // inside untouched
+    band();
+    EXPECT_EQ(*image, before);
+}
+
+class CNumberDialog : public CDialog {
+public:
+    static constexpr UINT IDD = 200;
+    static constexpr UINT IDC_NUMBER = 1001;
+    CNumberDialog() : CDialog(IDD) {}
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, IDC_NUMBER, m_value); }
+    int m_value = 7;
+};
+
+TEST_F(Shell, ScriptedModalDialogExchangesData)
+{
+    CDialog::RegisterTemplate(CNumberDialog::IDD, [](CDialog& d) {
+        d.AddStatic(0xFFFF, "数值:");
+        d.AddEdit(CNumberDialog::IDC_NUMBER);
+        d.AddOkCancel();
+    });
+    std::vector<CString> seen;
+    CModalRunner::Get().QueueDialog([&](CDialog& d) {
+        seen.push_back(d.GetDlgItemText(CNumberDialog::IDC_NUMBER));
+        d.SetDlgItemText(CNumberDialog::IDC_NUMBER, "abc");
+        d.SendMessage(WM_COMMAND, IDOK);  // bad input: the dialog stays
+        seen.push_back(d.GetModalResult() == -1 ? "open" : "closed");
+        d.SetDlgItemText(CNumberDialog::IDC_NUMBER, "42");
+        d.SendMessage(WM_COMMAND, IDOK);
+        return INT_PTR(IDCANCEL);  // ignored: EndDialog's result counts
+    });
+    CNumberDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_value, 42);
+    EXPECT_EQ(seen, (std::vector<CString>{"7", "open"}));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+TEST_F(Shell, UnscriptedModalCallsAnswerCancelAtOnce)
+{
+    CNumberDialog dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(AfxMessageBox("?", MB_YESNO), IDCANCEL);
+    EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 2);
+    CModalRunner::Get().Reset();
+}
+
+TEST_F(Shell, PostMessageFromAWorkerArrivesOnTheUserInterfaceThread)
+{
+    CTestView* view = ActiveView();
+    HWND hwnd = view->m_hWnd;
+    std::thread worker([hwnd] {
+        for (WPARAM i = 1; i <= 3; ++i)
+            PostMessageToHandle(hwnd, WM_TEST_POSTED, i, 0);
+    });
+    worker.join();
+    EXPECT_TRUE(view->m_posted.empty());  // nothing runs until the loop turns
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (view->m_posted.size() < 3 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(view->m_posted.size(), 3u);
+    for (WPARAM i = 0; i < 3; ++i) {
+        EXPECT_EQ(view->m_posted[i].first, i + 1);
+        EXPECT_TRUE(view->m_posted[i].second);
+    }
+}
+
+TEST_F(Shell, MessagePostedToAClosedWindowIsDropped)
+{
+    CMDIChildWnd* child = m_frame->MDIGetActive();
+    HWND viewHandle = child->GetActiveView()->m_hWnd;
+    child->DestroyWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CWnd::FromHandle(viewHandle), nullptr);
+    EXPECT_TRUE(PostMessageToHandle(viewHandle, WM_TEST_POSTED, 1, 0));
+    QCoreApplication::processEvents();  // delivered nowhere, no crash
+    EXPECT_EQ(m_frame->GetChildFrames().size(), 1u);
+}
+
+TEST_F(Shell, ProfileKeepsIntegersAndByteBlocks)
+{
+    const BYTE block[] = {44, 0, 0, 0, 0xFF, 0x80, 7};
+    ASSERT_TRUE(m_app->WriteProfileBinary("Frame:Test", "WindowPlacement", block, sizeof block));
+    std::vector<BYTE> back;
+    ASSERT_TRUE(m_app->GetProfileBinary("Frame:Test", "WindowPlacement", back));
+    EXPECT_EQ(back, std::vector<BYTE>(std::begin(block), std::end(block)));
+    EXPECT_FALSE(m_app->GetProfileBinary("Frame:Test", "Missing", back));
+    EXPECT_TRUE(back.empty());
+
+    m_app->WriteProfileInt("Settings", "Zoom", -3);
+    EXPECT_EQ(int(m_app->GetProfileInt("Settings", "Zoom", 0)), -3);
+    EXPECT_EQ(m_app->GetProfileInt("Settings", "Other", 9), 9u);
+    m_app->DeleteProfileSection("Frame:Test");
+    EXPECT_FALSE(m_app->GetProfileBinary("Frame:Test", "WindowPlacement", back));
+}
+
+}  // namespace
+}  // namespace kiv::test
