@@ -7,6 +7,8 @@
 #include <set>
 #include <unistd.h>
 
+#include "CPrivateProfile.h"
+#include "FluidSynthPort.h"
 #include "ProgramDirectory.h"
 #include "ToneTestUtil.h"
 
@@ -166,6 +168,26 @@ TEST(ShippedToneFilesTest, GeneralMidiNamesEveryProgramAndTheDrumSet)
     EXPECT_EQ(kit.m_assign[12], 42);  // closed hi-hat above the top line
     std::set<int> keys(kit.m_assign.begin(), kit.m_assign.end());
     EXPECT_EQ(keys.size(), 15u);
+    FreeInstruments();
+}
+
+// The shipped port settings play through the synthesizer with the GM tone definition.
+TEST(ShippedToneFilesTest, DefaultPortSettingsNameTheSynthesizerAndGM)
+{
+    const std::string ini = std::string(KIV_SOURCE_DIR) + "/data/PortSetting.ini";
+    const GUID& id = kiv::FluidSynthPort::kPortId;
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  unsigned(id.Data1), unsigned(id.Data2), unsigned(id.Data3), id.Data4[0],
+                  id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
+                  id.Data4[7]);
+    EXPECT_EQ(kiv::GetPrivateProfileString("PORT SETTING", "OUTPUT 1", "", ini), text);
+    EXPECT_EQ(kiv::GetPrivateProfileString("PORT SETTING", "INPUT", "", ini), "");
+    EXPECT_EQ(kiv::GetPrivateProfileString("PORT SETTING", "OUTPUT 1 INITIALIZE", "", ini), "GM 系统开");
+
+    kiv::SetDataDirectory("");
+    ASSERT_TRUE(LoadToneFiles());
+    EXPECT_TRUE(SetPortInstrument(0, CString(kiv::GetPrivateProfileString("PORT SETTING", "OUTPUT 1 INSTRUMENT", "", ini))));
     FreeInstruments();
 }
 
