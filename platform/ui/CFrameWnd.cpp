@@ -113,8 +113,10 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
 void CFrameWnd::SetClientWindow(CWnd* wnd)
 {
     m_pClient = wnd;
-    if (wnd && wnd->GetWidget())
+    if (wnd && wnd->GetWidget()) {
         m_pMainWindow->setCentralWidget(wnd->GetWidget());
+        wnd->GetWidget()->show();  // moving it into the frame hid it
+    }
 }
 
 void CFrameWnd::SetActiveView(CView* view, BOOL notify)

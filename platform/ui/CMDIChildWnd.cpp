@@ -13,7 +13,7 @@ BOOL CMDIChildWnd::CreateFrameWidget(CWnd* parent, DWORD style)
         return FALSE;
     m_pSubWindow = new QMdiSubWindow;
     m_pSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_pMainWindow = new QMainWindow(m_pSubWindow, Qt::Widget);
+    m_pMainWindow = new QMainWindow(nullptr, Qt::Widget);
     m_pSubWindow->setWidget(m_pMainWindow);
     m_pMDIFrame->GetMdiArea()->addSubWindow(m_pSubWindow);
     m_pSubWindow->resize(400, 300);

@@ -117,11 +117,17 @@ void CToolBar::RebuildButtons()
         }
         QIcon icon;
         if (m_pStrip && item.image >= 0) {
-            QImage cell = m_pStrip->Image()->copy(item.image * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy);
-            QImage mask = cell.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor);
-            QPixmap pixmap = QPixmap::fromImage(cell);
-            pixmap.setMask(QBitmap::fromImage(mask));
-            icon = QIcon(pixmap);
+            QImage cell = m_pStrip->Image()
+                              ->copy(item.image * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy)
+                              .convertToFormat(QImage::Format_ARGB32);
+            // White is the image well's transparent colour.
+            for (int y = 0; y < cell.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
+                for (int x = 0; x < cell.width(); ++x)
+                    if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                        line[x] = 0;
+            }
+            icon = QIcon(QPixmap::fromImage(cell));
         }
         item.action = m_pToolBar->addAction(icon, QString());
         item.action->setData(item.id);

@@ -1,0 +1,141 @@
+#include "FontResources.h"
+
+#include "CDC.h"
+#include "CWnd.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Qt removes application fonts by id, the callers by path: the ids of each path, latest last.
+std::map<std::string, std::vector<int>>& InstalledFonts()
+{
+    static std::map<std::string, std::vector<int>> fonts;
+    return fonts;
+}
+
+bool IsIdentity(const MAT2* m)
+{
+    return m && m->eM11.value == 1 && m->eM11.fract == 0 && m->eM22.value == 1 && m->eM22.fract == 0 &&
+           m->eM12.value == 0 && m->eM12.fract == 0 && m->eM21.value == 0 && m->eM21.fract == 0;
+}
+
+}  // namespace
+
+int AddFontResourceA(const char* path)
+{
+    if (!path)
+        return 0;
+    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
+    if (id < 0)
+        return 0;
+    const int faces = int(QFontDatabase::applicationFontFamilies(id).size());
+    if (faces == 0) {
+        QFontDatabase::removeApplicationFont(id);
+        return 0;
+    }
+    InstalledFonts()[path].push_back(id);
+    return faces;
+}
+
+BOOL RemoveFontResourceA(const char* path)
+{
+    if (!path)
+        return FALSE;
+    auto it = InstalledFonts().find(path);
+    if (it == InstalledFonts().end())
+        return FALSE;
+    QFontDatabase::removeApplicationFont(it->second.back());
+    it->second.pop_back();
+    if (it->second.empty())
+        InstalledFonts().erase(it);
+    return TRUE;
+}
+
+void BroadcastFontChange()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // Handles first: a window that closes while it handles the message drops out, not the loop.
+    std::vector<HWND> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (CWnd* wnd = CWnd::FromWidget(widget))
+            windows.push_back(wnd->m_hWnd);
+    for (HWND hwnd : windows)
+        if (CWnd* wnd = CWnd::FromHandle(hwnd))
+            wnd->SendMessage(WM_FONTCHANGE);
+}
+
+DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bufferSize, void* buffer,
+                       const MAT2* transform)
+{
+    if (!dc || !gm || format != GGO_BITMAP || !IsIdentity(transform) || !dc->GetCurrentFont() || ch > 0xFFFF)
+        return GDI_ERROR;
+    const QRawFont font = QRawFont::fromFont(MakeQFont(dc->GetCurrentFont()->LogFont()));
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(char16_t(ch))));
+    if (!font.isValid() || glyphs.isEmpty() || glyphs.front() == 0)
+        return GDI_ERROR;
+    const quint32 glyph = glyphs.front();
+
+    // Rendered as text is, the origin on a whole pixel, with a margin around the outline.
+    const QRectF bounds = font.pathForGlyph(glyph).boundingRect();
+    const int left = int(std::floor(bounds.left())) - 2;
+    const int top = int(std::floor(bounds.top())) - 2;
+    QImage image(int(std::ceil(bounds.right())) + 2 - left, int(std::ceil(bounds.bottom())) + 2 - top,
+                 QImage::Format_Alpha8);
+    image.fill(0);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(0, 0)});
+        painter.drawGlyphRun(QPointF(-left, -top), run);
+    }
+    auto isInk = [&image](int x, int y) { return image.constScanLine(y)[x] >= 128; };
+    int x0 = image.width(), x1 = -1, y0 = image.height(), y1 = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isInk(x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    *gm = GLYPHMETRICS{};
+    gm->gmCellIncX = short(std::lround(font.advancesForGlyphIndexes(QList<quint32>{glyph}).front().x()));
+    if (x1 < 0)
+        return 0;
+    gm->gmBlackBoxX = UINT(x1 - x0 + 1);
+    gm->gmBlackBoxY = UINT(y1 - y0 + 1);
+    gm->gmptGlyphOrigin = POINT{x0 + left, -(y0 + top)};
+
+    const DWORD stride = (gm->gmBlackBoxX + 31) / 32 * 4;
+    const DWORD size = stride * gm->gmBlackBoxY;
+    if (!buffer || bufferSize == 0)
+        return size;
+    if (bufferSize < size)
+        return GDI_ERROR;
+    auto* bits = static_cast<BYTE*>(buffer);
+    std::memset(bits, 0, size);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (isInk(x, y))
+                bits[DWORD(y - y0) * stride + DWORD(x - x0) / 8] |= BYTE(0x80 >> ((x - x0) % 8));
+    return size;
+}
