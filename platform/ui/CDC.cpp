@@ -331,6 +331,8 @@ void CDC::BeginOn(QPaintDevice* device)
         return;
     m_painter->begin(device);
     m_painter->setRenderHint(QPainter::Antialiasing, false);
+    // A monochrome bitmap holds black and white only: text drawn into it is not smoothed.
+    m_painter->setRenderHint(QPainter::TextAntialiasing, !(m_pBitmap && m_pBitmap->IsMonochrome()));
     m_painter->setTransform(QTransform::fromTranslate(m_viewportOrg.x, m_viewportOrg.y));
     if (m_clip) {
         m_painter->resetTransform();

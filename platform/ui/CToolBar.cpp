@@ -175,7 +175,8 @@ UINT CToolBar::GetButtonStyle(int index) const
     if (index < 0 || index >= GetCount())
         return 0;
     const Item& item = m_items[std::size_t(index)];
-    UINT style = item.style;
+    UINT style = item.style & ~UINT(TBBS_DISABLED | TBBS_CHECKED);
+    // Menu-style updates change the action directly; it holds the enabled and checked state.
     if (item.action && !(item.style & TBBS_SEPARATOR)) {
         if (!item.action->isEnabled())
             style |= TBBS_DISABLED;
@@ -190,11 +191,11 @@ void CToolBar::SetButtonStyle(int index, UINT style)
     if (index < 0 || index >= GetCount())
         return;
     Item& item = m_items[std::size_t(index)];
-    item.style = style & 0xFF;
+    item.style = style;
     if (item.action && !(item.style & TBBS_SEPARATOR)) {
         item.action->setEnabled(!(style & TBBS_DISABLED));
-        item.action->setCheckable(style & (TBBS_CHECKBOX | TBBS_CHECKED));
-        item.action->setChecked(style & TBBS_CHECKED);
+        item.action->setCheckable(style & (TBBS_CHECKBOX | TBBS_CHECKED | TBBS_INDETERMINATE));
+        item.action->setChecked(style & (TBBS_CHECKED | TBBS_INDETERMINATE));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CDocTemplate.h"
 #include "CModalRunner.h"
 #include "KivStrings.h"
+#include "UiFonts.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -14,9 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QFont ui(QStringLiteral("Noto Sans CJK SC"));
-    ui.setPixelSize(13);
-    QApplication::setFont(ui);
+    kiv::InstallUiFonts(KIV_DATA_DIR);
     kiv::test::RegisterTestResources();
     kiv::RegisterKivResources();
     kiv::test::CTestApp theApp;

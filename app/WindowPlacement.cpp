@@ -1,0 +1,112 @@
+#include "WindowPlacement.h"
+
+#include "CWinApp.h"
+#include "CWnd.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstring>
+
+namespace {
+constexpr const char* kMainSection = "WindowState-Summary";
+constexpr const char* kEntry = "WindowPlacement";
+}  // namespace
+
+bool ReadPlacement(const char* section, WINDOWPLACEMENT& wp, std::size_t* storedSize)
+{
+    std::vector<BYTE> bytes;
+    CWinApp* app = AfxGetApp();
+    bool found = app && app->GetProfileBinary(section, kEntry, bytes);
+    if (storedSize)
+        *storedSize = found ? bytes.size() : 0;
+    if (!found || bytes.size() != sizeof(WINDOWPLACEMENT))
+        return false;
+    std::memcpy(&wp, bytes.data(), sizeof wp);
+    return true;
+}
+
+bool WritePlacement(const char* section, const WINDOWPLACEMENT& wp)
+{
+    CWinApp* app = AfxGetApp();
+    return app && app->WriteProfileBinary(section, kEntry, &wp, sizeof wp);
+}
+
+CRect GetWorkArea()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return CRect();
+    QRect a = screen->availableGeometry();
+    return CRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
+}
+
+void SaveMainWindowPlacement(CWnd* wnd)
+{
+    WINDOWPLACEMENT wp;
+    if (wnd && wnd->GetWindowPlacement(&wp))
+        WritePlacement(kMainSection, wp);
+}
+
+BOOL HasMainWindowPlacement()
+{
+    std::size_t size = 0;
+    WINDOWPLACEMENT wp;
+    ReadPlacement(kMainSection, wp, &size);
+    return size > 0;
+}
+
+int RestoreMainWindowPlacement(CWnd* wnd)
+{
+    WINDOWPLACEMENT wp;
+    std::size_t size = 0;
+    bool ok = ReadPlacement(kMainSection, wp, &size);
+    if (size == 0)
+        return SW_SHOWMAXIMIZED;
+    if (!ok)
+        return SW_SHOWNORMAL;
+    if (wnd)
+        wnd->MoveWindow(&wp.rcNormalPosition, FALSE);
+    return wp.showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+}
+
+void ResetBarState(const char* name)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    CString summary = FormatString("%s-Summary", name);
+    int bars = int(app->GetProfileInt(summary, "Bars", 0));
+    app->DeleteProfileSection(summary);
+    for (int i = 0; i < bars; ++i)
+        app->DeleteProfileSection(FormatString("%s-Bar%d", name, i));
+}
+
+BOOL KeepWindowOnScreen(CWnd* wnd)
+{
+    if (!wnd || !wnd->m_hWnd)
+        return FALSE;
+    CRect r;
+    wnd->GetWindowRect(&r);
+    QRect rect(r.left, r.top, r.Width(), r.Height());
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(rect))
+            return FALSE;
+    CRect work = GetWorkArea();
+    int dx = 0, dy = 0;
+    if (r.right <= work.left)
+        dx = work.left - r.left;
+    else if (r.right > work.right)
+        dx = work.right - r.right;
+    if (r.bottom <= work.top)
+        dy = work.top - r.top;
+    else if (r.bottom > work.bottom)
+        dy = work.bottom - r.bottom;
+    if (dx == 0 && dy == 0)
+        return FALSE;
+    r.OffsetRect(dx, dy);
+    if (CWnd* parent = wnd->GetParent())
+        parent->ScreenToClient(&r);
+    wnd->MoveWindow(&r, TRUE);
+    return TRUE;
+}
