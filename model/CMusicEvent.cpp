@@ -23,7 +23,7 @@ CMusicEvent::CMusicEvent(const CMusicEvent& other)
       m_wState(other.m_wState),
       m_bSelected(other.m_bSelected)
 {
-    m_nStamp = -1;
+    m_seconds.Invalidate();
 }
 
 CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)

@@ -18,14 +18,13 @@ LONGLONG CPos::GetSamplePos() const
 
 double CPos::GetSeconds() const
 {
-    m_dSeconds = g_tempoMap.GetCachedSeconds(GetTick(), m_dSeconds, m_nStamp);
-    return m_dSeconds;
+    return g_tempoMap.GetCachedSeconds(GetTick(), m_seconds);
 }
 
 void CPos::SetTick(int tick)
 {
     m_nTick = tick;
-    m_nStamp = -1;
+    m_seconds.Invalidate();
 }
 
 void CPos::SetSamplePos(int samplePos)
@@ -38,21 +37,24 @@ void CPos::SetSeconds(double seconds)
 {
     int counter = 0;
     SetTick(g_tempoMap.SecondsToTick(seconds, &counter));
-    m_dSeconds = seconds;
-    m_nStamp = counter;
+    m_seconds.Set(seconds, counter);
 }
 
 // The record carries a reserved word that is always 0 and the seconds twice; the reader keeps the
 // second copy.
 void CPos::Store(CArchive& ar) const
 {
-    ar << std::int32_t(0) << std::int32_t(m_nTick) << std::int32_t(m_nSamplePos) << m_dSeconds
-       << m_dSeconds;
+    double seconds = m_seconds.GetRaw();
+    ar << std::int32_t(0) << std::int32_t(m_nTick) << std::int32_t(m_nSamplePos) << seconds
+       << seconds;
 }
 
 void CPos::Load(CArchive& ar)
 {
     std::int32_t reserved = 0;
     double firstSeconds = 0;
-    ar >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> m_dSeconds;
+    double seconds = 0;
+    ar >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
+    // The tick may have changed under a cache that was valid, so the loaded value starts stale.
+    m_seconds.SetRawStale(seconds);
 }

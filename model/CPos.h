@@ -2,6 +2,7 @@
 // A point in time on the song's timeline. The tick is the truth; seconds are a cache of the
 // tempo map's answer, valid while the stamp equals the map's change counter, so an edit of the
 // tempo map makes every cached time stale at once without visiting the positions.
+#include "CSecondsCache.h"
 #include "CStreamable.h"
 #include "WinTypes.h"
 
@@ -15,6 +16,10 @@ constexpr int g_nOpenEndTick = 0x0CCCCCCC;
 
 // The beat map that measure arithmetic of positions goes through; set once at start-up.
 extern CBeatMap* g_pCurrentBeatMap;
+
+// Threads: seconds and sample positions convert through g_tempoMap, so they follow its rules
+// (CTempoMap.h): the user-interface thread and, under the song lock, the scheduler. GetSeconds may
+// run on both at once for one position; changing the tick is an edit of the song.
 
 class CPos : public CStreamable {
 public:
@@ -37,6 +42,5 @@ public:
 protected:
     int m_nTick = 0;
     int m_nSamplePos = 0;            // as loaded or set; never recomputed
-    mutable double m_dSeconds = 0;   // cached seconds of the tick
-    mutable int m_nStamp = -1;       // tempo-map change counter of m_dSeconds; -1 = stale
+    CSecondsCache m_seconds;         // seconds of the tick at a version of g_tempoMap
 };

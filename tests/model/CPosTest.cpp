@@ -2,36 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "ArchiveHelpers.h"
 #include "CBeatMap.h"
 #include "CMidiEvent.h"
 #include "CPosLength.h"
 #include "CTempoMap.h"
+#include "ConductorMapHelpers.h"
 
 namespace {
 
-// A beat map built from stack events for the duration of a test, made current for positions.
-class BeatMapFixture : public ::testing::Test {
+// A beat map of the test's own, made current for positions for the duration of a test.
+class CPosBeatMapTest : public ::testing::Test {
 protected:
+    void SetUp() override { g_pCurrentBeatMap = &m_map; }
     void TearDown() override { g_pCurrentBeatMap = nullptr; }
-
-    // Sections given as (numerator, denominator, start tick, measure index, end key).
-    void AddSection(CBeatEvent& event, int measureIndex, int endKey)
-    {
-        event.SetMeasureIndex(measureIndex);
-        m_map.emplace(endKey, &event);
-        g_pCurrentBeatMap = &m_map;
-    }
 
     CBeatMap m_map;
 };
 
-using CPosBeatMapTest = BeatMapFixture;
-
 TEST_F(CPosBeatMapTest, MeasureBeatTickOnOneFourFourSection)
 {
-    CBeatEvent fourFour(4, 4, 0);
-    AddSection(fourFour, 0, g_nOpenEndTick);
     struct Case { int measure, beat, tick, expected; };
     const Case cases[] = {{0, 0, 0, 0}, {1, 0, 0, 1920}, {1, 2, 5, 2885}, {2, 1, 0, 4320}};
     for (const Case& c : cases)
@@ -40,10 +33,7 @@ TEST_F(CPosBeatMapTest, MeasureBeatTickOnOneFourFourSection)
 
 TEST_F(CPosBeatMapTest, MeasureBeatTickUsesTheSectionOfTheMeasure)
 {
-    CBeatEvent fourFour(4, 4, 0);
-    CBeatEvent threeFour(3, 4, 3840);
-    AddSection(fourFour, 0, 3840);
-    AddSection(threeFour, 2, g_nOpenEndTick);
+    m_map.InsertBeat(3840, 3, 4);  // 3/4 from measure index 2
     EXPECT_EQ(CPos(3, 1, 0).GetTick(), 5760);
     EXPECT_EQ(CPos(1, 3, 479).GetTick(), 3839);
     EXPECT_EQ(CPos(2, 0, 0).GetTick(), 3840);
@@ -51,20 +41,14 @@ TEST_F(CPosBeatMapTest, MeasureBeatTickUsesTheSectionOfTheMeasure)
 
 TEST_F(CPosBeatMapTest, NoMapOrMeasureBeforeTheFirstSectionGivesTickZero)
 {
+    EXPECT_EQ(CPos(-1, 1, 7).GetTick(), 0);  // before the first section
+    g_pCurrentBeatMap = nullptr;
     EXPECT_EQ(CPos(3, 1, 7).GetTick(), 0);  // no current map
-    g_pCurrentBeatMap = &m_map;
-    EXPECT_EQ(CPos(3, 1, 7).GetTick(), 0);  // empty map
-    CBeatEvent late(4, 4, 0);
-    AddSection(late, 2, g_nOpenEndTick);
-    EXPECT_EQ(CPos(1, 1, 7).GetTick(), 0);
 }
 
 TEST_F(CPosBeatMapTest, GetMbtOfEventsCountsNegativeTicksAsZero)
 {
-    CBeatEvent fourFour(4, 4, 0);
-    CBeatEvent sixEight(6, 8, 3840);
-    AddSection(fourFour, 0, 3840);
-    AddSection(sixEight, 2, g_nOpenEndTick);
+    m_map.InsertBeat(3840, 6, 8);  // 6/8 from measure index 2
     struct Case { int tick, measure, beat, tickInBeat; };
     const Case cases[] = {
         {-5, 0, 0, 0}, {0, 0, 0, 0}, {1919, 0, 3, 479}, {4330, 2, 2, 10},
@@ -106,19 +90,57 @@ TEST(CPosTest, SetSecondsAndSetSamplePosMoveTheTick)
 // Two tempo sections, [0, 1920) at 500000 and [1920, open end) at 1000000 from 2 seconds.
 TEST(CPosTest, SecondsFollowTheTempoSections)
 {
-    CTempoEvent first(500000, 0);
-    CTempoEvent second(1000000, 1920);
-    second.SetStartSeconds(2.0);
-    g_tempoMap.emplace(1920, &first);
-    g_tempoMap.emplace(g_nOpenEndTick, &second);
+    GlobalTempoMapRestorer restorer;
+    g_tempoMap.SetTempo(1920, 1000000);
     CPos pos;
     pos.SetTick(2880);
     double seconds = pos.GetSeconds();
     pos.SetSeconds(3.0);
     int tickAtThree = pos.GetTick();
-    g_tempoMap.clear();
     EXPECT_DOUBLE_EQ(seconds, 4.0);
     EXPECT_EQ(tickAtThree, 2400);
+}
+
+// Cached seconds are stamped with the map's version: every edit of the map, whichever it is,
+// makes them follow the new times without visiting the positions.
+TEST(CPosTest, CachedSecondsFollowEveryTempoEdit)
+{
+    GlobalTempoMapRestorer restorer;
+    std::mt19937 random(7);
+    std::vector<CPos> positions(50);
+    for (CPos& pos : positions)
+        pos.SetTick(int(random() % 200000));
+    for (int round = 0; round < 40; ++round) {
+        for (const CPos& pos : positions)
+            pos.GetSeconds();
+        int tick = int(random() % 100000);
+        switch (round % 4) {
+        case 0: g_tempoMap.SetTempo(tick, 200000 + int(random() % 800000)); break;
+        case 1: g_tempoMap.ReplaceTempo(tick, 300000 + int(random() % 600000)); break;
+        case 2: g_tempoMap.RemoveTempoAt(g_tempoMap.begin()->first); break;
+        case 3: g_tempoMap.RemoveFirst(); break;
+        }
+        for (const CPos& pos : positions)
+            ASSERT_DOUBLE_EQ(pos.GetSeconds(), g_tempoMap.TickToSeconds(pos.GetTick()))
+                << "round " << round << " tick " << pos.GetTick();
+    }
+}
+
+TEST(CPosTest, CopiesAndLoadsNeverKeepSecondsOfAnotherTick)
+{
+    CPos pos;
+    pos.SetTick(960);
+    EXPECT_DOUBLE_EQ(pos.GetSeconds(), 1.0);
+    CPos copy(pos);
+    EXPECT_DOUBLE_EQ(copy.GetSeconds(), 1.0);
+    // Loading a record into a position whose cache is valid: the cache must not answer for the
+    // loaded tick.
+    CPos other;
+    other.SetTick(480);
+    auto bytes = StoreBytes(other);
+    LoadBytes(pos, bytes);
+    EXPECT_EQ(pos.GetTick(), 480);
+    EXPECT_DOUBLE_EQ(pos.GetSeconds(), 0.5);
 }
 
 TEST(CPosLengthTest, TickRangeCoversTheLengthOrTheStartAlone)
