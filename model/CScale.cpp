@@ -1,0 +1,79 @@
+#include "CScale.h"
+
+#include <algorithm>
+
+#include "CArchive.h"
+#include "CGlyphCanvas.h"
+
+namespace {
+constexpr int kSharpGlyph = 35;
+constexpr int kFlatGlyph = 34;
+constexpr int kNaturalGlyph = 42;
+
+// Staff positions of the accidentals in order, in half staff spaces downward, per clef code.
+// Codes 3 and 10 have rows of their own (3 shares the treble rows), not those of 4 and 11.
+constexpr int kSharpRows[CScale::kClefCodes][CScale::kMaxAccidentals] = {
+    {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4},
+    {2, 5, 1, 4, 7, 3, 6},  {2, 5, 1, 4, 7, 3, 6},  {2, 5, 1, 4, 7, 3, 6},  {4, 0, 3, -1, 2, 5, 1},
+    {7, 3, 6, 2, 5, 1, 4},  {5, 8, 4, 7, 3, 6, 2},  {3, 6, 2, 5, 1, 4, 7},  {1, 4, 0, 3, 6, 2, 5},
+    {6, 2, 5, 1, 4, 0, 3},  {0, 3, -1, 2, 5, 1, 4},
+};
+constexpr int kFlatRows[CScale::kClefCodes][CScale::kMaxAccidentals] = {
+    {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},
+    {6, 3, 7, 4, 8, 5, 9},  {6, 3, 7, 4, 8, 5, 9},  {6, 3, 7, 4, 8, 5, 9},  {1, 5, 2, 6, 3, 7, 4},
+    {4, 1, 5, 2, 6, 3, 7},  {2, -1, 3, 0, 4, 1, 5}, {7, 4, 1, 5, 2, 6, 3},  {5, 2, 6, 3, 7, 4, 8},
+    {3, 0, 4, 1, 5, 2, 6},  {4, 1, 5, 2, 6, 3, 7},
+};
+}  // namespace
+
+int CScale::Draw(CGlyphCanvas& canvas, int clef, POINT point, bool draw) const
+{
+    if (m_nAccidentals == 0)
+        return 0;
+    const bool sharps = m_nAccidentals > 0;
+    const int count = sharps ? std::min(m_nAccidentals, kMaxAccidentals)
+                             : -std::max(m_nAccidentals, -kMaxAccidentals);
+    const int glyph = m_bNaturals ? kNaturalGlyph : sharps ? kSharpGlyph : kFlatGlyph;
+    const int width = canvas.GetCharWidth(glyph);
+    const int advance = width - std::max(width / 2, 1);  // accidentals overlap by half a glyph
+
+    if (draw && clef >= 0 && clef < kClefCodes) {
+        // The font's cell is 244 units high with a 96-unit staff, so a staff space is
+        // height x 96 / 976.
+        const int height = canvas.GetFontHeight();
+        const int halfStep = height * 96 / 976 / 2;
+        const int top = point.y - height * 96 / 244;
+        const int base = sharps ? top + height * 44 / 488 : top + height * 40 / 488 - 2;
+        const int* rows = sharps ? kSharpRows[clef] : kFlatRows[clef];
+        const bool plain = canvas.IsPrinting() || m_bPlainDrawing;
+        for (int i = 0; i < count; ++i) {
+            int x = point.x + i * advance;
+            int y = base + halfStep * rows[i];
+            if (plain)
+                canvas.DrawCharAt(x, y, glyph);
+            else
+                canvas.DrawNoteGlyph(x, y, glyph);
+        }
+    }
+    return (count - 1) * advance + width;
+}
+
+int CScale::GetWidth(CGlyphCanvas& canvas, int clef) const
+{
+    return Draw(canvas, clef, POINT{0, 0}, false);
+}
+
+int CScale::GetMaxWidth(CGlyphCanvas& canvas) const
+{
+    return GetWidth(canvas, 0);
+}
+
+void CScale::Store(CArchive& ar) const
+{
+    ar << std::int32_t(m_nAccidentals);
+}
+
+void CScale::Load(CArchive& ar)
+{
+    ar >> m_nAccidentals;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A staff's key signature: the accidental count (sharps positive, flats negative) with the mode
+// and two drawing choices, and its layout for a clef. Only the count is stored.
+//
+// Threads: user-interface thread only.
+#include "WinTypes.h"
+
+class CArchive;
+class CGlyphCanvas;
+
+class CScale {
+public:
+    static constexpr int kMaxAccidentals = 7;
+    // Clef codes with a row of staff positions.
+    static constexpr int kClefCodes = 14;
+
+    CScale() = default;
+    virtual ~CScale() = default;
+
+    int GetAccidentals() const { return m_nAccidentals; }
+    void SetAccidentals(int accidentals) { m_nAccidentals = accidentals; }
+    bool IsMinor() const { return m_bMinor; }
+    void SetMinor(bool minor) { m_bMinor = minor; }
+    // Natural signs in place of the sharps or flats (the cancellation of the previous key).
+    bool GetNaturals() const { return m_bNaturals; }
+    void SetNaturals(bool naturals) { m_bNaturals = naturals; }
+    bool GetPlainDrawing() const { return m_bPlainDrawing; }
+    void SetPlainDrawing(bool plain) { m_bPlainDrawing = plain; }
+
+    // Lays the signature out for the clef from the point, drawing it when draw is set; returns
+    // its width. The width does not depend on the clef. A count beyond seven draws seven; a clef
+    // code without a row (it came from a file) draws nothing but keeps the width.
+    int Draw(CGlyphCanvas& canvas, int clef, POINT point, bool draw) const;
+    int GetWidth(CGlyphCanvas& canvas, int clef) const;
+    // The width the signature takes in the score header.
+    int GetMaxWidth(CGlyphCanvas& canvas) const;
+
+    virtual void Store(CArchive& ar) const;
+    virtual void Load(CArchive& ar);
+
+private:
+    int m_nAccidentals = 0;
+    bool m_bMinor = false;
+    bool m_bNaturals = false;
+    bool m_bPlainDrawing = false;
+};
