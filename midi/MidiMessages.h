@@ -3,9 +3,10 @@
 // thread and timer commands to a timer thread.
 #include "ThreadMessageQueue.h"
 
-constexpr UINT WM_KIV_PLAYER_NOTIFY = WM_APP + 1000;
-constexpr UINT WM_KIV_MIDI_COMMAND = WM_APP + 1100;
-constexpr UINT WM_KIV_TIMER_COMMAND = WM_APP + 1200;
+// The application's message range starts at 0x8000 (WM_APP, defined with the window layer).
+constexpr UINT WM_KIV_PLAYER_NOTIFY = 0x8000 + 1000;
+constexpr UINT WM_KIV_MIDI_COMMAND = 0x8000 + 1100;
+constexpr UINT WM_KIV_TIMER_COMMAND = 0x8000 + 1200;
 
 // Sub-commands of WM_KIV_TIMER_COMMAND; the start command's value is the period in milliseconds.
 enum ETimerCommand : UINT {

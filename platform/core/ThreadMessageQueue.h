@@ -5,9 +5,9 @@
 // with ERROR_INVALID_THREAD_ID, so a creator waits for the thread to signal that its queue exists.
 #include "WinTypes.h"
 
+// The one standard message a thread queue knows; the window layer's message numbers (WinUi.h)
+// leave it to this header.
 constexpr UINT WM_QUIT = 0x0012;
-constexpr UINT WM_USER = 0x0400;
-constexpr UINT WM_APP = 0x8000;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 
 namespace kiv {

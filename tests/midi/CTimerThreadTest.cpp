@@ -17,7 +17,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr UINT kProbe = WM_USER + 1;
+// A message of the test's own (above the system's range).
+constexpr UINT kProbe = 0x0401;
 
 // Everything it records is written on its own thread and read after that thread has ended.
 class RecordingTimerThread : public CTimerThread {

@@ -14,6 +14,9 @@
 
 namespace {
 
+// A message number of the test's own (above the system's range).
+constexpr UINT kTestMessage = 0x0400;
+
 class FunctionHandler : public CSyncThreadHandler {
 public:
     explicit FunctionHandler(std::function<DWORD()> body) : m_body(std::move(body)) {}
@@ -123,10 +126,10 @@ TEST(CThreadMessageTest, PostToAThreadWithoutQueueFailsAndLeavesTheMessageToTheS
     });
     CSyncThread thread(handler);
     ready.Wait(INFINITE);
-    CThreadMessage message(WM_USER, 1, 2, 3);
+    CThreadMessage message(kTestMessage, 1, 2, 3);
     DWORD error = 0;
     EXPECT_FALSE(message.Post(thread.GetThreadId()));
-    EXPECT_FALSE(kiv::PostThreadMessage(thread.GetThreadId(), WM_USER, 0, 0, &error));
+    EXPECT_FALSE(kiv::PostThreadMessage(thread.GetThreadId(), kTestMessage, 0, 0, &error));
     EXPECT_EQ(error, ERROR_INVALID_THREAD_ID);
     quit.Set();
     WaitForExit(thread);
@@ -155,14 +158,14 @@ TEST(CThreadMessageTest, ThePostedObjectArrivesWithItsFieldsInPostOrder)
     CSyncThread thread(handler);
     ready.Wait(INFINITE);
     for (LONG i = 0; i < 50; ++i) {
-        auto* message = new CThreadMessage(WM_USER + 5, UINT(i), i * 10, -i);
+        auto* message = new CThreadMessage(kTestMessage + 5, UINT(i), i * 10, -i);
         ASSERT_TRUE(message->Post(thread.GetThreadId()));
     }
     ASSERT_TRUE(kiv::PostThreadMessage(thread.GetThreadId(), WM_QUIT, 0, 0));
     EXPECT_EQ(WaitForExit(thread), 0u);
     ASSERT_EQ(received.size(), 50u);
     for (LONG i = 0; i < 50; ++i) {
-        EXPECT_EQ(received[size_t(i)]->GetMessage(), WM_USER + 5);
+        EXPECT_EQ(received[size_t(i)]->GetMessage(), kTestMessage + 5);
         EXPECT_EQ(received[size_t(i)]->GetSubCommand(), UINT(i));
         EXPECT_EQ(received[size_t(i)]->GetValue(), i * 10);
         EXPECT_EQ(received[size_t(i)]->GetValue2(), -i);
