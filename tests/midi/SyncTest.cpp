@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
 
 #include "CThreadMessage.h"
@@ -60,6 +62,23 @@ TEST(CSyncEventTest, WaitTimesOutAfterItsTime)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(event.Wait(20), WAIT_TIMEOUT);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+TEST(CSyncEventTest, CreationFailureThrowsTheSystemsError)
+{
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    unsigned long thrown = 0;
+    try {
+        CSyncEvent event(false, false);
+    } catch (unsigned long error) {
+        thrown = error;
+    }
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(thrown, static_cast<unsigned long>(EMFILE));
 }
 
 TEST(CSyncThreadTest, RunsTheHandlerAndReportsItsExitCode)
