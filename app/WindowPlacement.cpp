@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <cstring>
 
@@ -105,8 +106,11 @@ BOOL KeepWindowOnScreen(CWnd* wnd)
     if (dx == 0 && dy == 0)
         return FALSE;
     r.OffsetRect(dx, dy);
-    if (CWnd* parent = wnd->GetParent())
-        parent->ScreenToClient(&r);
+    QWidget* widget = wnd->GetWidget();
+    if (!widget->isWindow() && widget->parentWidget()) {
+        QPoint p = widget->parentWidget()->mapFromGlobal(QPoint(r.left, r.top));
+        r = CRect(CPoint(p.x(), p.y()), r.Size());
+    }
     wnd->MoveWindow(&r, TRUE);
     return TRUE;
 }

@@ -30,6 +30,8 @@ public:
     QImage* Image() { return m_image.get(); }
 
 private:
+    friend class CDC;
     std::unique_ptr<QImage> m_image;
     bool m_bMono = false;
+    CDC* m_pSelectedInto = nullptr;  // a bitmap deleted while selected leaves its context first
 };

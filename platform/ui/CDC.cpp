@@ -245,7 +245,11 @@ bool CRgn::DeleteObject()
 // --- bitmaps -------------------------------------------------------------------------------
 
 CBitmap::CBitmap() = default;
-CBitmap::~CBitmap() = default;
+CBitmap::~CBitmap()
+{
+    if (m_pSelectedInto)
+        m_pSelectedInto->DeselectBitmap(this);
+}
 
 bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
 {
@@ -293,6 +297,8 @@ CSize CBitmap::GetSize() const { return m_image ? CSize(m_image->width(), m_imag
 
 bool CBitmap::DeleteObject()
 {
+    if (m_pSelectedInto)
+        m_pSelectedInto->DeselectBitmap(this);
     m_image.reset();
     m_bValid = false;
     return true;
@@ -318,7 +324,21 @@ CDC::CDC() : m_painter(std::make_unique<QPainter>())
     m_pFont = static_cast<CFont*>(GetStockGdiObjectPtr(DEFAULT_GUI_FONT));
 }
 
-CDC::~CDC() { ReleaseDevice(); }
+CDC::~CDC()
+{
+    ReleaseDevice();
+    if (m_pBitmap)
+        m_pBitmap->m_pSelectedInto = nullptr;
+}
+
+void CDC::DeselectBitmap(CBitmap* bitmap)
+{
+    if (m_pBitmap != bitmap)
+        return;
+    bitmap->m_pSelectedInto = nullptr;
+    m_pBitmap = m_defaultBitmap.get();
+    BeginOn(m_pBitmap ? m_pBitmap->Image() : nullptr);
+}
 
 QPainter* CDC::Painter() { return m_painter.get(); }
 
@@ -360,6 +380,7 @@ bool CDC::CreateCompatibleDC(CDC*)
     m_defaultBitmap = std::make_unique<CBitmap>();
     m_defaultBitmap->CreateBitmap(1, 1, 1, 1, nullptr);
     m_pBitmap = m_defaultBitmap.get();
+    m_pBitmap->m_pSelectedInto = this;
     BeginOn(m_pBitmap->Image());
     return true;
 }
@@ -406,7 +427,12 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     if (!m_bMemory || !bitmap || !bitmap->Image())
         return nullptr;
     CBitmap* old = m_pBitmap;
+    if (old)
+        old->m_pSelectedInto = nullptr;
+    if (bitmap->m_pSelectedInto && bitmap->m_pSelectedInto != this)
+        bitmap->m_pSelectedInto->DeselectBitmap(bitmap);  // one context at a time, as Qt's painter needs
     m_pBitmap = bitmap;
+    bitmap->m_pSelectedInto = this;
     BeginOn(bitmap->Image());
     return old;
 }

@@ -5,7 +5,29 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ControlState.h"
+
 #include <cstdlib>
+
+struct CSpinButtonCtrl::State {
+    HWND buddy = nullptr;
+    int lower = 0;
+    int upper = 100;
+    int pos = 0;
+};
+
+CSpinButtonCtrl::State* CSpinButtonCtrl::Data() const
+{
+    static State none;  // before the window exists: nothing is kept
+    State* s = ControlState<State>(GetWidget());
+    if (!s) {
+        none = State();
+        return &none;
+    }
+    return s;
+}
+
+CWnd* CSpinButtonCtrl::GetBuddy() const { return CWnd::FromHandle(Data()->buddy); }
 
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -30,41 +52,47 @@ BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT i
     return AttachWidget(box, parent, id, style);
 }
 
-CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) { return std::exchange(m_pBuddy, buddy); }
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
+{
+    CWnd* old = GetBuddy();
+    Data()->buddy = buddy ? buddy->m_hWnd : nullptr;
+    return old;
+}
 
 void CSpinButtonCtrl::SetRange(short lower, short upper)
 {
-    m_nLower = lower;
-    m_nUpper = upper;
+    Data()->lower = lower;
+    Data()->upper = upper;
 }
 
 void CSpinButtonCtrl::GetRange(int& lower, int& upper) const
 {
-    lower = m_nLower;
-    upper = m_nUpper;
+    lower = Data()->lower;
+    upper = Data()->upper;
 }
 
 int CSpinButtonCtrl::SetPos(int pos)
 {
-    int old = m_nPos;
-    m_nPos = std::clamp(pos, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
-    if (m_pBuddy)
-        m_pBuddy->SetWindowText(CString(std::to_string(m_nPos)));
+    int old = Data()->pos;
+    Data()->pos = std::clamp(pos, std::min(Data()->lower, Data()->upper), std::max(Data()->lower, Data()->upper));
+    if (CWnd* buddy = GetBuddy())
+        buddy->SetWindowText(CString(std::to_string(Data()->pos)));
     return old;
 }
 
 DWORD CSpinButtonCtrl::GetPos() const
 {
-    if (!m_pBuddy)
-        return MAKELONG(WORD(m_nPos), 0);
-    CString text = m_pBuddy->GetWindowText();
+    CWnd* buddy = GetBuddy();
+    if (!buddy)
+        return MAKELONG(WORD(Data()->pos), 0);
+    CString text = buddy->GetWindowText();
     text.Trim();
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
-    bool valid = !text.IsEmpty() && end && *end == '\0' && value >= std::min(m_nLower, m_nUpper) &&
-                 value <= std::max(m_nLower, m_nUpper);
+    bool valid = !text.IsEmpty() && end && *end == '\0' && value >= std::min(Data()->lower, Data()->upper) &&
+                 value <= std::max(Data()->lower, Data()->upper);
     if (!valid)
-        return MAKELONG(WORD(m_nPos), 1);
+        return MAKELONG(WORD(Data()->pos), 1);
     return MAKELONG(WORD(short(value)), 0);
 }
 
@@ -72,9 +100,9 @@ void CSpinButtonCtrl::Step(int delta)
 {
     DWORD current = GetPos();
     if (!HIWORD(current))
-        m_nPos = short(LOWORD(current));
-    int direction = m_nUpper >= m_nLower ? delta : -delta;
-    SetPos(m_nPos + direction);
+        Data()->pos = short(LOWORD(current));
+    int direction = Data()->upper >= Data()->lower ? delta : -delta;
+    SetPos(Data()->pos + direction);
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_VSCROLL, MAKELONG(WORD(SB_THUMBPOSITION), WORD(m_nPos)), LPARAM(m_hWnd));
+        parent->SendMessage(WM_VSCROLL, MAKELONG(WORD(SB_THUMBPOSITION), WORD(Data()->pos)), LPARAM(m_hWnd));
 }

@@ -11,7 +11,7 @@ class CSpinButtonCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     CWnd* SetBuddy(CWnd* buddy);
-    CWnd* GetBuddy() const { return m_pBuddy; }
+    CWnd* GetBuddy() const;
     void SetRange(short lower, short upper);
     void GetRange(int& lower, int& upper) const;
     int SetPos(int pos);
@@ -20,8 +20,6 @@ public:
     void Step(int delta);
 
 private:
-    CWnd* m_pBuddy = nullptr;
-    int m_nLower = 0;
-    int m_nUpper = 100;
-    int m_nPos = 0;
+    struct State;
+    State* Data() const;
 };

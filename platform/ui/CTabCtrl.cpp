@@ -3,9 +3,39 @@
 #include "CClientDC.h"
 #include "CPaintDC.h"
 
+#include "ControlState.h"
+
+#include <vector>
+
 namespace {
 constexpr int kTabHeight = 22;
 }
+
+struct CTabCtrl::State {
+    struct Item {
+        CString text;
+        int image;
+    };
+    std::vector<Item> items;
+    int curSel = -1;
+    const CBitmap* strip = nullptr;
+    int imageSize = 0;
+};
+
+CTabCtrl::State* CTabCtrl::Data() const
+{
+    static State none;  // before the window exists: no tabs, and writes are lost
+    State* s = ControlState<State>(GetWidget());
+    if (!s) {
+        none = State();
+        return &none;
+    }
+    return s;
+}
+
+int CTabCtrl::GetItemCount() const { return int(Data()->items.size()); }
+int CTabCtrl::GetCurSel() const { return Data()->curSel; }
+int CTabCtrl::GetImageWidth() const { return Data()->imageSize; }
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -24,52 +54,52 @@ void CTabCtrl::ModifyStyle(DWORD remove, DWORD add)
 int CTabCtrl::InsertItem(int index, const char* text, int image)
 {
     index = std::clamp(index, 0, GetItemCount());
-    m_items.insert(m_items.begin() + index, Item{CString(text), image});
-    if (m_nCurSel < 0)
-        m_nCurSel = 0;
-    else if (index <= m_nCurSel && GetItemCount() > 1)
-        ++m_nCurSel;
+    Data()->items.insert(Data()->items.begin() + index, State::Item{CString(text), image});
+    if (Data()->curSel < 0)
+        Data()->curSel = 0;
+    else if (index <= Data()->curSel && GetItemCount() > 1)
+        ++Data()->curSel;
     Invalidate();
     return index;
 }
 
 BOOL CTabCtrl::DeleteAllItems()
 {
-    m_items.clear();
-    m_nCurSel = -1;
+    Data()->items.clear();
+    Data()->curSel = -1;
     Invalidate();
     return TRUE;
 }
 
 CString CTabCtrl::GetItemText(int index) const
 {
-    return index >= 0 && index < GetItemCount() ? m_items[std::size_t(index)].text : CString();
+    return index >= 0 && index < GetItemCount() ? Data()->items[std::size_t(index)].text : CString();
 }
 
 int CTabCtrl::GetItemImage(int index) const
 {
-    return index >= 0 && index < GetItemCount() ? m_items[std::size_t(index)].image : -1;
+    return index >= 0 && index < GetItemCount() ? Data()->items[std::size_t(index)].image : -1;
 }
 
 void CTabCtrl::SetImageStrip(const CBitmap* strip, int cellSize)
 {
-    m_pStrip = strip;
-    m_nImageSize = cellSize;
+    Data()->strip = strip;
+    Data()->imageSize = cellSize;
     Invalidate();
 }
 
 void CTabCtrl::DrawImage(CDC* dc, int image, int x, int y, BOOL disabled) const
 {
-    if (!m_pStrip || image < 0)
+    if (!Data()->strip || image < 0)
         return;
     CDC mem;
     mem.CreateCompatibleDC(dc);
-    mem.SelectObject(const_cast<CBitmap*>(m_pStrip));
-    dc->BitBlt(x, y, m_nImageSize, m_nImageSize, &mem, image * m_nImageSize, 0, SRCCOPY);
+    mem.SelectObject(const_cast<CBitmap*>(Data()->strip));
+    dc->BitBlt(x, y, Data()->imageSize, Data()->imageSize, &mem, image * Data()->imageSize, 0, SRCCOPY);
     if (disabled) {
         // Greyed: the image's pixels lightened towards the face colour.
-        for (int py = 0; py < m_nImageSize; ++py)
-            for (int px = 0; px < m_nImageSize; ++px) {
+        for (int py = 0; py < Data()->imageSize; ++py)
+            for (int px = 0; px < Data()->imageSize; ++px) {
                 COLORREF c = dc->GetPixel(x + px, y + py);
                 BYTE grey = BYTE((GetRValue(c) + GetGValue(c) + GetBValue(c)) / 6 + 128);
                 dc->SetPixel(x + px, y + py, RGB(grey, grey, grey));
@@ -84,8 +114,8 @@ BOOL CTabCtrl::GetItemRect(int index, RECT* r) const
     CClientDC dc(const_cast<CTabCtrl*>(this));
     int x = 2;
     for (int i = 0; i <= index; ++i) {
-        const Item& item = m_items[std::size_t(i)];
-        int w = dc.GetTextExtent(item.text).cx + 16 + (item.image >= 0 ? m_nImageSize + 2 : 0);
+        const State::Item& item = Data()->items[std::size_t(i)];
+        int w = dc.GetTextExtent(item.text).cx + 16 + (item.image >= 0 ? Data()->imageSize + 2 : 0);
         if (i == index) {
             *r = CRect(x, 2, x + w, 2 + kTabHeight);
             return TRUE;
@@ -109,14 +139,14 @@ int CTabCtrl::HitTest(CPoint p) const
 LRESULT CTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case TCM_GETCURSEL: return m_nCurSel;
+    case TCM_GETCURSEL: return Data()->curSel;
     case TCM_GETITEMCOUNT: return GetItemCount();
     case TCM_SETCURSEL: {
         int index = int(wParam);
         if (index < 0 || index >= GetItemCount())
             return -1;
-        int old = m_nCurSel;
-        m_nCurSel = index;
+        int old = Data()->curSel;
+        Data()->curSel = index;
         Invalidate();
         return old;
     }
@@ -128,11 +158,11 @@ void CTabCtrl::DrawItem(DRAWITEMSTRUCT* dis)
 {
     CDC* dc = dis->pDC;
     CRect r(dis->rcItem);
-    const Item& item = m_items[dis->itemID];
+    const State::Item& item = Data()->items[dis->itemID];
     int x = r.left + 8;
     if (item.image >= 0) {
-        DrawImage(dc, item.image, x, r.top + (r.Height() - m_nImageSize) / 2, FALSE);
-        x += m_nImageSize + 2;
+        DrawImage(dc, item.image, x, r.top + (r.Height() - Data()->imageSize) / 2, FALSE);
+        x += Data()->imageSize + 2;
     }
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(GetSysColor(COLOR_BTNTEXT));
@@ -152,12 +182,12 @@ void CTabCtrl::OnPaint()
     for (int i = 0; i < GetItemCount(); ++i) {
         CRect r;
         GetItemRect(i, &r);
-        if (i == m_nCurSel) {
+        if (i == Data()->curSel) {
             r.InflateRect(2, 0);
             r.top -= 2;
             r.bottom += 1;
         }
-        dc.FillSolidRect(&r, GetSysColor(i == m_nCurSel ? COLOR_WINDOW : COLOR_BTNFACE));
+        dc.FillSolidRect(&r, GetSysColor(i == Data()->curSel ? COLOR_WINDOW : COLOR_BTNFACE));
         dc.MoveTo(r.left, r.bottom - 1);
         dc.LineTo(r.left, r.top);
         dc.LineTo(r.right - 1, r.top);
@@ -165,7 +195,7 @@ void CTabCtrl::OnPaint()
         DRAWITEMSTRUCT dis;
         dis.CtlID = m_nID;
         dis.itemID = UINT(i);
-        dis.itemState = i == m_nCurSel ? ODS_SELECTED : 0;
+        dis.itemState = i == Data()->curSel ? UINT(ODS_SELECTED) : 0u;
         dis.hwndItem = m_hWnd;
         dis.pDC = &dc;
         dis.rcItem = r;
@@ -200,7 +230,7 @@ void CTabCtrl::NotifySelChange()
 void CTabCtrl::OnLButtonDown(UINT flags, CPoint p)
 {
     int hit = HitTest(p);
-    if (hit < 0 || hit == m_nCurSel)
+    if (hit < 0 || hit == Data()->curSel)
         return;
     if (!NotifySelChanging())
         return;
@@ -215,7 +245,7 @@ void CTabCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
         Default();
         return;
     }
-    int next = (vk == VK_LEFT || vk == VK_UP) ? m_nCurSel - 1 : m_nCurSel + 1;
+    int next = (vk == VK_LEFT || vk == VK_UP) ? Data()->curSel - 1 : Data()->curSel + 1;
     if (next < 0 || next >= count || !NotifySelChanging())
         return;
     SendMessage(TCM_SETCURSEL, WPARAM(next));

@@ -5,8 +5,6 @@
 // With TCS_OWNERDRAWFIXED each tab is drawn by DrawItem.
 #include "CWnd.h"
 
-#include <vector>
-
 enum : UINT { TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_GETITEMCOUNT = 0x1304 };
 enum : DWORD { TCS_OWNERDRAWFIXED = 0x2000 };
 enum : UINT { ODS_SELECTED = 0x0001, ODS_DISABLED = 0x0004 };
@@ -28,10 +26,10 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int InsertItem(int index, const char* text, int image = -1);
     BOOL DeleteAllItems();
-    int GetItemCount() const { return int(m_items.size()); }
+    int GetItemCount() const;
     CString GetItemText(int index) const;
     int GetItemImage(int index) const;
-    int GetCurSel() const { return m_nCurSel; }
+    int GetCurSel() const;
     int SetCurSel(int index) { return int(SendMessage(TCM_SETCURSEL, WPARAM(index))); }
     BOOL GetItemRect(int index, RECT* r) const;
     int HitTest(CPoint p) const;
@@ -40,7 +38,7 @@ public:
     // The images tabs show: an image index names a square cell of the strip.
     void SetImageStrip(const class CBitmap* strip, int cellSize);
     void DrawImage(CDC* dc, int image, int x, int y, BOOL disabled) const;
-    int GetImageWidth() const { return m_nImageSize; }
+    int GetImageWidth() const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -53,12 +51,6 @@ protected:
     void NotifySelChange();
 
 private:
-    struct Item {
-        CString text;
-        int image;
-    };
-    std::vector<Item> m_items;
-    int m_nCurSel = -1;
-    const class CBitmap* m_pStrip = nullptr;
-    int m_nImageSize = 0;
+    struct State;
+    State* Data() const;
 };

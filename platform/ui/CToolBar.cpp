@@ -131,7 +131,9 @@ void CToolBar::RebuildButtons()
         }
         item.action = m_pToolBar->addAction(icon, QString());
         item.action->setData(item.id);
-        item.action->setCheckable(item.style & TBBS_CHECKBOX);
+        item.action->setCheckable(item.style & (TBBS_CHECKBOX | TBBS_CHECKED | TBBS_INDETERMINATE));
+        item.action->setChecked(item.style & (TBBS_CHECKED | TBBS_INDETERMINATE));
+        item.action->setEnabled(!(item.style & TBBS_DISABLED));
         HWND hwnd = m_hWnd;
         UINT id = item.id;
         QObject::connect(item.action, &QAction::triggered, item.action, [hwnd, id] {
@@ -180,7 +182,7 @@ UINT CToolBar::GetButtonStyle(int index) const
     if (item.action && !(item.style & TBBS_SEPARATOR)) {
         if (!item.action->isEnabled())
             style |= TBBS_DISABLED;
-        if (item.action->isChecked())
+        if (item.action->isChecked() && !(item.style & TBBS_INDETERMINATE))
             style |= TBBS_CHECKED;
     }
     return style;

@@ -681,14 +681,29 @@ void CWnd::GetWindowRect(RECT* r) const
     *r = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
+namespace {
+
+// A top-level window's rectangle includes its frame, Qt's geometry does not; these margins
+// are the difference (left, top, extra width, extra height).
+QRect FrameMargins(const QWidget* w)
+{
+    QRect frame = w->frameGeometry(), inner = w->geometry();
+    return QRect(inner.x() - frame.x(), inner.y() - frame.y(), frame.width() - inner.width(), frame.height() - inner.height());
+}
+
+}  // namespace
+
 void CWnd::MoveWindow(int x, int y, int w, int h, BOOL repaint)
 {
     if (!m_pWidget)
         return;
-    if (m_pWidget->isWindow())
-        m_pWidget->move(x, y), m_pWidget->resize(w, h);
-    else
+    if (m_pWidget->isWindow()) {
+        QRect m = FrameMargins(m_pWidget);
+        m_pWidget->move(x, y);
+        m_pWidget->resize(std::max(0, w - m.width()), std::max(0, h - m.height()));
+    } else {
         m_pWidget->setGeometry(x, y, w, h);
+    }
     if (repaint)
         Invalidate();
 }
@@ -697,10 +712,17 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
 {
     if (!m_pWidget)
         return FALSE;
+    // Where the window is now, in the coordinates MoveWindow takes.
+    CRect r;
+    if (m_pWidget->isWindow())
+        GetWindowRect(&r);
+    else
+        r = CRect(m_pWidget->x(), m_pWidget->y(), m_pWidget->x() + m_pWidget->width(), m_pWidget->y() + m_pWidget->height());
     if (!(flags & SWP_NOMOVE))
-        m_pWidget->move(x, y);
+        r = CRect(CPoint(x, y), r.Size());
     if (!(flags & SWP_NOSIZE))
-        m_pWidget->resize(cx, cy);
+        r = CRect(r.TopLeft(), CSize(cx, cy));
+    MoveWindow(&r, !(flags & SWP_NOREDRAW));
     return TRUE;
 }
 
@@ -742,9 +764,13 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
         return FALSE;
     *wp = WINDOWPLACEMENT{};
     wp->showCmd = m_pWidget->isMinimized() ? SW_SHOWMINIMIZED : m_pWidget->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-    QRect n = m_pWidget->isWindow() ? m_pWidget->normalGeometry() : m_pWidget->geometry();
-    if (n.isEmpty())
-        n = m_pWidget->geometry();
+    QRect n = m_pWidget->geometry();
+    if (m_pWidget->isWindow()) {
+        if (!m_pWidget->normalGeometry().isEmpty())
+            n = m_pWidget->normalGeometry();
+        QRect m = FrameMargins(m_pWidget);
+        n = QRect(n.x() - m.x(), n.y() - m.y(), n.width() + m.width(), n.height() + m.height());
+    }
     wp->rcNormalPosition = CRect(n.left(), n.top(), n.left() + n.width(), n.top() + n.height());
     return TRUE;
 }
