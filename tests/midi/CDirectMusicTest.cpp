@@ -10,6 +10,7 @@
 #include "MemoryMidiPorts.h"
 #include "MidiPorts.h"
 #include "MidiResult.h"
+#include "sync/CSyncEvent.h"
 
 namespace {
 
@@ -69,6 +70,38 @@ TEST_F(CDirectMusicTest, APortSendsOnlyWhileOpen)
     ASSERT_EQ(captured.size(), 2u);
     EXPECT_EQ(captured[0].bytes, (std::vector<BYTE>{0x90, 0x3C, 0x64}));
     EXPECT_EQ(captured[1].bytes, std::vector<BYTE>(std::begin(reset), std::end(reset)));
+}
+
+void CountInput(const BYTE*, DWORD, void* context)
+{
+    ++*static_cast<int*>(context);
+}
+
+TEST_F(CDirectMusicTest, OnlyAnOpenInputPortTakesAReadNotificationAndGivesInput)
+{
+    Initialize();
+    CDirectMusicPort* capture = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kCapturePortId);
+    CDirectMusicPort* input = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kInputPortId);
+    CSyncEvent event(false, false);
+    ASSERT_EQ(capture->Open(), S_OK);
+    EXPECT_EQ(capture->SetReadNotification(event.GetHandle()), kiv::MIDI_E_PORT_NOT_INPUT);
+    EXPECT_EQ(input->SetReadNotification(event.GetHandle()), 1);
+    kiv::MemoryMidiPorts::FeedInput({0x90, 0x3C, 0x40});
+    int count = 0;
+    input->ReadInput(CountInput, &count);
+    EXPECT_EQ(count, 0);
+
+    ASSERT_EQ(input->Open(), S_OK);
+    ASSERT_EQ(input->SetReadNotification(event.GetHandle()), S_OK);
+    kiv::MemoryMidiPorts::FeedInput({0x90, 0x3C, 0x40});
+    EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0);
+    input->ReadInput(CountInput, &count);
+    EXPECT_EQ(count, 1);
+    // Closing forgets the notification: input of a reopened port signals nothing until it is set again.
+    input->Close();
+    ASSERT_EQ(input->Open(), S_OK);
+    kiv::MemoryMidiPorts::FeedInput({0x90, 0x3C, 0x40});
+    EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
 }
 
 TEST_F(CDirectMusicTest, TheSynthesizerOpensWithItsInstrumentsOrFailsWithAResultThatHasAText)
