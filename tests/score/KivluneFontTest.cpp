@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int kCell = 244;
-constexpr double kAscent = 140;
+constexpr double kAscent = 136;
 constexpr double kStaff = 96;
 constexpr double kSpace = 24;
 constexpr double kNoteAdvance = 72;
@@ -188,6 +188,17 @@ TEST_F(KivluneFont, CellIsTheEmSoAPixelHeightIsTheCellHeight)
     }
 }
 
+TEST_F(KivluneFont, EveryGlyphStaysInsideTheCell)
+{
+    // Glyphs are also drawn as text into images one cell high, which would cut off the rest.
+    for (int code : UsedCodes()) {
+        SCOPED_TRACE(code);
+        const Box ink = Ink(code);
+        EXPECT_LE(ink.top, m_font.ascent());
+        EXPECT_GE(ink.bottom, -m_font.descent());
+    }
+}
+
 TEST_F(KivluneFont, EveryByteCodeHasItsOwnGlyphAndUnusedCodesDrawNothing)
 {
     const std::set<int> used = UsedCodes();
@@ -314,7 +325,7 @@ TEST_F(KivluneFont, AugmentationDotsStandRightOfTheHeadInsideTheSpace)
         EXPECT_LE(dot.top, kSpace / 2 - 1);
     }
     // A rest's dot is drawn with its cell top 96 units above the staff's top line, which puts
-    // its baseline 52 units above the bottom line: the dot then lies in the third space.
+    // its baseline 56 units above the bottom line: the dot then lies in the third space.
     const Box restDot = Ink(0xA2);
     const double lift = 2 * kStaff - kAscent;
     EXPECT_GT(restDot.bottom + lift, 2 * kSpace + 1);
