@@ -1,0 +1,98 @@
+#include "CGlyphBitmapCache.h"
+
+#include "CDC.h"
+#include "CFont.h"
+#include "FontResources.h"
+#include "NotationFont.h"
+
+#include <vector>
+
+CGlyphBitmapCache g_noteGlyphCache;
+
+namespace {
+
+// Outline images have rows padded to 32 bits, monochrome bitmaps rows padded to 16 bits.
+int OutlineRowBytes(int width) { return (width + 31) / 32 * 4; }
+int BitmapRowBytes(int width) { return (width + 15) / 16 * 2; }
+
+}  // namespace
+
+void CGlyphBitmapCache::Build(CDC* dc, CFont* font, bool fromOutlines)
+{
+    CFont* previous = dc->SelectObject(font);
+    TEXTMETRIC tm;
+    dc->GetTextMetrics(&tm);
+    for (UINT code = 0; code < m_entries.size(); ++code) {
+        Entry& entry = m_entries[code];
+        entry = Entry{};
+        if (fromOutlines)
+            BuildFromOutline(dc, tm, code, entry);
+        else
+            BuildFromText(dc, tm, code, entry);
+    }
+    dc->SelectObject(previous);
+}
+
+void CGlyphBitmapCache::BuildFromOutline(CDC* dc, const TEXTMETRIC& tm, UINT code, Entry& entry)
+{
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    GLYPHMETRICS gm;
+    const DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
+    if (size == 0 || size == GDI_ERROR)
+        return;
+    std::vector<BYTE> outline(size);
+    if (GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, size, outline.data(), &identity) == GDI_ERROR)
+        return;
+    const int width = int(gm.gmBlackBoxX);
+    const int height = int(gm.gmBlackBoxY);
+    const int from = OutlineRowBytes(width);
+    const int to = BitmapRowBytes(width);
+    std::vector<BYTE> bits(size_t(to) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < to; ++i)
+            bits[size_t(y * to + i)] = BYTE(~outline[size_t(y * from + i)]);
+    entry.bitmap = std::make_unique<CBitmap>();
+    entry.bitmap->CreateBitmap(width, height, 1, 1, bits.data());
+    entry.xOffset = gm.gmptGlyphOrigin.x;
+    entry.yOffset = tm.tmAscent - gm.gmptGlyphOrigin.y;
+    entry.width = width;
+    entry.height = height;
+}
+
+void CGlyphBitmapCache::BuildFromText(CDC* dc, const TEXTMETRIC& tm, UINT code, Entry& entry)
+{
+    int width = 0;
+    dc->GetCharWidth(code, code, &width);
+    if (width == 0)
+        return;
+    const int height = tm.tmAscent + tm.tmDescent;
+    const std::vector<BYTE> white(size_t(BitmapRowBytes(width)) * size_t(height), 0xFF);
+    entry.bitmap = std::make_unique<CBitmap>();
+    entry.bitmap->CreateBitmap(width, height, 1, 1, white.data());
+    entry.width = width;
+    entry.height = height;
+
+    CDC memory;
+    memory.CreateCompatibleDC(dc);
+    CBitmap* previousBitmap = memory.SelectObject(entry.bitmap.get());
+    CFont* previousFont = memory.SelectObject(dc->GetCurrentFont());
+    memory.SetTextColor(RGB(0, 0, 0));
+    memory.SetBkMode(TRANSPARENT);
+    memory.TextOut(0, 0, NotationChar(code));
+    memory.SelectObject(previousFont);
+    memory.SelectObject(previousBitmap);
+    memory.DeleteDC();
+}
+
+void CGlyphBitmapCache::Draw(CDC* dc, int x, int y, UINT code, DWORD rop) const
+{
+    const Entry& entry = m_entries[code & 0xFF];
+    if (!entry.bitmap)
+        return;
+    CDC memory;
+    memory.CreateCompatibleDC(dc);
+    CBitmap* previous = memory.SelectObject(entry.bitmap.get());
+    dc->BitBlt(x + entry.xOffset, y + entry.yOffset, entry.width, entry.height, &memory, 0, 0, rop);
+    memory.SelectObject(previous);
+    memory.DeleteDC();
+}

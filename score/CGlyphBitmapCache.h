@@ -1,0 +1,41 @@
+#pragma once
+// Glyph images of the notation font, one entry per character code, drawn with a raster
+// operation: ink is 0 and background 1, so SRCAND puts the glyph in the text colour on any
+// background. User-interface thread.
+#include "CBitmap.h"
+#include "DrawHelpers.h"
+#include "WinUi.h"
+
+#include <array>
+#include <memory>
+
+class CDC;
+class CFont;
+
+class CGlyphBitmapCache : public CNoteGlyphCache {
+public:
+    // Renders the codes 0-255 of the font: from its outlines (just the ink, placed by the glyph's
+    // origin), or by drawing each character into a white bitmap of its advance and the cell
+    // height. A code without ink or without width gets an empty entry, which draws nothing.
+    void Build(CDC* dc, CFont* font, bool fromOutlines);
+    // Draws the entry of the code's low 8 bits with its cell's top-left corner at (x, y).
+    void Draw(CDC* dc, int x, int y, UINT code, DWORD rop) const;
+    // The shell's glyph drawing (DrawNoteGlyph) goes through here, with AND.
+    void Draw(CDC* dc, int x, int y, UINT code) override { Draw(dc, x, y, code, SRCAND); }
+
+private:
+    struct Entry {
+        std::unique_ptr<CBitmap> bitmap;
+        int xOffset = 0;
+        int yOffset = 0;
+        int width = 0;
+        int height = 0;
+    };
+    void BuildFromOutline(CDC* dc, const TEXTMETRIC& tm, UINT code, Entry& entry);
+    void BuildFromText(CDC* dc, const TEXTMETRIC& tm, UINT code, Entry& entry);
+
+    std::array<Entry, 256> m_entries;
+};
+
+// The cache of the score's glyphs on screen.
+extern CGlyphBitmapCache g_noteGlyphCache;

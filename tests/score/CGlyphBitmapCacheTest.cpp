@@ -1,0 +1,145 @@
+// The glyph cache: each code's image drawn in the text colour where the font puts its ink, and
+// nothing for a code without a glyph.
+#include "CFont.h"
+#include "CGlyphBitmapCache.h"
+#include "DrawHelpers.h"
+#include "FontResources.h"
+#include "NotationCanvas.h"
+#include "NotationFont.h"
+
+#include <vector>
+
+namespace {
+
+using GlyphBitmapCache = NotationFontTest;
+
+constexpr int kLeft = 40;
+constexpr int kTop = 20;
+
+struct CacheAt {
+    explicit CacheAt(int height, bool fromOutlines = true) : canvas(320, 320)
+    {
+        CreateNotationFont(font, height);
+        canvas.Dc().SelectObject(&font);
+        canvas.Dc().SetTextColor(RGB(200, 0, 0));
+        MeasureNotationFont(&canvas.Dc());
+        cache.Build(&canvas.Dc(), &font, fromOutlines);
+    }
+    CRect Drawn(UINT code)
+    {
+        canvas.Clear();
+        cache.Draw(&canvas.Dc(), kLeft, kTop, code, SRCAND);
+        return canvas.InkBox();
+    }
+
+    NotationCanvas canvas;
+    CFont font;
+    CGlyphBitmapCache cache;
+};
+
+TEST_F(GlyphBitmapCache, DrawsTheStaffAndANoteInTheTextColourWhereTheFontPutsThem)
+{
+    // One pixel a score unit: the baseline 136 below the cell's top, staff lines 24 apart.
+    CacheAt at(244);
+    const int baseline = kTop + 136;
+    at.Drawn(0x40);
+    for (int line = 0; line < 5; ++line) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(at.canvas.Pixel(kLeft + 48, baseline - 24 * line), qRgb(200, 0, 0));
+        EXPECT_FALSE(at.canvas.IsInk(kLeft + 48, baseline - 24 * line - 12));
+    }
+    EXPECT_NEAR(at.canvas.InkBox().left, kLeft, 1);
+    EXPECT_NEAR(at.canvas.InkBox().right, kLeft + 96, 1);
+
+    // A quarter note, stem up: the head on the baseline at 0..30, the stem 96 up at 29.
+    const CRect quarter = at.Drawn(0x43);
+    EXPECT_NEAR(quarter.left, kLeft, 1);
+    EXPECT_NEAR(quarter.right, kLeft + 30, 1);
+    EXPECT_NEAR(quarter.top, baseline - 96, 1);
+    EXPECT_NEAR(quarter.bottom, baseline + 12, 1);
+    EXPECT_TRUE(at.canvas.IsInk(kLeft + 29, baseline - 90));
+    EXPECT_TRUE(at.canvas.IsInk(kLeft + 15, baseline));
+}
+
+TEST_F(GlyphBitmapCache, MatchesTheOutlineImageOfEveryCode)
+{
+    // At the smallest zoom glyphs are from 1 to about 40 pixels wide, which covers bitmap rows
+    // of 2, 4 and 6 bytes repacked from outline rows of 4 and 8.
+    CacheAt at(61);
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (UINT code = 0; code < 256; ++code) {
+        SCOPED_TRACE(code);
+        GLYPHMETRICS gm;
+        const DWORD size = GetGlyphOutlineA(&at.canvas.Dc(), code, GGO_BITMAP, &gm, 0, nullptr, &identity);
+        const CRect drawn = at.Drawn(code);
+        if (size == 0 || size == GDI_ERROR) {
+            EXPECT_EQ(drawn.Width(), 0);
+            continue;
+        }
+        std::vector<BYTE> bits(size);
+        ASSERT_EQ(GetGlyphOutlineA(&at.canvas.Dc(), code, GGO_BITMAP, &gm, size, bits.data(), &identity), size);
+        const int x0 = kLeft + gm.gmptGlyphOrigin.x;
+        const int y0 = kTop + g_notationTextMetrics.tmAscent - gm.gmptGlyphOrigin.y;
+        const int stride = int(gm.gmBlackBoxX + 31) / 32 * 4;
+        int mismatches = 0;
+        for (int y = 0; y < int(gm.gmBlackBoxY); ++y)
+            for (int x = 0; x < int(gm.gmBlackBoxX); ++x) {
+                const bool ink = bits[size_t(y * stride + x / 8)] & (0x80 >> (x % 8));
+                mismatches += ink != at.canvas.IsInk(x0 + x, y0 + y);
+            }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(drawn.left, x0);
+        EXPECT_EQ(drawn.top, y0);
+        EXPECT_EQ(drawn.Width(), int(gm.gmBlackBoxX));
+        EXPECT_EQ(drawn.Height(), int(gm.gmBlackBoxY));
+    }
+}
+
+TEST_F(GlyphBitmapCache, CodesWithoutAGlyphDrawNothingAndCodesAbove255UseTheirLowByte)
+{
+    CacheAt at(86);
+    for (UINT code : {0x00u, 0x20u, 0x48u, 0x8Bu, 0xFFu}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(at.Drawn(code).Width(), 0);
+    }
+    const CRect low = at.Drawn(0x26);
+    const CRect high = at.Drawn(0x126);
+    EXPECT_EQ(high.left, low.left);
+    EXPECT_EQ(high.top, low.top);
+    EXPECT_EQ(high.Width(), low.Width());
+    EXPECT_EQ(high.Height(), low.Height());
+}
+
+TEST_F(GlyphBitmapCache, TheShellDrawsNoteGlyphsThroughTheCache)
+{
+    CacheAt at(86);
+    const CRect direct = at.Drawn(0x26);
+    at.canvas.Clear();
+    SetNoteGlyphCache(&at.cache);
+    DrawNoteGlyph(&at.canvas.Dc(), kLeft, kTop, 0x26, TRANSPARENT);
+    SetNoteGlyphCache(nullptr);
+    const CRect shell = at.canvas.InkBox();
+    EXPECT_EQ(shell.left, direct.left);
+    EXPECT_EQ(shell.top, direct.top);
+    EXPECT_EQ(shell.right, direct.right);
+    EXPECT_EQ(shell.bottom, direct.bottom);
+}
+
+TEST_F(GlyphBitmapCache, TextImagesHoldTheSameInkInTheirCells)
+{
+    // Drawn as text into a white cell-sized image: the ink stands where the outline puts it.
+    CacheAt outline(122);
+    CacheAt text(122, false);
+    for (UINT code : {0x26u, 0x40u, 0x43u, 0x57u, 0x4Bu, 0x5Du, 0x85u, 0xE1u}) {
+        SCOPED_TRACE(code);
+        const CRect a = outline.Drawn(code);
+        const CRect b = text.Drawn(code);
+        EXPECT_NEAR(b.left, a.left, 1);
+        EXPECT_NEAR(b.top, a.top, 1);
+        EXPECT_NEAR(b.right, a.right, 1);
+        EXPECT_NEAR(b.bottom, a.bottom, 1);
+    }
+    EXPECT_EQ(text.Drawn(0x48).Width(), 0);
+}
+
+} // namespace
