@@ -25,19 +25,6 @@ constexpr size_t kMaxSysExLength = 1 << 20;
 constexpr uuid_t kPortIdNamespace = {0x3F, 0x8A, 0x2C, 0x71, 0x9E, 0x04, 0x4B, 0x5D,
                                      0xA6, 0x13, 0x7C, 0xE2, 0x58, 0x90, 0xD1, 0x4F};
 
-// alsa-lib prints its errors to stderr (a missing /dev/snd/seq among them); the ports report
-// through their results only.
-void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void SilenceAlsaErrors()
-{
-    static const bool silenced = [] {
-        snd_lib_error_set_handler(SilentAlsaError);
-        return true;
-    }();
-    (void)silenced;
-}
-
 HRESULT ResultOfAlsaError(int error)
 {
     switch (-error) {
@@ -311,7 +298,19 @@ private:
     MidiInputQueue m_queue;
 };
 
+// Swallows alsa-lib's messages (a missing /dev/snd/seq or sound card among them).
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
+
+void SilenceAlsaLibErrors()
+{
+    static const bool silenced = [] {
+        snd_lib_error_set_handler(SilentAlsaError);
+        return true;
+    }();
+    (void)silenced;
+}
 
 GUID AlsaSeqPortId(bool input, std::string_view clientName, std::string_view portName)
 {
@@ -330,7 +329,7 @@ GUID AlsaSeqPortId(bool input, std::string_view clientName, std::string_view por
 
 void AddAlsaSeqPorts(std::vector<std::unique_ptr<MidiPortBackend>>& ports)
 {
-    SilenceAlsaErrors();
+    SilenceAlsaLibErrors();
     snd_seq_t* seq = nullptr;
     if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
         return;

@@ -10,6 +10,10 @@
 
 namespace kiv {
 
+// alsa-lib prints its errors to stderr, also for FluidSynth's ALSA audio driver; the ports report
+// through their results only. Process-wide, once.
+void SilenceAlsaLibErrors();
+
 void AddAlsaSeqPorts(std::vector<std::unique_ptr<MidiPortBackend>>& ports);
 
 // A port's id: the name-based (SHA-1) UUID of its direction, client name and port name in the

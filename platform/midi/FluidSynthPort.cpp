@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
+#include "AlsaSeqPorts.h"
 #include "MidiBytes.h"
 
 namespace kiv {
@@ -138,8 +139,10 @@ HRESULT FluidSynthPort::Open()
     if (!synth->synth)
         return MIDI_E_CANNOT_OPEN_PORT;
     synth->baseGain = fluid_synth_get_gain(synth->synth);
-    if (m_options.audioOutput)
+    if (m_options.audioOutput) {
+        SilenceAlsaLibErrors();
         synth->driver = new_fluid_audio_driver(synth->settings, synth->synth);
+    }
     m_pSynth = std::move(synth);
     return S_OK;
 }
