@@ -27,3 +27,10 @@ QApplication& UiApp()
 }
 
 }  // namespace kiv::test
+
+// Fontconfig keeps its caches until exit on purpose; LeakSanitizer is told so for the window
+// tests (sanitizer builds only read this hook).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
