@@ -23,9 +23,11 @@ bool InRange(int tick)
     return tick >= 0 && tick < g_nOpenEndTick;
 }
 
-// A tick from a number of seconds, kept inside the range a tick may take.
+// A tick from a number of seconds, kept inside the range a tick may take (NaN counts as 0).
 int ClampToTick(double ticks)
 {
+    if (std::isnan(ticks))
+        return 0;
     return int(std::clamp(ticks, -double(g_nOpenEndTick), double(g_nOpenEndTick)));
 }
 }  // namespace

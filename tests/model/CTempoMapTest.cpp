@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
@@ -136,6 +137,7 @@ TEST(CTempoMapTest, QueriesAtAndPastTheOpenEndUseTheLastSection)
     EXPECT_DOUBLE_EQ(map.TickToSeconds(kOpen + 480), atEnd + 1.0);
     EXPECT_EQ(map.SecondsToTick(atEnd), kOpen);
     EXPECT_EQ(map.SecondsToTick(1e12), kOpen);  // limited to the tick range
+    EXPECT_EQ(map.SecondsToTick(std::nan("")), 0);
 }
 
 // Deleting the change at tick 0 leaves a first section that starts later; it is timed from tick
