@@ -66,6 +66,8 @@ TEST(CSyncEventTest, WaitTimesOutAfterItsTime)
 
 TEST(CSyncEventTest, CreationFailureThrowsTheSystemsError)
 {
+    // One event first: the sanitizers' first checks of a type need descriptors of their own.
+    CSyncEvent warmUp(false, false);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
     rlimit none = old;
