@@ -340,8 +340,6 @@ void CDC::DeselectBitmap(CBitmap* bitmap)
     BeginOn(m_pBitmap ? m_pBitmap->Image() : nullptr);
 }
 
-QPainter* CDC::Painter() { return m_painter.get(); }
-
 void CDC::BeginOn(QPaintDevice* device)
 {
     if (m_painter->isActive())

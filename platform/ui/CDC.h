@@ -36,7 +36,6 @@ public:
     void ReleaseDevice();
     bool DeleteDC();
     bool IsPrinting() const { return m_bPrinting; }
-    QPainter* Painter();  // for code of the platform layer that draws what CDC does not offer
     // The bitmap goes away: a memory context falls back to its own 1 x 1 bitmap.
     void DeselectBitmap(CBitmap* bitmap);
 

@@ -354,10 +354,8 @@ CWnd::~CWnd()
             delete timer;
         m_timers.clear();
         QWidget* widget = m_pWidget;
-        bool owns = m_bOwnsWidget;
         DetachWidget();
-        if (owns)
-            delete widget;
+        delete widget;
     }
 }
 
@@ -437,7 +435,6 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     m_nID = old->m_nID;
     m_dwStyle = old->m_dwStyle;
     m_bCustom = old->m_bCustom;
-    m_bOwnsWidget = old->m_bOwnsWidget;
     m_clientImage = std::move(old->m_clientImage);
     m_invalid = std::move(old->m_invalid);
     g_windows[hwnd] = this;
@@ -492,7 +489,6 @@ BOOL CWnd::DestroyWindow()
     m_timers.clear();
     if (GetCapture() == this)
         ReleaseCapture();
-    bool owns = m_bOwnsWidget;
     DetachWidget();
     for (CWnd* c : children) {
         if (c->m_pWidget) {
@@ -500,13 +496,11 @@ BOOL CWnd::DestroyWindow()
             c->PostNcDestroy();
         }
     }
-    if (owns) {
-        widget->hide();
-        if (WndBridge::Depth() > 0)
-            widget->deleteLater();  // Qt may still be inside this widget's event handling
-        else
-            delete widget;
-    }
+    widget->hide();
+    if (WndBridge::Depth() > 0)
+        widget->deleteLater();  // Qt may still be inside this widget's event handling
+    else
+        delete widget;
     PostNcDestroy();
     return TRUE;
 }

@@ -196,7 +196,6 @@ private:
     void ShowClientImage();
 
     QWidget* m_pWidget = nullptr;
-    bool m_bOwnsWidget = true;
     bool m_bCustom = false;  // has a client image
     bool m_bToolTips = false;
     bool m_bPassToQt = false;

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QToolBar>
 
 #include <chrono>
@@ -121,6 +122,26 @@ TEST_F(Shell, OnDrawAndAnXorBandLandInTheClientImage)
     EXPECT_EQ(at(15, 15), 0xFF0000u);   // inside untouched
     band();
     EXPECT_EQ(*image, before);
+}
+
+class CSizingView : public CTestView {
+protected:
+    BOOL OnSetCursor(CWnd*, UINT, UINT) override
+    {
+        SetCursorShape(StdCursor::SizeWE);
+        return TRUE;
+    }
+};
+
+TEST_F(Shell, SetCursorMessagePrecedesEachMouseMove)
+{
+    auto* view = new CSizingView;  // a view deletes itself with its window
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), m_frame, 77));
+    QPointF p(5, 5);
+    QMouseEvent move(QEvent::MouseMove, p, view->GetWidget()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->GetWidget(), &move);
+    EXPECT_EQ(view->GetWidget()->cursor().shape(), Qt::SizeHorCursor);
+    view->DestroyWindow();
 }
 
 class CNumberDialog : public CDialog {

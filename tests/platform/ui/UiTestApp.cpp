@@ -29,8 +29,15 @@ QApplication& UiApp()
 }  // namespace kiv::test
 
 // Fontconfig keeps its caches until exit on purpose; LeakSanitizer is told so for the window
-// tests (sanitizer builds only read this hook).
+// tests. Qt's libraries are not built for ThreadSanitizer: their own pooled threads synchronise
+// in ways it cannot see, so what those libraries copy and allocate themselves is not checked
+// (our code's accesses still are). Only sanitizer builds read these hooks.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\n";
+}
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n";
 }
