@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -216,6 +217,41 @@ TEST_F(Shell, MessagePostedToAClosedWindowIsDropped)
     EXPECT_TRUE(PostMessageToHandle(viewHandle, WM_TEST_POSTED, 1, 0));
     QCoreApplication::processEvents();  // delivered nowhere, no crash
     EXPECT_EQ(m_frame->GetChildFrames().size(), 1u);
+}
+
+TEST_F(Shell, ClosingTheLastFrameClosesADocumentOnlyWhenItAutoDeletes)
+{
+    CDocTemplate* docs = m_app->GetDocTemplates().front().get();
+    m_first->m_bAutoDelete = FALSE;  // outlives its windows, as the song document does
+    for (CMDIChildWnd* child : m_frame->GetChildFrames()) {
+        QCloseEvent close;  // the child frame's close box
+        QApplication::sendEvent(child->GetWidget(), &close);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_frame->GetChildFrames().empty());
+    ASSERT_EQ(docs->GetDocuments().size(), 1u);
+    EXPECT_EQ(docs->GetDocuments().front(), m_first);
+    EXPECT_TRUE(m_first->GetViews().empty());
+}
+
+TEST_F(Shell, UpdateAllViewsSkipsTheSender)
+{
+    struct Counting : CTestView {
+        void OnUpdate(CView*, LPARAM hint, CObject*) override { hints.push_back(hint); }
+        std::vector<LPARAM> hints;
+    };
+    auto* a = new Counting;
+    auto* b = new Counting;
+    for (Counting* v : {a, b}) {
+        m_first->AddView(v);
+        ASSERT_TRUE(v->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), m_frame, 0));
+    }
+    m_first->UpdateAllViews(a, 42);
+    EXPECT_TRUE(a->hints.empty());
+    EXPECT_EQ(b->hints, std::vector<LPARAM>{42});
+    a->DestroyWindow();
+    b->DestroyWindow();
+    EXPECT_EQ(m_first->GetViews().size(), 1u);
 }
 
 TEST_F(Shell, ProfileKeepsIntegersAndByteBlocks)
