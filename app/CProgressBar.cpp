@@ -74,6 +74,12 @@ void CProgressBar::Resize()
     }
 }
 
+BOOL CProgressBar::OnEraseBkgnd(CDC* dc)
+{
+    Resize();
+    return CProgressCtrl::OnEraseBkgnd(dc);
+}
+
 int CProgressBar::SetPos(int pos)
 {
     ShowWindow(SW_SHOW);

@@ -17,6 +17,10 @@ public:
     // Lays the bar out in its pane again (the pane's size or text changed).
     void Resize();
 
+protected:
+    // Every repaint lays the bar out again, so it follows its pane.
+    BOOL OnEraseBkgnd(CDC* dc) override;
+
 private:
     CStatusBar* GetStatusBar() const;
     int m_nSize = 100;     // percent of the pane's free width

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -226,6 +227,29 @@ public:
             msg.lParam = MAKELPARAM(ce->globalPos().x(), ce->globalPos().y());
             break;
         }
+        case QEvent::Resize: {
+            // The client image follows the size first, so OnSize may draw at the new size.
+            QSize size = static_cast<QResizeEvent*>(e)->size();
+            wnd->GetClientImage();
+            msg.message = WM_SIZE;
+            msg.wParam = widget->isMaximized() ? SIZE_MAXIMIZED : widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
+            msg.lParam = MAKELPARAM(size.width(), size.height());
+            WndBridge::Deliver(wnd, msg, false);
+            return false;  // Qt lays out the widget's children in any case
+        }
+        case QEvent::Show:
+        case QEvent::Hide:
+            msg.message = WM_SHOWWINDOW;
+            msg.wParam = e->type() == QEvent::Show;
+            WndBridge::Deliver(wnd, msg, false);
+            return false;
+        case QEvent::Paint:
+            if (wnd->GetClientImage())
+                return false;  // custom windows paint through their image
+            // Qt's own controls hear WM_ERASEBKGND (without a context) before Qt paints them.
+            msg.message = WM_ERASEBKGND;
+            WndBridge::Deliver(wnd, msg, false);
+            return false;
         case QEvent::Close:
             input = false;
             msg.message = WM_CLOSE;

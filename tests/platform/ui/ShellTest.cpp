@@ -145,6 +145,27 @@ TEST_F(Shell, SetCursorMessagePrecedesEachMouseMove)
     view->DestroyWindow();
 }
 
+TEST_F(Shell, ResizingACustomWindowResizesItsImageBeforeOnSize)
+{
+    struct Sized : CWnd {
+        void OnSize(UINT type, int cx, int cy) override
+        {
+            sizes.emplace_back(cx, cy);
+            imageWidth = GetClientImage()->width();
+        }
+        std::vector<std::pair<int, int>> sizes;
+        int imageWidth = 0;
+    } wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 30), m_frame, 78));
+    wnd.MoveWindow(0, 0, 90, 70);
+    ASSERT_FALSE(wnd.sizes.empty());
+    EXPECT_EQ(wnd.sizes.back(), std::make_pair(90, 70));
+    EXPECT_EQ(wnd.imageWidth, 90);
+    RECT client;
+    wnd.GetClientRect(&client);
+    EXPECT_EQ(CRect(client), CRect(0, 0, 90, 70));
+}
+
 class CNumberDialog : public CDialog {
 public:
     static constexpr UINT IDD = 200;
