@@ -193,3 +193,5 @@ void DrawTransparentBitmap(CDC* dc, int x, int y, int width, int height, CDC* im
 }
 
 CSize GetBitmapSize(const CBitmap& bitmap) { return bitmap.GetSize(); }
+
+BOOL LoadBitmapResource(UINT id, CBitmap& bitmap) { return bitmap.LoadBitmap(id); }

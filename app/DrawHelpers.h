@@ -45,3 +45,5 @@ void CreateFontByFace(CFont& font, const char* face, int pixelHeight, BYTE charS
 void MakeMaskBitmap(CBitmap& bitmap, CBitmap& mask, COLORREF colour, int x, int y);
 void DrawTransparentBitmap(CDC* dc, int x, int y, int width, int height, CDC* imageDC, CBitmap* mask, int sx, int sy);
 CSize GetBitmapSize(const CBitmap& bitmap);
+// The bitmap resource at its default size; FALSE when there is none of that id.
+BOOL LoadBitmapResource(UINT id, CBitmap& bitmap);

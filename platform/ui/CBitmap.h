@@ -21,6 +21,8 @@ public:
     // each pixel 0x00RRGGBB in a 32-bit word, GetPitch bytes a row).
     bool CreateDIBSection32(int width, int height);
     bool LoadFromImage(const QImage& image);
+    // The bitmap registered under the id (UiResources.h), drawn on white at its default size.
+    bool LoadBitmap(UINT resourceId);
     std::uint32_t* GetBits();
     int GetPitch() const;
     CSize GetSize() const;

@@ -1,5 +1,7 @@
 #include "CDC.h"
 
+#include "UiResources.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
+#include <QSvgRenderer>
 
 #include <cstring>
 #include <optional>
@@ -289,6 +292,22 @@ bool CBitmap::LoadFromImage(const QImage& image)
     m_bMono = false;
     m_bValid = !m_image->isNull();
     return m_bValid;
+}
+
+bool CBitmap::LoadBitmap(UINT resourceId)
+{
+    const SBitmapResource* res = kiv::FindBitmap(resourceId);
+    if (!res)
+        return false;
+    QSvgRenderer svg(QByteArray(res->svg));
+    if (!svg.isValid())
+        return false;
+    QImage image(std::max(1, res->width), std::max(1, res->height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    svg.render(&p);
+    p.end();
+    return LoadFromImage(image);
 }
 
 std::uint32_t* CBitmap::GetBits() { return m_image ? reinterpret_cast<std::uint32_t*>(m_image->bits()) : nullptr; }

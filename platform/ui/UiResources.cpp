@@ -8,6 +8,7 @@ struct Tables {
     std::unordered_map<UINT, std::span<const SMenuItem>> menus;
     std::unordered_map<UINT, std::span<const ACCEL>> accels;
     std::unordered_map<UINT, SToolBarResource> toolbars;
+    std::unordered_map<UINT, SBitmapResource> bitmaps;
 };
 
 Tables& Get()
@@ -23,6 +24,7 @@ namespace kiv {
 void RegisterMenu(UINT id, std::span<const SMenuItem> items) { Get().menus[id] = items; }
 void RegisterAccelerators(UINT id, std::span<const ACCEL> table) { Get().accels[id] = table; }
 void RegisterToolBar(UINT id, const SToolBarResource& toolbar) { Get().toolbars[id] = toolbar; }
+void RegisterBitmap(UINT id, const SBitmapResource& bitmap) { Get().bitmaps[id] = bitmap; }
 
 std::span<const SMenuItem> FindMenu(UINT id)
 {
@@ -40,6 +42,12 @@ const SToolBarResource* FindToolBar(UINT id)
 {
     auto it = Get().toolbars.find(id);
     return it == Get().toolbars.end() ? nullptr : &it->second;
+}
+
+const SBitmapResource* FindBitmap(UINT id)
+{
+    auto it = Get().bitmaps.find(id);
+    return it == Get().bitmaps.end() ? nullptr : &it->second;
 }
 
 }  // namespace kiv

@@ -30,13 +30,22 @@ struct SToolBarResource {
     const char* svg;
 };
 
+// A bitmap: our own SVG drawn at its default size.
+struct SBitmapResource {
+    const char* svg;
+    int width;
+    int height;
+};
+
 namespace kiv {
 
 void RegisterMenu(UINT id, std::span<const SMenuItem> items);
 void RegisterAccelerators(UINT id, std::span<const ACCEL> table);
 void RegisterToolBar(UINT id, const SToolBarResource& toolbar);
+void RegisterBitmap(UINT id, const SBitmapResource& bitmap);
 std::span<const SMenuItem> FindMenu(UINT id);
 std::span<const ACCEL> FindAccelerators(UINT id);
 const SToolBarResource* FindToolBar(UINT id);
+const SBitmapResource* FindBitmap(UINT id);
 
 }  // namespace kiv

@@ -1,4 +1,5 @@
 #include "DrawHelpers.h"
+#include "UiResources.h"
 #include "UiTestApp.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,21 @@ TEST_F(DrawHelpers, MaskMakesTheKeyColourTransparent)
     EXPECT_EQ(At(2, 0), RGB(50, 60, 70));
     EXPECT_EQ(At(3, 0), RGB(10, 10, 200));
     EXPECT_EQ(GetBitmapSize(image), CSize(4, 1));
+}
+
+TEST_F(DrawHelpers, BitmapResourcesLoadAtTheirSize)
+{
+    kiv::RegisterBitmap(500, SBitmapResource{R"(<svg xmlns="http://www.w3.org/2000/svg" width="6" height="4">)"
+                                             R"(<rect x="0" y="0" width="3" height="4" fill="#ff0000"/></svg>)",
+                                             6, 4});
+    CBitmap bitmap;
+    ASSERT_TRUE(LoadBitmapResource(500, bitmap));
+    EXPECT_EQ(GetBitmapSize(bitmap), CSize(6, 4));
+    m_dc.SelectObject(&bitmap);
+    EXPECT_EQ(m_dc.GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(m_dc.GetPixel(5, 1), RGB(255, 255, 255));
+    CBitmap none;
+    EXPECT_FALSE(LoadBitmapResource(501, none));
 }
 
 TEST_F(DrawHelpers, CharacterExtentAndFontByFace)
