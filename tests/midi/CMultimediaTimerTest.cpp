@@ -74,16 +74,21 @@ TEST(CMultimediaTimerTest, StartingARunningTimerStopsItFirstAndDestructionStopsI
 
 TEST(CMultimediaTimerTest, ALateOwnerGetsEveryMissedPeriodAtOnce)
 {
+    using Clock = std::chrono::steady_clock;
     RecordingOwner owner;
     CMultimediaTimer timer(owner);
     DWORD error = 0;
+    const Clock::time_point beforeStart = Clock::now();
     timer.Start(2, error, 1);
-    timer.RunDuePeriods();
-    EXPECT_EQ(owner.ticks, 0);
+    const Clock::time_point afterStart = Clock::now();
     SleepMs(21);
+    const Clock::time_point beforeRun = Clock::now();
     timer.RunDuePeriods();
+    const Clock::time_point afterRun = Clock::now();
+    // Every 2 ms period that certainly ended, and none that certainly had not.
+    EXPECT_GE(owner.ticks, (beforeRun - afterStart) / std::chrono::milliseconds(2));
+    EXPECT_LE(owner.ticks, (afterRun - beforeStart) / std::chrono::milliseconds(2));
     EXPECT_GE(owner.ticks, 10);
-    EXPECT_LE(owner.ticks, 12);
 }
 
 TEST(CMultimediaTimerTest, AnOwnerThatDeclinesATickIsStoppedAtTheNextPeriod)

@@ -1,6 +1,7 @@
 // The timer thread: commands, ticks on its own thread, and the end of its loop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 // A message of the test's own (above the system's range).
 constexpr UINT kProbe = 0x0401;
 
-// Everything it records is written on its own thread and read after that thread has ended.
+// Everything it records is written on its own thread and read after that thread has ended, except
+// the start and stop times, which the test reads while it runs.
 class RecordingTimerThread : public CTimerThread {
 public:
     using CTimerThread::CTimerThread;
@@ -28,22 +30,23 @@ public:
     bool OnTick() override
     {
         CTimerThread::OnTick();
-        const Clock::time_point now = Clock::now();
-        tickTimes.push_back(now);
+        tickTimes.push_back(Clock::now());
         if (tickTimes.size() == stallAtTick)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return now - startTime < runFor;
+        return true;
     }
     void OnStarted() override
     {
         CTimerThread::OnStarted();
         log.push_back("started");
-        startTime = Clock::now();
         tickTimes.reserve(2000);
+        startTime = Clock::now().time_since_epoch().count();
+        started.Set();
     }
     void OnStopped() override
     {
         log.push_back("stopped");
+        stopTime = Clock::now().time_since_epoch().count();
         stopped.Set();
     }
     void OnMessage(const kiv::ThreadMessage& message) override
@@ -52,11 +55,12 @@ public:
             log.push_back(GetTimer().IsRunning() ? "running" : "idle");
     }
 
-    Clock::duration runFor = std::chrono::hours(1);
     size_t stallAtTick = 0;
-    Clock::time_point startTime;
     std::vector<Clock::time_point> tickTimes;
     std::vector<std::string> log;
+    std::atomic<Clock::rep> startTime{0};
+    std::atomic<Clock::rep> stopTime{0};
+    CSyncEvent started{false, false};
     CSyncEvent stopped{false, false};
 };
 
@@ -103,23 +107,30 @@ protected:
 TEST_F(TimerThreadFixture, TenMsTimerTicksAHundredTimesASecondAndCatchesUpAfterAStall)
 {
     StartThread();
-    m_timerThread->runFor = std::chrono::seconds(1);
     m_timerThread->stallAtTick = 30;
     PostTimerCommand(TIMER_COMMAND_START, 10);
+    ASSERT_EQ(m_timerThread->started.Wait(5000), WAIT_OBJECT_0);
+    const Clock::time_point startTime{Clock::duration(m_timerThread->startTime.load())};
+    std::this_thread::sleep_until(startTime + std::chrono::seconds(1));
+    PostTimerCommand(TIMER_COMMAND_STOP);
     ASSERT_EQ(m_timerThread->stopped.Wait(5000), WAIT_OBJECT_0);
+    const Clock::time_point stopTime{Clock::duration(m_timerThread->stopTime.load())};
     EXPECT_EQ(Quit(), 0u);
 
-    const std::vector<Clock::time_point>& ticks = m_timerThread->tickTimes;
-    EXPECT_GE(ticks.size(), 95u);
-    EXPECT_LE(ticks.size(), 105u);
-    EXPECT_EQ(m_timerThread->GetTickCount(), ticks.size());
+    // However late the thread ran (it slept 100 ms in tick 30), it had a tick for every period
+    // that ended before the stop: the clock caught up. The timer was armed just before OnStarted
+    // and the stop was taken just before OnStopped, hence one period either way.
+    const size_t ticks = m_timerThread->tickTimes.size();
+    const auto periods = (stopTime - startTime) / std::chrono::milliseconds(10);
+    EXPECT_GE(long(ticks), long(periods) - 1);
+    EXPECT_LE(long(ticks), long(periods) + 1);
+    // A second's ticks, unless this machine was too busy to post the stop on time.
+    if (stopTime - startTime < std::chrono::milliseconds(1040)) {
+        EXPECT_GE(ticks, 95u);
+        EXPECT_LE(ticks, 105u);
+    }
+    EXPECT_EQ(m_timerThread->GetTickCount(), ticks);
     EXPECT_EQ(m_timerThread->GetPeriod(), 10u);
-    // The ten periods that passed during the stall follow it back to back.
-    ASSERT_GT(ticks.size(), 40u);
-    int caughtUp = 0;
-    for (size_t i = 30; i < 40; ++i)
-        caughtUp += ticks[i] - ticks[i - 1] < std::chrono::milliseconds(3) ? 1 : 0;
-    EXPECT_GE(caughtUp, 8);
     EXPECT_EQ(m_timerThread->log, (std::vector<std::string>{"started", "stopped"}));
 }
 

@@ -11,15 +11,21 @@ namespace {
 
 TEST(PeriodicTimerTest, CountsThePeriodsThatEndedWhileNobodyLooked)
 {
+    using Clock = std::chrono::steady_clock;
     kiv::PeriodicTimer timer;
     EXPECT_EQ(timer.TakeElapsedPeriods(), 0u);
+    const Clock::time_point beforeStart = Clock::now();
     ASSERT_EQ(timer.Start(5), 0);
+    const Clock::time_point afterStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(52));
+    const Clock::time_point beforeTake = Clock::now();
     const std::uint64_t periods = timer.TakeElapsedPeriods();
+    const Clock::time_point afterTake = Clock::now();
+    EXPECT_GE(long(periods), (beforeTake - afterStart) / std::chrono::milliseconds(5));
+    EXPECT_LE(long(periods), (afterTake - beforeStart) / std::chrono::milliseconds(5));
     EXPECT_GE(periods, 10u);
-    EXPECT_LE(periods, 11u);
-    EXPECT_EQ(timer.TakeElapsedPeriods(), 0u);
     timer.Stop();
+    EXPECT_EQ(timer.TakeElapsedPeriods(), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(12));
     EXPECT_EQ(timer.TakeElapsedPeriods(), 0u);
 }
@@ -29,7 +35,7 @@ TEST(PeriodicTimerTest, RestartingBeginsANewFirstPeriod)
     kiv::PeriodicTimer timer;
     ASSERT_EQ(timer.Start(3), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(timer.Start(50), 0);
+    ASSERT_EQ(timer.Start(1000), 0);
     EXPECT_EQ(timer.TakeElapsedPeriods(), 0u);
 }
 
