@@ -30,8 +30,7 @@ public:
     bool OnTick() override
     {
         CTimerThread::OnTick();
-        tickTimes.push_back(Clock::now());
-        if (tickTimes.size() == stallAtTick)
+        if (++ticks == stallAtTick)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return true;
     }
@@ -39,7 +38,6 @@ public:
     {
         CTimerThread::OnStarted();
         log.push_back("started");
-        tickTimes.reserve(2000);
         startTime = Clock::now().time_since_epoch().count();
         started.Set();
     }
@@ -56,7 +54,7 @@ public:
     }
 
     size_t stallAtTick = 0;
-    std::vector<Clock::time_point> tickTimes;
+    size_t ticks = 0;
     std::vector<std::string> log;
     std::atomic<Clock::rep> startTime{0};
     std::atomic<Clock::rep> stopTime{0};
@@ -120,7 +118,7 @@ TEST_F(TimerThreadFixture, TenMsTimerTicksAHundredTimesASecondAndCatchesUpAfterA
     // However late the thread ran (it slept 100 ms in tick 30), it had a tick for every period
     // that ended before the stop: the clock caught up. The timer was armed just before OnStarted
     // and the stop was taken just before OnStopped, hence one period either way.
-    const size_t ticks = m_timerThread->tickTimes.size();
+    const size_t ticks = m_timerThread->ticks;
     const auto periods = (stopTime - startTime) / std::chrono::milliseconds(10);
     EXPECT_GE(long(ticks), long(periods) - 1);
     EXPECT_LE(long(ticks), long(periods) + 1);
