@@ -1,6 +1,7 @@
 #include "CMidiEvent.h"
 
 #include "CArchive.h"
+#include "CMidiTrack.h"
 
 const char* GetMetaEventName(int metaType)
 {
@@ -143,6 +144,16 @@ const CAttributeList& CMidiEvent::GetAttributes() const
 CAttributeList& CMidiEvent::ModifyAttributes()
 {
     return MutableExtras().attributes;
+}
+
+void CMidiEvent::SetTrack(CMidiTrack* track, bool takePortAndChannel)
+{
+    m_pTrack = track;
+    SetOwnerId(track ? track->GetId() : NO_OWNER);
+    if (track && takePortAndChannel) {
+        SetPort(track->GetPort());
+        SetChannel(track->GetChannel());
+    }
 }
 
 bool CMidiEvent::IsNoteOffFor(const CMidiEvent& other) const

@@ -96,6 +96,9 @@ public:
 
     // The MIDI track the event belongs to; not stored, bound by the part that loads it.
     CMidiTrack* GetTrack() const { return m_pTrack; }
+    // Binds the event to a track: owner track and owner id (none for null), and with
+    // takePortAndChannel the track's port and channel.
+    void SetTrack(CMidiTrack* track, bool takePortAndChannel);
 
     // True when other is a note-off (kind 2, or a note of velocity 0) for this event's note
     // number, channel and port.

@@ -1,0 +1,8 @@
+#include "CKeySigTrack.h"
+
+CKeySigTrack::CKeySigTrack()
+{
+    SetKind(TK_KEYSIG);
+    SetId(STI_KEYSIG);
+    SetName(GetSpecialTrackName(STI_KEYSIG));
+}

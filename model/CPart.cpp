@@ -1,0 +1,114 @@
+#include "CPart.h"
+
+#include "CArchive.h"
+#include "EventUtils.h"
+
+int CPart::s_nNextSerial = 0;
+
+namespace {
+// The entries that start inside the range, as an iterator pair (empty when first > second).
+std::pair<CEventList::const_iterator, CEventList::const_iterator> Candidates(
+    const CEventList& list, std::pair<int, int> range)
+{
+    if (range.first > range.second)
+        return {list.end(), list.end()};
+    return {list.lower_bound(range.first), list.upper_bound(range.second)};
+}
+}  // namespace
+
+CPart::CPart(CMusicTrack* owner)
+    : m_nSerial(s_nNextSerial++), m_pOwner(owner), m_pEvents(std::make_shared<CEventList>())
+{
+}
+
+CPart::CPart(const CPart& other)
+    : CPosLength(other),
+      m_nSerial(other.m_nSerial),
+      m_strName(other.m_strName),
+      m_bFirstFlag(other.m_bFirstFlag),
+      m_nValue(other.m_nValue),
+      m_bSecondFlag(other.m_bSecondFlag),
+      m_pOwner(other.m_pOwner),
+      m_pEvents(other.m_pEvents)
+{
+}
+
+bool CPart::HasSelectedIn(std::pair<int, int> range) const
+{
+    auto [it, stop] = Candidates(*m_pEvents, range);
+    for (; it != stop; ++it) {
+        if (it->second->IsSelected())
+            return true;
+    }
+    return false;
+}
+
+bool CPart::GetSelectedIn(CEventList& out, std::pair<int, int> range) const
+{
+    bool added = false;
+    auto [it, stop] = Candidates(*m_pEvents, range);
+    for (; it != stop; ++it) {
+        if (it->second->IsSelected()) {
+            out.Add(it->second);
+            added = true;
+        }
+    }
+    return added;
+}
+
+bool CPart::GetEventsIn(CEventList& out, std::pair<int, int> range) const
+{
+    bool added = false;
+    auto [it, stop] = Candidates(*m_pEvents, range);
+    for (; it != stop; ++it) {
+        out.Add(it->second);
+        added = true;
+    }
+    return added;
+}
+
+bool CPart::GetMatchingIn(CEventList& out, const CEventList& patterns,
+                          std::pair<int, int> range) const
+{
+    bool added = false;
+    auto [it, stop] = Candidates(*m_pEvents, range);
+    for (; it != stop; ++it) {
+        for (const auto& pattern : patterns) {
+            if (MatchesEventKind(it->second, pattern.second)) {
+                out.Add(it->second);
+                added = true;
+                break;
+            }
+        }
+    }
+    return added;
+}
+
+CEventList::const_iterator CPart::FindIterBySerial(int serial) const
+{
+    for (auto it = m_pEvents->begin(); it != m_pEvents->end(); ++it) {
+        if (it->second->GetSerial() == serial)
+            return it;
+    }
+    return m_pEvents->end();
+}
+
+CMusicEvent* CPart::FindBySerial(int serial) const
+{
+    auto it = FindIterBySerial(serial);
+    return it == m_pEvents->end() ? nullptr : it->second;
+}
+
+void CPart::Store(CArchive& ar) const
+{
+    CPosLength::Store(ar);
+    ar << m_strName << m_bFirstFlag << std::int32_t(m_nValue) << m_bSecondFlag;
+    m_pEvents->Store(ar);
+}
+
+void CPart::Load(CArchive& ar)
+{
+    CPosLength::Load(ar);
+    ar >> m_strName >> m_bFirstFlag >> m_nValue >> m_bSecondFlag;
+    m_pEvents->Load(ar);
+}

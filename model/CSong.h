@@ -1,0 +1,259 @@
+#pragma once
+// The song in memory: its texts, the ordinary MIDI tracks, the conductor and special tracks, the
+// play and selection positions, the flags the player sets, and the operations through which the
+// player, the editors and the document read and change it. The conductor maps (beat map,
+// g_tempoMap, g_keySigMap) are program-wide; the song resets, stores and loads them as its own.
+//
+// Threads and the song lock
+// -------------------------
+// Three threads share the song: the user-interface thread edits it, the scheduler on the timer
+// thread collects events from it every period, and the MIDI thread writes the transposition,
+// the record buffer and the playing flag. Every shared field is one of:
+// - behind the song lock: the track list, every track's settings, parts and event lists, the
+//   events' fields, the conductor maps and the mixer list. The user-interface thread changes them
+//   only while it holds the lock; it may read them without it, being their only writer. Every
+//   other thread reads them only while it holds the lock.
+// - atomic: the positions, the song end, the loop, recording, playing, metronome and solo-active
+//   flags and the single-track id (relaxed: each is a value of its own and publishes nothing
+//   else); a track's transposition, mute, solo and level (CMidiTrack.h, CSoundSource.h).
+// - handed over whole: a track's record buffer (CMidiTrack::TakeRecordBuffer).
+//
+// The lock is recursive. The song's own edits (Reset, AddTrack, PreparePart, AddEventToPart,
+// UpdateEnd, the mixer list, SnapRepeatMarks, Load) take it themselves; an edit that goes
+// straight to a track, part, event list or map, or a sequence of edits that others must see
+// whole, runs inside a CSongLock the caller holds (the document's undo registers hold one for an
+// edit's duration). Keep it short: the scheduler takes it with TryLock and skips the period when
+// the user-interface thread has it. Events the scheduler keeps (its collected list holds
+// references) stay alive without the lock, but their fields are read only under it. The MIDI
+// thread may block on it briefly (to find the record track or walk the tracks).
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "CMBTOwner.h"
+#include "CStreamable.h"
+#include "CString.h"
+#include "CTrack.h"
+
+class CBeatTrack;
+class CDrumAssignBase;
+class CDynamicsTrack;
+class CEventList;
+class CKeySigTrack;
+class CMidiEvent;
+class CMidiTrack;
+class CMusicEvent;
+class CMusicTrack;
+class CPart;
+class CRepeatTrack;
+class CSoundSource;
+class CTempoTrack;
+class CVolumeTrack;
+
+using CSongLock = std::unique_lock<std::recursive_mutex>;
+
+// A tie chain collected as one note: the chain's first note and the length it sounds. The stored
+// note keeps its own length.
+struct SMergedTie {
+    const CMidiEvent* head;
+    int length;
+};
+
+class CSong : public CStreamable, public CMBTOwner {
+public:
+    // The single-track id that plays every track.
+    static constexpr int kAllTracks = -999;
+    // Measure indices (0-based) from here on are beyond the song.
+    static constexpr int kMaxMeasures = 999;
+    // The drum track's id (track number 10).
+    static constexpr int kDrumTrackId = 9;
+    enum EPosition { POS_CURRENT = 0, POS_RANGE_START = 1, POS_RANGE_END = 2 };
+
+    // Creates the drum assignment, resets, then takes the title (null: none).
+    explicit CSong(const char* title = nullptr);
+    CSong(const CSong&) = delete;
+    CSong& operator=(const CSong&) = delete;
+    ~CSong() override;
+
+    // Blocks until the song lock is held (user-interface and MIDI threads).
+    CSongLock Lock() const { return CSongLock(m_lock); }
+    // Never blocks; owns_lock() tells whether it got the lock (the timer thread).
+    CSongLock TryLock() const { return CSongLock(m_lock, std::try_to_lock); }
+
+    // Clears the texts but the fourth, deletes the ordinary tracks, resets the three maps, sets
+    // every member to its initial value, recreates the special tracks and puts one master-volume
+    // event into the volume track.
+    void Reset();
+
+    const CString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const CString& title) { m_strTitle = title; }
+    const CString& GetAuthor() const { return m_strAuthor; }
+    void SetAuthor(const CString& author) { m_strAuthor = author; }
+    const CString& GetThirdText() const { return m_strThirdText; }
+    void SetThirdText(const CString& text) { m_strThirdText = text; }
+    const CString& GetFourthText() const { return m_strFourthText; }
+    void SetFourthText(const CString& text) { m_strFourthText = text; }
+    // 0 none, 1 GM, 2 GS, 3 XG.
+    int GetResetKind() const { return m_nResetKind; }
+    void SetResetKind(int kind) { m_nResetKind = kind; }
+
+    // The ordinary tracks in song order; the song owns them.
+    virtual CTrackList& GetTrackList() { return m_tracks; }
+    const CTrackList& GetTracks() const { return m_tracks; }
+    // Appends the track, which the song then owns; with countId the id counter advances once
+    // more. The track with id 9, when it is a MIDI track, borrows the drum assignment.
+    void AddTrack(CTrack* track, bool countId);
+    // Sets the selected flag of the ordinary track with the id; the track when the flag changed,
+    // else null.
+    virtual CTrack* SetTrackSelected(int id, bool selected);
+    // Replaces the out list's content by the music tracks on the channel (not owned); true when
+    // there is one.
+    virtual bool GetTracksOnChannel(int channel, CTrackList& out) const;
+    // The first selected MIDI track of kind 0 or 2 with its record flag set, or null.
+    CMidiTrack* GetRecordTrack() const;
+    // The first track of kind 1, or null.
+    CMidiTrack* GetFirstDrumTrack() const;
+
+    CRepeatTrack* GetRepeatTrack() const { return m_pRepeatTrack.get(); }
+    CDynamicsTrack* GetDynamicsTrack() const { return m_pDynamicsTrack.get(); }
+    CVolumeTrack* GetVolumeTrack() const { return m_pVolumeTrack.get(); }
+    CKeySigTrack* GetKeySigTrack() const { return m_pKeySigTrack.get(); }
+    CTempoTrack* GetTempoTrack() const { return m_pTempoTrack.get(); }
+    CBeatTrack* GetBeatTrack() const { return m_pBeatTrack.get(); }
+    CDrumAssignBase* GetDrumAssign() const { return m_pDrumAssign.get(); }
+
+    // Index 0 the play cursor (the scheduler moves it while playing), 1 and 2 the selected
+    // range. Any thread.
+    int GetPosition(int index) const;
+    void SetPosition(int index, int tick);
+
+    // Any thread.
+    bool IsLoop() const { return m_bLoop.load(std::memory_order_relaxed); }
+    void SetLoop(bool loop) { m_bLoop.store(loop, std::memory_order_relaxed); }
+    bool IsRecording() const { return m_bRecording.load(std::memory_order_relaxed); }
+    // Switching it on while playing leaves it off.
+    void SetRecording(bool recording);
+    bool IsPlaying() const { return m_bPlaying.load(std::memory_order_relaxed); }
+    // Clearing it also gives play back to every track.
+    void SetPlaying(bool playing);
+    bool IsMetronome() const { return m_bMetronome.load(std::memory_order_relaxed); }
+    void SetMetronome(bool metronome) { m_bMetronome.store(metronome, std::memory_order_relaxed); }
+    bool IsSoloActive() const { return m_bSoloActive.load(std::memory_order_relaxed); }
+    // The only track to play, or kAllTracks; the document sets it before it starts the player.
+    int GetSingleTrackId() const { return m_nSingleTrackId.load(std::memory_order_relaxed); }
+    void SetSingleTrackId(int id) { m_nSingleTrackId.store(id, std::memory_order_relaxed); }
+
+    // Stored with the song; no meaning here. Flags 0 to 3, values 0 to 2.
+    bool GetOptionFlag(int index) const { return m_bOptionFlags[index]; }
+    void SetOptionFlag(int index, bool flag) { m_bOptionFlags[index] = flag; }
+    int GetOptionValue(int index) const { return m_nOptionValues[index]; }
+    void SetOptionValue(int index, int value) { m_nOptionValues[index] = value; }
+
+    // The piano roll's selected key range, 0..127, or both -1. Equal values clear it; otherwise
+    // both are clamped and the larger becomes the high bound.
+    void SetNoteRange(int a, int b);
+    int GetNoteRangeHigh() const { return m_nNoteHigh; }
+    int GetNoteRangeLow() const { return m_nNoteLow; }
+
+    bool IsMuted(const CSoundSource* source) const;
+    void SetMute(CSoundSource* source, bool mute);
+    // Sets the source's solo and the solo-active flag; clearing one solo leaves the flag set
+    // while another ordinary track is still solo.
+    void SetSolo(CSoundSource* source, bool solo);
+
+    // The mixer tool's pending master-volume events, which replace the volume track's events
+    // inside their span during playback.
+    void SetMixerEvents(const CEventList& events);
+    void ClearMixerEvents();
+    std::pair<int, int> GetMixerRange() const { return {m_nMixerStart, m_nMixerEnd}; }
+
+    // The first tick after the song, a measure boundary. Any thread.
+    int GetSongEnd() const { return m_nSongEnd.load(std::memory_order_relaxed); }
+    int GetEndTick() const override { return GetSongEnd(); }
+    // Recomputes the song end from the parts of the ordinary tracks and the repeat marks, at
+    // least the end of the first measure with fromBeatMap; true when it changed.
+    virtual bool UpdateEnd(bool fromBeatMap);
+
+    // The scheduler's prefetch (timer thread): adds to out, keyed by play tick, every event that
+    // plays in [from, to]: the master volume (the mixer list's where the mixer range overlaps the
+    // window), then unless volumeOnly the dynamics track and the ordinary tracks of kinds 0-2
+    // (only the single track and MIDI-thru tracks in single-track play). Meta events and rests
+    // are left out, and notes of the record track while recording. With mergeTies, a tie chain
+    // is collected as its first note and its sounding length is appended there; the stored
+    // notes are not changed. A tied note whose partners are missing plays as a note of its own.
+    // Takes the song lock without waiting: false, with nothing collected, when it is busy.
+    virtual bool CollectEvents(int from, int to, CEventList& out, bool volumeOnly,
+                               std::vector<SMergedTie>* mergeTies);
+    // Replaces out's content by the track's events sounding at the tick: those starting there,
+    // else those sounding through it that started at most 1920 ticks earlier. True when any.
+    virtual bool CollectTrackEvents(const CMusicTrack* track, int tick, CEventList& out) const;
+    // The same for notes only.
+    virtual bool CollectTrackEvents2(const CMusicTrack* track, int tick, CEventList& out) const;
+    // Adds every event of a MIDI track (kinds 0-2) that starts in [from, to], binding it to the
+    // track (its port and channel kept); true when the out list is not empty.
+    virtual bool CollectTrackRange(CMusicTrack* track, int from, int to, CEventList& out);
+    // The event of an ordinary MIDI track at or just before the tick, for the event list editor.
+    CMidiEvent* FindTrackEvent(int trackId, int tick) const;
+    // After a time-signature change: every repeat mark whose measure moved in ticks goes back to
+    // the start of its measure, or to its last tick for the marks that close a passage.
+    virtual void SnapRepeatMarks();
+
+    // The part of the track that takes an event at the tick: the part holding the tick, else a
+    // part grown (never shrunk) to cover the tick's measure, else a new part from tick 0 to the
+    // end of that measure. Null for a null track, a negative tick, a tick in measure 999 or later
+    // and a track without parts of its own. oldLength, when given, receives the length of a part
+    // that was grown. The song end grows to the part's end.
+    CPart* PreparePart(CMusicTrack* track, int tick, int* oldLength = nullptr);
+    // Files the event in the part under its tick (a reference taken); an event without an owner
+    // track is bound to the part's track first, keeping its port and channel. Nothing for a null
+    // part or event.
+    void AddEventToPart(CMusicEvent* event, CPart* part);
+
+    void Store(CArchive& ar) const override;
+    // Loads into this song: the special tracks load into themselves; the ordinary tracks are
+    // created (ids from 0) when the list is empty, else the stored tracks load into the existing
+    // ones, whose number must match.
+    void Load(CArchive& ar) override;
+
+private:
+    void CollectTrack(const CMidiTrack& track, int from, int to, CEventList& out,
+                      std::vector<SMergedTie>* mergeTies) const;
+    bool CollectSounding(const CMusicTrack* track, int tick, CEventList& out,
+                         bool notesOnly) const;
+    void RaiseSongEnd(int end);
+
+    mutable std::recursive_mutex m_lock;
+
+    CString m_strTitle;
+    CString m_strAuthor;
+    CString m_strThirdText;
+    CString m_strFourthText;
+    int m_nResetKind = 0;
+    CTrackList m_tracks;
+    std::atomic<int> m_nPositions[3] = {0, 0, 0};
+    bool m_bOptionFlags[4] = {true, false, false, false};
+    int m_nOptionValues[3] = {0, 0, 1};
+    std::atomic<bool> m_bLoop{false};
+    std::atomic<bool> m_bPlaying{false};
+    std::atomic<bool> m_bRecording{false};
+    std::atomic<bool> m_bSoloActive{false};
+    std::atomic<int> m_nSingleTrackId{kAllTracks};
+    std::atomic<bool> m_bMetronome{false};
+    std::atomic<int> m_nSongEnd{0};
+    int m_nNoteHigh = -1;
+    int m_nNoteLow = -1;
+    std::unique_ptr<CRepeatTrack> m_pRepeatTrack;
+    std::unique_ptr<CDynamicsTrack> m_pDynamicsTrack;
+    std::unique_ptr<CVolumeTrack> m_pVolumeTrack;
+    std::unique_ptr<CKeySigTrack> m_pKeySigTrack;
+    std::unique_ptr<CTempoTrack> m_pTempoTrack;
+    std::unique_ptr<CBeatTrack> m_pBeatTrack;
+    int m_nMixerStart = -1;
+    int m_nMixerEnd = -1;
+    std::unique_ptr<CEventList> m_pMixerList;
+    std::unique_ptr<CDrumAssignBase> m_pDrumAssign;
+};
+
+// Microseconds per quarter note at the tick, from g_tempoMap.
+int GetSongTempo(int tick);

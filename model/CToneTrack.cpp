@@ -1,0 +1,7 @@
+#include "CToneTrack.h"
+
+CToneTrack::CToneTrack() : CTrack(TK_TONE)
+{
+    SetId(STI_TONE);
+    SetName(GetSpecialTrackName(STI_TONE));
+}

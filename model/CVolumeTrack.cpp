@@ -1,0 +1,8 @@
+#include "CVolumeTrack.h"
+
+CVolumeTrack::CVolumeTrack()
+{
+    SetKind(TK_VOLUME);
+    SetId(STI_VOLUME);
+    SetName(GetSpecialTrackName(STI_VOLUME));
+}
