@@ -38,6 +38,7 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "")
 CWinApp::~CWinApp()
 {
     delete m_pIdleHook;
+    CloseAllDocuments(TRUE);  // documents that outlive their windows end with the application
     m_templates.clear();
     if (g_app == this)
         g_app = nullptr;

@@ -212,11 +212,14 @@ TEST_F(Shell, PostMessageFromAWorkerArrivesOnTheUserInterfaceThread)
 {
     CTestView* view = ActiveView();
     HWND hwnd = view->m_hWnd;
-    std::thread worker([hwnd] {
-        for (WPARAM i = 1; i <= 3; ++i)
+    LRESULT sent = -1;
+    std::thread worker([hwnd, view, &sent] {
+        for (WPARAM i = 1; i <= 2; ++i)
             PostMessageToHandle(hwnd, WM_TEST_POSTED, i, 0);
+        sent = view->SendMessage(WM_TEST_POSTED, 3);  // posted too: a worker never waits for windows
     });
     worker.join();
+    EXPECT_EQ(sent, 0);
     EXPECT_TRUE(view->m_posted.empty());  // nothing runs until the loop turns
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (view->m_posted.size() < 3 && std::chrono::steady_clock::now() < deadline)
