@@ -83,14 +83,12 @@ BOOL CProgressBar::OnEraseBkgnd(CDC* dc)
 int CProgressBar::SetPos(int pos)
 {
     ShowWindow(SW_SHOW);
-    Resize();
     return CProgressCtrl::SetPos(pos);
 }
 
 int CProgressBar::StepIt()
 {
     ShowWindow(SW_SHOW);
-    Resize();
     return CProgressCtrl::StepIt();
 }
 

@@ -4,6 +4,7 @@
 #include "UiResources.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -14,7 +15,9 @@ namespace {
 enum : UINT { IDR_GRID = 300, ID_GRID_A = 33001, ID_GRID_B = 33002, ID_GRID_C = 33003 };
 constexpr UINT kGridButtons[] = {ID_GRID_A, 0, ID_GRID_B, ID_GRID_C};
 constexpr const char* kGridSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="15">)"
-                                 R"(<rect x="1" y="1" width="14" height="13" fill="#3050a0"/></svg>)";
+                                 R"(<rect x="1" y="1" width="14" height="13" fill="#3050a0"/>)"
+                                 R"(<rect x="17" y="1" width="14" height="13" fill="#3050a0"/>)"
+                                 R"(<rect x="33" y="1" width="14" height="13" fill="#3050a0"/></svg>)";
 
 class GridFrame : public CTestMainFrame {
 public:
@@ -65,6 +68,24 @@ TEST_F(TrueToolBar, HasTheToolbarSizesAndBorders)
     EXPECT_EQ(bar.GetCount(), 4);
     EXPECT_EQ(bar.GetItemID(1), 0u);
     EXPECT_TRUE(bar.GetButtonStyle(1) & TBBS_SEPARATOR);
+}
+
+TEST_F(TrueToolBar, ButtonsShowTheirImagesAndDisabledOnesAreGreyed)
+{
+    m_grid->m_enableB = TRUE;
+    m_grid->OnIdleUpdateCmdUI();
+    QToolBar* bar = m_grid->m_grid.GetToolBarWidget();
+    auto blueIn = [&](UINT id) {
+        QImage shot = bar->widgetForAction(bar->actions().at(m_grid->m_grid.CommandToIndex(id)))->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if ((shot.pixel(x, y) & 0xFFFFFF) == 0x3050A0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(blueIn(ID_GRID_A));
+    EXPECT_TRUE(blueIn(ID_GRID_B));
+    EXPECT_FALSE(blueIn(ID_GRID_C));  // disabled: drawn greyed
 }
 
 TEST_F(TrueToolBar, UpdateSetsDisabledCheckedAndIndeterminateStates)
