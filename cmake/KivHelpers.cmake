@@ -41,4 +41,11 @@ function(kiv_add_gtest name)
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  # The ThreadSanitizer run builds only the threaded suites (target kiv_threaded_tests).
+  if("threads" IN_LIST T_LABELS)
+    if(NOT TARGET kiv_threaded_tests)
+      add_custom_target(kiv_threaded_tests)
+    endif()
+    add_dependencies(kiv_threaded_tests ${name})
+  endif()
 endfunction()

@@ -27,11 +27,11 @@ kiv_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# kiv_build DIR [cmake options...]
+# kiv_build DIR [cmake options...]; KIV_BUILD_TARGET names one target to build instead of all.
 kiv_build() {
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$KIV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   fi
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$(nproc)" ${KIV_BUILD_TARGET:+--target "$KIV_BUILD_TARGET"}
 }
