@@ -7,9 +7,7 @@
 
 namespace kiv {
 
-const char* NotationFontFamily() { return "Kivlune"; }
-
-bool InstallUiFonts(const char* dataDir)
+bool InstallUiFonts()
 {
     const QString ui = QStringLiteral("Noto Sans CJK SC");
     for (const char* face : {"宋体", "新宋体", "SimSun", "NSimSun", "MS Shell Dlg", "MS Shell Dlg 2", "System"})
@@ -17,8 +15,7 @@ bool InstallUiFonts(const char* dataDir)
     QFont font(ui);
     font.setPixelSize(12);
     QApplication::setFont(font);
-    QString path = QString::fromUtf8(dataDir) + QStringLiteral("/Kivlune.TTF");
-    return QFontDatabase::addApplicationFont(path) >= 0;
+    return QFontDatabase::families().contains(ui);
 }
 
 }  // namespace kiv

@@ -1,12 +1,10 @@
 #pragma once
-// Fonts of the user interface: the Simplified Chinese UI font from the system (Noto Sans CJK SC,
-// Debian's fonts-noto-cjk), the faces the program names ("宋体" and friends) mapped onto it, and
-// the notation font installed for this process only from the data directory.
+// The font of the user interface: the Simplified Chinese UI font from the system (Noto Sans CJK SC,
+// Debian's fonts-noto-cjk), with the faces the program names ("宋体" and friends) mapped onto it.
+// The notation font is not installed here: the score's font loader owns it.
 namespace kiv {
 
-// Answers whether the notation font file was loaded. Needs the Qt application.
-bool InstallUiFonts(const char* dataDir);
-// The family name of the notation font once installed.
-const char* NotationFontFamily();
+// Answers whether the system has the UI font. Needs the Qt application.
+bool InstallUiFonts();
 
 }  // namespace kiv

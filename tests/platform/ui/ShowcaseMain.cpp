@@ -15,7 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    kiv::InstallUiFonts(KIV_DATA_DIR);
+    kiv::InstallUiFonts();
     kiv::test::RegisterTestResources();
     kiv::RegisterKivResources();
     kiv::test::CTestApp theApp;

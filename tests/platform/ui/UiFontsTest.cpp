@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontDatabase>
 #include <QFontInfo>
 
-TEST(UiFonts, ChineseFacesMapToTheCjkFontAndTheNotationFontLoads)
+TEST(UiFonts, ChineseFacesMapToTheCjkFont)
 {
     kiv::test::UiApp();
-    ASSERT_TRUE(kiv::InstallUiFonts(KIV_DATA_DIR));
-    EXPECT_TRUE(QFontDatabase::families().contains(QString::fromUtf8(kiv::NotationFontFamily())));
+    ASSERT_TRUE(kiv::InstallUiFonts());
     QFontInfo song(QFont(QString::fromUtf8("宋体")));
     EXPECT_EQ(song.family(), QStringLiteral("Noto Sans CJK SC"));
 }
