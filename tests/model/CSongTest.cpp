@@ -381,7 +381,7 @@ TEST_F(CSongTest, SoundingEventsAtATick)
         {4500, {}, {}},
     };
     for (const auto& c : cases) {
-        CEventList out(true);
+        CEventList out;
         out.Add(Note(0));  // emptied first
         EXPECT_EQ(song.CollectTrackEvents(track, c.tick, out), !c.all.empty()) << c.tick;
         EXPECT_EQ(Ticks(out), c.all) << c.tick;
