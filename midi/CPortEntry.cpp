@@ -4,9 +4,10 @@
 #include <iterator>
 #include <memory>
 
-#include "CMidiDevice.h"
+#include "CMidiDeviceDX.h"
 #include "CMidiEvent.h"
 #include "CMidiInstList.h"
+#include "CPortTableLink.h"
 #include "PairedControlChange.h"
 
 namespace {
@@ -69,6 +70,24 @@ int MasterVolumeOf(const BYTE* data, int length)
 }
 
 std::unique_ptr<CPortEntry> s_ports[PORT_TABLE_SIZE];
+
+// How the song model reads the table (the mixer's levels, a track's device).
+class PortTableLink final : public CPortTableLink {
+public:
+    CMidiDeviceDX* GetPortDevice(int port) const override
+    {
+        const CPortEntry* entry = GetPortEntry(port);
+        return entry ? dynamic_cast<CMidiDeviceDX*>(entry->GetDevice()) : nullptr;
+    }
+    int GetSentController(int port, int channel, int controller) const override
+    {
+        const CPortEntry* entry = GetPortEntry(port);
+        return entry ? entry->GetSentController(channel, controller) : kUnsetValue;
+    }
+};
+
+PortTableLink s_link;
+static_assert(CONTROLLER_UNSET == CPortTableLink::kUnsetValue);
 
 }  // namespace
 
@@ -466,10 +485,12 @@ void CreatePortTable()
     CMidiInst* instrument = GetMidiInstList()->GetDefault();
     for (int index = 0; index < PORT_TABLE_SIZE; ++index)
         s_ports[index] = std::make_unique<CPortEntry>(index, instrument);
+    CPortTableLink::Set(&s_link);
 }
 
 void DeletePortTable()
 {
+    CPortTableLink::Set(nullptr);
     for (std::unique_ptr<CPortEntry>& entry : s_ports)
         entry.reset();
 }

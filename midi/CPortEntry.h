@@ -139,8 +139,8 @@ private:
 };
 
 // User-interface thread, at start-up before any other thread runs: creates the 16 entries, each
-// with the instrument list's default definition. Deleting it at exit comes after the other
-// threads have ended.
+// with the instrument list's default definition, and registers the table as the song model's
+// CPortTableLink. Deleting it at exit comes after the other threads have ended.
 void CreatePortTable();
 void DeletePortTable();
 // The entry, or null without a table or for an index outside 0 to 15.

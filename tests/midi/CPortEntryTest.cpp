@@ -3,6 +3,8 @@
 #include "PortTableFixture.h"
 
 #include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPortTableLink.h"
 #include "PairedControlChange.h"
 
 namespace {
@@ -347,6 +349,30 @@ TEST_F(CPortEntryTest, EveryOtherKindPassesUnchangedAndBadChannelEventsAreDroppe
     EXPECT_EQ(Captured(), (Messages{{0x99, 36, 100}, {0x99, 36, 0}, {0xE1, 0x00, 0x40}, {0xD1, 20}}));
     EXPECT_EQ(m_pEntry->GetSentController(0, 1), 0);
     EXPECT_EQ(m_pEntry->GetSentState(0).program, -1);
+}
+
+TEST_F(CPortEntryTest, TheSongModelReadsDevicesAndSentLevelsThroughTheTable)
+{
+    CMidiTrack track;
+    track.SetPort(0);
+    track.SetChannel(2);
+    m_pEntry->SetController(2, 7, 90);
+    m_pEntry->SetController(2, 10, 20);
+    EXPECT_EQ(track.GetPortDevice(), m_pDevice.get());
+    EXPECT_EQ(track.GetVolume(), 90);
+    EXPECT_EQ(track.GetExpression(), 127);
+    EXPECT_EQ(track.GetPan(), 20);
+    track.SetPort(1);
+    EXPECT_EQ(track.GetPortDevice(), nullptr);
+    EXPECT_EQ(track.GetVolume(), 100);
+    track.SetPort(16);
+    EXPECT_EQ(track.GetVolume(), CPortTableLink::kUnsetValue);
+
+    DeletePortTable();
+    EXPECT_EQ(CPortTableLink::Get(), nullptr);
+    track.SetPort(0);
+    EXPECT_EQ(track.GetPortDevice(), nullptr);
+    EXPECT_EQ(track.GetVolume(), CPortTableLink::kUnsetValue);
 }
 
 }  // namespace
