@@ -16,6 +16,7 @@
 #include "CRepeatTrack.h"
 #include "CTempoMap.h"
 #include "CTempoTrack.h"
+#include "EventUtils.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
 
@@ -565,6 +566,71 @@ void CSong::AddEventToPart(CMusicEvent* event, CPart* part)
     if (midi && !midi->GetTrack())
         midi->SetTrack(dynamic_cast<CMidiTrack*>(part->GetOwner()), false);
     part->GetEvents().Add(event);
+}
+
+bool CSong::InsertTrackEvent(CMusicTrack* track, CMidiEvent* event)
+{
+    auto* midi = dynamic_cast<CMidiTrack*>(track);
+    if (!midi || !event)
+        return false;
+    CSongLock lock = Lock();
+    CPart* part = PreparePart(midi, event->GetTick());
+    if (!part)
+        return false;
+    event->SetTrack(midi, true);
+    part->GetEvents().Add(event);
+    return true;
+}
+
+bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool replaceAll)
+{
+    auto* midi = dynamic_cast<CMidiTrack*>(track);
+    if (!midi || events.empty())
+        return false;
+    // Refused up front, so that a paste that cannot be kept changes nothing.
+    int lastMeasure = 0, beat = 0, inBeat = 0;
+    CBeatMap::GetGlobal()->TickToMBT(events.rbegin()->first, lastMeasure, beat, inBeat);
+    if (events.begin()->first < 0 || lastMeasure >= kMaxMeasures)
+        return false;
+    CSongLock lock = Lock();
+    CPart* part = nullptr;
+    if (replaceAll) {
+        midi->ClearParts();
+        part = midi->AddPart(midi->CreatePart(nullptr));
+    } else {
+        part = PreparePart(midi, events.begin()->first);
+        if (!part)
+            return false;
+    }
+    CEventList& target = part->GetEvents();
+    for (const auto& entry : events) {
+        auto* event = dynamic_cast<CMidiEvent*>(entry.second);
+        if (!event)
+            continue;
+        if (!replaceAll) {
+            for (auto [it, stop] = target.equal_range(entry.first); it != stop;) {
+                if (IsSameEventKey(it->second, event, false))
+                    it = target.EraseAt(it);
+                else
+                    ++it;
+            }
+        }
+        event->SetTrack(midi, true);
+        target.Insert(event, entry.first);
+    }
+
+    // From the first event to the end of the last, the span's length + 1 rounded up to a beat.
+    auto [first, last] = target.GetTickRange();
+    const CBeatMap* map = CBeatMap::GetGlobal();
+    int extent = last - first + 2;
+    int measure = 0;
+    map->TickToMBT(extent, measure, beat, inBeat);
+    if (inBeat != 0)
+        extent = map->MeasureToTick(measure, beat + 1, 0);
+    part->SetTick(first);
+    part->SetLength(extent - 1);
+    UpdateEnd(false);
+    return true;
 }
 
 void CSong::Store(CArchive& ar) const

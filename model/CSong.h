@@ -209,6 +209,17 @@ public:
     // track is bound to the part's track first, keeping its port and channel. Nothing for a null
     // part or event.
     void AddEventToPart(CMusicEvent* event, CPart* part);
+    // Files the event in the track's part at its tick (PreparePart), with the track's port and
+    // channel, bound to the track. False, with the event left to the caller, when there is no
+    // such part (measure 999 or later, a track that cannot hold it).
+    bool InsertTrackEvent(CMusicTrack* track, CMidiEvent* event);
+    // The paste and repeat commands: files the list's MIDI events in the track (each part event
+    // at the same tick with the same key as a pasted one goes first), or with replaceAll in one
+    // new part in place of all the track's parts. The part then starts at its first event and
+    // reaches the end of its last event, rounded up to a beat; the song end follows. The pasted
+    // list keeps its own references. False, with nothing changed, for an empty list, a null
+    // track or when the events cannot have a part (measure 999 or later).
+    bool PasteEvents(CMusicTrack* track, const CEventList& events, bool replaceAll);
 
     void Store(CArchive& ar) const override;
     // Loads into this song: the special tracks load into themselves; the ordinary tracks are

@@ -356,6 +356,87 @@ TEST_F(CSongTest, AddEventToPartBindsOnlyUnownedEvents)
     EXPECT_EQ(part->GetEvents().GetCount(), 2);
 }
 
+TEST_F(CSongTest, InsertTrackEventRefusesPastMeasure999)
+{
+    CSong song;
+    AddSixteenTracks(song);
+    auto* track = static_cast<CMidiTrack*>(GetTrackAt(song.GetTracks(), 6));
+    CMidiEvent* note = Note(2000);
+    note->SetChannel(2);
+    EXPECT_TRUE(song.InsertTrackEvent(track, note));
+    EXPECT_EQ(note->GetChannel(), 6);
+    EXPECT_EQ(note->GetTrack(), track);
+    EXPECT_EQ(track->GetPartAt(2000)->GetEvents().GetCount(), 1);
+
+    std::unique_ptr<CMidiEvent> far(Note(999 * 1920));
+    EXPECT_FALSE(song.InsertTrackEvent(track, far.get()));
+    EXPECT_EQ(far->GetRefCount(), 0);
+    EXPECT_FALSE(song.InsertTrackEvent(song.GetBeatTrack(), far.get()));
+}
+
+TEST_F(CSongTest, PasteReplacesEqualEventsAndFitsThePart)
+{
+    CSong song;
+    AddSixteenTracks(song);
+    auto* track = static_cast<CMidiTrack*>(GetTrackAt(song.GetTracks(), 0));
+    CPart* part = song.PreparePart(track, 0);
+    CMidiEvent* same = Note(480, 60);
+    CMidiEvent* otherKey = Note(480, 64);
+    song.AddEventToPart(same, part);
+    song.AddEventToPart(otherKey, part);
+    otherKey->AddRef();  // watched after the paste
+
+    CEventList clip;
+    CMidiEvent* pasted = Note(480, 60, 100);
+    pasted->SetChannel(9);
+    clip.Add(pasted);
+    clip.Add(Note(600, 67, 100));
+    EXPECT_TRUE(song.PasteEvents(track, clip, false));
+    EXPECT_EQ(song.PreparePart(track, 480), part);
+    std::vector<int> keys;
+    for (const auto& entry : part->GetEvents())
+        keys.push_back(static_cast<CMidiEvent*>(entry.second)->GetA());
+    EXPECT_EQ(keys, (std::vector<int>{64, 60, 67}));
+    EXPECT_EQ(pasted->GetChannel(), 0);
+    EXPECT_EQ(pasted->GetRefCount(), 2);  // the clip and the part
+    // From 480 to the end of the last note (699): 221 rounded up to a beat, less one.
+    EXPECT_EQ(part->GetTick(), 480);
+    EXPECT_EQ(part->GetLength(), 479);
+    EXPECT_EQ(song.GetSongEnd(), 1920);
+    otherKey->Release();
+
+    // An empty list and a paste past measure 999 change nothing.
+    CEventList empty;
+    EXPECT_FALSE(song.PasteEvents(track, empty, false));
+    EXPECT_FALSE(song.PasteEvents(track, empty, true));
+    CEventList far;
+    far.Add(Note(999 * 1920));
+    EXPECT_FALSE(song.PasteEvents(track, far, false));
+    EXPECT_FALSE(song.PasteEvents(track, far, true));
+    EXPECT_EQ(track->GetParts().size(), 1u);
+    EXPECT_EQ(part->GetEvents().GetCount(), 3);
+    EXPECT_FALSE(song.PasteEvents(nullptr, clip, false));
+}
+
+TEST_F(CSongTest, PasteReplacingAllLeavesOnePart)
+{
+    CSong song;
+    AddSixteenTracks(song);
+    auto* track = static_cast<CMidiTrack*>(GetTrackAt(song.GetTracks(), 1));
+    song.InsertTrackEvent(track, Note(0));
+    AddPart(*track, 9600, 1920)->GetEvents().Add(Note(9600));
+
+    CEventList clip;
+    clip.Add(Note(3840, 60, 1920));
+    EXPECT_TRUE(song.PasteEvents(track, clip, true));
+    ASSERT_EQ(track->GetParts().size(), 1u);
+    const CPart& part = *track->GetParts().begin()->second;
+    EXPECT_EQ(part.GetEvents().GetCount(), 1);
+    EXPECT_EQ(part.GetTick(), 3840);
+    EXPECT_EQ(part.GetLength(), 2399);  // 1921 rounds up to the next beat, 2400
+    EXPECT_EQ(song.GetSongEnd(), 7680);
+}
+
 TEST_F(CSongTest, SoundingEventsAtATick)
 {
     CSong song;
