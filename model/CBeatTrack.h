@@ -13,7 +13,7 @@ public:
     CBeatTrack* CreateEmpty() const override { return new CBeatTrack; }
     CBeatTrack* Clone() const override { return new CBeatTrack(*this); }
     CMidiDeviceDX* GetPortDevice() const override { return nullptr; }
-    std::unique_ptr<CPart> CreatePart(const CPart*) const override { return nullptr; }
+    std::unique_ptr<CPart> CreatePart(const CPart*) override { return nullptr; }
 
     // The music-track record, then the beat map.
     void Store(CArchive& ar) const override;

@@ -8,8 +8,9 @@
 // only way in and out, which keeps the counts right. The key is the tick at insertion; changing an
 // event's tick does not move its entry, moving means taking it out and inserting it again.
 //
-// Threads: no lock. The song's lists are edited on the user-interface thread and read by the
-// playback threads; temporary lists belong to the thread that made them.
+// Threads: the list has no lock of its own. The song's lists are edited on the user-interface
+// thread and read by the playback threads, both under the song lock (CSong.h); temporary lists
+// belong to the thread that made them.
 #include <map>
 #include <utility>
 #include <vector>

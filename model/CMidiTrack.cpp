@@ -52,9 +52,9 @@ void CMidiTrack::SetKind(int kind)
     m_nTabValue = kind == TK_TAB_STRING ? 1 : 0;
 }
 
-std::unique_ptr<CPart> CMidiTrack::CreatePart(const CPart* templatePart) const
+std::unique_ptr<CPart> CMidiTrack::CreatePart(const CPart* templatePart)
 {
-    auto part = std::make_unique<CMidiPart>(const_cast<CMidiTrack*>(this));
+    auto part = std::make_unique<CMidiPart>(this);
     if (templatePart) {
         part->SetName(templatePart->GetName());
         part->SetFirstFlag(templatePart->GetFirstFlag());

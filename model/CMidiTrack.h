@@ -37,7 +37,7 @@ public:
     CMidiTrack* Clone() const override { return new CMidiTrack(*this); }
     // A new MIDI part of this track, not filed. With a template it takes the template's name,
     // first flag, start and length (the value and the second flag stay at their defaults).
-    std::unique_ptr<CPart> CreatePart(const CPart* templatePart) const override;
+    std::unique_ptr<CPart> CreatePart(const CPart* templatePart) override;
     CMidiDeviceDX* GetPortDevice() const override;
 
     // The values last sent for controllers 7, 11 and 10 on the track's port and channel

@@ -67,7 +67,7 @@ public:
     // The device of the track's port-table entry, null when none.
     virtual CMidiDeviceDX* GetPortDevice() const = 0;
     // A new empty part owned by this track, not yet filed (null for a track that has no parts).
-    virtual std::unique_ptr<CPart> CreatePart(const CPart* templatePart) const = 0;
+    virtual std::unique_ptr<CPart> CreatePart(const CPart* templatePart) = 0;
 
     // The track record, channel, port, both track values, record flag, then per part its class
     // code and record. Load deletes the parts first; a part class it cannot make is a format

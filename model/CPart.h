@@ -56,7 +56,7 @@ public:
     // first is above its second selects nothing. Events are added under their tick, with a
     // reference unless the out list is reference-only; true when anything was added.
     bool HasSelectedIn(std::pair<int, int> range) const;
-    virtual bool GetSelectedIn(CEventList& out, std::pair<int, int> range) const;
+    bool GetSelectedIn(CEventList& out, std::pair<int, int> range) const;
     bool GetEventsIn(CEventList& out, std::pair<int, int> range) const;
     // Each event once, when it matches some pattern under MatchesEventKind.
     bool GetMatchingIn(CEventList& out, const CEventList& patterns, std::pair<int, int> range) const;
