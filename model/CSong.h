@@ -29,6 +29,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "CMBTOwner.h"
@@ -182,7 +183,8 @@ public:
     // are left out, and notes of the record track while recording. With mergeTies, a tie chain
     // is collected as its first note and its sounding length is appended there; the stored
     // notes are not changed. A tied note whose partners are missing plays as a note of its own.
-    // Takes the song lock without waiting: false, with nothing collected, when it is busy.
+    // Takes the song lock without waiting: false, with nothing collected, when it is busy. The
+    // caller reuses out and mergeTies from call to call, so that they allocate only to grow.
     virtual bool CollectEvents(int from, int to, CEventList& out, bool volumeOnly,
                                std::vector<SMergedTie>* mergeTies);
     // Replaces out's content by the track's events sounding at the tick: those starting there,
