@@ -301,16 +301,16 @@ TEST_F(CPortEntryTest, MasterVolumeIsSentAndFollowsMasterVolumeMessages)
 TEST_F(CPortEntryTest, AllChannelSettersSendEachChannelOnce)
 {
     struct Case {
-        void (CPortEntry::*set)(int);
+        void (*set)(CPortEntry&, int);
         BYTE controller;
     };
-    const Case cases[] = {{&CPortEntry::SetReverbAll, 91},
-                          {&CPortEntry::SetChorusAll, 93},
-                          {&CPortEntry::SetVariationAll, 94},
-                          {&CPortEntry::SetPanAll, 10}};
+    const Case cases[] = {{[](CPortEntry& e, int v) { e.SetReverbAll(v); }, 91},
+                          {[](CPortEntry& e, int v) { e.SetChorusAll(v); }, 93},
+                          {[](CPortEntry& e, int v) { e.SetVariationAll(v); }, 94},
+                          {[](CPortEntry& e, int v) { e.SetPanAll(v); }, 10}};
     for (const Case& c : cases) {
-        (m_pEntry->*c.set)(70);
-        (m_pEntry->*c.set)(70);
+        c.set(*m_pEntry, 70);
+        c.set(*m_pEntry, 70);
         Messages expected;
         for (BYTE channel = 0; channel < 16; ++channel)
             expected.push_back({BYTE(0xB0 | channel), c.controller, 70});
