@@ -5,6 +5,10 @@
 // A copy carries a new counter id, not the special id.
 #include "CMidiTrack.h"
 
+class CKeySigEvent;
+class CKeySigMap;
+class CScale;
+
 class CKeySigTrack : public CMidiTrack {
 public:
     CKeySigTrack();
@@ -12,4 +16,14 @@ public:
 
     CKeySigTrack* CreateEmpty() const override { return new CKeySigTrack; }
     CKeySigTrack* Clone() const override { return new CKeySigTrack(*this); }
+
+    // The change that starts exactly at the tick, or null.
+    static CKeySigEvent* FindEventAt(int tick);
+    // The change in force at the tick, or null past the last section.
+    static CKeySigEvent* GetEventAt(int tick);
+    // Copies the event's key and mode into the scale; nothing for a null event.
+    static void ToScale(const CKeySigEvent* event, CScale& scale);
 };
+
+// The song's key-signature map, g_keySigMap.
+CKeySigMap& GetKeySigMap();
