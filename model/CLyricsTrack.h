@@ -6,6 +6,9 @@
 // verse.
 #include "CMemoTrack.h"
 
+class CEventList;
+class CMidiEvent;
+
 class CLyricsTrack : public CMemoTrack {
 public:
     CLyricsTrack();
@@ -19,6 +22,14 @@ public:
     void SetCurrentVerse(int verse) { m_nCurrentVerse = verse; }
     int GetVerseCount() const { return m_nVerseCount; }
     void SetVerseCount(int count) { m_nVerseCount = count; }
+
+    // Moves the lyric event delta verses; false, with nothing changed, when that leaves
+    // 0..verse count - 1.
+    bool ShiftVerse(CMidiEvent* lyric, int delta);
+    // Moves every lyric event of the list delta verses and files the list again under the
+    // events' ticks (the event with the lowest verse first). All or nothing: false, with
+    // nothing changed, for an empty list or when any event would leave 0..verse count - 1.
+    bool ShiftVerses(CEventList& lyrics, int delta);
 
 private:
     int m_nCurrentVerse = 0;

@@ -13,3 +13,24 @@ void CRepeatEvent::Load(CArchive& ar)
     CMidiEvent::Load(ar);
     ar >> m_nMarkType >> m_nNumber;
 }
+
+bool CRepeatEvent::IsType(int type) const
+{
+    if (type == RMT_ANY_ENDING)
+        return m_nMarkType >= RMT_FIRST_ENDING && m_nMarkType <= RMT_FOURTH_ENDING;
+    return m_nMarkType == type;
+}
+
+bool CRepeatEvent::IsBarEndType() const
+{
+    switch (m_nMarkType) {
+    case RMT_REPEAT_END:
+    case RMT_DAL_SEGNO:
+    case RMT_DA_CAPO:
+    case RMT_TO_CODA:
+    case RMT_FINE:
+        return true;
+    default:
+        return false;
+    }
+}

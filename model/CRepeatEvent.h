@@ -2,6 +2,21 @@
 // A repeat mark (repeat sign, ending, segno, coda, da capo, dal segno, fine) on the repeat track.
 #include "CMidiEvent.h"
 
+enum ERepeatMarkType : int {
+    RMT_REPEAT_START = 1,
+    RMT_REPEAT_END = 2,
+    RMT_DAL_SEGNO = 3,
+    RMT_SEGNO = 4,
+    RMT_DA_CAPO = 5,
+    RMT_CODA = 6,
+    RMT_TO_CODA = 7,
+    RMT_FIRST_ENDING = 8,
+    RMT_FOURTH_ENDING = 11,
+    RMT_FINE = 12,
+    // A query value only: any of the four endings.
+    RMT_ANY_ENDING = 14,
+};
+
 class CRepeatEvent : public CMidiEvent {
 public:
     // 1 repeat start, 2 repeat end, 3 dal segno, 4 segno, 5 da capo, 6 coda, 7 to coda,
@@ -14,6 +29,11 @@ public:
 
     int GetMarkType() const { return m_nMarkType; }
     void SetMarkType(int markType) { m_nMarkType = markType; }
+    // True when the mark is of the type; RMT_ANY_ENDING matches every ending.
+    bool IsType(int type) const;
+    // The marks that close a passage stand on the last tick of their measure, the others on the
+    // first.
+    bool IsBarEndType() const;
     // Repeat count of a repeat end or fine; pairing number 1-4 of dal segno/segno, to coda/coda.
     int GetNumber() const { return m_nNumber; }
     void SetNumber(int number) { m_nNumber = number; }

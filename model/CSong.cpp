@@ -92,11 +92,6 @@ int ChainLength(const CEventList& list, CEventList::const_iterator pos, const CM
     return length;
 }
 
-bool IsBarEndMark(int type)
-{
-    return type == 2 || type == 3 || type == 5 || type == 7 || type == 12;
-}
-
 // The first measure boundary at or after the tick.
 int SnapUpToMeasure(int tick)
 {
@@ -497,7 +492,7 @@ void CSong::SnapRepeatMarks()
             ++it;
             continue;
         }
-        int tick = IsBarEndMark(mark->GetMarkType())
+        int tick = mark->IsBarEndType()
             ? map->MeasureToTick(mark->GetMeasure() + 1, 0, 0) - 1
             : map->MeasureToTick(mark->GetMeasure(), 0, 0);
         mark->SetTick(tick);
