@@ -174,5 +174,4 @@ void CMidiTrack::Load(CArchive& ar)
     m_nTransposition.store(transposition, std::memory_order_relaxed);
     SetMute(mute);
     SetSolo(solo);
-    m_bMidiThru = false;
 }

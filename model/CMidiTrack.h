@@ -103,8 +103,8 @@ public:
     bool FindMatchingEvents(CEventList& out, const CEventList& patterns,
                             std::pair<int, int> range) const;
 
-    // The music-track record, the staves, the settings, mute, solo and midiThru. Load reads
-    // midiThru and then clears it: a loaded track never starts in MIDI thru.
+    // The music-track record, the staves, the settings, mute, solo and midiThru. Load keeps the
+    // stored midiThru; the song clears it when the document opens a file (CSong::Load).
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
 

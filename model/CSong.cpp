@@ -646,7 +646,7 @@ void CSong::Store(CArchive& ar) const
     m_pVolumeTrack->Store(ar);
 }
 
-void CSong::Load(CArchive& ar)
+void CSong::Load(CArchive& ar, bool openingFile)
 {
     CSongLock lock = Lock();
     bool loop = false, recording = false, soloActive = false, metronome = false;
@@ -685,4 +685,14 @@ void CSong::Load(CArchive& ar)
     m_pRepeatTrack->Load(ar);
     m_pDynamicsTrack->Load(ar);
     m_pVolumeTrack->Load(ar);
+    if (openingFile) {
+        for (CTrack* track : m_tracks) {
+            if (auto* midi = dynamic_cast<CMidiTrack*>(track))
+                midi->SetMidiThru(false);
+        }
+        for (CMidiTrack* midi : {static_cast<CMidiTrack*>(m_pDynamicsTrack.get()),
+                                 static_cast<CMidiTrack*>(m_pVolumeTrack.get()),
+                                 static_cast<CMidiTrack*>(m_pTempoTrack.get())})
+            midi->SetMidiThru(false);
+    }
 }

@@ -226,15 +226,22 @@ public:
     void Store(CArchive& ar) const override;
     // Loads into this song: the special tracks load into themselves; the ordinary tracks are
     // created (ids from 0) when the list is empty, else the stored tracks load into the existing
-    // ones, whose number must match.
-    void Load(CArchive& ar) override;
+    // ones, whose number must match. Every track keeps its stored MIDI thru: undo and redo load
+    // the song through here and must give back what was there.
+    void Load(CArchive& ar) override { Load(ar, false); }
+    // With openingFile (the document opens a song file) every MIDI track then starts with MIDI
+    // thru off.
+    virtual void Load(CArchive& ar, bool openingFile);
+
+protected:
+    // Raises the song end to the tick; never lowers it.
+    void RaiseSongEnd(int end);
 
 private:
     void CollectTrack(const CMidiTrack& track, int from, int to, CEventList& out,
                       std::vector<SMergedTie>* mergeTies) const;
     bool CollectSounding(const CMusicTrack* track, int tick, CEventList& out,
                          bool notesOnly) const;
-    void RaiseSongEnd(int end);
 
     mutable std::recursive_mutex m_lock;
 

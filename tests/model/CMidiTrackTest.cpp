@@ -195,7 +195,7 @@ TEST_F(CMidiTrackTest, MatchingOnADrumTrackStaysInTheVoice)
     EXPECT_FALSE(track.FindMatchingEvents(none, patterns, {480, 100}));
 }
 
-TEST_F(CMidiTrackTest, RecordRoundTripsAndMidiThruLoadsOff)
+TEST_F(CMidiTrackTest, RecordRoundTripsWithMidiThru)
 {
     CMidiTrack source("音轨");
     source.SetChannel(9);
@@ -229,10 +229,10 @@ TEST_F(CMidiTrackTest, RecordRoundTripsAndMidiThruLoadsOff)
     CMidiTrack loaded;
     loaded.SetId(source.GetId());  // the events store their owner's id
     EXPECT_EQ(LoadBytes(loaded, bytes), 0u);
-    EXPECT_FALSE(loaded.IsMidiThru());
+    // Undo and redo reload tracks: the stored thru stays (the song clears it for an opened file).
+    EXPECT_TRUE(loaded.IsMidiThru());
     EXPECT_TRUE(loaded.IsMuted());
     EXPECT_TRUE(loaded.IsSolo());
-    loaded.SetMidiThru(true);
     EXPECT_EQ(StoreBytes(loaded), bytes);
 }
 

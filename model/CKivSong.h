@@ -1,0 +1,155 @@
+#pragma once
+// The song the document owns: the song with the lanes only the editors and the track list show
+// (memo, chord names, lyrics, the guitar TAB staff, tones), the lyric verse count, the piano
+// roll's note colours, the user's display order of all tracks, the TAB staff switch and position,
+// and the active track. It answers the editors' track and range queries over all tracks, special
+// ones included.
+//
+// The full track list (GetTrackList) holds, not owning, every shown track in a fixed order:
+// volume, tempo, memo, chord names, time signature, tone, lyrics, then the ordinary tracks (the
+// TAB track, when its staff is on, in front of the first TAB string track). The repeat, dynamics
+// and key-signature tracks are not in it.
+//
+// Threads: user-interface thread; the song lock as in CSong.h (Load takes it).
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "WinTypes.h"
+#include "CSong.h"
+
+class CCodeNameTrack;
+class CLyricsTrack;
+class CMemoTrack;
+class CToneTrack;
+
+class CKivSong : public CSong {
+public:
+    static constexpr COLORREF kDefaultNoteColor = 0x0000FF00;
+    static constexpr COLORREF kDefaultDrumNoteColor = 0x004282FF;
+    // TAB staff positions.
+    static constexpr int kTabAbove = 1;
+    static constexpr int kTabBelow = 2;
+    // The TAB staff shows at most this many string tracks.
+    static constexpr int kMaxTabStrings = 6;
+    // The id GetTabFirstTrackId answers without a TAB staff.
+    static constexpr int kNoTrackId = -999;
+
+    CKivSong();
+    ~CKivSong() override;
+
+    CMemoTrack* GetMemoTrack() const { return m_pMemoTrack.get(); }
+    CCodeNameTrack* GetCodeNameTrack() const { return m_pCodeNameTrack.get(); }
+    CLyricsTrack* GetLyricsTrack() const { return m_pLyricsTrack.get(); }
+    CToneTrack* GetToneTrack() const { return m_pToneTrack.get(); }
+    CMidiTrack* GetTabTrack() const { return m_pTabTrack.get(); }
+
+    // Rebuilds the full track list and returns it.
+    CTrackList& GetTrackList() override;
+    // The length of the full list as last built.
+    int GetTrackCount() const { return int(m_fullList.size()); }
+    // The track of the full list with the id, else the repeat, dynamics, volume, TAB or tone
+    // track with it, else null.
+    virtual CTrack* FindTrack(int id);
+    // Replaces ids by the ids of the full list in order (without the TAB track with skipTab).
+    void GetTrackIds(std::vector<int>& ids, bool skipTab);
+    // Over the full list.
+    CTrack* SetTrackSelected(int id, bool selected) override;
+
+    // The track the editors work on, or null.
+    CMidiTrack* GetActiveTrack() const { return m_pActiveTrack; }
+    void SetActiveTrack(CMidiTrack* track) { m_pActiveTrack = track; }
+    // The first selected ordinary track of kind 0-2 becomes the active track; none: no change.
+    void UpdateActiveTrack();
+    // True when there is an active track and a non-empty selected range.
+    bool HasSelection() const;
+
+    // Piano-roll colours (0x00BBGGRR): the drum track's (id 9) and every other track's notes.
+    COLORREF GetNoteColor() const { return m_noteColor; }
+    void SetNoteColor(COLORREF color) { m_noteColor = color; }
+    COLORREF GetDrumNoteColor() const { return m_drumNoteColor; }
+    void SetDrumNoteColor(COLORREF color) { m_drumNoteColor = color; }
+
+    int GetVerseCount() const { return m_nVerseCount; }
+    // Also gives the count to the lyrics track.
+    void SetVerseCount(int count);
+
+    // The user's order of all tracks by id, which other parts of the program reorder in place.
+    // InitDisplayOrder builds it only when there is none: the full list without the lyrics
+    // track, which goes right after the first ordinary track.
+    void InitDisplayOrder();
+    std::vector<int>& GetDisplayOrder() { return m_displayOrder; }
+    const std::vector<int>& GetDisplayOrder() const { return m_displayOrder; }
+    // The index of the id in the display order, or -1.
+    int GetDisplayIndex(int id) const;
+    // The display-order entry of the id, or null.
+    int* FindDisplayEntry(int id);
+
+    bool IsTabEnabled() const { return m_bTabEnabled; }
+    // Shows or hides the TAB staff: selects the TAB track accordingly, rebuilds the full list and
+    // puts the TAB track into the display order before the first TAB string track (position
+    // above) or after the group of six entries it starts (below), or takes it out.
+    void SetTabEnabled(bool enabled);
+    int GetTabPosition() const { return m_nTabPosition; }
+    // Also the TAB track's TAB value.
+    void SetTabPosition(int position);
+    // With the TAB staff on, the first TAB string track in display order (or its id); else null
+    // (kNoTrackId).
+    CMidiTrack* GetTabFirstTrack() const;
+    int GetTabFirstTrackId() const;
+    // Replaces out's content by the first TAB string track in display order and those that
+    // follow it in display order, at most six, stopping at an id that names no track; true when
+    // not empty.
+    bool GetTabTracks(CTrackList& out) const;
+    // The MIDI track (kind 0-2) just before the lyrics track in display order, else just after.
+    CMidiTrack* GetLyricsTargetTrack() const;
+
+    // The song's end, then at least the end of the conductor and notation lanes.
+    bool UpdateEnd(bool fromBeatMap) override;
+    // Kinds 0-2 as the song collects them; memo, chord names, master volume, tempo and lyrics
+    // through their own range collection; other kinds add nothing.
+    bool CollectTrackRange(CMusicTrack* track, int from, int to, CEventList& out) override;
+
+    // Range queries over the full list; a negative bound is the song's selected range's bound, a
+    // null range [0, song end].
+    bool HasSelectedInRange(const std::pair<int, int>* range, bool withRepeats);
+    // Every event in the range of every music track but the TAB and tone tracks; the repeat
+    // marks only withRepeats.
+    bool GetEventsInRange(CEventList& out, int from, int to, bool withRepeats);
+    // The events of every track of kind 0-2 (CSong::CollectTrackRange); a negative to is the
+    // selected range's end - 1.
+    bool GetNoteEventsInRange(CEventList& out, int from, int to);
+    // The selected events in the range of every selected music track (and of every TAB string
+    // track while the TAB track is selected); withRepeats also the selected repeat marks.
+    bool GetSelectedTrackEvents(CEventList& out, const std::pair<int, int>* range,
+                                bool withRepeats);
+    using CSong::CollectTrackEvents;
+    // The track's own range collection (the score's rows).
+    bool CollectTrackEvents(CMusicTrack* track, CEventList& out, std::pair<int, int> range);
+
+    // The song record, the memo, chord-name, lyrics and TAB tracks, the tone track, the verse
+    // count, both colours, the TAB staff position and the display order.
+    void Store(CArchive& ar) const override;
+    using CSong::Load;
+    // Then the lyrics track takes the verse count, the active track and the TAB staff switch
+    // follow the loaded tracks (the display order is taken as stored).
+    void Load(CArchive& ar, bool openingFile) override;
+
+private:
+    std::pair<int, int> ResolveRange(const std::pair<int, int>* range) const;
+    CTrack* FindAnyTrack(int id) const;
+
+    CTrackList m_fullList;
+    std::unique_ptr<CMemoTrack> m_pMemoTrack;
+    std::unique_ptr<CCodeNameTrack> m_pCodeNameTrack;
+    std::unique_ptr<CLyricsTrack> m_pLyricsTrack;
+    std::unique_ptr<CMidiTrack> m_pTabTrack;
+    std::unique_ptr<CToneTrack> m_pToneTrack;
+    CMidiTrack* m_pActiveTrack = nullptr;
+    COLORREF m_noteColor = kDefaultNoteColor;
+    COLORREF m_drumNoteColor = kDefaultDrumNoteColor;
+    int m_nVerseCount = 1;
+    std::vector<int> m_displayOrder;
+    bool m_bTabEnabled = false;
+    int m_nTabPosition = kTabAbove;
+};
