@@ -16,9 +16,14 @@
 #include <vector>
 
 #include "CMusicEvent.h"
+#include "SmallObjectPool.h"
 
-class CEventList : private std::multimap<int, CMusicEvent*> {
-    using Base = std::multimap<int, CMusicEvent*>;
+// The tree's nodes come from the small-object pool, like the events.
+class CEventList
+    : private std::multimap<int, CMusicEvent*, std::less<int>,
+                            kiv::PoolAllocator<std::pair<const int, CMusicEvent*>>> {
+    using Base = std::multimap<int, CMusicEvent*, std::less<int>,
+                               kiv::PoolAllocator<std::pair<const int, CMusicEvent*>>>;
 
 public:
     using value_type = Base::value_type;

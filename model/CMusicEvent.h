@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "CPosLength.h"
+#include "SmallObjectPool.h"
 
 // The class of an event; it tags the events of a stored event list and selects the edit strategy.
 enum EEventType : int {
@@ -35,6 +36,11 @@ public:
     // Keeps the target's serial and reference count.
     CMusicEvent& operator=(const CMusicEvent& other);
     ~CMusicEvent() override = default;
+
+    // Events come from the small-object pool: a song holds them by the hundred thousand. The
+    // virtual destructor hands the sized delete the size of the most derived class.
+    static void* operator new(std::size_t size) { return kiv::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { kiv::PoolFree(p, size); }
 
     virtual EEventType GetType() const = 0;
     // A new event of the same class and content with a new serial; the caller owns it.

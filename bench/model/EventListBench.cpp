@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CEventList.h"
+#include "SmallObjectPool.h"
 #include "CMidiEvent.h"
 
 namespace {
@@ -127,26 +128,39 @@ void BM_GetEventsInRange(benchmark::State& state)
 }
 BENCHMARK(BM_GetEventsInRange);
 
-// Heap bytes per note in a list: as the allocator holds them (mallinfo2, with its headers and
-// rounding) and as asked for (the objects themselves).
+// Bytes the heap has handed out, mapped blocks included.
+size_t HeapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Bytes per note in a list: on the heap (mallinfo2, with its headers and rounding) and as asked
+// for (the objects themselves). Events and list nodes come from the small-object pool's slabs:
+// they count as the slabs mapped for them, or as the blocks handed out where earlier benchmarks
+// left free blocks to reuse.
 void BM_NoteMemory(benchmark::State& state)
 {
     constexpr int kCount = 100000;
     for (auto _ : state) {
         malloc_trim(0);
-        size_t before = mallinfo2().uordblks;
+        const size_t before = HeapInUse();
+        const kiv::PoolStats poolBefore = kiv::GetPoolStats();
         g_requested = 0;
         g_counting = true;
         auto list = std::make_unique<CEventList>();
         for (int i = 0; i < kCount; ++i)
             list->Add(new CMidiEvent(0, 0, TickOf(i), MEK_NOTE, 60, 100, 0, 110));
         g_counting = false;
-        size_t after = mallinfo2().uordblks;
+        const size_t after = HeapInUse();
+        const kiv::PoolStats poolAfter = kiv::GetPoolStats();
+        const double slabs = double(poolAfter.slabBytes - poolBefore.slabBytes);
+        const double blocks = double(poolAfter.usedBytes - poolBefore.usedBytes);
         // The list object itself is not part of a note's cost.
         state.counters["heap_bytes_per_note"] =
-            double(after - before - sizeof(CEventList)) / kCount;
+            (double(after - before) + std::max(slabs, blocks) - double(sizeof(CEventList))) / kCount;
         state.counters["requested_bytes_per_note"] =
-            double(g_requested - sizeof(CEventList)) / kCount;
+            (double(g_requested) + blocks - double(sizeof(CEventList))) / kCount;
         state.counters["sizeof_CMidiEvent"] = double(sizeof(CMidiEvent));
     }
 }

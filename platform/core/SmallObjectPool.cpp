@@ -1,0 +1,200 @@
+#include "SmallObjectPool.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+
+namespace kiv {
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = kMaxPooledSize / kGranule;
+constexpr std::size_t kSlabBytes = 64 * 1024;
+
+// Under AddressSanitizer every block is a heap block of its own, so that a use after free of an
+// event is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBypass = true;
+#else
+constexpr bool kBypass = false;
+#endif
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// A slab is aligned to its size, so a block finds its slab by masking its address. Blocks are
+// handed out of one slab until it is full, and freed blocks go back to their own slab: a list
+// built in one go lies in few slabs, however scattered the blocks freed before it were. A slab
+// whose blocks are all free starts again from its first block, so that a song loaded after
+// another was closed lies in address order, which is what lets a walk in tick order stream
+// through memory instead of waiting on each event.
+struct Slab {
+    FreeBlock* free = nullptr;
+    char* bumpNext = nullptr;  // the never-used tail
+    char* bumpEnd = nullptr;
+    char* first = nullptr;     // the first block
+    std::size_t used = 0;
+    Slab* nextPartial = nullptr;
+    bool inPartialList = false;
+};
+
+struct SizeClass {
+    std::mutex lock;
+    Slab* current = nullptr;  // the slab blocks come from
+    Slab* partial = nullptr;  // other slabs with free blocks
+};
+
+struct Pool {
+    std::array<SizeClass, kClasses> classes;
+    std::atomic<std::size_t> slabBytes{0};
+    std::atomic<std::size_t> usedBytes{0};
+};
+
+// Never destroyed: objects may be freed by static destructors that run after ours would.
+Pool& ThePool()
+{
+    static Pool* pool = new Pool;
+    return *pool;
+}
+
+std::size_t ClassOf(std::size_t size)
+{
+    return (size + kGranule - 1) / kGranule - 1;
+}
+
+Slab* SlabOf(void* p)
+{
+    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kSlabBytes - 1));
+}
+
+// Slabs are cut from 1 MiB runs mapped straight from the system and trimmed to the slab
+// alignment, so that aligning them wastes nothing.
+constexpr std::size_t kSlabsPerRun = 16;
+
+void* MapSlab()
+{
+    static std::mutex lock;
+    static char* next = nullptr;
+    static char* end = nullptr;
+    std::lock_guard guard(lock);
+    if (next == end) {
+        const std::size_t run = kSlabsPerRun * kSlabBytes;
+        void* mapped = mmap(nullptr, run + kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        char* raw = static_cast<char*>(mapped);
+        char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(raw) + kSlabBytes - 1) & ~std::uintptr_t(kSlabBytes - 1));
+        if (aligned > raw)
+            munmap(raw, std::size_t(aligned - raw));
+        char* tail = aligned + run;
+        if (std::size_t tailBytes = std::size_t(raw + run + kSlabBytes - tail))
+            munmap(tail, tailBytes);
+        next = aligned;
+        end = tail;
+    }
+    void* slab = next;
+    next += kSlabBytes;
+    return slab;
+}
+
+Slab* NewSlab(Pool& pool)
+{
+    void* memory = MapSlab();
+    pool.slabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
+    auto* slab = new (memory) Slab;
+    slab->first = static_cast<char*>(memory) + ((sizeof(Slab) + kGranule - 1) / kGranule) * kGranule;
+    slab->bumpNext = slab->first;
+    slab->bumpEnd = static_cast<char*>(memory) + kSlabBytes;
+    return slab;
+}
+
+// A block of the current slab, or nothing when it is full. Class lock held.
+void* TakeFrom(Slab* slab, std::size_t block)
+{
+    if (slab->free) {
+        FreeBlock* b = slab->free;
+        slab->free = b->next;
+        ++slab->used;
+        return b;
+    }
+    if (slab->bumpNext + block <= slab->bumpEnd) {
+        void* p = slab->bumpNext;
+        slab->bumpNext += block;
+        ++slab->used;
+        return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void* PoolAllocate(std::size_t size)
+{
+    if (kBypass || size == 0 || size > kMaxPooledSize)
+        return ::operator new(size ? size : 1);
+    const std::size_t index = ClassOf(size);
+    const std::size_t block = (index + 1) * kGranule;
+    Pool& pool = ThePool();
+    SizeClass& sc = pool.classes[index];
+    void* p = nullptr;
+    {
+        std::lock_guard guard(sc.lock);
+        if (sc.current)
+            p = TakeFrom(sc.current, block);
+        while (!p) {
+            if (sc.partial) {
+                sc.current = sc.partial;
+                sc.partial = sc.current->nextPartial;
+                sc.current->inPartialList = false;
+            } else {
+                sc.current = NewSlab(pool);
+            }
+            p = TakeFrom(sc.current, block);
+        }
+    }
+    pool.usedBytes.fetch_add(block, std::memory_order_relaxed);
+    return p;
+}
+
+void PoolFree(void* p, std::size_t size) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (kBypass || size == 0 || size > kMaxPooledSize) {
+        ::operator delete(p);
+        return;
+    }
+    const std::size_t index = ClassOf(size);
+    Pool& pool = ThePool();
+    SizeClass& sc = pool.classes[index];
+    {
+        std::lock_guard guard(sc.lock);
+        Slab* slab = SlabOf(p);
+        if (--slab->used == 0) {
+            slab->free = nullptr;
+            slab->bumpNext = slab->first;
+        } else {
+            auto* b = static_cast<FreeBlock*>(p);
+            b->next = slab->free;
+            slab->free = b;
+        }
+        if (slab != sc.current && !slab->inPartialList) {
+            slab->nextPartial = sc.partial;
+            sc.partial = slab;
+            slab->inPartialList = true;
+        }
+    }
+    pool.usedBytes.fetch_sub((index + 1) * kGranule, std::memory_order_relaxed);
+}
+
+PoolStats GetPoolStats()
+{
+    Pool& pool = ThePool();
+    return {pool.slabBytes.load(std::memory_order_relaxed), pool.usedBytes.load(std::memory_order_relaxed)};
+}
+
+}  // namespace kiv

@@ -1,0 +1,75 @@
+#include "SmallObjectPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // AddressSanitizer sees every block as a heap block
+#else
+constexpr bool kPooled = true;
+#endif
+
+TEST(SmallObjectPoolTest, BlocksAreDistinctAlignedAndCounted)
+{
+    const kiv::PoolStats before = kiv::GetPoolStats();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        void* p = kiv::PoolAllocate(112);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+        std::fill_n(static_cast<char*>(p), 112, char(i));  // the whole block is ours
+        blocks.push_back(p);
+    }
+    std::vector<void*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    if (kPooled)
+        EXPECT_EQ(kiv::GetPoolStats().usedBytes - before.usedBytes, 5000u * 112);
+    for (void* p : blocks)
+        kiv::PoolFree(p, 112);
+    if (kPooled)
+        EXPECT_EQ(kiv::GetPoolStats().usedBytes, before.usedBytes);
+}
+
+TEST(SmallObjectPoolTest, ABlockFreedInAnyOrderIsReusedAndAnEmptiedSlabRestartsInAddressOrder)
+{
+    if (!kPooled)
+        GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
+    std::vector<void*> blocks;
+    for (int i = 0; i < 2000; ++i)
+        blocks.push_back(kiv::PoolAllocate(48));
+    const kiv::PoolStats full = kiv::GetPoolStats();
+    // Free every other block, then the rest backwards: the slabs end up wholly free.
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        kiv::PoolFree(blocks[i], 48);
+    for (size_t i = blocks.size() - 1; i < blocks.size(); i -= 2)
+        kiv::PoolFree(blocks[i], 48);
+
+    std::vector<void*> again;
+    for (int i = 0; i < 2000; ++i)
+        again.push_back(kiv::PoolAllocate(48));
+    EXPECT_EQ(kiv::GetPoolStats().slabBytes, full.slabBytes) << "no new slab for reused blocks";
+    int ascending = 0;
+    for (size_t i = 1; i < again.size(); ++i)
+        ascending += again[i] > again[i - 1];
+    EXPECT_GT(ascending, 1990) << "a refilled slab hands its blocks out in address order";
+    for (void* p : again)
+        kiv::PoolFree(p, 48);
+}
+
+TEST(SmallObjectPoolTest, LargeAndEmptySizesGoToTheHeap)
+{
+    void* big = kiv::PoolAllocate(kiv::kMaxPooledSize + 1);
+    void* none = kiv::PoolAllocate(0);
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(none, nullptr);
+    kiv::PoolFree(big, kiv::kMaxPooledSize + 1);
+    kiv::PoolFree(none, 0);
+    kiv::PoolFree(nullptr, 16);
+}
+
+}  // namespace
