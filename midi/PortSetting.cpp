@@ -2,15 +2,16 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "CDirectMusic.h"
 #include "CDirectMusicPort.h"
-#include "CIniFile.h"
 #include "CMidiDeviceDX.h"
 #include "CMidiDeviceList.h"
 #include "CMidiInstList.h"
 #include "CModalRunner.h"
 #include "CPortEntry.h"
+#include "CPrivateProfile.h"
 #include "Guid.h"
 #include "ProgramDirectory.h"
 
@@ -26,21 +27,27 @@ constexpr const char* kInstrumentKeys[PORT_SETTING_COUNT] = {"OUTPUT 1 INSTRUMEN
 // INPUT and THRU are never reset, so they have no key.
 constexpr const char* kInitializeKeys[2] = {"OUTPUT 1 INITIALIZE", "OUTPUT 2 INITIALIZE"};
 
-// Bytes of a setting text with its terminator, and of a binding number's.
-constexpr int kValueBufferSize = 1024 + 1;
-constexpr int kNumberBufferSize = 10;
+// The longest setting text, and the longest binding number, which thus cannot overflow.
+constexpr std::size_t kMaxValueBytes = 1024;
+constexpr std::size_t kMaxNumberBytes = 9;
 
 // Resolved on every use, so tests that point the configuration directory elsewhere are obeyed.
-CIniFile OpenIni()
+std::string IniPath()
 {
-    return CIniFile(kiv::GetConfigFilePath(kIniName).c_str(), TRUE);
+    return kiv::GetConfigFilePath(kIniName);
 }
 
-CString ReadValue(CIniFile& ini, const char* key)
+// The key's value cut to at most maxBytes, never inside a UTF-8 character; empty when missing.
+std::string Value(const CPrivateProfile& ini, const char* section, const char* key, std::size_t maxBytes)
 {
-    char buffer[kValueBufferSize];
-    ini.GetString(kPortSection, key, buffer, kValueBufferSize, "");
-    return CString(buffer);
+    std::string value = ini.Get(section, key).value_or(std::string());
+    if (value.size() > maxBytes) {
+        std::size_t n = maxBytes;
+        while (n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80)
+            --n;
+        value.resize(n);
+    }
+    return value;
 }
 
 // The slot's text, or empty for an array that is too short for it.
@@ -76,25 +83,29 @@ void ReadPortSetting(std::vector<CString>& ports, std::vector<CString>& instrume
     ports.assign(PORT_SETTING_COUNT, CString());
     instruments.assign(PORT_SETTING_COUNT, CString());
     initializes.assign(PORT_SETTING_COUNT, CString());
-    CIniFile ini = OpenIni();
+    CPrivateProfile ini;
+    ini.Load(IniPath());
     for (int k = 0; k < PORT_SETTING_COUNT; ++k) {
-        ports[size_t(k)] = ReadValue(ini, kPortKeys[k]);
-        instruments[size_t(k)] = ReadValue(ini, kInstrumentKeys[k]);
+        ports[size_t(k)] = Value(ini, kPortSection, kPortKeys[k], kMaxValueBytes);
+        instruments[size_t(k)] = Value(ini, kPortSection, kInstrumentKeys[k], kMaxValueBytes);
     }
     for (int k = 0; k < 2; ++k)
-        initializes[size_t(k)] = ReadValue(ini, kInitializeKeys[k]);
+        initializes[size_t(k)] = Value(ini, kPortSection, kInitializeKeys[k], kMaxValueBytes);
 }
 
 void WritePortSetting(const std::vector<CString>& ports, const std::vector<CString>& instruments,
                       const std::vector<CString>& initializes)
 {
-    CIniFile ini = OpenIni();
+    const std::string path = IniPath();
+    CPrivateProfile ini;
+    ini.Load(path);
     for (int k = 0; k < PORT_SETTING_COUNT; ++k)
-        ini.WriteString(kPortSection, kPortKeys[k], Slot(ports, k));
+        ini.Set(kPortSection, kPortKeys[k], Slot(ports, k).str());
     for (int k = 0; k < PORT_SETTING_COUNT; ++k)
-        ini.WriteString(kPortSection, kInstrumentKeys[k], Slot(instruments, k));
+        ini.Set(kPortSection, kInstrumentKeys[k], Slot(instruments, k).str());
     for (int k = 0; k < 2; ++k)
-        ini.WriteString(kPortSection, kInitializeKeys[k], Slot(initializes, k));
+        ini.Set(kPortSection, kInitializeKeys[k], Slot(initializes, k).str());
+    ini.Save(path);
 }
 
 BOOL ApplyPortSetting(const std::vector<CString>& ports, const std::vector<CString>& instruments,
@@ -140,21 +151,22 @@ BOOL ApplyPortSetting(const std::vector<CString>& ports, const std::vector<CStri
 
 void ReadTrackBinding(TrackBinding& values)
 {
-    CIniFile ini = OpenIni();
+    CPrivateProfile ini;
+    ini.Load(IniPath());
     for (int track = 0; track < TRACK_BINDING_COUNT; ++track) {
         int& port = values[size_t(track)];
         int& channel = values[size_t(TRACK_BINDING_COUNT + track)];
         port = 0;
         channel = track;
-        // Nine characters at most, so the number cannot overflow.
-        char buffer[kNumberBufferSize];
         CString key;
         key.Format("Tr:%d Port", track + 1);
-        if (ini.GetString(kBindingSection, key, buffer, kNumberBufferSize, ""))
-            port = std::atoi(buffer);
+        std::string text = Value(ini, kBindingSection, key, kMaxNumberBytes);
+        if (!text.empty())
+            port = std::atoi(text.c_str());
         key.Format("Tr:%d Channel", track + 1);
-        if (ini.GetString(kBindingSection, key, buffer, kNumberBufferSize, "")) {
-            const int value = std::atoi(buffer);
+        text = Value(ini, kBindingSection, key, kMaxNumberBytes);
+        if (!text.empty()) {
+            const int value = std::atoi(text.c_str());
             if (value >= 0 && value < MIDI_CHANNEL_COUNT)
                 channel = value;
         }
@@ -163,16 +175,17 @@ void ReadTrackBinding(TrackBinding& values)
 
 void WriteTrackBinding(const TrackBinding& values)
 {
-    CIniFile ini = OpenIni();
+    const std::string path = IniPath();
+    CPrivateProfile ini;
+    ini.Load(path);
     for (int track = 0; track < TRACK_BINDING_COUNT; ++track) {
-        CString key, value;
+        CString key;
         key.Format("Tr:%d Port", track + 1);
-        value.Format("%d", values[size_t(track)]);
-        ini.WriteString(kBindingSection, key, value);
+        ini.Set(kBindingSection, key.str(), std::to_string(values[size_t(track)]));
         key.Format("Tr:%d Channel", track + 1);
-        value.Format("%d", values[size_t(TRACK_BINDING_COUNT + track)]);
-        ini.WriteString(kBindingSection, key, value);
+        ini.Set(kBindingSection, key.str(), std::to_string(values[size_t(TRACK_BINDING_COUNT + track)]));
     }
+    ini.Save(path);
 }
 
 BOOL IsTrackBindingValid()
