@@ -1,0 +1,449 @@
+// The song file: a populated song against its golden file, a file assembled field by field from
+// the format, MIDI thru on opening, and damaged files (every truncation, random byte flips, huge
+// counts, unknown tags and part classes).
+//
+// The golden file is written by this test itself: run
+//   KIV_UPDATE_GOLDEN=1 test_model --gtest_filter=SongFileTest.PopulatedSongMatchesTheGoldenFile
+// after a deliberate change of the format or of the populated song, and commit the new file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "ArchiveHelpers.h"
+#include "CBeatTrack.h"
+#include "PopulatedSong.h"
+
+namespace {
+
+const char* const kGoldenPath = KIV_SOURCE_DIR "/tests/model/data/populated-song.kiv";
+
+class SongFileTest : public SongFixture {
+protected:
+    void TearDown() override
+    {
+        g_gameLoopSetting.Clear();
+        SongFixture::TearDown();
+    }
+};
+
+// The whole file: the document song, then the loop setting.
+std::vector<BYTE> StoreFile(const CKivSong& song)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        song.Store(ar);
+        g_gameLoopSetting.Store(ar);
+        ar.Close();
+    }
+    return file.Detach();
+}
+
+// Returns the bytes the load left unread.
+ULONGLONG LoadFile(CKivSong& song, std::vector<BYTE> bytes, bool openingFile)
+{
+    CMemFile file(std::move(bytes));
+    CArchive ar(&file, CArchive::load);
+    song.Load(ar, openingFile);
+    g_gameLoopSetting.Load(ar);
+    return ar.BytesLeft();
+}
+
+std::vector<BYTE> ReadGolden()
+{
+    std::ifstream in(kGoldenPath, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<BYTE> PopulatedBytes()
+{
+    std::unique_ptr<CKivSong> song = MakePopulatedSong();
+    g_gameLoopSetting = {1, CGameLoopSetting::MODE_FROM_MEASURE, 3};
+    return StoreFile(*song);
+}
+
+CMidiTrack& TrackAt(const CSong& song, int index)
+{
+    return static_cast<CMidiTrack&>(*GetTrackAt(song.GetTracks(), index));
+}
+
+std::vector<CMidiEvent*> EventsOf(const CMusicTrack& track)
+{
+    std::vector<CMidiEvent*> out;
+    for (const auto& part : track.GetParts()) {
+        for (const auto& entry : part.second->GetEvents())
+            out.push_back(dynamic_cast<CMidiEvent*>(entry.second));
+    }
+    return out;
+}
+
+TEST_F(SongFileTest, PopulatedSongMatchesTheGoldenFile)
+{
+    std::vector<BYTE> bytes = PopulatedBytes();
+    if (std::getenv("KIV_UPDATE_GOLDEN")) {
+        std::ofstream out(kGoldenPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.good());
+        GTEST_SKIP() << "golden file written: " << kGoldenPath;
+    }
+    std::vector<BYTE> golden = ReadGolden();
+    ASSERT_FALSE(golden.empty()) << kGoldenPath;
+    EXPECT_EQ(bytes.size(), golden.size());
+    EXPECT_TRUE(bytes == golden);
+}
+
+// ctest runs each test in a process of its own, so this one reads a file that another process
+// wrote, with the program's counters and maps as a fresh start leaves them.
+TEST_F(SongFileTest, GoldenFileLoadsAndStoresBackIdentically)
+{
+    std::vector<BYTE> golden = ReadGolden();
+    ASSERT_FALSE(golden.empty()) << kGoldenPath;
+    CKivSong song;
+    EXPECT_EQ(LoadFile(song, golden, false), 0u);
+    EXPECT_TRUE(StoreFile(song) == golden);
+
+    EXPECT_EQ(song.GetTitle(), CString("春江花月夜"));
+    EXPECT_EQ(song.GetTracks().size(), 16u);
+    EXPECT_EQ(GetTrackAt(song.GetTracks(), 15)->GetId(), 15);
+    CMidiTrack& piano = TrackAt(song, 0);
+    EXPECT_EQ(piano.GetName(), CString("钢琴"));
+    EXPECT_TRUE(piano.IsMidiThru());
+    EXPECT_EQ(song.GetActiveTrack(), &piano);
+    EXPECT_TRUE(song.IsTabEnabled());
+    EXPECT_EQ(song.GetTabFirstTrackId(), 2);
+    EXPECT_EQ(song.GetVerseCount(), 2);
+    EXPECT_EQ(song.GetLyricsTrack()->GetVerseCount(), 2);
+    EXPECT_EQ(song.GetNoteColor(), RGB(10, 20, 30));
+    EXPECT_EQ(g_gameLoopSetting.mode, CGameLoopSetting::MODE_FROM_MEASURE);
+    EXPECT_EQ(g_gameLoopSetting.measure, 3);
+    EXPECT_EQ(g_tempoMap.GetTempo(1920), 400000);
+    EXPECT_EQ(g_keySigMap.GetKeyAt(1920), -3);
+    CBeatEvent* beat = CBeatTrack::GetBeatEventAt(3840);
+    ASSERT_NE(beat, nullptr);
+    EXPECT_EQ(beat->GetMeasureIndex(), 2);
+
+    // The tie chain still links by serial, and new events get serials above every loaded one.
+    int maxSerial = 0;
+    std::vector<CMidiEvent*> tied;
+    for (CMidiEvent* event : EventsOf(piano)) {
+        maxSerial = std::max(maxSerial, event->GetSerial());
+        if (event->IsTied())
+            tied.push_back(event);
+    }
+    ASSERT_EQ(tied.size(), 3u);
+    EXPECT_EQ(tied[0]->GetTieTo(), tied[1]->GetSerial());
+    EXPECT_EQ(tied[2]->GetTieFrom(), tied[1]->GetSerial());
+    EXPECT_GT(CMidiEvent().GetSerial(), maxSerial);
+
+    // Texts stay CP936 bytes inside their events.
+    std::vector<CMidiEvent*> lyrics = EventsOf(*song.GetLyricsTrack());
+    ASSERT_EQ(lyrics.size(), 3u);
+    EXPECT_EQ(lyrics[1]->GetStem(), 1);
+    std::string text(reinterpret_cast<const char*>(lyrics[1]->GetData()),
+                     size_t(lyrics[1]->GetDataLength()));
+    EXPECT_EQ(kiv::Cp936ToUtf8(text), "江");
+
+    CEventList marks(true);
+    EXPECT_TRUE(song.GetRepeatTrack()->FindMark(marks, RMT_REPEAT_END, 2));
+}
+
+TEST_F(SongFileTest, OpeningAFileTurnsMidiThruOffUndoDoesNot)
+{
+    std::vector<BYTE> bytes = PopulatedBytes();
+    SongFixture::Restore();
+    CKivSong opened;
+    LoadFile(opened, bytes, true);
+    EXPECT_FALSE(TrackAt(opened, 0).IsMidiThru());
+
+    // Undo and redo reload the song they stored into the same song object.
+    SongFixture::Restore();
+    CKivSong edited;
+    LoadFile(edited, bytes, false);
+    EXPECT_TRUE(TrackAt(edited, 0).IsMidiThru());
+    std::vector<BYTE> snapshot = StoreFile(edited);
+    LoadBytes(edited, snapshot);
+    EXPECT_TRUE(TrackAt(edited, 0).IsMidiThru());
+    EXPECT_TRUE(StoreFile(edited) == snapshot);
+}
+
+// A song file written field by field from the format, with the offsets of the fields that the
+// damaged-file cases change.
+struct SHandMadeFile {
+    std::vector<BYTE> bytes;
+    size_t titleLength, trackCount, partCount, partCode, eventCount, eventTag, dataLength,
+        attributeCount, displayCount;
+};
+
+SHandMadeFile BuildHandMadeFile()
+{
+    constexpr int kOpenEnd = 0x0CCCCCCC;
+    RecordBuilder b;
+    SHandMadeFile file{};
+    auto cp936 = [](const char* utf8) { return *kiv::Utf8ToCp936(utf8); };
+    auto musicEvent = [&](int tick, int length, int serial, int port, int channel, int owner) {
+        b.I32(0).I32(tick).I32(0).F64(0).F64(0);  // position: reserved, tick, samples, seconds x2
+        b.I32(length).I32(0).F64(0);
+        b.I32(serial).I32(port).I32(channel).U8(0).I32(owner);
+    };
+    auto midiEvent = [&](int tick, int length, int serial, int kind, int a, int bValue, int stem,
+                         std::vector<int> data, size_t* dataLengthAt = nullptr) {
+        musicEvent(tick, length, serial, 0, 0, 0);
+        b.I32(kind).I32(a).I32(bValue).I32(0).U8(0).U8(0).U8(BYTE(stem));
+        b.I32(0).I32(0).U8(0).I32(-1).I32(-1).I32(-1);
+        if (dataLengthAt)
+            *dataLengthAt = b.Get().size();
+        b.I32(int(data.size()));
+        for (int byte : data)
+            b.U8(BYTE(byte));
+    };
+    auto track = [&](int kind, const std::string& name) {
+        b.I32(kind).ShortString(name).ShortString("").U8(0).U8(0);
+    };
+    auto musicTrackHead = [&](int kind, const std::string& name, int channel, int port) {
+        track(kind, name);
+        b.I32(channel).I32(port).I32(65535).I32(65535).U8(0);
+    };
+    auto midiTrackTail = [&](bool thru) {
+        b.I32(0).I32(0).I32(-1).I32(0);                       // clefs and key signatures
+        b.I32(384).I32(384).I32(0).I32(0).I32(0).I32(0).I32(0).I32(100).I32(100).I32(0);
+        b.U8(0).U8(0).U8(thru ? 1 : 0);                       // mute, solo, midiThru
+    };
+    auto partHead = [&](int start, int length, int count) {
+        b.I32(2);
+        b.I32(0).I32(start).I32(0).F64(0).F64(0).I32(length).I32(0).F64(0);
+        b.ShortString("").U8(0).I32(0).U8(0);
+        b.I32(count);
+    };
+    auto emptyMidiTrack = [&](int kind, const std::string& name) {
+        musicTrackHead(kind, name, 0, 0);
+        b.I32(0);
+        midiTrackTail(false);
+    };
+
+    // The song record.
+    file.titleLength = b.Get().size();
+    b.ShortString(cp936("歌")).ShortString("").ShortString("");
+    b.Bytes({1, 0, 0, 0, 0, 0, 1, 0});  // option, loop, options, recording, solo, metronome, option
+    b.I32(1).I32(0).I32(0).I32(1).I32(3840).ShortString("");
+    musicTrackHead(7, cp936("拍子"), 0, 0);
+    b.I32(0);
+    b.I32(1).I32(kOpenEnd);
+    musicEvent(0, 0, 1, 0, 0, -3);
+    b.I32(3).I32(4).I32(0);
+    musicTrackHead(5, cp936("调子"), 0, 0);
+    b.I32(0);
+    midiTrackTail(false);
+    b.I32(500000).I32(1).I32(kOpenEnd);
+    musicEvent(0, 0, 2, 0, 0, -1);
+    b.I32(600000).I32(0);
+    b.I32(1).I32(kOpenEnd);
+    musicEvent(0, 0, 3, 0, 0, -2);
+    b.I32(2).U8(0).I32(0);
+
+    file.trackCount = b.Get().size();
+    b.I32(1);
+    musicTrackHead(0, cp936("钢琴"), 3, 1);
+    file.partCount = b.Get().size();
+    b.I32(1);
+    file.partCode = b.Get().size();
+    partHead(0, 1440, 2);
+    file.eventCount = b.Get().size() - 4;
+    file.eventTag = b.Get().size();
+    b.I32(0);
+    midiEvent(0, 480, 41, MEK_NOTE, 60, 100, 2, {});
+    file.attributeCount = b.Get().size();
+    b.I32(1).I32(3).I32(5).I32(-7).ShortString(cp936("强"));
+    b.I32(0);
+    midiEvent(0, 0, 42, MEK_SYSEX, 0, 0, 2, {0x43, 0x10, 0x4C}, &file.dataLength);
+    b.I32(0);
+    midiTrackTail(true);
+
+    // Repeat marks, dynamics, master volume.
+    b.I32(1).I32(5);
+    midiEvent(1440, 0, 43, MEK_NONE, 0, 0, 2, {});
+    b.I32(0).I32(1).I32(1);
+    emptyMidiTrack(0, cp936("强弱记号"));
+    musicTrackHead(10, cp936("主音量"), 0, 0);
+    b.I32(1);
+    partHead(0, 1440, 1);
+    b.I32(4);
+    midiEvent(0, 0, 44, MEK_SYSEX, 0, 80, 2, {0x7F, 0x7F, 4, 1, 0, 80});
+    b.I32(0);
+    midiTrackTail(false);
+
+    // The document song's tracks and values.
+    musicTrackHead(3, cp936("备注"), 0, 0);
+    b.I32(1);
+    partHead(0, 1440, 1);
+    b.I32(0);
+    std::string memo = cp936("记");
+    midiEvent(0, 0, 45, MEK_META, 6, 0, 2, {BYTE(memo[0]), BYTE(memo[1])});
+    b.I32(0);
+    midiTrackTail(false);
+    emptyMidiTrack(4, cp936("代码名"));
+    emptyMidiTrack(6, cp936("歌词"));
+    emptyMidiTrack(11, "");
+    track(12, cp936("音色"));
+    b.I32(2).I32(0x00112233).I32(0x00445566).I32(2);
+    file.displayCount = b.Get().size();
+    b.I32(3).I32(-4).I32(0).I32(-6);
+    b.I32(1).I32(2).I32(5);  // loop: enabled, mode, measure
+    file.bytes = b.Get();
+    return file;
+}
+
+TEST_F(SongFileTest, HandMadeFileLoadsWithItsValues)
+{
+    SHandMadeFile file = BuildHandMadeFile();
+    CKivSong song;
+    ASSERT_EQ(LoadFile(song, file.bytes, true), 0u);
+
+    EXPECT_EQ(song.GetTitle(), CString("歌"));
+    EXPECT_TRUE(song.IsMetronome());
+    EXPECT_EQ(song.GetResetKind(), 1);
+    EXPECT_EQ(song.GetOptionValue(2), 1);
+    EXPECT_EQ(song.GetSongEnd(), 3840);
+    int numerator = 0, denominator = 0;
+    CBeatMap::GetGlobal()->GetBeatAt(0, numerator, denominator);
+    EXPECT_EQ(numerator, 3);
+    EXPECT_EQ(g_tempoMap.GetTempo(0), 600000);
+    EXPECT_EQ(g_keySigMap.GetKeyAt(0), 2);
+
+    ASSERT_EQ(song.GetTracks().size(), 1u);
+    CMidiTrack& piano = TrackAt(song, 0);
+    EXPECT_EQ(piano.GetId(), 0);
+    EXPECT_EQ(piano.GetName(), CString("钢琴"));
+    EXPECT_FALSE(piano.IsMidiThru());
+    std::vector<CMidiEvent*> events = EventsOf(piano);
+    ASSERT_EQ(events.size(), 2u);
+    // Equal ticks in file order; every event on its track's port and channel.
+    EXPECT_EQ(events[0]->GetKind(), MEK_NOTE);
+    EXPECT_EQ(events[0]->GetSerial(), 41);
+    EXPECT_EQ(events[0]->GetPort(), 1);
+    EXPECT_EQ(events[0]->GetChannel(), 3);
+    EXPECT_EQ(events[0]->GetTrack(), &piano);
+    ASSERT_EQ(events[0]->GetAttributes().GetCount(), 1);
+    EXPECT_EQ(events[0]->GetAttributes().begin()->GetY(), -7);
+    EXPECT_EQ(events[1]->GetDataLength(), 3);
+    EXPECT_GT(CMidiEvent().GetSerial(), 45);
+
+    CRepeatEvent* mark = song.GetRepeatTrack()->FindAt(0);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->GetMarkType(), RMT_REPEAT_START);
+    EXPECT_EQ(mark->GetMeasure(), 1);
+    CVolumeEvent* volume = song.GetVolumeTrack()->FindEventAt(0);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->GetVolume(), 80);
+
+    std::vector<CMidiEvent*> memo = EventsOf(*song.GetMemoTrack());
+    ASSERT_EQ(memo.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memo[0]->GetData()), 2),
+              *kiv::Utf8ToCp936("记"));
+    EXPECT_EQ(song.GetVerseCount(), 2);
+    EXPECT_EQ(song.GetLyricsTrack()->GetVerseCount(), 2);
+    EXPECT_EQ(song.GetNoteColor(), 0x00112233u);
+    EXPECT_EQ(song.GetDrumNoteColor(), 0x00445566u);
+    EXPECT_EQ(song.GetTabPosition(), 2);
+    EXPECT_EQ(song.GetDisplayOrder(), (std::vector<int>{-4, 0, -6}));
+    EXPECT_FALSE(song.IsTabEnabled());
+    EXPECT_EQ(song.GetActiveTrack(), nullptr);
+    EXPECT_EQ(g_gameLoopSetting.enabled, 1);
+    EXPECT_EQ(g_gameLoopSetting.mode, 2);
+    EXPECT_EQ(g_gameLoopSetting.measure, 5);
+}
+
+// True when loading ended in one of the archive's exceptions.
+bool LoadFails(std::vector<BYTE> bytes)
+{
+    CKivSong song;
+    try {
+        LoadFile(song, std::move(bytes), true);
+    } catch (const CArchiveException&) {
+        return true;
+    } catch (const CFileException&) {
+        return true;
+    }
+    // A load that went through leaves a song that can be used.
+    StoreFile(song);
+    song.UpdateEnd(true);
+    return false;
+}
+
+TEST_F(SongFileTest, DamagedCountsTagsAndPartClassesAreFormatErrors)
+{
+    const SHandMadeFile file = BuildHandMadeFile();
+    const struct {
+        const char* field;
+        size_t offset;
+        std::int32_t value;
+    } cases[] = {
+        {"track count", file.trackCount, 0x7FFFFFFF},
+        {"track count", file.trackCount, -1},
+        {"track count", file.trackCount, 2},
+        {"part count", file.partCount, 0x40000000},
+        {"part count", file.partCount, INT32_MIN},
+        {"part class", file.partCode, 1},
+        {"part class", file.partCode, 0},
+        {"part class", file.partCode, 7},
+        {"event count", file.eventCount, 0x7FFFFFFF},
+        {"event count", file.eventCount, -5},
+        {"event tag", file.eventTag, 6},
+        {"event tag", file.eventTag, -1},
+        {"data length", file.dataLength, 0x7FFFFFFF},
+        {"data length", file.dataLength, 100000},
+        {"attribute count", file.attributeCount, 0x10000000},
+        {"attribute count", file.attributeCount, -1},
+        {"display count", file.displayCount, 0x7FFFFFFF},
+        {"display count", file.displayCount, -3},
+    };
+    for (const auto& c : cases) {
+        std::vector<BYTE> bytes = file.bytes;
+        ASSERT_LE(c.offset + 4, bytes.size());
+        std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        SongFixture::Restore();
+        CKivSong song;
+        EXPECT_THROW(LoadFile(song, bytes, true), CArchiveException) << c.field << " " << c.value;
+    }
+    std::vector<BYTE> longTitle = file.bytes;
+    longTitle[file.titleLength] = 250;
+    EXPECT_TRUE(LoadFails(longTitle));
+}
+
+TEST_F(SongFileTest, EveryTruncationFails)
+{
+    std::vector<BYTE> bytes = PopulatedBytes();
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        SongFixture::Restore();
+        ASSERT_TRUE(LoadFails(std::vector<BYTE>(bytes.begin(), bytes.begin() + length)))
+            << "a file cut at " << length << " of " << bytes.size() << " bytes loaded";
+    }
+    SongFixture::Restore();
+    EXPECT_FALSE(LoadFails(bytes));
+}
+
+TEST_F(SongFileTest, RandomByteFlipsFailCleanlyOrLoad)
+{
+    const std::vector<BYTE> bytes = PopulatedBytes();
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<size_t> offset(0, bytes.size() - 1);
+    std::uniform_int_distribution<int> flips(1, 4), mask(1, 255);
+    int failed = 0;
+    for (int round = 0; round < 10000; ++round) {
+        std::vector<BYTE> damaged = bytes;
+        for (int i = flips(random); i > 0; --i)
+            damaged[offset(random)] ^= BYTE(mask(random));
+        SongFixture::Restore();
+        CMusicEvent::s_nNextSerial = 1;
+        if (LoadFails(std::move(damaged)))
+            ++failed;
+    }
+    // Most flips land in counts, tags or lengths somewhere; the rest load as a song.
+    EXPECT_GT(failed, 0);
+    EXPECT_LT(failed, 10000);
+}
+
+}  // namespace
