@@ -81,6 +81,14 @@ CKivSong::CKivSong()
 
 CKivSong::~CKivSong() = default;
 
+void CKivSong::Reset()
+{
+    CSongLock lock = Lock();
+    CSong::Reset();
+    m_pActiveTrack = nullptr;
+    GetTrackList();
+}
+
 CTrackList& CKivSong::GetTrackList()
 {
     m_fullList.assign({GetVolumeTrack(), GetTempoTrack(), m_pMemoTrack.get(),

@@ -38,6 +38,10 @@ public:
     CKivSong();
     ~CKivSong() override;
 
+    // The song's reset; then no active track, and the full list holds the new special tracks.
+    // The notation lanes, the verse count, the colours and the display order stay.
+    void Reset() override;
+
     CMemoTrack* GetMemoTrack() const { return m_pMemoTrack.get(); }
     CCodeNameTrack* GetCodeNameTrack() const { return m_pCodeNameTrack.get(); }
     CLyricsTrack* GetLyricsTrack() const { return m_pLyricsTrack.get(); }

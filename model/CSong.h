@@ -84,8 +84,8 @@ public:
 
     // Clears the texts but the fourth, deletes the ordinary tracks, resets the three maps, sets
     // every member to its initial value, recreates the special tracks and puts one master-volume
-    // event into the volume track.
-    void Reset();
+    // event into the volume track. The constructor runs this version.
+    virtual void Reset();
 
     const CString& GetTitle() const { return m_strTitle; }
     void SetTitle(const CString& title) { m_strTitle = title; }

@@ -180,6 +180,12 @@ TEST_F(CKivSongTest, ActiveTrackAndSelection)
 
     m_song.SetVerseCount(3);
     EXPECT_EQ(m_song.GetLyricsTrack()->GetVerseCount(), 3);
+
+    // A reset deletes the tracks: the active track goes, the full list takes the new ones.
+    m_song.Reset();
+    EXPECT_EQ(m_song.GetActiveTrack(), nullptr);
+    EXPECT_EQ(m_song.GetTrackCount(), 7);
+    EXPECT_EQ(m_song.FindTrack(STI_VOLUME), m_song.GetVolumeTrack());
 }
 
 TEST_F(CKivSongTest, UpdateEndCoversTheConductorAndNotationLanes)
