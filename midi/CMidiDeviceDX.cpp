@@ -5,7 +5,7 @@
 #include "CDirectMusic.h"
 #include "CDirectMusicPort.h"
 #include "CMidiEvent.h"
-#include "CModalRunner.h"
+#include "MidiAlert.h"
 #include "PairedControlChange.h"
 
 namespace {
@@ -42,7 +42,7 @@ CString CMidiDeviceDX::Open(int)
         if (FAILED(result)) {
             CString text;
             CDirectMusic::FormatDirectMusicError(result, text);
-            AfxMessageBox(text, MB_ICONEXCLAMATION);
+            ShowMidiAlert(text, EMidiAlert::Warning);
             return "NG:Failed Create Port";
         }
     }

@@ -9,10 +9,10 @@
 #include "CMidiDeviceDX.h"
 #include "CMidiDeviceList.h"
 #include "CMidiInstList.h"
-#include "CModalRunner.h"
 #include "CPortEntry.h"
 #include "CPrivateProfile.h"
 #include "Guid.h"
+#include "MidiAlert.h"
 #include "ProgramDirectory.h"
 
 namespace {
@@ -112,7 +112,7 @@ BOOL ApplyPortSetting(const std::vector<CString>& ports, const std::vector<CStri
                       const std::vector<CString>& initializes, BOOL sendReset)
 {
     if (ports.size() != PORT_SETTING_COUNT) {
-        AfxMessageBox("无效的端口设置。端口数必须为 4!");
+        ShowMidiAlert("无效的端口设置。端口数必须为 4!", EMidiAlert::Error);
         return FALSE;
     }
     for (int index = 0; index < PORT_TABLE_SIZE; ++index) {

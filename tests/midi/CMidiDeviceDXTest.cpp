@@ -28,7 +28,7 @@ TEST_F(CMidiDeviceDXTest, CapabilitiesFollowThePortAndOpenAnswersAStatus)
     EXPECT_FALSE(m_pCapture->IsOpen());
     EXPECT_EQ(m_pDevice->Open(MIDI_DEVICE_OUTPUT), "OK");
     EXPECT_TRUE(m_pCapture->IsOpen());
-    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+    EXPECT_TRUE(m_alerts.Shown().empty());
 }
 
 TEST_F(CMidiDeviceDXTest, EveryKindIsEncodedAsItsMessages)

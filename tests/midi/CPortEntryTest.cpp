@@ -126,10 +126,9 @@ TEST_F(CPortEntryTest, ADeviceThatWillNotOpenIsReportedAndLeavesTheEntryClosed)
     EXPECT_EQ(entry->GetFlags(), 0);
     EXPECT_EQ(entry->GetStatus(), "NG:Failed Create Port");
     EXPECT_EQ(synth.GetPortIndex(), -1);
-    const std::vector<CModalRunner::ShownBox>& boxes = CModalRunner::Get().MessageBoxesShown();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].type, UINT(MB_ICONEXCLAMATION));
-    EXPECT_EQ(boxes[0].text.Left(13), "0x88781185 : ");
+    ASSERT_EQ(m_alerts.Shown().size(), 1u);
+    EXPECT_EQ(m_alerts.Shown()[0].kind, EMidiAlert::Warning);
+    EXPECT_EQ(m_alerts.Shown()[0].text.Left(13), "0x88781185 : ");
 }
 
 TEST_F(CPortEntryTest, AnEntryWithoutDeviceOrOutputSwallowsEverySendButKeepsItsRecords)

@@ -14,7 +14,7 @@
 #include "CMidiDeviceDX.h"
 #include "CMidiDeviceList.h"
 #include "CMidiInstList.h"
-#include "CModalRunner.h"
+#include "RecordingMidiAlerts.h"
 #include "CPortEntry.h"
 #include "Cp936.h"
 #include "FluidSynthPort.h"
@@ -53,16 +53,12 @@ protected:
         fs::create_directories(m_root / "config");
         kiv::SetDataDirectory((m_root / "data").string());
         kiv::SetConfigDirectory((m_root / "config").string());
-        CModalRunner::Get().Reset();
-        CModalRunner::Get().SetScripted(true);
         StartPorts(kSoundFont);
     }
     void TearDown() override
     {
         StopPorts();
         kiv::SetMidiPortSettings({});
-        CModalRunner::Get().SetScripted(false);
-        CModalRunner::Get().Reset();
         kiv::SetDataDirectory("");
         kiv::SetConfigDirectory("");
         fs::remove_all(m_root);
@@ -118,6 +114,7 @@ protected:
         return device ? device->GetName() : CString("(closed)");
     }
 
+    RecordingMidiAlerts m_alerts;
     fs::path m_root;
 };
 
@@ -149,7 +146,7 @@ TEST_F(PortSettingTest, AMissingFileGivesEmptySettingsAndApplyingThemClosesEvery
         EXPECT_EQ(GetPortEntry(index)->GetResetKind(), RESET_NONE);
     }
     EXPECT_TRUE(Captured().empty());
-    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+    EXPECT_TRUE(m_alerts.Shown().empty());
 }
 
 TEST_F(PortSettingTest, ResetTextsGiveTheFirstKindTheyContainAndItsReset)
@@ -249,20 +246,18 @@ TEST_F(PortSettingTest, PortIdsThatNameNoPresentPortLeaveTheirEntryClosedWithout
         // A closed entry sends nothing, not even its reset.
         EXPECT_TRUE(Captured().empty()) << id;
     }
-    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
-    EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+    EXPECT_TRUE(m_alerts.Shown().empty());
 }
 
 TEST_F(PortSettingTest, APortThatWillNotOpenIsReportedAndTheEntriesAfterItStayClosed)
 {
     StopPorts();
     StartPorts("/nonexistent/none.sf2");
-    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
     WriteIni(PortSection(kCapture, kSynth, kInput) + "OUTPUT 2 INSTRUMENT=Generic XG\nOUTPUT 2 INITIALIZE=XG\n");
     EXPECT_FALSE(Apply(Read(), TRUE));
 
-    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
-    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].type, UINT(MB_ICONEXCLAMATION));
+    ASSERT_EQ(m_alerts.Shown().size(), 1u);
+    EXPECT_EQ(m_alerts.Shown()[0].kind, EMidiAlert::Warning);
     // Entry 0 opened before the failure and keeps its device; the failing one and those after it
     // stay closed and keep what they had.
     EXPECT_EQ(DeviceName(0), kCapture.c_str());
@@ -280,10 +275,10 @@ TEST_F(PortSettingTest, ArraysOfOtherSizes)
     ASSERT_TRUE(Apply(s, FALSE));
 
     // Not four ports: refused with a message, the table as it was.
-    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
     EXPECT_FALSE(ApplyPortSetting({"", "", ""}, s.instruments, s.initializes, TRUE));
-    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
-    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, "无效的端口设置。端口数必须为 4!");
+    ASSERT_EQ(m_alerts.Shown().size(), 1u);
+    EXPECT_EQ(m_alerts.Shown()[0].text, "无效的端口设置。端口数必须为 4!");
+    EXPECT_EQ(m_alerts.Shown()[0].kind, EMidiAlert::Error);
     EXPECT_EQ(DeviceName(0), kCapture.c_str());
 
     // Four ports with fewer names and reset texts: the missing ones count as empty.
@@ -446,7 +441,7 @@ TEST_F(PortSettingTest, StartUpKeepsTheWarningForTheMainFrame)
         }
         EXPECT_TRUE(Captured().empty()) << c.name;
     }
-    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+    EXPECT_TRUE(m_alerts.Shown().empty());
 }
 
 TEST_F(PortSettingTest, TheShippedSettingsStartThroughTheSynthesizerWithoutAWarning)

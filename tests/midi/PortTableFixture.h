@@ -10,10 +10,10 @@
 #include "CDirectMusicPort.h"
 #include "CMidiDeviceDX.h"
 #include "CMidiInstList.h"
-#include "CModalRunner.h"
 #include "CPortEntry.h"
 #include "MemoryMidiPorts.h"
 #include "MidiPorts.h"
+#include "RecordingMidiAlerts.h"
 
 using Bytes = std::vector<BYTE>;
 using Messages = std::vector<Bytes>;
@@ -24,8 +24,6 @@ protected:
     {
         kiv::SetMidiPortSettings({"/usr/share/sounds/sf2/TimGM6mb.sf2", false, true});
         ASSERT_EQ(CDirectMusic::Initialize(), 0);
-        CModalRunner::Get().Reset();
-        CModalRunner::Get().SetScripted(true);
         CreatePortTable();
         m_pCapture = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kCapturePortId);
         ASSERT_NE(m_pCapture, nullptr);
@@ -43,8 +41,6 @@ protected:
         DeleteMidiInstList();
         CDirectMusic::Terminate();
         kiv::SetMidiPortSettings({});
-        CModalRunner::Get().SetScripted(false);
-        CModalRunner::Get().Reset();
     }
 
     // Every message the capture port received since the last call, oldest first.
@@ -56,6 +52,7 @@ protected:
         return messages;
     }
 
+    RecordingMidiAlerts m_alerts;
     CDirectMusicPort* m_pCapture = nullptr;
     std::unique_ptr<CMidiDeviceDX> m_pDevice;
     CPortEntry* m_pEntry = nullptr;
