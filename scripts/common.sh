@@ -28,10 +28,11 @@ kiv_install_packages() {
 }
 
 # kiv_build DIR [cmake options...]; KIV_BUILD_TARGET names one target to build instead of all.
+# Optimised with line-level debug information: enough for backtraces, and much quicker to
+# compile and link than full debug information.
 kiv_build() {
   local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$KIV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  fi
+  cmake -S "$KIV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" > /dev/null
   cmake --build "$dir" --parallel "$(nproc)" ${KIV_BUILD_TARGET:+--target "$KIV_BUILD_TARGET"}
 }
