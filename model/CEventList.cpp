@@ -43,11 +43,60 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
         event->AddRef();
     // A hint at the end files an event that starts at or after the last one in constant time
     // (loading and recording arrive in tick order); either way it lands after its equals.
-    return Base::insert(Base::cend(), {tick, event});
+    const_iterator pos = Base::insert(Base::cend(), {tick, event});
+    if (m_pSerialIndex)
+        m_pSerialIndex->emplace(event->GetSerial(), pos);
+    return pos;
+}
+
+void CEventList::Unindex(const_iterator pos)
+{
+    auto [it, stop] = m_pSerialIndex->equal_range(pos->second->GetSerial());
+    for (; it != stop; ++it) {
+        if (it->second == pos) {
+            m_pSerialIndex->erase(it);
+            return;
+        }
+    }
+    // The serial changed while the list held the event: the index cannot be trusted.
+    m_pSerialIndex.reset();
+}
+
+CEventList::const_iterator CEventList::FindBySerial(int serial) const
+{
+    if (!m_pSerialIndex) {
+        m_pSerialIndex = std::make_unique<SerialIndex>();
+        m_pSerialIndex->reserve(size());
+        for (auto it = begin(); it != end(); ++it)
+            m_pSerialIndex->emplace(it->second->GetSerial(), it);
+    }
+    auto [it, stop] = m_pSerialIndex->equal_range(serial);
+    const_iterator found = end();
+    for (; it != stop; ++it) {
+        if (it->second->second->GetSerial() != serial) {
+            // A held event was renumbered: rebuild once from the list as it is.
+            m_pSerialIndex.reset();
+            return FindBySerial(serial);
+        }
+        // Several entries with one serial (pasted copies): the first in list order.
+        if (found == end() || it->second->first < found->first)
+            found = it->second;
+        else if (it->second->first == found->first) {
+            // Equal ticks: the candidate comes first unless it lies after the one found so far.
+            auto walk = std::next(found);
+            while (walk != end() && walk->first == found->first && walk != it->second)
+                ++walk;
+            if (walk == end() || walk != it->second)
+                found = it->second;
+        }
+    }
+    return found;
 }
 
 CEventList::const_iterator CEventList::Erase(const_iterator first, const_iterator last)
 {
+    for (auto it = first; it != last && m_pSerialIndex; ++it)
+        Unindex(it);
     if (!m_bReferenceOnly) {
         for (auto it = first; it != last; ++it)
             it->second->Release();
@@ -83,6 +132,7 @@ void CEventList::MoveStartTo(int tick)
         return;
     // The entries are taken out without releasing and filed again without taking, so every
     // event keeps its references throughout; refiling in the former order keeps equal-tick order.
+    m_pSerialIndex.reset();
     std::vector<CMusicEvent*> events;
     events.reserve(size());
     for (const value_type& entry : *this)

@@ -12,6 +12,8 @@
 // thread and read by the playback threads, both under the song lock (CSong.h); temporary lists
 // belong to the thread that made them.
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,6 +68,15 @@ public:
     bool empty() const { return Base::empty(); }
     int GetCount() const { return int(Base::size()); }
 
+    // The first entry in list order whose event has the serial, or end(). The first call builds
+    // an index from serial to entry, which Insert and Erase then keep, so that a song's tie links
+    // and edits find their events without walking the list; the index costs about 32 bytes an
+    // entry and lives only in lists that were searched. An event's serial must be set before a
+    // list holds it (loading, copying, renumbering pasted events); after changing the serials of
+    // held events call ForgetSerialIndex. User-interface thread (it fills a cache).
+    const_iterator FindBySerial(int serial) const;
+    void ForgetSerialIndex() const { m_pSerialIndex.reset(); }
+
     // {first tick, last tick}: from the first event's tick to the end of the event that starts
     // last (its tick + max(length, 1) - 1), even when an earlier event ends later; {0, 0} when
     // empty.
@@ -91,5 +102,11 @@ public:
     virtual void Load(CArchive& ar);
 
 private:
+    using SerialIndex =
+        std::unordered_multimap<int, const_iterator, std::hash<int>, std::equal_to<int>,
+                                kiv::PoolAllocator<std::pair<const int, const_iterator>>>;
+    void Unindex(const_iterator pos);
+
     bool m_bReferenceOnly;
+    mutable std::unique_ptr<SerialIndex> m_pSerialIndex;
 };

@@ -86,11 +86,7 @@ bool CPart::GetMatchingIn(CEventList& out, const CEventList& patterns,
 
 CEventList::const_iterator CPart::FindIterBySerial(int serial) const
 {
-    for (auto it = m_pEvents->begin(); it != m_pEvents->end(); ++it) {
-        if (it->second->GetSerial() == serial)
-            return it;
-    }
-    return m_pEvents->end();
+    return m_pEvents->FindBySerial(serial);
 }
 
 CMusicEvent* CPart::FindBySerial(int serial) const

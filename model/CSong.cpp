@@ -1,6 +1,7 @@
 #include "CSong.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "CArchive.h"
 #include "CBeatMap.h"
@@ -45,6 +46,38 @@ const CMidiEvent* AsMidi(const CMusicEvent* event)
 {
     return dynamic_cast<const CMidiEvent*>(event);
 }
+
+bool IsNoteOrRest(const CMusicEvent* event)
+{
+    const CMidiEvent* midi = AsMidi(event);
+    return midi && (midi->GetKind() == MEK_NOTE || midi->GetKind() == MEK_REST);
+}
+
+bool HasTieLinks(const CMidiEvent* midi)
+{
+    return midi && midi->GetKind() == MEK_NOTE && (midi->GetTieFrom() >= 0 || midi->GetTieTo() >= 0);
+}
+
+// The first tick after an event (a zero length counts as one tick).
+int EndOf(const CMusicEvent& event)
+{
+    return event.GetTick() + std::max(event.GetLength(), 1);
+}
+
+int MeasureIndexOf(int tick)
+{
+    int measure = 0, beat = 0, inBeat = 0;
+    CBeatMap::GetGlobal()->TickToMBT(std::max(tick, 0), measure, beat, inBeat);
+    return measure;
+}
+
+bool IsDrumPart(const CPart& part)
+{
+    return part.GetOwner() && part.GetOwner()->GetKind() == TK_DRUM;
+}
+
+// Where the gap search of a removed note starts: one whole note and a tick before it.
+constexpr int kGapLookBack = 1921;
 
 bool IsTiedNote(const CMidiEvent* note)
 {
@@ -561,6 +594,7 @@ void CSong::AddEventToPart(CMusicEvent* event, CPart* part)
     if (midi && !midi->GetTrack())
         midi->SetTrack(dynamic_cast<CMidiTrack*>(part->GetOwner()), false);
     part->GetEvents().Add(event);
+    CoverUpTo(part, EndOf(*event));
 }
 
 bool CSong::InsertTrackEvent(CMusicTrack* track, CMidiEvent* event)
@@ -574,6 +608,7 @@ bool CSong::InsertTrackEvent(CMusicTrack* track, CMidiEvent* event)
         return false;
     event->SetTrack(midi, true);
     part->GetEvents().Add(event);
+    CoverUpTo(part, EndOf(*event));
     return true;
 }
 
@@ -604,8 +639,12 @@ bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool repla
             continue;
         if (!replaceAll) {
             for (auto [it, stop] = target.equal_range(entry.first); it != stop;) {
-                if (IsSameEventKey(it->second, event, false))
+                if (IsSameEventKey(it->second, event, false)) {
+                    auto* replaced = static_cast<CMidiEvent*>(it->second);
+                    if (HasTieLinks(replaced))
+                        UnlinkPartners(*replaced, *part, false);
                     it = target.EraseAt(it);
+                }
                 else
                     ++it;
             }
@@ -615,6 +654,8 @@ bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool repla
     }
 
     // From the first event to the end of the last, the span's length + 1 rounded up to a beat.
+    // A new part takes that range; a part that was there only grows, so that it never ends before
+    // an event it already held.
     auto [first, last] = target.GetTickRange();
     const CBeatMap* map = CBeatMap::GetGlobal();
     int extent = last - first + 2;
@@ -622,8 +663,17 @@ bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool repla
     map->TickToMBT(extent, measure, beat, inBeat);
     if (inBeat != 0)
         extent = map->MeasureToTick(measure, beat + 1, 0);
+    int end = first + extent - 1;
+    if (!replaceAll) {
+        end = std::max(end, part->GetTick() + part->GetLength());
+        first = std::min(first, part->GetTick());
+    }
     part->SetTick(first);
-    part->SetLength(extent - 1);
+    part->SetLength(end - first);
+    int pastedEnd = 0;
+    for (const auto& entry : events)
+        pastedEnd = std::max(pastedEnd, EndOf(*entry.second));
+    CoverUpTo(part, pastedEnd);
     UpdateEnd(false);
     return true;
 }
@@ -695,4 +745,538 @@ void CSong::Load(CArchive& ar, bool openingFile)
                                  static_cast<CMidiTrack*>(m_pTempoTrack.get())})
             midi->SetMidiThru(false);
     }
+}
+
+void CSong::CoverUpTo(CPart* part, int end)
+{
+    if (part->GetTick() + part->GetLength() < end)
+        part->SetLength(end - part->GetTick());
+    RaiseSongEnd(SnapUpToMeasure(end));
+}
+
+int CSong::VoiceOf(const CPart& part, const CMusicEvent* event) const
+{
+    const CMusicTrack* owner = part.GetOwner();
+    if (!owner || owner->GetKind() != TK_DRUM || !m_pDrumAssign)
+        return 0;
+    return m_pDrumAssign->GetVoice(event);
+}
+
+bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
+{
+    if (!event || !part || !part->GetOwner())
+        return false;
+    CSongLock lock = Lock();
+    auto* track = dynamic_cast<CMidiTrack*>(part->GetOwner());
+    CEventList& list = part->GetEvents();
+    // The events pushed back, held here while they are out of the part.
+    CEventList block;
+    if (!list.empty()) {
+        int s = event->GetTick();
+        int e = EndOf(*event) - 1;
+        for (auto it = list.lower_bound(std::max(s - kSoundingLookBack, 0));
+             it != list.end() && it->first <= e;) {
+            const CMusicEvent* other = it->second;
+            int start = other->GetTick();
+            bool overlaps = start <= e && EndOf(*other) - 1 >= s;
+            if (other != event && overlaps && MatchesEventKind(other, event)) {
+                e += other->GetLength();
+                block.Insert(it->second, it->first);
+                it = list.EraseAt(it);
+            } else {
+                ++it;
+            }
+        }
+        if (!MoveEventsIfFits(block, EndOf(*event))) {
+            for (const auto& entry : block)
+                list.Insert(entry.second, entry.first);
+            return false;
+        }
+    }
+    event->SetTrack(track, true);
+    list.Add(event);
+    int end = EndOf(*event);
+    for (const auto& entry : block) {
+        list.Add(entry.second);
+        end = std::max(end, EndOf(*entry.second));
+    }
+    CoverUpTo(part, end);
+    return true;
+}
+
+bool CSong::PlaceEvents(const CEventList& events, CPart* part)
+{
+    for (const auto& entry : events) {
+        auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
+        if (midi && !PlaceEvent(midi, part))
+            return false;
+    }
+    return true;
+}
+
+void CSong::UnlinkPartners(const CMidiEvent& note, CPart& part, bool retie)
+{
+    const CMusicTrack* track = part.GetOwner();
+    auto find = [&](int serial) -> CMidiEvent* {
+        if (serial < 0)
+            return nullptr;
+        CMusicEvent* found = track ? track->FindEventBySerial(serial) : part.FindBySerial(serial);
+        auto* midi = dynamic_cast<CMidiEvent*>(found);
+        return midi != &note ? midi : nullptr;
+    };
+    CMidiEvent* previous = find(note.GetTieFrom());
+    CMidiEvent* next = find(note.GetTieTo());
+    auto& self = const_cast<CMidiEvent&>(note);
+    UntieNotes(previous, &self);
+    UntieNotes(&self, next);
+    if (retie)
+        TieNotes(previous, next);
+}
+
+std::pair<int, int> CSong::FindGap(const CMidiEvent& removed, int tick, const CPart& part) const
+{
+    int voice = VoiceOf(part, &removed);
+    int stop = tick + removed.GetLength();
+    int gap = tick;
+    const CEventList& list = part.GetEvents();
+    for (auto it = list.lower_bound(std::max(tick - kGapLookBack, 0)); it != list.end() && it->first < stop;
+         ++it) {
+        if (IsNoteOrRest(it->second) && VoiceOf(part, it->second) == voice)
+            gap = std::max(gap, it->first + it->second->GetLength());
+    }
+    return {gap, stop - gap};
+}
+
+void CSong::RelayAfterRemoval(const CMidiEvent& removed, int tick, CPart& part)
+{
+    int voice = VoiceOf(part, &removed);
+    int measure = MeasureIndexOf(tick);
+    int measureStart = CBeatMap::GetGlobal()->MeasureToTick(measure, 0, 0);
+    CEventList& list = part.GetEvents();
+    CEventList gathered;
+    for (auto it = list.lower_bound(tick); it != list.end(); ++it) {
+        if (!IsNoteOrRest(it->second) || VoiceOf(part, it->second) != voice)
+            continue;
+        if (it->first <= tick) {
+            if (removed.GetKind() == MEK_NOTE)
+                break;
+            continue;
+        }
+        if (MeasureIndexOf(it->first) != measure)
+            break;
+        gathered.Insert(it->second, it->first);
+    }
+    if (gathered.empty())
+        return;
+    int first = gathered.begin()->first;
+    int shift = removed.GetLength();
+    if (first - shift < 0)
+        shift = first;
+    else if (first - shift < measureStart)
+        shift = first - measureStart;
+    for (const auto& entry : gathered) {
+        auto [at, end] = list.equal_range(entry.first);
+        while (at != end && at->second != entry.second)
+            ++at;
+        list.EraseAt(at);
+    }
+    for (const auto& entry : gathered) {
+        entry.second->SetTick(entry.first - shift);
+        list.Add(entry.second);
+    }
+}
+
+void CSong::RemoveEvent(CMusicEvent* event, CPart* part, bool shift, bool closeGap,
+                        bool unlinkTies)
+{
+    if (!event || !part)
+        return;
+    CSongLock lock = Lock();
+    CEventList& list = part->GetEvents();
+    auto [it, stop] = list.equal_range(event->GetTick());
+    while (it != stop && it->second != event)
+        ++it;
+    if (it == stop) {
+        it = list.FindBySerial(event->GetSerial());
+        if (it == list.end() || it->second != event)
+            return;
+    }
+    auto* midi = dynamic_cast<CMidiEvent*>(event);
+    if (HasTieLinks(midi))
+        UnlinkPartners(*midi, *part, unlinkTies);
+    const int tick = it->first;
+    // Held until its gap is known; the part's reference goes with the entry.
+    event->AddRef();
+    list.EraseAt(it);
+    if (shift && IsNoteOrRest(event)) {
+        if (closeGap) {
+            auto [from, amount] = FindGap(*midi, tick, *part);
+            int voice = VoiceOf(*part, event);
+            if (amount > 0)
+                ShiftBack(from, amount, part, IsDrumPart(*part) ? &voice : nullptr);
+        } else {
+            RelayAfterRemoval(*midi, tick, *part);
+        }
+    }
+    event->Release();
+}
+
+void CSong::ShiftNotesBack(int from, int amount, CPart* part)
+{
+    ShiftBack(from, amount, part, nullptr);
+}
+
+void CSong::ShiftVoiceNotesBack(int from, int amount, CPart* part, int voice)
+{
+    ShiftBack(from, amount, part, &voice);
+}
+
+void CSong::ShiftBack(int from, int amount, CPart* part, const int* voice)
+{
+    if (!part || amount <= 0)
+        return;
+    CSongLock lock = Lock();
+    CEventList& list = part->GetEvents();
+    CEventList moved;
+    for (auto it = list.lower_bound(from); it != list.end();) {
+        if (IsNoteOrRest(it->second) && (!voice || VoiceOf(*part, it->second) == *voice)) {
+            moved.Insert(it->second, it->first);
+            it = list.EraseAt(it);
+        } else {
+            ++it;
+        }
+    }
+    if (moved.empty())
+        return;
+    amount = std::min(amount, moved.begin()->first - part->GetTick());
+    for (const auto& entry : moved) {
+        entry.second->SetTick(entry.first - std::max(amount, 0));
+        list.Add(entry.second);
+    }
+}
+
+void CSong::RelayMeasureNotes(CMidiEvent* event, int amount, CPart* part)
+{
+    if (!part || !IsNoteOrRest(event) || amount == 0)
+        return;
+    CSongLock lock = Lock();
+    int voice = VoiceOf(*part, event);
+    int measure = MeasureIndexOf(event->GetTick());
+    CEventList& list = part->GetEvents();
+    CEventList gathered;
+    for (auto it = list.upper_bound(event->GetTick()); it != list.end();) {
+        if (!IsNoteOrRest(it->second) || VoiceOf(*part, it->second) != voice) {
+            ++it;
+            continue;
+        }
+        if (MeasureIndexOf(it->first) != measure)
+            break;
+        gathered.Insert(it->second, it->first);
+        it = list.EraseAt(it);
+    }
+    int end = 0;
+    for (const auto& entry : gathered) {
+        entry.second->SetTick(std::max(entry.first - amount, 0));
+        list.Add(entry.second);
+        end = std::max(end, EndOf(*entry.second));
+    }
+    CoverUpTo(part, end);
+}
+
+namespace {
+// Every event of the track's parts starting in [from, to] that the filter takes.
+template <typename Filter>
+void EraseInRange(CSong& song, CMusicTrack* track, int from, int to, Filter filter,
+                  void (*unlink)(CSong&, const CMidiEvent&, CPart&))
+{
+    if (!track || to < from)
+        return;
+    for (const auto& entry : track->GetParts()) {
+        CPart& part = *entry.second;
+        CEventList& list = part.GetEvents();
+        for (auto it = list.lower_bound(from); it != list.end() && it->first <= to;) {
+            if (!filter(it->second)) {
+                ++it;
+                continue;
+            }
+            auto* midi = dynamic_cast<CMidiEvent*>(it->second);
+            if (HasTieLinks(midi))
+                unlink(song, *midi, part);
+            it = list.EraseAt(it);
+        }
+    }
+}
+}  // namespace
+
+void CSong::ClearNotesInRange(CMusicTrack* track, int from, int to)
+{
+    CSongLock lock = Lock();
+    EraseInRange(*this, track, from, to, IsNoteOrRest,
+                 [](CSong& song, const CMidiEvent& note, CPart& part) {
+                     song.UnlinkPartners(note, part, false);
+                 });
+}
+
+void CSong::EraseTrackRange(CMusicTrack* track, int from, int to)
+{
+    CSongLock lock = Lock();
+    EraseInRange(*this, track, from, to, [](const CMusicEvent*) { return true; },
+                 [](CSong& song, const CMidiEvent& note, CPart& part) {
+                     song.UnlinkPartners(note, part, false);
+                 });
+}
+
+void CSong::RenumberSerials(CEventList& events)
+{
+    constexpr int kSlur = 5;
+    std::unordered_map<int, int> renewed;
+    renewed.reserve(events.size());
+    for (const auto& entry : events) {
+        if (entry.second->GetType() != EET_MIDI)
+            continue;
+        int old = entry.second->GetSerial();
+        entry.second->RenewSerial();
+        renewed[old] = entry.second->GetSerial();
+    }
+    auto map = [&](int serial) {
+        auto found = renewed.find(serial);
+        return found == renewed.end() ? -1 : found->second;
+    };
+    for (const auto& entry : events) {
+        auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
+        if (!midi)
+            continue;
+        if (midi->GetKind() == MEK_NOTE) {
+            if (midi->GetTieFrom() >= 0)
+                midi->SetTieFrom(map(midi->GetTieFrom()));
+            if (midi->GetTieTo() >= 0)
+                midi->SetTieTo(map(midi->GetTieTo()));
+            if (midi->GetTieFrom() < 0 && midi->GetTieTo() < 0)
+                midi->SetTied(false);
+        }
+        const CAttributeList& attributes = midi->GetAttributes();
+        if (std::none_of(attributes.begin(), attributes.end(),
+                         [](const CAttribute& a) { return a.GetType() == kSlur; }))
+            continue;
+        std::vector<CAttribute> kept(attributes.begin(), attributes.end());
+        CAttributeList& modify = midi->ModifyAttributes();
+        modify.RemoveAll();
+        for (CAttribute& attribute : kept) {
+            if (attribute.GetType() == kSlur) {
+                int x = map(attribute.GetX());
+                int y = map(attribute.GetY());
+                if (x < 0 || y < 0)
+                    continue;
+                attribute.SetX(x);
+                attribute.SetY(y);
+            }
+            modify.Add(attribute);
+        }
+    }
+    events.ForgetSerialIndex();
+}
+
+namespace {
+// Adds to a suffix of positions and reads one position's sum (a Fenwick tree of differences).
+class SuffixShifts {
+public:
+    void Reset(size_t count) { m_tree.assign(count + 1, 0); }
+    void AddFrom(size_t index, int delta)
+    {
+        for (size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+    int At(size_t index) const
+    {
+        int sum = 0;
+        for (size_t i = index + 1; i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+
+private:
+    std::vector<int> m_tree;
+};
+
+// The notes and rests of one voice of a part during a batch of gap-closing removals, in list
+// order, with the moves so far kept as pending suffix shifts instead of being filed one by one.
+// Ticks stay in list order (each move shifts a whole suffix, and a move that would break the order
+// is not taken here); a removed entry keeps the tick of the entry before it, so that it rides
+// along with its neighbours and never breaks the order either.
+struct VoiceLine {
+    std::vector<CMusicEvent*> events;
+    std::vector<int> baseTicks;
+    std::vector<bool> gone;
+    std::vector<int> stampFrom;     // number of the latest move that starts at the entry
+    SuffixShifts shifts;
+
+    int Tick(size_t i) const { return baseTicks[i] + shifts.At(i); }
+    // The first entry whose tick is at least the tick.
+    size_t LowerBound(int tick) const
+    {
+        size_t low = 0, high = events.size();
+        while (low < high) {
+            size_t mid = (low + high) / 2;
+            if (Tick(mid) < tick)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    }
+};
+}  // namespace
+
+void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool closeGap,
+                         bool unlinkTies)
+{
+    if (!part)
+        return;
+    CSongLock lock = Lock();
+    if (!shift || !closeGap) {
+        for (const auto& entry : events)
+            RemoveEvent(entry.second, part, shift, closeGap, unlinkTies);
+        return;
+    }
+    CEventList& list = part->GetEvents();
+    // Held for the whole batch, so that nothing dies while the lines point at it.
+    CEventList held;
+    for (const auto& entry : events)
+        held.Insert(entry.second, entry.first);
+
+    std::unordered_map<int, VoiceLine> lines;
+    std::unordered_map<const CMusicEvent*, std::pair<int, size_t>> where;
+    int moves = 0;
+    auto build = [&]() {
+        lines.clear();
+        where.clear();
+        where.reserve(list.size());
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (!IsNoteOrRest(it->second))
+                continue;
+            int voice = VoiceOf(*part, it->second);
+            VoiceLine& line = lines[voice];
+            where[it->second] = {voice, line.events.size()};
+            line.events.push_back(it->second);
+            line.baseTicks.push_back(it->first);
+        }
+        for (auto& [voice, line] : lines) {
+            line.gone.assign(line.events.size(), false);
+            line.stampFrom.assign(line.events.size(), 0);
+            line.shifts.Reset(line.events.size());
+        }
+    };
+    // Files every pending move in the list: moved entries take their ticks and follow, at one
+    // tick, the entries that stayed, in the order the moves one by one would give.
+    auto flush = [&]() {
+        struct Filed {
+            int tick;
+            int stamp;
+            size_t position;
+            CMusicEvent* event;
+        };
+        std::vector<Filed> filed;
+        filed.reserve(list.size());
+        size_t position = 0;
+        for (auto it = list.begin(); it != list.end(); ++it, ++position)
+            filed.push_back({it->first, 0, position, it->second});
+        // The latest move that took each entry along.
+        std::unordered_map<int, std::vector<int>> stamps;
+        for (const auto& [voice, line] : lines) {
+            std::vector<int>& latest = stamps[voice];
+            latest.resize(line.events.size());
+            int stamp = 0;
+            for (size_t i = 0; i < line.events.size(); ++i)
+                latest[i] = stamp = std::max(stamp, line.stampFrom[i]);
+        }
+        // Between builds the list only loses entries, so list order is still the order the
+        // entries had, and equal ticks and stamps keep it.
+        for (Filed& f : filed) {
+            auto found = where.find(f.event);
+            if (found == where.end())
+                continue;
+            f.tick = lines[found->second.first].Tick(found->second.second);
+            f.stamp = stamps[found->second.first][found->second.second];
+        }
+        std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
+            if (a.tick != b.tick)
+                return a.tick < b.tick;
+            if (a.stamp != b.stamp)
+                return a.stamp < b.stamp;
+            return a.position < b.position;
+        });
+        CEventList keep;
+        for (const auto& entry : list)
+            keep.Insert(entry.second, entry.first);
+        list.RemoveAll();
+        for (const Filed& f : filed) {
+            if (f.stamp > 0)
+                f.event->SetTick(f.tick);
+            list.Insert(f.event, f.tick);
+        }
+    };
+    build();
+
+    for (const auto& entry : held) {
+        CMusicEvent* event = entry.second;
+        auto found = where.find(event);
+        if (found == where.end()) {
+            RemoveEvent(event, part, true, true, unlinkTies);
+            continue;
+        }
+        VoiceLine& line = lines[found->second.first];
+        size_t index = found->second.second;
+        if (line.gone[index])
+            continue;
+        auto* midi = static_cast<CMidiEvent*>(event);
+        const int tick = line.Tick(index);
+        if (HasTieLinks(midi)) {
+            // The partners' ticks decide whether they touch: give them their current ticks.
+            for (int serial : {midi->GetTieFrom(), midi->GetTieTo()}) {
+                CMusicEvent* partner = part->GetOwner() ? part->GetOwner()->FindEventBySerial(serial)
+                                                         : part->FindBySerial(serial);
+                auto at = partner ? where.find(partner) : where.end();
+                if (at != where.end())
+                    partner->SetTick(lines[at->second.first].Tick(at->second.second));
+            }
+            UnlinkPartners(*midi, *part, unlinkTies);
+        }
+        // The list entry: its key is the tick the lines were built with.
+        auto [it, stop] = list.equal_range(line.baseTicks[index]);
+        while (it != stop && it->second != event)
+            ++it;
+        list.EraseAt(it);
+        line.gone[index] = true;
+        line.baseTicks[index] = (index > 0 ? line.Tick(index - 1) : 0) - line.shifts.At(index);
+
+        // The gap, as FindGap finds it, over the line's current ticks.
+        const int stopTick = tick + event->GetLength();
+        int gap = tick;
+        for (size_t i = line.LowerBound(std::max(tick - kGapLookBack, 0));
+             i < line.events.size() && line.Tick(i) < stopTick; ++i) {
+            if (!line.gone[i])
+                gap = std::max(gap, line.Tick(i) + line.events[i]->GetLength());
+        }
+        const int amount = stopTick - gap;
+        if (amount <= 0)
+            continue;
+        size_t from = line.LowerBound(gap);
+        if (from == line.events.size())
+            continue;
+        bool keepsOrder = from == 0 || line.Tick(from) - amount >= line.Tick(from - 1);
+        // A move ShiftBack would cut short at the part's start, too.
+        bool whole = line.Tick(from) - amount >= part->GetTick();
+        if (!keepsOrder || !whole) {
+            // Rare (a zero-length note on the gap's edge): file what is pending and move one by
+            // one from here.
+            flush();
+            int voice = found->second.first;
+            ShiftBack(gap, amount, part, IsDrumPart(*part) ? &voice : nullptr);
+            build();
+            continue;
+        }
+        line.shifts.AddFrom(from, -amount);
+        line.stampFrom[from] = ++moves;
+    }
+    flush();
 }

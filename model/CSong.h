@@ -223,6 +223,47 @@ public:
     // track or when the events cannot have a part (measure 999 or later).
     bool PasteEvents(CMusicTrack* track, const CEventList& events, bool replaceAll);
 
+    // The note-edit strategies: files the event in the part. The part's MIDI events that overlap
+    // it and match its kind (MatchesEventKind), with every such event overlapping those in turn,
+    // move as a block to start where the event ends. False, with the part unchanged, when the
+    // block would end after measure index 998 or the part has no track. The part grows to cover
+    // what it holds; the song end follows.
+    bool PlaceEvent(CMidiEvent* event, CPart* part);
+    // PlaceEvent for every MIDI event of the list; false at the first refusal.
+    bool PlaceEvents(const CEventList& events, CPart* part);
+
+    // Takes the event out of the part. Its tie partners always lose their links to it, so that no
+    // note stays tied to a note that is gone; with unlinkTies the partners before and after it are
+    // then tied to each other where they touch. With shift, for a note or rest: closeGap moves the
+    // later notes and rests of its voice back over the time it alone held (a chord member frees
+    // none); without closeGap the notes and rests after it in its measure move back by its length,
+    // no earlier than the measure's start.
+    void RemoveEvent(CMusicEvent* event, CPart* part, bool shift, bool closeGap, bool unlinkTies);
+    // RemoveEvent for every event of the list in list order, with the same result; closing gaps
+    // it defers the moves of the later notes and files them once at the end, so that erasing many
+    // notes costs O((n + k) log n) on a part of n events instead of k walks over the part.
+    void RemoveEvents(const CEventList& events, CPart* part, bool shift, bool closeGap,
+                      bool unlinkTies);
+    // Moves every note and rest of the part at or after from amount ticks earlier (of the voice
+    // only, on a drum track: CDrumAssignBase::GetVoice). The amount is cut so that none lands
+    // before the part's start.
+    void ShiftNotesBack(int from, int amount, CPart* part);
+    void ShiftVoiceNotesBack(int from, int amount, CPart* part, int voice);
+    // The score editor after a note's length changed: the notes and rests of the event's voice
+    // from the event on, up to the end of its measure, move amount ticks earlier (negative:
+    // later; the part then grows to cover them).
+    void RelayMeasureNotes(CMidiEvent* event, int amount, CPart* part);
+    // The recording commit: removes every note and rest of the track starting in [from, to]
+    // (their tie partners unlinked); other events stay.
+    void ClearNotesInRange(CMusicTrack* track, int from, int to);
+    // Erases every event of the track starting in [from, to], tie partners unlinked.
+    void EraseTrackRange(CMusicTrack* track, int from, int to);
+    // Before pasted, repeated or inserted events enter the song: each MIDI event of the list gets
+    // a new serial; tie links and slur attributes (type 5) follow within the list. A link to an
+    // event outside the list becomes -1 (a note left without links is untied); a slur that names
+    // one is dropped.
+    static void RenumberSerials(CEventList& events);
+
     void Store(CArchive& ar) const override;
     // Loads into this song: the special tracks load into themselves; the ordinary tracks are
     // created (ids from 0) when the list is empty, else the stored tracks load into the existing
@@ -236,12 +277,26 @@ public:
 protected:
     // Raises the song end to the tick; never lowers it.
     void RaiseSongEnd(int end);
+    // Grows the part so that it covers the tick before end (exclusive) and raises the song end to
+    // the measure boundary at or after it. Parts never shrink here.
+    void CoverUpTo(CPart* part, int end);
 
 private:
     void CollectTrack(const CMidiTrack& track, int from, int to, CEventList& out,
                       std::vector<SMergedTie>* mergeTies) const;
     bool CollectSounding(const CMusicTrack* track, int tick, CEventList& out,
                          bool notesOnly) const;
+    // The drum voice of an event on a drum track with an assignment; 0 (one voice) elsewhere.
+    int VoiceOf(const CPart& part, const CMusicEvent* event) const;
+    void ShiftBack(int from, int amount, CPart* part, const int* voice);
+    // Unties the note from its partners (and ties them to each other with retie).
+    void UnlinkPartners(const CMidiEvent& note, CPart& part, bool retie);
+    // Takes out the note or rest and moves its measure's later notes back (RemoveEvent's shift
+    // without closeGap).
+    void RelayAfterRemoval(const CMidiEvent& removed, int tick, CPart& part);
+    // The gap the removed note or rest leaves: the tick from which the later notes move and by
+    // how much (0: nothing moves).
+    std::pair<int, int> FindGap(const CMidiEvent& removed, int tick, const CPart& part) const;
 
     mutable std::recursive_mutex m_lock;
 

@@ -399,9 +399,10 @@ TEST_F(CSongTest, PasteReplacesEqualEventsAndFitsThePart)
     EXPECT_EQ(keys, (std::vector<int>{64, 60, 67}));
     EXPECT_EQ(pasted->GetChannel(), 0);
     EXPECT_EQ(pasted->GetRefCount(), 2);  // the clip and the part
-    // From 480 to the end of the last note (699): 221 rounded up to a beat, less one.
-    EXPECT_EQ(part->GetTick(), 480);
-    EXPECT_EQ(part->GetLength(), 479);
+    // The part [0, 1920) already covers the pasted span (from 480 to the end of the last note,
+    // 699, rounded up to a beat) and never shrinks to it.
+    EXPECT_EQ(part->GetTick(), 0);
+    EXPECT_EQ(part->GetLength(), 1920);
     EXPECT_EQ(song.GetSongEnd(), 1920);
     otherKey->Release();
 
