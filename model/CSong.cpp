@@ -509,6 +509,12 @@ CMidiEvent* CSong::FindTrackEvent(int trackId, int tick) const
     return nullptr;
 }
 
+void CSong::BuildPlayOrder()
+{
+    CSongLock lock = Lock();
+    m_playOrder.Build(*this);
+}
+
 void CSong::SnapRepeatMarks()
 {
     CSongLock lock = Lock();
@@ -1105,9 +1111,12 @@ private:
 // along with its neighbours and never breaks the order either.
 struct VoiceLine {
     std::vector<CMusicEvent*> events;
+    std::vector<CEventList::const_iterator> nodes;
+    std::vector<int> keys;          // the list keys when the line was built, ascending
     std::vector<int> baseTicks;
     std::vector<bool> gone;
     std::vector<int> stampFrom;     // number of the latest move that starts at the entry
+    std::vector<int> offsets;       // the moves by where they start, summed once at the end
     SuffixShifts shifts;
 
     int Tick(size_t i) const { return baseTicks[i] + shifts.At(i); }
@@ -1123,6 +1132,14 @@ struct VoiceLine {
                 high = mid;
         }
         return low;
+    }
+    // The index of an event filed under the key, or the line's size.
+    size_t Find(const CMusicEvent* event, int key) const
+    {
+        size_t i = size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+        while (i < keys.size() && keys[i] == key && events[i] != event)
+            ++i;
+        return i < keys.size() && events[i] == event ? i : keys.size();
     }
 };
 }  // namespace
@@ -1144,83 +1161,121 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
     for (const auto& entry : events)
         held.Insert(entry.second, entry.first);
 
+    const bool drums = IsDrumPart(*part);
     std::unordered_map<int, VoiceLine> lines;
+    // Where each event to remove stands: its voice and index in the voice's line.
     std::unordered_map<const CMusicEvent*, std::pair<int, size_t>> where;
     int moves = 0;
     auto build = [&]() {
         lines.clear();
         where.clear();
-        where.reserve(list.size());
+        where.reserve(held.size());
+        for (const auto& entry : held)
+            where.emplace(entry.second, std::pair<int, size_t>(0, SIZE_MAX));
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (!IsNoteOrRest(it->second))
                 continue;
-            int voice = VoiceOf(*part, it->second);
+            int voice = drums ? VoiceOf(*part, it->second) : 0;
             VoiceLine& line = lines[voice];
-            where[it->second] = {voice, line.events.size()};
+            if (line.events.empty()) {
+                line.events.reserve(list.size());
+                line.nodes.reserve(list.size());
+                line.keys.reserve(list.size());
+                line.baseTicks.reserve(list.size());
+            }
+            auto found = where.find(it->second);
+            if (found != where.end())
+                found->second = {voice, line.events.size()};
             line.events.push_back(it->second);
+            line.nodes.push_back(it);
+            line.keys.push_back(it->first);
             line.baseTicks.push_back(it->first);
         }
         for (auto& [voice, line] : lines) {
             line.gone.assign(line.events.size(), false);
             line.stampFrom.assign(line.events.size(), 0);
+            line.offsets.assign(line.events.size(), 0);
             line.shifts.Reset(line.events.size());
         }
     };
-    // Files every pending move in the list: moved entries take their ticks and follow, at one
-    // tick, the entries that stayed, in the order the moves one by one would give.
+    // Files the pending moves: each moved entry leaves the list and comes back under its tick
+    // after the entries that stayed there, the moved ones in the order of their latest move and
+    // then in line order, which is the order the moves one by one would give.
     auto flush = [&]() {
-        struct Filed {
+        struct Moved {
             int tick;
             int stamp;
-            size_t position;
-            CMusicEvent* event;
+            size_t index;
+            CEventList::const_iterator node;
         };
-        std::vector<Filed> filed;
-        filed.reserve(list.size());
-        size_t position = 0;
-        for (auto it = list.begin(); it != list.end(); ++it, ++position)
-            filed.push_back({it->first, 0, position, it->second});
-        // The latest move that took each entry along.
+        std::vector<Moved> moved;
+        // Per line, the latest move that took each entry along (0: none).
         std::unordered_map<int, std::vector<int>> stamps;
-        for (const auto& [voice, line] : lines) {
+        for (auto& [voice, line] : lines) {
             std::vector<int>& latest = stamps[voice];
             latest.resize(line.events.size());
             int stamp = 0;
-            for (size_t i = 0; i < line.events.size(); ++i)
+            int offset = 0;
+            for (size_t i = 0; i < line.events.size(); ++i) {
                 latest[i] = stamp = std::max(stamp, line.stampFrom[i]);
+                offset += line.offsets[i];
+                if (stamp != 0 && !line.gone[i])
+                    moved.push_back({line.baseTicks[i] + offset, stamp, i, line.nodes[i]});
+            }
         }
-        // Between builds the list only loses entries, so list order is still the order the
-        // entries had, and equal ticks and stamps keep it.
-        for (Filed& f : filed) {
-            auto found = where.find(f.event);
-            if (found == where.end())
-                continue;
-            f.tick = lines[found->second.first].Tick(found->second.second);
-            f.stamp = stamps[found->second.first][found->second.second];
-        }
-        std::sort(filed.begin(), filed.end(), [](const Filed& a, const Filed& b) {
+        if (moved.empty())
+            return;
+        std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) {
             if (a.tick != b.tick)
                 return a.tick < b.tick;
             if (a.stamp != b.stamp)
                 return a.stamp < b.stamp;
-            return a.position < b.position;
+            return a.index < b.index;
         });
-        CEventList keep;
-        for (const auto& entry : list)
-            keep.Insert(entry.second, entry.first);
-        list.RemoveAll();
-        for (const Filed& f : filed) {
-            if (f.stamp > 0)
-                f.event->SetTick(f.tick);
-            list.Insert(f.event, f.tick);
+        // Merged with the entries that stay, which come first at a tick. Between builds the list
+        // only lost entries, so each line still meets its entries in list order.
+        std::vector<std::pair<CEventList::const_iterator, int>> order;
+        order.reserve(list.size());
+        std::unordered_map<int, size_t> cursors;
+        auto next = moved.begin();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (IsNoteOrRest(it->second)) {
+                int voice = drums ? VoiceOf(*part, it->second) : 0;
+                const VoiceLine& line = lines[voice];
+                size_t& cursor = cursors[voice];
+                while (line.gone[cursor])
+                    ++cursor;
+                if (stamps[voice][cursor++] != 0)
+                    continue;
+            }
+            for (; next != moved.end() && next->tick < it->first; ++next)
+                order.emplace_back(next->node, next->tick);
+            order.emplace_back(it, it->first);
         }
+        for (; next != moved.end(); ++next)
+            order.emplace_back(next->node, next->tick);
+        for (const Moved& m : moved)
+            m.node->second->SetTick(m.tick);
+        list.Reorder(order);
+    };
+    // The partner's current tick, when it is a note of this part's lines.
+    auto refreshTick = [&](int serial) {
+        auto node = serial < 0 ? list.end() : list.FindBySerial(serial);
+        if (node == list.end())
+            return;
+        auto line = lines.find(drums ? VoiceOf(*part, node->second) : 0);
+        if (line == lines.end())
+            return;
+        size_t index = line->second.Find(node->second, node->first);
+        if (index < line->second.events.size())
+            node->second->SetTick(line->second.Tick(index));
     };
     build();
 
     for (const auto& entry : held) {
         CMusicEvent* event = entry.second;
         auto found = where.find(event);
-        if (found == where.end()) {
+        if (found->second.second == SIZE_MAX) {
             RemoveEvent(event, part, true, true, unlinkTies);
             continue;
         }
@@ -1231,21 +1286,12 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         auto* midi = static_cast<CMidiEvent*>(event);
         const int tick = line.Tick(index);
         if (HasTieLinks(midi)) {
-            // The partners' ticks decide whether they touch: give them their current ticks.
-            for (int serial : {midi->GetTieFrom(), midi->GetTieTo()}) {
-                CMusicEvent* partner = part->GetOwner() ? part->GetOwner()->FindEventBySerial(serial)
-                                                         : part->FindBySerial(serial);
-                auto at = partner ? where.find(partner) : where.end();
-                if (at != where.end())
-                    partner->SetTick(lines[at->second.first].Tick(at->second.second));
-            }
+            // Whether the partners touch depends on their ticks: give them their current ones.
+            refreshTick(midi->GetTieFrom());
+            refreshTick(midi->GetTieTo());
             UnlinkPartners(*midi, *part, unlinkTies);
         }
-        // The list entry: its key is the tick the lines were built with.
-        auto [it, stop] = list.equal_range(line.baseTicks[index]);
-        while (it != stop && it->second != event)
-            ++it;
-        list.EraseAt(it);
+        list.EraseAt(line.nodes[index]);
         line.gone[index] = true;
         line.baseTicks[index] = (index > 0 ? line.Tick(index - 1) : 0) - line.shifts.At(index);
 
@@ -1267,15 +1313,16 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         // A move ShiftBack would cut short at the part's start, too.
         bool whole = line.Tick(from) - amount >= part->GetTick();
         if (!keepsOrder || !whole) {
-            // Rare (a zero-length note on the gap's edge): file what is pending and move one by
-            // one from here.
+            // Rare (a zero-length note on the gap's edge): file what is pending, move this once
+            // the plain way and go on from the list as it then is.
             flush();
             int voice = found->second.first;
-            ShiftBack(gap, amount, part, IsDrumPart(*part) ? &voice : nullptr);
+            ShiftBack(gap, amount, part, drums ? &voice : nullptr);
             build();
             continue;
         }
         line.shifts.AddFrom(from, -amount);
+        line.offsets[from] -= amount;
         line.stampFrom[from] = ++moves;
     }
     flush();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "CMBTOwner.h"
+#include "CPlayOrder.h"
 #include "CStreamable.h"
 #include "CString.h"
 #include "CTrack.h"
@@ -201,6 +202,13 @@ public:
     // the start of its measure, or to its last tick for the marks that close a passage.
     virtual void SnapRepeatMarks();
 
+    // The scheduler's play order (CPlayOrder.h); the export builds its own table. BuildPlayOrder
+    // takes the song lock (recursive: the scheduler may call it under its TryLock) and resets
+    // every pass counter; a song without a repeat track keeps the table it had. NextPlayTick
+    // reads only the table: no lock, only the scheduler's thread.
+    void BuildPlayOrder();
+    int NextPlayTick(int newTick, int prevTick) { return m_playOrder.NextPlayTick(newTick, prevTick); }
+
     // The part of the track that takes an event at the tick: the part holding the tick, else a
     // part grown (never shrunk) to cover the tick's measure, else a new part from tick 0 to the
     // end of that measure. Null for a null track, a negative tick, a tick in measure 999 or later
@@ -328,6 +336,7 @@ private:
     int m_nMixerEnd = -1;
     std::unique_ptr<CEventList> m_pMixerList;
     std::unique_ptr<CDrumAssignBase> m_pDrumAssign;
+    CPlayOrder m_playOrder;
 };
 
 // Microseconds per quarter note at the tick, from g_tempoMap.

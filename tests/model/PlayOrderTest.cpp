@@ -214,4 +214,25 @@ TEST_F(PlayOrderTest, AHugeRepeatCountStopsAtTheTickLimit)
     EXPECT_GT(output, g_nOpenEndTick - kBar);
 }
 
+TEST_F(PlayOrderTest, EachUserWalksItsOwnTable)
+{
+    CSong song;
+    AddMark(*song.GetRepeatTrack(), {RMT_REPEAT_END, 0});
+    song.UpdateEnd(true);
+    song.BuildPlayOrder();
+    CPlayOrder exportOrder;
+    {
+        CSongLock lock = song.Lock();
+        exportOrder.Build(song);
+    }
+    // The export's walk leaves the song's counters alone, and the other way round.
+    EXPECT_EQ(SegmentOrder(exportOrder), (std::vector<int>{0, 0}));
+    EXPECT_EQ(song.NextPlayTick(kBar - 1, 0), 0);
+    EXPECT_EQ(song.NextPlayTick(kBar - 1, 0), kBar - 1);
+    EXPECT_EQ(SegmentOrder(exportOrder), (std::vector<int>{0, 0}));
+    // A new build starts the passes again.
+    song.BuildPlayOrder();
+    EXPECT_EQ(song.NextPlayTick(kBar - 1, 0), 0);
+}
+
 }  // namespace
