@@ -1,6 +1,8 @@
 #include "CBeatEvent.h"
 
 #include "CArchive.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 namespace {
 constexpr int kTimeSignatureTrackId = -3;
@@ -24,4 +26,36 @@ void CBeatEvent::Load(CArchive& ar)
 {
     CMusicEvent::Load(ar);
     ar >> m_nNumerator >> m_nDenominator >> m_nStartTick;
+}
+
+int CBeatEvent::ReadXml(CXmlLexer& lexer)
+{
+    int at = 0;
+    lexer.ReadElement(
+        "BeatEvent",
+        [&] {
+            if (lexer.IsToken("at"))
+                at = lexer.GetIntValue();
+        },
+        [&] {
+            if (lexer.IsToken("tick"))
+                SetTick(lexer.ReadInt());
+            else if (lexer.IsToken("nom"))
+                SetNumerator(lexer.ReadInt());
+            else if (lexer.IsToken("denom"))
+                SetDenominator(lexer.ReadInt());
+            else
+                return false;
+            return true;
+        });
+    return at;
+}
+
+void CBeatEvent::WriteXml(int level, CXmlWriter& writer, int at) const
+{
+    writer.OpenLine(level, "beat at=\"%d\"", at);
+    writer.IntElement(level + 1, "tick", GetTick());
+    writer.IntElement(level + 1, "nom", GetNumerator());
+    writer.IntElement(level + 1, "denom", GetDenominator());
+    writer.CloseLine(level + 1, "beat");
 }

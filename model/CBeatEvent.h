@@ -13,6 +13,8 @@ public:
     CBeatEvent* Clone() const override { return new CBeatEvent(*this); }
     // Time signatures are never copied by range.
     CMusicEvent* CloneIfInRange(const CPos&, const CPos&) const override { return nullptr; }
+    int ReadXml(CXmlLexer& lexer) override;
+    void WriteXml(int level, CXmlWriter& writer, int at) const override;
 
     int GetTick() const override { return m_nStartTick; }
     void SetTick(int tick) override { m_nStartTick = tick; }

@@ -1,6 +1,8 @@
 #include "CKeySigEvent.h"
 
 #include "CArchive.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 namespace {
 constexpr int kKeySignatureTrackId = -2;
@@ -29,4 +31,36 @@ void CKeySigEvent::Load(CArchive& ar)
 {
     CMusicEvent::Load(ar);
     ar >> m_nKey >> m_bMinor >> m_nStartTick;
+}
+
+int CKeySigEvent::ReadXml(CXmlLexer& lexer)
+{
+    int at = 0;
+    lexer.ReadElement(
+        "keysig",
+        [&] {
+            if (lexer.IsToken("at"))
+                at = lexer.GetIntValue();
+        },
+        [&] {
+            if (lexer.IsToken("tick"))
+                SetTick(lexer.ReadInt());
+            else if (lexer.IsToken("val"))
+                SetKey(lexer.ReadInt());
+            else if (lexer.IsToken("minor"))
+                SetMinor(lexer.ReadInt() != 0);
+            else
+                return false;
+            return true;
+        });
+    return at;
+}
+
+void CKeySigEvent::WriteXml(int level, CXmlWriter& writer, int at) const
+{
+    writer.OpenLine(level, "keysig at=\"%d\"", at);
+    writer.IntElement(level + 1, "tick", GetTick());
+    writer.IntElement(level + 1, "val", GetKey());
+    writer.IntElement(level + 1, "minor", IsMinor() ? 1 : 0);
+    writer.CloseLine(level + 1, "keysig");
 }

@@ -1,7 +1,11 @@
 #include "CMidiEvent.h"
 
+#include <string>
+
 #include "CArchive.h"
 #include "CMidiTrack.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 const char* GetMetaEventName(int metaType)
 {
@@ -205,4 +209,175 @@ void CMidiEvent::Load(CArchive& ar)
         if (!attributes.IsEmpty())
             MutableExtras().attributes = std::move(attributes);
     }
+}
+
+namespace {
+
+// The first meta type with the display name; -1 when none has it.
+int MetaTypeOfName(const std::string& name)
+{
+    if (name.empty())
+        return -1;
+    for (int type = 0; type < 128; ++type)
+        if (name == GetMetaEventName(type))
+            return type;
+    return -1;
+}
+
+int HexDigit(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// The text of a meta event of type 1 is written as text, other data as hexadecimal bytes.
+bool IsTextData(const CMidiEvent& event)
+{
+    return event.GetKind() == MEK_META && event.GetA() == 1;
+}
+
+}  // namespace
+
+int CMidiEvent::ReadXml(CXmlLexer& lexer)
+{
+    SetKind(MEK_NOTE);
+    SetA(0);
+    SetB(0);
+    SetC(0);
+    SetEnh(0);
+    SetVoice(0);
+    SetStem(2);
+    SetData(nullptr, 0);
+    int dataLength = 0;
+    lexer.ReadElement(
+        "Event",
+        [&] {
+            const int value = lexer.GetIntValue();
+            if (lexer.IsToken("tick"))
+                CPos::SetTick(value);
+            else if (lexer.IsToken("type"))
+                SetKind(value);
+            else if (lexer.IsToken("Meta")) {
+                SetKind(MEK_META);
+                if (int type = MetaTypeOfName(lexer.GetValue()); type >= 0)
+                    SetA(type);
+            } else if (lexer.IsToken("len"))
+                SetLength(value);
+            else if (lexer.IsToken("a"))
+                SetA(value);
+            else if (lexer.IsToken("b"))
+                SetB(value);
+            else if (lexer.IsToken("c"))
+                SetC(value);
+            else if (lexer.IsToken("enh"))
+                SetEnh(BYTE(value));
+            else if (lexer.IsToken("voice"))
+                SetVoice(BYTE(value));
+            else if (lexer.IsToken("stem"))
+                SetStem(BYTE(value));
+            else if (lexer.IsToken("datalen")) {
+                if (value < 0 || std::size_t(value) > CXmlLexer::kMaxTokenLength)
+                    lexer.Fail("XML: bad datalen\n");
+                dataLength = value;
+            }
+        },
+        [&] {
+            if (!lexer.IsToken("attribute"))
+                return false;
+            CAttribute attribute;
+            lexer.ReadElement(
+                "Event",
+                [&] {
+                    if (lexer.IsToken("type"))
+                        attribute.SetType(lexer.GetIntValue());
+                    else if (lexer.IsToken("x"))
+                        attribute.SetX(lexer.GetIntValue());
+                    else if (lexer.IsToken("y"))
+                        attribute.SetY(lexer.GetIntValue());
+                },
+                {},
+                [&] {
+                    CString text(lexer.GetToken());
+                    attribute.SetText(text.Trim());
+                });
+            ModifyAttributes().Add(attribute);
+            return true;
+        },
+        [&] {
+            CString text(lexer.GetToken());
+            text.Trim();
+            if (IsTextData(*this)) {
+                SetData(reinterpret_cast<const BYTE*>(text.c_str()), text.GetLength());
+                return;
+            }
+            // Byte i stands at 3 x i; the text must hold every byte datalen promises.
+            if (dataLength > 0 && 3LL * dataLength - 1 > text.GetLength())
+                lexer.Fail("XML: fewer data bytes than datalen\n");
+            std::vector<BYTE> bytes(std::size_t(dataLength), 0);
+            for (int i = 0; i < dataLength; ++i) {
+                const int high = HexDigit(text[3 * i]);
+                const int low = HexDigit(text[3 * i + 1]);
+                if (high < 0 || low < 0)
+                    lexer.Fail("XML: bad data byte\n");
+                bytes[std::size_t(i)] = BYTE(high * 16 + low);
+            }
+            SetData(bytes.data(), dataLength);
+        });
+    return 0;
+}
+
+void CMidiEvent::WriteXml(int level, CXmlWriter& writer, int tickOrigin) const
+{
+    writer.Print(level, "<event tick=\"%lld\"", static_cast<long long>(GetTick()) + tickOrigin);
+    if (m_nKind == MEK_NOTE)
+        writer.Print(CXmlWriter::kNoIndent, " len=\"%d\"", GetLength());
+    else if (m_nKind == MEK_META)
+        writer.Print(CXmlWriter::kNoIndent, " Meta=\"%s\"", GetMetaEventName(m_nA));
+    else
+        writer.Print(CXmlWriter::kNoIndent, " type=\"%d\"", m_nKind);
+    // Written on every event, data or not, so that a meta event keeps its type (several share a
+    // name) and a lyric its verse. The stem is written when it is not the reader's default 2.
+    const int values[] = {m_byEnh, m_nA, m_nB, GetC(), m_byVoice};
+    const char* const names[] = {"enh", "a", "b", "c", "voice"};
+    for (int i = 0; i < 5; ++i)
+        if (values[i] != 0)
+            writer.Print(CXmlWriter::kNoIndent, " %s=\"%d\"", names[i], values[i]);
+    if (m_byStem != 2)
+        writer.Print(CXmlWriter::kNoIndent, " stem=\"%d\"", m_byStem);
+    const int dataLength = GetDataLength();
+    if (dataLength > 0) {
+        writer.Print(CXmlWriter::kNoIndent, " datalen=\"%d\">\n", dataLength);
+        writer.Indent(level + 1);
+        const BYTE* data = GetData();
+        if (IsTextData(*this))
+            writer.Escaped(reinterpret_cast<const char*>(data), dataLength);
+        else
+            for (int i = 0; i < dataLength; ++i)
+                writer.Print(CXmlWriter::kNoIndent, "%02x ", data[i]);
+        writer.Print(CXmlWriter::kNoIndent, "\n");
+        writer.CloseLine(level + 1, "event");
+        return;
+    }
+    const CAttributeList& attributes = GetAttributes();
+    if (attributes.GetCount() == 0) {
+        writer.Print(CXmlWriter::kNoIndent, " />\n");
+        return;
+    }
+    writer.Print(CXmlWriter::kNoIndent, ">\n");
+    for (const CAttribute& attribute : attributes) {
+        writer.Print(level + 2, "<attribute type=\"%d\"", attribute.GetType());
+        if (attribute.GetX() != 0)
+            writer.Print(CXmlWriter::kNoIndent, " x=\"%d\"", attribute.GetX());
+        if (attribute.GetY() != 0)
+            writer.Print(CXmlWriter::kNoIndent, " y=\"%d\"", attribute.GetY());
+        writer.Print(CXmlWriter::kNoIndent, ">");
+        writer.Escaped(attribute.GetText().c_str(), attribute.GetText().GetLength());
+        writer.Print(CXmlWriter::kNoIndent, "</attribute>\n");
+    }
+    writer.CloseLine(level + 2, "event");
 }

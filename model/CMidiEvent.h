@@ -49,6 +49,8 @@ public:
     EEventType GetType() const override { return EET_MIDI; }
     CMidiEvent* Clone() const override { return new CMidiEvent(*this); }
     CMidiEvent* CloneIfInRange(const CPos& from, const CPos& to) const override;
+    int ReadXml(CXmlLexer& lexer) override;
+    void WriteXml(int level, CXmlWriter& writer, int tickOrigin) const override;
 
     int GetKind() const { return m_nKind; }
     void SetKind(int kind) { m_nKind = kind; }

@@ -7,6 +7,8 @@
 #include "CMidiPart.h"
 #include "CPortTableLink.h"
 #include "EventUtils.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 namespace {
 constexpr int kControllerVolume = 7;
@@ -174,4 +176,82 @@ void CMidiTrack::Load(CArchive& ar)
     m_nTransposition.store(transposition, std::memory_order_relaxed);
     SetMute(mute);
     SetSolo(solo);
+}
+
+void CMidiTrack::ReadXml(CXmlLexer& lexer)
+{
+    struct SIntField {
+        const char* name;
+        int* field;
+    };
+    const SIntField fields[] = {
+        {"noteQuant", &m_nNoteQuant},     {"restQuant", &m_nRestQuant}, {"staffmode", &m_nStaffMode},
+        {"velocity", &m_nVelocity},       {"delay", &m_nDelay},         {"len", &m_nLen},
+        {"compression", &m_nCompression},
+    };
+    lexer.ReadElement("MidiTrack", {}, [&] {
+        if (lexer.IsToken("track") || lexer.IsToken("MusicTrack")) {
+            CTrack::ReadXml(lexer);
+            return true;
+        }
+        if (lexer.IsToken("staff")) {
+            int staff = 0;
+            lexer.ReadElement(
+                "Staff",
+                [&] {
+                    if (lexer.IsToken("sys"))
+                        staff = lexer.GetIntValue() == 0 ? 0 : 1;
+                },
+                [&] {
+                    if (lexer.IsToken("key"))
+                        m_clefs[staff].ReadXml(lexer);
+                    else if (lexer.IsToken("scale"))
+                        m_scales[staff].ReadXml(lexer);
+                    else
+                        return false;
+                    return true;
+                });
+            return true;
+        }
+        for (const SIntField& field : fields)
+            if (lexer.IsToken(field.name)) {
+                *field.field = lexer.ReadInt();
+                return true;
+            }
+        if (lexer.IsToken("transposition"))
+            SetTransposition(lexer.ReadInt());
+        else if (lexer.IsToken("mute"))
+            SetMute(lexer.ReadInt() != 0);
+        else if (lexer.IsToken("solomute"))
+            SetSolo(lexer.ReadInt() != 0);
+        else if (lexer.IsToken("midiThru"))
+            m_bMidiThru = lexer.ReadInt() != 0;
+        else
+            return false;
+        return true;
+    });
+}
+
+void CMidiTrack::WriteXml(int level, CXmlWriter& writer) const
+{
+    writer.OpenLine(level, "miditrack");
+    CTrack::WriteXml(level + 1, writer);
+    for (int staff = 0; staff < 2; ++staff) {
+        writer.OpenLine(level + 1, "staff sys=\"%d\"", staff);
+        m_clefs[staff].WriteXml(level + 2, writer);
+        m_scales[staff].WriteXml(level + 2, writer);
+        writer.CloseLine(level + 2, "staff");
+    }
+    writer.IntElement(level + 1, "noteQuant", m_nNoteQuant);
+    writer.IntElement(level + 1, "restQuant", m_nRestQuant);
+    writer.IntElement(level + 1, "staffmode", m_nStaffMode);
+    writer.IntElement(level + 1, "transposition", GetTransposition());
+    writer.IntElement(level + 1, "velocity", m_nVelocity);
+    writer.IntElement(level + 1, "delay", m_nDelay);
+    writer.IntElement(level + 1, "len", m_nLen);
+    writer.IntElement(level + 1, "compression", m_nCompression);
+    writer.IntElement(level + 1, "mute", IsMuted() ? 1 : 0);
+    writer.IntElement(level + 1, "solomute", IsSolo() ? 1 : 0);
+    writer.IntElement(level + 1, "midiThru", m_bMidiThru ? 1 : 0);
+    writer.CloseLine(level + 1, "miditrack");
 }

@@ -107,6 +107,10 @@ public:
     // stored midiThru; the song clears it when the document opens a file (CSong::Load).
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
+    // The "miditrack" element: the track element, both staves, the settings, mute, solo and
+    // midiThru. ReadXml takes the track element under the name "track" or "MusicTrack".
+    void ReadXml(CXmlLexer& lexer) override;
+    void WriteXml(int level, CXmlWriter& writer) const override;
 
 private:
     int GetSentController(int controller) const;

@@ -13,6 +13,9 @@
 #include "CPosLength.h"
 #include "SmallObjectPool.h"
 
+class CXmlLexer;
+class CXmlWriter;
+
 // The class of an event; it tags the events of a stored event list and selects the edit strategy.
 enum EEventType : int {
     EET_MIDI = 0,
@@ -47,6 +50,12 @@ public:
     virtual CMusicEvent* Clone() const = 0;
     // A clone when from <= tick < to, else null.
     virtual CMusicEvent* CloneIfInRange(const CPos& from, const CPos& to) const = 0;
+    // The text form (CXmlLexer.h, CXmlWriter.h). ReadXml reads the element whose start tag was
+    // just read, up to its end tag, and returns the value WriteXml was given where the element
+    // carries it (the "at" of a conductor event, a repeat mark's value), else 0. WriteXml's value
+    // is that "at" or value, for a MIDI event the tick origin added to its tick.
+    virtual int ReadXml(CXmlLexer& lexer) = 0;
+    virtual void WriteXml(int level, CXmlWriter& writer, int value) const = 0;
 
     int GetSerial() const { return m_nSerial; }
     void SetSerial(int serial) { m_nSerial = serial; }

@@ -2,6 +2,8 @@
 
 #include "CArchive.h"
 #include "CGlyphCanvas.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 namespace {
 constexpr int kTrebleGlyph = 0x26;
@@ -50,4 +52,14 @@ void CMusicKey::Store(CArchive& ar) const
 void CMusicKey::Load(CArchive& ar)
 {
     ar >> m_nCode;
+}
+
+void CMusicKey::WriteXml(int level, CXmlWriter& writer) const
+{
+    writer.IntElement(level, "key", m_nCode);
+}
+
+void CMusicKey::ReadXml(CXmlLexer& lexer)
+{
+    m_nCode = lexer.ReadInt();
 }

@@ -7,6 +7,8 @@
 #include "WinTypes.h"
 
 class CGlyphCanvas;
+class CXmlLexer;
+class CXmlWriter;
 
 class CMusicKey : public CStreamable {
 public:
@@ -27,6 +29,10 @@ public:
 
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
+    // The text form: the integer element "key" holding the clef code; ReadXml reads the content
+    // of that element after its start tag.
+    void WriteXml(int level, CXmlWriter& writer) const;
+    void ReadXml(CXmlLexer& lexer);
 
 private:
     int m_nCode = 7;

@@ -1,6 +1,8 @@
 #include "CRepeatEvent.h"
 
 #include "CArchive.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 void CRepeatEvent::Store(CArchive& ar) const
 {
@@ -33,4 +35,34 @@ bool CRepeatEvent::IsBarEndType() const
     default:
         return false;
     }
+}
+
+int CRepeatEvent::ReadXml(CXmlLexer& lexer)
+{
+    int value = 0;
+    lexer.ReadElement(
+        "RepeatEvent",
+        [&] {
+            // The open line carries its value without an attribute name.
+            if (lexer.GetToken().empty())
+                value = lexer.GetIntValue();
+        },
+        [&] {
+            if (lexer.IsToken("repeat_type"))
+                SetMarkType(lexer.ReadInt());
+            else if (lexer.IsToken("repeat_count"))
+                SetNumber(lexer.ReadInt());
+            else
+                return false;
+            return true;
+        });
+    return value;
+}
+
+void CRepeatEvent::WriteXml(int level, CXmlWriter& writer, int value) const
+{
+    writer.OpenLine(level, "RepeatEvent=\"%d\"", value);
+    writer.IntElement(level + 1, "repeat_type", GetMarkType());
+    writer.IntElement(level + 1, "repeat_count", GetNumber());
+    writer.CloseLine(level + 1, "RepeatEvent");
 }

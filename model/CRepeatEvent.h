@@ -26,6 +26,9 @@ public:
 
     EEventType GetType() const override { return EET_REPEAT; }
     CRepeatEvent* Clone() const override { return new CRepeatEvent(*this); }
+    // Type and number only; the value stands for the mark on the element's open line.
+    int ReadXml(CXmlLexer& lexer) override;
+    void WriteXml(int level, CXmlWriter& writer, int value) const override;
 
     int GetMarkType() const { return m_nMarkType; }
     void SetMarkType(int markType) { m_nMarkType = markType; }

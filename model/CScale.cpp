@@ -4,6 +4,8 @@
 
 #include "CArchive.h"
 #include "CGlyphCanvas.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 namespace {
 constexpr int kSharpGlyph = 35;
@@ -76,4 +78,14 @@ void CScale::Store(CArchive& ar) const
 void CScale::Load(CArchive& ar)
 {
     ar >> m_nAccidentals;
+}
+
+void CScale::WriteXml(int level, CXmlWriter& writer) const
+{
+    writer.IntElement(level, "scale", m_nAccidentals);
+}
+
+void CScale::ReadXml(CXmlLexer& lexer)
+{
+    m_nAccidentals = lexer.ReadInt();
 }

@@ -7,6 +7,8 @@
 
 class CArchive;
 class CGlyphCanvas;
+class CXmlLexer;
+class CXmlWriter;
 
 class CScale {
 public:
@@ -37,6 +39,10 @@ public:
 
     virtual void Store(CArchive& ar) const;
     virtual void Load(CArchive& ar);
+    // The text form: the integer element "scale" holding the accidentals; ReadXml reads the
+    // content of that element after its start tag.
+    void WriteXml(int level, CXmlWriter& writer) const;
+    void ReadXml(CXmlLexer& lexer);
 
 private:
     int m_nAccidentals = 0;

@@ -1,6 +1,8 @@
 #include "CTempoEvent.h"
 
 #include "CArchive.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 namespace {
 constexpr int kTempoTrackId = -1;
@@ -30,4 +32,33 @@ void CTempoEvent::Load(CArchive& ar)
 {
     CMusicEvent::Load(ar);
     ar >> m_nTempo >> m_nStartTick;
+}
+
+int CTempoEvent::ReadXml(CXmlLexer& lexer)
+{
+    int at = 0;
+    lexer.ReadElement(
+        "tempo",
+        [&] {
+            if (lexer.IsToken("at"))
+                at = lexer.GetIntValue();
+        },
+        [&] {
+            if (lexer.IsToken("tick"))
+                SetTick(lexer.ReadInt());
+            else if (lexer.IsToken("val"))
+                SetTempo(lexer.ReadInt());
+            else
+                return false;
+            return true;
+        });
+    return at;
+}
+
+void CTempoEvent::WriteXml(int level, CXmlWriter& writer, int at) const
+{
+    writer.OpenLine(level, "tempo at=\"%d\"", at);
+    writer.IntElement(level + 1, "tick", GetTick());
+    writer.IntElement(level + 1, "val", GetTempo());
+    writer.CloseLine(level + 1, "tempo");
 }

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "CArchive.h"
+#include "CXmlLexer.h"
+#include "CXmlWriter.h"
 
 int CTrack::s_nNextId = 0;
 
@@ -42,6 +44,40 @@ void CTrack::Store(CArchive& ar) const
 void CTrack::Load(CArchive& ar)
 {
     ar >> m_nKind >> m_strName >> m_strComment >> m_bLocked >> m_bSelected;
+}
+
+void CTrack::ReadXml(CXmlLexer& lexer)
+{
+    lexer.ReadElement(
+        "track",
+        [&] {
+            if (lexer.IsToken("type"))
+                SetKind(lexer.GetIntValue());
+        },
+        [&] {
+            if (lexer.IsToken("name"))
+                m_strName = lexer.ReadText();
+            else if (lexer.IsToken("comment"))
+                m_strComment = lexer.ReadText();
+            else if (lexer.IsToken("selected"))
+                m_bSelected = lexer.ReadInt() != 0;
+            else if (lexer.IsToken("locked"))
+                m_bLocked = lexer.ReadInt() != 0;
+            else
+                return false;
+            return true;
+        });
+}
+
+void CTrack::WriteXml(int level, CXmlWriter& writer) const
+{
+    writer.OpenLine(level, "track type=\"%d\"", m_nKind);
+    writer.TextElement(level + 1, "name", m_strName);
+    if (!m_strComment.IsEmpty())
+        writer.TextElement(level + 1, "comment", m_strComment);
+    writer.IntElement(level + 1, "locked", m_bLocked ? 1 : 0);
+    writer.IntElement(level + 1, "selected", m_bSelected ? 1 : 0);
+    writer.CloseLine(level + 1, "track");
 }
 
 CTrack* FindTrackById(const CTrackList& list, int id)

@@ -14,6 +14,8 @@
 #include "CString.h"
 
 class CArchive;
+class CXmlLexer;
+class CXmlWriter;
 
 enum ETrackKind : int {
     TK_MIDI = 0,        // ordinary MIDI track (staff notation); also the dynamics track
@@ -67,6 +69,10 @@ public:
     // A new default object of the same class; a copy of the same class. The caller owns both.
     virtual CTrack* CreateEmpty() const = 0;
     virtual CTrack* Clone() const = 0;
+    // The text form: the "track" element with kind, name, comment and both flags; the id is not
+    // written. ReadXml reads the element after its start tag.
+    virtual void ReadXml(CXmlLexer& lexer);
+    virtual void WriteXml(int level, CXmlWriter& writer) const;
 
     const CString& GetName() const { return m_strName; }
     void SetName(const CString& name) { m_strName = name; }
