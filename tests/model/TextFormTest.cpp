@@ -360,4 +360,38 @@ TEST_F(TextFormTest, DamagedInputEndsWithOneClearError)
     });
 }
 
+TEST_F(TextFormTest, EveryCutOfATrackAndItsEventsReadsOrFailsCleanly)
+{
+    CMidiTrack track("Lead <1>");
+    CMidiEvent note(0, 0, 480, MEK_NOTE, 60, 100, 0, 240);
+    note.ModifyAttributes().Add(CAttribute(1, 2, 3, "p & f"));
+    const CMidiEvent sysex = Data(0, MEK_SYSEX, 0, {0x43, 0x10, 0x4C});
+    const CMidiEvent text = Data(0, MEK_META, 1, {'h', 'i'});
+    const std::string full = Write([&](CXmlWriter& w) {
+        track.WriteXml(0, w);
+        note.WriteXml(0, w, 0);
+        sysex.WriteXml(0, w, 0);
+        text.WriteXml(0, w, 0);
+    });
+    for (std::size_t cut = 0; cut < full.size(); ++cut) {
+        Read(full.substr(0, cut), [&](CXmlLexer& lexer) {
+            try {
+                for (int token = lexer.Next(); token != XT_EOF; token = lexer.Next()) {
+                    if (token != XT_START)
+                        continue;
+                    if (lexer.IsToken("miditrack")) {
+                        CMidiTrack read;
+                        read.ReadXml(lexer);
+                    } else {
+                        CMidiEvent read;
+                        read.ReadXml(lexer);
+                    }
+                }
+            } catch (const CArchiveException&) {
+                EXPECT_FALSE(lexer.GetError().IsEmpty()) << cut;
+            }
+        });
+    }
+}
+
 }  // namespace
