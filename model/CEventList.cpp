@@ -49,6 +49,20 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
     return pos;
 }
 
+void CEventList::Reorder(const std::vector<std::pair<const_iterator, int>>& order)
+{
+    m_pSerialIndex.reset();
+    std::vector<Base::node_type> nodes;
+    nodes.reserve(order.size());
+    for (const auto& [pos, tick] : order) {
+        nodes.push_back(Base::extract(pos));
+        nodes.back().key() = tick;
+    }
+    // In ascending order every entry goes to the end, where the hint puts it in constant time.
+    for (auto& node : nodes)
+        Base::insert(Base::cend(), std::move(node));
+}
+
 void CEventList::Unindex(const_iterator pos)
 {
     auto [it, stop] = m_pSerialIndex->equal_range(pos->second->GetSerial());

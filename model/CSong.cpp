@@ -49,8 +49,10 @@ const CMidiEvent* AsMidi(const CMusicEvent* event)
 
 bool IsNoteOrRest(const CMusicEvent* event)
 {
-    const CMidiEvent* midi = AsMidi(event);
-    return midi && (midi->GetKind() == MEK_NOTE || midi->GetKind() == MEK_REST);
+    if (!event || event->GetType() != EET_MIDI)
+        return false;
+    int kind = static_cast<const CMidiEvent*>(event)->GetKind();
+    return kind == MEK_NOTE || kind == MEK_REST;
 }
 
 bool HasTieLinks(const CMidiEvent* midi)
@@ -1172,6 +1174,8 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         where.reserve(held.size());
         for (const auto& entry : held)
             where.emplace(entry.second, std::pair<int, size_t>(0, SIZE_MAX));
+        // The events to remove are met by walking both lists by tick together.
+        auto wanted = held.begin();
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (!IsNoteOrRest(it->second))
                 continue;
@@ -1183,13 +1187,30 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
                 line.keys.reserve(list.size());
                 line.baseTicks.reserve(list.size());
             }
-            auto found = where.find(it->second);
-            if (found != where.end())
-                found->second = {voice, line.events.size()};
+            while (wanted != held.end() && wanted->first < it->first)
+                ++wanted;
+            for (auto at = wanted; at != held.end() && at->first == it->first; ++at) {
+                if (at->second == it->second) {
+                    where[it->second] = {voice, line.events.size()};
+                    break;
+                }
+            }
             line.events.push_back(it->second);
             line.nodes.push_back(it);
             line.keys.push_back(it->first);
             line.baseTicks.push_back(it->first);
+        }
+        // Events listed under another tick than the part's are looked up one by one.
+        for (auto& [event, place] : where) {
+            if (place.second != SIZE_MAX || !IsNoteOrRest(event))
+                continue;
+            int voice = drums ? VoiceOf(*part, event) : 0;
+            auto line = lines.find(voice);
+            if (line == lines.end())
+                continue;
+            size_t index = line->second.Find(event, event->GetTick());
+            if (index < line->second.events.size())
+                place = {voice, index};
         }
         for (auto& [voice, line] : lines) {
             line.gone.assign(line.events.size(), false);
@@ -1209,15 +1230,12 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
             CEventList::const_iterator node;
         };
         std::vector<Moved> moved;
-        // Per line, the latest move that took each entry along (0: none).
-        std::unordered_map<int, std::vector<int>> stamps;
+        // stampFrom becomes, per entry, the latest move that took it along (0: none).
         for (auto& [voice, line] : lines) {
-            std::vector<int>& latest = stamps[voice];
-            latest.resize(line.events.size());
             int stamp = 0;
             int offset = 0;
             for (size_t i = 0; i < line.events.size(); ++i) {
-                latest[i] = stamp = std::max(stamp, line.stampFrom[i]);
+                line.stampFrom[i] = stamp = std::max(stamp, line.stampFrom[i]);
                 offset += line.offsets[i];
                 if (stamp != 0 && !line.gone[i])
                     moved.push_back({line.baseTicks[i] + offset, stamp, i, line.nodes[i]});
@@ -1225,27 +1243,32 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         }
         if (moved.empty())
             return;
-        std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) {
-            if (a.tick != b.tick)
-                return a.tick < b.tick;
-            if (a.stamp != b.stamp)
-                return a.stamp < b.stamp;
-            return a.index < b.index;
-        });
+        // One line is in that order already.
+        if (lines.size() > 1) {
+            std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) {
+                if (a.tick != b.tick)
+                    return a.tick < b.tick;
+                if (a.stamp != b.stamp)
+                    return a.stamp < b.stamp;
+                return a.index < b.index;
+            });
+        }
         // Merged with the entries that stay, which come first at a tick. Between builds the list
         // only lost entries, so each line still meets its entries in list order.
         std::vector<std::pair<CEventList::const_iterator, int>> order;
         order.reserve(list.size());
         std::unordered_map<int, size_t> cursors;
+        size_t singleCursor = 0;
+        const VoiceLine* single = drums ? nullptr : &lines[0];
         auto next = moved.begin();
         for (auto it = list.begin(); it != list.end(); ++it) {
             if (IsNoteOrRest(it->second)) {
                 int voice = drums ? VoiceOf(*part, it->second) : 0;
-                const VoiceLine& line = lines[voice];
-                size_t& cursor = cursors[voice];
+                const VoiceLine& line = drums ? lines[voice] : *single;
+                size_t& cursor = drums ? cursors[voice] : singleCursor;
                 while (line.gone[cursor])
                     ++cursor;
-                if (stamps[voice][cursor++] != 0)
+                if (line.stampFrom[cursor++] != 0)
                     continue;
             }
             for (; next != moved.end() && next->tick < it->first; ++next)
@@ -1293,16 +1316,34 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         }
         list.EraseAt(line.nodes[index]);
         line.gone[index] = true;
-        line.baseTicks[index] = (index > 0 ? line.Tick(index - 1) : 0) - line.shifts.At(index);
 
-        // The gap, as FindGap finds it, over the line's current ticks.
+        // The gap, as FindGap finds it, over the line's current ticks; neighbouring ticks follow
+        // from each other through the pending offsets without asking the tree.
+        auto tickBefore = [&](size_t i, int tickOfI) {
+            return tickOfI - line.baseTicks[i] - line.offsets[i] + line.baseTicks[i - 1];
+        };
+        auto tickAfter = [&](size_t i, int tickOfI) {
+            return tickOfI - line.baseTicks[i] + line.baseTicks[i + 1] + line.offsets[i + 1];
+        };
+        const int lookFrom = std::max(tick - kGapLookBack, 0);
         const int stopTick = tick + event->GetLength();
-        int gap = tick;
-        for (size_t i = line.LowerBound(std::max(tick - kGapLookBack, 0));
-             i < line.events.size() && line.Tick(i) < stopTick; ++i) {
-            if (!line.gone[i])
-                gap = std::max(gap, line.Tick(i) + line.events[i]->GetLength());
+        size_t first = index;
+        int firstTick = tick;
+        while (first > 0 && tickBefore(first, firstTick) >= lookFrom) {
+            firstTick = tickBefore(first, firstTick);
+            --first;
         }
+        int gap = tick;
+        for (size_t i = first, n = line.events.size(); i < n;) {
+            if (firstTick >= stopTick)
+                break;
+            if (!line.gone[i])
+                gap = std::max(gap, firstTick + line.events[i]->GetLength());
+            if (++i < n)
+                firstTick = tickAfter(i - 1, firstTick);
+        }
+        // The removed entry rides along with the one before it from now on.
+        line.baseTicks[index] = (index > 0 ? line.Tick(index - 1) : 0) - line.shifts.At(index);
         const int amount = stopTick - gap;
         if (amount <= 0)
             continue;

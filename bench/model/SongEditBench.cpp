@@ -1,0 +1,99 @@
+// Edits that must not walk the whole song for every event: erasing 10,000 notes one by one with
+// their gaps closed from a track of 100,000 notes (target 50 ms), and 10,000 lookups by serial on
+// a song of 200,000 events (target 10 ms in all). Both build the song outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "CBeatMap.h"
+#include "CEventList.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CSong.h"
+
+namespace {
+
+constexpr int kStep = 120;
+
+// A song whose first tracks hold the notes, back to back, every sixteenth note tied to the next.
+std::unique_ptr<CSong> MakeSong(int tracks, int notesPerTrack, std::vector<CMidiEvent*>* notes)
+{
+    g_pCurrentBeatMap = CBeatMap::GetGlobal();
+    CTrack::s_nNextId = 0;
+    auto song = std::make_unique<CSong>();
+    for (int t = 0; t < tracks; ++t) {
+        auto* track = new CMidiTrack;
+        track->SetChannel(t);
+        song->AddTrack(track, false);
+        CPart* part = song->PreparePart(track, 0);
+        part->SetLength(notesPerTrack * kStep);
+        for (int i = 0; i < notesPerTrack; ++i) {
+            auto* note = new CMidiEvent(0, t, i * kStep, MEK_NOTE, 60, 100, 0, kStep);
+            note->SetTrack(track, true);
+            part->GetEvents().Add(note);
+            if (notes)
+                notes->push_back(note);
+        }
+    }
+    return song;
+}
+
+void BM_EraseClosingGaps(benchmark::State& state)
+{
+    const int total = 100000;
+    const int erased = 10000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<CMidiEvent*> notes;
+        std::unique_ptr<CSong> song = MakeSong(1, total, &notes);
+        CPart* part = static_cast<CMidiTrack*>(song->GetTracks().front())->GetParts().begin()->second.get();
+        // Every tenth note, as a selection spread over the track.
+        CEventList selection;
+        for (int i = 0; i < total; i += total / erased)
+            selection.Add(notes[size_t(i)]);
+        state.ResumeTiming();
+        song->RemoveEvents(selection, part, true, true, true);
+        state.PauseTiming();
+        if (part->GetEvents().GetCount() != total - erased)
+            state.SkipWithError("wrong count");
+        selection.RemoveAll();
+        song.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EraseClosingGaps)->Unit(benchmark::kMillisecond);
+
+void BM_FindBySerial(benchmark::State& state)
+{
+    std::vector<CMidiEvent*> notes;
+    std::unique_ptr<CSong> song = MakeSong(16, 12500, &notes);
+    std::mt19937 random(7);
+    std::vector<int> serials;
+    for (int i = 0; i < 10000; ++i)
+        serials.push_back(notes[random() % notes.size()]->GetSerial());
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh song state: the first lookups build the index, and the timing includes that.
+        for (CTrack* track : song->GetTracks()) {
+            for (const auto& part : static_cast<CMidiTrack*>(track)->GetParts())
+                part.second->GetEvents().ForgetSerialIndex();
+        }
+        state.ResumeTiming();
+        int found = 0;
+        for (int serial : serials) {
+            for (CTrack* track : song->GetTracks()) {
+                if (static_cast<CMidiTrack*>(track)->FindEventBySerial(serial)) {
+                    ++found;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_FindBySerial)->Unit(benchmark::kMillisecond);
+
+}  // namespace
