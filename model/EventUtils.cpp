@@ -395,7 +395,9 @@ bool CanGroupTracks(CKivSong& song, const CMidiTrack* track)
         return false;
     const std::vector<int>& order = song.GetDisplayOrder();
     int index = song.GetDisplayIndex(track->GetId());
-    if (index < 0)
+    // Six more entries must follow the track's own (the lyrics lane counted), so a group never
+    // starts at the sixth entry from the end.
+    if (index < 0 || order.size() - size_t(index) - 1 < size_t(CKivSong::kMaxTabStrings))
         return false;
     int counted = 0;
     for (size_t i = size_t(index); i < order.size() && counted < CKivSong::kMaxTabStrings; ++i) {

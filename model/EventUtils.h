@@ -86,7 +86,8 @@ CEventList::const_iterator InsertEventOrdered(CEventList& list, CMidiEvent* even
 
 // ---- The guitar TAB group ----
 // True when the track's display entry and the next entries (the lyrics lane not counted) are six
-// tracks of kind 0 or 1 other than the drum track (id 9).
+// tracks of kind 0 or 1 other than the drum track (id 9), and at least six entries follow the
+// track's own.
 bool CanGroupTracks(CKivSong& song, const CMidiTrack* track);
 // Makes the six tracks of kind 0-2 from the track's display entry on the TAB string tracks and
 // switches the TAB staff on; the caller checks CanGroupTracks first. True.

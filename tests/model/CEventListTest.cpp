@@ -299,4 +299,42 @@ TEST(CEventListTest, DamagedRecordsThrowTheArchiveException)
     }
 }
 
+TEST(CEventListTest, FindBySerialFollowsInsertsErasesAndMoves)
+{
+    CEventList list;
+    CMidiEvent* a = Note(100);
+    CMidiEvent* b = Note(50);
+    list.Add(a);
+    list.Add(b);
+    EXPECT_EQ(list.FindBySerial(a->GetSerial())->second, a);
+    EXPECT_EQ(list.FindBySerial(-1), list.end());
+
+    // Kept up after the index exists: inserts, erases, whole-list moves.
+    CMidiEvent* c = Note(70);
+    list.Add(c);
+    EXPECT_EQ(list.FindBySerial(c->GetSerial())->second, c);
+    int bSerial = b->GetSerial();
+    list.EraseAt(list.FindBySerial(bSerial));
+    EXPECT_EQ(list.FindBySerial(bSerial), list.end());
+    list.MoveStartTo(1000);
+    EXPECT_EQ(list.FindBySerial(c->GetSerial())->first, 1000);
+
+    // Copies with one serial: the first in list order, at equal ticks too.
+    CMidiEvent* late = Note(2000);
+    late->SetSerial(a->GetSerial());
+    list.Add(late);
+    EXPECT_EQ(list.FindBySerial(a->GetSerial())->second, a);
+    CMidiEvent* twin = Note(a->GetTick());
+    twin->SetSerial(a->GetSerial());
+    list.Add(twin);
+    EXPECT_EQ(list.FindBySerial(a->GetSerial())->second, a);
+    list.EraseAt(list.FindBySerial(a->GetSerial()));
+    EXPECT_EQ(list.FindBySerial(late->GetSerial())->second, twin);
+
+    // A held event renumbered without telling the list is still found once the list forgets.
+    c->RenewSerial();
+    list.ForgetSerialIndex();
+    EXPECT_EQ(list.FindBySerial(c->GetSerial())->second, c);
+}
+
 }  // namespace
