@@ -2,6 +2,10 @@
 // The key-signature lane (id -2): a track over g_keySigMap. The song stores that map itself,
 // not this track.
 //
+// Inserting or deleting measures leaves the key signatures at their ticks, unlike tempo changes
+// and time signatures: the lane is not in the document song's full track list, which those edits
+// walk. Kept on purpose, so that songs edited here read as they always did.
+//
 // A copy carries a new counter id, not the special id.
 #include "CMidiTrack.h"
 

@@ -57,7 +57,8 @@ bool IsNoteOrRest(const CMusicEvent* event)
 
 bool HasTieLinks(const CMidiEvent* midi)
 {
-    return midi && midi->GetKind() == MEK_NOTE && (midi->GetTieFrom() >= 0 || midi->GetTieTo() >= 0);
+    return midi && midi->GetKind() == MEK_NOTE
+        && (midi->GetTieFrom() >= 0 || midi->GetTieTo() >= 0);
 }
 
 // The first tick after an event (a zero length counts as one tick).
@@ -847,8 +848,8 @@ std::pair<int, int> CSong::FindGap(const CMidiEvent& removed, int tick, const CP
     int stop = tick + removed.GetLength();
     int gap = tick;
     const CEventList& list = part.GetEvents();
-    for (auto it = list.lower_bound(std::max(tick - kGapLookBack, 0)); it != list.end() && it->first < stop;
-         ++it) {
+    for (auto it = list.lower_bound(std::max(tick - kGapLookBack, 0));
+         it != list.end() && it->first < stop; ++it) {
         if (IsNoteOrRest(it->second) && VoiceOf(part, it->second) == voice)
             gap = std::max(gap, it->first + it->second->GetLength());
     }

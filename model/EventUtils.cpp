@@ -288,8 +288,8 @@ void RemoveNoteAttribute7(CMidiEvent* event)
     if (!HasNoteAttribute7(event))
         return;
     CAttributeList& attributes = event->ModifyAttributes();
-    attributes.Erase(std::find_if(attributes.begin(), attributes.end(),
-                                  [](const CAttribute& a) { return a.GetType() == kAttrNoteMark; }));
+    auto isMark = [](const CAttribute& a) { return a.GetType() == kAttrNoteMark; };
+    attributes.Erase(std::find_if(attributes.begin(), attributes.end(), isMark));
 }
 
 std::pair<int, int> GetAttributeSpan(const CMusicEvent* event)

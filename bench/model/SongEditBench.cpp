@@ -49,7 +49,8 @@ void BM_EraseClosingGaps(benchmark::State& state)
         state.PauseTiming();
         std::vector<CMidiEvent*> notes;
         std::unique_ptr<CSong> song = MakeSong(1, total, &notes);
-        CPart* part = static_cast<CMidiTrack*>(song->GetTracks().front())->GetParts().begin()->second.get();
+        auto* track = static_cast<CMidiTrack*>(song->GetTracks().front());
+        CPart* part = track->GetParts().begin()->second.get();
         // Every tenth note, as a selection spread over the track.
         CEventList selection;
         for (int i = 0; i < total; i += total / erased)

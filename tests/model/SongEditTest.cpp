@@ -3,6 +3,7 @@
 // keeps: ties only between notes that exist, every event inside a part, the song end after all.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "ArchiveHelpers.h"
@@ -282,6 +283,58 @@ TEST_F(SongEditTest, PasteNeverShrinksThePart)
     EXPECT_GE(m_song->GetSongEnd(), 9601);
 }
 
+// Each edit changes the song, and loading the copy stored before it gives back the same bytes,
+// as an undo of the edit's snapshot does.
+TEST_F(SongEditTest, EveryEditUndoesByteForByte)
+{
+    struct Scene {
+        CSong& song;
+        CMidiTrack* track;
+        CPart* part;
+        std::vector<CMidiEvent*> notes;
+    };
+    struct Edit {
+        const char* what;
+        std::function<void(Scene&)> run;
+    };
+    const Edit edits[] = {
+        {"place", [](Scene& t) { t.song.PlaceEvent(Note(240, 60, 480), t.part); }},
+        {"remove", [](Scene& t) { t.song.RemoveEvent(t.notes[1], t.part, false, false, true); }},
+        {"remove, gap closed",
+         [](Scene& t) { t.song.RemoveEvent(t.notes[1], t.part, true, true, true); }},
+        {"remove, measure re-laid",
+         [](Scene& t) { t.song.RemoveEvent(t.notes[1], t.part, true, false, true); }},
+        {"remove a list", [](Scene& t) {
+             CEventList some;
+             some.Add(t.notes[0]);
+             some.Add(t.notes[2]);
+             t.song.RemoveEvents(some, t.part, true, true, true);
+         }},
+        {"shift", [](Scene& t) { t.song.ShiftNotesBack(960, 240, t.part); }},
+        {"re-lay", [](Scene& t) { t.song.RelayMeasureNotes(t.notes[0], -240, t.part); }},
+        {"clear notes", [](Scene& t) { t.song.ClearNotesInRange(t.track, 0, 500); }},
+        {"erase range", [](Scene& t) { t.song.EraseTrackRange(t.track, 400, 2000); }},
+        {"paste", [](Scene& t) {
+             CEventList clip;
+             clip.Add(Note(480, 60, 240));
+             t.song.PasteEvents(t.track, clip, false);
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        TearDown();
+        SetUp();
+        Scene scene{*m_song, m_track, m_part, {Add(0), Add(480), Add(960), Add(1440, 64, 960)}};
+        TieNotes(scene.notes[0], scene.notes[1]);
+        TieNotes(scene.notes[1], scene.notes[2]);
+        const std::vector<BYTE> original = StoreBytes(*m_song);
+        edit.run(scene);
+        EXPECT_NE(StoreBytes(*m_song), original);
+        EXPECT_EQ(LoadBytes(*m_song, original), 0u);
+        EXPECT_EQ(StoreBytes(*m_song), original);
+    }
+}
+
 // Ties name existing notes that name them back, tied exactly when linked; every event lies inside
 // a part of its track; the song end lies after every event.
 void ExpectSongIsSound(const CSong& song, const CMidiTrack& track)
@@ -406,8 +459,6 @@ TEST_F(SongEditTest, RemovingAListEqualsRemovingOneByOne)
     for (int seed = 0; seed < 30; ++seed) {
         SCOPED_TRACE(seed);
         for (bool drums : {false, true}) {
-            std::mt19937 random(seed);
-            auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
             std::vector<BYTE> results[2];
             std::string shown[2];
             std::vector<BYTE> original;
@@ -417,7 +468,9 @@ TEST_F(SongEditTest, RemovingAListEqualsRemovingOneByOne)
                 if (drums)
                     m_track->SetKind(TK_DRUM);
                 std::mt19937 build(seed);
-                auto draw = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(build); };
+                auto draw = [&](int n) {
+                    return std::uniform_int_distribution<int>(0, n - 1)(build);
+                };
                 std::vector<CMidiEvent*> notes;
                 for (int i = 0; i < 60; ++i) {
                     int length = draw(8) == 0 ? 0 : (draw(4) + 1) * 120;
@@ -442,11 +495,11 @@ TEST_F(SongEditTest, RemovingAListEqualsRemovingOneByOne)
                 }
                 results[way] = StoreBytes(*m_song);
                 for (const auto& entry : m_part->GetEvents())
-                    shown[way] += std::to_string(entry.first) + "/" + std::to_string(entry.second->GetTick()) + ":"
+                    shown[way] += std::to_string(entry.first) + "/"
+                        + std::to_string(entry.second->GetTick()) + ":"
                         + std::to_string(entry.second->GetSerial()) + " ";
                 TearDown();
             }
-            (void)pick;
             EXPECT_EQ(shown[0], shown[1]) << (drums ? "drums" : "notes");
             EXPECT_EQ(results[0], results[1]) << (drums ? "drums" : "notes");
             EXPECT_NE(results[0], original);
