@@ -1,0 +1,1069 @@
+#include "CMidiFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "CArchive.h"
+#include "CBeatEvent.h"
+#include "CBeatMap.h"
+#include "CException.h"
+#include "CFile.h"
+#include "CGameLoopSetting.h"
+#include "CKeySigEvent.h"
+#include "CKeySigMap.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CPlayOrder.h"
+#include "CPortEntry.h"
+#include "CPos.h"
+#include "CSong.h"
+#include "CTempoEvent.h"
+#include "CTempoMap.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
+#include "Cp936.h"
+#include "EventUtils.h"
+#include "MidiAlert.h"
+#include "PairedControlChange.h"
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr WORD kRegisterUnset = 0xFFFF;
+// Longest note the import keeps whole; longer ones become tied chains.
+constexpr int kMaxNoteLength = 1920;
+// Absolute times are held below this, so that a file of huge deltas cannot overflow the tick
+// arithmetic; such events lie far past the tick limit and are skipped anyway.
+constexpr std::uint64_t kMaxAbsoluteTime = std::uint64_t(1) << 40;
+
+const BYTE kGMReset[] = {0x7E, 0x7F, 0x09, 0x01};
+const BYTE kGSReset[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+const BYTE kXGReset[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00};
+const BYTE kMasterVolumeHead[] = {0x7F, 0x7F, 0x04, 0x01};
+
+// Controller 111 in a file marks the game-engine loop; the last one read is written back.
+CMidiEvent& LoopMarkerEvent()
+{
+    static CMidiEvent marker(0, 0, 0, MEK_CONTROL_CHANGE, 111, 0, 0, 0);
+    return marker;
+}
+
+[[noreturn]] void ThrowCutShort()
+{
+    throw CArchiveException(CArchiveException::endOfFile);
+}
+
+std::uint32_t ReadBig(const BYTE* p, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+bool StartsWith(const BYTE* data, int length, const BYTE* head, int headLength)
+{
+    return length >= headLength && std::memcmp(data, head, size_t(headLength)) == 0;
+}
+
+// The first bar line after the tick.
+int NextBarStart(const CBeatMap& beats, int tick)
+{
+    int measure = 0, beat = 0, inBeat = 0;
+    beats.TickToMBT(tick, measure, beat, inBeat);
+    return beats.MeasureToTick(measure + 1, 0, 0);
+}
+
+bool IsBarStart(const CBeatMap& beats, int tick)
+{
+    int measure = 0, beat = 0, inBeat = 0;
+    beats.TickToMBT(tick, measure, beat, inBeat);
+    return beats.MeasureToTick(measure, 0, 0) == tick;
+}
+
+// Files an event in a special track's part at its tick; an event the track cannot take (measure
+// 999 or later) is dropped.
+void AddToSpecialTrack(CSong& song, CMusicTrack* track, CMidiEvent* event)
+{
+    CPart* part = song.PreparePart(track, event->GetTick());
+    if (!part) {
+        delete event;
+        return;
+    }
+    song.AddEventToPart(event, part);
+}
+
+// One event of a chunk's output: the source event at an output tick, or the note-off the writer
+// adds for a note.
+struct SOutEvent {
+    int tick;
+    const CMidiEvent* event;
+    bool noteOff;
+};
+
+void PutVarLen(std::vector<BYTE>& out, std::uint32_t value)
+{
+    value = std::min<std::uint32_t>(value, 0x0FFFFFFF);
+    BYTE bytes[4];
+    int count = 0;
+    do {
+        bytes[count++] = BYTE(value & 0x7F);
+        value >>= 7;
+    } while (value && count < 4);
+    while (count > 1)
+        out.push_back(BYTE(bytes[--count] | 0x80));
+    out.push_back(bytes[0]);
+}
+
+void PutBig(std::vector<BYTE>& out, std::uint32_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        out.push_back(BYTE(value >> (8 * i)));
+}
+
+void PutText(std::vector<BYTE>& out, const char* tag)
+{
+    out.insert(out.end(), tag, tag + 4);
+}
+
+CMidiEvent* MakeMeta(int port, int channel, int tick, int type, const std::string& bytes)
+{
+    auto* event = new CMidiEvent(port, channel, tick, MEK_META, int(bytes.size()),
+                                 reinterpret_cast<const BYTE*>(bytes.data()));
+    event->SetA(type);
+    return event;
+}
+
+}  // namespace
+
+struct CMidiFile::ReadState {
+    const BYTE* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    int division = 480;
+    int runningStatus = 0;
+    int channel = -1;
+    WORD rpn[kChannels];
+    WORD nrpn[kChannels];
+    WORD dataEntry[kChannels];
+    CString trackName;
+    int highestTick = 0;
+    CMusicTrack* memoTrack = nullptr;
+    CMusicTrack* codeNameTrack = nullptr;
+    CMusicTrack* lyricsTrack = nullptr;
+    CMusicTrack* volumeTrack = nullptr;
+    CMidiTrack* channelTracks[kChannels] = {};
+    // Per channel, the events read so far (counting lists: an error leaves nothing leaked).
+    std::array<CEventList, kChannels> lists;
+
+    void UnsetRegisters(int ch)
+    {
+        rpn[ch] = nrpn[ch] = dataEntry[ch] = kRegisterUnset;
+    }
+    // The next count bytes of the chunk that ends at end; a chunk cut short is an error.
+    const BYTE* Take(size_t count, size_t end)
+    {
+        if (count > end - pos)
+            ThrowCutShort();
+        const BYTE* p = data + pos;
+        pos += count;
+        return p;
+    }
+    BYTE TakeByte(size_t end) { return *Take(1, end); }
+    // A variable-length quantity of at most maxBytes bytes; a longer one is not a valid file.
+    std::uint64_t TakeVarLen(size_t end, int maxBytes)
+    {
+        std::uint64_t value = 0;
+        for (int i = 0; i < maxBytes; ++i) {
+            BYTE b = TakeByte(end);
+            value = std::min<std::uint64_t>(value << 7 | (b & 0x7F), kMaxAbsoluteTime);
+            if (!(b & 0x80))
+                return value;
+        }
+        ThrowFormatError();
+    }
+    int EventChannel() const { return channel < 0 ? 0 : channel; }
+};
+
+CMidiFile::CMidiFile(CSong* song) : m_pSong(song) {}
+
+CMidiFile::~CMidiFile() = default;
+
+void CMidiFile::SetProgressCallback(ProgressCallback callback, void* user)
+{
+    m_pfnProgress = callback;
+    m_pProgressUser = user;
+}
+
+void CMidiFile::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.Flush();
+        Write(ar.GetFile());
+        return;
+    }
+    m_nLastPercent = 0;
+    // Bounded by the bytes the file really holds.
+    std::vector<BYTE> bytes(size_t(ar.BytesLeft()));
+    ar.ReadExact(bytes.data(), bytes.size());
+    ReadBytes(bytes.data(), bytes.size());
+    if (m_pfnProgress)
+        m_pfnProgress(100, m_pProgressUser);
+}
+
+void CMidiFile::Read(CFile* file)
+{
+    const ULONGLONG length = file->GetLength();
+    const ULONGLONG position = file->GetPosition();
+    std::vector<BYTE> bytes(size_t(length > position ? length - position : 0));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        UINT n = file->Read(bytes.data() + got, UINT(std::min<size_t>(bytes.size() - got, 1u << 30)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    ReadBytes(bytes.data(), bytes.size());
+}
+
+void CMidiFile::ReportProgress(size_t position, size_t size)
+{
+    if (!m_pfnProgress || size == 0)
+        return;
+    const int percent = int(std::uint64_t(position) * 100 / size);
+    if (percent > m_nLastPercent + 10) {
+        m_nLastPercent = percent;
+        m_pfnProgress(percent, m_pProgressUser);
+    }
+}
+
+void CMidiFile::ReadBytes(const BYTE* data, size_t size)
+{
+    CSong& song = *m_pSong;
+    CSongLock lock = song.Lock();
+    ReadState state;
+    state.data = data;
+    state.size = size;
+
+    if (size < 4 || std::memcmp(data, "MThd", 4) != 0)
+        ThrowFormatError();
+    state.pos = 4;
+    const std::uint32_t headerLength = ReadBig(state.Take(4, size), 4);
+    if (headerLength < 6)
+        ThrowFormatError();
+    const BYTE* header = state.Take(6, size);
+    const int format = int(ReadBig(header, 2));
+    const int trackCount = int(ReadBig(header + 2, 2));
+    const int division = int(ReadBig(header + 4, 2));
+    // A time-code division (top bit set) or 0 gives no ticks per quarter note.
+    if (format > 1 || division == 0 || (division & 0x8000))
+        ThrowFormatError();
+    state.Take(headerLength - 6, size);
+    m_nFormat = format;
+    state.division = division;
+
+    for (CTrack* track : song.GetTrackList()) {
+        switch (track->GetKind()) {
+        case TK_MEMO: state.memoTrack = dynamic_cast<CMusicTrack*>(track); break;
+        case TK_CODE_NAME: state.codeNameTrack = dynamic_cast<CMusicTrack*>(track); break;
+        case TK_LYRICS: state.lyricsTrack = dynamic_cast<CMusicTrack*>(track); break;
+        case TK_VOLUME: state.volumeTrack = dynamic_cast<CMusicTrack*>(track); break;
+        default: break;
+        }
+        auto* midi = dynamic_cast<CMidiTrack*>(track);
+        const int kind = track->GetKind();
+        if (midi && !(kind >= TK_MEMO && kind <= TK_KEYSIG) && kind != TK_VOLUME) {
+            const int ch = midi->GetChannel();
+            if (ch >= 0 && ch < kChannels && !state.channelTracks[ch])
+                state.channelTracks[ch] = midi;
+        }
+    }
+    if (!state.volumeTrack)
+        state.volumeTrack = song.GetVolumeTrack();
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (state.channelTracks[ch])
+            continue;
+        auto* track = new CMidiTrack;
+        track->SetPort(0);
+        track->SetChannel(ch);
+        song.AddTrack(track, false);
+        state.channelTracks[ch] = track;
+    }
+
+    // Chunks that are not track chunks are skipped, as other readers do; bytes after the last
+    // track chunk are ignored, and a file that ends before its track count is read as it stands.
+    const int chunks = format == 0 ? 1 : trackCount;
+    for (int index = 0; index < chunks && state.pos < size;) {
+        const BYTE* chunkHeader = state.Take(8, size);
+        const size_t length = ReadBig(chunkHeader + 4, 4);
+        if (length > size - state.pos)
+            ThrowCutShort();
+        const size_t end = state.pos + length;
+        if (std::memcmp(chunkHeader, "MTrk", 4) != 0) {
+            state.pos = end;
+            continue;
+        }
+        ReadChunk(state, end, index);
+        state.pos = end;
+        ++index;
+    }
+    FinishRead(state);
+}
+
+void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
+{
+    state.trackName.Empty();
+    state.runningStatus = 0;
+    state.channel = -1;
+    for (int ch = 0; ch < kChannels; ++ch)
+        state.UnsetRegisters(ch);
+    std::uint64_t absolute = 0;
+    int lastChannel = -1;
+
+    while (state.pos < end) {
+        ReportProgress(state.pos, state.size);
+        absolute = std::min(absolute + state.TakeVarLen(end, 16), kMaxAbsoluteTime);
+        const std::uint64_t tick64 =
+            (absolute * g_nSmfDivision + std::uint64_t(state.division) / 2) / std::uint64_t(state.division);
+        // Events at or past the tick limit cannot be placed in a song; they are read and skipped.
+        const bool placeable = tick64 < std::uint64_t(g_nOpenEndTick);
+        const int tick = placeable ? int(tick64) : 0;
+
+        BYTE status = state.TakeByte(end);
+        while (status >= 0xF8 && status <= 0xFE)
+            status = state.TakeByte(end);
+
+        if (status == 0xF0 || status == 0xF7) {
+            state.runningStatus = 0;
+            if (state.channel >= 0)
+                state.UnsetRegisters(state.channel);
+            const std::uint64_t length = state.TakeVarLen(end, 4);
+            if (length > end - state.pos)
+                break;  // a damaged tail, as for meta events below
+            const BYTE* data = state.Take(size_t(length), end);
+            int count = int(length);
+            if (count > 0 && data[count - 1] == 0xF7)
+                --count;
+            if (placeable)
+                ReadSysEx(state, tick, data, count);
+            continue;
+        }
+        if (status == 0xFF) {
+            const int type = state.TakeByte(end);
+            const std::uint64_t length = state.TakeVarLen(end, 4);
+            // Files in the wild end a chunk with a system-exclusive or meta message whose length
+            // runs past it; as other readers do, the chunk ends there with what was read.
+            if (length > end - state.pos)
+                break;
+            const BYTE* data = state.Take(size_t(length), end);
+            if (type == 0x2F)
+                break;
+            if (placeable)
+                ReadMeta(state, tick, type, data, int(length));
+            continue;
+        }
+        if (status >= 0xF1 && status <= 0xF6) {
+            // The data bytes of a system common message are consumed, so that they are not
+            // mistaken for channel data under the running status.
+            const int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+            for (int i = 0; i < dataBytes && state.pos < end && !(state.data[state.pos] & 0x80); ++i)
+                ++state.pos;
+            if (placeable) {
+                auto* event = new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0);
+                state.lists[state.EventChannel()].Insert(event, tick);
+            }
+            continue;
+        }
+
+        int data1;
+        if (status & 0x80) {
+            state.runningStatus = status;
+            state.channel = status & 0x0F;
+            data1 = state.TakeByte(end) & 0x7F;
+        } else {
+            if (!state.runningStatus)
+                continue;  // a data byte without a status: dropped
+            data1 = status;
+        }
+        const int type = state.runningStatus & 0xF0;
+        const int ch = state.runningStatus & 0x0F;
+        lastChannel = ch;
+        const int data2 = (type == 0xC0 || type == 0xD0) ? 0 : state.TakeByte(end) & 0x7F;
+        if (!placeable)
+            continue;
+        CMidiEvent* event = nullptr;
+        switch (type) {
+        case 0x80:
+            event = new CMidiEvent(0, ch, tick, MEK_NOTE_OFF, data1, 0, data2, 0);
+            break;
+        case 0x90:
+            event = data2 ? new CMidiEvent(0, ch, tick, MEK_NOTE, data1, data2, 0, 0)
+                          : new CMidiEvent(0, ch, tick, MEK_NOTE_OFF, data1, 0, 0, 0);
+            break;
+        case 0xC0:
+            event = new CMidiEvent(0, ch, tick, MEK_PROGRAM_CHANGE, data1, 0, 0, 0);
+            break;
+        case 0xE0:
+            event = new CMidiEvent(0, ch, tick, MEK_PITCH_BEND, (data2 - 64) * 128 + data1, 0, 0, 0);
+            break;
+        case 0xB0:
+            ReadControlChange(state, tick, ch, data1, data2);
+            break;
+        default:  // polyphonic and channel pressure are not kept
+            break;
+        }
+        if (event) {
+            state.lists[ch].Insert(event, tick);
+            state.highestTick = std::max(state.highestTick, tick);
+        }
+    }
+
+    if (state.trackName.IsEmpty())
+        return;
+    if (m_nFormat == 0 || chunkIndex == 0)
+        m_strTitle = state.trackName;
+    else if (lastChannel >= 0)
+        state.channelTracks[lastChannel]->SetName(state.trackName);
+}
+
+void CMidiFile::ReadSysEx(ReadState& state, int tick, const BYTE* data, int length)
+{
+    CSong& song = *m_pSong;
+    if (StartsWith(data, length, kMasterVolumeHead, 4)) {
+        if (length < 6 || !state.volumeTrack)
+            return;
+        auto* event = new CVolumeEvent;
+        event->SetTick(tick);
+        event->SetData(data, 6);
+        event->SetB(event->GetVolume());
+        AddToSpecialTrack(song, state.volumeTrack, event);
+        return;
+    }
+    if (length == int(sizeof kGMReset) && StartsWith(data, length, kGMReset, length))
+        song.SetResetKind(RESET_GM);
+    else if (length == int(sizeof kGSReset) && StartsWith(data, length, kGSReset, length))
+        song.SetResetKind(RESET_GS);
+    else if (length > 0 && data[0] == 0x41 && song.GetResetKind() != RESET_XG)
+        song.SetResetKind(RESET_GS);
+    else if (length > 0 && data[0] == 0x43)
+        song.SetResetKind(RESET_XG);
+}
+
+void CMidiFile::ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length)
+{
+    CSong& song = *m_pSong;
+    CMusicTrack* textTrack = nullptr;
+    switch (type) {
+    case 0x01: textTrack = state.codeNameTrack; break;
+    case 0x05: textTrack = state.lyricsTrack; break;
+    case 0x06: textTrack = state.memoTrack; break;
+    case 0x02:
+        m_strAuthor = CString(kiv::Cp936ToUtf8({reinterpret_cast<const char*>(data), size_t(length)}).c_str());
+        return;
+    case 0x03:
+        state.trackName =
+            CString(kiv::Cp936ToUtf8({reinterpret_cast<const char*>(data), size_t(length)}).c_str());
+        return;
+    case 0x20:
+    case 0x21:
+    case 0x22:
+        if (length == 1)
+            return;
+        break;
+    case 0x00:
+    case 0x04:
+    case 0x07:
+    case 0x0F:
+    case 0x54:
+    case 0x74:
+    case 0x7F:
+        return;
+    case 0x51:
+        if (length >= 3)
+            g_tempoMap.SetTempo(tick, int(ReadBig(data, 3)));
+        return;
+    case 0x58:
+        if (length >= 2 && data[1] <= 7)
+            CBeatMap::GetGlobal()->SetBeatAtMeasure(tick, data[0], 1 << data[1]);
+        return;
+    case 0x59:
+        if (length >= 2) {
+            int key = static_cast<signed char>(data[0]);
+            bool minor = data[1] != 0;
+            if (key < -7 || key > 7) {
+                key = 0;
+                minor = false;
+            }
+            g_keySigMap.SetKeySig(tick, key, minor);
+        }
+        return;
+    default:
+        break;
+    }
+    if (type == 0x01 || type == 0x05 || type == 0x06) {
+        if (!textTrack)
+            return;
+        // Text stays in the file's CP936 bytes.
+        auto* event = new CMidiEvent(0, 0, tick, MEK_META, length, data);
+        event->SetA(type);
+        if (type == META_LYRIC)
+            event->SetStem(0);
+        AddToSpecialTrack(song, textTrack, event);
+        return;
+    }
+    const int ch = state.EventChannel();
+    auto* event = new CMidiEvent(0, ch, tick, MEK_META, length, data);
+    event->SetA(type);
+    state.lists[ch].Insert(event, tick);
+    state.highestTick = std::max(state.highestTick, tick);
+}
+
+void CMidiFile::ReadControlChange(ReadState& state, int tick, int ch, int controller, int value)
+{
+    WORD& rpn = state.rpn[ch];
+    WORD& nrpn = state.nrpn[ch];
+    WORD& dataEntry = state.dataEntry[ch];
+    CMidiEvent* event = nullptr;
+    switch (controller) {
+    case 0:
+    case 7:
+    case 10:
+    case 11:
+    case 32:
+    case 91:
+    case 93:
+    case 94:
+        event = new CMidiEvent(0, ch, tick, MEK_CONTROL_CHANGE, controller, value, 0, 0);
+        break;
+    case 98:
+        nrpn = WORD((nrpn & 0xFF00) | value);
+        rpn |= 0x007F;
+        break;
+    case 99:
+        nrpn = WORD((nrpn & 0x00FF) | value << 8);
+        rpn |= 0x7F00;
+        break;
+    case 100:
+        rpn = WORD((rpn & 0xFF00) | value);
+        nrpn |= 0x007F;
+        break;
+    case 101:
+        rpn = WORD((rpn & 0x00FF) | value << 8);
+        nrpn |= 0x7F00;
+        break;
+    case 6:
+        dataEntry = WORD((dataEntry & 0x00FF) | value << 8);
+        // Pitch-bend sensitivity and coarse tuning take their value from the MSB alone; the
+        // low byte 6 marks the form the music utilities read as a sensitivity.
+        if (rpn == 0 || rpn == 2)
+            event = new CMidiEvent(0, ch, tick, MEK_RPN, rpn, (dataEntry >> 8) * 256 + 6, 0, 0);
+        break;
+    case 38:
+        dataEntry = WORD((dataEntry & 0xFF00) | value);
+        if (rpn == 1)
+            event = new CMidiEvent(0, ch, tick, MEK_RPN, 1, dataEntry, 0, 0);
+        break;
+    case 111:
+        g_gameLoopSetting.enabled = 1;
+        LoopMarkerEvent() = CMidiEvent(0, ch, tick, MEK_CONTROL_CHANGE, 111, value, 0, 0);
+        break;
+    case 121:
+        state.UnsetRegisters(ch);
+        break;
+    default:
+        break;
+    }
+    if (event) {
+        state.lists[ch].Insert(event, tick);
+        state.highestTick = std::max(state.highestTick, tick);
+    }
+}
+
+void CMidiFile::FinishRead(ReadState& state)
+{
+    CSong& song = *m_pSong;
+    const CBeatMap& beats = *CBeatMap::GetGlobal();
+    song.SetTitle(m_strTitle);
+    song.SetAuthor(m_strAuthor);
+
+    for (int ch = 0; ch < kChannels; ++ch) {
+        CEventList& list = state.lists[ch];
+        if (ch == 9)
+            state.channelTracks[ch]->SetKind(TK_DRUM);
+        // Each note takes the first note-off after it; in list order that is first in, first out
+        // per key.
+        std::array<std::vector<CMidiEvent*>, 128> open;
+        std::array<size_t, 128> head{};
+        std::vector<CEventList::const_iterator> used;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            auto* event = static_cast<CMidiEvent*>(it->second);
+            const int key = event->GetA() & 0x7F;
+            if (event->GetKind() == MEK_NOTE) {
+                open[key].push_back(event);
+            } else if (event->GetKind() == MEK_NOTE_OFF && head[key] < open[key].size()) {
+                CMidiEvent* note = open[key][head[key]++];
+                note->SetLength(std::max(1, it->first - note->GetTick()));
+                note->SetC(event->GetC());
+                used.push_back(it);
+            }
+        }
+        for (auto it : used)
+            list.EraseAt(it);
+        for (int key = 0; key < 128; ++key)
+            for (size_t i = head[key]; i < open[key].size(); ++i) {
+                CMidiEvent* note = open[key][i];
+                note->SetLength(std::max(1, NextBarStart(beats, note->GetTick() + 1) - note->GetTick()));
+            }
+    }
+
+    // Key changes start bars in this program's notation.
+    if (song.GetKeySigTrack()) {
+        std::vector<std::pair<int, std::pair<int, bool>>> moves;
+        for (const auto& entry : g_keySigMap)
+            if (!IsBarStart(beats, entry.first)) {
+                const auto* event = static_cast<const CKeySigEvent*>(entry.second);
+                moves.push_back({entry.first, {event->GetKey(), event->IsMinor()}});
+            }
+        for (const auto& move : moves) {
+            int measure = 0, beat = 0, inBeat = 0;
+            beats.TickToMBT(move.first, measure, beat, inBeat);
+            g_keySigMap.RemoveAt(move.first);
+            g_keySigMap.SetKeySig(beats.MeasureToTick(measure, 0, 0), move.second.first,
+                                  move.second.second);
+        }
+    }
+    const auto firstKey = g_keySigMap.begin();
+    for (int ch = 0; ch < kChannels; ++ch) {
+        CMidiTrack* track = state.channelTracks[ch];
+        if (track->GetKind() == TK_DRUM || firstKey == g_keySigMap.end())
+            continue;
+        const auto* keySig = static_cast<const CKeySigEvent*>(firstKey->second);
+        track->ModifyScale(0).SetAccidentals(g_keySigMap.GetKeyAt(0));
+        track->ModifyScale(0).SetMinor(keySig->IsMinor());
+    }
+
+    for (CTrack* track : song.GetTracks()) {
+        if (track->GetName().IsEmpty()) {
+            CString name;
+            name.Format("%s% 2d", "TRACK", track->GetId() + 1);
+            track->SetName(name);
+        }
+    }
+
+    const int partEnd = NextBarStart(beats, state.highestTick);
+    for (int ch = 0; ch < kChannels; ++ch) {
+        CEventList& list = state.lists[ch];
+        if (list.empty())
+            continue;
+        CMidiTrack* track = state.channelTracks[ch];
+        std::unique_ptr<CPart> newPart = track->CreatePart(nullptr);
+        newPart->SetTick(0);
+        newPart->SetLength(partEnd);
+        newPart->SetName(track->GetName());
+        CPart* part = track->AddPart(std::move(newPart));
+        CEventList& events = part->GetEvents();
+        std::vector<CMidiEvent*> longNotes;
+        for (const auto& entry : list) {
+            auto* event = static_cast<CMidiEvent*>(entry.second);
+            event->SetPort(0);
+            event->SetChannel(ch);
+            event->SetTrack(track, false);
+            events.Insert(event, entry.first);
+            if (event->GetKind() == MEK_NOTE && event->GetLength() > kMaxNoteLength)
+                longNotes.push_back(event);
+        }
+        list.RemoveAll();
+        for (CMidiEvent* note : longNotes)
+            SplitLongNote(events, note);
+    }
+
+    song.UpdateEnd(true);
+    for (CTrack* track : song.GetTracks()) {
+        if (track->GetKind() != TK_DRUM)
+            continue;
+        track->SetKind(TK_MIDI);
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track))
+            midi->ModifyClef(0).SetCode(3);
+    }
+}
+
+struct CMidiFile::WriteState {
+    std::vector<BYTE> out;
+    int controllers[kChannels][128];
+    int pressure[kChannels];
+    int bendA[kChannels];
+    int masterVolume;  // bytes 4 and 5 of the last master-volume message, -1 none
+    int runningStatus;
+    CEventList owned;  // the events the writer made (conductor, names, loop marker)
+    CPlayOrder order;
+    int limitTick = 0;
+    bool stopped = false;
+
+    void ClearCaches()
+    {
+        for (auto& channel : controllers)
+            std::fill(std::begin(channel), std::end(channel), -1);
+        std::fill(std::begin(pressure), std::end(pressure), -1);
+        std::fill(std::begin(bendA), std::end(bendA), INT32_MIN);
+        masterVolume = -1;
+        runningStatus = 0;
+    }
+    CMidiEvent* Own(CMidiEvent* event)
+    {
+        owned.Add(event);
+        return event;
+    }
+    void PutStatus(int status)
+    {
+        if (status != runningStatus)
+            out.push_back(BYTE(status));
+        runningStatus = status;
+    }
+};
+
+namespace {
+
+// Whether the writer's caches make the event redundant; records it otherwise.
+bool DropRepeat(int kind, const CMidiEvent& event, int (*controllers)[128],
+                int* pressure, int* bendA, int& masterVolume)
+{
+    const int ch = event.GetChannel() & 0x0F;
+    switch (kind) {
+    case MEK_CONTROL_CHANGE:
+    case MEK_NRPN:
+    case MEK_RPN:
+    case MEK_PAIRED_CONTROL_CHANGE: {
+        const int a = event.GetA();
+        if (a == 0 || a == 32 || (a >= 98 && a <= 101) || a == 120 || a == 123)
+            return false;
+        int& cached = controllers[ch][a & 0x7F];
+        if (cached == event.GetB())
+            return true;
+        cached = event.GetB();
+        return false;
+    }
+    case MEK_CHANNEL_PRESSURE:
+        if (pressure[ch] == event.GetA())
+            return true;
+        pressure[ch] = event.GetA();
+        return false;
+    case MEK_PITCH_BEND:  // a holds both data bytes
+        if (bendA[ch] == event.GetA())
+            return true;
+        bendA[ch] = event.GetA();
+        return false;
+    case MEK_SYSEX:
+        if (event.GetDataLength() >= 6 &&
+            StartsWith(event.GetData(), event.GetDataLength(), kMasterVolumeHead, 4)) {
+            const int value = event.GetData()[4] << 8 | event.GetData()[5];
+            if (masterVolume == value)
+                return true;
+            masterVolume = value;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void CMidiFile::Write(CFile* file)
+{
+    const std::vector<BYTE> bytes = WriteBytes();
+    file->Write(bytes.data(), UINT(bytes.size()));
+}
+
+std::vector<BYTE> CMidiFile::WriteBytes()
+{
+    CSong& song = *m_pSong;
+    WriteState state;
+    {
+        CSongLock lock = song.Lock();
+        state.order.Build(song);
+    }
+    const CBeatMap& beats = *CBeatMap::GetGlobal();
+    state.limitTick = beats.MeasureToTick(CSong::kMaxMeasures, 0, 0);
+    std::vector<CMidiTrack*> tracks;
+    for (CTrack* track : song.GetTracks())
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track))
+            tracks.push_back(midi);
+
+    std::vector<BYTE>& out = state.out;
+    PutText(out, "MThd");
+    PutBig(out, 6, 4);
+    PutBig(out, 1, 2);
+    PutBig(out, std::uint32_t(tracks.size() + 1), 2);
+    PutBig(out, g_nSmfDivision, 2);
+
+    auto unroll = [&](std::vector<const CMidiEvent*> sources) {
+        std::stable_sort(sources.begin(), sources.end(),
+                         [](const CMidiEvent* x, const CMidiEvent* y) { return x->GetTick() < y->GetTick(); });
+        std::vector<SOutEvent> result;
+        auto copy = [&](const CMidiEvent& event, int songTick, int outTick) {
+            const int kind = event.GetKind();
+            if (kind == MEK_NONE || kind == 12 || kind == 13 || kind == 14 || kind == MEK_REST)
+                return;
+            if (kind == MEK_NOTE) {
+                if (event.GetB() < 1 || event.GetLength() < 1)
+                    return;
+                const int placed = std::max(0, outTick + event.GetStartOffset());
+                if (!event.IsTied()) {
+                    result.push_back({placed, &event, false});
+                    result.push_back(
+                        {std::max(placed, placed + event.GetLength() + event.GetLengthOffset()), &event, true});
+                } else if (event.GetTieTo() != -1 && event.GetTieFrom() == -1) {
+                    result.push_back({placed, &event, false});
+                } else if (event.GetTieTo() == -1) {
+                    result.push_back({placed + event.GetLength(), &event, true});
+                }
+                return;
+            }
+            if (kind == MEK_META) {
+                const int type = event.GetA();
+                if ((type == 2 || type == 3) && songTick != outTick)
+                    return;
+                if (type == META_LYRIC && (songTick != outTick || event.GetStem() != 0))
+                    return;
+            }
+            result.push_back({outTick, &event, false});
+        };
+        auto copyRange = [&](int from, int to, int outStart) {
+            auto it = std::lower_bound(sources.begin(), sources.end(), from,
+                                       [](const CMidiEvent* e, int t) { return e->GetTick() < t; });
+            for (; it != sources.end() && (*it)->GetTick() < to; ++it) {
+                const int outTick = outStart + ((*it)->GetTick() - from);
+                if (outTick >= state.limitTick) {
+                    state.stopped = true;
+                    return false;
+                }
+                copy(**it, (*it)->GetTick(), outTick);
+            }
+            return true;
+        };
+        state.order.BeginSegments();
+        SPlaySegment segment;
+        int outEnd = 0;
+        bool first = true;
+        bool whole = true;
+        while (whole && state.order.NextSegment(segment)) {
+            int outStart = first ? segment.sourceStart : outEnd;
+            if (!first && !IsBarStart(beats, outStart))
+                outStart = NextBarStart(beats, outStart);
+            first = false;
+            whole = copyRange(segment.sourceStart, segment.sourceEnd, outStart);
+            outEnd = outStart + (segment.sourceEnd - segment.sourceStart);
+        }
+        // The walk covers the song up to its end; what stands on the end tick itself is played
+        // last (the loop marker of a song-end loop).
+        const int songEnd = state.order.GetSongEnd();
+        if (whole)
+            copyRange(songEnd, songEnd + 1, first ? songEnd : outEnd);
+        if (state.stopped && !m_bLimitShown) {
+            m_bLimitShown = true;
+            ShowMidiAlert("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。",
+                          EMidiAlert::Warning);
+        }
+        std::stable_sort(result.begin(), result.end(),
+                         [](const SOutEvent& x, const SOutEvent& y) { return x.tick < y.tick; });
+        return result;
+    };
+
+    auto writeEvent = [&](const SOutEvent& item, int delta) {
+        const CMidiEvent& event = *item.event;
+        const int ch = event.GetChannel() & 0x0F;
+        const int kind = item.noteOff ? MEK_NOTE_OFF : event.GetKind();
+        if (kind == MEK_NONE || kind == 12 || kind == 13 || kind == 14 || kind == MEK_REST)
+            return false;
+        if (DropRepeat(kind, event, state.controllers, state.pressure, state.bendA,
+                       state.masterVolume))
+            return false;
+        PutVarLen(out, std::uint32_t(delta));
+        const int a = event.GetA();
+        const int b = event.GetB();
+        switch (kind) {
+        case MEK_NOTE:
+            state.PutStatus(0x90 | ch);
+            out.push_back(BYTE(a & 0x7F));
+            out.push_back(BYTE(b & 0x7F));
+            break;
+        case MEK_NOTE_OFF:
+            state.PutStatus(0x80 | ch);
+            out.push_back(BYTE(a & 0x7F));
+            out.push_back(BYTE(event.GetC() & 0x7F));
+            break;
+        case MEK_PROGRAM_CHANGE:
+            state.PutStatus(0xC0 | ch);
+            out.push_back(BYTE(a & 0x7F));
+            break;
+        case MEK_CONTROL_CHANGE:
+            state.PutStatus(0xB0 | ch);
+            out.push_back(BYTE(a & 0x7F));
+            out.push_back(BYTE(b & 0x7F));
+            break;
+        case MEK_SYSEX:
+            out.push_back(0xF0);
+            PutVarLen(out, std::uint32_t(event.GetDataLength() + 1));
+            out.insert(out.end(), event.GetData(), event.GetData() + event.GetDataLength());
+            out.push_back(0xF7);
+            state.runningStatus = 0;
+            break;
+        case MEK_POLY_PRESSURE:
+            state.PutStatus(0xA0 | ch);
+            out.push_back(BYTE(a & 0x7F));
+            out.push_back(BYTE(b & 0x7F));
+            break;
+        case MEK_CHANNEL_PRESSURE:
+            state.PutStatus(0xD0 | ch);
+            out.push_back(BYTE(a & 0x7F));
+            break;
+        case MEK_PITCH_BEND:
+            state.PutStatus(0xE0 | ch);
+            out.push_back(BYTE(a & 0x7F));
+            out.push_back(BYTE(((a - 8192) >> 7) & 0x7F));
+            break;
+        case MEK_META:
+            out.push_back(0xFF);
+            out.push_back(BYTE(a));
+            PutVarLen(out, std::uint32_t(event.GetDataLength()));
+            if (event.GetDataLength())
+                out.insert(out.end(), event.GetData(), event.GetData() + event.GetDataLength());
+            state.runningStatus = 0;
+            break;
+        case MEK_NRPN:
+        case MEK_RPN: {
+            // The parameter number is MSB x 256 + LSB, as the events hold it everywhere else.
+            const bool rpn = kind == MEK_RPN;
+            const int msb = (a >> 8) & 0x7F;
+            const int lsb = a & 0x7F;
+            state.PutStatus(0xB0 | ch);
+            const BYTE body[] = {BYTE(rpn ? 101 : 99), BYTE(msb), 0, BYTE(rpn ? 100 : 98), BYTE(lsb),
+                                 0, 6, BYTE((b >> 8) & 0x7F)};
+            out.insert(out.end(), std::begin(body), std::end(body));
+            if (!rpn || lsb == 1) {
+                const BYTE fine[] = {0, 38, BYTE(b & 0x7F)};
+                out.insert(out.end(), std::begin(fine), std::end(fine));
+            }
+            break;
+        }
+        case MEK_PAIRED_CONTROL_CHANGE: {
+            state.PutStatus(0xB0 | ch);
+            const BYTE body[] = {BYTE(kiv::PairedLsbController(a)), BYTE(kiv::PairedLowValue(b)), 0,
+                                 BYTE(kiv::PairedMsbController(a)), BYTE(kiv::PairedHighValue(b))};
+            out.insert(out.end(), std::begin(body), std::end(body));
+            break;
+        }
+        default:
+            return false;
+        }
+        return true;
+    };
+
+    auto writeChunk = [&](const std::vector<SOutEvent>& events, const BYTE* reset, int resetLength) {
+        state.ClearCaches();
+        PutText(out, "MTrk");
+        const size_t lengthAt = out.size();
+        PutBig(out, 0, 4);
+        if (reset) {
+            out.push_back(0);
+            out.push_back(0xF0);
+            PutVarLen(out, std::uint32_t(resetLength + 1));
+            out.insert(out.end(), reset, reset + resetLength);
+            out.push_back(0xF7);
+        }
+        int last = 0;
+        for (const SOutEvent& item : events)
+            if (writeEvent(item, item.tick - last))
+                last = item.tick;
+        const BYTE endOfTrack[] = {0, 0xFF, 0x2F, 0};
+        out.insert(out.end(), std::begin(endOfTrack), std::end(endOfTrack));
+        const std::uint32_t length = std::uint32_t(out.size() - lengthAt - 4);
+        for (int i = 0; i < 4; ++i)
+            out[lengthAt + size_t(i)] = BYTE(length >> (8 * (3 - i)));
+    };
+
+    auto partEvents = [](const CMusicTrack& track, std::vector<const CMidiEvent*>& sources) {
+        for (const auto& part : track.GetParts())
+            for (const auto& entry : part.second->GetEvents())
+                if (auto* event = dynamic_cast<const CMidiEvent*>(entry.second))
+                    sources.push_back(event);
+    };
+    auto text = [](const CString& utf8) { return kiv::Utf8ToCp936Lossy(utf8.view()); };
+
+    // The conductor chunk.
+    std::vector<const CMidiEvent*> conductor;
+    if (!song.GetAuthor().IsEmpty())
+        conductor.push_back(state.Own(MakeMeta(0, 0, 0, 2, text(song.GetAuthor()))));
+    if (!song.GetTitle().IsEmpty())
+        conductor.push_back(state.Own(MakeMeta(0, 0, 0, 3, text(song.GetTitle()))));
+    for (const auto& entry : g_tempoMap) {
+        const auto* tempo = static_cast<const CTempoEvent*>(entry.second);
+        const std::uint32_t value = std::uint32_t(tempo->GetTempo());
+        const std::string bytes = {char(value >> 16), char(value >> 8), char(value)};
+        conductor.push_back(state.Own(MakeMeta(0, 0, tempo->GetTick(), 0x51, bytes)));
+    }
+    for (const auto& entry : beats) {
+        const auto* beat = static_cast<const CBeatEvent*>(entry.second);
+        int power = 0;
+        while (power < 7 && (1 << power) < beat->GetDenominator())
+            ++power;
+        const std::string bytes = {char(beat->GetNumerator()), char(power), 24, 8};
+        conductor.push_back(state.Own(MakeMeta(0, 0, beat->GetTick(), 0x58, bytes)));
+    }
+    for (const auto& entry : g_keySigMap) {
+        const auto* key = static_cast<const CKeySigEvent*>(entry.second);
+        const std::string bytes = {char(key->GetKey()), char(key->IsMinor() ? 1 : 0)};
+        conductor.push_back(state.Own(MakeMeta(0, 0, key->GetTick(), 0x59, bytes)));
+    }
+    std::vector<const CMusicTrack*> specials;
+    for (CTrack* track : song.GetTrackList()) {
+        const int kind = track->GetKind();
+        if (kind == TK_MEMO || kind == TK_CODE_NAME || kind == TK_LYRICS || kind == TK_KEYSIG ||
+            kind == TK_VOLUME)
+            if (auto* music = dynamic_cast<const CMusicTrack*>(track))
+                specials.push_back(music);
+    }
+    if (song.GetVolumeTrack() &&
+        std::find(specials.begin(), specials.end(), song.GetVolumeTrack()) == specials.end())
+        specials.push_back(song.GetVolumeTrack());
+    for (const CMusicTrack* track : specials)
+        partEvents(*track, conductor);
+
+    const BYTE* reset = nullptr;
+    int resetLength = 0;
+    switch (GetPortEntry(0) ? GetPortEntry(0)->GetResetKind() : RESET_NONE) {
+    case RESET_GM: reset = kGMReset; resetLength = int(sizeof kGMReset); break;
+    case RESET_GS: reset = kGSReset; resetLength = int(sizeof kGSReset); break;
+    case RESET_XG: reset = kXGReset; resetLength = int(sizeof kXGReset); break;
+    default: break;
+    }
+    writeChunk(unroll(std::move(conductor)), reset, resetLength);
+
+    for (CMidiTrack* track : tracks) {
+        std::vector<const CMidiEvent*> sources;
+        if (track->GetId() == 0 && g_gameLoopSetting.enabled) {
+            int tick = song.GetSongEnd();
+            if (g_gameLoopSetting.mode == CGameLoopSetting::MODE_WHOLE_SONG)
+                tick = 0;
+            else if (g_gameLoopSetting.mode == CGameLoopSetting::MODE_FROM_MEASURE)
+                tick = beats.MeasureToTick(g_gameLoopSetting.measure, 0, 0);
+            auto* marker = state.Own(new CMidiEvent(LoopMarkerEvent()));
+            marker->SetTick(tick);
+            sources.push_back(marker);
+        }
+        if (!track->GetName().IsEmpty())
+            sources.push_back(state.Own(
+                MakeMeta(track->GetPort(), track->GetChannel(), 0, 3, text(track->GetName()))));
+        if (!track->GetComment().IsEmpty())
+            sources.push_back(state.Own(
+                MakeMeta(track->GetPort(), track->GetChannel(), 0, 1, text(track->GetComment()))));
+        partEvents(*track, sources);
+        writeChunk(unroll(std::move(sources)), nullptr, 0);
+    }
+    return std::move(state.out);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Reads a Standard MIDI File into a song and writes a song as one (format 1, division 480).
+//
+// Reading sorts channel messages into one ordinary track per channel, turns tempo, time and key
+// signature meta events into the conductor maps, files texts, lyrics and markers in the special
+// tracks and closes notes with their note-offs. The file is never trusted: the whole file is read
+// into memory first (so no length read from it can ask for more than the file holds) and every
+// count and length is checked against the bytes that are there. A file that is not a Standard
+// MIDI File throws the archive's format exception (ThrowFormatError); a chunk or a message cut
+// short throws CArchiveException(endOfFile). The song keeps what was read before the error.
+//
+// Writing puts the conductor data and the memo, chord-name, lyrics, key-signature and volume
+// tracks into the first chunk and each ordinary track into a chunk of its own, with the repeats
+// played out through the writer's own play-order table, so a song may be written while it plays.
+// Text meta events hold CP936 bytes, as the files do; the song's texts (UTF-8) are converted.
+//
+// Threads: user-interface thread. Writing takes the song lock only to build its play order; the
+// caller keeps the song from being edited meanwhile, as for any other read of the song.
+#include <cstddef>
+#include <vector>
+
+#include "CString.h"
+#include "WinTypes.h"
+
+class CArchive;
+class CFile;
+class CSong;
+
+class CMidiFile {
+public:
+    // percent 0..100, user the value given with the callback.
+    using ProgressCallback = void (*)(int percent, void* user);
+
+    explicit CMidiFile(CSong* song);
+    CMidiFile(const CMidiFile&) = delete;
+    CMidiFile& operator=(const CMidiFile&) = delete;
+    virtual ~CMidiFile();
+
+    // Storing runs Write on the archive's file; loading reads the rest of the archive and reports
+    // 100 percent at the end.
+    virtual void Serialize(CArchive& ar);
+    // Reads from the file's position to its end.
+    virtual void Read(CFile* file);
+    virtual void Write(CFile* file);
+    virtual void SetProgressCallback(ProgressCallback callback, void* user);
+
+    // Parses a whole file image; what Read and Serialize run.
+    void ReadBytes(const BYTE* data, size_t size);
+    // The whole file image Write writes.
+    std::vector<BYTE> WriteBytes();
+
+    // The header's format; -1 until a header was read.
+    int GetFormat() const { return m_nFormat; }
+    // The track name of the first chunk (UTF-8).
+    const CString& GetTitle() const { return m_strTitle; }
+
+private:
+    struct ReadState;
+    struct WriteState;
+
+    void ReadChunk(ReadState& state, size_t end, int chunkIndex);
+    void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);
+    void ReadSysEx(ReadState& state, int tick, const BYTE* data, int length);
+    void ReadControlChange(ReadState& state, int tick, int channel, int controller, int value);
+    void FinishRead(ReadState& state);
+    void ReportProgress(size_t position, size_t size);
+
+    CSong* m_pSong;
+    ProgressCallback m_pfnProgress = nullptr;
+    void* m_pProgressUser = nullptr;
+    int m_nLastPercent = 0;
+    int m_nFormat = -1;
+    CString m_strTitle;
+    CString m_strAuthor;
+    bool m_bLimitShown = false;
+};

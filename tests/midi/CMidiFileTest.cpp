@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CBeatEvent.h"
+#include "CBeatMap.h"
+#include "CException.h"
+#include "CFile.h"
+#include "CKeySigMap.h"
+#include "CKivSong.h"
+#include "CLyricsTrack.h"
+#include "CMidiEvent.h"
+#include "CMidiFile.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CTempoMap.h"
+#include "Cp936.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Be32(uint32_t v) { return {BYTE(v >> 24), BYTE(v >> 16), BYTE(v >> 8), BYTE(v)}; }
+
+// A file image: the header and one "MTrk" chunk per body, each body taken as it stands.
+Bytes Smf(int format, int division, const std::vector<Bytes>& bodies, int trackCount = -1)
+{
+    Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, BYTE(format)};
+    const int count = trackCount < 0 ? int(bodies.size()) : trackCount;
+    out.insert(out.end(), {BYTE(count >> 8), BYTE(count), BYTE(division >> 8), BYTE(division)});
+    for (const Bytes& body : bodies) {
+        out.insert(out.end(), {'M', 'T', 'r', 'k'});
+        Bytes length = Be32(uint32_t(body.size()));
+        out.insert(out.end(), length.begin(), length.end());
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
+}
+
+Bytes Concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
+
+enum class EOutcome { Read, FormatError, CutShort };
+
+// Reads the image into the song; what the reader made of it.
+EOutcome ReadInto(CKivSong& song, const Bytes& bytes, CMidiFile* fileOut = nullptr)
+{
+    CMidiFile local(&song);
+    CMidiFile& file = fileOut ? *fileOut : local;
+    try {
+        file.ReadBytes(bytes.data(), bytes.size());
+        return EOutcome::Read;
+    } catch (const CArchiveException& e) {
+        EXPECT_TRUE(e.m_cause == CArchiveException::badSchema ||
+                    e.m_cause == CArchiveException::endOfFile);
+        return e.m_cause == CArchiveException::badSchema ? EOutcome::FormatError : EOutcome::CutShort;
+    }
+}
+
+Bytes ReadWholeFile(const std::string& path)
+{
+    CFile file(path.c_str(), CFile::modeRead);
+    Bytes bytes(size_t(file.GetLength()));
+    EXPECT_EQ(file.Read(bytes.data(), UINT(bytes.size())), bytes.size());
+    return bytes;
+}
+
+CMidiTrack* TrackOnChannel(CKivSong& song, int channel)
+{
+    for (CTrack* track : song.GetTracks()) {
+        auto* midi = dynamic_cast<CMidiTrack*>(track);
+        if (midi && midi->GetChannel() == channel)
+            return midi;
+    }
+    return nullptr;
+}
+
+std::vector<const CMidiEvent*> EventsOf(const CMusicTrack& track)
+{
+    std::vector<const CMidiEvent*> events;
+    for (const auto& part : track.GetParts())
+        for (const auto& entry : part.second->GetEvents())
+            events.push_back(static_cast<const CMidiEvent*>(entry.second));
+    return events;
+}
+
+// A note as the file's listener hears it.
+struct SNote {
+    int channel, key, velocity, start, end;
+    auto operator<=>(const SNote&) const = default;
+};
+
+// The notes with tie chains joined, as a sorted list.
+std::vector<SNote> NotesOf(CKivSong& song)
+{
+    std::vector<SNote> notes;
+    for (CTrack* track : song.GetTracks()) {
+        std::vector<const CMidiEvent*> events = EventsOf(*static_cast<CMusicTrack*>(track));
+        for (const CMidiEvent* e : events) {
+            if (e->GetKind() != MEK_NOTE || (e->IsTied() && e->GetTieFrom() != -1))
+                continue;
+            int end = e->GetTick() + e->GetLength();
+            // A split note's head keeps its former length in the third link.
+            if (e->IsTied() && e->GetThirdLink() > 0)
+                end = e->GetTick() + e->GetThirdLink();
+            notes.push_back({e->GetChannel(), e->GetA(), e->GetB(), e->GetTick(), end});
+        }
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+class MidiFileTest : public ::testing::Test {
+protected:
+    // Track ids count from 0 for an import, as the import driver sets them.
+    void SetUp() override { CTrack::s_nNextId = 0; }
+    CKivSong m_song;
+};
+
+// Every file of the test data either reads or is refused with the archive's exception; the
+// damaged and foreign ones are refused.
+TEST_F(MidiFileTest, TestDataFilesReadOrFailCleanly)
+{
+    const std::set<std::string> refused = {
+        // test-corrupt-file-extra-byte.mid has one byte after its only chunk: junk after the last
+        // chunk, which reads.
+        "test-corrupt-file-missing-byte.mid",
+        "test-empty-file.mid", "test-not-a-midi-file.mid",
+        "test-2-tracks-type-2.mid",  // format 2 is not read
+    };
+    int files = 0;
+    for (const char* dir : {"/midi/edge", "/midi/songs"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + dir)) {
+            const std::string name = entry.path().filename().string();
+            SCOPED_TRACE(name);
+            ++files;
+            CKivSong song;
+            const EOutcome outcome = ReadInto(song, ReadWholeFile(entry.path().string()));
+            EXPECT_EQ(outcome != EOutcome::Read, refused.count(name) == 1);
+            if (outcome == EOutcome::Read && std::string(dir) == "/midi/songs") {
+                EXPECT_FALSE(NotesOf(song).empty());
+            }
+        }
+    }
+    EXPECT_GT(files, 70);
+}
+
+struct SDamaged {
+    const char* name;
+    Bytes bytes;
+    EOutcome outcome;
+};
+
+TEST_F(MidiFileTest, DamagedStreams)
+{
+    const Bytes note = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    const Bytes overlongDelta(17, 0x80);
+    const std::vector<SDamaged> cases = {
+        {"empty", {}, EOutcome::FormatError},
+        {"header tag only", {'M', 'T', 'h', 'd'}, EOutcome::CutShort},
+        {"header length 5", {'M', 'T', 'h', 'd', 0, 0, 0, 5, 0, 0, 0, 1, 0}, EOutcome::FormatError},
+        {"division 0", Smf(0, 0, {Concat(note, kEnd)}), EOutcome::FormatError},
+        {"time-code division", Smf(0, 0xE728, {Concat(note, kEnd)}), EOutcome::FormatError},
+        {"format 2", Smf(2, 96, {Concat(note, kEnd)}), EOutcome::FormatError},
+        {"chunk length past the end",
+         [&] { Bytes b = Smf(0, 96, {Concat(note, kEnd)}); b[21] += 1; return b; }(),
+         EOutcome::CutShort},
+        {"huge chunk length",
+         [&] { Bytes b = Smf(0, 96, {kEnd}); b[18] = 0x7F; return b; }(), EOutcome::CutShort},
+        {"unbounded delta", Smf(0, 96, {Concat(overlongDelta, {0x00, 0xFF, 0x2F, 0x00})}),
+         EOutcome::FormatError},
+        {"sysex length past the chunk", Smf(0, 96, {Concat(note, {0x00, 0xF0, 0x20, 0x7E, 0xF7})}),
+         EOutcome::Read},
+        {"meta length past the chunk", Smf(0, 96, {Concat(note, {0x00, 0xFF, 0x01, 0x7F, 'a'})}),
+         EOutcome::Read},
+        {"meta length of five bytes", Smf(0, 96, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00}}),
+         EOutcome::FormatError},
+        {"message cut by the chunk end", Smf(0, 96, {{0x00, 0x90, 60}}), EOutcome::CutShort},
+        {"running status without a status", Smf(0, 96, {Concat({0x00, 0x40, 0x00}, kEnd)}),
+         EOutcome::Read},
+        {"no end of track", Smf(0, 96, {note}), EOutcome::Read},
+        {"junk after the last chunk", Concat(Smf(0, 96, {Concat(note, kEnd)}), {1, 2, 3, 'M', 'T'}),
+         EOutcome::Read},
+        {"fewer chunks than counted", Smf(1, 96, {Concat(note, kEnd)}, 5), EOutcome::Read},
+        {"huge deltas past the tick limit",
+         Smf(0, 1, {Concat({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0}, kEnd)}),
+         EOutcome::Read},
+    };
+    for (const SDamaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivSong song;
+        EXPECT_EQ(ReadInto(song, c.bytes), c.outcome);
+    }
+}
+
+TEST_F(MidiFileTest, UnknownChunkIsSkipped)
+{
+    Bytes bytes = Smf(0, 96, {Concat({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}, kEnd)});
+    const Bytes junk = {'J', 'u', 'n', 'k', 0, 0, 0, 2, 'x', 'y'};
+    bytes.insert(bytes.begin() + 14, junk.begin(), junk.end());
+    ASSERT_EQ(ReadInto(m_song, bytes), EOutcome::Read);
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 100, 0, 480}}));
+}
+
+// Every prefix of a real file reads or fails with the archive's exception.
+TEST_F(MidiFileTest, EveryPrefixOfARealFile)
+{
+    const Bytes whole = ReadWholeFile(std::string(KIV_TESTDATA_DIR) + "/midi/songs/MIDI_sample-480.mid");
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        CKivSong song;
+        ReadInto(song, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
+    }
+}
+
+TEST_F(MidiFileTest, TicksScaleFromTheFileDivision)
+{
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 96, {Concat({0x30, 0x90, 60, 100, 0x30, 0x80, 60, 0}, kEnd)})),
+              EOutcome::Read);
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 100, 240, 480}}));
+}
+
+TEST_F(MidiFileTest, ChannelsFillTheirTracksAndTheDrumTrackIsNamed)
+{
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480,
+                                   {Concat({0x00, 0x91, 60, 100, 0x83, 0x60, 0x81, 60, 0x40, 0x00,
+                                            0x99, 36, 90, 0x00, 0xFF, 0x03, 0x02, 'T', 't'},
+                                           kEnd)})),
+              EOutcome::Read);
+    EXPECT_EQ(m_song.GetTitle(), CString("Tt"));
+    EXPECT_EQ(m_song.GetTracks().size(), 16u);
+    CMidiTrack* one = TrackOnChannel(m_song, 1);
+    CMidiTrack* drums = TrackOnChannel(m_song, 9);
+    ASSERT_TRUE(one && drums);
+    EXPECT_EQ(EventsOf(*one).size(), 1u);
+    EXPECT_EQ(EventsOf(*one)[0]->GetC(), 0x40);  // the note-off's release velocity
+    EXPECT_EQ(drums->GetKind(), TK_MIDI);
+    EXPECT_EQ(drums->GetClef(0).GetCode(), 3);
+    EXPECT_EQ(drums->GetName(), CString("TRACK 10"));
+    EXPECT_EQ(TrackOnChannel(m_song, 0)->GetName(), CString("TRACK 1"));
+    // The drum note has no note-off: it lasts to the next bar line.
+    EXPECT_EQ(NotesOf(m_song)[1].start, 480);
+    EXPECT_EQ(NotesOf(m_song)[1].end, 1920);
+}
+
+TEST_F(MidiFileTest, RegisteredParametersAndDroppedControllers)
+{
+    // 101 = 0, 100 = 0, 6 = 12; sustain and modulation; then 101/100 = 0 with an NRPN between.
+    const Bytes body = {0x00, 0xB0, 101, 0, 0x00, 100, 0, 0x00, 6, 12, 0x00, 64, 127, 0x00, 1, 5,
+                        0x00, 7, 90, 0x00, 101, 0, 0x00, 100, 0, 0x00, 98, 1, 0x00, 99, 2,
+                        0x00, 6, 3};
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+    std::vector<const CMidiEvent*> events = EventsOf(*TrackOnChannel(m_song, 0));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]->GetKind(), MEK_RPN);
+    EXPECT_EQ(events[0]->GetA(), 0);
+    EXPECT_EQ(events[0]->GetB(), 12 * 256 + 6);
+    EXPECT_EQ(events[1]->GetKind(), MEK_CONTROL_CHANGE);
+    EXPECT_EQ(events[1]->GetA(), 7);
+}
+
+TEST_F(MidiFileTest, ConductorAndChineseLyric)
+{
+    const std::string lyric = kiv::Utf8ToCp936Lossy("春天");
+    Bytes body = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 0x04, 3, 3, 24, 8,
+                  0x00, 0xFF, 0x59, 0x02, 0xFE, 0x01, 0x00, 0xFF, 0x05, BYTE(lyric.size())};
+    body.insert(body.end(), lyric.begin(), lyric.end());
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+    EXPECT_EQ(g_tempoMap.GetTempo(0), 500000);
+    int numerator = 0, denominator = 0;
+    CBeatMap::GetGlobal()->GetBeatAt(0, numerator, denominator);
+    EXPECT_EQ(numerator, 3);
+    EXPECT_EQ(denominator, 8);
+    EXPECT_EQ(g_keySigMap.GetKeyAt(0), -2);
+    std::vector<const CMidiEvent*> lyrics = EventsOf(*m_song.GetLyricsTrack());
+    ASSERT_EQ(lyrics.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(lyrics[0]->GetData()), size_t(lyrics[0]->GetDataLength())),
+              lyric);
+    EXPECT_EQ(lyrics[0]->GetStem(), 0);
+}
+
+}  // namespace
