@@ -49,18 +49,15 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
     return pos;
 }
 
-void CEventList::Reorder(const std::vector<std::pair<const_iterator, int>>& order)
+void CEventList::Reorder(const std::vector<value_type>& order)
 {
     m_pSerialIndex.reset();
-    std::vector<Base::node_type> nodes;
-    nodes.reserve(order.size());
-    for (const auto& [pos, tick] : order) {
-        nodes.push_back(Base::extract(pos));
-        nodes.back().key() = tick;
-    }
-    // In ascending order every entry goes to the end, where the hint puts it in constant time.
-    for (auto& node : nodes)
-        Base::insert(Base::cend(), std::move(node));
+    // The entries go without releasing and come back without taking: each event keeps the one
+    // reference the list holds. In ascending order every entry goes to the end, where the hint
+    // files it in constant time.
+    Base::clear();
+    for (const value_type& entry : order)
+        Base::insert(Base::cend(), entry);
 }
 
 void CEventList::Unindex(const_iterator pos)

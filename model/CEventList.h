@@ -49,10 +49,10 @@ public:
     // removes the entries; returns last.
     const_iterator Erase(const_iterator first, const_iterator last);
     const_iterator EraseAt(const_iterator pos) { return Erase(pos, std::next(pos)); }
-    // Files every entry again at once: order names each entry of the list once, in its new
-    // order, with its new key; the keys must not descend. Linear apart from taking the entries
-    // out; the events keep their references. The caller sets the events' ticks.
-    void Reorder(const std::vector<std::pair<const_iterator, int>>& order);
+    // Files every entry again at once: order names each event of the list once, in its new
+    // order, with its new key; the keys must not descend. Linear; the events keep their
+    // references. The caller sets the events' ticks.
+    void Reorder(const std::vector<value_type>& order);
     void RemoveAll() { Erase(begin(), end()); }
 
     const_iterator Begin() const { return Base::cbegin(); }

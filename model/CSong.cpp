@@ -1256,7 +1256,7 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         }
         // Merged with the entries that stay, which come first at a tick. Between builds the list
         // only lost entries, so each line still meets its entries in list order.
-        std::vector<std::pair<CEventList::const_iterator, int>> order;
+        std::vector<CEventList::value_type> order;
         order.reserve(list.size());
         std::unordered_map<int, size_t> cursors;
         size_t singleCursor = 0;
@@ -1273,11 +1273,11 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
                     continue;
             }
             for (; next != moved.end() && next->tick < it->first; ++next)
-                order.emplace_back(next->node, next->tick);
-            order.emplace_back(it, it->first);
+                order.emplace_back(next->tick, next->node->second);
+            order.emplace_back(*it);
         }
         for (; next != moved.end(); ++next)
-            order.emplace_back(next->node, next->tick);
+            order.emplace_back(next->tick, next->node->second);
         for (const Moved& m : moved)
             m.node->second->SetTick(m.tick);
         list.Reorder(order);
