@@ -8,18 +8,13 @@
 
 static_assert(std::endian::native == std::endian::little, "the archive writes host order");
 
-namespace {
-constexpr size_t kBufferSize = 64 * 1024;
-}
-
-CArchive::CArchive(CFile* file, UINT mode) : m_file(file), m_mode(mode)
+CArchive::CArchive(CFile* file, UINT mode)
+    : m_file(file), m_mode(mode), m_buffer(new BYTE[kBufferSize])
 {
     if (IsLoading()) {
         ULONGLONG length = m_file->GetLength();
         ULONGLONG pos = m_file->GetPosition();
         m_fileLeft = length > pos ? length - pos : 0;
-    } else {
-        m_buffer.reserve(kBufferSize);
     }
 }
 
@@ -35,48 +30,50 @@ CArchive::~CArchive()
 
 void CArchive::Flush()
 {
-    if (IsStoring() && !m_buffer.empty()) {
-        m_file->Write(m_buffer.data(), UINT(m_buffer.size()));
-        m_buffer.clear();
+    if (IsStoring() && m_bufferPos > 0) {
+        // Emptied first: a failed write must not be written again by the destructor.
+        const size_t count = m_bufferPos;
+        m_bufferPos = 0;
+        m_file->Write(m_buffer.get(), UINT(count));
     }
 }
 
 void CArchive::Close()
 {
     Flush();
-    if (IsLoading() && m_bufferPos < m_buffer.size()) {
+    if (IsLoading() && m_bufferPos < m_bufferEnd) {
         // Give the unread bytes back so the file position is where the records ended.
-        m_file->Seek(-LONGLONG(m_buffer.size() - m_bufferPos), CFile::current);
+        m_file->Seek(-LONGLONG(m_bufferEnd - m_bufferPos), CFile::current);
     }
     m_file = nullptr;
 }
 
-void CArchive::Write(const void* data, UINT count)
+void CArchive::WriteSlow(const void* data, UINT count)
 {
     if (!IsStoring())
         throw CArchiveException(CArchiveException::readOnly);
     const BYTE* p = static_cast<const BYTE*>(data);
-    if (m_buffer.size() + count > kBufferSize) {
-        Flush();
-        if (count >= kBufferSize) {
-            m_file->Write(p, count);
-            return;
-        }
+    Flush();
+    if (count >= kBufferSize) {
+        m_file->Write(p, count);
+        return;
     }
-    m_buffer.insert(m_buffer.end(), p, p + count);
+    std::memcpy(m_buffer.get(), p, count);
+    m_bufferPos = count;
 }
 
+// Moves the unread bytes to the front and reads as many more as the buffer holds.
 void CArchive::FillBuffer()
 {
-    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + std::ptrdiff_t(m_bufferPos));
+    const size_t kept = m_bufferEnd - m_bufferPos;
+    std::memmove(m_buffer.get(), m_buffer.get() + m_bufferPos, kept);
     m_bufferPos = 0;
-    size_t want = size_t(std::min<ULONGLONG>(m_fileLeft, kBufferSize));
+    m_bufferEnd = kept;
+    size_t want = size_t(std::min<ULONGLONG>(m_fileLeft, kBufferSize - kept));
     if (want == 0)
         return;
-    size_t old = m_buffer.size();
-    m_buffer.resize(old + want);
-    UINT got = m_file->Read(m_buffer.data() + old, UINT(want));
-    m_buffer.resize(old + got);
+    UINT got = m_file->Read(m_buffer.get() + kept, UINT(want));
+    m_bufferEnd = kept + got;
     m_fileLeft = got < want ? 0 : m_fileLeft - got;
 }
 
@@ -87,21 +84,23 @@ UINT CArchive::Read(void* data, UINT count)
     BYTE* out = static_cast<BYTE*>(data);
     UINT done = 0;
     while (done < count) {
-        if (m_bufferPos == m_buffer.size()) {
+        if (m_bufferPos == m_bufferEnd) {
             FillBuffer();
-            if (m_buffer.empty())
+            if (m_bufferEnd == 0)
                 break;
         }
-        size_t n = std::min<size_t>(count - done, m_buffer.size() - m_bufferPos);
-        std::memcpy(out + done, m_buffer.data() + m_bufferPos, n);
+        size_t n = std::min<size_t>(count - done, m_bufferEnd - m_bufferPos);
+        std::memcpy(out + done, m_buffer.get() + m_bufferPos, n);
         m_bufferPos += n;
         done += UINT(n);
     }
     return done;
 }
 
-void CArchive::ReadExact(void* data, size_t count)
+void CArchive::ReadExactSlow(void* data, size_t count)
 {
+    if (!IsLoading())
+        throw CArchiveException(CArchiveException::writeOnly);
     if (count > BytesLeft())
         throw CArchiveException(CArchiveException::endOfFile);
     if (Read(data, UINT(count)) != count)
@@ -110,7 +109,7 @@ void CArchive::ReadExact(void* data, size_t count)
 
 ULONGLONG CArchive::BytesLeft() const
 {
-    return IsLoading() ? m_fileLeft + (m_buffer.size() - m_bufferPos) : 0;
+    return IsLoading() ? m_fileLeft + (m_bufferEnd - m_bufferPos) : 0;
 }
 
 void CArchive::CheckCount(LONGLONG count, ULONGLONG minItemBytes) const
@@ -121,41 +120,6 @@ void CArchive::CheckCount(LONGLONG count, ULONGLONG minItemBytes) const
         ThrowFormatError();
 }
 
-namespace {
-template <typename T>
-void Put(CArchive& ar, T v)
-{
-    ar.Write(&v, sizeof v);
-}
-template <typename T>
-void Get(CArchive& ar, T& v)
-{
-    ar.ReadExact(&v, sizeof v);
-}
-}  // namespace
-
-CArchive& CArchive::operator<<(std::int32_t v) { Put(*this, v); return *this; }
-CArchive& CArchive::operator<<(std::uint32_t v) { Put(*this, v); return *this; }
-CArchive& CArchive::operator<<(std::int16_t v) { Put(*this, v); return *this; }
-CArchive& CArchive::operator<<(std::uint16_t v) { Put(*this, v); return *this; }
-CArchive& CArchive::operator<<(BYTE v) { Put(*this, v); return *this; }
-CArchive& CArchive::operator<<(bool v) { Put(*this, BYTE(v ? 1 : 0)); return *this; }
-CArchive& CArchive::operator<<(double v) { Put(*this, v); return *this; }
-
-CArchive& CArchive::operator>>(std::int32_t& v) { Get(*this, v); return *this; }
-CArchive& CArchive::operator>>(std::uint32_t& v) { Get(*this, v); return *this; }
-CArchive& CArchive::operator>>(std::int16_t& v) { Get(*this, v); return *this; }
-CArchive& CArchive::operator>>(std::uint16_t& v) { Get(*this, v); return *this; }
-CArchive& CArchive::operator>>(BYTE& v) { Get(*this, v); return *this; }
-CArchive& CArchive::operator>>(double& v) { Get(*this, v); return *this; }
-
-CArchive& CArchive::operator>>(bool& v)
-{
-    BYTE b = 0;
-    Get(*this, b);
-    v = b != 0;
-    return *this;
-}
 
 // Length prefix: < 255 in one byte; < 65534 as FF + 16 bits; otherwise FF FFFF + 32 bits.
 // FF FFFE introduces the Unicode form, whose own prefix follows.

@@ -3,9 +3,10 @@
 // the framework's length prefix. Loading never trusts the bytes: a short read throws
 // CArchiveException(endOfFile); a count or length that the bytes left cannot hold throws the
 // format exception (CArchiveException(badSchema)) before anything is allocated.
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "CException.h"
 #include "CString.h"
@@ -29,11 +30,29 @@ public:
     void Flush();
     void Close();
 
-    void Write(const void* data, UINT count);
+    // A song file is millions of small fields: the common case, a field that fits the buffer,
+    // is inline; the rest goes out of line.
+    void Write(const void* data, UINT count)
+    {
+        if (m_mode == store && count <= kBufferSize - m_bufferPos) {
+            std::memcpy(m_buffer.get() + m_bufferPos, data, count);
+            m_bufferPos += count;
+            return;
+        }
+        WriteSlow(data, count);
+    }
     // Reads up to count bytes; fewer only at the end of the file.
     UINT Read(void* data, UINT count);
     // Reads exactly count bytes or throws endOfFile.
-    void ReadExact(void* data, size_t count);
+    void ReadExact(void* data, size_t count)
+    {
+        if (m_mode == load && count <= m_bufferEnd - m_bufferPos) {
+            std::memcpy(data, m_buffer.get() + m_bufferPos, count);
+            m_bufferPos += count;
+            return;
+        }
+        ReadExactSlow(data, count);
+    }
 
     // Bytes between the read position and the end of the file.
     ULONGLONG BytesLeft() const;
@@ -41,23 +60,29 @@ public:
     // least minItemBytes each fit in what is left; otherwise the format exception.
     void CheckCount(LONGLONG count, ULONGLONG minItemBytes) const;
 
-    CArchive& operator<<(std::int32_t v);
-    CArchive& operator<<(std::uint32_t v);
-    CArchive& operator<<(std::int16_t v);
-    CArchive& operator<<(std::uint16_t v);
-    CArchive& operator<<(BYTE v);
-    CArchive& operator<<(bool v);
-    CArchive& operator<<(double v);
+    CArchive& operator<<(std::int32_t v) { return Put(v); }
+    CArchive& operator<<(std::uint32_t v) { return Put(v); }
+    CArchive& operator<<(std::int16_t v) { return Put(v); }
+    CArchive& operator<<(std::uint16_t v) { return Put(v); }
+    CArchive& operator<<(BYTE v) { return Put(v); }
+    CArchive& operator<<(bool v) { return Put(BYTE(v ? 1 : 0)); }
+    CArchive& operator<<(double v) { return Put(v); }
     CArchive& operator<<(const CString& s) { WriteString(s.view()); return *this; }
     CArchive& operator<<(char) = delete;
 
-    CArchive& operator>>(std::int32_t& v);
-    CArchive& operator>>(std::uint32_t& v);
-    CArchive& operator>>(std::int16_t& v);
-    CArchive& operator>>(std::uint16_t& v);
-    CArchive& operator>>(BYTE& v);
-    CArchive& operator>>(bool& v);
-    CArchive& operator>>(double& v);
+    CArchive& operator>>(std::int32_t& v) { return Get(v); }
+    CArchive& operator>>(std::uint32_t& v) { return Get(v); }
+    CArchive& operator>>(std::int16_t& v) { return Get(v); }
+    CArchive& operator>>(std::uint16_t& v) { return Get(v); }
+    CArchive& operator>>(BYTE& v) { return Get(v); }
+    CArchive& operator>>(double& v) { return Get(v); }
+    CArchive& operator>>(bool& v)
+    {
+        BYTE b = 0;
+        Get(b);
+        v = b != 0;
+        return *this;
+    }
     CArchive& operator>>(CString& s) { s = ReadString(); return *this; }
 
     // UTF-8 text: written as CP936 bytes with the length prefix, or in the Unicode form when CP936
@@ -72,6 +97,22 @@ public:
     std::string ReadRawString();
 
 private:
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    template <typename T>
+    CArchive& Put(T v)
+    {
+        Write(&v, sizeof v);
+        return *this;
+    }
+    template <typename T>
+    CArchive& Get(T& v)
+    {
+        ReadExact(&v, sizeof v);
+        return *this;
+    }
+    void WriteSlow(const void* data, UINT count);
+    void ReadExactSlow(void* data, size_t count);
     void PutLengthPrefix(ULONGLONG length);
     // The stored length, or the 16-bit-unit length of the Unicode form with *unicode set.
     ULONGLONG GetLengthPrefix(bool* unicode);
@@ -80,7 +121,8 @@ private:
 
     CFile* m_file;
     UINT m_mode;
-    std::vector<BYTE> m_buffer;
-    size_t m_bufferPos = 0;    // next byte to read from m_buffer
+    std::unique_ptr<BYTE[]> m_buffer;
+    size_t m_bufferPos = 0;    // storing: bytes waiting; loading: next byte to read
+    size_t m_bufferEnd = 0;    // loading: end of the bytes read into m_buffer
     ULONGLONG m_fileLeft = 0;  // bytes of the file not yet pulled into m_buffer (loading)
 };
