@@ -67,7 +67,10 @@ void BM_EraseClosingGaps(benchmark::State& state)
 }
 BENCHMARK(BM_EraseClosingGaps)->Unit(benchmark::kMillisecond);
 
-void BM_FindBySerial(benchmark::State& state)
+// 10,000 lookups by serial. With cold indexes the timing includes building one index per track
+// from its events (the first lookup after a load or a renumbering); warm, the indexes already
+// exist, as during an editing session where Insert and Erase keep them.
+void FindBySerial(benchmark::State& state, bool cold)
 {
     std::vector<CMidiEvent*> notes;
     std::unique_ptr<CSong> song = MakeSong(16, 12500, &notes);
@@ -76,13 +79,14 @@ void BM_FindBySerial(benchmark::State& state)
     for (int i = 0; i < 10000; ++i)
         serials.push_back(notes[random() % notes.size()]->GetSerial());
     for (auto _ : state) {
-        state.PauseTiming();
-        // A fresh song state: the first lookups build the index, and the timing includes that.
-        for (CTrack* track : song->GetTracks()) {
-            for (const auto& part : static_cast<CMidiTrack*>(track)->GetParts())
-                part.second->GetEvents().ForgetSerialIndex();
+        if (cold) {
+            state.PauseTiming();
+            for (CTrack* track : song->GetTracks()) {
+                for (const auto& part : static_cast<CMidiTrack*>(track)->GetParts())
+                    part.second->GetEvents().ForgetSerialIndex();
+            }
+            state.ResumeTiming();
         }
-        state.ResumeTiming();
         int found = 0;
         for (int serial : serials) {
             for (CTrack* track : song->GetTracks()) {
@@ -95,6 +99,17 @@ void BM_FindBySerial(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_FindBySerial)->Unit(benchmark::kMillisecond);
+
+void BM_FindBySerialColdIndex(benchmark::State& state)
+{
+    FindBySerial(state, true);
+}
+BENCHMARK(BM_FindBySerialColdIndex)->Unit(benchmark::kMillisecond);
+
+void BM_FindBySerialWarmIndex(benchmark::State& state)
+{
+    FindBySerial(state, false);
+}
+BENCHMARK(BM_FindBySerialWarmIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
