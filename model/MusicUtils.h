@@ -50,7 +50,8 @@ int JudgeChord(CEventList::const_iterator first, CEventList::const_iterator last
 // 57..59 for A to B, then the third and the fifth above it) (velocity 100, the track's port and channel) at the tick with the
 // length to the list; a note longer than 1920 ticks is split into tied notes (SplitLongNote),
 // every piece filed in the list. Nothing for a chord outside 1..24, a null track or a length
-// below 1. Returns the number of events added.
+// below 1. Returns the number of events added; a reference-only list leaves them to the caller
+// to free.
 int MakeChordNotes(CEventList& out, int chord, const CMusicTrack* track, int tick, int length);
 // Adds a text meta event (type 1) with the text's bytes on the track's port and channel.
 // Returns the event (the list holds it), or null for a null track.
