@@ -95,6 +95,15 @@ public:
     std::unique_ptr<CEventList> TakeRecordBuffer();
     // The number of events recorded so far (any thread).
     int GetRecordedCount() const;
+    // MIDI thread: runs edit(CEventList&) on the record buffer under the buffer's lock and answers
+    // its result. A note-off closes its note this way, so the note's length never changes while
+    // the user-interface thread takes the buffer; once taken, its events are never touched here.
+    template <class Edit>
+    decltype(auto) EditRecordBuffer(Edit&& edit)
+    {
+        std::lock_guard lock(m_recordLock);
+        return edit(*m_pRecordBuffer);
+    }
 
     // Every event of every part that starts in [range.first, range.second] and matches one of
     // the patterns (MatchesEventKind, the first pattern that matches decides) goes to the out
