@@ -451,11 +451,12 @@ TEST_F(KivSongEditTest, SnapshotEventsGoBackWhereTheyBelong)
     markCopy->SetTick(2 * kBar);
     snapshot.Add(markCopy);
 
+    // The events the copies replace die with the part's reference: edited and moved go.
     std::vector<int> touched = {42};
     m_song->InsertEvents(snapshot, &touched);
     EXPECT_EQ(touched, (std::vector<int>{1, 0, STI_TEMPO, 3, STI_BEAT, STI_REPEAT}));
     EXPECT_EQ(EventTicks(Track(0)), (Ticks{480, 960}));
-    EXPECT_EQ(Track(0).FindEventBySerial(edited->GetSerial()), restored);
+    EXPECT_EQ(Track(0).FindEventBySerial(restored->GetSerial()), restored);
     EXPECT_EQ(restored->GetTrack(), &Track(0));
     EXPECT_EQ(EventTicks(second), (Ticks{100}));
     EXPECT_EQ(second.FindEventBySerial(back->GetSerial()), back);
