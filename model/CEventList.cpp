@@ -155,6 +155,29 @@ void CEventList::MoveStartTo(int tick)
     }
 }
 
+void CEventList::ShiftTail(int from, int to)
+{
+    if (empty() || from == to)
+        return;
+    if (to < from)
+        Erase(lower_bound(to), lower_bound(from));
+    int offset = to - from;
+    // Every entry left in front lies below both from and to, so the moved entries, taken in
+    // order, all go to the end, where the hint files each in constant time.
+    m_pSerialIndex.reset();
+    std::vector<Base::node_type> moved;
+    for (auto it = lower_bound(from); it != cend();) {
+        auto next = std::next(it);
+        moved.push_back(Base::extract(it));
+        it = next;
+    }
+    for (Base::node_type& node : moved) {
+        node.key() += offset;
+        node.mapped()->SetTick(node.key());
+        Base::insert(Base::cend(), std::move(node));
+    }
+}
+
 int CEventList::CopyTo(int from, int to, int noteFrom, int noteTo, CEventList& destination)
 {
     if (empty())

@@ -91,6 +91,10 @@ public:
     // Moves every event by one offset so that the first starts at the tick; equal-tick order is
     // kept.
     void MoveStartTo(int tick);
+    // Measure insertion (from < to) or deletion (from > to): a deletion first erases the events
+    // of [to, from); every event at or after from then moves by to - from, taking its key along.
+    // Equal-tick order is kept and the moved events keep their references.
+    void ShiftTail(int from, int to);
     // Copies the events at or after from into the destination, shifted by to - from and with
     // notes transposed by noteTo - noteFrom; the copies keep their source's serial. The
     // destination is another list. Returns the destination's count.

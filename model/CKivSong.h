@@ -18,6 +18,8 @@
 #include "WinTypes.h"
 #include "CSong.h"
 
+class CBeatEvent;
+class CBeatMap;
 class CCodeNameTrack;
 class CLyricsTrack;
 class CMemoTrack;
@@ -54,7 +56,7 @@ public:
     int GetTrackCount() const { return int(m_fullList.size()); }
     // The track of the full list with the id, else the repeat, dynamics, volume, TAB or tone
     // track with it, else null.
-    virtual CTrack* FindTrack(int id);
+    CTrack* FindTrack(int id) override;
     // Replaces ids by the ids of the full list in order (without the TAB track with skipTab).
     void GetTrackIds(std::vector<int>& ids, bool skipTab);
     // Over the full list.
@@ -131,6 +133,69 @@ public:
     // The track's own range collection (the score's rows).
     bool CollectTrackEvents(CMusicTrack* track, CEventList& out, std::pair<int, int> range);
 
+    // ---- Edits of the song as a whole (CKivSongEdits.cpp) ----
+    // They run on the user-interface thread and take the song lock; the callers hold the undo
+    // scope. The key-signature map and the dynamics lane stay where they are when measures come
+    // or go (see CKeySigTrack.h, CDynamicsTrack.h).
+
+    // Inserts count empty measures, of the length of the measure that holds the range start, at
+    // that measure's start: tempo changes, time signatures, the events of every part of the full
+    // track list and the repeat marks from there on move later; the parts that hold events are
+    // fitted to whole measures (at least one). A tie that would span the inserted measures is
+    // undone. Returns whether the song end changed; false, with nothing changed, for a count
+    // below 1 or when what moves would reach measure index 999.
+    bool InsertMeasures(int count);
+    // Deletes the measures from the one holding the range start through the one holding the
+    // range end: their events (tie partners unlinked), tempo changes, time signatures and repeat
+    // marks go, and what follows moves back. Returns whether the song end changed; false, with
+    // nothing changed, when the range end lies before its start.
+    bool DeleteMeasures();
+    // FitPartLength over every part of every MIDI track of the full list; the ids of the tracks
+    // whose parts changed are appended to touched (when given); then the song end from the beat
+    // map on. True when a part changed.
+    bool FitPartsToMeasures(std::vector<int>* touched);
+    // True when every part of the full list's music tracks and of the dynamics lane, the last
+    // tempo change and the last key signature lie before measure index 999 on the map.
+    bool AllPartsFit(const CBeatMap& map);
+    // Give the measure holding the tick the event's signature (Add) or change the signature that
+    // starts at the tick (Change), only when the song still fits in 999 measures with it; then
+    // every part is fitted to the new measures. False, with nothing changed, when refused or
+    // for a signature that is not positive.
+    bool AddTimeSignature(int tick, const CBeatEvent& beat);
+    bool ChangeTimeSignature(int tick, const CBeatEvent& beat);
+
+    // Erases the track's events starting in [from, to]: MIDI tracks with their tie partners
+    // unlinked, the tempo lane's changes and the master-volume lane's events at their ticks (the
+    // song's first ones stay), other lanes from their parts. Nothing for to < from.
+    void DeleteEventsInRange(CTrack* track, int from, int to);
+    // Puts events back where they belong by their class (the undo and redo of an event-list
+    // snapshot): MIDI and master-volume events into their track's part, replacing the part's
+    // event of the same serial; tempo changes and time signatures set or replaced at their tick;
+    // repeat marks replacing the mark of the same serial. Events whose track is missing or whose
+    // tick has no part (measure 999 on) are skipped; key signatures too. touched (when given) is
+    // emptied and receives the id of every track that took an event, once.
+    void InsertEvents(const CEventList& events, std::vector<int>* touched);
+
+    // Over the notes of the active track's selected events, or with allSelectedTracks of every
+    // selected track's, in [0, song end]: whether a note is followed, exactly at its end, by a
+    // note of the same track and pitch (Tieable) or of another pitch (Adjacent).
+    bool HasTieableNotes(bool allSelectedTracks);
+    bool HasAdjacentNotePair(bool allSelectedTracks);
+    // Over the selected notes of every selected track: each note and the same-pitch note of its
+    // track that starts at its end are untied when the first already names the second, else tied.
+    // Both notes of every changed pair are added to out.
+    void TieNotes(CEventList& out);
+
+    // A crescendo (markType 3) or decrescendo (4) as controller-11 events of the track (null: the
+    // active track; it must be a MIDI track of kind 0-2), one every 30 ticks from ticks.first
+    // while the value, moving from values.first towards values.second (both clamped to 0..127),
+    // changes, and the target value at ticks.second when the last one lies before it. The first
+    // carries the mark's attribute (x the start tick, y the span), the others the member type (8
+    // or 9). The events go to out, bound to the track, not into the song. False, with nothing
+    // made, for another mark type, a negative start or a span under 30 ticks.
+    bool CreateExpressionRamp(int markType, std::pair<int, int> ticks, std::pair<int, int> values,
+                              CEventList& out, CMidiTrack* track);
+
     // The song record, the memo, chord-name, lyrics and TAB tracks, the tone track, the verse
     // count, both colours, the TAB staff position and the display order.
     void Store(CArchive& ar) const override;
@@ -141,6 +206,12 @@ public:
 
 private:
     std::pair<int, int> ResolveRange(const std::pair<int, int>* range) const;
+    // Moves the full list's lanes, parts and the repeat marks from `from` to `to` (insertion:
+    // from < to; deletion: from > to, the span [to, from) erased first).
+    bool ShiftMeasures(int from, int to);
+    // The notes in question of HasTieableNotes and TieNotes.
+    void CollectSelectedNotes(CEventList& out, bool allSelectedTracks);
+    bool HasFollower(bool allSelectedTracks, bool samePitch);
     CTrack* FindAnyTrack(int id) const;
 
     CTrackList m_fullList;

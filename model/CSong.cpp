@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "CArchive.h"
 #include "CBeatMap.h"
@@ -26,6 +27,8 @@ namespace {
 // in -128..127 ticks are found.
 constexpr int kLookBefore = 127;
 constexpr int kLookAfter = 128;
+// The controller of expression ramps.
+constexpr int kExpressionController = 11;
 // How far back a sounding event is looked for (a whole note).
 constexpr int kSoundingLookBack = 1920;
 // A track's smallest stored record: the music-track record with empty texts and no parts (29),
@@ -215,6 +218,22 @@ void CSong::AddTrack(CTrack* track, bool countId)
             midi->SetDrumAssign(m_pDrumAssign.get());
     }
     m_tracks.push_back(track);
+}
+
+CTrack* CSong::FindTrack(int id)
+{
+    if (CTrack* track = FindTrackById(m_tracks, id))
+        return track;
+    for (CTrack* track : {static_cast<CTrack*>(m_pTempoTrack.get()),
+                          static_cast<CTrack*>(m_pKeySigTrack.get()),
+                          static_cast<CTrack*>(m_pBeatTrack.get()),
+                          static_cast<CTrack*>(m_pVolumeTrack.get()),
+                          static_cast<CTrack*>(m_pRepeatTrack.get()),
+                          static_cast<CTrack*>(m_pDynamicsTrack.get())}) {
+        if (track && track->GetId() == id)
+            return track;
+    }
+    return nullptr;
 }
 
 CTrack* CSong::SetTrackSelected(int id, bool selected)
@@ -1033,6 +1052,126 @@ void CSong::EraseTrackRange(CMusicTrack* track, int from, int to)
                  [](CSong& song, const CMidiEvent& note, CPart& part) {
                      song.UnlinkPartners(note, part, false);
                  });
+}
+
+bool CSong::AddRampEventsOfMarks(CEventList& events)
+{
+    CSongLock lock = Lock();
+    const CMidiEvent* marked = nullptr;
+    for (const auto& entry : events) {
+        const CMidiEvent* midi = AsMidi(entry.second);
+        if (midi && midi->GetTrack() && IsSpannedExpression(midi)) {
+            marked = midi;
+            break;
+        }
+    }
+    if (!marked)
+        return false;
+    CEventList spanned(true);
+    marked->GetTrack()->CollectEventsIn(spanned, GetAttributeSpan(marked));
+    std::unordered_set<const CMusicEvent*> listed;
+    for (const auto& entry : events)
+        listed.insert(entry.second);
+    for (const auto& entry : spanned) {
+        const CMidiEvent* midi = AsMidi(entry.second);
+        if (midi && midi->GetKind() == MEK_CONTROL_CHANGE && midi->GetA() == kExpressionController
+            && listed.insert(midi).second)
+            events.Insert(entry.second, entry.first);
+    }
+    return true;
+}
+
+void CSong::RemoveEvents(const CEventList& events)
+{
+    CSongLock lock = Lock();
+    for (const auto& entry : events) {
+        const CMusicEvent* event = entry.second;
+        const int serial = event->GetSerial();
+        const int tick = event->GetTick();
+        switch (event->GetType()) {
+        case EET_REPEAT: {
+            CEventList& marks = m_pRepeatTrack->GetMarks();
+            auto it = marks.FindBySerial(serial);
+            if (it != marks.end())
+                marks.EraseAt(it);
+            break;
+        }
+        case EET_TEMPO:
+        case EET_BEAT:
+        case EET_KEYSIG:
+            // The conductor maps make new events for what is put into them, so they come back
+            // through whole-song snapshots.
+            break;
+        default: {
+            const auto* midi = AsMidi(event);
+            CMusicTrack* track = midi ? midi->GetTrack() : nullptr;
+            if (!track)
+                track = dynamic_cast<CMusicTrack*>(FindTrack(event->GetOwnerId()));
+            CPart* part = track ? track->GetPartAt(tick) : nullptr;
+            if (!part)
+                break;
+            auto it = part->FindIterBySerial(serial);
+            if (it == part->GetEvents().end())
+                break;
+            // The event of the part may be another copy of the listed one: its partners are
+            // the ones that name it.
+            const CMidiEvent* held = AsMidi(it->second);
+            if (HasTieLinks(held))
+                UnlinkPartners(*held, *part, false);
+            part->GetEvents().EraseAt(it);
+            break;
+        }
+        }
+    }
+}
+
+bool CSong::RefileEvent(CMusicEvent* event, CMusicTrack* track, int tick)
+{
+    if (!event || !track)
+        return false;
+    CSongLock lock = Lock();
+    CEventList::const_iterator node;
+    CPart* holder = nullptr;
+    if (!track->FindEventNodeBySerial(event->GetSerial(), node, holder))
+        return false;
+    CPart* part = PreparePart(track, tick);
+    if (!part)
+        return false;
+    // Filed anew before the old entry goes, so that the event never drops to no reference.
+    event->SetTick(tick);
+    part->GetEvents().Insert(event, tick);
+    holder->GetEvents().EraseAt(node);
+    // The other events already lay inside the part: only this one can reach past it.
+    FitPartEnd(*part, EndOf(*event), 0);
+    UpdateEnd(false);
+    return true;
+}
+
+bool CSong::FitPartLength(CPart* part, const CEventList* list, int minimum)
+{
+    if (!part)
+        return false;
+    int end = 0;
+    for (const auto& entry : list ? *list : part->GetEvents())
+        end = std::max(end, EndOf(*entry.second));
+    return FitPartEnd(*part, end, minimum);
+}
+
+bool CSong::FitPartEnd(CPart& part, int eventsEnd, int minimum)
+{
+    const int start = part.GetTick();
+    int end = SnapUpToMeasure(std::max(eventsEnd, start + part.GetLength()));
+    if (minimum < 0) {
+        int measure = 0, beat = 0, inBeat = 0;
+        const CBeatMap* map = CBeatMap::GetGlobal();
+        map->TickToMBT(std::max(start, 0), measure, beat, inBeat);
+        minimum = map->MeasureToTick(measure + 1, 0, 0) - start;
+    }
+    end = std::max(end, start + minimum);
+    if (end - start == part.GetLength())
+        return false;
+    part.SetLength(end - start);
+    return true;
 }
 
 void CSong::RenumberSerials(CEventList& events)

@@ -106,6 +106,8 @@ public:
     // Appends the track, which the song then owns; with countId the id counter advances once
     // more. The track with id 9, when it is a MIDI track, borrows the drum assignment.
     void AddTrack(CTrack* track, bool countId);
+    // The ordinary track with the id, else the special track with it; null when none.
+    virtual CTrack* FindTrack(int id);
     // Sets the selected flag of the ordinary track with the id; the track when the flag changed,
     // else null.
     virtual CTrack* SetTrackSelected(int id, bool selected);
@@ -252,6 +254,28 @@ public:
     // notes costs O((n + k) log n) on a part of n events instead of k walks over the part.
     void RemoveEvents(const CEventList& events, CPart* part, bool shift, bool closeGap,
                       bool unlinkTies);
+    // Before a list of events is copied: adds to it the controller-11 events of the track that
+    // lie in the span of the list's first marked ramp event (a controller-11 event bound to a
+    // track, carrying a crescendo or decrescendo), so that the ramp travels whole; events already
+    // in the list are not added again. Only that first ramp. False when there is none.
+    bool AddRampEventsOfMarks(CEventList& events);
+    // The undo of an event-list snapshot takes out what the edit added: each event's namesake
+    // (same serial) leaves the part of its track (the event's track, else the track with its
+    // owner id) that holds the event's tick, its tie partners unlinked; a repeat mark of the
+    // same serial leaves the repeat lane. Tempo changes, time signatures, key signatures and
+    // events not found are left alone.
+    void RemoveEvents(const CEventList& events);
+    // An editor changed the event's tick: the event moves, from wherever it lies in the track, to
+    // the part that takes the tick (PreparePart), filed under the tick; that part then covers it
+    // up to a measure boundary, and the song end follows. False, with nothing moved, when there is
+    // no such part or the track does not hold the event (by serial).
+    bool RefileEvent(CMusicEvent* event, CMusicTrack* track, int tick);
+    // Fits the part to whole measures over the events of the list (null: the part's own): its
+    // end (exclusive) becomes the first measure boundary at or after the end of every event and
+    // of the part itself, then at least start + minimum; a minimum of -1 is the measure the part
+    // starts in, 0 none. Parts never shrink here, and an event on a bar line with length 1 counts
+    // its tick, so the part takes the next measure in. True when the length changed.
+    static bool FitPartLength(CPart* part, const CEventList* list = nullptr, int minimum = -1);
     // Moves every note and rest of the part at or after from amount ticks earlier (of the voice
     // only, on a drum track: CDrumAssignBase::GetVoice). The amount is cut so that none lands
     // before the part's start.
@@ -283,6 +307,8 @@ public:
     virtual void Load(CArchive& ar, bool openingFile);
 
 protected:
+    // FitPartLength with the end (exclusive) of the events already known.
+    static bool FitPartEnd(CPart& part, int eventsEnd, int minimum);
     // Raises the song end to the tick; never lowers it.
     void RaiseSongEnd(int end);
     // Grows the part so that it covers the tick before end (exclusive) and raises the song end to

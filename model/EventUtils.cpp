@@ -245,6 +245,15 @@ void UntieNotes(CMidiEvent* first, CMidiEvent* second)
     }
 }
 
+bool AreNotesAdjacent(const CMusicEvent* first, const CMusicEvent* second)
+{
+    if (!IsNote(first) || !IsNote(second) || first->GetTick() == second->GetTick())
+        return false;
+    const CMidiEvent* a = AsMidiEvent(first);
+    const CMidiEvent* b = AsMidiEvent(second);
+    return a->GetA() != b->GetA() && a->GetTick() + std::max(a->GetLength(), 1) == b->GetTick();
+}
+
 int GetTieState(const CMusicTrack* track, const CMidiEvent* note)
 {
     if (!track || !note || !note->IsTied())

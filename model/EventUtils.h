@@ -50,6 +50,9 @@ CMidiEvent* FindSameNoteAhead(const CMidiEvent* note, const CEventList& list);
 bool TieNotes(CMidiEvent* first, CMidiEvent* second);
 // Clears the links by which the two name each other; a note left without links is untied.
 void UntieNotes(CMidiEvent* first, CMidiEvent* second);
+// Two notes of different pitches, the first ending (tick + max(length, 1)) where the second
+// starts: a pair the score may join, where a tie is out of the question.
+bool AreNotesAdjacent(const CMusicEvent* first, const CMusicEvent* second);
 // Where a tied note stands in its chain, counting only links to partners of the track that touch
 // it: 0 first, 1 inside, 2 last, 3 untied (also without a track).
 int GetTieState(const CMusicTrack* track, const CMidiEvent* note);

@@ -299,6 +299,56 @@ TEST(CEventListTest, DamagedRecordsThrowTheArchiveException)
     }
 }
 
+TEST(CEventListTest, ShiftTailMovesTheEventsFromATickOn)
+{
+    struct Case {
+        const char* what;
+        int from, to;
+        std::vector<int> ticks;
+    };
+    // Events at 0, 1920 (two, in that order), 2000 and 3840.
+    const Case cases[] = {
+        {"insertion at a bar line", 1920, 5760, {0, 5760, 5760, 5840, 7680}},
+        {"insertion after the last", 4000, 5000, {0, 1920, 1920, 2000, 3840}},
+        {"deletion of [1920, 3840)", 3840, 1920, {0, 1920}},
+        {"deletion of the start", 1920, 0, {0, 0, 80, 1920}},
+        {"no move", 1920, 1920, {0, 1920, 1920, 2000, 3840}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEventList list;
+        CMidiEvent* first = Note(1920);
+        CMidiEvent* second = Note(1920, 62);
+        for (CMidiEvent* event : {Note(0), first, second, Note(2000), Note(3840)})
+            list.Add(event);
+        // The moved events keep the one reference of the list.
+        CEventList keeper;
+        keeper.Add(first);
+        list.ShiftTail(c.from, c.to);
+        EXPECT_EQ(Ticks(list), c.ticks);
+        if (c.from == 1920 && c.to == 5760) {
+            auto at = list.equal_range(5760);
+            ASSERT_EQ(std::distance(at.first, at.second), 2);
+            EXPECT_EQ(at.first->second, first);
+            EXPECT_EQ(std::next(at.first)->second, second);
+            EXPECT_EQ(list.FindBySerial(second->GetSerial())->first, 5760);
+        }
+        bool firstKept = list.FindBySerial(first->GetSerial()) != list.end();
+        EXPECT_EQ(first->GetRefCount(), firstKept ? 2 : 1);
+    }
+
+    CEventList empty;
+    empty.ShiftTail(0, 1920);
+    EXPECT_TRUE(empty.empty());
+    CEventList counted;
+    counted.Add(new CountedEvent(100));
+    counted.Add(new CountedEvent(500));
+    CountedEvent::s_nDestroyed = 0;
+    counted.ShiftTail(400, 0);
+    EXPECT_EQ(CountedEvent::s_nDestroyed, 1);
+    EXPECT_EQ(Ticks(counted), (std::vector<int>{100}));
+}
+
 TEST(CEventListTest, FindBySerialFollowsInsertsErasesAndMoves)
 {
     CEventList list;

@@ -218,6 +218,38 @@ TEST_F(EventUtilsSongTest, SameNoteAhead)
     EXPECT_EQ(FindSameNoteAhead(outside.get(), m_part->GetEvents()), nullptr);
 }
 
+TEST(EventUtilsTest, AdjacentNotesTouchWithDifferentPitches)
+{
+    struct Case {
+        const char* what;
+        CMidiEvent a, b;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"touching, other pitch", CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480),
+         CMidiEvent(0, 0, 480, MEK_NOTE, 62, 100, 0, 480), true},
+        {"touching, same pitch", CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480),
+         CMidiEvent(0, 0, 480, MEK_NOTE, 60, 100, 0, 480), false},
+        {"a gap", CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480),
+         CMidiEvent(0, 0, 481, MEK_NOTE, 62, 100, 0, 480), false},
+        {"the wrong order", CMidiEvent(0, 0, 480, MEK_NOTE, 62, 100, 0, 480),
+         CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480), false},
+        {"zero length counts one tick", CMidiEvent(0, 0, 10, MEK_NOTE, 60, 100, 0, 0),
+         CMidiEvent(0, 0, 11, MEK_NOTE, 62, 100, 0, 480), true},
+        {"one tick, zero length follower at its tick", CMidiEvent(0, 0, 10, MEK_NOTE, 60, 100, 0, 0),
+         CMidiEvent(0, 0, 10, MEK_NOTE, 62, 100, 0, 0), false},
+        {"a rest", CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480),
+         CMidiEvent(0, 0, 480, MEK_REST, 62, 0, 0, 480), false},
+        {"a controller", CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 60, 100, 0, 480),
+         CMidiEvent(0, 0, 480, MEK_NOTE, 62, 100, 0, 480), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AreNotesAdjacent(&c.a, &c.b), c.expected) << c.what;
+    CMidiEvent note(0, 0, 0, MEK_NOTE, 60, 100, 0, 480);
+    EXPECT_FALSE(AreNotesAdjacent(&note, nullptr));
+    EXPECT_FALSE(AreNotesAdjacent(nullptr, &note));
+}
+
 TEST(EventUtilsTest, NoteColors)
 {
     CMidiEvent e(0, 0, 0, MEK_NOTE, 60, 100, 0, 1);

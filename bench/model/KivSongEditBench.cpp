@@ -1,0 +1,92 @@
+// Whole-song edits on a song of 200,000 notes (16 tracks of 12,500): inserting two measures near
+// the start and deleting them again, both moving nearly every event; and 1,000 notes of a
+// 100,000-note part refiled one by one after an editor moved them, which must not walk the part
+// for every note. The songs are built outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "CBeatMap.h"
+#include "CKivSong.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CTempoMap.h"
+
+namespace {
+
+constexpr int kStep = 120;
+constexpr int kBar = 1920;
+
+std::unique_ptr<CKivSong> MakeSong(int tracks, int notesPerTrack, std::vector<CMidiEvent*>* notes)
+{
+    CBeatMap::GetGlobal()->Reset();
+    g_pCurrentBeatMap = CBeatMap::GetGlobal();
+    g_tempoMap.Reset();
+    CTrack::s_nNextId = 0;
+    auto song = std::make_unique<CKivSong>();
+    for (int t = 0; t < tracks; ++t) {
+        auto* track = new CMidiTrack;
+        track->SetChannel(t);
+        song->AddTrack(track, false);
+        CPart* part = song->PreparePart(track, 0);
+        part->SetLength(notesPerTrack * kStep);
+        for (int i = 0; i < notesPerTrack; ++i) {
+            auto* note = new CMidiEvent(0, t, i * kStep, MEK_NOTE, 60 + i % 12, 100, 0, kStep);
+            note->SetTrack(track, true);
+            part->GetEvents().Add(note);
+            if (notes)
+                notes->push_back(note);
+        }
+    }
+    song->UpdateEnd(false);
+    return song;
+}
+
+void BM_InsertAndDeleteMeasures(benchmark::State& state)
+{
+    std::unique_ptr<CKivSong> song = MakeSong(16, 12500, nullptr);
+    for (auto _ : state) {
+        song->SetPosition(CSong::POS_RANGE_START, kBar);
+        song->SetPosition(CSong::POS_RANGE_END, kBar);
+        song->InsertMeasures(2);
+        song->SetPosition(CSong::POS_RANGE_END, 3 * kBar - 1);
+        song->DeleteMeasures();
+        // Parts never shrink: cut them back, or the song would grow towards measure 999.
+        state.PauseTiming();
+        for (CTrack* track : song->GetTracks())
+            static_cast<CMidiTrack*>(track)->GetParts().begin()->second->SetLength(12500 * kStep);
+        song->UpdateEnd(false);
+        state.ResumeTiming();
+    }
+    auto* track = static_cast<CMidiTrack*>(song->GetTracks().front());
+    if (track->GetParts().begin()->second->GetEvents().GetCount() != 12500)
+        state.SkipWithError("wrong count");
+}
+BENCHMARK(BM_InsertAndDeleteMeasures)->Unit(benchmark::kMillisecond);
+
+void BM_RefileMovedNotes(benchmark::State& state)
+{
+    const int total = 100000;
+    const int moved = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<CMidiEvent*> notes;
+        std::unique_ptr<CKivSong> song = MakeSong(1, total, &notes);
+        auto* track = static_cast<CMidiTrack*>(song->GetTracks().front());
+        state.ResumeTiming();
+        for (int i = 0; i < moved; ++i) {
+            CMidiEvent* note = notes[size_t(i) * (total / moved)];
+            int tick = note->GetTick() + 60;
+            note->SetTick(tick);
+            song->RefileEvent(note, track, tick);
+        }
+        state.PauseTiming();
+        song.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RefileMovedNotes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
