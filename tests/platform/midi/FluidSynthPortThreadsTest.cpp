@@ -11,6 +11,13 @@
 #include "MidiResult.h"
 #include "MidiStamp.h"
 
+// FluidSynth loads SoundFonts on OpenMP's threads, and libgomp is not built for ThreadSanitizer:
+// its hand-overs look like races.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libgomp.so.1\n";
+}
+
 namespace {
 
 TEST(FluidSynthPortThreadsTest, NotesSentWhileTheSynthesizerRendersAllEnd)
