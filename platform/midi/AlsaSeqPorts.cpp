@@ -13,6 +13,8 @@
 
 #include "MidiBytes.h"
 #include "MidiInputQueue.h"
+#include "MidiQueueSchedule.h"
+#include "MidiStamp.h"
 
 namespace kiv {
 
@@ -21,6 +23,13 @@ namespace {
 // The namespace of the port ids; never change it, or every saved port setting is lost.
 // A system-exclusive message longer than this is a broken stream, not a message: it is dropped.
 constexpr size_t kMaxSysExLength = 1 << 20;
+
+// The queue's clock and the steady clock are compared again after this long, as they drift apart.
+constexpr MidiStamp kResyncInterval = 1'000'000'000;
+// Events the kernel holds for the output client: the default (a few hundred) would make a sender
+// wait once a dense passage is queued ahead.
+constexpr int kOutputPool = 2000;
+constexpr int kChannels = 16;
 
 constexpr uuid_t kPortIdNamespace = {0x3F, 0x8A, 0x2C, 0x71, 0x9E, 0x04, 0x4B, 0x5D,
                                      0xA6, 0x13, 0x7C, 0xE2, 0x58, 0x90, 0xD1, 0x4F};
@@ -114,6 +123,10 @@ private:
     int m_port = -1;
 };
 
+// Stamped messages go through a sequencer queue of the port's own, scheduled in real time on the
+// queue's clock, which is tied to the steady clock; unstamped ones go out directly unless stamped
+// ones may still wait, so that none overtakes another. Without a queue (the sequencer has a few
+// only) every message goes out directly.
 class AlsaOutputPort : public MidiPortBackend {
 public:
     AlsaOutputPort(MidiPortDescription description, PortAddress target)
@@ -134,11 +147,14 @@ public:
             m_connection.Close();
             return MIDI_E_OUT_OF_MEMORY;
         }
+        StartQueue();
         return S_OK;
     }
 
     void Close() override
     {
+        if (m_queue >= 0)
+            StopQueue();
         if (m_encoder)
             snd_midi_event_free(m_encoder);
         m_encoder = nullptr;
@@ -179,13 +195,96 @@ private:
     {
         snd_seq_ev_set_source(&event, m_connection.Port());
         snd_seq_ev_set_subs(&event);
-        snd_seq_ev_set_direct(&event);
+        const MidiStamp now = MidiStampNow();
+        const MidiQueueSchedule::QueueTime at =
+            m_queue >= 0 ? Schedule().Place(CurrentMidiStamp(), now) : MidiQueueSchedule::kAtOnce;
+        if (at == MidiQueueSchedule::kAtOnce) {
+            snd_seq_ev_set_direct(&event);
+        } else {
+            const snd_seq_real_time_t time{unsigned(at / 1'000'000'000), unsigned(at % 1'000'000'000)};
+            snd_seq_ev_schedule_real(&event, m_queue, 0, &time);
+        }
         return snd_seq_event_output_direct(m_connection.Seq(), &event) < 0 ? MIDI_E_CANNOT_OPEN_PORT : S_OK;
+    }
+
+    // The schedule, its queue clock compared with the steady clock once in a while.
+    MidiQueueSchedule& Schedule()
+    {
+        const MidiStamp now = MidiStampNow();
+        if (now >= m_nextResync) {
+            MidiStamp queueZero = 0;
+            if (ReadQueueZero(queueZero))
+                m_schedule.SetQueueZero(queueZero);
+            m_nextResync = now + kResyncInterval;
+        }
+        return m_schedule;
+    }
+
+    // The steady time at which the queue's clock read 0: the queue's time read between two
+    // readings of the steady clock.
+    bool ReadQueueZero(MidiStamp& queueZero) const
+    {
+        snd_seq_queue_status_t* status;
+        snd_seq_queue_status_alloca(&status);
+        const MidiStamp before = MidiStampNow();
+        if (snd_seq_get_queue_status(m_connection.Seq(), m_queue, status) < 0)
+            return false;
+        const MidiStamp after = MidiStampNow();
+        const snd_seq_real_time_t* time = snd_seq_queue_status_get_real_time(status);
+        queueZero = before + (after - before) / 2 - (MidiStamp(time->tv_sec) * 1'000'000'000 + time->tv_nsec);
+        return true;
+    }
+
+    void StartQueue()
+    {
+        snd_seq_t* seq = m_connection.Seq();
+        snd_seq_set_client_pool_output(seq, kOutputPool);
+        m_queue = snd_seq_alloc_named_queue(seq, "kiv");
+        if (m_queue < 0)
+            return;
+        MidiStamp queueZero = 0;
+        if (snd_seq_start_queue(seq, m_queue, nullptr) < 0 || snd_seq_drain_output(seq) < 0 ||
+            snd_seq_sync_output_queue(seq) < 0 || !ReadQueueZero(queueZero)) {
+            snd_seq_free_queue(seq, m_queue);
+            m_queue = -1;
+            return;
+        }
+        m_schedule = MidiQueueSchedule();
+        m_schedule.SetQueueZero(queueZero);
+        m_nextResync = MidiStampNow() + kResyncInterval;
+    }
+
+    // Drops what still waits on the queue; a note-off among it would leave its note sounding,
+    // so every channel's notes are turned off.
+    void StopQueue()
+    {
+        snd_seq_t* seq = m_connection.Seq();
+        if (m_schedule.MayBeWaiting(MidiStampNow())) {
+            snd_seq_remove_events_t* remove;
+            snd_seq_remove_events_alloca(&remove);
+            snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT);
+            snd_seq_remove_events_set_queue(remove, m_queue);
+            snd_seq_remove_events(seq, remove);
+            for (int channel = 0; channel < kChannels; ++channel) {
+                snd_seq_event_t event;
+                snd_seq_ev_clear(&event);
+                snd_seq_ev_set_controller(&event, channel, MIDI_CTL_ALL_NOTES_OFF, 0);
+                snd_seq_ev_set_source(&event, m_connection.Port());
+                snd_seq_ev_set_subs(&event);
+                snd_seq_ev_set_direct(&event);
+                snd_seq_event_output_direct(seq, &event);
+            }
+        }
+        snd_seq_free_queue(seq, m_queue);
+        m_queue = -1;
     }
 
     PortAddress m_target;
     Connection m_connection;
     snd_midi_event_t* m_encoder = nullptr;  // non-null exactly while open
+    int m_queue = -1;                       // the sequencer queue while open; -1 without one
+    MidiQueueSchedule m_schedule;
+    MidiStamp m_nextResync = 0;
 };
 
 // Reads the sequencer on a thread of its own and queues every complete message; system-exclusive

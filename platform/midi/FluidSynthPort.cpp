@@ -1,10 +1,14 @@
 #include "FluidSynthPort.h"
 
+#include <algorithm>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
 #include "AlsaSeqPorts.h"
 #include "MidiBytes.h"
+#include "MidiStamp.h"
+#include "MidiStampQueue.h"
+#include "SynthFrameClock.h"
 
 namespace kiv {
 
@@ -16,6 +20,13 @@ constexpr int kChannels = 16;
 constexpr int kReverbController = 91;
 // The reverb send the engine assumes after any reset (FluidSynth's own default is 0).
 constexpr int kResetReverb = 40;
+// Room for the messages of a few seconds of dense playback; a send that finds it full (nobody
+// renders: the driver has stalled) plays at once rather than being lost.
+constexpr size_t kQueueBytes = 256 * 1024;
+// Stamps further ahead than this lie beyond any block (and beyond the frame arithmetic's range).
+constexpr MidiStamp kFarAhead = 3600LL * 1'000'000'000;
+// Buffers a driver hands the callback; more are left silent.
+constexpr int kMaxDriverBuffers = 32;
 
 // FluidSynth reports through its log; the port reports through its results only.
 void SilenceFluidSynthLog()
@@ -89,10 +100,144 @@ struct FluidSynthPort::Synth {
         fluid_synth_set_gain(synth, float(baseGain));
     }
 
+    // The sending thread: queues the message for the renderer, or, without one, plays it at once.
+    void Send(const BYTE* data, size_t length)
+    {
+        if (!queue || !queue->Push(CurrentMidiStamp(), data, length))
+            Apply(data, length);
+    }
+
+    // A whole short or system-exclusive message; on the renderer thread, or on the sender's
+    // without a queue (FluidSynth serialises its own calls).
+    void Apply(const BYTE* data, size_t length)
+    {
+        if (data[0] == 0xF0)
+            ApplyLong(data + 1, length - 2);
+        else
+            ApplyShort(data[0], length > 1 ? data[1] : 0, length > 2 ? data[2] : 0);
+    }
+
+    void ApplyShort(int status, int data1, int data2)
+    {
+        const int channel = status & 0x0F;
+        switch (status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(synth, channel, data1);
+            break;
+        case 0x90:
+            fluid_synth_noteon(synth, channel, data1, data2);  // velocity 0 is a note-off
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth, channel, data1, data2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth, channel, data1, data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(synth, channel, data1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth, channel, data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
+            break;
+        default:
+            if (status == 0xFF)
+                ResetGm();
+            break;
+        }
+    }
+
+    // The bytes between F0 and F7.
+    void ApplyLong(const BYTE* body, size_t bodyLength)
+    {
+        // FluidSynth resets on the GM message itself but ignores GS and XG resets and master
+        // volume; all four are handled here so the synthesizer ends where the engine's channel
+        // cache says.
+        if (bodyLength == 4 && StartsWith(body, bodyLength, {0x7E, -1, 0x09, 0x01})) {
+            ResetGm();
+        } else if (bodyLength == 9 &&
+                   StartsWith(body, bodyLength, {0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41})) {
+            ResetGm();
+        } else if (bodyLength == 7 && StartsWith(body, bodyLength, {0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00})) {
+            ResetXg();
+        } else if (bodyLength == 6 && StartsWith(body, bodyLength, {0x7F, -1, 0x04, 0x01})) {
+            const int volume = (body[4] & 0x7F) | ((body[5] & 0x7F) << 7);
+            fluid_synth_set_gain(synth, float(baseGain * volume / 0x3FFF));
+        } else {
+            fluid_synth_sysex(synth, reinterpret_cast<const char*>(body), int(bodyLength), nullptr, nullptr,
+                              nullptr, 0);
+        }
+    }
+
+    // The frame, counted from a block's first frame (which sounds at blockStart), at which a
+    // message stamped stamp plays: rounded up, so never before its stamp; 0 for the past and for
+    // 0; frames or more when it lies beyond the block.
+    int FrameOf(MidiStamp stamp, MidiStamp blockStart, int frames) const
+    {
+        const MidiStamp ahead = stamp - blockStart;
+        if (stamp == 0 || ahead <= 0)
+            return 0;
+        if (ahead >= kFarAhead)
+            return frames;
+        const MidiStamp frame = (ahead * sampleRate + 999'999'999) / 1'000'000'000;
+        return int(std::min<MidiStamp>(frame, frames));
+    }
+
+    // The renderer thread: renders frames whose first sounds at blockStart, playing every waiting
+    // message at its frame; renderSpan(first, count) renders count frames from frame first on.
+    // Answers FLUID_OK or the first failure of renderSpan.
+    template <class RenderSpan>
+    int RenderWithMessages(int frames, MidiStamp blockStart, RenderSpan renderSpan)
+    {
+        int done = 0;
+        MidiStampQueue::Message message;
+        while (queue && queue->Front(message)) {
+            // A message waiting behind another plays no earlier than that one.
+            const int at = std::max(done, FrameOf(message.stamp, blockStart, frames));
+            if (at >= frames)
+                break;
+            if (at > done) {
+                if (renderSpan(done, at - done) != FLUID_OK)
+                    return FLUID_FAILED;
+                done = at;
+            }
+            Apply(message.data, message.length);
+            queue->Pop();
+        }
+        return done < frames ? renderSpan(done, frames - done) : FLUID_OK;
+    }
+
+    // FluidSynth's audio driver thread: renders a block, with the messages that fall into it.
+    static int RenderForDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[])
+    {
+        auto& synth = *static_cast<Synth*>(data);
+        const MidiStamp blockStart = synth.clock.BlockStart(MidiStampNow(), len);
+        nout = std::min(nout, kMaxDriverBuffers);
+        nfx = std::min(nfx, kMaxDriverBuffers);
+        return synth.RenderWithMessages(len, blockStart, [&](int first, int count) {
+            float* outs[kMaxDriverBuffers];
+            float* fxs[kMaxDriverBuffers];
+            for (int i = 0; i < nout; ++i)
+                outs[i] = out[i] + first;
+            for (int i = 0; i < nfx; ++i)
+                fxs[i] = fx[i] + first;
+            // Drivers without effect buffers get the effects mixed into the dry ones.
+            return nfx > 0 ? fluid_synth_process(synth.synth, count, nfx, fxs, nout, outs)
+                           : fluid_synth_process(synth.synth, count, nout, outs, nout, outs);
+        });
+    }
+
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     double baseGain = 0.2;  // the gain at full master volume
+    int sampleRate = 44100;
+    // The messages on their way to the renderer; null when nothing renders (no audio driver
+    // could be opened), and the sender plays them at once.
+    std::unique_ptr<MidiStampQueue> queue;
+    SynthFrameClock clock{44100};  // the driver's thread only
 };
 
 FluidSynthPort::FluidSynthPort(Options options)
@@ -139,9 +284,17 @@ HRESULT FluidSynthPort::Open()
     if (!synth->synth)
         return MIDI_E_CANNOT_OPEN_PORT;
     synth->baseGain = fluid_synth_get_gain(synth->synth);
+    double rate = 44100;
+    fluid_settings_getnum(synth->settings, "synth.sample-rate", &rate);
+    synth->sampleRate = int(rate);
+    synth->clock = SynthFrameClock(synth->sampleRate);
+    synth->queue = std::make_unique<MidiStampQueue>(kQueueBytes);
     if (m_options.audioOutput) {
         SilenceAlsaLibErrors();
-        synth->driver = new_fluid_audio_driver(synth->settings, synth->synth);
+        synth->driver = new_fluid_audio_driver2(synth->settings, Synth::RenderForDriver, synth.get());
+        // A machine without a sound device keeps a silent synthesizer that plays at once.
+        if (!synth->driver)
+            synth->queue.reset();
     }
     m_pSynth = std::move(synth);
     return S_OK;
@@ -168,40 +321,11 @@ HRESULT FluidSynthPort::SendShort(DWORD message)
 {
     if (!m_pSynth)
         return MIDI_S_NOT_OPEN;
-    fluid_synth_t* synth = m_pSynth->synth;
-    const int status = int(message & 0xFF);
-    const int channel = status & 0x0F;
-    const int data1 = int((message >> 8) & 0x7F);
-    const int data2 = int((message >> 16) & 0x7F);
-    if (ShortMessageLength(BYTE(status)) == 0)
+    BYTE bytes[3];
+    const size_t length = UnpackShortMessage(message, bytes);
+    if (length == 0)
         return MIDI_E_INVALID_ARG;
-    switch (status & 0xF0) {
-    case 0x80:
-        fluid_synth_noteoff(synth, channel, data1);
-        break;
-    case 0x90:
-        fluid_synth_noteon(synth, channel, data1, data2);  // velocity 0 is a note-off
-        break;
-    case 0xA0:
-        fluid_synth_key_pressure(synth, channel, data1, data2);
-        break;
-    case 0xB0:
-        fluid_synth_cc(synth, channel, data1, data2);
-        break;
-    case 0xC0:
-        fluid_synth_program_change(synth, channel, data1);
-        break;
-    case 0xD0:
-        fluid_synth_channel_pressure(synth, channel, data1);
-        break;
-    case 0xE0:
-        fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
-        break;
-    default:
-        if (status == 0xFF)
-            m_pSynth->ResetGm();
-        break;
-    }
+    m_pSynth->Send(bytes, length);
     return S_OK;
 }
 
@@ -211,23 +335,7 @@ HRESULT FluidSynthPort::SendLong(const BYTE* data, size_t length)
         return MIDI_S_NOT_OPEN;
     if (!data || length < 2 || data[0] != 0xF0 || data[length - 1] != 0xF7)
         return MIDI_E_INVALID_ARG;
-    const BYTE* body = data + 1;
-    const size_t bodyLength = length - 2;
-    // FluidSynth resets on the GM message itself but ignores GS and XG resets and master volume;
-    // all four are handled here so the synthesizer ends where the engine's channel cache says.
-    if (bodyLength == 4 && StartsWith(body, bodyLength, {0x7E, -1, 0x09, 0x01})) {
-        m_pSynth->ResetGm();
-    } else if (bodyLength == 9 && StartsWith(body, bodyLength, {0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41})) {
-        m_pSynth->ResetGm();
-    } else if (bodyLength == 7 && StartsWith(body, bodyLength, {0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00})) {
-        m_pSynth->ResetXg();
-    } else if (bodyLength == 6 && StartsWith(body, bodyLength, {0x7F, -1, 0x04, 0x01})) {
-        const int volume = (body[4] & 0x7F) | ((body[5] & 0x7F) << 7);
-        fluid_synth_set_gain(m_pSynth->synth, float(m_pSynth->baseGain * volume / 0x3FFF));
-    } else {
-        fluid_synth_sysex(m_pSynth->synth, reinterpret_cast<const char*>(body), int(bodyLength), nullptr, nullptr,
-                          nullptr, 0);
-    }
+    m_pSynth->Send(data, length);
     return S_OK;
 }
 
@@ -235,8 +343,11 @@ bool FluidSynthPort::Render(float* interleavedStereo, int frames)
 {
     if (!m_pSynth || m_pSynth->driver)
         return false;
-    return fluid_synth_write_float(m_pSynth->synth, frames, interleavedStereo, 0, 2, interleavedStereo, 1, 2) ==
-           FLUID_OK;
+    fluid_synth_t* synth = m_pSynth->synth;
+    return m_pSynth->RenderWithMessages(frames, MidiStampNow(), [&](int first, int count) {
+        return fluid_synth_write_float(synth, count, interleavedStereo, 2 * first, 2, interleavedStereo,
+                                       2 * first + 1, 2);
+    }) == FLUID_OK;
 }
 
 int FluidSynthPort::SampleRate() const

@@ -3,6 +3,12 @@
 // synthesizer and, unless told otherwise, an audio driver of FluidSynth's choice (a machine without
 // a sound device keeps a silent synthesizer); downloading the GM instruments loads a GM SoundFont.
 // Besides plain MIDI it understands the GM, GS and XG resets and the master-volume message.
+//
+// A message plays at the stamp it carries (CurrentMidiStamp()): it waits in a queue that the audio
+// rendering drains, and takes effect at the frame of its stamp (FluidSynth starts a note on the
+// next 64-frame block of its own). A stamp in the past, or none, plays at once. A message never
+// overtakes one sent before it: one whose stamp is earlier than that of a message still waiting
+// plays right after it. Closing drops what waits, and the sound with the synthesizer.
 #include <memory>
 #include <string>
 
@@ -33,6 +39,8 @@ public:
     HRESULT SendLong(const BYTE* data, size_t length) override;
 
     // Open without audio driver: renders frames of interleaved stereo samples; false otherwise.
+    // The first frame sounds at the time of the call, so a message stamped later lands that far
+    // into the frames. One thread at a time; sends may come from others meanwhile.
     bool Render(float* interleavedStereo, int frames);
     int SampleRate() const;
 

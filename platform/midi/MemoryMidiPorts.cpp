@@ -66,7 +66,7 @@ private:
     static void Record(const BYTE* data, size_t length)
     {
         CapturedMidiMessage message{std::vector<BYTE>(data, data + length), CurrentThreadId(),
-                                    std::chrono::steady_clock::now()};
+                                    std::chrono::steady_clock::now(), CurrentMidiStamp()};
         Shared& shared = Shared::Instance();
         std::lock_guard lock(shared.mutex);
         shared.captured.push_back(std::move(message));

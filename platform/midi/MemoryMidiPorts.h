@@ -1,19 +1,30 @@
 #pragma once
 // Two in-memory ports for tests and benchmarks: a capture output port that records every message
-// sent to it (bytes, sending thread, time), and an input port that receives what the test feeds.
+// sent to it (bytes, sending thread, stamp, time), and an input port that receives what the test
+// feeds.
 // They are offered only when the port settings ask for them.
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "MidiPortBackend.h"
+#include "MidiStamp.h"
 
 namespace kiv {
 
 struct CapturedMidiMessage {
     std::vector<BYTE> bytes;
     DWORD threadId = 0;  // kiv::CurrentThreadId() of the sender
+    // When the port was handed the message; the steady clock is the clock of the stamps.
     std::chrono::steady_clock::time_point time;
+    // The stamp the message carried (CurrentMidiStamp() of the sender); 0: at once.
+    MidiStamp stamp = 0;
+
+    // The time it was handed over as a stamp: minus stamp, how late the sender was.
+    MidiStamp HandedOver() const
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    }
 };
 
 class MemoryMidiPorts {

@@ -40,7 +40,9 @@ public:
     virtual void Close() = 0;
 
     // Output ports. A short message holds its status byte lowest, then data 1, then data 2; a long
-    // message is a whole system-exclusive message from F0 to F7, of any length.
+    // message is a whole system-exclusive message from F0 to F7, of any length. The message is
+    // due at the stamp the sending thread carries (CurrentMidiStamp()); the synthesizer and the
+    // ALSA ports play it then, and none lets a message overtake one sent before it.
     virtual HRESULT SendShort(DWORD message) { return MIDI_E_PORT_NOT_OUTPUT; }
     virtual HRESULT SendLong(const BYTE* data, size_t length) { return MIDI_E_PORT_NOT_OUTPUT; }
 

@@ -1,6 +1,7 @@
 // The synthesizer port, rendered without an audio driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "FluidSynthPort.h"
 #include "MidiResult.h"
+#include "MidiStamp.h"
 
 namespace {
 
@@ -101,6 +103,117 @@ TEST_F(FluidSynthPortTest, MalformedMessagesAreRefused)
     EXPECT_EQ(m_port.SendLong(nullptr, 0), kiv::MIDI_E_INVALID_ARG);
     EXPECT_EQ(m_port.SendShort(0x0000003C), kiv::MIDI_E_INVALID_ARG);  // a data byte as status
     EXPECT_EQ(m_port.Open(), kiv::MIDI_E_ALREADY_OPEN);
+}
+
+constexpr kiv::MidiStamp kMs = 1'000'000;
+
+// Stamped messages, rendered in one piece so that the frames stand for a stretch of steady time
+// from the moment of the call.
+class FluidSynthPortStampTest : public FluidSynthPortTest {
+protected:
+    struct Rendered {
+        std::vector<float> samples;  // interleaved stereo
+        kiv::MidiStamp before = 0;   // the first frame sounds between these two times
+        kiv::MidiStamp after = 0;
+    };
+
+    Rendered RenderMs(int ms)
+    {
+        Rendered rendered;
+        const int frames = m_port.SampleRate() * ms / 1000;
+        rendered.samples.resize(size_t(frames) * 2);
+        rendered.before = kiv::MidiStampNow();
+        EXPECT_TRUE(m_port.Render(rendered.samples.data(), frames));
+        rendered.after = kiv::MidiStampNow();
+        return rendered;
+    }
+
+    // The first frame that is not silent; -1 when all are.
+    static int Onset(const Rendered& rendered)
+    {
+        for (size_t i = 0; i < rendered.samples.size(); ++i) {
+            if (std::fabs(rendered.samples[i]) > 1e-6f)
+                return int(i / 2);
+        }
+        return -1;
+    }
+
+    kiv::MidiStamp FramesToNs(int frames) const { return kiv::MidiStamp(frames) * 1'000'000'000 / m_port.SampleRate(); }
+
+    void SendAt(kiv::MidiStamp stamp, DWORD message)
+    {
+        kiv::ScopedMidiStamp scope(stamp);
+        ASSERT_EQ(m_port.SendShort(message), S_OK);
+    }
+};
+
+TEST_F(FluidSynthPortStampTest, ANoteSoundsAtItsStampNeverBefore)
+{
+    // FluidSynth starts a voice at the next block of 64 frames; the onset of the sound may take
+    // a few frames more.
+    const kiv::MidiStamp slack = FramesToNs(64 + 16);
+    struct Case {
+        const char* name;
+        kiv::MidiStamp offset;  // from now; nullopt-like: 0 means unstamped
+        bool stamped;
+    } cases[] = {
+        {"unstamped", 0, false},
+        {"a second ago", -1000 * kMs, true},
+        {"in 30 ms", 30 * kMs, true},
+        {"in 170 ms", 170 * kMs, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kiv::MidiStamp now = kiv::MidiStampNow();
+        const kiv::MidiStamp stamp = c.stamped ? now + c.offset : 0;
+        SendAt(stamp, 0x00643C90);
+        const Rendered rendered = RenderMs(300);
+        const int onset = Onset(rendered);
+        ASSERT_GE(onset, 0);
+        const kiv::MidiStamp due = std::max(stamp, now);
+        // The first frame sounds at some time between before and after.
+        EXPECT_GE(rendered.after + FramesToNs(onset), due) << "onset frame " << onset;
+        EXPECT_LE(rendered.before + FramesToNs(onset), std::max(due, rendered.before) + slack)
+            << "onset frame " << onset;
+        SendAt(0, 0x00007BB0);
+        SettledRms();
+    }
+}
+
+TEST_F(FluidSynthPortStampTest, MessagesPlayInTheOrderSent)
+{
+    // Each sequence silences what it starts, but only when played in the order sent: a note-off
+    // played first would leave its note hanging.
+    struct Message {
+        kiv::MidiStamp offset;  // from now; 0: unstamped
+        DWORD message;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Message> messages;
+    } cases[] = {
+        {"note-on and note-off at one stamp", {{40 * kMs, 0x00643C90}, {40 * kMs, 0x00003C80}}},
+        {"a note-off stamped before its note-on", {{60 * kMs, 0x00643C90}, {20 * kMs, 0x00003C80}}},
+        {"an unstamped all-notes-off after a waiting note", {{60 * kMs, 0x00643C90}, {0, 0x00007BB0}}},
+        {"a program change before its note at one stamp",
+         {{40 * kMs, 0x000000C0}, {40 * kMs, 0x00643C90}, {40 * kMs, 0x00003C80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kiv::MidiStamp now = kiv::MidiStampNow();
+        for (const Message& m : c.messages)
+            SendAt(m.offset ? now + m.offset : 0, m.message);
+        EXPECT_LT(SettledRms(), kSilent);
+    }
+}
+
+TEST_F(FluidSynthPortStampTest, ClosingDropsWhatWaits)
+{
+    SendAt(kiv::MidiStampNow() + 50 * kMs, 0x00643C90);
+    m_port.Close();
+    ASSERT_EQ(m_port.Open(), S_OK);
+    ASSERT_EQ(m_port.DownloadGMInstruments(), S_OK);
+    EXPECT_EQ(Onset(RenderMs(300)), -1);
 }
 
 TEST(FluidSynthPortOpenTest, AMissingOrBrokenSoundFontFailsTheDownloadAndAClosedPortSendsNothing)

@@ -7,6 +7,7 @@
 #include "Event.h"
 #include "MemoryMidiPorts.h"
 #include "MidiResult.h"
+#include "MidiStamp.h"
 #include "Thread.h"
 
 namespace {
@@ -54,6 +55,38 @@ TEST(MemoryMidiPortsTest, TheCapturePortRecordsExactlyTheBytesSent)
     for (size_t i = 1; i < captured.size(); ++i)
         EXPECT_LE(captured[i - 1].time, captured[i].time);
     EXPECT_TRUE(kiv::MemoryMidiPorts::TakeCaptured().empty());
+}
+
+TEST(MemoryMidiPortsTest, EachMessageKeepsTheStampItCarriedAndWhenItWasHandedOver)
+{
+    Ports ports;
+    ASSERT_EQ(ports.capture().Open(), S_OK);
+    kiv::MemoryMidiPorts::TakeCaptured();
+    const BYTE sysex[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const kiv::MidiStamp before = kiv::MidiStampNow();
+    const kiv::MidiStamp later = before + 30'000'000;
+    ASSERT_EQ(ports.capture().SendShort(0x00643C90), S_OK);
+    {
+        kiv::ScopedMidiStamp outer(later);
+        ASSERT_EQ(ports.capture().SendShort(0x00643D90), S_OK);
+        {
+            kiv::ScopedMidiStamp inner(later + 1);
+            ASSERT_EQ(ports.capture().SendLong(sysex, sizeof sysex), S_OK);
+        }
+        ASSERT_EQ(ports.capture().SendShort(0x00003D80), S_OK);
+    }
+    ASSERT_EQ(ports.capture().SendShort(0x00003C80), S_OK);
+    const kiv::MidiStamp after = kiv::MidiStampNow();
+
+    const std::vector<kiv::CapturedMidiMessage> captured = kiv::MemoryMidiPorts::TakeCaptured();
+    const kiv::MidiStamp expected[] = {0, later, later + 1, later, 0};
+    ASSERT_EQ(captured.size(), std::size(expected));
+    for (size_t i = 0; i < captured.size(); ++i) {
+        EXPECT_EQ(captured[i].stamp, expected[i]) << i;
+        // The hand-over time is on the stamps' clock.
+        EXPECT_GE(captured[i].HandedOver(), before) << i;
+        EXPECT_LE(captured[i].HandedOver(), after) << i;
+    }
 }
 
 TEST(MemoryMidiPortsTest, TheInputPortReceivesWhatIsFedWhileOpenAndSignals)
