@@ -204,6 +204,8 @@ void CMidiFile::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar.Flush();
         Write(ar.GetFile());
+        if (m_pfnProgress)
+            m_pfnProgress(100, m_pProgressUser);
         return;
     }
     m_nLastPercent = 0;
@@ -782,6 +784,7 @@ void CMidiFile::Write(CFile* file)
 std::vector<BYTE> CMidiFile::WriteBytes()
 {
     CSong& song = *m_pSong;
+    m_nLastPercent = 0;
     WriteState state;
     {
         CSongLock lock = song.Lock();
@@ -1043,6 +1046,10 @@ std::vector<BYTE> CMidiFile::WriteBytes()
     default: break;
     }
     writeChunk(unroll(std::move(conductor)), reset, resetLength);
+    // A chunk is the unit of progress: tracks hold the bulk of a song's events, each about alike.
+    const size_t chunks = tracks.size() + 1;
+    size_t written = 1;
+    ReportProgress(written, chunks);
 
     for (CMidiTrack* track : tracks) {
         std::vector<const CMidiEvent*> sources;
@@ -1064,6 +1071,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
                 MakeMeta(track->GetPort(), track->GetChannel(), 0, 1, text(track->GetComment()))));
         partEvents(*track, sources);
         writeChunk(unroll(std::move(sources)), nullptr, 0);
+        ReportProgress(++written, chunks);
     }
     return std::move(state.out);
 }

@@ -36,12 +36,14 @@ public:
     CMidiFile& operator=(const CMidiFile&) = delete;
     virtual ~CMidiFile();
 
-    // Storing runs Write on the archive's file; loading reads the rest of the archive and reports
+    // Storing runs Write on the archive's file; loading reads the rest of the archive. Both report
     // 100 percent at the end.
     virtual void Serialize(CArchive& ar);
     // Reads from the file's position to its end.
     virtual void Read(CFile* file);
     virtual void Write(CFile* file);
+    // Reading reports the share of the file read, writing the share of the track chunks written,
+    // each time it grew by more than 10 percent since the last report.
     virtual void SetProgressCallback(ProgressCallback callback, void* user);
 
     // Parses a whole file image; what Read and Serialize run.
