@@ -16,6 +16,7 @@
 #include "CKeySigEvent.h"
 #include "CKeySigMap.h"
 #include "CKivSong.h"
+#include "CMemoTrack.h"
 #include "CLyricsTrack.h"
 #include "CMidiEvent.h"
 #include "CMidiFile.h"
@@ -26,6 +27,7 @@
 #include "CTempoEvent.h"
 #include "CTempoMap.h"
 #include "Cp936.h"
+#include "RecordingMidiAlerts.h"
 
 namespace {
 
@@ -466,6 +468,99 @@ TEST_F(MidiFileTest, RepeatsArePlayedOut)
     // NotesOf lists the notes sorted, not in play order.
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NotesOf(again), expected);
+}
+
+// Notes of one channel from two chunks close first in, first out per key in tick order; a
+// note-off that closes nothing stays; a note longer than a whole note becomes a tied chain.
+TEST_F(MidiFileTest, NotesCloseAcrossChunks)
+{
+    const Bytes first = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0,  // 60 from 0 to 480
+                         0x00, 0x90, 64, 90, 0xA5, 0x40, 0x80, 64, 0};   // 64 from 480 to 5280
+    const Bytes second = {0x81, 0x70, 0x90, 60, 80, 0x87, 0x40, 0x80, 60, 0x22,  // 60 from 240
+                          0x00, 0x80, 62, 0};                                      // stray off
+    ASSERT_EQ(ReadInto(m_song, Smf(1, 480, {Concat(first, kEnd), Concat(second, kEnd)})),
+              EOutcome::Read);
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 80, 240, 1200},
+                                                   {0, 60, 100, 0, 480},
+                                                   {0, 64, 90, 480, 5280}}));
+    int strayOffs = 0, pieces = 0;
+    for (const CMidiEvent* e : EventsOf(*TrackOnChannel(m_song, 0))) {
+        strayOffs += e->GetKind() == MEK_NOTE_OFF && e->GetA() == 62 && e->GetTick() == 1200;
+        pieces += e->GetKind() == MEK_NOTE && e->GetA() == 64;
+        if (e->GetKind() == MEK_NOTE && e->GetA() == 60 && e->GetTick() == 240) {
+            EXPECT_EQ(e->GetC(), 0x22);
+        }
+    }
+    EXPECT_EQ(strayOffs, 1);
+    EXPECT_EQ(pieces, 3);  // 4800 ticks: 1920 + 1920 + 960
+}
+
+// A note held for some hundred thousand bars would split into more notes than the file could
+// justify; it stays one note.
+TEST_F(MidiFileTest, ANoteHeldForAgesStaysWhole)
+{
+    const Bytes body = {0x00, 0x90, 60, 100, 0xBF, 0xFF, 0xFF, 0x70, 0x80, 60, 0};
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+    const std::vector<const CMidiEvent*> events = EventsOf(*TrackOnChannel(m_song, 0));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->GetLength(), 0x07FFFFF0);
+}
+
+// A 600-bar song repeated whole unrolls to the 999-bar limit, with one warning, in one pass
+// over the play order (not tick by tick).
+TEST_F(MidiFileTest, UnrollingStopsAtTheBarLimitWithOneWarning)
+{
+    constexpr int kBar = 1920;
+    constexpr int kBars = 600;
+    CMidiTrack* track = AddTrack(m_song, 0);
+    for (int bar = 0; bar < kBars; ++bar)
+        AddEvent(m_song, track, new CMidiEvent(0, 0, bar * kBar, MEK_NOTE, 60, 100, 0, 480));
+    auto* start = new CRepeatEvent(RMT_REPEAT_START);
+    start->SetTick(0);
+    m_song.GetRepeatTrack()->AddEvent(start);
+    auto* end = new CRepeatEvent(RMT_REPEAT_END);
+    end->SetNumber(1);
+    end->SetTick(kBars * kBar - 1);
+    m_song.GetRepeatTrack()->AddEvent(end);
+    m_song.UpdateEnd(true);
+
+    RecordingMidiAlerts alerts;
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
+    EXPECT_EQ(alerts.Shown()[0].text,
+              CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
+    CKivSong again;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    const std::vector<SNote> notes = NotesOf(again);
+    ASSERT_EQ(notes.size(), 999u);
+    EXPECT_EQ(notes.back().start, 998 * kBar);
+}
+
+// Names, lyrics and markers travel as CP936 bytes both ways.
+TEST_F(MidiFileTest, TextsAreCp936InTheFile)
+{
+    const std::string name = kiv::Utf8ToCp936Lossy("钢琴");
+    const std::string marker = kiv::Utf8ToCp936Lossy("副歌");
+    Bytes conductor = {0x00, 0xFF, 0x06, BYTE(marker.size())};
+    conductor.insert(conductor.end(), marker.begin(), marker.end());
+    Bytes piano = {0x00, 0xFF, 0x03, BYTE(name.size())};
+    piano.insert(piano.end(), name.begin(), name.end());
+    piano = Concat(piano, {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0});
+    ASSERT_EQ(ReadInto(m_song, Smf(1, 480, {Concat(conductor, kEnd), Concat(piano, kEnd)})),
+              EOutcome::Read);
+    EXPECT_EQ(TrackOnChannel(m_song, 0)->GetName(), CString("钢琴"));
+    const std::vector<const CMidiEvent*> memo = EventsOf(*m_song.GetMemoTrack());
+    ASSERT_EQ(memo.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memo[0]->GetData()), size_t(memo[0]->GetDataLength())),
+              marker);
+
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    for (const std::string& text : {name, marker}) {
+        Bytes needle = {BYTE(text.size())};
+        needle.insert(needle.end(), text.begin(), text.end());
+        EXPECT_EQ(CountOf(written, needle), 1u);
+    }
 }
 
 }  // namespace
