@@ -92,7 +92,10 @@ TEST_F(SMFDriversTest, ImportFileFailuresAnswerFalse)
     const std::string garbage = PathOf("garbage.mid");
     {
         CFile file(garbage.c_str(), CFile::modeCreate | CFile::modeWrite);
-        file.Write("MThd\0\0\0\6\0\1\0\1\1\xE0MTrk\0\0\1\0\0\x90", 26);
+        // A track chunk that claims 256 bytes and holds 2.
+        const BYTE bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 1, 0xE0,
+                              'M', 'T', 'r', 'k', 0, 0, 1, 0, 0, 0x90};
+        file.Write(bytes, UINT(sizeof bytes));
     }
     for (const std::string& path : {PathOf("missing.mid"), garbage, m_dir.string()}) {
         SCOPED_TRACE(path);
