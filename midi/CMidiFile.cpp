@@ -36,6 +36,8 @@ constexpr int kChannels = 16;
 constexpr WORD kRegisterUnset = 0xFFFF;
 // Longest note the import keeps whole; longer ones become tied chains.
 constexpr int kMaxNoteLength = 1920;
+// Notes that splitting long notes may add to any file's import (CMidiFile::FinishRead).
+constexpr size_t kMinSplitAllowance = 65536;
 // Absolute times are held below this, so that a file of huge deltas cannot overflow the tick
 // arithmetic; such events lie far past the tick limit and are skipped anyway.
 constexpr std::uint64_t kMaxAbsoluteTime = std::uint64_t(1) << 40;
@@ -105,6 +107,15 @@ struct SOutEvent {
     bool noteOff;
 };
 
+// One thing read for a channel: an event, or a note-off (event null, key 0..127), or a note-off
+// that closed its note (event null, key -1).
+struct SReadItem {
+    int tick;
+    CMidiEvent* event;
+    int key;
+    int velocity;
+};
+
 void PutVarLen(std::vector<BYTE>& out, std::uint32_t value)
 {
     value = std::min<std::uint32_t>(value, 0x0FFFFFFF);
@@ -157,8 +168,37 @@ struct CMidiFile::ReadState {
     CMusicTrack* lyricsTrack = nullptr;
     CMusicTrack* volumeTrack = nullptr;
     CMidiTrack* channelTracks[kChannels] = {};
-    // Per channel, the events read so far (counting lists: an error leaves nothing leaked).
-    std::array<CEventList, kChannels> lists;
+    // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
+    // only: nearly all of them just close a note, so they never become events.
+    std::array<std::vector<SReadItem>, kChannels> items;
+
+    ReadState() = default;
+    ReadState(const ReadState&) = delete;
+    ReadState& operator=(const ReadState&) = delete;
+    // An error leaves nothing leaked: the events not yet filed in a part go with the state.
+    ~ReadState()
+    {
+        for (auto& channel : items)
+            for (SReadItem& item : channel)
+                delete item.event;
+    }
+    // Takes the event, which counts for the highest tick with raiseEnd.
+    void Keep(int ch, int tick, CMidiEvent* event, bool raiseEnd = true)
+    {
+        try {
+            items[ch].push_back({tick, event, -1, 0});
+        } catch (...) {
+            delete event;
+            throw;
+        }
+        if (raiseEnd)
+            highestTick = std::max(highestTick, tick);
+    }
+    void KeepNoteOff(int ch, int tick, int key, int velocity)
+    {
+        items[ch].push_back({tick, nullptr, key, velocity});
+        highestTick = std::max(highestTick, tick);
+    }
 
     void UnsetRegisters(int ch)
     {
@@ -204,6 +244,8 @@ void CMidiFile::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar.Flush();
         Write(ar.GetFile());
+        if (m_pfnProgress)
+            m_pfnProgress(100, m_pProgressUser);
         return;
     }
     m_nLastPercent = 0;
@@ -373,10 +415,9 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
             const int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
             for (int i = 0; i < dataBytes && state.pos < end && !(state.data[state.pos] & 0x80); ++i)
                 ++state.pos;
-            if (placeable) {
-                auto* event = new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0);
-                state.lists[state.EventChannel()].Insert(event, tick);
-            }
+            if (placeable)
+                state.Keep(state.EventChannel(), tick,
+                           new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0), false);
             continue;
         }
 
@@ -399,11 +440,13 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
         CMidiEvent* event = nullptr;
         switch (type) {
         case 0x80:
-            event = new CMidiEvent(0, ch, tick, MEK_NOTE_OFF, data1, 0, data2, 0);
+            state.KeepNoteOff(ch, tick, data1, data2);
             break;
         case 0x90:
-            event = data2 ? new CMidiEvent(0, ch, tick, MEK_NOTE, data1, data2, 0, 0)
-                          : new CMidiEvent(0, ch, tick, MEK_NOTE_OFF, data1, 0, 0, 0);
+            if (data2)
+                event = new CMidiEvent(0, ch, tick, MEK_NOTE, data1, data2, 0, 0);
+            else
+                state.KeepNoteOff(ch, tick, data1, 0);
             break;
         case 0xC0:
             event = new CMidiEvent(0, ch, tick, MEK_PROGRAM_CHANGE, data1, 0, 0, 0);
@@ -417,10 +460,8 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
         default:  // polyphonic and channel pressure are not kept
             break;
         }
-        if (event) {
-            state.lists[ch].Insert(event, tick);
-            state.highestTick = std::max(state.highestTick, tick);
-        }
+        if (event)
+            state.Keep(ch, tick, event);
     }
 
     if (state.trackName.IsEmpty())
@@ -519,8 +560,7 @@ void CMidiFile::ReadMeta(ReadState& state, int tick, int type, const BYTE* data,
     const int ch = state.EventChannel();
     auto* event = new CMidiEvent(0, ch, tick, MEK_META, length, data);
     event->SetA(type);
-    state.lists[ch].Insert(event, tick);
-    state.highestTick = std::max(state.highestTick, tick);
+    state.Keep(ch, tick, event);
 }
 
 void CMidiFile::ReadControlChange(ReadState& state, int tick, int ch, int controller, int value)
@@ -578,10 +618,8 @@ void CMidiFile::ReadControlChange(ReadState& state, int tick, int ch, int contro
     default:
         break;
     }
-    if (event) {
-        state.lists[ch].Insert(event, tick);
-        state.highestTick = std::max(state.highestTick, tick);
-    }
+    if (event)
+        state.Keep(ch, tick, event);
 }
 
 void CMidiFile::FinishRead(ReadState& state)
@@ -591,29 +629,31 @@ void CMidiFile::FinishRead(ReadState& state)
     song.SetTitle(m_strTitle);
     song.SetAuthor(m_strAuthor);
 
+    std::array<std::vector<CMidiEvent*>, 128> open;
     for (int ch = 0; ch < kChannels; ++ch) {
-        CEventList& list = state.lists[ch];
+        std::vector<SReadItem>& items = state.items[ch];
         if (ch == 9)
             state.channelTracks[ch]->SetKind(TK_DRUM);
-        // Each note takes the first note-off after it; in list order that is first in, first out
+        // A channel's items are in tick order unless several chunks fed it; then they are put in
+        // tick order keeping the file order within a tick, the order of an event list.
+        const auto byTick = [](const SReadItem& x, const SReadItem& y) { return x.tick < y.tick; };
+        if (!std::is_sorted(items.begin(), items.end(), byTick))
+            std::stable_sort(items.begin(), items.end(), byTick);
+        // Each note takes the first note-off after it; in tick order that is first in, first out
         // per key.
-        std::array<std::vector<CMidiEvent*>, 128> open;
         std::array<size_t, 128> head{};
-        std::vector<CEventList::const_iterator> used;
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            auto* event = static_cast<CMidiEvent*>(it->second);
-            const int key = event->GetA() & 0x7F;
-            if (event->GetKind() == MEK_NOTE) {
-                open[key].push_back(event);
-            } else if (event->GetKind() == MEK_NOTE_OFF && head[key] < open[key].size()) {
-                CMidiEvent* note = open[key][head[key]++];
-                note->SetLength(std::max(1, it->first - note->GetTick()));
-                note->SetC(event->GetC());
-                used.push_back(it);
+        for (auto& notes : open)
+            notes.clear();
+        for (SReadItem& item : items) {
+            if (item.event && item.event->GetKind() == MEK_NOTE) {
+                open[item.event->GetA() & 0x7F].push_back(item.event);
+            } else if (!item.event && item.key >= 0 && head[item.key] < open[item.key].size()) {
+                CMidiEvent* note = open[item.key][head[item.key]++];
+                note->SetLength(std::max(1, item.tick - note->GetTick()));
+                note->SetC(item.velocity);
+                item.key = -1;
             }
         }
-        for (auto it : used)
-            list.EraseAt(it);
         for (int key = 0; key < 128; ++key)
             for (size_t i = head[key]; i < open[key].size(); ++i) {
                 CMidiEvent* note = open[key][i];
@@ -656,9 +696,17 @@ void CMidiFile::FinishRead(ReadState& state)
     }
 
     const int partEnd = NextBarStart(beats, state.highestTick);
+    // Splitting long notes may add this many notes in all: a few held notes make a handful each,
+    // while a small file of notes held for hundreds of bars must not make the song explode.
+    // Notes past the allowance stay whole; they sound the same.
+    size_t itemCount = 0;
+    for (const auto& items : state.items)
+        itemCount += items.size();
+    size_t splitAllowance = std::max<size_t>(kMinSplitAllowance, 2 * itemCount);
+    std::vector<CMidiEvent*> longNotes;
     for (int ch = 0; ch < kChannels; ++ch) {
-        CEventList& list = state.lists[ch];
-        if (list.empty())
+        std::vector<SReadItem>& items = state.items[ch];
+        if (items.empty())
             continue;
         CMidiTrack* track = state.channelTracks[ch];
         std::unique_ptr<CPart> newPart = track->CreatePart(nullptr);
@@ -667,19 +715,31 @@ void CMidiFile::FinishRead(ReadState& state)
         newPart->SetName(track->GetName());
         CPart* part = track->AddPart(std::move(newPart));
         CEventList& events = part->GetEvents();
-        std::vector<CMidiEvent*> longNotes;
-        for (const auto& entry : list) {
-            auto* event = static_cast<CMidiEvent*>(entry.second);
+        longNotes.clear();
+        for (SReadItem& item : items) {
+            CMidiEvent* event = item.event;
+            if (!event) {
+                if (item.key < 0)
+                    continue;
+                // A note-off that closed no note stays, as the file has it.
+                event = new CMidiEvent(0, ch, item.tick, MEK_NOTE_OFF, item.key, 0, item.velocity, 0);
+            }
+            item.event = nullptr;
             event->SetPort(0);
             event->SetChannel(ch);
             event->SetTrack(track, false);
-            events.Insert(event, entry.first);
+            events.Insert(event, item.tick);
             if (event->GetKind() == MEK_NOTE && event->GetLength() > kMaxNoteLength)
                 longNotes.push_back(event);
         }
-        list.RemoveAll();
-        for (CMidiEvent* note : longNotes)
+        items.clear();
+        for (CMidiEvent* note : longNotes) {
+            const size_t pieces = size_t(note->GetLength() - 1) / kMaxNoteLength;
+            if (pieces > splitAllowance)
+                continue;
+            splitAllowance -= pieces;
             SplitLongNote(events, note);
+        }
     }
 
     song.UpdateEnd(true);
@@ -782,6 +842,7 @@ void CMidiFile::Write(CFile* file)
 std::vector<BYTE> CMidiFile::WriteBytes()
 {
     CSong& song = *m_pSong;
+    m_nLastPercent = 0;
     WriteState state;
     {
         CSongLock lock = song.Lock();
@@ -1043,6 +1104,10 @@ std::vector<BYTE> CMidiFile::WriteBytes()
     default: break;
     }
     writeChunk(unroll(std::move(conductor)), reset, resetLength);
+    // A chunk is the unit of progress: tracks hold the bulk of a song's events, each about alike.
+    const size_t chunks = tracks.size() + 1;
+    size_t written = 1;
+    ReportProgress(written, chunks);
 
     for (CMidiTrack* track : tracks) {
         std::vector<const CMidiEvent*> sources;
@@ -1064,6 +1129,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
                 MakeMeta(track->GetPort(), track->GetChannel(), 0, 1, text(track->GetComment()))));
         partEvents(*track, sources);
         writeChunk(unroll(std::move(sources)), nullptr, 0);
+        ReportProgress(++written, chunks);
     }
     return std::move(state.out);
 }

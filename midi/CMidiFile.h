@@ -3,9 +3,11 @@
 //
 // Reading sorts channel messages into one ordinary track per channel, turns tempo, time and key
 // signature meta events into the conductor maps, files texts, lyrics and markers in the special
-// tracks and closes notes with their note-offs. The file is never trusted: the whole file is read
-// into memory first (so no length read from it can ask for more than the file holds) and every
-// count and length is checked against the bytes that are there. A file that is not a Standard
+// tracks and closes notes with their note-offs; a note longer than a whole note becomes a tied
+// chain, as long as the chains stay within a few times the file's own events (a file of notes
+// held for thousands of bars keeps them whole rather than explode). The file is never trusted:
+// the whole file is read into memory first (so no length read from it can ask for more than the
+// file holds) and every count and length is checked against the bytes that are there. A file that is not a Standard
 // MIDI File throws the archive's format exception (ThrowFormatError); a chunk or a message cut
 // short throws CArchiveException(endOfFile). The song keeps what was read before the error.
 //
@@ -36,12 +38,14 @@ public:
     CMidiFile& operator=(const CMidiFile&) = delete;
     virtual ~CMidiFile();
 
-    // Storing runs Write on the archive's file; loading reads the rest of the archive and reports
+    // Storing runs Write on the archive's file; loading reads the rest of the archive. Both report
     // 100 percent at the end.
     virtual void Serialize(CArchive& ar);
     // Reads from the file's position to its end.
     virtual void Read(CFile* file);
     virtual void Write(CFile* file);
+    // Reading reports the share of the file read, writing the share of the track chunks written,
+    // each time it grew by more than 10 percent since the last report.
     virtual void SetProgressCallback(ProgressCallback callback, void* user);
 
     // Parses a whole file image; what Read and Serialize run.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,15 +13,21 @@
 #include "CBeatMap.h"
 #include "CException.h"
 #include "CFile.h"
+#include "CKeySigEvent.h"
 #include "CKeySigMap.h"
 #include "CKivSong.h"
+#include "CMemoTrack.h"
 #include "CLyricsTrack.h"
 #include "CMidiEvent.h"
 #include "CMidiFile.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "CTempoEvent.h"
 #include "CTempoMap.h"
 #include "Cp936.h"
+#include "RecordingMidiAlerts.h"
 
 namespace {
 
@@ -285,6 +294,273 @@ TEST_F(MidiFileTest, ConductorAndChineseLyric)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(lyrics[0]->GetData()), size_t(lyrics[0]->GetDataLength())),
               lyric);
     EXPECT_EQ(lyrics[0]->GetStem(), 0);
+}
+
+// What a round trip keeps, from the song and the conductor maps.
+struct SSnapshot {
+    std::vector<SNote> notes;
+    // channel, tick, kind, a, b of program changes, controllers, pitch bends and RPNs
+    std::vector<std::array<int, 5>> channelEvents;
+    std::vector<std::pair<int, int>> tempos;
+    std::vector<std::array<int, 3>> beats;
+    std::vector<std::array<int, 3>> keys;
+};
+
+// Controller values repeated on a channel are written once, so they are compared once.
+SSnapshot Snapshot(CKivSong& song)
+{
+    SSnapshot snap;
+    snap.notes = NotesOf(song);
+    for (CTrack* track : song.GetTracks()) {
+        std::map<std::pair<int, int>, int> last;
+        for (const CMidiEvent* e : EventsOf(*static_cast<CMusicTrack*>(track))) {
+            const int kind = e->GetKind();
+            if (kind != MEK_PROGRAM_CHANGE && kind != MEK_CONTROL_CHANGE && kind != MEK_PITCH_BEND &&
+                kind != MEK_RPN)
+                continue;
+            if (kind == MEK_CONTROL_CHANGE || kind == MEK_PITCH_BEND) {
+                const std::pair<int, int> key = {kind, kind == MEK_PITCH_BEND ? 0 : e->GetA()};
+                const int value = kind == MEK_PITCH_BEND ? e->GetA() : e->GetB();
+                const bool repeatable = kind == MEK_CONTROL_CHANGE && (e->GetA() == 0 || e->GetA() == 32);
+                auto it = last.find(key);
+                if (!repeatable && it != last.end() && it->second == value)
+                    continue;
+                last[key] = value;
+            }
+            snap.channelEvents.push_back({e->GetChannel(), e->GetTick(), kind, e->GetA(), e->GetB()});
+        }
+    }
+    std::sort(snap.channelEvents.begin(), snap.channelEvents.end());
+    for (const auto& entry : g_tempoMap)
+        snap.tempos.push_back({entry.first, static_cast<const CTempoEvent*>(entry.second)->GetTempo()});
+    for (const auto& entry : *CBeatMap::GetGlobal()) {
+        const auto* beat = static_cast<const CBeatEvent*>(entry.second);
+        snap.beats.push_back({beat->GetTick(), beat->GetNumerator(), beat->GetDenominator()});
+    }
+    for (const auto& entry : g_keySigMap) {
+        const auto* key = static_cast<const CKeySigEvent*>(entry.second);
+        snap.keys.push_back({key->GetTick(), key->GetKey(), key->IsMinor() ? 1 : 0});
+    }
+    return snap;
+}
+
+void ExpectSameSnapshot(const SSnapshot& a, const SSnapshot& b)
+{
+    EXPECT_EQ(a.notes, b.notes);
+    EXPECT_EQ(a.channelEvents, b.channelEvents);
+    EXPECT_EQ(a.tempos, b.tempos);
+    EXPECT_EQ(a.beats, b.beats);
+    EXPECT_EQ(a.keys, b.keys);
+}
+
+size_t CountOf(const Bytes& haystack, const Bytes& needle)
+{
+    size_t count = 0;
+    for (auto it = haystack.begin();
+         (it = std::search(it, haystack.end(), needle.begin(), needle.end())) != haystack.end(); ++it)
+        ++count;
+    return count;
+}
+
+// Every song of the test data reads back from its own export with the same music.
+TEST_F(MidiFileTest, SongsSurviveExportAndImport)
+{
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + "/midi/songs")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        auto first = std::make_unique<CKivSong>();
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(*first, ReadWholeFile(entry.path().string())), EOutcome::Read);
+        const SSnapshot before = Snapshot(*first);
+        const Bytes written = CMidiFile(first.get()).WriteBytes();
+        first.reset();
+        CKivSong second;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(second, written), EOutcome::Read);
+        ExpectSameSnapshot(before, Snapshot(second));
+        EXPECT_EQ(CMidiFile(&second).WriteBytes(), written);
+    }
+}
+
+CMidiTrack* AddTrack(CKivSong& song, int channel)
+{
+    auto* track = new CMidiTrack;
+    track->SetChannel(channel);
+    song.AddTrack(track, false);
+    return track;
+}
+
+void AddEvent(CKivSong& song, CMidiTrack* track, CMidiEvent* event)
+{
+    ASSERT_TRUE(song.InsertTrackEvent(track, event));
+}
+
+// A small song in 3/8 with a controller pair, an RPN and a Chinese lyric, byte for byte.
+TEST_F(MidiFileTest, GoldenBytesOfASmallSong)
+{
+    m_song.SetTitle("歌");
+    CBeatMap::GetGlobal()->SetBeatAtMeasure(0, 3, 8);
+    CMidiTrack* track = AddTrack(m_song, 0);
+    track->SetName("Pf");
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 7, 100, 0, 0));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 7, 100, 0, 0));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 0, 1, 0, 0));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 0, 1, 0, 0));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 0, MEK_RPN, 0, 12 * 256 + 6, 0, 0));
+    auto* note = new CMidiEvent(0, 0, 120, MEK_NOTE, 60, 100, 0, 240);
+    note->SetC(64);
+    AddEvent(m_song, track, note);
+    const std::string lyric = kiv::Utf8ToCp936Lossy("春");
+    auto* word = new CMidiEvent(0, 0, 120, MEK_META, int(lyric.size()),
+                                reinterpret_cast<const BYTE*>(lyric.data()));
+    word->SetA(META_LYRIC);
+    word->SetStem(0);
+    m_song.AddEventToPart(word, m_song.PreparePart(m_song.GetLyricsTrack(), 120));
+    m_song.UpdateEnd(true);
+
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    const Bytes expected = Concat(
+        Smf(1, 480,
+            {{0x00, 0xFF, 0x03, 0x02, 0xB8, 0xE8,                           // title "歌" in CP936
+              0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                     // 120 BPM
+              0x00, 0xFF, 0x58, 0x04, 0x03, 0x03, 0x18, 0x08,               // 3/8
+              0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,                           // C major
+              0x00, 0xF0, 0x07, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7,   // master volume
+              0x78, 0xFF, 0x05, 0x02, 0xB4, 0xBA,                           // lyric "春"
+              0x00, 0xFF, 0x2F, 0x00}},
+            2),
+        Concat({'M', 'T', 'r', 'k', 0, 0, 0, 38},
+               {0x00, 0xFF, 0x03, 0x02, 'P', 'f',                  // track name
+                0x00, 0xB0, 0x07, 100,                             // volume, once
+                0x00, 0x00, 0x01, 0x00, 0x00, 0x01,                // bank select, twice
+                0x00, 0x65, 0x00, 0x00, 0x64, 0x00, 0x00, 0x06, 12,  // RPN 0 = 12
+                0x78, 0x90, 60, 100,                               // the note
+                0x81, 0x70, 0x80, 60, 64,                          // its release velocity
+                0x00, 0xFF, 0x2F, 0x00}));
+    EXPECT_EQ(written, expected);
+}
+
+// Bars 1 to 4 repeated once: written as 1-4, 1-4, 5, with the title once.
+TEST_F(MidiFileTest, RepeatsArePlayedOut)
+{
+    constexpr int kBar = 1920;
+    m_song.SetTitle("T");
+    CMidiTrack* track = AddTrack(m_song, 0);
+    for (int bar = 0; bar < 5; ++bar)
+        AddEvent(m_song, track, new CMidiEvent(0, 0, bar * kBar, MEK_NOTE, 60 + bar, 100, 0, 480));
+    auto* start = new CRepeatEvent(RMT_REPEAT_START);
+    start->SetTick(0);
+    m_song.GetRepeatTrack()->AddEvent(start);
+    auto* end = new CRepeatEvent(RMT_REPEAT_END);
+    end->SetNumber(1);
+    end->SetTick(4 * kBar - 1);
+    m_song.GetRepeatTrack()->AddEvent(end);
+    m_song.UpdateEnd(true);
+
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    EXPECT_EQ(CountOf(written, {0xFF, 0x03, 0x01, 'T'}), 1u);
+    CKivSong again;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    std::vector<SNote> expected;
+    const int order[] = {0, 1, 2, 3, 0, 1, 2, 3, 4};
+    for (int i = 0; i < 9; ++i)
+        expected.push_back({0, 60 + order[i], 100, i * kBar, i * kBar + 480});
+    // NotesOf lists the notes sorted, not in play order.
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NotesOf(again), expected);
+}
+
+// Notes of one channel from two chunks close first in, first out per key in tick order; a
+// note-off that closes nothing stays; a note longer than a whole note becomes a tied chain.
+TEST_F(MidiFileTest, NotesCloseAcrossChunks)
+{
+    const Bytes first = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0,  // 60 from 0 to 480
+                         0x00, 0x90, 64, 90, 0xA5, 0x40, 0x80, 64, 0};   // 64 from 480 to 5280
+    const Bytes second = {0x81, 0x70, 0x90, 60, 80, 0x87, 0x40, 0x80, 60, 0x22,  // 60 from 240
+                          0x00, 0x80, 62, 0};                                      // stray off
+    ASSERT_EQ(ReadInto(m_song, Smf(1, 480, {Concat(first, kEnd), Concat(second, kEnd)})),
+              EOutcome::Read);
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 80, 240, 1200},
+                                                   {0, 60, 100, 0, 480},
+                                                   {0, 64, 90, 480, 5280}}));
+    int strayOffs = 0, pieces = 0;
+    for (const CMidiEvent* e : EventsOf(*TrackOnChannel(m_song, 0))) {
+        strayOffs += e->GetKind() == MEK_NOTE_OFF && e->GetA() == 62 && e->GetTick() == 1200;
+        pieces += e->GetKind() == MEK_NOTE && e->GetA() == 64;
+        if (e->GetKind() == MEK_NOTE && e->GetA() == 60 && e->GetTick() == 240) {
+            EXPECT_EQ(e->GetC(), 0x22);
+        }
+    }
+    EXPECT_EQ(strayOffs, 1);
+    EXPECT_EQ(pieces, 3);  // 4800 ticks: 1920 + 1920 + 960
+}
+
+// A note held for some hundred thousand bars would split into more notes than the file could
+// justify; it stays one note.
+TEST_F(MidiFileTest, ANoteHeldForAgesStaysWhole)
+{
+    const Bytes body = {0x00, 0x90, 60, 100, 0xBF, 0xFF, 0xFF, 0x70, 0x80, 60, 0};
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+    const std::vector<const CMidiEvent*> events = EventsOf(*TrackOnChannel(m_song, 0));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->GetLength(), 0x07FFFFF0);
+}
+
+// A 600-bar song repeated whole unrolls to the 999-bar limit, with one warning, in one pass
+// over the play order (not tick by tick).
+TEST_F(MidiFileTest, UnrollingStopsAtTheBarLimitWithOneWarning)
+{
+    constexpr int kBar = 1920;
+    constexpr int kBars = 600;
+    CMidiTrack* track = AddTrack(m_song, 0);
+    for (int bar = 0; bar < kBars; ++bar)
+        AddEvent(m_song, track, new CMidiEvent(0, 0, bar * kBar, MEK_NOTE, 60, 100, 0, 480));
+    auto* start = new CRepeatEvent(RMT_REPEAT_START);
+    start->SetTick(0);
+    m_song.GetRepeatTrack()->AddEvent(start);
+    auto* end = new CRepeatEvent(RMT_REPEAT_END);
+    end->SetNumber(1);
+    end->SetTick(kBars * kBar - 1);
+    m_song.GetRepeatTrack()->AddEvent(end);
+    m_song.UpdateEnd(true);
+
+    RecordingMidiAlerts alerts;
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
+    EXPECT_EQ(alerts.Shown()[0].text,
+              CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
+    CKivSong again;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    const std::vector<SNote> notes = NotesOf(again);
+    ASSERT_EQ(notes.size(), 999u);
+    EXPECT_EQ(notes.back().start, 998 * kBar);
+}
+
+// Names, lyrics and markers travel as CP936 bytes both ways.
+TEST_F(MidiFileTest, TextsAreCp936InTheFile)
+{
+    const std::string name = kiv::Utf8ToCp936Lossy("钢琴");
+    const std::string marker = kiv::Utf8ToCp936Lossy("副歌");
+    Bytes conductor = {0x00, 0xFF, 0x06, BYTE(marker.size())};
+    conductor.insert(conductor.end(), marker.begin(), marker.end());
+    Bytes piano = {0x00, 0xFF, 0x03, BYTE(name.size())};
+    piano.insert(piano.end(), name.begin(), name.end());
+    piano = Concat(piano, {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0});
+    ASSERT_EQ(ReadInto(m_song, Smf(1, 480, {Concat(conductor, kEnd), Concat(piano, kEnd)})),
+              EOutcome::Read);
+    EXPECT_EQ(TrackOnChannel(m_song, 0)->GetName(), CString("钢琴"));
+    const std::vector<const CMidiEvent*> memo = EventsOf(*m_song.GetMemoTrack());
+    ASSERT_EQ(memo.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memo[0]->GetData()), size_t(memo[0]->GetDataLength())),
+              marker);
+
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    for (const std::string& text : {name, marker}) {
+        Bytes needle = {BYTE(text.size())};
+        needle.insert(needle.end(), text.begin(), text.end());
+        EXPECT_EQ(CountOf(written, needle), 1u);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CEventList.h"
 #include "CMidiEvent.h"
@@ -14,6 +16,18 @@
 #include "CMidiInputPath.h"
 #include "CMidiTrack.h"
 #include "CSong.h"
+
+// For StandaloneFuzzDriver.cpp: the status bytes the parser treats apart, and the messages the
+// input path keeps or drops.
+const std::vector<std::string>& FuzzTokens()
+{
+    static const std::vector<std::string> tokens = {
+        "\x90\x3C\x64", "\x90\x3C\x00", "\x80\x3C\x40", "\xB0\x40\x7F", "\xB0\x07\x64",
+        "\xC0\x05", "\xD0\x40", "\xE0\x00\x40", "\xF0", "\xF7", "\xF0\x7F\x7F\x06\x02\xF7",
+        "\xF0\x7E\x7F\x09\x01\xF7", "\xF1\x20", "\xF2\x10\x20", "\xF3\x01", "\xF6", "\xF8",
+        "\xFA", "\xFE", "\xFF"};
+    return tokens;
+}
 
 namespace {
 

@@ -1,8 +1,10 @@
 // A driver for LLVMFuzzerTestOneInput where libFuzzer is not available (g++): runs every seed
 // once, then feeds mutated seeds for a bounded time. Coverage is not measured; the mutations
-// splice the reader's own markers and separators into the seeds, which reaches its branches.
+// splice the reader's own markers and separators (FuzzTokens) into the seeds, which reaches its
+// branches.
 //
 //   fuzz_tone_csv [--seconds N] [--runs N] [--seed S] SEED_FILE_OR_DIR...
+//   fuzz_midi_file ... (the same)
 //
 // A run that crashes (or that a sanitizer stops) leaves its input in ./fuzz-crash.bin; a run is
 // also repeatable from the printed seed with --runs.
@@ -31,6 +33,9 @@
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// The markers and separators of the reader under test, which the mutations splice into the
+// seeds; each fuzz target gives its own.
+const std::vector<std::string>& FuzzTokens();
 
 namespace {
 
@@ -66,13 +71,6 @@ void OnSignal(int sig)
     std::raise(sig);
 }
 
-const std::vector<std::string> kTokens = {
-    "KIVSX_TN\n", "KIVSX_DRSET\n", "KIVSX_DRTN\n", "HORIZ_XSB,", "HORIZ_XSB,1\n", "HORIZ_XSB,0\n",
-    "PAGENUM,", "PAGE,", "PAGE,127,", "TYPE,T\n", "TYPE,D\n", "TYPE,", "TONE\n", ",", ",,,", "[", "]",
-    " ", "\n", "\r\n", "\n\n\n\n\n\n\n\n", "\x81", "\xFE", "\xFF", "\x80", "-1", "127", "128", "65535",
-    "99999999999", "-2147483649", "[1 2 3 4 5 6 7 8 9 10 11 12 13 14 15]",
-    "[36 38 42]", "\xB0\xA1", "\xB0\x5D", "\xB0\x5B", "\xC1\x54ONE",
-};
 
 void Mutate(Input& in, const std::vector<Input>& seeds, std::mt19937_64& rng)
 {
@@ -89,7 +87,8 @@ void Mutate(Input& in, const std::vector<Input>& seeds, std::mt19937_64& rng)
             break;
         case 2:
         case 3: {
-            const std::string& t = kTokens[pick(kTokens.size())];
+            const std::vector<std::string>& tokens = FuzzTokens();
+            const std::string& t = tokens[pick(tokens.size())];
             in.insert(in.begin() + std::ptrdiff_t(pick(in.size() + 1)), t.begin(), t.end());
             break;
         }
@@ -122,7 +121,7 @@ void Mutate(Input& in, const std::vector<Input>& seeds, std::mt19937_64& rng)
             break;
         }
     }
-    // Inputs far larger than any tone file only slow the run down.
+    // Inputs far larger than the files the readers meet only slow the run down.
     if (in.size() > (1u << 20))
         in.resize(1u << 20);
 }

@@ -3,11 +3,26 @@
 // has libFuzzer, otherwise with StandaloneFuzzDriver.cpp.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CArchive.h"
 #include "CFile.h"
 #include "CInstrument.h"
+
+// For StandaloneFuzzDriver.cpp: the tone file's section markers, keys and separators, and
+// numbers and bytes at the edges of what it reads.
+const std::vector<std::string>& FuzzTokens()
+{
+    static const std::vector<std::string> tokens = {
+        "KIVSX_TN\n", "KIVSX_DRSET\n", "KIVSX_DRTN\n", "HORIZ_XSB,", "HORIZ_XSB,1\n", "HORIZ_XSB,0\n",
+        "PAGENUM,", "PAGE,", "PAGE,127,", "TYPE,T\n", "TYPE,D\n", "TYPE,", "TONE\n", ",", ",,,", "[", "]",
+        " ", "\n", "\r\n", "\n\n\n\n\n\n\n\n", "\x81", "\xFE", "\xFF", "\x80", "-1", "127", "128", "65535",
+        "99999999999", "-2147483649", "[1 2 3 4 5 6 7 8 9 10 11 12 13 14 15]",
+        "[36 38 42]", "\xB0\xA1", "\xB0\x5D", "\xB0\x5B", "\xC1\x54ONE",
+    };
+    return tokens;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,0 +1,32 @@
+#pragma once
+// Saves a song as a Standard MIDI File for the document: runs CMidiFile's writer, forwards its
+// progress to a window and turns the framework's exceptions into a false answer. User-interface
+// thread.
+#include "WinTypes.h"
+
+class CArchive;
+class CProgressTarget;
+class CSong;
+
+class CSMFExporter {
+public:
+    // The song is not owned; null makes every export answer false.
+    explicit CSMFExporter(CSong* song);
+    CSMFExporter(const CSMFExporter&) = delete;
+    CSMFExporter& operator=(const CSMFExporter&) = delete;
+    virtual ~CSMFExporter();
+
+    virtual bool Export(CArchive& ar);
+    // Creates or truncates the file. The whole file is made before the path is opened, so a
+    // song that cannot be written leaves an existing file as it was.
+    virtual bool ExportFile(const char* path);
+    // Null window or message 0: no progress.
+    virtual void SetProgressTarget(CProgressTarget* window, UINT message);
+    // Sends (message, percent, 0) to the window when both are set.
+    virtual void OnProgress(int percent);
+
+private:
+    CSong* m_pSong;
+    CProgressTarget* m_pWindow = nullptr;
+    UINT m_nMessage = 0;
+};
