@@ -38,7 +38,7 @@ public:
     void SetThreadId(DWORD threadId);
 
     CMidiThreadCore& GetCore() { return *m_pCore; }
-    // The port-table index of the input device, -1 when none.
+    // MIDI thread: the port-table index of the input device, -1 when none.
     int GetInputPort() const { return m_nInputPort; }
 
 private:

@@ -238,12 +238,14 @@ void CMidiThreadCore::Stop_locked(kiv::MidiStamp flushStamp)
     m_bActive.store(false, std::memory_order_relaxed);
     if (m_pSong)
         m_pSong->SetPlaying(false);
-    Notify(PLAYER_NOTIFY_STOPPED, reinterpret_cast<LPARAM>(this));
+    // Queued before the notice: a start that a receiver posts on hearing it must come after the
+    // stop, or the stop would end the new playback.
     if (m_nThreadId != 0) {
         auto* message = new CThreadMessage(WM_KIV_TIMER_COMMAND, TIMER_COMMAND_STOP);
         if (!message->Post(m_nThreadId))
             delete message;
     }
+    Notify(PLAYER_NOTIFY_STOPPED, reinterpret_cast<LPARAM>(this));
 }
 
 void CMidiThreadCore::SetTempoScale(int percent)
@@ -256,7 +258,9 @@ void CMidiThreadCore::SetTempoScale(int percent)
 
 void CMidiThreadCore::Tick()
 {
-    if (!m_pSong || GetState() == STATE_STOPPED)
+    // A locate after the scheduler stopped itself waits for the next start, even while the timer
+    // has not yet taken the stop.
+    if (!m_pSong || !IsActive())
         return;
     // The user-interface thread is editing: skip the period; the clock runs on real time, so the
     // next one catches up.

@@ -5,7 +5,7 @@
 // metronome and the count-in, hands every due event to the port table stamped with the time it
 // should sound, and tells the registered receivers what happens.
 //
-// Threads: everything but the Get... queries runs on the player's MIDI thread, which also runs
+// Threads: everything but the atomic queries runs on the player's MIDI thread, which also runs
 // the timer's periods between its messages, so a command never meets a period half done. The
 // song is read under its lock: Tick takes it without waiting and skips the period when the
 // user-interface thread holds it (the clock runs on real time, so the next period catches up);
@@ -96,6 +96,8 @@ public:
     int GetClockTick() const { return m_nClockTick.load(std::memory_order_relaxed); }
     // The last tick of measure 999: recording stops beyond it.
     int GetEndLimit() const { return m_nEndLimit.load(std::memory_order_relaxed); }
+
+    // MIDI thread.
     int GetTempoScale() const { return m_nTempoScale; }
 
 private:

@@ -54,6 +54,13 @@ TEST_F(CMidiThreadCoreTest, PlayingASongToItsEndSendsTheNoticesInOrder)
     EXPECT_FALSE(m_song->IsPlaying());
     EXPECT_EQ(m_core->GetState(), CMidiThreadCore::STATE_STOPPED);
     EXPECT_EQ(m_song->GetPosition(CSong::POS_CURRENT), kBar);
+
+    // A locate that comes before the timer has taken the stop waits for the next start.
+    m_core->Locate(0, true);
+    Periods(5);
+    EXPECT_EQ(NoticeCodes(), (Codes{PLAYER_NOTIFY_LOCATED_PLAY}));
+    EXPECT_FALSE(m_song->IsPlaying());
+    EXPECT_FALSE(m_core->IsActive());
 }
 
 TEST_F(CMidiThreadCoreTest, LocateNoticesAndTheClampAtTheLastMeasure)
