@@ -6,6 +6,10 @@
 #include <string>
 #include <thread>
 
+#include "CDirectMusic.h"
+#include "CDirectMusicPort.h"
+#include "CMidiDeviceDX.h"
+#include "MemoryMidiPorts.h"
 #include "ThreadMessageQueue.h"
 
 namespace {
@@ -192,6 +196,39 @@ TEST_F(CSimplePlayerTest, ResetDevicesAndAllNotesOffCommands)
     EXPECT_EQ(sent[0], "F0 7E 7F 09 01 F7");
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.substr(2) == " 7B 00"; }),
               32);  // the command's and the locate's
+}
+
+TEST_F(CSimplePlayerTest, TheThreadWakesForInputOnceTheInputDeviceIsSet)
+{
+    CDirectMusicPort* port = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kInputPortId);
+    ASSERT_NE(port, nullptr);
+    CMidiDeviceDX device("input", port);
+    CPortEntry* input = GetPortEntry(2);
+    input->SetFlags(MIDI_DEVICE_INPUT);
+    input->SetDevice(&device);
+    ASSERT_EQ(input->GetDevice(), &device);
+    auto count = [](const BYTE*, DWORD, void* context) { ++*static_cast<int*>(context); };
+
+    // The device is open but not the thread's input: what arrives stays unread.
+    MakePlayer();
+    kiv::MemoryMidiPorts::FeedInput({0x90, 0x3C, 0x40});
+    std::this_thread::sleep_for(100ms);
+    int left = 0;
+    port->ReadInput(count, &left);
+    EXPECT_EQ(left, 1);
+
+    // Once it is, the thread reads what arrives.
+    m_player->SetInputDevice(&device);
+    m_player->Locate(0, false);
+    ASSERT_TRUE(m_notices.WaitFor(PLAYER_NOTIFY_LOCATED));
+    kiv::MemoryMidiPorts::FeedInput({0x90, 0x3E, 0x40});
+    std::this_thread::sleep_for(500ms);
+    left = 0;
+    port->ReadInput(count, &left);
+    EXPECT_EQ(left, 0);
+
+    m_player.reset();
+    input->SetDevice(nullptr);
 }
 
 }  // namespace
