@@ -1,0 +1,292 @@
+#include "CMidiThread.h"
+
+#include "CBroadcaster.h"
+#include "CDirectMusicPort.h"
+#include "CMidiDevice.h"
+#include "CMidiDeviceDX.h"
+#include "CMidiThreadCore.h"
+#include "CMidiThreadMessage.h"
+#include "CMidiTrack.h"
+#include "CPortEntry.h"
+#include "CSong.h"
+#include "EPlayerNotify.h"
+#include "MidiMessages.h"
+#include "sync/CSyncEvent.h"
+
+namespace {
+
+constexpr int kInputEntry = 2;
+constexpr int kVolume = 7;
+constexpr int kPan = 10;
+constexpr int kReverb = 91;
+constexpr int kChorus = 93;
+constexpr int kVariation = 94;
+
+template <class F>
+void ForEachOpenEntry(F f)
+{
+    for (int index = 0; index < PORT_TABLE_SIZE; ++index) {
+        CPortEntry* entry = GetPortEntry(index);
+        if (entry && entry->GetDevice())
+            f(*entry);
+    }
+}
+
+}  // namespace
+
+CMidiThread::CMidiThread(CSyncEvent& readyEvent, UINT periodMs, CPlaybackClock& clock)
+    : CTimerThread(readyEvent, periodMs),
+      m_pCore(std::make_unique<CMidiThreadCore>(clock)),
+      m_pInputEvent(std::make_unique<CSyncEvent>(false, false))
+{
+}
+
+CMidiThread::~CMidiThread() = default;
+
+bool CMidiThread::IsPlaying() const
+{
+    return m_pCore->IsActive();
+}
+
+void CMidiThread::AddListener(CNotifyTarget* window)
+{
+    m_pCore->AddWindow(window);
+}
+
+void CMidiThread::RemoveListener(CNotifyTarget* window)
+{
+    m_pCore->RemoveWindow(window);
+}
+
+void CMidiThread::SetSong(CSong* song)
+{
+    m_pSong = song;
+    m_pCore->SetSong(song);
+}
+
+void CMidiThread::SetThreadId(DWORD threadId)
+{
+    m_nThreadId = threadId;
+    m_pCore->SetThreadId(threadId);
+}
+
+void CMidiThread::Notify(WPARAM code, LPARAM value)
+{
+    m_pCore->Broadcast(WM_KIV_PLAYER_NOTIFY, code, value);
+}
+
+bool CMidiThread::OnTick()
+{
+    CTimerThread::OnTick();
+    m_pCore->Tick();
+    return true;
+}
+
+void CMidiThread::OnStarted()
+{
+    CTimerThread::OnStarted();
+    m_pCore->Start();
+    BeginRecording();
+}
+
+void CMidiThread::OnStopped()
+{
+    EndRecording();
+    m_pCore->Stop();
+}
+
+void CMidiThread::BeginRecording()
+{
+    if (!m_pSong)
+        return;
+    CSongLock lock = m_pSong->Lock();
+    CMidiTrack* track = m_pSong->IsRecording() ? m_pSong->GetRecordTrack() : nullptr;
+    if (!track)
+        return;
+    // Input that arrived before the take belongs to no take.
+    track->TakeRecordBuffer();
+    lock.unlock();
+    Notify(PLAYER_NOTIFY_RECORD_STARTED, 0);
+}
+
+void CMidiThread::EndRecording()
+{
+    if (!m_pSong)
+        return;
+    CSongLock lock = m_pSong->Lock();
+    CMidiTrack* track = m_pSong->IsRecording() ? m_pSong->GetRecordTrack() : nullptr;
+    if (!track || track->GetRecordedCount() == 0 || track->GetId() == CSong::kAllTracks)
+        return;
+    const int id = track->GetId();
+    lock.unlock();
+    // The main frame commits the take into the song when it sees this notice.
+    Notify(PLAYER_NOTIFY_RECORD_ENDED, id);
+}
+
+DWORD CMidiThread::Run()
+{
+    for (;;) {
+        UpdateWaitHandle();
+        kiv::Waitable* objects[1] = {m_pWaitHandle};
+        const DWORD result = WaitForWork(objects, m_nHandleCount);
+        if (result == WAIT_FAILED)
+            return WAIT_FAILED;
+        if (m_nHandleCount == 1 && result == WAIT_OBJECT_0) {
+            ReadInput();
+            continue;
+        }
+        kiv::ThreadMessage message;
+        if (kiv::PeekThreadMessage(message, true) && Dispatch(message))
+            return 0;
+    }
+}
+
+void CMidiThread::UpdateWaitHandle()
+{
+    m_pWaitHandle = nullptr;
+    m_nHandleCount = 0;
+    CPortEntry* input = GetPortEntry(kInputEntry);
+    if (input && input->GetDevice() && (input->GetFlags() & MIDI_DEVICE_INPUT)) {
+        m_pWaitHandle = m_pInputEvent->GetHandle();
+        m_nHandleCount = 1;
+    }
+}
+
+void CMidiThread::ReadInput()
+{
+    auto* device = dynamic_cast<CMidiDeviceDX*>(m_pInputDevice);
+    if (device && device->GetPort())
+        device->GetPort()->ReadInput(&CMidiThread::InputCallback, this);
+}
+
+void CMidiThread::InputCallback(const BYTE* data, DWORD length, void* context)
+{
+    static_cast<CMidiThread*>(context)->OnInput(data, length);
+}
+
+void CMidiThread::OnInput(const BYTE*, DWORD)
+{
+    // The recording input path plugs in here: its parser (for m_nInputPort) turns the bytes into
+    // events, stamps them with m_pCore->GetClockTick() (recording stops beyond GetEndLimit()),
+    // echoes them to the record track's port and files them in its record buffer.
+}
+
+void CMidiThread::SetInputDevice(CMidiDevice* device)
+{
+    m_pInputDevice = device;
+    int index = -1;
+    if (device) {
+        for (int i = 0; i < PORT_TABLE_SIZE; ++i) {
+            CPortEntry* entry = GetPortEntry(i);
+            if (entry && entry->GetDevice() == device) {
+                index = i;
+                break;
+            }
+        }
+    }
+    // OUTPUT 1 is never an input.
+    if (index == 0)
+        return;
+    m_nInputPort = index;
+    auto* dx = dynamic_cast<CMidiDeviceDX*>(device);
+    if (dx && dx->GetPort())
+        dx->GetPort()->SetReadNotification(m_pInputEvent->GetHandle());
+    UpdateWaitHandle();
+    auto* wake = new CMidiThreadMessage(MIDI_COMMAND_WAKE, 0, 0);
+    if (!wake->Post(m_nThreadId))
+        delete wake;
+}
+
+void CMidiThread::OnMessage(const kiv::ThreadMessage& message)
+{
+    if (message.message != WM_KIV_MIDI_COMMAND)
+        return;
+    // The message object is ours whatever its sub-command.
+    const std::unique_ptr<CMidiThreadMessage> command(
+        static_cast<CMidiThreadMessage*>(CThreadMessage::FromLParam(message.lParam)));
+    if (command)
+        Command(*command);
+}
+
+void CMidiThread::Command(const CMidiThreadMessage& command)
+{
+    const LONG value = command.GetValue();
+    auto channelController = [&](int controller) {
+        CPortEntry* entry = GetPortEntry(command.GetPort());
+        if (entry && entry->GetDevice())
+            entry->SetController(command.GetChannel(), controller, value);
+    };
+    switch (command.GetSubCommand()) {
+    case MIDI_COMMAND_WAKE:
+        break;
+    case MIDI_COMMAND_MASTER_VOLUME:
+        ForEachOpenEntry([&](CPortEntry& entry) { entry.SetMasterVolume(value); });
+        break;
+    case MIDI_COMMAND_REVERB_ALL:
+        ForEachOpenEntry([&](CPortEntry& entry) { entry.SetReverbAll(value); });
+        break;
+    case MIDI_COMMAND_CHORUS_ALL:
+        ForEachOpenEntry([&](CPortEntry& entry) { entry.SetChorusAll(value); });
+        break;
+    case MIDI_COMMAND_VARIATION_ALL:
+        ForEachOpenEntry([&](CPortEntry& entry) { entry.SetVariationAll(value); });
+        break;
+    case MIDI_COMMAND_PAN_ALL:
+        ForEachOpenEntry([&](CPortEntry& entry) { entry.SetPanAll(value); });
+        break;
+    case MIDI_COMMAND_LOCATE_PLAY:
+        m_pCore->Locate(value, true);
+        break;
+    case MIDI_COMMAND_LOCATE:
+        m_pCore->Locate(value, false);
+        break;
+    case MIDI_COMMAND_TEMPO_SCALE:
+        Notify(PLAYER_NOTIFY_TEMPO_SCALE, value);
+        m_pCore->SetTempoScale(value);
+        break;
+    case MIDI_COMMAND_TRANSPOSE:
+        if (m_pSong) {
+            CSongLock lock = m_pSong->Lock();
+            for (CTrack* track : m_pSong->GetTracks()) {
+                auto* midi = dynamic_cast<CMidiTrack*>(track);
+                if (midi && midi->GetId() != CSong::kDrumTrackId)
+                    midi->SetTransposition(value);
+            }
+        }
+        Notify(PLAYER_NOTIFY_TRANSPOSE, value);
+        break;
+    case MIDI_COMMAND_CHANNEL_VOLUME:
+        channelController(kVolume);
+        break;
+    case MIDI_COMMAND_CHANNEL_REVERB:
+        channelController(kReverb);
+        break;
+    case MIDI_COMMAND_CHANNEL_CHORUS:
+        channelController(kChorus);
+        break;
+    case MIDI_COMMAND_CHANNEL_VARIATION:
+        channelController(kVariation);
+        break;
+    case MIDI_COMMAND_CHANNEL_PAN:
+        channelController(kPan);
+        break;
+    case MIDI_COMMAND_INPUT_DEVICE:
+        SetInputDevice(command.GetDevice());
+        break;
+    case MIDI_COMMAND_RECORD_FLAG:
+        if (m_pSong) {
+            CSongLock lock = m_pSong->Lock();
+            if (m_pSong->GetRecordTrack())
+                m_pSong->SetRecording((value & 0xFF) != 0);
+        }
+        break;
+    case MIDI_COMMAND_ALL_NOTES_OFF:
+        m_pCore->AllNotesOff();
+        break;
+    case MIDI_COMMAND_RESET_DEVICES:
+        m_pCore->ResetDevices((value & 0xFF) != 0);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The scheduler of one player. Once per timer period it turns the time elapsed since its anchor
+// into a song tick through the song's tempo map and the tempo scale, begins, loops, jumps at
+// repeat marks and stops playback, prefetches the song's events one window ahead, plays the
+// metronome and the count-in, hands every due event to the port table stamped with the time it
+// should sound, and tells the registered receivers what happens.
+//
+// Threads: everything but the atomic queries runs on the player's MIDI thread, which also runs
+// the timer's periods between its messages, so a command never meets a period half done. The
+// song is read under its lock: Tick takes it without waiting and skips the period when the
+// user-interface thread holds it (the clock runs on real time, so the next period catches up);
+// the commands wait for it. The state, the position, the clock tick and the end limit are atomic
+// (relaxed, each a value of its own) for the user-interface thread and the recording input.
+//
+// Time: the clock is an anchor (a steady time and the song seconds of a tick there) from which
+// the song seconds run at the tempo scale. A message for tick t is stamped with the anchor time +
+// (seconds(t) - anchor seconds) / scale + the output latency, so the port plays it on time however
+// late the period ran. A tempo edit or a new scale re-anchors at the current time.
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "CBroadcaster.h"
+#include "MidiStamp.h"
+#include "WinTypes.h"
+
+class CEventList;
+class CMidiEvent;
+class CMidiTrack;
+class CMusicEvent;
+class CPlaybackClock;
+class CPortEntry;
+class CSong;
+struct SMergedTie;
+
+class CMidiThreadCore : public CBroadcaster {
+public:
+    enum EState : int {
+        STATE_STOPPED = 0,
+        STATE_PLAYING = 1,
+        STATE_LOCATED = 2,  // waiting for the next checkpoint to begin playing
+        STATE_COUNT_IN = 4,
+    };
+    // Playback begins at the first checkpoint after a locate; checkpoints are this far apart.
+    static constexpr int kCheckpointStep = 20;
+    // Ticks collected at a time; the next window starts where the last one ended.
+    static constexpr int kPrefetchWindow = 480;
+    // Program, controller and master-volume events this close after the start go out first.
+    static constexpr int kChaseWindow = 30;
+    static constexpr kiv::MidiStamp kPositionNoticeInterval = 100'000'000;  // ns
+    // What a message's stamp adds to its ideal time: more than a period and its jitter, so that
+    // every message reaches the port before it must sound.
+    static constexpr kiv::MidiStamp kOutputLatency = 30'000'000;  // ns
+
+    // The clock must outlive the scheduler.
+    explicit CMidiThreadCore(CPlaybackClock& clock);
+    ~CMidiThreadCore();
+    CMidiThreadCore(const CMidiThreadCore&) = delete;
+    CMidiThreadCore& operator=(const CMidiThreadCore&) = delete;
+
+    // Before the thread runs.
+    void SetSong(CSong* song) { m_pSong = song; }
+    CSong* GetSong() const { return m_pSong; }
+    // The thread the scheduler posts its timer-stop command to (0: none).
+    void SetThreadId(DWORD threadId) { m_nThreadId = threadId; }
+
+    // MIDI thread, the timer having started: locates to the song's position, begins the count-in
+    // when recording with the metronome, resets the devices when starting from tick 0, builds the
+    // play order and sends notice 1.
+    void Start();
+    // MIDI thread, once per timer period.
+    void Tick();
+    // MIDI thread. Silences what sounds (pending note-offs, pedals, all notes off), drops the
+    // prefetched events and waits for the next checkpoint; notice 4 with play, else 5. A tick
+    // beyond the last of measure 999 is clamped there and reported without play.
+    void Locate(int tick, bool play);
+    // MIDI thread. Nothing while stopped; otherwise silences what sounds, sends notice 2 and
+    // posts the timer-stop command.
+    void Stop();
+    // MIDI thread. Percent of the song's tempo; below 1 counts as 1.
+    void SetTempoScale(int percent);
+    // MIDI thread (and Stop, Locate): on every entry and channel, releases a sustain or sostenuto
+    // pedal that was sent down and sends all notes off.
+    void AllNotesOff();
+    // MIDI thread: resets the entries the song's tracks use by their reset kinds (pausing for
+    // each), with resend sends the wanted channel setup again; notice 15.
+    void ResetDevices(bool resend);
+
+    // Any thread.
+    int GetState() const { return m_nState.load(std::memory_order_relaxed); }
+    // From Start to Stop, count-in and the moments between a jump and the next checkpoint
+    // included.
+    bool IsActive() const { return m_bActive.load(std::memory_order_relaxed); }
+    int GetPosition() const { return m_nPosition.load(std::memory_order_relaxed); }
+    // The tick the clock has reached (the recording input stamps its events with it).
+    int GetClockTick() const { return m_nClockTick.load(std::memory_order_relaxed); }
+    // The last tick of measure 999: recording stops beyond it.
+    int GetEndLimit() const { return m_nEndLimit.load(std::memory_order_relaxed); }
+
+    // MIDI thread.
+    int GetTempoScale() const { return m_nTempoScale; }
+
+private:
+    struct SDueEvent {
+        CMidiEvent* event;
+        int tick;  // the key it was due under
+    };
+
+    void Notify(WPARAM code, LPARAM value);
+    void SetState(int state) { m_nState.store(state, std::memory_order_relaxed); }
+    void SetPositionTick(int tick) { m_nPosition.store(tick, std::memory_order_relaxed); }
+    void UpdateEndLimit();
+
+    // Song lock held for all of these.
+    void Anchor_locked(kiv::MidiStamp now, int tick);
+    void Reanchor_locked(kiv::MidiStamp now);
+    // The time since the anchor ran at the anchor's scale; a new scale runs from now.
+    void Rescale(kiv::MidiStamp now);
+    int ClockTickAt_locked(kiv::MidiStamp now) const;
+    kiv::MidiStamp StampOf_locked(int tick) const;
+    void BeginPlay_locked(kiv::MidiStamp now);
+    // Steps of a playing period; false when the period ends there.
+    bool PlayStep_locked(kiv::MidiStamp now, bool& stopAfterOutput);
+    void Prefetch_locked();
+    void Metronome_locked();
+    void OutputDue_locked(int tick);
+    void OutputEvent_locked(CMidiEvent& event, int tick, kiv::MidiStamp stamp);
+    void Locate_locked(int tick, bool play, kiv::MidiStamp flushStamp);
+    void Stop_locked(kiv::MidiStamp flushStamp);
+    // Every pending note-off goes out, then the pedals and all notes off, all stamped with the
+    // stamp (0: at once).
+    void Silence_locked(kiv::MidiStamp stamp);
+    // Sustain and sostenuto up where they were sent down, then all notes off, on every channel of
+    // every entry; stamped with the calling thread's stamp.
+    void ReleaseAllNotes();
+    void RefreshTracks_locked();
+    // The event's track when it is still one of the song's tracks.
+    CMidiTrack* LiveTrack_locked(const CMidiEvent& event) const;
+    // How long the merged tie chain starting with the note sounds; its own length otherwise.
+    int TakeMergedLength(const CMidiEvent& note);
+    // A stamp no earlier than anything handed to the ports so far, and no earlier than now with
+    // fromPeriod (where now is the ideal time of the clock tick plus the latency); 0 when that is
+    // now, so that commands go out at once.
+    kiv::MidiStamp FlushStamp(kiv::MidiStamp now, bool fromPeriod) const;
+    void SendStamped(CPortEntry& entry, const CMidiEvent& event, kiv::MidiStamp stamp);
+
+    CPlaybackClock& m_clock;
+    CSong* m_pSong = nullptr;
+    DWORD m_nThreadId = 0;
+
+    std::atomic<int> m_nState{STATE_STOPPED};
+    std::atomic<bool> m_bActive{false};
+    std::atomic<int> m_nPosition{0};
+    std::atomic<int> m_nClockTick{0};
+    std::atomic<int> m_nEndLimit{0};
+
+    // The clock: at m_anchorTime the song stood at m_dAnchorSeconds (seconds of the song's tempo
+    // map), and runs from there at m_nAnchorScale percent. m_nMapCounter is the tempo map's
+    // change counter the anchor was computed on.
+    kiv::MidiStamp m_anchorTime = 0;
+    double m_dAnchorSeconds = 0.0;
+    int m_nAnchorScale = 100;
+    int m_nMapCounter = -1;
+    kiv::MidiStamp m_lastPeriodTime = 0;
+    kiv::MidiStamp m_lastNoticeTime = 0;
+    // The latest stamp handed to a port.
+    kiv::MidiStamp m_lastStamp = 0;
+
+    int m_nTempoScale = 100;
+    int m_nNextCheckpoint = 0;
+    int m_nPrefetchLimit = 0;
+
+    // The count-in: two bars of the signature in force at the start.
+    int m_nClicksLeft = 0;
+    int m_nClicksPerBar = 0;
+    int m_nClickInterval = 0;
+    int m_nNextClick = 0;
+
+    std::unique_ptr<CEventList> m_pPrefetch;  // owning, keyed by played start tick
+    std::unique_ptr<CEventList> m_pNoteOffs;  // owning, the note-offs still to send
+    std::unique_ptr<CEventList> m_pStaging;   // owning, the note-offs of the current output
+    // Tie chains of the prefetched windows: the chain's first note and how long it sounds.
+    std::vector<SMergedTie> m_mergedTies;
+    std::vector<SDueEvent> m_due;
+    // The song's tracks at this period's output, sorted, to tell a live track from one deleted
+    // while its events waited here.
+    std::vector<const CMidiTrack*> m_liveTracks;
+    // Carries a note whose played values differ from the stored ones to the port.
+    std::unique_ptr<CMidiEvent> m_pScratch;
+};

@@ -1,0 +1,3 @@
+#include "CRecordablePlayer.h"
+
+CRecordablePlayer::~CRecordablePlayer() = default;

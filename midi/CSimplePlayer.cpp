@@ -1,0 +1,160 @@
+#include "CSimplePlayer.h"
+
+#include <chrono>
+#include <thread>
+
+#include "CMidiThread.h"
+#include "CMidiThreadMessage.h"
+#include "CSong.h"
+#include "MidiMessages.h"
+#include "ThreadMessageQueue.h"
+#include "sync/CSyncEvent.h"
+#include "sync/CSyncThread.h"
+
+namespace {
+
+// The period the thread's timer has until the first start command names one.
+constexpr UINT kInitialPeriodMs = 100;
+constexpr int kQuitAttempts = 30;
+constexpr int kStopChecks = 50;
+constexpr auto kStopCheckInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+CSimplePlayer::CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackClock& clock) : m_pSong(song)
+{
+    CSyncEvent ready(false, false);
+    m_pMidiThread = std::make_unique<CMidiThread>(ready, kInitialPeriodMs, clock);
+    if (listener)
+        m_pMidiThread->AddListener(listener);
+    m_pMidiThread->SetSong(song);
+    m_pThread = new CSyncThread(*m_pMidiThread);
+    // Without the right to raise it the thread runs at the normal priority; its output is
+    // stamped, so it only needs to keep ahead of the output latency.
+    m_pThread->SetPriority(THREAD_PRIORITY_HIGHEST);
+    m_pMidiThread->SetThreadId(m_pThread->GetThreadId());
+    ready.Wait(INFINITE);
+}
+
+CSimplePlayer::~CSimplePlayer()
+{
+    const DWORD threadId = m_pThread->GetThreadId();
+    for (int attempt = 0; attempt < kQuitAttempts; ++attempt) {
+        DWORD error = 0;
+        if (kiv::PostThreadMessage(threadId, WM_QUIT, 0, 0, &error) || error == ERROR_INVALID_THREAD_ID)
+            break;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    // The thread object must outlive the thread that runs on it.
+    m_pThread = nullptr;
+    m_pMidiThread.reset();
+}
+
+DWORD CSimplePlayer::GetThreadId() const
+{
+    return m_pThread->GetThreadId();
+}
+
+void CSimplePlayer::AddListener(CNotifyTarget* window)
+{
+    m_pMidiThread->AddListener(window);
+}
+
+void CSimplePlayer::RemoveListener(CNotifyTarget* window)
+{
+    m_pMidiThread->RemoveListener(window);
+}
+
+bool CSimplePlayer::IsPlaying() const
+{
+    return m_pMidiThread->IsPlaying();
+}
+
+void CSimplePlayer::Post(CThreadMessage* message)
+{
+    if (!message->Post(GetThreadId()))
+        delete message;
+}
+
+void CSimplePlayer::PostCommand(UINT command, int port, int channel, LONG value)
+{
+    Post(new CMidiThreadMessage(command, port, channel, value));
+}
+
+bool CSimplePlayer::Stop()
+{
+    Post(new CThreadMessage(WM_KIV_TIMER_COMMAND, TIMER_COMMAND_STOP));
+    for (int check = 0; check < kStopChecks && IsPlaying(); ++check)
+        std::this_thread::sleep_for(kStopCheckInterval);
+    return IsPlaying();
+}
+
+void CSimplePlayer::StartTimer()
+{
+    Post(new CThreadMessage(WM_KIV_TIMER_COMMAND, TIMER_COMMAND_START, LONG(m_nPeriod)));
+}
+
+void CSimplePlayer::Locate(int tick, bool play)
+{
+    if (IsPlaying())
+        return;
+    if (m_pSong) {
+        m_pSong->SetPosition(CSong::POS_CURRENT, tick);
+        if (m_pSong->GetPosition(CSong::POS_RANGE_START) == m_pSong->GetPosition(CSong::POS_RANGE_END)) {
+            m_pSong->SetPosition(CSong::POS_RANGE_START, tick);
+            m_pSong->SetPosition(CSong::POS_RANGE_END, tick);
+            m_pSong->SetNoteRange(-1, -1);
+        }
+        tick = m_pSong->GetPosition(CSong::POS_CURRENT);
+    }
+    PostCommand(play ? MIDI_COMMAND_LOCATE_PLAY : MIDI_COMMAND_LOCATE, 0, 0, tick);
+}
+
+void CSimplePlayer::SetMasterVolume(int value) { PostCommand(MIDI_COMMAND_MASTER_VOLUME, 0, 0, value); }
+void CSimplePlayer::SetReverb(int value) { PostCommand(MIDI_COMMAND_REVERB_ALL, 0, 0, value); }
+void CSimplePlayer::SetChorus(int value) { PostCommand(MIDI_COMMAND_CHORUS_ALL, 0, 0, value); }
+void CSimplePlayer::SetVariation(int value) { PostCommand(MIDI_COMMAND_VARIATION_ALL, 0, 0, value); }
+void CSimplePlayer::SetPanAll(int value) { PostCommand(MIDI_COMMAND_PAN_ALL, 0, 0, value); }
+void CSimplePlayer::SetTempoScale(int percent) { PostCommand(MIDI_COMMAND_TEMPO_SCALE, 0, 0, percent); }
+void CSimplePlayer::SetTranspose(int semitones) { PostCommand(MIDI_COMMAND_TRANSPOSE, 0, 0, semitones); }
+
+void CSimplePlayer::SetChannelVolume(int port, int channel, int value)
+{
+    PostCommand(MIDI_COMMAND_CHANNEL_VOLUME, port, channel, value);
+}
+
+void CSimplePlayer::SetChannelReverb(int port, int channel, int value)
+{
+    PostCommand(MIDI_COMMAND_CHANNEL_REVERB, port, channel, value);
+}
+
+void CSimplePlayer::SetChannelChorus(int port, int channel, int value)
+{
+    PostCommand(MIDI_COMMAND_CHANNEL_CHORUS, port, channel, value);
+}
+
+void CSimplePlayer::SetChannelVariation(int port, int channel, int value)
+{
+    PostCommand(MIDI_COMMAND_CHANNEL_VARIATION, port, channel, value);
+}
+
+void CSimplePlayer::SetChannelPan(int port, int channel, int value)
+{
+    PostCommand(MIDI_COMMAND_CHANNEL_PAN, port, channel, value);
+}
+
+void CSimplePlayer::SetInputDevice(CMidiDevice* device)
+{
+    auto* message = new CMidiThreadMessage(MIDI_COMMAND_INPUT_DEVICE, 0, 0);
+    message->SetDevice(device);
+    Post(message);
+}
+
+void CSimplePlayer::SetRecording(bool recording)
+{
+    PostCommand(MIDI_COMMAND_RECORD_FLAG, 0, 0, recording ? 1 : 0);
+}
+
+void CSimplePlayer::AllNotesOff() { PostCommand(MIDI_COMMAND_ALL_NOTES_OFF, 0, 0, 0); }
+
+void CSimplePlayer::ResetDevices(bool resend) { PostCommand(MIDI_COMMAND_RESET_DEVICES, 0, 0, resend ? 1 : 0); }

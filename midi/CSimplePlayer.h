@@ -1,0 +1,77 @@
+#pragma once
+// The user-interface side of the MIDI engine: the object the document, the editors and the tools
+// call to play, stop, locate, record and change mixer values. It owns one MIDI thread and turns
+// every request into a message posted to it, so the caller never waits for MIDI output (Stop
+// alone waits, briefly, to see playback end).
+//
+// Threads: every operation runs on the user-interface thread. A posted message belongs to the
+// MIDI thread; a message that cannot be posted is dropped.
+#include <memory>
+
+#include "CPlaybackClock.h"
+#include "WinTypes.h"
+#include "sync/CSyncKernelAutoPtr.h"
+
+class CMidiDevice;
+class CMidiThread;
+class CNotifyTarget;
+class CSong;
+class CSyncThread;
+class CThreadMessage;
+
+class CSimplePlayer {
+public:
+    // Starts the MIDI thread (at the highest priority the system grants), binds it to the song
+    // and registers the listener (null: none); returns once the thread takes commands. Throws the
+    // thread library's error code (unsigned long) when the thread cannot start. The song and the
+    // clock must outlive the player.
+    CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackClock& clock = CPlaybackClock::Steady());
+    // Ends the MIDI thread (stopping the timer) and waits for it.
+    virtual ~CSimplePlayer();
+    CSimplePlayer(const CSimplePlayer&) = delete;
+    CSimplePlayer& operator=(const CSimplePlayer&) = delete;
+
+    void AddListener(CNotifyTarget* window);
+    void RemoveListener(CNotifyTarget* window);
+    // From the start of playback (count-in included) until it has stopped.
+    bool IsPlaying() const;
+
+    // Asks the timer to stop and waits up to five seconds for playback to end; answers whether
+    // it still plays.
+    bool Stop();
+    // Starts the timer; the scheduler then plays from the song's current position.
+    void StartTimer();
+    // Nothing while playing. Otherwise the song's current position becomes the tick (and with an
+    // empty range, the range too, the note range cleared); the thread is located there.
+    void Locate(int tick, bool play);
+
+    void SetMasterVolume(int value);
+    void SetReverb(int value);
+    void SetChorus(int value);
+    void SetVariation(int value);
+    void SetPanAll(int value);
+    void SetTempoScale(int percent);
+    void SetTranspose(int semitones);
+    void SetChannelVolume(int port, int channel, int value);
+    void SetChannelReverb(int port, int channel, int value);
+    void SetChannelChorus(int port, int channel, int value);
+    void SetChannelVariation(int port, int channel, int value);
+    void SetChannelPan(int port, int channel, int value);
+    void SetInputDevice(CMidiDevice* device);
+    void SetRecording(bool recording);
+    void AllNotesOff();
+    void ResetDevices(bool resend);
+
+    DWORD GetThreadId() const;
+
+private:
+    // Posts the message to the MIDI thread, which then owns it; deletes it when posting fails.
+    void Post(CThreadMessage* message);
+    void PostCommand(UINT command, int port, int channel, LONG value);
+
+    std::unique_ptr<CMidiThread> m_pMidiThread;
+    // Declared after the thread object: the thread ends before the object it runs on goes.
+    CSyncDerivedAutoPtr<CSyncThread> m_pThread;
+    UINT m_nPeriod = 10;  // ms
+    CSong* m_pSong;
+};
