@@ -24,6 +24,13 @@ function(kiv_add_gtest name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's and GoogleMock's headers are a third of a test file's compile time: a program of
+  # several files parses them once. (Not shared between programs: those that link Qt compile
+  # with other code-model flags, which a shared copy would not match.)
+  list(LENGTH T_SOURCES source_count)
+  if(source_count GREATER 2)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KIV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
     KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
