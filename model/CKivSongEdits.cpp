@@ -398,7 +398,8 @@ bool CKivSong::CreateExpressionRamp(int markType, std::pair<int, int> ticks,
         return false;
     if (markType != kCrescendo && markType != kDecrescendo)
         return false;
-    const auto [start, last] = ticks;
+    const int start = ticks.first;
+    const int last = ticks.second;
     if (start < 0 || last < start || last >= g_nOpenEndTick)
         return false;
     const int span = last - start + 1;

@@ -12,6 +12,7 @@ KIV_PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev uuid-dev
   fonts-noto-cjk xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 kiv_install_packages() {

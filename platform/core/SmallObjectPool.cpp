@@ -15,8 +15,15 @@ constexpr std::size_t kClasses = kMaxPooledSize / kGranule;
 constexpr std::size_t kSlabBytes = 64 * 1024;
 
 // Under AddressSanitizer every block is a heap block of its own, so that a use after free of an
-// event is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+// event is still caught, and so that LeakSanitizer sees the pointers that pooled objects hold
+// (it does not search our mapped slabs). g++ says so with __SANITIZE_ADDRESS__, clang through
+// __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_POOL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KIV_POOL_UNDER_ASAN)
 constexpr bool kBypass = true;
 #else
 constexpr bool kBypass = false;
