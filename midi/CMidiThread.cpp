@@ -1,9 +1,8 @@
 #include "CMidiThread.h"
 
 #include "CBroadcaster.h"
-#include "CDirectMusicPort.h"
 #include "CMidiDevice.h"
-#include "CMidiDeviceDX.h"
+#include "CMidiInputPath.h"
 #include "CMidiThreadCore.h"
 #include "CMidiThreadMessage.h"
 #include "CMidiTrack.h"
@@ -37,11 +36,31 @@ void ForEachOpenEntry(F f)
 CMidiThread::CMidiThread(CSyncEvent& readyEvent, UINT periodMs, CPlaybackClock& clock)
     : CTimerThread(readyEvent, periodMs),
       m_pCore(std::make_unique<CMidiThreadCore>(clock)),
-      m_pInputEvent(std::make_unique<CSyncEvent>(false, false))
+      m_pInputEvent(std::make_unique<CSyncEvent>(false, false)),
+      m_pInputPath(std::make_unique<CMidiInputPath>(static_cast<CMidiInputHost&>(*this)))
 {
 }
 
-CMidiThread::~CMidiThread() = default;
+CMidiThread::~CMidiThread()
+{
+    // The input port outlives the thread object; it must not signal an event that is gone.
+    m_pInputPath->SetInputDevice(nullptr, nullptr);
+}
+
+int CMidiThread::GetInputPort() const
+{
+    return m_pInputPath->GetPortIndex();
+}
+
+int CMidiThread::GetClockTick()
+{
+    return m_pCore->GetClockTick();
+}
+
+int CMidiThread::GetEndLimit()
+{
+    return m_pCore->GetEndLimit();
+}
 
 bool CMidiThread::IsPlaying() const
 {
@@ -154,43 +173,16 @@ void CMidiThread::UpdateWaitHandle()
 
 void CMidiThread::ReadInput()
 {
-    auto* device = dynamic_cast<CMidiDeviceDX*>(m_pInputDevice);
-    if (device && device->GetPort())
-        device->GetPort()->ReadInput(&CMidiThread::InputCallback, this);
-}
-
-void CMidiThread::InputCallback(const BYTE* data, DWORD length, void* context)
-{
-    static_cast<CMidiThread*>(context)->OnInput(data, length);
-}
-
-void CMidiThread::OnInput(const BYTE*, DWORD)
-{
-    // The recording input path plugs in here: its parser (for m_nInputPort) turns the bytes into
-    // events, stamps them with m_pCore->GetClockTick() (recording stops beyond GetEndLimit()),
-    // echoes them to the record track's port and files them in its record buffer.
+    m_pInputPath->ReadInput();
 }
 
 void CMidiThread::SetInputDevice(CMidiDevice* device)
 {
-    m_pInputDevice = device;
-    int index = -1;
-    if (device) {
-        for (int i = 0; i < PORT_TABLE_SIZE; ++i) {
-            CPortEntry* entry = GetPortEntry(i);
-            if (entry && entry->GetDevice() == device) {
-                index = i;
-                break;
-            }
-        }
-    }
-    // OUTPUT 1 is never an input.
-    if (index == 0)
+    // OUTPUT 1 is never an input: the command leaves the input as it was.
+    const CPortEntry* first = GetPortEntry(0);
+    if (device && first && first->GetDevice() == device)
         return;
-    m_nInputPort = index;
-    auto* dx = dynamic_cast<CMidiDeviceDX*>(device);
-    if (dx && dx->GetPort())
-        dx->GetPort()->SetReadNotification(m_pInputEvent->GetHandle());
+    m_pInputPath->SetInputDevice(device, m_pInputEvent->GetHandle());
     UpdateWaitHandle();
     auto* wake = new CMidiThreadMessage(MIDI_COMMAND_WAKE, 0, 0);
     if (!wake->Post(m_nThreadId))

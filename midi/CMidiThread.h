@@ -2,23 +2,25 @@
 // The MIDI thread of one player: a timer thread that owns the scheduler, carries out the
 // player's commands (WM_KIV_MIDI_COMMAND with a CMidiThreadMessage) and wakes for MIDI input.
 // The timer's periods run on this thread between its messages, so the scheduler's commands and
-// its periods never overlap.
+// its periods never overlap, and MIDI input is stamped with the clock tick of the last period.
 #include <memory>
 
+#include "CMidiInputHost.h"
 #include "CPlaybackClock.h"
 #include "CTimerThread.h"
 
 class CMidiDevice;
+class CMidiInputPath;
 class CMidiThreadCore;
 class CMidiThreadMessage;
 class CNotifyTarget;
 class CSong;
 
-class CMidiThread : public CTimerThread {
+class CMidiThread : public CTimerThread, private CMidiInputHost {
 public:
     // readyEvent and periodMs as for CTimerThread; the clock must outlive the thread object.
     CMidiThread(CSyncEvent& readyEvent, UINT periodMs, CPlaybackClock& clock = CPlaybackClock::Steady());
-    // After the thread has ended.
+    // After the thread has ended. The input port stops notifying the thread's input event.
     ~CMidiThread() override;
 
     // MIDI thread.
@@ -39,29 +41,33 @@ public:
 
     CMidiThreadCore& GetCore() { return *m_pCore; }
     // MIDI thread: the port-table index of the input device, -1 when none.
-    int GetInputPort() const { return m_nInputPort; }
+    int GetInputPort() const;
 
 private:
     void Command(const CMidiThreadMessage& command);
     void SetInputDevice(CMidiDevice* device);
     // The input event joins the wait while the INPUT entry has a device with input on.
     void UpdateWaitHandle();
-    // The input port has data: every waiting message goes to OnInput.
+    // The input port has data: the input path parses every waiting message and routes it to the
+    // record track.
     void ReadInput();
-    static void InputCallback(const BYTE* data, DWORD length, void* context);
-    // One message from the input port (a whole system-exclusive message at once). The recording
-    // path parses it here and routes what it makes to the record track.
-    void OnInput(const BYTE* data, DWORD length);
     // The record track's take: emptied when recording starts, announced when it ends.
     void BeginRecording();
     void EndRecording();
     void Notify(WPARAM code, LPARAM value);
 
+    // What the input path asks of its thread; MIDI thread.
+    CSong* GetInputSong() override { return m_pSong; }
+    int GetClockTick() override;
+    int GetEndLimit() override;
+    void NotifyInput(WPARAM code, LPARAM value) override { Notify(code, value); }
+
     std::unique_ptr<CMidiThreadCore> m_pCore;
     std::unique_ptr<CSyncEvent> m_pInputEvent;  // auto-reset, set by the input port
+    // Declared after the input event, which the device's port may still signal until the path
+    // lets the device go.
+    std::unique_ptr<CMidiInputPath> m_pInputPath;
     CSong* m_pSong = nullptr;
-    CMidiDevice* m_pInputDevice = nullptr;
-    int m_nInputPort = -1;
     kiv::Waitable* m_pWaitHandle = nullptr;
     DWORD m_nHandleCount = 0;
     DWORD m_nThreadId = 0;

@@ -47,6 +47,14 @@ public:
             return false;
         });
     }
+    // Waits until the notices received so far (all of them, since the last Take) satisfy the
+    // predicate (true), at most the timeout.
+    template <class Pred>
+    bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return pred(std::as_const(m_notices)); });
+    }
     std::vector<Notice> Take()
     {
         std::lock_guard lock(m_mutex);
