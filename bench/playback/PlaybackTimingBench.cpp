@@ -27,7 +27,6 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
