@@ -3,8 +3,12 @@
 // chase and the device reset.
 #include "SchedulerFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "CMidiDevice.h"
 
@@ -155,6 +159,68 @@ TEST_F(CMidiThreadCoreOutputTest, StampsNameTheIdealTimeHoweverLateThePeriodsRun
     EXPECT_EQ(sent[1].stamp, m_begin + 1'500'000'000 + CMidiThreadCore::kOutputLatency);
     for (const SSent& s : sent)
         EXPECT_GT(s.stamp, s.sentAt);  // handed over before it must sound
+}
+
+// The song seconds of a tick under the tempo changes below, in nanoseconds: summed exactly section
+// by section rather than through the tempo map, and rounded once.
+kiv::MidiStamp SongNanoseconds(int tick)
+{
+    struct SSection {
+        int start, tempo;  // tempo in microseconds a quarter
+    };
+    static constexpr SSection kSections[] = {{0, 500000}, {1920, 600000}, {2880, 250000}, {3840, 750000}};
+    kiv::MidiStamp microTicks = 0;  // microseconds a quarter times ticks
+    for (size_t i = 0; i < std::size(kSections); ++i) {
+        const int end = i + 1 < std::size(kSections) ? kSections[i + 1].start : tick;
+        const int to = std::min(end, tick);
+        if (to > kSections[i].start)
+            microTicks += kiv::MidiStamp(to - kSections[i].start) * kSections[i].tempo;
+    }
+    return (microTicks * 1000 + 240) / 480;
+}
+
+TEST_F(CMidiThreadCoreOutputTest, NoteOnsReachTheCapturePortStampedWithTheirIdealTimes)
+{
+    for (const auto& [tick, tempo] : {std::pair{1920, 600000}, {2880, 250000}, {3840, 750000}})
+        g_tempoMap.SetTempo(tick, tempo);
+    struct SNote {
+        int track, tick, key;
+    };
+    // Around and on every tempo change, two channels at once, the drum channel, and a transposed
+    // track whose notes go out through the scheduler's scratch event.
+    const SNote notes[] = {{0, 0, 60},    {1, 479, 62},  {2, 1919, 64}, {0, 1920, 65}, {1, 1920, 67},
+                           {9, 2400, 36}, {3, 2879, 48}, {0, 2880, 69}, {2, 3001, 71}, {3, 3840, 50},
+                           {1, 4321, 72}, {0, 5000, 74}};
+    Track(3).SetTransposition(2);
+    for (const SNote& note : notes)
+        PutNote(note.track, note.tick, note.key, 120);
+    // Periods of uneven length, none beyond the output latency.
+    const int periodsMs[] = {3, 10, 17, 25, 1, 12};
+    for (int position : {0, 2400}) {
+        SCOPED_TRACE(position);
+        Begin(position);
+        for (int i = 0; m_core->GetState() != CMidiThreadCore::STATE_STOPPED && i < 2000; ++i)
+            Periods(1, periodsMs[i % std::size(periodsMs)]);
+
+        std::vector<kiv::CapturedMidiMessage> noteOns;
+        for (kiv::CapturedMidiMessage& message : kiv::MemoryMidiPorts::TakeCaptured()) {
+            if (message.bytes.size() == 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] != 0)
+                noteOns.push_back(std::move(message));
+        }
+        std::vector<std::pair<std::string, kiv::MidiStamp>> expected;
+        for (const SNote& note : notes) {
+            if (note.tick >= position)
+                expected.emplace_back(
+                    Hex({BYTE(0x90 | note.track), BYTE(note.key + (note.track == 3 ? 2 : 0)), 100}),
+                    m_begin + SongNanoseconds(note.tick) - SongNanoseconds(position)
+                        + CMidiThreadCore::kOutputLatency);
+        }
+        std::vector<std::pair<std::string, kiv::MidiStamp>> sent;
+        for (const kiv::CapturedMidiMessage& message : noteOns)
+            sent.emplace_back(Hex(message.bytes), message.stamp);
+        EXPECT_EQ(sent, expected);
+        TakeTimerStops();
+    }
 }
 
 TEST_F(CMidiThreadCoreOutputTest, MuteAndSoloSilenceNotesButNotTheSetup)
