@@ -134,7 +134,7 @@ TEST_F(CMidiThreadCoreOutputTest, TheTrackSettingsShapeEveryPlayedNote)
         TakeTimerStops();
         // The next case starts from a fresh track.
         m_song = std::make_unique<CSong>();
-        RestoreMaps();
+        RestoreSongGlobals();
         for (int i = 0; i < 16; ++i) {
             auto* fresh = new CMidiTrack();
             fresh->SetChannel(i);

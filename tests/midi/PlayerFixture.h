@@ -21,6 +21,7 @@
 #include "EPlayerNotify.h"
 #include "MidiMessages.h"
 #include "PortTableFixture.h"
+#include "SongGlobals.h"
 
 class WaitableNoticeLog : public CNotifyTarget {
 public:
@@ -74,7 +75,7 @@ protected:
     void SetUp() override
     {
         PortTableFixture::SetUp();
-        RestoreMaps();
+        RestoreSongGlobals();
         m_pEntry->SetResetKind(RESET_NONE);
         m_song = std::make_unique<CSong>();
         for (int i = 0; i < 16; ++i) {
@@ -87,16 +88,8 @@ protected:
     {
         m_player.reset();
         m_song.reset();
-        RestoreMaps();
+        RestoreSongGlobals();
         PortTableFixture::TearDown();
-    }
-    static void RestoreMaps()
-    {
-        CBeatMap::GetGlobal()->Reset();
-        g_pCurrentBeatMap = CBeatMap::GetGlobal();
-        g_tempoMap.Reset();
-        g_keySigMap.Reset();
-        CTrack::s_nNextId = 0;
     }
     void MakePlayer() { m_player = std::make_unique<CSimplePlayer>(m_song.get(), &m_notices); }
 

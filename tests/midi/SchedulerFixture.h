@@ -23,6 +23,7 @@
 #include "EPlayerNotify.h"
 #include "MidiMessages.h"
 #include "PortTableFixture.h"
+#include "SongGlobals.h"
 #include "Thread.h"
 #include "ThreadMessageQueue.h"
 
@@ -75,7 +76,7 @@ protected:
     void SetUp() override
     {
         PortTableFixture::SetUp();
-        RestoreMaps();
+        RestoreSongGlobals();
         // Most cases leave the reset out: it only adds its pause and its message to every start.
         m_pEntry->SetResetKind(RESET_NONE);
         m_song = std::make_unique<CSong>();
@@ -97,16 +98,8 @@ protected:
         TakeTimerStops();
         m_core.reset();
         m_song.reset();
-        RestoreMaps();
+        RestoreSongGlobals();
         PortTableFixture::TearDown();
-    }
-    static void RestoreMaps()
-    {
-        CBeatMap::GetGlobal()->Reset();
-        g_pCurrentBeatMap = CBeatMap::GetGlobal();
-        g_tempoMap.Reset();
-        g_keySigMap.Reset();
-        CTrack::s_nNextId = 0;
     }
 
     CMidiTrack& Track(int index) { return *static_cast<CMidiTrack*>(GetTrackAt(m_song->GetTracks(), index)); }
