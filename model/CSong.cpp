@@ -1352,8 +1352,14 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         if (from == line.events.size())
             continue;
         bool keepsOrder = from == 0 || line.Tick(from) - amount >= line.Tick(from - 1);
-        // A move ShiftBack would cut short at the part's start, too.
-        bool whole = line.Tick(from) - amount >= part->GetTick();
+        // A move ShiftBack would cut short at the part's start, too. Only removed entries that
+        // ride at the line's start can lie before the first one it would take.
+        size_t live = from;
+        while (live < line.events.size() && line.gone[live])
+            ++live;
+        if (live == line.events.size())
+            continue;
+        bool whole = line.Tick(live) - amount >= part->GetTick();
         if (!keepsOrder || !whole) {
             // Rare (a zero-length note on the gap's edge): file what is pending, move this once
             // the plain way and go on from the list as it then is.
