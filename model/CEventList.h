@@ -75,9 +75,9 @@ public:
     // The first entry in list order whose event has the serial, or end(). The first call builds
     // an index from serial to entry, which Insert and Erase then keep, so that a song's tie links
     // and edits find their events without walking the list; the index costs 18 to 37 bytes an
-    // entry (16-byte slots, at most 7/8 full) and lives only in lists that were searched. An event's serial must be set before a
-    // list holds it (loading, copying, renumbering pasted events); after changing the serials of
-    // held events call ForgetSerialIndex. User-interface thread (it fills a cache).
+    // entry (CSerialIndex) and lives only in lists that were searched. An event's serial must be
+    // set before a list holds it (loading, copying, renumbering pasted events); after changing
+    // the serials of held events call ForgetSerialIndex. User-interface thread (it fills a cache).
     const_iterator FindBySerial(int serial) const;
     void ForgetSerialIndex() const { m_pSerialIndex.reset(); }
 

@@ -131,7 +131,8 @@ TEST(CSerialIndexTest, InsertAllFilesEveryEntryHoweverFewItExpected)
         SCOPED_TRACE(expected);
         CSerialIndex<Position> index;
         index.Insert(3, serials.cend());
-        index.InsertAll(serials.cbegin(), serials.cend(), expected, [](Position it) { return *it; });
+        index.InsertAll(serials.cbegin(), serials.cend(), expected,
+                        [](Position it) { return *it; });
         ASSERT_EQ(index.size(), serials.size() + 1);
         for (int serial : {3, 1699}) {
             std::vector<long> found;
