@@ -45,7 +45,7 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
     // (loading and recording arrive in tick order); either way it lands after its equals.
     const_iterator pos = Base::insert(Base::cend(), {tick, event});
     if (m_pSerialIndex)
-        m_pSerialIndex->emplace(event->GetSerial(), pos);
+        m_pSerialIndex->Insert(event->GetSerial(), pos);
     return pos;
 }
 
@@ -62,52 +62,56 @@ void CEventList::Reorder(const std::vector<value_type>& order)
 
 void CEventList::Unindex(const_iterator pos)
 {
-    auto [it, stop] = m_pSerialIndex->equal_range(pos->second->GetSerial());
-    for (; it != stop; ++it) {
-        if (it->second == pos) {
-            m_pSerialIndex->erase(it);
-            return;
-        }
-    }
-    // The serial changed while the list held the event: the index cannot be trusted.
-    m_pSerialIndex.reset();
+    // Not there: the serial changed while the list held the event, so the index cannot be
+    // trusted.
+    if (!m_pSerialIndex->Erase(pos->second->GetSerial(), pos))
+        m_pSerialIndex.reset();
 }
 
 CEventList::const_iterator CEventList::FindBySerial(int serial) const
 {
     if (!m_pSerialIndex) {
-        m_pSerialIndex = std::make_unique<SerialIndex>();
-        m_pSerialIndex->reserve(size());
-        for (auto it = begin(); it != end(); ++it)
-            m_pSerialIndex->emplace(it->second->GetSerial(), it);
+        m_pSerialIndex = std::make_unique<SerialIndex>(size());
+        m_pSerialIndex->InsertAll(begin(), end(), size(),
+                                  [](const_iterator it) { return it->second->GetSerial(); });
     }
-    auto [it, stop] = m_pSerialIndex->equal_range(serial);
     const_iterator found = end();
-    for (; it != stop; ++it) {
-        if (it->second->second->GetSerial() != serial) {
-            // A held event was renumbered: rebuild once from the list as it is.
-            m_pSerialIndex.reset();
-            return FindBySerial(serial);
+    bool stale = false;
+    m_pSerialIndex->ForEach(serial, [&](const_iterator candidate) {
+        if (candidate->second->GetSerial() != serial) {
+            stale = true;
+            return false;
         }
         // Several entries with one serial (pasted copies): the first in list order.
-        if (found == end() || it->second->first < found->first)
-            found = it->second;
-        else if (it->second->first == found->first) {
+        if (found == end() || candidate->first < found->first)
+            found = candidate;
+        else if (candidate->first == found->first) {
             // Equal ticks: the candidate comes first unless it lies after the one found so far.
             auto walk = std::next(found);
-            while (walk != end() && walk->first == found->first && walk != it->second)
+            while (walk != end() && walk->first == found->first && walk != candidate)
                 ++walk;
-            if (walk == end() || walk != it->second)
-                found = it->second;
+            if (walk == end() || walk != candidate)
+                found = candidate;
         }
+        return true;
+    });
+    if (stale) {
+        // A held event was renumbered: rebuild once from the list as it is.
+        m_pSerialIndex.reset();
+        return FindBySerial(serial);
     }
     return found;
 }
 
 CEventList::const_iterator CEventList::Erase(const_iterator first, const_iterator last)
 {
-    for (auto it = first; it != last && m_pSerialIndex; ++it)
-        Unindex(it);
+    if (m_pSerialIndex && first == begin() && last == end()) {
+        // Emptying the list (closing a song) need not take out its entries one by one.
+        m_pSerialIndex->Clear();
+    } else {
+        for (auto it = first; it != last && m_pSerialIndex; ++it)
+            Unindex(it);
+    }
     if (!m_bReferenceOnly) {
         for (auto it = first; it != last; ++it)
             it->second->Release();

@@ -13,11 +13,11 @@
 // belong to the thread that made them.
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "CMusicEvent.h"
+#include "CSerialIndex.h"
 #include "SmallObjectPool.h"
 
 // The tree's nodes come from the small-object pool, like the events.
@@ -74,10 +74,10 @@ public:
 
     // The first entry in list order whose event has the serial, or end(). The first call builds
     // an index from serial to entry, which Insert and Erase then keep, so that a song's tie links
-    // and edits find their events without walking the list; the index costs about 32 bytes an
-    // entry and lives only in lists that were searched. An event's serial must be set before a
-    // list holds it (loading, copying, renumbering pasted events); after changing the serials of
-    // held events call ForgetSerialIndex. User-interface thread (it fills a cache).
+    // and edits find their events without walking the list; the index costs 18 to 37 bytes an
+    // entry (CSerialIndex) and lives only in lists that were searched. An event's serial must be
+    // set before a list holds it (loading, copying, renumbering pasted events); after changing
+    // the serials of held events call ForgetSerialIndex. User-interface thread (it fills a cache).
     const_iterator FindBySerial(int serial) const;
     void ForgetSerialIndex() const { m_pSerialIndex.reset(); }
 
@@ -110,9 +110,7 @@ public:
     virtual void Load(CArchive& ar);
 
 private:
-    using SerialIndex =
-        std::unordered_multimap<int, const_iterator, std::hash<int>, std::equal_to<int>,
-                                kiv::PoolAllocator<std::pair<const int, const_iterator>>>;
+    using SerialIndex = CSerialIndex<const_iterator>;
     void Unindex(const_iterator pos);
 
     bool m_bReferenceOnly;

@@ -1256,25 +1256,13 @@ struct VoiceLine {
     std::vector<CEventList::const_iterator> nodes;
     std::vector<int> keys;          // the list keys when the line was built, ascending
     std::vector<int> baseTicks;
+    std::vector<int> lengths;       // read once, so that finding a gap does not visit the events
     std::vector<bool> gone;
     std::vector<int> stampFrom;     // number of the latest move that starts at the entry
     std::vector<int> offsets;       // the moves by where they start, summed once at the end
     SuffixShifts shifts;
 
     int Tick(size_t i) const { return baseTicks[i] + shifts.At(i); }
-    // The first entry whose tick is at least the tick.
-    size_t LowerBound(int tick) const
-    {
-        size_t low = 0, high = events.size();
-        while (low < high) {
-            size_t mid = (low + high) / 2;
-            if (Tick(mid) < tick)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        return low;
-    }
     // The index of an event filed under the key, or the line's size.
     size_t Find(const CMusicEvent* event, int key) const
     {
@@ -1326,6 +1314,7 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
                 line.nodes.reserve(list.size());
                 line.keys.reserve(list.size());
                 line.baseTicks.reserve(list.size());
+                line.lengths.reserve(list.size());
             }
             while (wanted != held.end() && wanted->first < it->first)
                 ++wanted;
@@ -1339,6 +1328,7 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
             line.nodes.push_back(it);
             line.keys.push_back(it->first);
             line.baseTicks.push_back(it->first);
+            line.lengths.push_back(it->second->GetLength());
         }
         // Events listed under another tick than the part's are looked up one by one.
         for (auto& [event, place] : where) {
@@ -1394,23 +1384,31 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
             });
         }
         // Merged with the entries that stay, which come first at a tick. Between builds the list
-        // only lost entries, so each line still meets its entries in list order.
+        // only lost entries, so each line still meets its entries in list order, and a line's
+        // entry is known by its node: the events themselves need not be read.
         std::vector<CEventList::value_type> order;
         order.reserve(list.size());
-        std::unordered_map<int, size_t> cursors;
-        size_t singleCursor = 0;
-        const VoiceLine* single = drums ? nullptr : &lines[0];
+        struct Cursor {
+            const VoiceLine* line;
+            size_t at;
+        };
+        std::vector<Cursor> cursors;
+        for (const auto& [voice, line] : lines)
+            cursors.push_back({&line, 0});
         auto next = moved.begin();
         for (auto it = list.begin(); it != list.end(); ++it) {
-            if (IsNoteOrRest(it->second)) {
-                int voice = drums ? VoiceOf(*part, it->second) : 0;
-                const VoiceLine& line = drums ? lines[voice] : *single;
-                size_t& cursor = drums ? cursors[voice] : singleCursor;
-                while (line.gone[cursor])
-                    ++cursor;
-                if (line.stampFrom[cursor++] != 0)
-                    continue;
+            bool movedHere = false;
+            for (Cursor& cursor : cursors) {
+                const VoiceLine& line = *cursor.line;
+                while (cursor.at < line.events.size() && line.gone[cursor.at])
+                    ++cursor.at;
+                if (cursor.at < line.events.size() && line.nodes[cursor.at] == it) {
+                    movedHere = line.stampFrom[cursor.at++] != 0;
+                    break;
+                }
             }
+            if (movedHere)
+                continue;
             for (; next != moved.end() && next->tick < it->first; ++next)
                 order.emplace_back(next->tick, next->node->second);
             order.emplace_back(*it);
@@ -1478,7 +1476,7 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
             if (firstTick >= stopTick)
                 break;
             if (!line.gone[i])
-                gap = std::max(gap, firstTick + line.events[i]->GetLength());
+                gap = std::max(gap, firstTick + line.lengths[i]);
             if (++i < n)
                 firstTick = tickAfter(i - 1, firstTick);
         }
@@ -1487,12 +1485,31 @@ void CSong::RemoveEvents(const CEventList& events, CPart* part, bool shift, bool
         const int amount = stopTick - gap;
         if (amount <= 0)
             continue;
-        size_t from = line.LowerBound(gap);
-        if (from == line.events.size())
+        // The first entry at or after the gap lies no further on than the entries just looked
+        // at, so walking there is as short as the look was.
+        const size_t n = line.events.size();
+        size_t from = first;
+        int fromTick = line.Tick(first);
+        int previousTick = first > 0 ? tickBefore(first, fromTick) : 0;
+        while (from < n && fromTick < gap) {
+            previousTick = fromTick;
+            if (++from < n)
+                fromTick = tickAfter(from - 1, fromTick);
+        }
+        if (from == n)
             continue;
-        bool keepsOrder = from == 0 || line.Tick(from) - amount >= line.Tick(from - 1);
-        // A move ShiftBack would cut short at the part's start, too.
-        bool whole = line.Tick(from) - amount >= part->GetTick();
+        bool keepsOrder = from == 0 || fromTick - amount >= previousTick;
+        // A move ShiftBack would cut short at the part's start, too. Only removed entries that
+        // ride at the line's start can lie before the first one it would take.
+        size_t live = from;
+        int liveTick = fromTick;
+        while (live < n && line.gone[live]) {
+            if (++live < n)
+                liveTick = tickAfter(live - 1, liveTick);
+        }
+        if (live == n)
+            continue;
+        bool whole = liveTick - amount >= part->GetTick();
         if (!keepsOrder || !whole) {
             // Rare (a zero-length note on the gap's edge): file what is pending, move this once
             // the plain way and go on from the list as it then is.

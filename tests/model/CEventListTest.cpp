@@ -387,4 +387,28 @@ TEST(CEventListTest, FindBySerialFollowsInsertsErasesAndMoves)
     EXPECT_EQ(list.FindBySerial(c->GetSerial())->second, c);
 }
 
+// The index after erasing most of a long list (it shrinks), after emptying it and after filling it
+// again: every event still there is found, every one gone is not.
+TEST(CEventListTest, FindBySerialAfterTheListShrinksEmptiesAndRefills)
+{
+    CEventList list;
+    std::vector<int> serials;
+    for (int i = 0; i < 3000; ++i) {
+        list.Add(Note(i * 10));
+        serials.push_back(list.rbegin()->second->GetSerial());
+    }
+    ASSERT_NE(list.FindBySerial(serials[0]), list.end());
+    list.Erase(list.lower_bound(100), list.lower_bound(29900));
+    for (size_t i = 0; i < serials.size(); ++i) {
+        bool kept = i < 10 || i >= 2990;
+        EXPECT_EQ(list.FindBySerial(serials[i]) != list.end(), kept) << i;
+    }
+    list.RemoveAll();
+    EXPECT_EQ(list.FindBySerial(serials[0]), list.end());
+    CMidiEvent* again = Note(5);
+    list.Add(again);
+    EXPECT_EQ(list.FindBySerial(again->GetSerial())->second, again);
+    EXPECT_EQ(list.FindBySerial(serials[2999]), list.end());
+}
+
 }  // namespace
