@@ -13,33 +13,15 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CTempoMap.h"
+#include "NoteSongs.h"
 
 namespace {
 
-constexpr int kStep = 120;
 constexpr int kBar = 1920;
 
 std::unique_ptr<CKivSong> MakeSong(int tracks, int notesPerTrack, std::vector<CMidiEvent*>* notes)
 {
-    CBeatMap::GetGlobal()->Reset();
-    g_pCurrentBeatMap = CBeatMap::GetGlobal();
-    g_tempoMap.Reset();
-    CTrack::s_nNextId = 0;
-    auto song = std::make_unique<CKivSong>();
-    for (int t = 0; t < tracks; ++t) {
-        auto* track = new CMidiTrack;
-        track->SetChannel(t);
-        song->AddTrack(track, false);
-        CPart* part = song->PreparePart(track, 0);
-        part->SetLength(notesPerTrack * kStep);
-        for (int i = 0; i < notesPerTrack; ++i) {
-            auto* note = new CMidiEvent(0, t, i * kStep, MEK_NOTE, 60 + i % 12, 100, 0, kStep);
-            note->SetTrack(track, true);
-            part->GetEvents().Add(note);
-            if (notes)
-                notes->push_back(note);
-        }
-    }
+    std::unique_ptr<CKivSong> song = MakeNoteSong<CKivSong>(tracks, notesPerTrack, 12, notes);
     song->UpdateEnd(false);
     return song;
 }
@@ -56,7 +38,7 @@ void BM_InsertAndDeleteMeasures(benchmark::State& state)
         // Parts never shrink: cut them back, or the song would grow towards measure 999.
         state.PauseTiming();
         for (CTrack* track : song->GetTracks())
-            static_cast<CMidiTrack*>(track)->GetParts().begin()->second->SetLength(12500 * kStep);
+            static_cast<CMidiTrack*>(track)->GetParts().begin()->second->SetLength(12500 * kNoteStep);
         song->UpdateEnd(false);
         state.ResumeTiming();
     }

@@ -13,32 +13,14 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CSong.h"
+#include "NoteSongs.h"
 
 namespace {
 
-constexpr int kStep = 120;
-
-// A song whose first tracks hold the notes, back to back, every sixteenth note tied to the next.
+// One key throughout, so every note of a track is in one voice line.
 std::unique_ptr<CSong> MakeSong(int tracks, int notesPerTrack, std::vector<CMidiEvent*>* notes)
 {
-    g_pCurrentBeatMap = CBeatMap::GetGlobal();
-    CTrack::s_nNextId = 0;
-    auto song = std::make_unique<CSong>();
-    for (int t = 0; t < tracks; ++t) {
-        auto* track = new CMidiTrack;
-        track->SetChannel(t);
-        song->AddTrack(track, false);
-        CPart* part = song->PreparePart(track, 0);
-        part->SetLength(notesPerTrack * kStep);
-        for (int i = 0; i < notesPerTrack; ++i) {
-            auto* note = new CMidiEvent(0, t, i * kStep, MEK_NOTE, 60, 100, 0, kStep);
-            note->SetTrack(track, true);
-            part->GetEvents().Add(note);
-            if (notes)
-                notes->push_back(note);
-        }
-    }
-    return song;
+    return MakeNoteSong<CSong>(tracks, notesPerTrack, 1, notes);
 }
 
 void BM_EraseClosingGaps(benchmark::State& state)
