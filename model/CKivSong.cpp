@@ -26,11 +26,6 @@ constexpr int kTabClef2 = 13;
 constexpr int kTabStaffMode = 1;
 constexpr int kTabStaffOption = 1;
 
-bool IsMidiKind(int kind)
-{
-    return kind == TK_MIDI || kind == TK_DRUM || kind == TK_TAB_STRING;
-}
-
 // The first measure boundary after the tick.
 int NextMeasureAfter(int tick)
 {

@@ -26,11 +26,6 @@ constexpr int kDecrescendo = 4;
 constexpr int kCrescendoMember = 8;
 constexpr int kDecrescendoMember = 9;
 
-bool IsMidiKind(int kind)
-{
-    return kind == TK_MIDI || kind == TK_DRUM || kind == TK_TAB_STRING;
-}
-
 CMidiEvent* AsNote(CMusicEvent* event)
 {
     auto* midi = event && event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;

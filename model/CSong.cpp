@@ -40,11 +40,6 @@ bool Inside(int t, int from, int to)
     return from <= t && t <= to;
 }
 
-bool IsPlayedKind(int kind)
-{
-    return kind == TK_MIDI || kind == TK_DRUM || kind == TK_TAB_STRING;
-}
-
 const CMidiEvent* AsMidi(const CMusicEvent* event)
 {
     return dynamic_cast<const CMidiEvent*>(event);
@@ -409,7 +404,7 @@ bool CSong::CollectEvents(int from, int to, CEventList& out, bool volumeOnly,
     int single = GetSingleTrackId();
     for (CTrack* track : m_tracks) {
         auto* midi = dynamic_cast<CMidiTrack*>(track);
-        if (!midi || !IsPlayedKind(midi->GetKind()))
+        if (!midi || !IsMidiKind(midi->GetKind()))
             continue;
         if (!midi->IsMidiThru() && single != kAllTracks && midi->GetId() != single)
             continue;
@@ -493,7 +488,7 @@ bool CSong::CollectTrackEvents2(const CMusicTrack* track, int tick, CEventList& 
 bool CSong::CollectTrackRange(CMusicTrack* track, int from, int to, CEventList& out)
 {
     auto* midi = dynamic_cast<CMidiTrack*>(track);
-    if (to < from || !midi || !IsPlayedKind(midi->GetKind()))
+    if (to < from || !midi || !IsMidiKind(midi->GetKind()))
         return false;
     CSongLock lock = Lock();
     for (const auto& entry : midi->GetParts()) {

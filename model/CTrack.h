@@ -33,6 +33,12 @@ enum ETrackKind : int {
     TK_TONE = 12,
 };
 
+// The kinds whose notes play: ordinary, drum and TAB string tracks.
+inline bool IsMidiKind(int kind)
+{
+    return kind == TK_MIDI || kind == TK_DRUM || kind == TK_TAB_STRING;
+}
+
 enum ESpecialTrackId : int {
     STI_TEMPO = -1,
     STI_KEYSIG = -2,
