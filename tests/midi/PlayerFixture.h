@@ -77,12 +77,7 @@ protected:
         PortTableFixture::SetUp();
         RestoreSongGlobals();
         m_pEntry->SetResetKind(RESET_NONE);
-        m_song = std::make_unique<CSong>();
-        for (int i = 0; i < 16; ++i) {
-            auto* track = new CMidiTrack();
-            track->SetChannel(i);
-            m_song->AddTrack(track, false);
-        }
+        m_song = MakeSixteenTrackSong();
     }
     void TearDown() override
     {

@@ -79,12 +79,7 @@ protected:
         RestoreSongGlobals();
         // Most cases leave the reset out: it only adds its pause and its message to every start.
         m_pEntry->SetResetKind(RESET_NONE);
-        m_song = std::make_unique<CSong>();
-        for (int i = 0; i < 16; ++i) {
-            auto* track = new CMidiTrack();
-            track->SetChannel(i);
-            m_song->AddTrack(track, false);
-        }
+        m_song = MakeSixteenTrackSong();
         m_core = std::make_unique<CMidiThreadCore>(m_clock);
         m_core->SetSong(m_song.get());
         // The scheduler posts its timer-stop command here; the queue exists from the first peek.
