@@ -16,4 +16,8 @@ struct WndBridge {
     // Input messages pass PreTranslateMessage of the window and its parents first.
     static bool Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated = nullptr);
     static int Depth();
+    // TrackMouseEvent's state: a mouse move inside the window (restarts a hover's rest when the
+    // mouse moved on), and the mouse leaving it (TRUE when WM_MOUSELEAVE was armed, now spent).
+    static void MouseMovedInside(CWnd* wnd, int x, int y);
+    static bool MouseLeft(CWnd* wnd);
 };
