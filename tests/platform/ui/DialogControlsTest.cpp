@@ -28,13 +28,13 @@ public:
     CChoices() : CDialog(IDD_CHOICES)
     {
         RegisterTemplate(IDD_CHOICES, [](CDialog& d) {
-            d.AddButton(IDC_NOTE, "音符", BS_AUTORADIOBUTTON | WS_GROUP);
+            d.AddButton(IDC_NOTE, "音符", DWORD(BS_AUTORADIOBUTTON) | WS_GROUP);
             d.AddButton(IDC_REST, "休止符", BS_AUTORADIOBUTTON);
             d.AddButton(IDC_CHORD, "和弦", BS_AUTORADIOBUTTON);
             d.NewRow();
-            d.AddButton(IDC_UP, "上", BS_AUTORADIOBUTTON | WS_GROUP);
+            d.AddButton(IDC_UP, "上", DWORD(BS_AUTORADIOBUTTON) | WS_GROUP);
             d.AddButton(IDC_DOWN, "下", BS_AUTORADIOBUTTON);
-            d.AddButton(IDC_MANUAL, "手动", BS_RADIOBUTTON | WS_GROUP);
+            d.AddButton(IDC_MANUAL, "手动", DWORD(BS_RADIOBUTTON) | WS_GROUP);
             d.NewRow();
             d.AddEdit(IDC_NAME);
             d.AddOkCancel();
