@@ -818,14 +818,21 @@ BOOL CWnd::Create(const char*, const char* windowName, DWORD style, const RECT& 
             flags |= Qt::FramelessWindowHint;
     }
     auto* widget = new ClientWidget(parent ? parent->GetWidget() : nullptr, flags);
-    widget->m_paint = [this, widget](QPaintEvent* e) {
-        RunPendingPaint();
+    // The object serving the window may change (SubclassWindow): each event asks for it anew.
+    widget->m_paint = [widget](QPaintEvent* e) {
+        CWnd* owner = CWnd::FromWidget(widget);
+        if (!owner)
+            return;
+        owner->RunPendingPaint();
         QPainter p(widget);
-        if (m_clientImage)
-            p.drawImage(e->rect(), *m_clientImage, QRectF(QPointF(e->rect().topLeft()) * m_clientImage->devicePixelRatio(),
-                                                          QSizeF(e->rect().size()) * m_clientImage->devicePixelRatio()));
+        if (const QImage* image = owner->m_clientImage.get())
+            p.drawImage(e->rect(), *image, QRectF(QPointF(e->rect().topLeft()) * image->devicePixelRatio(),
+                                                  QSizeF(e->rect().size()) * image->devicePixelRatio()));
     };
-    widget->m_flush = [this] { FlushInvalid(); };
+    widget->m_flush = [widget] {
+        if (CWnd* owner = CWnd::FromWidget(widget))
+            owner->FlushInvalid();
+    };
     m_bCustom = true;
     widget->setGeometry(ToQRect(rect));
     if (windowName)
@@ -886,6 +893,9 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     m_clientImage = std::move(old->m_clientImage);
     m_invalid = std::move(old->m_invalid);
     m_bEraseInvalid = old->m_bEraseInvalid;
+    m_bFlushPosted = old->m_bFlushPosted;
+    m_timers = std::move(old->m_timers);
+    m_tracking = std::move(old->m_tracking);
     g_windows[hwnd] = this;
     g_widgets[widget] = this;
     ConnectDestroyed();

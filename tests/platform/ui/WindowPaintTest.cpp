@@ -211,6 +211,23 @@ TEST_F(WindowPaint, ScrollingMovesPixelsAndWhatWaitsToBePainted)
     EXPECT_EQ(At(5, 65), ToRgb(kBlue));   // where the invalid rectangle was before the scroll
 }
 
+TEST_F(WindowPaint, TheScreenFollowsTheObjectThatSubclassedTheWindow)
+{
+    auto first = std::make_unique<CCanvas>();
+    ASSERT_TRUE(first->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 40), &m_canvas, 3));
+    CCanvas second;
+    second.m_draw = [](CPaintDC& dc) {
+        CRect all(0, 0, 40, 40);
+        dc.FillSolidRect(&all, kRed);
+    };
+    ASSERT_TRUE(second.SubclassWindow(first->m_hWnd));
+    first.reset();  // the object that made the window is gone
+    second.Invalidate(FALSE);
+    QImage shown = second.GetWidget()->grab().toImage();  // Qt's own paint of the widget
+    EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFF, ToRgb(kRed));
+    second.DestroyWindow();
+}
+
 TEST_F(WindowPaint, XorAndInvertDrawnTwiceLeaveThePictureAsItWas)
 {
     m_canvas.m_draw = [](CPaintDC& dc) {
