@@ -34,7 +34,7 @@ constexpr int kRows = 128;
 constexpr int kGridLines = 100;
 constexpr int kNotes = 5000;
 constexpr int kLabels = 20;
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
 
 struct Note {
     int x, y, w, h;
@@ -152,17 +152,26 @@ protected:
     }
 };
 
+double ElapsedMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 double MedianMs(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < runs; ++i)
+        times.push_back(ElapsedMs(work));
+    return Median(std::move(times));
 }
 
 }  // namespace
@@ -180,20 +189,25 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const qreal scale = view.GetWidget()->devicePixelRatioF();
 
-    double paintMs = MedianMs(kRuns, [&] {
-        view.Invalidate(FALSE);
-        view.UpdateWindow();
-    });
-    double clientMs = MedianMs(kRuns, [&] {
-        CClientDC dc(&view);
-        DrawWithLayer(&dc);
-    });
     QImage image(QSize(kWidth, kHeight) * scale, QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
-    double qpainterMs = MedianMs(kRuns, [&] {
-        QPainter p(&image);
-        DrawWithQPainter(p);
-    });
+    // The three ways of painting take turns, so that a busy machine slows them alike.
+    std::vector<double> paint, client, plain;
+    for (int i = 0; i < kRuns; ++i) {
+        paint.push_back(ElapsedMs([&] {
+            view.Invalidate(FALSE);
+            view.UpdateWindow();
+        }));
+        client.push_back(ElapsedMs([&] {
+            CClientDC dc(&view);
+            DrawWithLayer(&dc);
+        }));
+        plain.push_back(ElapsedMs([&] {
+            QPainter p(&image);
+            DrawWithQPainter(p);
+        }));
+    }
+    double paintMs = Median(paint), clientMs = Median(client), qpainterMs = Median(plain);
     double invalidateMs = MedianMs(kRuns, [&] {
         for (const Note& n : ThePicture().notes) {
             CRect r(n.x, n.y, n.x + n.w, n.y + n.h);

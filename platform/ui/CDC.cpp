@@ -950,7 +950,7 @@ bool CDC::TextOut(int x, int y, const CString& text)
         return false;
     p->setFont(m_pFont->GetQFont());
     QString s = QString::fromUtf8(text.c_str());
-    const QFontMetrics& fm = m_pFont->GetMetrics();
+    const QFontMetrics fm = Metrics();
     int width = fm.horizontalAdvance(s);
     int left = x;
     if ((m_nTextAlign & TA_CENTER) == TA_CENTER)
@@ -987,7 +987,7 @@ int CDC::DrawText(const CString& text, RECT* r, UINT format)
     if (format & DT_NOCLIP)
         flags |= Qt::TextDontClip;
     QRect rect = ToQRect(*r);
-    const QFontMetrics& fm = m_pFont->GetMetrics();
+    const QFontMetrics fm = Metrics();
     if (format & DT_END_ELLIPSIS)
         s = fm.elidedText(s, Qt::ElideRight, rect.width());
     QRect bound = fm.boundingRect(rect.width() > 0 && (format & DT_WORDBREAK) ? rect : QRect(rect.topLeft(), QSize(0, 0)),
@@ -1008,15 +1008,23 @@ int CDC::DrawText(const CString& text, RECT* r, UINT format)
     return bound.height();
 }
 
+QFontMetrics CDC::Metrics() const
+{
+    // A printer measures at its own resolution; screens and images share the font's metrics.
+    if (m_bPrinting && m_pDevice)
+        return QFontMetrics(m_pFont->GetQFont(), m_pDevice);
+    return m_pFont->GetMetrics();
+}
+
 CSize CDC::GetTextExtent(const CString& text) const
 {
-    const QFontMetrics& fm = m_pFont->GetMetrics();
+    const QFontMetrics fm = Metrics();
     return CSize(fm.horizontalAdvance(QString::fromUtf8(text.c_str())), fm.height());
 }
 
 bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
-    const QFontMetrics& fm = m_pFont->GetMetrics();
+    const QFontMetrics fm = Metrics();
     tm->tmHeight = fm.height();
     tm->tmAscent = fm.ascent();
     tm->tmDescent = fm.descent();
@@ -1028,7 +1036,7 @@ bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 
 bool CDC::GetCharWidth(UINT first, UINT last, int* widths) const
 {
-    const QFontMetrics& fm = m_pFont->GetMetrics();
+    const QFontMetrics fm = Metrics();
     for (UINT c = first; c <= last; ++c)
         *widths++ = fm.horizontalAdvance(QChar(char16_t(c)));
     return true;

@@ -25,6 +25,7 @@ class QPainter;
 class QPaintDevice;
 class QImage;
 class QFont;
+class QFontMetrics;
 class QRegion;
 struct CDCPaintSession;
 
@@ -142,6 +143,7 @@ private:
     void ApplyPen(QPainter& p);
     void ApplyBrush(QPainter& p);
     void ApplyRop2(QPainter& p);
+    QFontMetrics Metrics() const;
     int ClipType() const;
 
     CDCPaintSession* m_session = nullptr;
