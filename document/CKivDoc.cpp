@@ -126,7 +126,9 @@ void CKivDoc::ClearSong()
 {
     // The song's own reset keeps the notation lanes, the colours and the display order (an
     // import relies on that); a new document starts from a new song's state, which the model
-    // knows best as the record of a new song.
+    // knows best as the record of a new song. Making that song resets the program-wide
+    // conductor maps, which the player reads under this song's lock.
+    CSongLock lock = m_pSong->Lock();
     CMemFile fresh;
     {
         CKivSong song;
@@ -135,7 +137,6 @@ void CKivDoc::ClearSong()
         ar.Close();
     }
     fresh.Seek(0, CFile::begin);
-    CSongLock lock = m_pSong->Lock();
     m_pSong->Reset();
     m_pSong->GetDisplayOrder().clear();
     CArchive ar(&fresh, CArchive::load);

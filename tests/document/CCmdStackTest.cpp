@@ -27,7 +27,8 @@ public:
     {
         if (ar.IsStoring()) {
             std::vector<BYTE> bytes(size_t(packet->value), 0x55);
-            ar.Write(bytes.data(), UINT(bytes.size()));
+            if (!bytes.empty())
+                ar.Write(bytes.data(), UINT(bytes.size()));
         } else {
             loaded.push_back(packet->hintCode);
         }
