@@ -79,8 +79,8 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
 {
     // The history may take half of what is free where it lives (a RAM-backed runtime directory
     // is often small), at most its usual bound.
-    if (const ULONGLONG free = CMemArchive::GetFreeBytes())
-        m_pUndoStack->SetByteLimit(std::min(CCmdStack::kDefaultByteLimit, free / 2));
+    if (const ULONGLONG available = CMemArchive::GetFreeBytes())
+        m_pUndoStack->SetByteLimit(std::min(CCmdStack::kDefaultByteLimit, available / 2));
     // The player first: the frame hands the active document to tools that register with it.
     m_pPlayer = std::make_unique<CRecordablePlayer>(m_pSong.get(), m_frame.GetPlayerListener(), clock);
     AttachMidiDevice();
@@ -227,8 +227,6 @@ void CKivDoc::Serialize(CArchive& ar)
 void CKivDoc::ReadSong(const char* path, bool midiFile)
 {
     CFile file(path, CFile::modeRead);
-    if (file.GetLength() == 0)
-        throw CNotSupportedException();
     CArchive ar(&file, CArchive::load);
     ClearSong();
     if (!midiFile) {
@@ -246,12 +244,17 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     LoadSettings();
     const EFileKind kind = KindOf(path);
     {
-        // A file that cannot even be opened costs the song nothing.
+        // A file that cannot be opened, is empty or of another kind costs the song nothing.
         CFileException error(CFileException::none);
         CFile probe;
-        if (!probe.Open(path, CFile::modeRead, &error)) {
+        std::exception_ptr refusal;
+        if (!probe.Open(path, CFile::modeRead, &error))
+            refusal = std::make_exception_ptr(error);
+        else if (kind == EFileKind::Other || probe.GetLength() == 0)
+            refusal = std::make_exception_ptr(CNotSupportedException());
+        if (refusal) {
             m_frame.ActivateMainWindow();
-            ReportSaveLoadException(path, std::make_exception_ptr(error), FALSE, IDS_NOT_A_VALID_FILE);
+            ReportSaveLoadException(path, refusal, FALSE, IDS_NOT_A_VALID_FILE);
             return FALSE;
         }
     }
@@ -265,10 +268,8 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     }
     try {
         CWaitCursor wait;
-        if (kind == EFileKind::Other)
-            throw CNotSupportedException();
         ReadSong(path, kind == EFileKind::MidiFile);
-    } catch (const CException&) {
+    } catch (const std::exception&) {  // the file's and the reader's errors, and running out of memory
         const std::exception_ptr error = std::current_exception();
         backup.Seek(0, CFile::begin);
         {
