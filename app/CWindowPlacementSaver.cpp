@@ -1,6 +1,7 @@
 #include "CWindowPlacementSaver.h"
 
 #include "CWnd.h"
+#include "KeyState.h"
 #include "WindowPlacement.h"
 
 CWindowPlacementSaver::CWindowPlacementSaver(const char* section) : m_strSection(section) {}

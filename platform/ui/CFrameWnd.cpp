@@ -7,6 +7,7 @@
 #include "CStatusBar.h"
 #include "CStringTable.h"
 #include "CView.h"
+#include "KeyState.h"
 #include "CWinApp.h"
 #include "UiResources.h"
 

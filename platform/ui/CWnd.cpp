@@ -636,6 +636,15 @@ void WndBridge::MouseMovedInside(CWnd* wnd, int x, int y)
     }
 }
 
+bool WndBridge::CurrentInput(unsigned* modifiers, unsigned* buttons)
+{
+    if (g_inputStates.empty())
+        return false;
+    *modifiers = unsigned(g_inputStates.back().modifiers.toInt());
+    *buttons = unsigned(g_inputStates.back().buttons.toInt());
+    return true;
+}
+
 bool WndBridge::MouseLeft(CWnd* wnd)
 {
     CWnd::MouseTracking* t = wnd->m_tracking.get();
@@ -691,35 +700,6 @@ void SetCursorShape(StdCursor cursor)
     CWnd* wnd = g_cursorWnd ? g_cursorWnd : CWnd::GetCapture();
     if (wnd && wnd->GetWidget())
         wnd->GetWidget()->setCursor(ToQtCursor(cursor));
-}
-
-namespace {
-
-bool KeyDown(int vk, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
-{
-    switch (vk) {
-    case VK_SHIFT: return mods & Qt::ShiftModifier;
-    case VK_CONTROL: return mods & Qt::ControlModifier;
-    case VK_MENU: return mods & Qt::AltModifier;
-    case VK_LBUTTON: return buttons & Qt::LeftButton;
-    case VK_RBUTTON: return buttons & Qt::RightButton;
-    case VK_MBUTTON: return buttons & Qt::MiddleButton;
-    default: return false;
-    }
-}
-
-}  // namespace
-
-short GetKeyState(int vk)
-{
-    if (!g_inputStates.empty())
-        return KeyDown(vk, g_inputStates.back().modifiers, g_inputStates.back().buttons) ? short(0x8000) : 0;
-    return KeyDown(vk, QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()) ? short(0x8000) : 0;
-}
-
-short GetAsyncKeyState(int vk)
-{
-    return KeyDown(vk, QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons()) ? short(0x8000) : 0;
 }
 
 BOOL GetCursorPos(POINT* p)

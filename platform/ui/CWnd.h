@@ -262,11 +262,6 @@ private:
 BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Arms (or with TME_CANCEL disarms) WM_MOUSELEAVE and WM_MOUSEHOVER for the window.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
-// The state of VK_SHIFT, VK_CONTROL, VK_MENU and the mouse buttons, negative when down: while an
-// input message is delivered, as that message found them; otherwise as the last input left them.
-short GetKeyState(int vk);
-// The same keys as they are at this moment.
-short GetAsyncKeyState(int vk);
 BOOL GetCursorPos(POINT* p);
 // The cursor shown while the mouse is over the window handling WM_SETCURSOR (or holding the capture).
 void SetCursorShape(StdCursor cursor);

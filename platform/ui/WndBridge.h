@@ -20,4 +20,6 @@ struct WndBridge {
     // mouse moved on), and the mouse leaving it (TRUE when WM_MOUSELEAVE was armed, now spent).
     static void MouseMovedInside(CWnd* wnd, int x, int y);
     static bool MouseLeft(CWnd* wnd);
+    // The Qt modifiers and buttons of the input message being delivered; false outside one.
+    static bool CurrentInput(unsigned* modifiers, unsigned* buttons);
 };

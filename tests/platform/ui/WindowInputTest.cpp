@@ -1,4 +1,5 @@
 #include "CEdit.h"
+#include "KeyState.h"
 #include "MessageProbe.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
