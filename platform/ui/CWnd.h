@@ -35,7 +35,6 @@ class CFont;
 class CFrameWnd;
 class QWidget;
 class QImage;
-class QRegion;
 class QTimer;
 
 class CWnd : public CCmdTarget {
