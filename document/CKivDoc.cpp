@@ -512,6 +512,12 @@ int CKivDoc::CountSelectedMidiTracks()
     return count;
 }
 
+void CKivDoc::SetEditTool(int tool)
+{
+    m_nEditTool = tool;
+    UpdateViews(nullptr, MakeHint(KIVHINT_EDIT_TOOL, tool));
+}
+
 bool CKivDoc::IsBusy(int flags) const
 {
     return ((flags & BUSY_PLAYING) && m_pPlayer->IsPlaying()) ||

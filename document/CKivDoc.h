@@ -106,6 +106,8 @@ public:
     // True when one of the conditions the flags (EBusy) select holds.
     bool IsBusy(int flags) const;
     int GetEditTool() const { return m_nEditTool; }
+    // Takes the edit tool (EEditTool) and tells the views: hint 8 with the tool in the high word.
+    void SetEditTool(int tool);
     int GetGridShown() const { return m_nGridShown; }
     int GetGridSnap() const { return m_nGridSnap; }
     int GetScoreInputMethod() const { return m_nScoreInputMethod; }

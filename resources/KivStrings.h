@@ -4,5 +4,7 @@ namespace kiv {
 
 // Registers the string table (and, as they come, menus, accelerators and toolbars).
 void RegisterKivResources();
+// The program's own cursors (part of RegisterKivResources).
+void RegisterKivCursors();
 
 }  // namespace kiv

@@ -66,6 +66,8 @@ private:
 
 BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
+    if ((style & BS_TYPEMASK) == BS_OWNERDRAW)
+        return CreateOwnerDrawn(text, style, rect, parent, id);
     QWidget* parentWidget = parent ? parent->GetWidget() : nullptr;
     QString label = QString::fromUtf8(text ? text : "");
     QAbstractButton* button = nullptr;
