@@ -1,6 +1,8 @@
 // The editor view in a window of a document: grid, caret, player notices, scrolling by bars,
 // the edit tools' cursors, bar-line dragging and clicks on the time axis.
 #include "CCaret.h"
+#include "CKeySigMap.h"
+#include "CKeySigTrack.h"
 #include "CScrollBar.h"
 #include "Cursor.h"
 #include "EEditTool.h"
@@ -363,6 +365,79 @@ TEST_F(KivViewWindow, MouseMovesAreIgnoredWhileThePlayerPlays)
     MoveTo(QPoint(300, 100), Qt::LeftButton);
     EXPECT_EQ(m_view->GetBarWidth(0), 300);
     SendMouse(m_view, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(300, 100));
+}
+
+}  // namespace
+}  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+TEST_F(KivViewWindow, LocatedNoticesStartAtTheRangeOnlyWhenPlaybackFollows)
+{
+    AddNote(Song(), 1920 * 9, 480);
+    Song().SetPosition(CSong::POS_RANGE_START, 3840);
+    Song().SetPosition(CSong::POS_RANGE_END, 5760);
+    struct Case {
+        WPARAM code;
+        bool playing;
+        int caret;
+    } cases[] = {
+        {PLAYER_NOTIFY_LOCATED_PLAY, true, 3840},
+        {PLAYER_NOTIFY_LOCATED_PLAY, false, 100},
+        {PLAYER_NOTIFY_LOCATED, true, 100},
+    };
+    for (const Case& c : cases) {
+        Song().SetPlaying(c.playing);
+        Notice(c.code, 100);
+        EXPECT_EQ(m_view->GetCaretTick(), c.caret) << c.code << (c.playing ? " playing" : "");
+        Song().SetPlaying(false);
+    }
+}
+
+TEST_F(KivViewWindow, TheTicksPaintedStopAtTheSongEnd)
+{
+    AddNote(Song(), 1920, 480);  // two bars
+    const CRect visible = m_view->GetClientLayoutRect();
+    EXPECT_EQ(m_view->GetVisibleTickRange(), (STickRange{0, m_view->XToTick(800)}));
+    EXPECT_EQ(m_view->RectToTickRange(visible, true), (STickRange{0, 3840}));
+    CRect pastTheEnd(2000, 0, 2300, 10);
+    EXPECT_EQ(m_view->RectToTickRange(pastTheEnd, true), (STickRange{3840, 3840}));
+    EXPECT_TRUE(m_view->IsTickVisible(1920 * 3));
+    EXPECT_FALSE(m_view->IsTickVisible(1920 * 4));
+    int first = 0, last = 0;
+    m_view->GetVisibleBarRange(first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 3);
+}
+
+// The plain editor view with the song's key signatures.
+using KeySignatureRoom = ViewWindowFixture;
+
+TEST_F(KeySignatureRoom, EachKeyWidensItsBarAndANaturalKeyTakesTheRoomOfWhatItCancels)
+{
+    m_metrics.keyWidthPerAccidental = 10;
+    GetKeySigMap().SetKeySig(1920 * 4, 2, false);
+    GetKeySigMap().SetKeySig(1920 * 6, 0, false);
+    CKivView* view = MakeView<CKivView>(&m_host, CRect(0, 0, 600, 300));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(m_doc->GetSong()->GetKeySigTrack(), nullptr);
+    struct Case {
+        int bar;
+        int width;
+        int left;
+    } cases[] = {
+        {0, 230 + 6, 20 + 6},
+        {3, 230, 20},
+        {4, 230 + 26, 20 + 26},
+        {6, 230 + 26, 20 + 26},  // the naturals of two sharps
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view->GetBarWidth(c.bar), c.width) << c.bar;
+        int left = 0, right = 0;
+        view->GetBarMargins(nullptr, c.bar, left, right);
+        EXPECT_EQ(left, c.left) << c.bar;
+    }
 }
 
 }  // namespace

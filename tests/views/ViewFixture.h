@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <thread>
@@ -16,11 +17,13 @@
 #include "CKivSong.h"
 #include "CKivView.h"
 #include "CRecordablePlayer.h"
+#include "CScale.h"
 #include "CViewMetrics.h"
 #include "DocumentFixture.h"
 #include "SongGlobals.h"
 #include "UiTestApp.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace kiv::test {
@@ -31,7 +34,7 @@ class CFakeMetrics : public CViewMetrics {
 public:
     std::map<UINT, int> widths;
     int fixedGlyphHeight = 0;  // 0: the font's height
-    int keySignatureWidth = 0;
+    int keyWidthPerAccidental = 0;
     int cellHeight = 244;
     int fontsMade = 0;
     int lastFontHeight = 0;
@@ -55,7 +58,10 @@ public:
         return it == widths.end() ? 0 : it->second;
     }
     int GetCellHeight() override { return cellHeight; }
-    int GetKeySignatureWidth(CDC*, const CScale&) override { return keySignatureWidth; }
+    int GetKeySignatureWidth(CDC*, const CScale& scale) override
+    {
+        return keyWidthPerAccidental * std::abs(scale.GetAccidentals());
+    }
 };
 
 // The conductor maps at their defaults on both sides of a test.
@@ -98,6 +104,7 @@ protected:
         NewSong();
         ASSERT_TRUE(m_host.Create(nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 400), nullptr, 0));
         m_host.GetWidget()->activateWindow();
+        QCoreApplication::processEvents();
     }
     void TearDown() override
     {
