@@ -721,28 +721,33 @@ CPoint CDC::MoveTo(int x, int y)
 
 namespace {
 
-// A strip of alternating pixels (the first set, the second clear ...) of the given length, in
-// the colour: drawn as an image, a line of the alternate pen is one blit and lands on whole
-// logical pixels at any screen scale.
-const QImage& AlternateStrip(QRgb colour, bool vertical)
+// A strip of alternating logical pixels (the first set, the second clear ...) in the colour, at a
+// whole pixel ratio: a line of the alternate pen is one unscaled blit of part of it, and lands on
+// whole logical pixels at any screen scale.
+const QImage& AlternateStrip(QRgb colour, bool vertical, int ratio)
 {
-    static constexpr int kLength = 4096;
+    static constexpr int kLength = 4096;  // logical pixels
     struct Strip {
         QRgb colour;
         bool vertical;
+        int ratio;
         QImage image;
     };
     static std::vector<Strip> strips;  // user-interface thread only
     for (const Strip& s : strips)
-        if (s.colour == colour && s.vertical == vertical)
+        if (s.colour == colour && s.vertical == vertical && s.ratio == ratio)
             return s.image;
     if (strips.size() >= 16)
         strips.erase(strips.begin());
-    QImage image(vertical ? 1 : kLength + 1, vertical ? kLength + 1 : 1, QImage::Format_ARGB32_Premultiplied);
+    const int along = (kLength + 1) * ratio;
+    QImage image(vertical ? ratio : along, vertical ? along : ratio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    for (int i = 0; i <= kLength; i += 2)
-        image.setPixel(vertical ? 0 : i, vertical ? i : 0, colour);
-    strips.push_back({colour, vertical, std::move(image)});
+    for (int i = 0; i < along; ++i)
+        if ((i / ratio) % 2 == 0)
+            for (int j = 0; j < ratio; ++j)
+                image.setPixel(vertical ? j : i, vertical ? i : j, colour);
+    image.setDevicePixelRatio(ratio);
+    strips.push_back({colour, vertical, ratio, std::move(image)});
     return strips.back().image;
 }
 
@@ -755,23 +760,26 @@ void CDC::AlternateLine(QPainter& p, CPoint from, CPoint to)
     const int count = std::max(std::abs(dx), std::abs(dy));  // pixels drawn, the end one left out
     if (count == 0)
         return;
-    if ((dx == 0 || dy == 0) && m_nRop2 != R2_NOT) {
+    const double exactRatio = m_pDevice ? m_pDevice->devicePixelRatioF() : 1.0;
+    const int ratio = std::max(1, int(std::lround(exactRatio)));
+    if ((dx == 0 || dy == 0) && m_nRop2 != R2_NOT && std::abs(exactRatio - ratio) < 0.01) {
         const bool vertical = dx == 0;
-        const QImage& strip = AlternateStrip(colour.rgb(), vertical);
+        const QImage& strip = AlternateStrip(colour.rgb(), vertical, ratio);
         const int step = vertical ? (dy > 0 ? 1 : -1) : (dx > 0 ? 1 : -1);
+        const int length = (vertical ? strip.height() : strip.width()) / ratio - 1;
         int done = 0;
         while (done < count) {
             // The strip's pixel 0 is set: start it at the pattern's phase.
             const int phase = (m_nStylePhase + done) & 1;
-            const int n = std::min(count - done, strip.width() + strip.height() - 2);
+            const int n = std::min(count - done, length);
             const int first = (vertical ? from.y : from.x) + step * done;
             const int low = step > 0 ? first : first - n + 1;
             // Walking backwards, the pattern at the low end is that of the last pixel.
             const int lowPhase = step > 0 ? phase : (phase + n - 1) & 1;
             if (vertical)
-                p.drawImage(QRect(from.x, low, 1, n), strip, QRect(0, lowPhase, 1, n));
+                p.drawImage(QPointF(from.x, low), strip, QRectF(0, lowPhase * ratio, ratio, n * ratio));
             else
-                p.drawImage(QRect(low, from.y, n, 1), strip, QRect(lowPhase, 0, n, 1));
+                p.drawImage(QPointF(low, from.y), strip, QRectF(lowPhase * ratio, 0, n * ratio, ratio));
             done += n;
         }
     } else {
