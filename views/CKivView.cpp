@@ -14,10 +14,14 @@
 #include "MidiMessages.h"
 #include "CScale.h"
 #include "CViewMetrics.h"
+#include "CWinApp.h"
 #include "CWndNotifyTarget.h"
+#include "KeyState.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -345,6 +349,34 @@ void CKivView::SetZoom(CSize zoom)
 {
     m_zoom = zoom;
     Relayout(kBars);
+}
+
+CSize CKivView::ReadZoomSetting(const char* section, const char* entry, CSize low, CSize high, CSize defaults)
+{
+    if (GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) < 0)
+        return defaults;
+    CWinApp* app = AfxGetApp();
+    std::vector<BYTE> bytes;
+    if (!app || !app->GetProfileBinary(section, entry, bytes) || bytes.size() != 8)
+        return defaults;
+    auto value = [&](size_t at) {
+        return std::int32_t(std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+                            std::uint32_t(bytes[at + 3]) << 24);
+    };
+    return CSize(std::clamp(int(value(0)), low.cx, high.cx), std::clamp(int(value(4)), low.cy, high.cy));
+}
+
+void CKivView::WriteZoomSetting(const char* section, const char* entry, CSize zoom)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    BYTE bytes[8];
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = BYTE(std::uint32_t(zoom.cx) >> (8 * i));
+        bytes[4 + i] = BYTE(std::uint32_t(zoom.cy) >> (8 * i));
+    }
+    app->WriteProfileBinary(section, entry, bytes, 8);
 }
 
 CSize CKivView::GetLayoutSize(CDC*) const

@@ -105,6 +105,11 @@ public:
     virtual BOOL Relayout(int bars);
     virtual CSize GetZoom() const { return m_zoom; }
     virtual void SetZoom(CSize zoom);
+    // The zoom pair an editor keeps in the profile: 8 bytes, zoom x and zoom y as little-endian
+    // 32-bit values. Each value read is kept within the editor's range; a missing or damaged
+    // record, or Shift and Control held, gives the defaults.
+    static CSize ReadZoomSetting(const char* section, const char* entry, CSize low, CSize high, CSize defaults);
+    static void WriteZoomSetting(const char* section, const char* entry, CSize zoom);
     virtual CSize GetLayoutSize(CDC* dc = nullptr) const;
     virtual int GetTrackCount() const;
     virtual CPoint GetOrigin() const { return CPoint(GetHeaderWidth(), 0); }

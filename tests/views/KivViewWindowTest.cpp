@@ -8,6 +8,7 @@
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
+#include "KeyState.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
 #include "RecordingView.h"
@@ -438,6 +439,34 @@ TEST_F(KeySignatureRoom, EachKeyWidensItsBarAndANaturalKeyTakesTheRoomOfWhatItCa
         view->GetBarMargins(nullptr, c.bar, left, right);
         EXPECT_EQ(left, c.left) << c.bar;
     }
+}
+
+}  // namespace
+}  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+using ZoomSetting = ViewWindowFixture;
+
+TEST_F(ZoomSetting, StoredZoomsAreKeptWithinTheEditorsRanges)
+{
+    const CSize low(30, 50), high(100, 110), defaults(50, 90);
+    auto stored = [&](std::vector<BYTE> bytes) {
+        m_app->WriteProfileBinary("ZoomTest", "Z:Settings", bytes.data(), UINT(bytes.size()));
+        return CKivView::ReadZoomSetting("ZoomTest", "Z:Settings", low, high, defaults);
+    };
+    CKivView::WriteZoomSetting("ZoomTest", "Z:Settings", CSize(70, 60));
+    EXPECT_EQ(CKivView::ReadZoomSetting("ZoomTest", "Z:Settings", low, high, defaults), CSize(70, 60));
+    EXPECT_EQ(stored({0xFF, 0xFF, 0xFF, 0x7F, 0xF6, 0xFF, 0xFF, 0xFF}), CSize(100, 50)) << "too large, negative";
+    EXPECT_EQ(stored({40, 0, 0, 0}), defaults) << "a short record";
+    EXPECT_EQ(CKivView::ReadZoomSetting("ZoomTest", "Missing", low, high, defaults), defaults);
+    CKivView::WriteZoomSetting("ZoomTest", "Z:Settings", CSize(70, 60));
+    SetKeyStateHook([](int key) { return SHORT(key == VK_SHIFT || key == VK_CONTROL ? 0x8000 : 0); });
+    EXPECT_EQ(CKivView::ReadZoomSetting("ZoomTest", "Z:Settings", low, high, defaults), defaults)
+        << "Shift and Control held: the stored value is ignored";
+    SetKeyStateHook(nullptr);
+    m_app->DeleteProfileSection("ZoomTest");
 }
 
 }  // namespace
