@@ -32,6 +32,7 @@
 #include <memory>
 
 class CCaret;
+class CGridVisitor;
 class CKivDoc;
 class CKivSong;
 class CToolTipCtrl;
@@ -176,6 +177,9 @@ public:
     // Invalidates the whole view without erasing; with updateNow it is painted at once.
     virtual void Redraw(bool updateNow);
     virtual void DrawGrid(CDC* dc, const STickRange& range);
+    // Walks the bars of the tick range with the visitor, x from this view's origin (grids,
+    // rulers, margins); answers the visitor's End.
+    int WalkBars(CGridVisitor& visitor, const STickRange& range);
     virtual CString GetToneCaption() const;
     // The bar whose right bar line is under the layout point (arrow tool only), or -1.
     virtual int HitBarLine(CPoint layout) const;

@@ -106,15 +106,20 @@ void CKivView::OnDraw(CDC* dc)
         m_pCaret->Draw(dc);
 }
 
-void CKivView::DrawGrid(CDC* dc, const STickRange& range)
+int CKivView::WalkBars(CGridVisitor& visitor, const STickRange& range)
 {
     CBarIterator bars(this, GetOrigin().x);
     bars.m_nFromTick = range.from;
     bars.m_nToTick = range.to;
+    return bars.Run(visitor);
+}
+
+void CKivView::DrawGrid(CDC* dc, const STickRange& range)
+{
     CKivViewGridDrawer drawer(dc, 0);
     CKivDoc* doc = GetKivDoc();
     drawer.SetGridLines(doc && doc->GetGridShown() != 0);
-    bars.Run(drawer);
+    WalkBars(drawer, range);
 }
 
 void CKivView::InvertClipRect(CDC* dc, CRect layout)

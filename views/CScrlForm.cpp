@@ -37,27 +37,14 @@ BOOL CScrlForm::CreateChildView(UINT id, const CRuntimeClass* viewClass, const C
     if (CWnd* old = GetDlgItem(int(id)))
         old->DestroyWindow();
     CCreateContext own;
-    bool initialUpdate = false;
     if (!context) {
+        // The document of the frame's active view, else this form's; the child is updated at once.
         CFrameWnd* frame = GetParentFrame();
         CView* active = frame ? frame->GetActiveView() : nullptr;
-        CDocument* doc = active ? active->GetDocument() : GetDocument();
-        own.m_pCurrentDoc = doc;
-        own.m_pNewDocTemplate = doc ? doc->GetDocTemplate() : nullptr;
-        context = &own;
-        initialUpdate = true;
+        own.m_pCurrentDoc = active ? active->GetDocument() : GetDocument();
+        own.m_pNewDocTemplate = own.m_pCurrentDoc ? own.m_pCurrentDoc->GetDocTemplate() : nullptr;
     }
-    CView* view = context->m_newView ? context->m_newView()
-                                     : CreateViewOfClass(viewClass ? viewClass : context->m_pNewViewClass);
-    if (!view)
-        return FALSE;
-    if (context->m_pCurrentDoc)
-        context->m_pCurrentDoc->AddView(view);
-    if (!view->Create(nullptr, nullptr, style & ~DWORD(WS_BORDER), rect, this, id))
-        return FALSE;
-    if (initialUpdate)
-        view->SendMessage(WM_INITIALUPDATE);
-    return TRUE;
+    return CreateChildViewOfClass(this, id, rect, style & ~DWORD(WS_BORDER), context ? *context : own, viewClass, !context) != nullptr;
 }
 
 CScrollBar* CScrlForm::GetScrollBarCtrl(int bar) const

@@ -166,27 +166,18 @@ UINT CSplitView::CreateView(int index, const CRuntimeClass* viewClass, int width
         ++id;
     CCreateContext own;
     if (!context) {
+        // The document of the active pane, else this view's; the new pane is updated at once.
         auto* active = dynamic_cast<CView*>(GetActivePane());
-        CDocument* doc = active ? active->GetDocument() : GetDocument();
-        own.m_pCurrentDoc = doc;
-        own.m_pNewDocTemplate = doc ? doc->GetDocTemplate() : nullptr;
+        FillCreateContext(own, viewClass);
+        if (active)
+            own.m_pCurrentDoc = active->GetDocument();
+        own.m_pNewDocTemplate = own.m_pCurrentDoc ? own.m_pCurrentDoc->GetDocTemplate() : nullptr;
         context = &own;
         sendInitialUpdate = true;
     }
-    CView* view = context->m_newView ? context->m_newView()
-                                     : CreateViewOfClass(viewClass ? viewClass : context->m_pNewViewClass);
-    if (!view)
-        return 0;
-    if (context->m_pCurrentDoc)
-        context->m_pCurrentDoc->AddView(view);
-    HWND hwnd = nullptr;
-    if (view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), this, id))
-        hwnd = view->m_hWnd;  // a view whose window failed has deleted itself
-    if (!hwnd)
-        return 0;
-    if (sendInitialUpdate)
-        view->SendMessage(WM_INITIALUPDATE);
-    return id;
+    CView* view = CreateChildViewOfClass(this, id, CRect(0, 0, width, height), WS_CHILD | WS_VISIBLE, *context, viewClass,
+                                         sendInitialUpdate);
+    return view ? id : 0;
 }
 
 CWnd* CSplitView::CreateDefaultPane(int, int, int)

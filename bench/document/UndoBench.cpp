@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CMidiEvent.h"
@@ -25,18 +26,9 @@ constexpr int kNotes = 200000;
 constexpr int kStep = 120;
 constexpr int kRuns = 7;
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using kiv::bench::Clock;
+using kiv::bench::Median;
+using kiv::bench::Milliseconds;
 
 CMidiTrack& TrackAt(CKivSong& song, int index)
 {

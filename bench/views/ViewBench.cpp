@@ -5,7 +5,7 @@
 // the median time of a full repaint, of one scroll step of a bar to the right (the view moves its
 // image and paints the bar uncovered), and of a horizontal zoom change (the 1000 bars laid out
 // again, the scroll sizes and bar set, the view repainted). Targets: each at most 4 ms.
-#include "CBarIterator.h"
+#include "BenchTiming.h"
 #include "CCaret.h"
 #include "CDC.h"
 #include "CKivDoc.h"
@@ -36,18 +36,9 @@ constexpr int kNotes = 200000;
 constexpr int kStep = 120;
 constexpr int kRuns = 41;
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using kiv::bench::Clock;
+using kiv::bench::Median;
+using kiv::bench::Milliseconds;
 
 // The view the editors stand on, with the ruler strip the score and conductor views draw.
 class CBenchView : public CKivView {
@@ -58,12 +49,8 @@ public:
         CKivView::OnDraw(dc);
         CRect area;
         dc->GetClipBox(&area);
-        const STickRange range = RectToTickRange(area, true);
-        CBarIterator bars(this, GetOrigin().x);
-        bars.m_nFromTick = range.from;
-        bars.m_nToTick = range.to;
         CKivViewRulerDrawer ruler(dc, 24);
-        bars.Run(ruler);
+        WalkBars(ruler, RectToTickRange(area, true));
         if (GetCaret())
             GetCaret()->Draw(dc);
     }

@@ -1,5 +1,7 @@
 #include "CRuntimeClass.h"
 
+#include "CDocTemplate.h"
+#include "CDocument.h"
 #include "CView.h"
 
 #include <cstring>
@@ -46,5 +48,20 @@ CView* CreateViewOfClass(const CRuntimeClass* cls)
     auto* view = dynamic_cast<CView*>(object);
     if (object && !view)
         delete object;
+    return view;
+}
+
+CView* CreateChildViewOfClass(CWnd* parent, UINT id, const RECT& rect, DWORD style, const CCreateContext& context,
+                              const CRuntimeClass* cls, bool initialUpdate)
+{
+    CView* view = context.m_newView ? context.m_newView() : CreateViewOfClass(context.m_pNewViewClass ? context.m_pNewViewClass : cls);
+    if (!view)
+        return nullptr;
+    if (context.m_pCurrentDoc)
+        context.m_pCurrentDoc->AddView(view);
+    if (!view->Create(nullptr, nullptr, style, rect, parent, id))
+        return nullptr;
+    if (initialUpdate)
+        view->SendMessage(WM_INITIALUPDATE);
     return view;
 }

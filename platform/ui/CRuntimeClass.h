@@ -5,6 +5,7 @@
 // cannot be made (an abstract base) declares DECLARE_RUNTIMECLASS and IMPLEMENT_RUNTIMECLASS, and
 // making it answers null. User-interface thread.
 #include "CString.h"
+#include "WinUi.h"
 
 class CView;
 class CWnd;
@@ -25,8 +26,15 @@ private:
     Factory m_pfnCreateObject;
 };
 
+struct CCreateContext;
+
 // A new view of the class; null when the class makes no object or makes one that is not a view.
 CView* CreateViewOfClass(const CRuntimeClass* cls);
+// Makes a view (the context's factory, else its class, else the class given) as a child window
+// of the parent, joined to the context's document, and, when asked, gives it its initial update.
+// Null when no view could be made (a view whose window failed has deleted itself).
+CView* CreateChildViewOfClass(CWnd* parent, UINT id, const RECT& rect, DWORD style, const CCreateContext& context,
+                              const CRuntimeClass* cls, bool initialUpdate);
 
 #define DECLARE_DYNCREATE(class_name) \
 public:                               \

@@ -1,5 +1,4 @@
 // The editor view's tracking tool tip in its split view, and the ruler drawer's strip.
-#include "CBarIterator.h"
 #include "CKivViewRulerDrawer.h"
 #include "CSplitView.h"
 #include "CToolTipCtrl.h"
@@ -90,10 +89,8 @@ public:
     void OnDraw(CDC* dc) override
     {
         CKivView::OnDraw(dc);
-        CBarIterator bars(this, GetOrigin().x);
-        bars.m_nToTick = GetVisibleTickRange().to;
         CKivViewRulerDrawer ruler(dc, 24);
-        bars.Run(ruler);
+        WalkBars(ruler, GetVisibleTickRange());
     }
 };
 

@@ -4,7 +4,6 @@
 // editor view. The upper view has a ruler strip and the notation font's room for signatures
 // (a 3/4 bar from bar 5); the lower one is laid out like the piano roll. Both show the sixteenth
 // grid and the caret; the window is scrolled a bar to the right.
-#include "CBarIterator.h"
 #include "CBeatMap.h"
 #include "CCaret.h"
 #include "CDC.h"
@@ -44,22 +43,16 @@ public:
         dc->FillSolidRect(&area, RGB(255, 255, 255));
         const STickRange range = RectToTickRange(area, true);
         {
-            CBarIterator bars(this, GetOrigin().x);
-            bars.m_nFromTick = range.from;
-            bars.m_nToTick = range.to;
             CKivViewGridDrawer grid(dc, 26);
             grid.SetGridLines(true);
-            bars.Run(grid);
+            WalkBars(grid, range);
         }
         {
-            CBarIterator bars(this, GetOrigin().x);
-            bars.m_nFromTick = range.from;
-            bars.m_nToTick = range.to;
             CRect strip = GetClientLayoutRect();
             strip.top += 1;
             CKivViewRulerDrawer ruler(dc, 24);
             ruler.SetRect(strip);
-            bars.Run(ruler);
+            WalkBars(ruler, range);
         }
         if (GetCaret())
             GetCaret()->Draw(dc);
