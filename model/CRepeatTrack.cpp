@@ -225,9 +225,22 @@ void CRepeatTrack::UpdateMeasure(CRepeatEvent& mark)
     mark.SetMeasure(measure);
 }
 
-void CRepeatTrack::ShiftMarks(int from, int to)
+bool CRepeatTrack::SnapToMeasure(CRepeatEvent& mark)
 {
     const CBeatMap* map = CBeatMap::GetGlobal();
+    int measure = 0, beat = 0, inBeat = 0;
+    map->TickToMBT(std::max(mark.GetTick(), 0), measure, beat, inBeat);
+    const int tick = mark.IsBarEndType() ? map->MeasureToTick(measure + 1, 0, 0) - 1
+                                         : map->MeasureToTick(measure, 0, 0);
+    mark.SetMeasure(measure);
+    if (tick == mark.GetTick())
+        return false;
+    mark.SetTick(tick);
+    return true;
+}
+
+void CRepeatTrack::ShiftMarks(int from, int to)
+{
     // Marks out of the track's list stay alive through this list's references.
     CEventList moved;
     if (!m_marks.empty()) {
@@ -249,16 +262,10 @@ void CRepeatTrack::ShiftMarks(int from, int to)
             ++it;
             continue;
         }
-        int measure = 0, beat = 0, inBeat = 0;
-        map->TickToMBT(mark->GetTick(), measure, beat, inBeat);
-        int tick = mark->IsBarEndType() ? map->MeasureToTick(measure + 1, 0, 0) - 1
-                                        : map->MeasureToTick(measure, 0, 0);
-        mark->SetMeasure(measure);
-        if (tick == mark->GetTick()) {
+        if (!SnapToMeasure(*mark)) {
             ++it;
             continue;
         }
-        mark->SetTick(tick);
         moved.Add(mark);
         it = m_marks.EraseAt(it);
     }

@@ -787,11 +787,17 @@ int CSong::VoiceOf(const CPart& part, const CMusicEvent* event) const
 
 bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
 {
-    if (!event || !part || !part->GetOwner())
+    if (!event || !part || !dynamic_cast<CMidiTrack*>(part->GetOwner()))
         return false;
     CSongLock lock = Lock();
-    auto* track = dynamic_cast<CMidiTrack*>(part->GetOwner());
-    CEventList& list = part->GetEvents();
+    return PlaceInPart(event, *part, nullptr);
+}
+
+bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
+                        const std::unordered_set<const CMusicEvent*>* group)
+{
+    auto* track = static_cast<CMidiTrack*>(part.GetOwner());
+    CEventList& list = part.GetEvents();
     // The events pushed back, held here while they are out of the part.
     CEventList block;
     if (!list.empty()) {
@@ -802,7 +808,8 @@ bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
             const CMusicEvent* other = it->second;
             int start = other->GetTick();
             bool overlaps = start <= e && EndOf(*other) - 1 >= s;
-            if (other != event && overlaps && MatchesEventKind(other, event)) {
+            bool mayMove = other != event && !(group && group->count(other) != 0);
+            if (mayMove && overlaps && MatchesEventKind(other, event)) {
                 e += other->GetLength();
                 block.Insert(it->second, it->first);
                 it = list.EraseAt(it);
@@ -823,7 +830,7 @@ bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
         list.Add(entry.second);
         end = std::max(end, EndOf(*entry.second));
     }
-    CoverUpTo(part, end);
+    CoverUpTo(&part, end);
     return true;
 }
 
@@ -833,6 +840,67 @@ bool CSong::PlaceEvents(const CEventList& events, CPart* part)
         auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
         if (midi && !PlaceEvent(midi, part))
             return false;
+    }
+    return true;
+}
+
+bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick)
+{
+    if (!dynamic_cast<CMidiTrack*>(track))
+        return false;
+    CSongLock lock = Lock();
+    std::unordered_set<const CMusicEvent*> group;
+    for (const auto& entry : events) {
+        if (dynamic_cast<CMidiEvent*>(entry.second))
+            group.insert(entry.second);
+    }
+    if (group.empty())
+        return true;
+    // What a refusal puts back: the track's parts with their ranges (PreparePart may grow one),
+    // the entries of the part that takes the events in their order with each event's tick, and
+    // the song end. A part PreparePart makes is empty, and the group never pushes itself, so
+    // placing into it is never refused.
+    std::vector<std::pair<CPart*, std::pair<int, int>>> ranges;
+    for (const auto& entry : track->GetParts())
+        ranges.push_back({entry.second.get(), {entry.second->GetTick(), entry.second->GetLength()}});
+    const int songEnd = GetSongEnd();
+    CPart* part = PreparePart(track, tick);
+    if (!part)
+        return false;
+    CEventList& list = part->GetEvents();
+    const std::vector<CEventList::value_type> order(list.begin(), list.end());
+    std::vector<int> ticks;
+    ticks.reserve(order.size());
+    for (const auto& entry : order)
+        ticks.push_back(entry.second->GetTick());
+
+    std::vector<CMusicEvent*> placed;
+    placed.reserve(group.size());
+    for (const auto& entry : events) {
+        auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
+        if (!midi)
+            continue;
+        if (PlaceInPart(midi, *part, &group)) {
+            placed.push_back(midi);
+            continue;
+        }
+        // Group members never move, so each is found under its own tick.
+        for (CMusicEvent* event : placed) {
+            auto [it, stop] = list.equal_range(event->GetTick());
+            while (it != stop && it->second != event)
+                ++it;
+            if (it != stop)
+                list.EraseAt(it);
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i].second->SetTick(ticks[i]);
+        list.Reorder(order);
+        for (const auto& [held, range] : ranges) {
+            held->SetTick(range.first);
+            held->SetLength(range.second);
+        }
+        m_nSongEnd.store(songEnd, std::memory_order_relaxed);
+        return false;
     }
     return true;
 }

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -236,11 +237,17 @@ public:
     // The note-edit strategies: files the event in the part. The part's MIDI events that overlap
     // it and match its kind (MatchesEventKind), with every such event overlapping those in turn,
     // move as a block to start where the event ends. False, with the part unchanged, when the
-    // block would end after measure index 998 or the part has no track. The part grows to cover
+    // block would end after measure index 998 or the part has no MIDI track. The part grows to cover
     // what it holds; the song end follows.
     bool PlaceEvent(CMidiEvent* event, CPart* part);
     // PlaceEvent for every MIDI event of the list; false at the first refusal.
     bool PlaceEvents(const CEventList& events, CPart* part);
+    // Files the list's MIDI events at their ticks as one group in the track's part that takes the
+    // tick (PreparePart): none of them moves another (a chord stays a chord), and each pushes back
+    // the part's other events as PlaceEvent does. All or nothing: false, with the track's parts,
+    // their events and the song end as they were, when there is no such part (a track that is not
+    // a MIDI track, measure 999 or later) or a pushed block would end after measure index 998.
+    bool PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick);
 
     // Takes the event out of the part. Its tie partners always lose their links to it, so that no
     // note stays tied to a note that is gone; with unlinkTies the partners before and after it are
@@ -323,6 +330,9 @@ private:
     // The drum voice of an event on a drum track with an assignment; 0 (one voice) elsewhere.
     int VoiceOf(const CPart& part, const CMusicEvent* event) const;
     void ShiftBack(int from, int amount, CPart* part, const int* voice);
+    // PlaceEvent into a part of a MIDI track; members of the group are never pushed.
+    bool PlaceInPart(CMidiEvent* event, CPart& part,
+                     const std::unordered_set<const CMusicEvent*>* group);
     // Unties the note from its partners (and ties them to each other with retie).
     void UnlinkPartners(const CMidiEvent& note, CPart& part, bool retie);
     // Takes out the note or rest and moves its measure's later notes back (RemoveEvent's shift
