@@ -539,18 +539,21 @@ void CSong::SnapRepeatMarks()
     CEventList& marks = m_pRepeatTrack->GetMarks();
     // The moved marks, each held by this list while it is out of the track's list.
     CEventList moved;
+    // Every mark goes back to its measure's edge: one whose measure kept its number but not its
+    // ticks may still lie inside it, off the bar line.
     for (auto it = marks.begin(); it != marks.end();) {
         auto* mark = dynamic_cast<CRepeatEvent*>(it->second);
-        int measure = 0, beat = 0, inBeat = 0;
-        if (mark && mark->GetMeasure() >= 0)
-            map->TickToMBT(std::max(mark->GetTick(), 0), measure, beat, inBeat);
-        if (!mark || mark->GetMeasure() < 0 || measure == mark->GetMeasure()) {
+        if (!mark || mark->GetMeasure() < 0) {
             ++it;
             continue;
         }
         int tick = mark->IsBarEndType()
             ? map->MeasureToTick(mark->GetMeasure() + 1, 0, 0) - 1
             : map->MeasureToTick(mark->GetMeasure(), 0, 0);
+        if (tick == mark->GetTick()) {
+            ++it;
+            continue;
+        }
         mark->SetTick(tick);
         moved.Add(mark);
         it = marks.EraseAt(it);

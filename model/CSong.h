@@ -201,8 +201,9 @@ public:
     virtual bool CollectTrackRange(CMusicTrack* track, int from, int to, CEventList& out);
     // The event of an ordinary MIDI track at or just before the tick, for the event list editor.
     CMidiEvent* FindTrackEvent(int trackId, int tick) const;
-    // After a time-signature change: every repeat mark whose measure moved in ticks goes back to
-    // the start of its measure, or to its last tick for the marks that close a passage.
+    // After a time-signature change: every repeat mark goes back to the start of the measure it
+    // keeps, or to its last tick for the marks that close a passage, wherever that measure now
+    // lies in ticks.
     virtual void SnapRepeatMarks();
 
     // The scheduler's play order (CPlayOrder.h); the export builds its own table. BuildPlayOrder
