@@ -9,6 +9,7 @@
 #include "CModalRunner.h"
 #include "CRect.h"
 #include "CStringTable.h"
+#include "EventUtils.h"
 #include "KivResourceIds.h"
 #include "WinUi.h"
 
@@ -112,6 +113,14 @@ void CEventEdit::Widen(STickRange* range, bool empty, int from, int to)
     }
     range->from = std::min(range->from, from);
     range->to = std::max(range->to, to);
+}
+
+bool CEventEdit::MoveWithinBarLimit(CEventList& list, int tick)
+{
+    if (MoveEventsIfFits(list, tick))
+        return true;
+    ShowBarLimitBox();
+    return false;
 }
 
 void CEventEdit::ShowBarLimitBox()

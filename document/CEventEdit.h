@@ -101,6 +101,9 @@ protected:
     // The range grows to cover [from, to]; it is taken as it is when out, the list it bounds,
     // holds nothing yet.
     static void Widen(STickRange* range, bool empty, int from, int to);
+    // Moves the list so that its first event starts at the tick (MoveEventsIfFits); when its end
+    // would then pass bar 999 the list stays, message 408 is shown and the result is false.
+    static bool MoveWithinBarLimit(CEventList& list, int tick);
     // Message 408 with the stop icon (the bar limit of a move or a paste), and with the
     // exclamation icon (a time-signature change the song refuses).
     static void ShowBarLimitBox();

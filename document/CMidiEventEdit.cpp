@@ -56,6 +56,31 @@ public:
 private:
     CEventList m_held;
 };
+// The start and length of every part of a track, to put back when an edit that made room is
+// refused.
+class CPartRanges {
+public:
+    explicit CPartRanges(const CMusicTrack& track)
+    {
+        for (const auto& entry : track.GetParts())
+            m_ranges.push_back({entry.second.get(), entry.second->GetTick(), entry.second->GetLength()});
+    }
+    void Restore() const
+    {
+        for (const SRange& range : m_ranges) {
+            range.part->SetTick(range.tick);
+            range.part->SetLength(range.length);
+        }
+    }
+
+private:
+    struct SRange {
+        CPart* part;
+        int tick;
+        int length;
+    };
+    std::vector<SRange> m_ranges;
+};
 }  // namespace
 
 CMidiEventEdit::CMidiEventEdit(CKivDoc* document)
@@ -194,6 +219,54 @@ void CMidiEventEdit::PasteLyrics(CMidiTrack& track, CPart* part, CEventList& lyr
         song.AddEventToPart(entry.second, part);
 }
 
+CMidiPart* CMidiEventEdit::PrepareTarget(CEventList& list, CTrack* track, int tick, int partTick)
+{
+    if (!MoveWithinBarLimit(list, tick))
+        return nullptr;
+    auto* midiTrack = dynamic_cast<CMidiTrack*>(track);
+    if (!midiTrack)
+        return nullptr;
+    CMidiPart* part = FindOrCreatePart(midiTrack, partTick);
+    if (!part)
+        ShowBarLimitBox();
+    return part;
+}
+
+CMidiEventEdit::EPlacing CMidiEventEdit::StartPlacing(CEventList& list, CTrack* track, int tick,
+                                                       int partTick, CMidiPart*& part)
+{
+    if (FindCollisions(list, tick))
+        return PLACING_COLLIDED;
+    part = PrepareTarget(list, track, tick, partTick);
+    if (!part)
+        return PLACING_REFUSED;
+    if (HasTargetKey())
+        TransposeByKey(list, GetTargetKey());
+    m_nVerseOffset = kNoVerseOffset;
+    return PLACING_READY;
+}
+
+int CMidiEventEdit::FileEvents(CEventList& list, CPart* part, bool setLyricsAside,
+                               CEventList& lyrics, int tick)
+{
+    auto* track = static_cast<CMidiTrack*>(part->GetOwner());
+    int notesEnd = tick;
+    for (const auto& entry : list) {
+        CMidiEvent* midi = AsMidi(entry.second);
+        if (!midi)
+            continue;
+        midi->SetTrack(track, true);
+        if (setLyricsAside && IsLyricEvent(midi)) {
+            lyrics.Add(midi);
+            continue;
+        }
+        GetSong().AddEventToPart(midi, part);
+        if (midi->GetKind() == MEK_NOTE || midi->GetKind() == MEK_REST)
+            notesEnd = midi->GetTick() + midi->GetLength();
+    }
+    return notesEnd;
+}
+
 void CMidiEventEdit::LengthenPart(CPart* part, const CEventList& list)
 {
     if (list.empty())
@@ -214,52 +287,30 @@ BOOL CMidiEventEdit::Copy(CEventList& list, CWnd* owner)
 
 BOOL CMidiEventEdit::Paste(CEventList& list, CTrack* track, int tick)
 {
-    CKivSong& song = GetSong();
-    CSongLock lock = song.Lock();
-    if (!MoveEventsIfFits(list, tick)) {
-        ShowBarLimitBox();
+    CSongLock lock = GetSong().Lock();
+    CMidiPart* part = PrepareTarget(list, track, tick, tick);
+    if (!part)
         return FALSE;
-    }
-    auto* midiTrack = dynamic_cast<CMidiTrack*>(track);
-    if (!midiTrack)
-        return FALSE;
-    CMidiPart* part = FindOrCreatePart(midiTrack, tick);
-    if (!part) {
-        ShowBarLimitBox();
-        return FALSE;
-    }
+    auto& midiTrack = static_cast<CMidiTrack&>(*part->GetOwner());
     m_nVerseOffset = kNoVerseOffset;
     const bool barUnit = IsBarUnit();
     const int last = list.GetTickRange().second;
     if (barUnit) {
         const int barStart = CBeatMap::GetGlobal()->SnapDown(tick, 0);
-        ClearRange(*midiTrack, part, barStart, BarEndAfter(tick) - 1);
+        ClearRange(midiTrack, part, barStart, BarEndAfter(tick) - 1);
     } else if (!part->GetEvents().empty() && !list.empty()) {
         CEventList replaced;
-        midiTrack->FindMatchingEvents(replaced, list, {tick, last});
+        midiTrack.FindMatchingEvents(replaced, list, {tick, last});
         for (const auto& entry : replaced) {
             if (!IsLyricEvent(entry.second))
                 RemoveWithRamp(entry.second, part);
         }
     }
     CEventList lyrics;
-    int notesEnd = tick;
-    for (const auto& entry : list) {
-        CMidiEvent* midi = AsMidi(entry.second);
-        if (!midi)
-            continue;
-        midi->SetTrack(midiTrack, true);
-        if (!barUnit && IsLyricEvent(midi)) {
-            lyrics.Add(midi);
-            continue;
-        }
-        song.AddEventToPart(midi, part);
-        if (midi->GetKind() == MEK_NOTE || midi->GetKind() == MEK_REST)
-            notesEnd = midi->GetTick() + midi->GetLength();
-    }
+    const int notesEnd = FileEvents(list, part, !barUnit, lyrics, tick);
     // Lyrics of their own replace those of their verses up to the last of them, not only up to
     // the end of the notes they come with.
-    PasteLyrics(*midiTrack, part, lyrics, {tick, std::max(notesEnd, last)});
+    PasteLyrics(midiTrack, part, lyrics, {tick, std::max(notesEnd, last)});
     LengthenPart(part, list);
     m_nVerseOffset = kNoVerseOffset;
     return TRUE;
@@ -279,29 +330,15 @@ BOOL CMidiEventEdit::PasteAt(CEventList& list, CTrack* track, const CRect* area)
 
 BOOL CMidiEventEdit::PasteRange(CEventList& list, CTrack* track, int from, int to)
 {
-    CKivSong& song = GetSong();
-    CSongLock lock = song.Lock();
+    CSongLock lock = GetSong().Lock();
     const int at = from + (list.empty() ? 0 : list.GetTickRange().first);
-    if (FindCollisions(list, at))
-        return TRUE;
-    if (!MoveEventsIfFits(list, at)) {
-        ShowBarLimitBox();
-        return FALSE;
-    }
-    auto* midiTrack = dynamic_cast<CMidiTrack*>(track);
-    if (!midiTrack)
-        return FALSE;
-    CMidiPart* part = FindOrCreatePart(midiTrack, from);
-    if (!part) {
-        ShowBarLimitBox();
-        return FALSE;
-    }
-    if (HasTargetKey())
-        TransposeByKey(list, GetTargetKey());
-    m_nVerseOffset = kNoVerseOffset;
+    CMidiPart* part = nullptr;
+    if (const EPlacing placing = StartPlacing(list, track, at, from, part); placing != PLACING_READY)
+        return placing == PLACING_COLLIDED;
+    auto& midiTrack = static_cast<CMidiTrack&>(*part->GetOwner());
     const bool barUnit = IsBarUnit();
     if (barUnit) {
-        ClearRange(*midiTrack, part, from, to);
+        ClearRange(midiTrack, part, from, to);
     } else if (!part->GetEvents().empty() && !list.empty()) {
         CEventList replaced;
         part->GetMatchingIn(replaced, list, {from, to});
@@ -318,17 +355,8 @@ BOOL CMidiEventEdit::PasteRange(CEventList& list, CTrack* track, int from, int t
         }
     }
     CEventList lyrics;
-    for (const auto& entry : list) {
-        CMidiEvent* midi = AsMidi(entry.second);
-        if (!midi)
-            continue;
-        midi->SetTrack(midiTrack, true);
-        if (!barUnit && IsLyricEvent(midi))
-            lyrics.Add(midi);
-        else
-            song.AddEventToPart(midi, part);
-    }
-    PasteLyrics(*midiTrack, part, lyrics, {from, to});
+    FileEvents(list, part, !barUnit, lyrics, from);
+    PasteLyrics(midiTrack, part, lyrics, {from, to});
     LengthenPart(part, list);
     m_nVerseOffset = kNoVerseOffset;
     return TRUE;
@@ -338,25 +366,11 @@ BOOL CMidiEventEdit::Add(CEventList& list, CTrack* track, int tick, BOOL /*force
 {
     if (list.empty())
         return TRUE;
-    CKivSong& song = GetSong();
-    CSongLock lock = song.Lock();
-    if (FindCollisions(list, tick))
-        return TRUE;
-    if (!MoveEventsIfFits(list, tick)) {
-        ShowBarLimitBox();
-        return FALSE;
-    }
-    auto* midiTrack = dynamic_cast<CMidiTrack*>(track);
-    if (!midiTrack)
-        return FALSE;
-    CMidiPart* part = FindOrCreatePart(midiTrack, tick);
-    if (!part) {
-        ShowBarLimitBox();
-        return FALSE;
-    }
-    if (HasTargetKey())
-        TransposeByKey(list, GetTargetKey());
-    m_nVerseOffset = kNoVerseOffset;
+    CSongLock lock = GetSong().Lock();
+    CMidiPart* part = nullptr;
+    if (const EPlacing placing = StartPlacing(list, track, tick, tick, part); placing != PLACING_READY)
+        return placing == PLACING_COLLIDED;
+    auto& midiTrack = static_cast<CMidiTrack&>(*part->GetOwner());
     const CEventList& events = part->GetEvents();
     if (!events.empty()) {
         CEventList replaced;
@@ -376,17 +390,8 @@ BOOL CMidiEventEdit::Add(CEventList& list, CTrack* track, int tick, BOOL /*force
             RemoveWithRamp(entry.second, part);
     }
     CEventList lyrics;
-    for (const auto& entry : list) {
-        CMidiEvent* midi = AsMidi(entry.second);
-        if (!midi)
-            continue;
-        midi->SetTrack(midiTrack, true);
-        if (IsLyricEvent(midi))
-            lyrics.Add(midi);
-        else
-            song.AddEventToPart(midi, part);
-    }
-    PasteLyrics(*midiTrack, part, lyrics, {tick, list.GetTickRange().second});
+    FileEvents(list, part, true, lyrics, tick);
+    PasteLyrics(midiTrack, part, lyrics, {tick, list.GetTickRange().second});
     LengthenPart(part, list);
     m_nVerseOffset = kNoVerseOffset;
     return TRUE;
@@ -403,10 +408,8 @@ BOOL CMidiEventEdit::MoveTo(CEventList& list, CTrack* track, int tick)
         return TRUE;
     CKivSong& song = GetSong();
     CSongLock lock = song.Lock();
-    if (!MoveEventsIfFits(list, tick)) {
-        ShowBarLimitBox();
+    if (!MoveWithinBarLimit(list, tick))
         return FALSE;
-    }
     auto* midiTrack = dynamic_cast<CMidiTrack*>(track);
     if (!midiTrack)
         return FALSE;
@@ -450,21 +453,19 @@ BOOL CMidiEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int 
         ShowBarLimitBox();
         return FALSE;
     }
-    int oldLength = -1;
-    CPart* part = song.PreparePart(midiTrack, from, &oldLength);
+    const CPartRanges before(*midiTrack);
+    CPart* part = song.PreparePart(midiTrack, from);
     if (!part) {
         ShowBarLimitBox();
         return FALSE;
     }
-    if (oldLength < 0)
-        oldLength = part->GetLength();
     CEventList& events = part->GetEvents();
     if (!events.empty()) {
         const int shift = to - from + 1;
         const CMusicEvent* lastEvent = events.rbegin()->second;
         const int lastTick = lastEvent->GetTick() + std::max(lastEvent->GetLength(), 1) - 1;
         if (lastEvent->GetTick() >= from && !CheckMeasureLimit(lastTick + shift)) {
-            part->SetLength(oldLength);
+            before.Restore();
             song.UpdateEnd(false);
             ShowBarLimitBox();
             return FALSE;
@@ -480,27 +481,31 @@ BOOL CMidiEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int 
     }
     const BOOL result = Add(list, midiTrack, at, TRUE);
     if (!result) {
-        part->SetLength(oldLength);
+        before.Restore();
         song.UpdateEnd(false);
     }
     return result;
 }
 
+CPart* CMidiEventEdit::PartHolding(const CMidiEvent& event, CTrack* track) const
+{
+    CMidiTrack* owner = dynamic_cast<CMidiTrack*>(track);
+    if (!track) {
+        owner = event.GetTrack() ? event.GetTrack()
+                                 : dynamic_cast<CMidiTrack*>(GetSong().FindTrack(event.GetOwnerId()));
+    }
+    return owner ? owner->GetPartAt(event.GetTick()) : nullptr;
+}
+
 BOOL CMidiEventEdit::Delete(CEventList& list, CTrack* track, BOOL /*flag*/)
 {
-    CKivSong& song = GetSong();
-    CSongLock lock = song.Lock();
+    CSongLock lock = GetSong().Lock();
     CHeldEvents held(list);
-    auto* given = dynamic_cast<CMidiTrack*>(track);
     for (const auto& entry : list) {
         auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
         if (!midi)
             continue;
-        CMidiTrack* owner = given;
-        if (!owner && !track)
-            owner = midi->GetTrack() ? midi->GetTrack()
-                                     : dynamic_cast<CMidiTrack*>(song.FindTrack(midi->GetOwnerId()));
-        CPart* part = owner ? owner->GetPartAt(midi->GetTick()) : nullptr;
+        CPart* part = PartHolding(*midi, track);
         if (part)
             RemoveWithRamp(midi, part);
     }
@@ -512,7 +517,6 @@ BOOL CMidiEventEdit::DeleteClosingGaps(CEventList& list, CTrack* track, BOOL fla
     CKivSong& song = GetSong();
     CSongLock lock = song.Lock();
     CHeldEvents held(list);
-    auto* given = dynamic_cast<CMidiTrack*>(track);
     // Each part's events go in one batch: the later notes move once, however many go.
     std::map<CPart*, CEventList> byPart;
     std::vector<CPart*> parts;
@@ -520,11 +524,7 @@ BOOL CMidiEventEdit::DeleteClosingGaps(CEventList& list, CTrack* track, BOOL fla
         auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
         if (!midi)
             continue;
-        CMidiTrack* owner = given;
-        if (!owner && !track)
-            owner = midi->GetTrack() ? midi->GetTrack()
-                                     : dynamic_cast<CMidiTrack*>(song.FindTrack(midi->GetOwnerId()));
-        CPart* part = owner ? owner->GetPartAt(midi->GetTick()) : nullptr;
+        CPart* part = PartHolding(*midi, track);
         if (!part)
             continue;
         auto [slot, added] = byPart.try_emplace(part, true);

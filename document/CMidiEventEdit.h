@@ -75,6 +75,22 @@ public:
     void RemoveRampCompanions(CMusicEvent* event, CPart* part);
 
 private:
+    // The start of the edits that file the list: the list moved to the tick within the bar limit,
+    // the track as a MIDI track, and its part that takes partTick (made or grown). Null, with
+    // message 408 shown, where the bar limit refuses or no part can take the tick; null without
+    // a message for a track that is not a MIDI track.
+    CMidiPart* PrepareTarget(CEventList& list, CTrack* track, int tick, int partTick);
+    // The start of PasteRange and Add: the collisions at the tick first (the list is left as it
+    // is when there are any), then PrepareTarget, then the list aimed at the caret key.
+    enum EPlacing { PLACING_READY, PLACING_COLLIDED, PLACING_REFUSED };
+    EPlacing StartPlacing(CEventList& list, CTrack* track, int tick, int partTick, CMidiPart*& part);
+    // Binds the list's MIDI events to the part's track (its port and channel) and files them in
+    // the part, the lyrics in lyrics instead when they are set aside. Returns the end of the last
+    // note or rest filed (tick when none).
+    int FileEvents(CEventList& list, CPart* part, bool setLyricsAside, CEventList& lyrics, int tick);
+    // The part at the event's tick of the given track as a MIDI track, or without a track of the
+    // event's own; null when there is none.
+    CPart* PartHolding(const CMidiEvent& event, CTrack* track) const;
     // The part's events the list would replace go: those CSong::RemoveEvent takes out, their
     // ramps with them. The event must be held by the caller while this runs.
     void RemoveWithRamp(CMusicEvent* event, CPart* part);

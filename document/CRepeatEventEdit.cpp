@@ -3,7 +3,6 @@
 #include "CKivSong.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
-#include "EventUtils.h"
 
 namespace {
 CRepeatEvent* AsMark(CMusicEvent* event)
@@ -26,10 +25,8 @@ BOOL CRepeatEventEdit::PutMarks(CEventList& list, int tick, bool replace)
     CRepeatTrack* lane = song.GetRepeatTrack();
     if (!lane)
         return FALSE;
-    if (!MoveEventsIfFits(list, tick)) {
-        ShowBarLimitBox();
+    if (!MoveWithinBarLimit(list, tick))
         return FALSE;
-    }
     for (const auto& entry : list) {
         CRepeatEvent* mark = AsMark(entry.second);
         if (!mark)

@@ -3,7 +3,6 @@
 #include "CKivSong.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
-#include "EventUtils.h"
 
 namespace {
 bool IsVolume(const CMusicEvent* event)
@@ -21,17 +20,19 @@ CVolumeTrack* CVolumeEventEdit::ResolveTrack(CTrack* track) const
     return GetSong().GetVolumeTrack();
 }
 
+CVolumeTrack* CVolumeEventEdit::LaneWithinBarLimit(CEventList& list, CTrack* track, int tick)
+{
+    CVolumeTrack* lane = ResolveTrack(track);
+    return lane && MoveWithinBarLimit(list, tick) ? lane : nullptr;
+}
+
 BOOL CVolumeEventEdit::Paste(CEventList& list, CTrack* track, int tick)
 {
     CKivSong& song = GetSong();
     CSongLock lock = song.Lock();
-    CVolumeTrack* lane = ResolveTrack(track);
+    CVolumeTrack* lane = LaneWithinBarLimit(list, track, tick);
     if (!lane)
         return FALSE;
-    if (!MoveEventsIfFits(list, tick)) {
-        ShowBarLimitBox();
-        return FALSE;
-    }
     for (const auto& entry : list) {
         if (!IsVolume(entry.second))
             continue;
@@ -65,10 +66,8 @@ BOOL CVolumeEventEdit::Add(CEventList& list, CTrack* track, int tick, BOOL /*for
         return FALSE;
     if (FindCollisions(list, tick))
         return TRUE;
-    if (!MoveEventsIfFits(list, tick)) {
-        ShowBarLimitBox();
+    if (!MoveWithinBarLimit(list, tick))
         return FALSE;
-    }
     for (const auto& entry : list) {
         if (IsVolume(entry.second))
             lane->PutEvent(song, entry.second->GetTick(), entry.second);
@@ -80,10 +79,10 @@ BOOL CVolumeEventEdit::MoveTo(CEventList& list, CTrack* track, int tick)
 {
     CKivSong& song = GetSong();
     CSongLock lock = song.Lock();
-    CVolumeTrack* lane = ResolveTrack(track);
+    CVolumeTrack* lane = LaneWithinBarLimit(list, track, tick);
     if (!lane)
         return FALSE;
-    if (!MoveEventsIfFits(list, tick) || !song.PlaceEventGroup(list, lane, tick)) {
+    if (!song.PlaceEventGroup(list, lane, tick)) {
         ShowBarLimitBox();
         return FALSE;
     }

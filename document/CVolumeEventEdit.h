@@ -29,4 +29,7 @@ public:
 private:
     // The given track when it is a master-volume lane, else the song's; null when none.
     CVolumeTrack* ResolveTrack(CTrack* track) const;
+    // ResolveTrack, and the list moved to the tick within the bar limit (message 408 when not);
+    // null when either fails.
+    CVolumeTrack* LaneWithinBarLimit(CEventList& list, CTrack* track, int tick);
 };

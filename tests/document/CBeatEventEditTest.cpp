@@ -169,12 +169,8 @@ TEST_F(CBeatEventEditTest, AnAddOntoASignatureIsACollisionUnlessForced)
     CEventList list;
     Fill(list, {{0, 5}});
     EXPECT_TRUE(Unchanged([&] { return strategy.Add(list, nullptr, kBar, FALSE); }));
-    CEventList found;
     STickRange range;
-    strategy.GetBuffer(found, &range);
-    strategy.ClearBuffer();
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found.begin()->second->GetTick(), kBar);
+    EXPECT_EQ(TakeCollisions(strategy, &range), (Events{{kBar, 0, 0}}));
     // The range covers the listed signature where it stands and the one it runs into.
     EXPECT_EQ(range, (STickRange{0, kBar}));
     EXPECT_EQ(Map(), (Beats{{0, 4}, {kBar, 3}}));

@@ -246,12 +246,8 @@ TEST_F(CMidiEventEditTest, ARectanglePasteOnAnEqualNoteIsACollision)
     strategy.SetTargetKey(72);
     EXPECT_TRUE(Unchanged([&] { return strategy.PasteAt(list, &Track(0), &area); }));
     strategy.SetTargetKey(-1);
-    CEventList found;
     STickRange range;
-    strategy.GetBuffer(found, &range);
-    strategy.ClearBuffer();
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(static_cast<CMidiEvent*>(found.begin()->second)->GetA(), 72);
+    EXPECT_EQ(TakeCollisions(strategy, &range), (Events{{0, 72, 480}}));
     EXPECT_EQ(range, (STickRange{0, 479}));
     // The check put the list's keys back.
     EXPECT_EQ(static_cast<CMidiEvent*>(list.begin()->second)->GetA(), 0);
@@ -290,19 +286,17 @@ TEST_F(CMidiEventEditTest, AddReportsTwinsAndReplacesWhatItStandsOn)
         list.Add(c.added(Track(0)));
         CMidiEventEdit& strategy = Midi();
         EXPECT_TRUE(Edit(&Track(0), [&] { return strategy.Add(list, &Track(0), 480, FALSE); }));
-        CEventList found;
-        strategy.GetBuffer(found, nullptr);
-        strategy.ClearBuffer();
-        EXPECT_EQ(!found.empty(), c.collision);
+        const Events found = TakeCollisions(strategy);
         Events from480;
         for (const SEvent& e : EventsOf(Track(0))) {
             if (e.tick >= 480)
                 from480.push_back(e);
         }
-        if (c.collision)
-            EXPECT_EQ(found.size(), 1u);
-        else
+        // A collision leaves the song as it was and names what it ran into.
+        EXPECT_EQ(found.size(), c.collision ? 1u : 0u);
+        if (!c.collision) {
             EXPECT_EQ(from480, c.after);
+        }
     }
     CEventList none;
     EXPECT_TRUE(Midi().Add(none, &Track(0), 0, FALSE));

@@ -102,9 +102,7 @@ TEST_F(CRepeatEventEditTest, MarksNeverCollide)
     CEventList list;
     list.Add(NewMark(RMT_SEGNO, 0));
     EXPECT_FALSE(strategy.FindCollisions(list, kBar));
-    CEventList found;
-    strategy.GetBuffer(found, nullptr);
-    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(TakeCollisions(strategy).empty());
 }
 
 TEST_F(CRepeatEventEditTest, DeleteTakesOutTheMarkOrTheOneItIsACopyOf)

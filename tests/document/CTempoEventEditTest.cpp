@@ -121,12 +121,8 @@ TEST_F(CTempoEventEditTest, AddCollidesWithAChangeAtItsTickUnlessForced)
     Fill(list, {{0, 300000}});
     list.begin()->second->SetSelected(true);
     EXPECT_TRUE(Unchanged([&] { return strategy.Add(list, nullptr, 960, FALSE); }));
-    CEventList found;
     STickRange range;
-    strategy.GetBuffer(found, &range);
-    strategy.ClearBuffer();
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found.begin()->second->GetTick(), 960);
+    EXPECT_EQ(TakeCollisions(strategy, &range), (Events{{960, 0, 0}}));
     EXPECT_EQ(range, (STickRange{0, kBar - 1}));
 
     // Undo and redo deselect everything, so the kept selection is looked at before.

@@ -86,12 +86,8 @@ TEST_F(CVolumeEventEditTest, AnAddOntoAnEventIsACollisionWhateverForceSays)
         CEventList list;
         Fill(list, {{0, 70}});
         EXPECT_TRUE(Unchanged([&] { return strategy.Add(list, nullptr, 960, force); }));
-        CEventList found;
         STickRange range;
-        strategy.GetBuffer(found, &range);
-        strategy.ClearBuffer();
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found.begin()->second->GetTick(), 960);
+        EXPECT_EQ(TakeCollisions(strategy, &range), (Events{{960, 0, 0}}));
         EXPECT_EQ(range, (STickRange{0, 960}));
     }
     CEventList free;

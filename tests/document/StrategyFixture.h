@@ -134,6 +134,21 @@ protected:
         return clipboard;
     }
 
+    // What the strategy's buffer held, which is emptied: each collision (the key 0 for an event
+    // that is not a MIDI event), and the range (when asked).
+    static Events TakeCollisions(CEventEdit& strategy, STickRange* range = nullptr)
+    {
+        CEventList found(true);
+        strategy.GetBuffer(found, range);
+        Events out;
+        for (const auto& entry : found) {
+            auto* midi = dynamic_cast<const CMidiEvent*>(entry.second);
+            out.push_back({entry.first, midi ? midi->GetA() : 0, entry.second->GetLength()});
+        }
+        strategy.ClearBuffer();
+        return out;
+    }
+
     // Runs the edit inside the register of the scope (a MIDI track's, else the song's; null: the
     // song's) and checks its bytes: a FALSE leaves them as they were, a change undoes and redoes
     // to them. Returns the edit's result.
