@@ -168,6 +168,10 @@ struct CMidiFile::ReadState {
     CMusicTrack* lyricsTrack = nullptr;
     CMusicTrack* volumeTrack = nullptr;
     CMidiTrack* channelTracks[kChannels] = {};
+    // Tempo changes in file order, put into the tempo map at once when the chunks are read: the
+    // map recomputes its section times on every change, which would cost the square of their
+    // number.
+    std::vector<std::pair<int, int>> tempos;
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -249,9 +253,10 @@ void CMidiFile::Serialize(CArchive& ar)
         return;
     }
     m_nLastPercent = 0;
-    // Bounded by the bytes the file really holds.
+    // Bounded by the bytes the file really holds; an empty file is refused by ReadBytes.
     std::vector<BYTE> bytes(size_t(ar.BytesLeft()));
-    ar.ReadExact(bytes.data(), bytes.size());
+    if (!bytes.empty())
+        ar.ReadExact(bytes.data(), bytes.size());
     ReadBytes(bytes.data(), bytes.size());
     if (m_pfnProgress)
         m_pfnProgress(100, m_pProgressUser);
@@ -339,21 +344,30 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
 
     // Chunks that are not track chunks are skipped, as other readers do; bytes after the last
     // track chunk are ignored, and a file that ends before its track count is read as it stands.
-    const int chunks = format == 0 ? 1 : trackCount;
-    for (int index = 0; index < chunks && state.pos < size;) {
-        const BYTE* chunkHeader = state.Take(8, size);
-        const size_t length = ReadBig(chunkHeader + 4, 4);
-        if (length > size - state.pos)
-            ThrowCutShort();
-        const size_t end = state.pos + length;
-        if (std::memcmp(chunkHeader, "MTrk", 4) != 0) {
+    // A format 0 file should hold one chunk; one that announces more holds them for a reason,
+    // and every one of them is read.
+    const int chunks = format == 0 ? std::max(trackCount, 1) : trackCount;
+    try {
+        for (int index = 0; index < chunks && state.pos < size;) {
+            const BYTE* chunkHeader = state.Take(8, size);
+            const size_t length = ReadBig(chunkHeader + 4, 4);
+            if (length > size - state.pos)
+                ThrowCutShort();
+            const size_t end = state.pos + length;
+            if (std::memcmp(chunkHeader, "MTrk", 4) != 0) {
+                state.pos = end;
+                continue;
+            }
+            ReadChunk(state, end, index);
             state.pos = end;
-            continue;
+            ++index;
         }
-        ReadChunk(state, end, index);
-        state.pos = end;
-        ++index;
+    } catch (...) {
+        // The song keeps what was read before the error, its tempo changes too.
+        g_tempoMap.SetTempos(state.tempos);
+        throw;
     }
+    g_tempoMap.SetTempos(state.tempos);
     FinishRead(state);
 }
 
@@ -376,12 +390,25 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
         const bool placeable = tick64 < std::uint64_t(g_nOpenEndTick);
         const int tick = placeable ? int(tick64) : 0;
 
+        // Real-time bytes (F8 to FE) have no place in a file. Before a status byte they are
+        // skipped; followed by a data byte, the real-time byte was the whole event and that data
+        // byte starts the next delta time, as the files that hold them mean it.
         BYTE status = state.TakeByte(end);
-        while (status >= 0xF8 && status <= 0xFE)
+        bool realTimeEvent = false;
+        while (status >= 0xF8 && status <= 0xFE) {
+            if (state.pos < end && !(state.data[state.pos] & 0x80)) {
+                realTimeEvent = true;
+                break;
+            }
             status = state.TakeByte(end);
+        }
+        if (realTimeEvent)
+            continue;
 
         if (status == 0xF0 || status == 0xF7) {
-            state.runningStatus = 0;
+            // The running status stays: files that write a note right after a system-exclusive
+            // message without its status byte still lose no notes, as widely used readers take
+            // them, and a file that never does so reads the same.
             if (state.channel >= 0)
                 state.UnsetRegisters(state.channel);
             const std::uint64_t length = state.TakeVarLen(end, 4);
@@ -466,7 +493,7 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
 
     if (state.trackName.IsEmpty())
         return;
-    if (m_nFormat == 0 || chunkIndex == 0)
+    if (chunkIndex == 0)
         m_strTitle = state.trackName;
     else if (lastChannel >= 0)
         state.channelTracks[lastChannel]->SetName(state.trackName);
@@ -478,10 +505,12 @@ void CMidiFile::ReadSysEx(ReadState& state, int tick, const BYTE* data, int leng
     if (StartsWith(data, length, kMasterVolumeHead, 4)) {
         if (length < 6 || !state.volumeTrack)
             return;
+        // The message's value byte (byte 5, the most significant seven bits of the standard
+        // message) is the volume the editors show, 0 to 127; the bytes stay as the file has them.
         auto* event = new CVolumeEvent;
         event->SetTick(tick);
         event->SetData(data, 6);
-        event->SetB(event->GetVolume());
+        event->SetB(data[5]);
         AddToSpecialTrack(song, state.volumeTrack, event);
         return;
     }
@@ -526,7 +555,7 @@ void CMidiFile::ReadMeta(ReadState& state, int tick, int type, const BYTE* data,
         return;
     case 0x51:
         if (length >= 3)
-            g_tempoMap.SetTempo(tick, int(ReadBig(data, 3)));
+            state.tempos.emplace_back(tick, int(ReadBig(data, 3)));
         return;
     case 0x58:
         if (length >= 2 && data[1] <= 7)
@@ -661,20 +690,26 @@ void CMidiFile::FinishRead(ReadState& state)
             }
     }
 
-    // Key changes start bars in this program's notation.
+    // Key changes start bars in this program's notation: one inside a bar moves to its bar's
+    // start. The map is keyed by each section's end, so the changes are found by their start
+    // ticks; in start order, so that of two changes in one bar the later one holds.
     if (song.GetKeySigTrack()) {
-        std::vector<std::pair<int, std::pair<int, bool>>> moves;
-        for (const auto& entry : g_keySigMap)
-            if (!IsBarStart(beats, entry.first)) {
-                const auto* event = static_cast<const CKeySigEvent*>(entry.second);
-                moves.push_back({entry.first, {event->GetKey(), event->IsMinor()}});
-            }
-        for (const auto& move : moves) {
+        struct SKeyMove {
+            int tick;
+            int key;
+            bool minor;
+        };
+        std::vector<SKeyMove> moves;
+        for (const auto& entry : g_keySigMap) {
+            const auto* event = static_cast<const CKeySigEvent*>(entry.second);
+            if (!IsBarStart(beats, event->GetTick()))
+                moves.push_back({event->GetTick(), event->GetKey(), event->IsMinor()});
+        }
+        for (const SKeyMove& move : moves) {
             int measure = 0, beat = 0, inBeat = 0;
-            beats.TickToMBT(move.first, measure, beat, inBeat);
-            g_keySigMap.RemoveAt(move.first);
-            g_keySigMap.SetKeySig(beats.MeasureToTick(measure, 0, 0), move.second.first,
-                                  move.second.second);
+            beats.TickToMBT(move.tick, measure, beat, inBeat);
+            g_keySigMap.RemoveAt(move.tick);
+            g_keySigMap.SetKeySig(beats.MeasureToTick(measure, 0, 0), move.key, move.minor);
         }
     }
     const auto firstKey = g_keySigMap.begin();

@@ -52,6 +52,7 @@ CMidiEvent::CMidiEvent(const CMidiEvent& other)
       m_byVoice(other.m_byVoice),
       m_byStem(other.m_byStem),
       m_bTied(other.m_bTied),
+      m_byC(other.m_byC),
       m_nKind(other.m_nKind),
       m_nA(other.m_nA),
       m_nB(other.m_nB),
@@ -71,6 +72,7 @@ CMidiEvent& CMidiEvent::operator=(const CMidiEvent& other)
     m_byVoice = other.m_byVoice;
     m_byStem = other.m_byStem;
     m_bTied = other.m_bTied;
+    m_byC = other.m_byC;
     m_nKind = other.m_nKind;
     m_nA = other.m_nA;
     m_nB = other.m_nB;
@@ -91,14 +93,18 @@ CMidiEvent* CMidiEvent::CloneIfInRange(const CPos& from, const CPos& to) const
 
 CMidiEvent::Extras& CMidiEvent::MutableExtras()
 {
-    if (!m_pExtras)
+    if (!m_pExtras) {
         m_pExtras = std::make_unique<Extras>();
+        m_pExtras->c = m_byC;
+    }
     return *m_pExtras;
 }
 
 void CMidiEvent::SetC(int c)
 {
-    if (m_pExtras || c != 0)
+    if (!m_pExtras && c >= 0 && c <= 0xFF)
+        m_byC = BYTE(c);
+    else
         MutableExtras().c = c;
 }
 

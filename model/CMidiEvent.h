@@ -2,9 +2,11 @@
 // A MIDI message, a score rest or a meta event, with the notation fields the score keeps on it.
 //
 // Memory: a song holds hundreds of thousands of notes, so the fields that plain notes leave at
-// their defaults (the third data value, the third and fourth links, the play offsets, data bytes
-// and attributes) live in a block that is allocated only when one of them is set. The stored
-// record does not depend on this; it always carries every field.
+// their defaults (the third and fourth links, the play offsets, data bytes and attributes) live
+// in a block that is allocated only when one of them is set. The third data value, which every
+// imported note sets (its release velocity), is kept in a byte of the event while it fits one and
+// no block exists, in the block otherwise. The stored record does not depend on this; it always
+// carries every field.
 #include <memory>
 #include <vector>
 
@@ -58,7 +60,7 @@ public:
     void SetA(int a) { m_nA = a; }
     int GetB() const { return m_nB; }
     void SetB(int b) { m_nB = b; }
-    int GetC() const { return m_pExtras ? m_pExtras->c : 0; }
+    int GetC() const { return m_pExtras ? m_pExtras->c : m_byC; }
     void SetC(int c);
 
     BYTE GetEnh() const { return m_byEnh; }
@@ -125,6 +127,7 @@ private:
     BYTE m_byVoice = 0;
     BYTE m_byStem = 2;
     bool m_bTied = false;
+    BYTE m_byC = 0;  // c while no extras block exists
     int m_nKind = MEK_NONE;
     int m_nA = 0;
     int m_nB = 0;

@@ -97,7 +97,9 @@ TEST_F(SMFDriversTest, ImportFileFailuresAnswerFalse)
                               'M', 'T', 'r', 'k', 0, 0, 1, 0, 0, 0x90};
         file.Write(bytes, UINT(sizeof bytes));
     }
-    for (const std::string& path : {PathOf("missing.mid"), garbage, m_dir.string()}) {
+    const std::string empty = PathOf("empty.mid");
+    CFile(empty.c_str(), CFile::modeCreate | CFile::modeWrite).Close();
+    for (const std::string& path : {PathOf("missing.mid"), garbage, empty, m_dir.string()}) {
         SCOPED_TRACE(path);
         CKivSong song;
         // Something the import must empty first.
@@ -129,11 +131,14 @@ TEST_F(SMFDriversTest, ImportFromAnArchiveLetsExceptionsThrough)
         EXPECT_GT(NoteCount(song), 0);
         ExpectRisingTo100(m_window.percents);
     }
-    CKivSong song;
-    CMemFile memory(std::vector<BYTE>(bytes.begin(), bytes.begin() + 10));
-    CArchive ar(&memory, CArchive::load);
-    CSMFImporter importer(&song);
-    EXPECT_THROW(importer.Import(ar), CArchiveException);
+    for (size_t length : {size_t(10), size_t(0)}) {
+        SCOPED_TRACE(length);
+        CKivSong song;
+        CMemFile memory(std::vector<BYTE>(bytes.begin(), bytes.begin() + std::ptrdiff_t(length)));
+        CArchive ar(&memory, CArchive::load);
+        CSMFImporter importer(&song);
+        EXPECT_THROW(importer.Import(ar), CArchiveException);
+    }
 }
 
 TEST_F(SMFDriversTest, ExportWithoutASongWritesNothing)
