@@ -787,6 +787,40 @@ void CMidiFile::FinishRead(ReadState& state)
     }
 }
 
+namespace {
+
+// A note-on the output leaves without its note-off (a tie chain whose last note lies past the bar
+// limit or was never reached, a chain that lost its last note) is closed where the output ends,
+// at end or after the last event: no note of a written file sounds forever. The output is in tick
+// order; a note-off closes one sounding note of its channel and key, as a reader pairs them.
+void CloseSoundingNotes(std::vector<SOutEvent>& output, int end)
+{
+    std::array<std::array<int, 128>, kChannels> sounding{};
+    std::array<std::array<const CMidiEvent*, 128>, kChannels> lastOn{};
+    for (const SOutEvent& item : output) {
+        const CMidiEvent& event = *item.event;
+        const bool on = event.GetKind() == MEK_NOTE && !item.noteOff;
+        const bool off = item.noteOff || event.GetKind() == MEK_NOTE_OFF;
+        if (!on && !off)
+            continue;
+        const int ch = event.GetChannel() & 0x0F;
+        const int key = event.GetA() & 0x7F;
+        if (on) {
+            ++sounding[ch][key];
+            lastOn[ch][key] = &event;
+        } else if (sounding[ch][key] > 0) {
+            --sounding[ch][key];
+        }
+    }
+    const int tick = output.empty() ? end : std::max(end, output.back().tick);
+    for (int ch = 0; ch < kChannels; ++ch)
+        for (int key = 0; key < 128; ++key)
+            for (int i = 0; i < sounding[ch][key]; ++i)
+                output.push_back({tick, lastOn[ch][key], true});
+}
+
+}  // namespace
+
 struct CMidiFile::WriteState {
     std::vector<BYTE> out;
     int controllers[kChannels][128];
@@ -889,6 +923,10 @@ std::vector<BYTE> CMidiFile::WriteBytes()
     for (CTrack* track : song.GetTracks())
         if (auto* midi = dynamic_cast<CMidiTrack*>(track))
             tracks.push_back(midi);
+    // The header counts the chunks in 16 bits; a wrapped count would make a file that reads
+    // as something else.
+    if (tracks.size() + 1 > 0xFFFF)
+        throw CArchiveException(CArchiveException::badIndex);
 
     std::vector<BYTE>& out = state.out;
     PutText(out, "MThd");
@@ -952,6 +990,17 @@ std::vector<BYTE> CMidiFile::WriteBytes()
             if (!first && !IsBarStart(beats, outStart))
                 outStart = NextBarStart(beats, outStart);
             first = false;
+            // Every segment after a jump starts on a new bar, so the walk reaches the limit after
+            // at most as many segments as the output has bars, whatever the marks ask for.
+            if (outStart >= state.limitTick) {
+                const auto rest = std::lower_bound(
+                    sources.begin(), sources.end(), segment.sourceStart,
+                    [](const CMidiEvent* e, int t) { return e->GetTick() < t; });
+                state.stopped = state.stopped || rest != sources.end();
+                whole = false;
+                outEnd = state.limitTick;
+                break;
+            }
             whole = copyRange(segment.sourceStart, segment.sourceEnd, outStart);
             outEnd = outStart + (segment.sourceEnd - segment.sourceStart);
         }
@@ -967,6 +1016,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         }
         std::stable_sort(result.begin(), result.end(),
                          [](const SOutEvent& x, const SOutEvent& y) { return x.tick < y.tick; });
+        CloseSoundingNotes(result, state.stopped ? state.limitTick : (first ? songEnd : outEnd));
         return result;
     };
 
@@ -984,9 +1034,11 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const int b = event.GetB();
         switch (kind) {
         case MEK_NOTE:
+            // Notes are copied with a velocity of 1 or more; above 127 it would wrap, maybe to 0,
+            // which a reader takes for a note-off.
             state.PutStatus(0x90 | ch);
             out.push_back(BYTE(a & 0x7F));
-            out.push_back(BYTE(b & 0x7F));
+            out.push_back(BYTE(std::min(b, 127)));
             break;
         case MEK_NOTE_OFF:
             state.PutStatus(0x80 | ch);

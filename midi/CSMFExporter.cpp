@@ -3,9 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "AtomicFileWrite.h"
 #include "CArchive.h"
 #include "CException.h"
-#include "CFile.h"
 #include "CMidiFile.h"
 #include "CProgressTarget.h"
 #include "CSong.h"
@@ -62,11 +62,7 @@ bool CSMFExporter::ExportFile(const char* path)
         if (m_pWindow && m_nMessage)
             midiFile.SetProgressCallback(ForwardProgress, this);
         const std::vector<BYTE> bytes = midiFile.WriteBytes();
-        CFile file(path, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar.Write(bytes.data(), UINT(bytes.size()));
-        ar.Close();
-        file.Close();
+        kiv::WriteFileAtomically(path, bytes.data(), bytes.size());
         OnProgress(100);
         return true;
     } catch (const CException&) {

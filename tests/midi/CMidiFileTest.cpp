@@ -31,6 +31,7 @@
 #include "CVolumeTrack.h"
 #include "Cp936.h"
 #include "RecordingMidiAlerts.h"
+#include "WrittenSmfCheck.h"
 
 namespace {
 
@@ -769,6 +770,103 @@ TEST_F(MidiFileTest, TempoChangesFromSeveralChunks)
     damaged.resize(damaged.size() - 6);
     EXPECT_EQ(ReadInto(cut, damaged), EOutcome::CutShort);
     EXPECT_EQ(g_tempoMap.GetTempo(1000), 400000);
+}
+
+// ---- Export ----
+
+// Every file of the test data that reads is written as a whole file with every note closed, and
+// that file read and written again gives the same bytes.
+TEST_F(MidiFileTest, ExportsOfTheTestDataAreWholeAndStable)
+{
+    int files = 0;
+    for (const char* dir : {"/midi/edge", "/midi/songs"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + dir)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            Bytes written;
+            {
+                CKivSong song;
+                CTrack::s_nNextId = 0;
+                if (ReadInto(song, ReadWholeFile(entry.path().string())) != EOutcome::Read)
+                    continue;
+                written = CMidiFile(&song).WriteBytes();
+            }
+            ++files;
+            EXPECT_EQ(CheckWrittenSmf(written), "");
+            CKivSong again;
+            CTrack::s_nNextId = 0;
+            ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+            EXPECT_EQ(CMidiFile(&again).WriteBytes(), written);
+        }
+    }
+    EXPECT_GT(files, 60);
+}
+
+// A note held across the bar limit is split by the import into a tied chain whose later notes
+// lie past bar 999; the export stops at the limit and closes the note there.
+TEST_F(MidiFileTest, ATieChainPastTheBarLimitIsClosedAtTheLimit)
+{
+    constexpr int kBar = 1920;
+    auto delta = [](int ticks) {
+        Bytes bytes;
+        for (int shift = 21; shift > 0; shift -= 7)
+            bytes.push_back(BYTE(0x80 | ((ticks >> shift) & 0x7F)));
+        bytes.push_back(BYTE(ticks & 0x7F));
+        return bytes;
+    };
+    const Bytes body = Concat(Concat(Concat(delta(998 * kBar), {0x90, 60, 100}), delta(3 * kBar)),
+                              Concat({0x80, 60, 0}, kEnd));
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {body})), EOutcome::Read);
+    int pieces = 0;
+    for (const CMidiEvent* e : EventsOf(*TrackOnChannel(m_song, 0)))
+        pieces += e->GetKind() == MEK_NOTE;
+    ASSERT_EQ(pieces, 3);
+
+    RecordingMidiAlerts alerts;
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    EXPECT_EQ(CheckWrittenSmf(written), "");
+    EXPECT_EQ(alerts.Shown().size(), 1u);
+    CKivSong again;
+    CTrack::s_nNextId = 0;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    ASSERT_EQ(NotesOf(again).size(), 1u);
+    EXPECT_EQ(NotesOf(again)[0].start, 998 * kBar);
+    EXPECT_EQ(NotesOf(again)[0].end, 999 * kBar);
+    EXPECT_EQ(CMidiFile(&again).WriteBytes(), written);
+}
+
+// A chain that lost its last note, and notes whose velocity is above what a message holds, still
+// come out as notes that start and end.
+TEST_F(MidiFileTest, DamagedNotesAreWrittenClosed)
+{
+    CMidiTrack* track = AddTrack(m_song, 0);
+    auto* head = new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480);
+    head->SetTied(true);
+    head->SetTieTo(123456);  // a partner that is not there
+    AddEvent(m_song, track, head);
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 960, MEK_NOTE, 62, 128, 0, 480));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 1440, MEK_NOTE, 64, 300, 0, 480));
+    m_song.UpdateEnd(true);
+
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    EXPECT_EQ(CheckWrittenSmf(written), "");
+    CKivSong again;
+    CTrack::s_nNextId = 0;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    EXPECT_EQ(NotesOf(again), (std::vector<SNote>{{0, 60, 100, 0, 1920}, {0, 62, 127, 960, 1440},
+                                                 {0, 64, 127, 1440, 1920}}));
+}
+
+// More tracks than a file can count are refused before anything is written.
+TEST_F(MidiFileTest, MoreTracksThanAFileCountsAreRefused)
+{
+    for (int i = 0; i < 0xFFFF; ++i)
+        AddTrack(m_song, i % 16);
+    try {
+        CMidiFile(&m_song).WriteBytes();
+        FAIL() << "written";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
 }
 
 }  // namespace

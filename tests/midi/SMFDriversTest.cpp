@@ -1,8 +1,10 @@
 // The document's import and export drivers: progress to the window, failures as false answers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -181,6 +183,31 @@ TEST_F(SMFDriversTest, ExportedFileImportsWithTheSameNotes)
     CKivSong again;
     ASSERT_TRUE(CSMFImporter(&again).ImportFile(path.c_str()));
     EXPECT_EQ(NoteCount(again), notes);
+}
+
+// A write that fails half way (here at the file-size limit) answers false and leaves the file
+// that was there byte for byte.
+TEST_F(SMFDriversTest, FailedExportLeavesTheOldFile)
+{
+    CKivSong song;
+    ASSERT_TRUE(CSMFImporter(&song).ImportFile(kSong.c_str()));
+    const std::string path = PathOf("old.mid");
+    const std::vector<BYTE> old = {'o', 'l', 'd'};
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        file.Write(old.data(), UINT(old.size()));
+    }
+    auto exportAboveTheLimit = [&] {
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::_Exit(CSMFExporter(&song).ExportFile(path.c_str()) ? 1 : 0);
+    };
+    EXPECT_EXIT(exportAboveTheLimit(), ::testing::ExitedWithCode(0), "");
+    CFile written(path.c_str(), CFile::modeRead);
+    std::vector<BYTE> bytes(size_t(written.GetLength()));
+    ASSERT_EQ(written.Read(bytes.data(), UINT(bytes.size())), bytes.size());
+    EXPECT_EQ(bytes, old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(SMFDriversTest, ExportFileToAnUnwritablePathAnswersFalse)
