@@ -678,7 +678,8 @@ void CMidiFile::FinishRead(ReadState& state)
                 open[item.event->GetA() & 0x7F].push_back(item.event);
             } else if (!item.event && item.key >= 0 && head[item.key] < open[item.key].size()) {
                 CMidiEvent* note = open[item.key][head[item.key]++];
-                note->SetLength(std::max(1, item.tick - note->GetTick()));
+                // A note held longer than any song is as long as a note may be.
+                note->SetLength(std::clamp(item.tick - note->GetTick(), 1, CMidiEvent::kMaxNoteLength));
                 note->SetC(item.velocity);
                 item.key = -1;
             }

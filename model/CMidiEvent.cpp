@@ -1,5 +1,6 @@
 #include "CMidiEvent.h"
 
+#include <algorithm>
 #include <string>
 
 #include "CArchive.h"
@@ -193,10 +194,17 @@ void CMidiEvent::Load(CArchive& ar)
     std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
     ar >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
        >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
+    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset))
+        ThrowFormatError();
     SetC(c);
     SetStartOffset(startOffset);
     SetLengthOffset(lengthOffset);
     SetThirdLink(thirdLink);
+    if (m_nKind == MEK_NOTE) {
+        m_nA = std::clamp(m_nA, 0, 127);
+        m_nB = std::clamp(m_nB, 0, 127);
+        SetLength(std::clamp(GetLength(), 0, kMaxNoteLength));
+    }
     // A length of 0 or less means no data, as the writer of such records meant; a positive one
     // must fit in what is left before anything is allocated.
     if (length > 0) {

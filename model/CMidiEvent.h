@@ -39,6 +39,10 @@ const char* GetMetaEventName(int metaType);
 
 class CMidiEvent : public CMusicEvent {
 public:
+    // The longest note: more than 999 bars of four quarter notes, and short enough that playback
+    // may scale it by the track's length percentage (at most CMidiTrack::kMaxLenPercent) in int.
+    static constexpr int kMaxNoteLength = 1 << 21;
+
     CMidiEvent();
     // A channel event.
     CMidiEvent(int port, int channel, int tick, int kind, int a, int b, int c, int length);
@@ -109,6 +113,9 @@ public:
     bool IsNoteOffFor(const CMidiEvent& other) const;
 
     void Store(CArchive& ar) const override;
+    // Offsets outside the tick limit are a format error. A note takes its key and velocity into
+    // 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback compute
+    // past int, and nothing the editors make is changed.
     void Load(CArchive& ar) override;
 
 private:

@@ -300,7 +300,10 @@ public:
     // Loads into this song: the special tracks load into themselves; the ordinary tracks are
     // created (ids from 0) when the list is empty, else the stored tracks load into the existing
     // ones, whose number must match. Every track keeps its stored MIDI thru: undo and redo load
-    // the song through here and must give back what was there.
+    // the song through here and must give back what was there. The stored song end must lie in
+    // the tick limit, and is raised when it falls short of the parts and repeat marks. What the
+    // records below refuse (ticks, lengths and offsets past the tick limit, events of a class
+    // their track does not hold) is the format error of a damaged file.
     void Load(CArchive& ar) override { Load(ar, false); }
     // With openingFile (the document opens a song file) every MIDI track then starts with MIDI
     // thru off.

@@ -500,14 +500,15 @@ TEST_F(MidiFileTest, NotesCloseAcrossChunks)
 }
 
 // A note held for some hundred thousand bars would split into more notes than the file could
-// justify; it stays one note.
-TEST_F(MidiFileTest, ANoteHeldForAgesStaysWhole)
+// justify, and play longer than playback can count: it is as long as a note may be, a chain of
+// whole notes.
+TEST_F(MidiFileTest, ANoteHeldForAgesIsAsLongAsANoteMayBe)
 {
     const Bytes body = {0x00, 0x90, 60, 100, 0xBF, 0xFF, 0xFF, 0x70, 0x80, 60, 0};
     ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
     const std::vector<const CMidiEvent*> events = EventsOf(*TrackOnChannel(m_song, 0));
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]->GetLength(), 0x07FFFFF0);
+    EXPECT_EQ(events.size(), size_t((CMidiEvent::kMaxNoteLength + 1919) / 1920));
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 100, 0, CMidiEvent::kMaxNoteLength}}));
 }
 
 // A 600-bar song repeated whole unrolls to the 999-bar limit, with one warning, in one pass
