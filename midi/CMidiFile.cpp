@@ -1025,7 +1025,9 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const CMidiEvent& event = *item.event;
         const int ch = event.GetChannel() & 0x0F;
         const int kind = item.noteOff ? MEK_NOTE_OFF : event.GetKind();
-        if (kind == MEK_NONE || kind == 12 || kind == 13 || kind == 14 || kind == MEK_REST)
+        // Only the kinds below are messages; the others, and any kind the program does not know,
+        // write nothing, not even their delta time.
+        if (kind < MEK_NOTE || (kind > MEK_RPN && kind != MEK_PAIRED_CONTROL_CHANGE))
             return false;
         if (DropRepeat(kind, event, state.controllers, state.pressure, state.bendA,
                        state.masterVolume))

@@ -194,7 +194,8 @@ void CMidiEvent::Load(CArchive& ar)
     std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
     ar >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
        >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
-    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset))
+    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset) || m_nKind < MEK_NONE
+        || m_nKind > MEK_REST)
         ThrowFormatError();
     SetC(c);
     SetStartOffset(startOffset);

@@ -113,7 +113,7 @@ public:
     bool IsNoteOffFor(const CMidiEvent& other) const;
 
     void Store(CArchive& ar) const override;
-    // Offsets outside the tick limit are a format error. A note takes its key and velocity into
+    // A kind the program does not know and offsets outside the tick limit are a format error. A note takes its key and velocity into
     // 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback compute
     // past int, and nothing the editors make is changed.
     void Load(CArchive& ar) override;

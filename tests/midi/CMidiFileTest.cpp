@@ -836,7 +836,8 @@ TEST_F(MidiFileTest, ATieChainPastTheBarLimitIsClosedAtTheLimit)
 }
 
 // A chain that lost its last note, and notes whose velocity is above what a message holds, still
-// come out as notes that start and end.
+// come out as notes that start and end; an event of a kind the program does not know writes
+// nothing.
 TEST_F(MidiFileTest, DamagedNotesAreWrittenClosed)
 {
     CMidiTrack* track = AddTrack(m_song, 0);
@@ -846,6 +847,7 @@ TEST_F(MidiFileTest, DamagedNotesAreWrittenClosed)
     AddEvent(m_song, track, head);
     AddEvent(m_song, track, new CMidiEvent(0, 0, 960, MEK_NOTE, 62, 128, 0, 480));
     AddEvent(m_song, track, new CMidiEvent(0, 0, 1440, MEK_NOTE, 64, 300, 0, 480));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 1500, 40, 1, 2, 3, 0));
     m_song.UpdateEnd(true);
 
     const Bytes written = CMidiFile(&m_song).WriteBytes();

@@ -480,6 +480,8 @@ TEST_F(SongFileTest, StoredValuesAreCheckedAgainstWhatTheProgramMakes)
         {"note length", file.noteLength, kOpen,  Loads,
          [&](CKivSong& s) { return note(s)->GetLength(); }, CMidiEvent::kMaxNoteLength},
         {"note length", file.noteLength, -5, Loads, [&](CKivSong& s) { return note(s)->GetLength(); }, 0},
+        {"event kind", file.noteKey - 4, 17, Refused, {}, 0},
+        {"event kind", file.noteKey - 4, -1, Refused, {}, 0},
         {"note key", file.noteKey, 1000, Loads, [&](CKivSong& s) { return note(s)->GetA(); }, 127},
         {"note velocity", file.noteVelocity, INT32_MAX, Loads, [&](CKivSong& s) { return note(s)->GetB(); }, 127},
         {"note velocity", file.noteVelocity, -3, Loads, [&](CKivSong& s) { return note(s)->GetB(); }, 0},
