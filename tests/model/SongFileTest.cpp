@@ -19,6 +19,7 @@
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "PopulatedSong.h"
+#include "SongFileBytes.h"
 
 namespace {
 
@@ -33,29 +34,6 @@ protected:
     }
 };
 
-// The whole file: the document song, then the loop setting.
-std::vector<BYTE> StoreFile(const CKivSong& song)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        song.Store(ar);
-        g_gameLoopSetting.Store(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
-
-// Returns the bytes the load left unread.
-ULONGLONG LoadFile(CKivSong& song, std::vector<BYTE> bytes, bool openingFile)
-{
-    CMemFile file(std::move(bytes));
-    CArchive ar(&file, CArchive::load);
-    song.Load(ar, openingFile);
-    g_gameLoopSetting.Load(ar);
-    return ar.BytesLeft();
-}
-
 std::vector<BYTE> ReadGolden()
 {
     std::ifstream in(kGoldenPath, std::ios::binary);
@@ -66,7 +44,7 @@ std::vector<BYTE> PopulatedBytes()
 {
     std::unique_ptr<CKivSong> song = MakePopulatedSong();
     g_gameLoopSetting = {1, CGameLoopSetting::MODE_FROM_MEASURE, 3};
-    return StoreFile(*song);
+    return StoreSongFile(*song);
 }
 
 CMidiTrack& TrackAt(const CSong& song, int index)
@@ -106,8 +84,8 @@ TEST_F(SongFileTest, GoldenFileLoadsAndStoresBackIdentically)
     std::vector<BYTE> golden = ReadGolden();
     ASSERT_FALSE(golden.empty()) << kGoldenPath;
     CKivSong song;
-    EXPECT_EQ(LoadFile(song, golden, false), 0u);
-    EXPECT_TRUE(StoreFile(song) == golden);
+    EXPECT_EQ(LoadSongFile(song, golden, false), 0u);
+    EXPECT_TRUE(StoreSongFile(song) == golden);
 
     EXPECT_EQ(song.GetTitle(), CString("春江花月夜"));
     EXPECT_EQ(song.GetTracks().size(), 16u);
@@ -159,18 +137,18 @@ TEST_F(SongFileTest, OpeningAFileTurnsMidiThruOffUndoDoesNot)
     std::vector<BYTE> bytes = PopulatedBytes();
     SongFixture::Restore();
     CKivSong opened;
-    LoadFile(opened, bytes, true);
+    LoadSongFile(opened, bytes, true);
     EXPECT_FALSE(TrackAt(opened, 0).IsMidiThru());
 
     // Undo and redo reload the song they stored into the same song object.
     SongFixture::Restore();
     CKivSong edited;
-    LoadFile(edited, bytes, false);
+    LoadSongFile(edited, bytes, false);
     EXPECT_TRUE(TrackAt(edited, 0).IsMidiThru());
-    std::vector<BYTE> snapshot = StoreFile(edited);
+    std::vector<BYTE> snapshot = StoreSongFile(edited);
     LoadBytes(edited, snapshot);
     EXPECT_TRUE(TrackAt(edited, 0).IsMidiThru());
-    EXPECT_TRUE(StoreFile(edited) == snapshot);
+    EXPECT_TRUE(StoreSongFile(edited) == snapshot);
 }
 
 // A song file written field by field from the format, with the offsets of the fields that the
@@ -331,7 +309,7 @@ TEST_F(SongFileTest, HandMadeFileLoadsWithItsValues)
 {
     SHandMadeFile file = BuildHandMadeFile();
     CKivSong song;
-    ASSERT_EQ(LoadFile(song, file.bytes, true), 0u);
+    ASSERT_EQ(LoadSongFile(song, file.bytes, true), 0u);
 
     EXPECT_EQ(song.GetTitle(), CString("歌"));
     EXPECT_TRUE(song.IsMetronome());
@@ -392,14 +370,14 @@ bool LoadFails(std::vector<BYTE> bytes)
 {
     CKivSong song;
     try {
-        LoadFile(song, std::move(bytes), true);
+        LoadSongFile(song, std::move(bytes), true);
     } catch (const CArchiveException&) {
         return true;
     } catch (const CFileException&) {
         return true;
     }
     // A load that went through leaves a song that can be used.
-    StoreFile(song);
+    StoreSongFile(song);
     song.UpdateEnd(true);
     return false;
 }
@@ -437,7 +415,7 @@ TEST_F(SongFileTest, DamagedCountsTagsAndPartClassesAreFormatErrors)
         std::memcpy(bytes.data() + c.offset, &c.value, 4);
         SongFixture::Restore();
         CKivSong song;
-        EXPECT_THROW(LoadFile(song, bytes, true), CArchiveException) << c.field << " " << c.value;
+        EXPECT_THROW(LoadSongFile(song, bytes, true), CArchiveException) << c.field << " " << c.value;
     }
     std::vector<BYTE> longTitle = file.bytes;
     longTitle[file.titleLength] = 250;
@@ -511,10 +489,10 @@ TEST_F(SongFileTest, StoredValuesAreCheckedAgainstWhatTheProgramMakes)
         SongFixture::Restore();
         CKivSong song;
         if (c.what == Refused) {
-            EXPECT_THROW(LoadFile(song, bytes, true), CArchiveException);
+            EXPECT_THROW(LoadSongFile(song, bytes, true), CArchiveException);
             continue;
         }
-        ASSERT_EQ(LoadFile(song, bytes, true), 0u);
+        ASSERT_EQ(LoadSongFile(song, bytes, true), 0u);
         EXPECT_EQ(c.read(song), c.expected);
     }
 }

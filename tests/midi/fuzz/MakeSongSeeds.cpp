@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     int written = 0;
     for (int i = 2; i < argc; ++i) {
         for (const auto& entry : fs::directory_iterator(argv[i])) {
-            RestoreSongGlobals();
+            ResetSongState();
             CKivSong song;
             if (!CSMFImporter(&song).ImportFile(entry.path().c_str()))
                 continue;

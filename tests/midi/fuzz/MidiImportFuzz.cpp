@@ -23,7 +23,7 @@ const std::vector<std::string>& FuzzTokens()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    RestoreSongGlobals();
+    ResetSongState();
     std::vector<BYTE> stored;
     {
         CKivSong song;
@@ -36,23 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         stored = StoreSongFile(song);
     }
-    RestoreSongGlobals();
     std::vector<BYTE> written;
     {
         CKivSong again;
-        try {
-            LoadSongFile(again, stored);
-        } catch (const CException&) {
-            FuzzFailure("an imported song does not open again");
-        }
-        if (StoreSongFile(again) != stored)
-            FuzzFailure("an imported song opened again stores other bytes");
+        ReopenStoredSong(again, stored);
         written = CMidiFile(&again).WriteBytes();
     }
     const std::string fault = CheckWrittenSmf(written);
     if (!fault.empty())
         FuzzFailure(("an export is not a whole file: " + fault).c_str());
-    RestoreSongGlobals();
+    ResetSongState();
     CKivSong exported;
     CMemFile file(written);
     CArchive ar(&file, CArchive::load);

@@ -105,7 +105,7 @@ const std::vector<std::string>& FuzzTokens()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    RestoreSongGlobals();
+    ResetSongState();
     std::vector<BYTE> stored;
     {
         CKivSong song;
@@ -117,15 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Play(song);
         stored = StoreSongFile(song);
     }
-    RestoreSongGlobals();
     CKivSong again;
-    try {
-        LoadSongFile(again, stored);
-    } catch (const CException&) {
-        FuzzFailure("a stored song does not open again");
-    }
-    if (StoreSongFile(again) != stored)
-        FuzzFailure("a song opened again stores other bytes");
+    ReopenStoredSong(again, stored);
     std::vector<BYTE> written;
     try {
         written = CMidiFile(&again).WriteBytes();

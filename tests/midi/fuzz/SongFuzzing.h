@@ -1,19 +1,14 @@
 #pragma once
-// What the song fuzz targets share: a song file as the document writes and opens it (the song,
-// then the game-engine loop setting), the song model's process-wide state put back between
-// inputs, and a failure that stops the fuzzer with its reason.
+// What the song fuzz targets share: the song file as the document writes and opens it
+// (SongFileBytes.h), the song model's process-wide state put back between inputs, and a failure
+// that stops the fuzzer with its reason.
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
-#include "CArchive.h"
-#include "CBeatMap.h"
-#include "CFile.h"
+#include "CException.h"
 #include "CGameLoopSetting.h"
-#include "CKeySigMap.h"
-#include "CKivSong.h"
-#include "CTempoMap.h"
-#include "CTrack.h"
+#include "SongFileBytes.h"
+#include "SongGlobals.h"
 
 [[noreturn]] inline void FuzzFailure(const char* what)
 {
@@ -21,33 +16,23 @@
     std::abort();
 }
 
-inline void RestoreSongGlobals()
+// Between inputs: the conductor maps, the track counter and the loop setting as a new process
+// has them.
+inline void ResetSongState()
 {
-    CBeatMap::GetGlobal()->Reset();
-    g_pCurrentBeatMap = CBeatMap::GetGlobal();
-    g_tempoMap.Reset();
-    g_keySigMap.Reset();
+    RestoreSongGlobals();
     g_gameLoopSetting.Clear();
-    CTrack::s_nNextId = 0;
 }
 
-inline std::vector<BYTE> StoreSongFile(const CKivSong& song)
+// Opens a stored song afresh into again; the song must open and store the very same bytes.
+inline void ReopenStoredSong(CKivSong& again, const std::vector<BYTE>& stored)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        song.Store(ar);
-        g_gameLoopSetting.Store(ar);
-        ar.Close();
+    ResetSongState();
+    try {
+        LoadSongFile(again, stored);
+    } catch (const CException&) {
+        FuzzFailure("a stored song does not open again");
     }
-    return file.Detach();
-}
-
-// Opens the bytes as the document opens a song file; throws what the archive throws.
-inline void LoadSongFile(CKivSong& song, std::vector<BYTE> bytes)
-{
-    CMemFile file(std::move(bytes));
-    CArchive ar(&file, CArchive::load);
-    song.Load(ar, true);
-    g_gameLoopSetting.Load(ar);
+    if (StoreSongFile(again) != stored)
+        FuzzFailure("a song opened again stores other bytes");
 }
