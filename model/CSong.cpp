@@ -351,6 +351,7 @@ void CSong::ClearMixerEvents()
 
 void CSong::RaiseSongEnd(int end)
 {
+    end = std::min(end, g_nOpenEndTick);
     if (end > GetSongEnd())
         m_nSongEnd.store(end, std::memory_order_relaxed);
 }
@@ -384,7 +385,7 @@ bool CSong::UpdateEnd(bool fromBeatMap)
     const CEventList& marks = m_pRepeatTrack->GetMarks();
     if (!marks.empty())
         end = std::max(end, marks.GetTickRange().second + 1);
-    m_nSongEnd.store(SnapUpToMeasure(end), std::memory_order_relaxed);
+    m_nSongEnd.store(std::min(SnapUpToMeasure(end), g_nOpenEndTick), std::memory_order_relaxed);
     return GetSongEnd() != oldEnd;
 }
 

@@ -172,7 +172,8 @@ public:
     void ClearMixerEvents();
     std::pair<int, int> GetMixerRange() const { return {m_nMixerStart, m_nMixerEnd}; }
 
-    // The first tick after the song, a measure boundary. Any thread.
+    // The first tick after the song, a measure boundary; never past the tick limit (where a song
+    // of huge measures would put it, the limit itself). Any thread.
     int GetSongEnd() const { return m_nSongEnd.load(std::memory_order_relaxed); }
     int GetEndTick() const override { return GetSongEnd(); }
     // Recomputes the song end from the parts of the ordinary tracks and the repeat marks, at

@@ -497,6 +497,24 @@ TEST_F(SongFileTest, StoredValuesAreCheckedAgainstWhatTheProgramMakes)
     }
 }
 
+// Measures so long that the song's end would lie past the tick limit: the end stops at the limit,
+// and the song's file opens again with it.
+TEST_F(SongFileTest, AnEndPastTheTickLimitStopsThereAndOpensAgain)
+{
+    std::vector<BYTE> bytes;
+    {
+        CKivSong song;
+        CBeatMap::GetGlobal()->SetBeatAtMeasure(0, 1000000, 1);
+        song.UpdateEnd(true);
+        EXPECT_EQ(song.GetSongEnd(), g_nOpenEndTick);
+        bytes = StoreSongFile(song);
+    }
+    SongFixture::Restore();
+    CKivSong again;
+    ASSERT_EQ(LoadSongFile(again, bytes), 0u);
+    EXPECT_EQ(again.GetSongEnd(), g_nOpenEndTick);
+}
+
 // The marks of one type are limited as the editors limit them: a fifth repeat start or a second
 // fine makes the repeat track damaged, and refused, it keeps no marks.
 TEST_F(SongFileTest, MoreRepeatMarksOfATypeThanTheEditorsAllowAreRefused)
