@@ -687,7 +687,8 @@ void CMidiFile::FinishRead(ReadState& state)
         for (int key = 0; key < 128; ++key)
             for (size_t i = head[key]; i < open[key].size(); ++i) {
                 CMidiEvent* note = open[key][i];
-                note->SetLength(std::max(1, NextBarStart(beats, note->GetTick() + 1) - note->GetTick()));
+                note->SetLength(std::clamp(NextBarStart(beats, note->GetTick() + 1) - note->GetTick(), 1,
+                                           CMidiEvent::kMaxNoteLength));
             }
     }
 
@@ -919,7 +920,9 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         state.order.Build(song);
     }
     const CBeatMap& beats = *CBeatMap::GetGlobal();
-    state.limitTick = beats.MeasureToTick(CSong::kMaxMeasures, 0, 0);
+    // The output ends at bar 999, and in any case within the tick limit (measures so long that bar
+    // 999 lies past it), which keeps the output ticks' arithmetic inside int.
+    state.limitTick = std::min(beats.MeasureToTick(CSong::kMaxMeasures, 0, 0), g_nOpenEndTick);
     std::vector<CMidiTrack*> tracks;
     for (CTrack* track : song.GetTracks())
         if (auto* midi = dynamic_cast<CMidiTrack*>(track))
