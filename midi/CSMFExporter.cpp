@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "AtomicFileWrite.h"
 #include "CArchive.h"
+#include "CAtomicFile.h"
 #include "CException.h"
 #include "CMidiFile.h"
 #include "CProgressTarget.h"
@@ -62,7 +62,12 @@ bool CSMFExporter::ExportFile(const char* path)
         if (m_pWindow && m_nMessage)
             midiFile.SetProgressCallback(ForwardProgress, this);
         const std::vector<BYTE> bytes = midiFile.WriteBytes();
-        kiv::WriteFileAtomically(path, bytes.data(), bytes.size());
+        CAtomicFile file;
+        CFileException error(CFileException::none);
+        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
+            throw error;
+        file.Write(bytes.data(), UINT(bytes.size()));
+        file.Commit();
         OnProgress(100);
         return true;
     } catch (const CException&) {

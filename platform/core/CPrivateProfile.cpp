@@ -1,6 +1,6 @@
 #include "CPrivateProfile.h"
 
-#include "AtomicFileWrite.h"
+#include "CAtomicFile.h"
 #include "CException.h"
 #include "Cp936.h"
 
@@ -76,8 +76,12 @@ bool CPrivateProfile::Load(const std::string& path)
 bool CPrivateProfile::Save(const std::string& path) const
 {
     const std::string text = ToText();
+    CAtomicFile file;
+    if (!file.Open(path.c_str()))
+        return false;
     try {
-        kiv::WriteFileAtomically(path.c_str(), text.data(), text.size());
+        file.Write(text.data(), UINT(text.size()));
+        file.Commit();
     } catch (const CFileException&) {
         return false;
     }
