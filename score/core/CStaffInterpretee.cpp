@@ -121,15 +121,17 @@ std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& arra
 {
     if (array.empty())
         return range;
+    // [from, end): from the start of the first measure to the start of the measure after the
+    // last; a symbol on that bar line belongs to the next measure and stays.
     int from = GetMeasureAt(range.first).start;
-    int to = range.second + 1;
-    const SMeasure after = GetMeasureAt(to);
-    if (after.start != to)
-        to = after.End();
+    int end = range.second + 1;
+    const SMeasure after = GetMeasureAt(end);
+    if (after.start != end)
+        end = after.End();
     std::vector<CAbstractScoreItem*> work;
     for (auto it = array.lower_bound(m_song.GetSongEnd()); it != array.end(); ++it)
         work.push_back(it->second);
-    for (auto it = array.lower_bound(from), last = array.upper_bound(to); it != last; ++it)
+    for (auto it = array.lower_bound(from), last = array.lower_bound(end); it != last; ++it)
         work.push_back(it->second);
     // Everything tied, slurred or beamed to a doomed note goes with it, however far the links
     // reach.
@@ -159,10 +161,11 @@ std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& arra
     for (CAbstractScoreItem* item : order) {
         const auto [first, last] = item->GetTickSpan();
         from = std::min(from, first);
-        to = std::max(to, last);
+        end = std::max(end, last + 1);
         array.RemoveAnywhere(item);
     }
-    if (!array.empty() && array.lower_bound(from) != array.upper_bound(to))
-        return ClearForReinterpret(array, {from, to});
-    return {from, to};
+    // What the widening took in may be linked further: clear the widened measures too.
+    if (!array.empty() && array.lower_bound(from) != array.lower_bound(end))
+        return ClearForReinterpret(array, {from, end - 1});
+    return {from, end - 1};
 }

@@ -51,10 +51,11 @@ public:
     // Every measure up to the song's end.
     std::pair<int, int> InterpretAll();
 
-    // Removes the symbols of the range widened to whole measures (from the measure of its start
-    // to the first tick of the measure after its end), every symbol at or after the song end,
-    // and every symbol tied, slurred or beamed to a removed one, widening the range over them
-    // until it holds nothing more. Returns the range the interpreter must rebuild.
+    // Removes the symbols of the range widened to whole measures, every symbol at or after the
+    // song end, and every symbol tied, slurred or beamed to a removed one, widening the range
+    // over them until it holds nothing more. Returns the range the interpreter must rebuild:
+    // from the first tick of a measure to the last tick before a bar line, or further where a
+    // removed symbol reached.
     std::pair<int, int> ClearForReinterpret(CScoreItemArray& array, std::pair<int, int> range);
 
 protected:

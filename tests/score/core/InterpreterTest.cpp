@@ -6,8 +6,11 @@
 
 #include <functional>
 
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
 #include "CScoreItemArray.h"
 #include "CStaffInterpretee.h"
+#include "EventUtils.h"
 #include "ScoreDump.h"
 #include "ScoreTestSong.h"
 
@@ -484,6 +487,116 @@ TEST_F(InterpreterTest, RestsOfTheEdgeCases)
              "2 Rest t=480 l=480\n"
              "3 Rest t=960 l=960\n"},
     });
+}
+
+TEST_F(InterpreterTest, EventsOtherThanNotes)
+{
+    Check({
+        {"lengths 0 and 1",
+         [](TestSong& s) {
+             s.Note(0, 60, 0);
+             s.Note(480, 60, 1);
+             s.Cover(1);
+         },
+         "0 Rest t=0 l=480\n"
+         "1 Single t=480 l=1 n=60 st=u\n"
+         "2 Rest t=481 l=360\n"
+         "3 Rest t=841 l=90\n"
+         "4 Rest t=931 l=29\n"
+         "5 Rest t=960 l=960\n"},
+        {"dynamics and a hairpin on expression, nothing on volume",
+         [](TestSong& s) {
+             s.Expression(0, 105, {CAttribute(2, 0, 0, CString()), CAttribute(3, 0, 960, CString())});
+             s.Add(new CMidiEvent(0, 0, 480, MEK_CONTROL_CHANGE, 7, 100, 0, 0))
+                 ->ModifyAttributes()
+                 .Add(CAttribute(2, 0, 0, CString()));
+             s.Note(0, 60, 1920);
+             s.Cover(1);
+         },
+         "0 Dynamics t=0 l=0\n"
+         "1 Accent t=0 l=0\n"
+         "2 Single t=0 l=1920 n=60 st=u\n"},
+        {"repeat marks of the song",
+         [](TestSong& s) {
+             auto* mark = new CRepeatEvent(RMT_REPEAT_START);
+             mark->SetTick(1920);
+             s.Song().GetRepeatTrack()->AddEvent(mark);
+             s.Note(0, 60, 3840);
+             s.Cover(2);
+         },
+         "0 Single t=0 l=1920 n=60 st=u tie=-,1\n"
+         "1 Single t=1920 l=1920 n=60 st=u tie=0,-\n"
+         "2 Repeat t=1920 l=0\n"},
+    });
+}
+
+TEST_F(InterpreterTest, TiesOfTheSongAndNotesThatContinueAtTheBarLine)
+{
+    Check({
+        {"a tie to the same pitch",
+         [](TestSong& s) {
+             CMidiEvent* first = s.Note(0, 60, 480);
+             CMidiEvent* second = s.Note(480, 60, 480);
+             first->SetTied(true);
+             first->SetTieTo(second->GetSerial());
+             second->SetTied(true);
+             second->SetTieFrom(first->GetSerial());
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u tie=-,1\n"
+         "1 Single t=480 l=480 n=60 st=u tie=0,-\n"
+         "2 Rest t=960 l=960\n"},
+        {"a tie to another pitch is not drawn",
+         [](TestSong& s) {
+             CMidiEvent* first = s.Note(0, 60, 480);
+             CMidiEvent* second = s.Note(480, 62, 480);
+             first->SetTied(true);
+             first->SetTieTo(second->GetSerial());
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u\n"
+         "1 Single t=480 l=480 n=62 st=u\n"
+         "2 Rest t=960 l=960\n"},
+        {"a note of the same key at the bar line continues the sound",
+         [](TestSong& s) {
+             s.Note(1440, 60, 960);
+             s.Note(1920, 60, 480);
+             s.Cover(2);
+         },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Rest t=960 l=480\n"
+         "3 Single t=1440 l=480 n=60 st=u tie=-,4\n"
+         "4 Single t=1920 l=480 n=60 st=u tie=3,-\n"
+         "5 Rest t=2400 l=480\n"
+         "6 Rest t=2880 l=960\n"},
+        {"a marked triplet cut into plain values is no triplet",
+         [](TestSong& s) {
+             AddNoteAttribute7(s.Note(1440, 60, 960));
+             AddNoteAttribute7(s.Note(0, 64, 320));
+             s.Cover(2);
+         },
+         "0 Single t=0 l=320 n=64 st=u 3\n"
+         "1 Rest t=320 l=160\n"
+         "2 Rest t=480 l=480\n"
+         "3 Rest t=960 l=480\n"
+         "4 Single t=1440 l=480 n=60 st=u tie=-,5\n"
+         "5 Single t=1920 l=480 n=60 st=u tie=4,-\n"
+         "6 Rest t=2400 l=480\n"
+         "7 Rest t=2880 l=960\n"},
+    });
+}
+
+TEST_F(InterpreterTest, TheRangeEndsAtTheSongEnd)
+{
+    TestSong song;
+    song.Cover(3);
+    CStaffInterpretee staff(song.Song(), song.Track());
+    CNotationInterpreter& interpreter = staff.GetInterpreter();
+    interpreter.SetRange(100, 50);
+    EXPECT_EQ(interpreter.GetRange(), (std::pair<int, int>{100, 100}));
+    interpreter.SetRange(0, 99999);
+    EXPECT_EQ(interpreter.GetRange(), (std::pair<int, int>{0, 5760}));
 }
 
 }  // namespace
