@@ -28,11 +28,11 @@ void CDrumNotationInterpreter::BuildChords(CScoreItemArray& array)
 {
     const auto [from, to] = GetRange();
     std::vector<CSingleNoteItem*> members;
-    for (auto it = array.lower_bound(from); it != array.end() && it->first <= to; it = array.upper_bound(it->first)) {
+    for (auto it = array.lower_bound(from); it != array.end() && it->first <= to;) {
+        const int tick = it->first;
         members.clear();
-        auto [first, last] = array.equal_range(it->first);
-        for (auto m = first; m != last; ++m) {
-            CSingleNoteItem* note = AsNoteItem(m->second);
+        for (; it != array.end() && it->first == tick; ++it) {
+            CSingleNoteItem* note = AsNoteItem(it->second);
             if (note && note->GetEvent())
                 members.push_back(note);
         }

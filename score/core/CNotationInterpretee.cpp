@@ -116,7 +116,12 @@ void CNotationInterpretee::CopyItemData(const CAbstractScoreItem* from, CAbstrac
 {
     if (!from || !to)
         return;
-    to->SetEvent(from->GetEvent());
+    const COneNoteItem* fromNote = AsNoteItem(from);
+    COneNoteItem* toNote = AsNoteItem(to);
+    if (fromNote && toNote)
+        toNote->TakeNoteOf(*fromNote);  // spelled as the other already is
+    else
+        to->SetEvent(from->GetEvent());
     to->SetTick(from->GetTick());
     to->SetLength(from->GetLength());
     to->SetValue32(from->GetValue32());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 
 #include "CAttributeList.h"
 #include "CBeamNoteItem.h"
@@ -58,17 +57,6 @@ int Pitch(const CSingleNoteItem* note)
     return note->GetEvent()->GetA();
 }
 
-// The note symbols (with events) starting exactly at the tick, in array order.
-void NotesAt(const CScoreItemArray& array, int tick, std::vector<CSingleNoteItem*>& out)
-{
-    out.clear();
-    auto [first, last] = array.equal_range(tick);
-    for (auto it = first; it != last; ++it) {
-        if (CSingleNoteItem* note = BoundNote(it->second))
-            out.push_back(note);
-    }
-}
-
 // The weight of a staff position for the stem of a chord or group: positive below the middle
 // line, negative above it.
 int StemWeight(int stepKey)
@@ -99,8 +87,18 @@ CNotationInterpreter::CNotationInterpreter(CNotationInterpretee& interpretee)
 
 CNotationInterpreter::~CNotationInterpreter() = default;
 
+const SMeasure& CNotationInterpreter::MeasureAt(int tick) const
+{
+    if (!m_pMeasure || tick < m_pMeasure->start || tick >= m_pMeasure->End())
+        m_pMeasure = std::make_unique<SMeasure>(GetMeasureAt(tick));
+    return *m_pMeasure;
+}
+
 void CNotationInterpreter::SetRange(int from, int to)
 {
+    // The time signatures may have changed since the last run.
+    m_pMeasure.reset();
+    m_continuations.clear();
     m_nFrom = from;
     m_nTo = std::max(m_pSong ? std::min(to, m_pSong->GetSongEnd()) : to, from);
     // Slurs left open by an earlier run point at symbols that may be gone.
@@ -132,31 +130,21 @@ int CNotationInterpreter::RunPart(const CEventList& list, CScoreItemArray& array
     if (list.empty())
         return 0;
     m_pCurrentList = &list;
-    m_tripletEvents.clear();
-    if (m_bMarkTriplets)
-        MarkTriplets(list);
+    m_endedTriplets.clear();
     InterpretList(array);
     m_pCurrentList = nullptr;
     return 1;
 }
 
-void CNotationInterpreter::MarkTriplets(const CEventList& list)
-{
-    // Only the range is interpreted, so only its notes need a mark.
-    for (auto it = list.lower_bound(m_nFrom), last = list.upper_bound(m_nTo); it != last; ++it) {
-        const CMidiEvent* note = AsMidi(it->second);
-        if (!IsNote(note) || !m_interpretee.AcceptsNote(note))
-            continue;
-        const int length = note->GetLength();
-        if (HasNoteAttribute7(note)
-            || (TripletGrid::IsOnTripletGrid(note->GetTick(), length) && NoteValueTable::IsTripletRow(RowOf(length))))
-            m_tripletEvents.insert(note);
-    }
-}
-
 bool CNotationInterpreter::IsTripletEvent(const CMidiEvent* event) const
 {
-    return m_tripletEvents.count(event) != 0;
+    if (!IsNote(event) || m_endedTriplets.count(event))
+        return false;
+    if (HasNoteAttribute7(event))
+        return true;
+    const int length = event->GetLength();
+    return m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
+        && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick()));
 }
 
 bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
@@ -191,8 +179,9 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
     }
     TieEqualPitches(array);
     EqualizeChords(array);
-    SplitUnderLaterNotes(array);
-    EqualizeChords(array);
+    // Cuts under later notes make new chords to even out; without a cut there are none.
+    if (SplitUnderLaterNotes(array))
+        EqualizeChords(array);
     BuildChords(array);
     BeamGroups(array);
     MarkAccidentalsAndSlurs(array);
@@ -202,7 +191,7 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
 void CNotationInterpreter::InterpretNote(CMidiEvent* note, CScoreItemArray& array)
 {
     // A note that an earlier note's bar-line cut took as its continuation is shown already.
-    if (array.FindItemOfEvent(note))
+    if (m_continuations.count(note))
         return;
     if (SplitAtBarLine(note, array))
         return;
@@ -245,7 +234,7 @@ bool CNotationInterpreter::SplitAtBarLine(CMidiEvent* note, CScoreItemArray& arr
 {
     const int start = note->GetTick();
     const int last = start + std::max(note->GetLength() - 1, 0);
-    const SMeasure first = GetMeasureAt(start);
+    const SMeasure first = MeasureAt(start);
     if (last <= first.Last())
         return false;
     const int barLine = first.End();
@@ -256,11 +245,12 @@ bool CNotationInterpreter::SplitAtBarLine(CMidiEvent* note, CScoreItemArray& arr
     if (CMidiEvent* continuation = FindNoteAt(barLine, note->GetA())) {
         rest = continuation;
         remaining = continuation->GetLength();
+        m_continuations.insert(continuation);
     }
     std::vector<SPiece> pieces;
     AppendTiedValues(pieces, note, start, barLine - start);
     for (int tick = barLine; remaining > 0;) {
-        const SMeasure measure = GetMeasureAt(tick);
+        const SMeasure& measure = MeasureAt(tick);
         const int length = std::min(remaining, measure.End() - tick);
         AppendTiedValues(pieces, rest, tick, length);
         tick += length;
@@ -297,7 +287,7 @@ void CNotationInterpreter::CheckTripletLength(CSingleNoteItem* piece)
     const CMidiEvent* event = piece->GetEvent();
     if (!piece->IsTripletNote() || !IsTripletEvent(event) || NoteValueTable::IsTripletRow(RowOf(piece->GetLength())))
         return;
-    m_tripletEvents.erase(event);
+    m_endedTriplets.insert(event);
     // Every piece of the event loses the mark, as the event would in the song.
     CSingleNoteItem* first = piece;
     while (first->GetPrevious() && first->GetPrevious()->GetEvent() == event)
@@ -324,16 +314,13 @@ void CNotationInterpreter::MakeTiedChain(const std::vector<SPiece>& pieces, CSco
     }
 }
 
-void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2,
-                                      CScoreItemArray& array)
+void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2)
 {
+    // Both are filed already and keep their ticks: only lengths, stems and the tie change.
     for (auto [item, length] : {std::pair{first, length1}, std::pair{second, length2}}) {
         item->SetLength(length);
-        // A piece made by a pass is not filed yet; Take then finds nothing.
-        array.Take(item);
         CheckTripletLength(item);
         item->SetStem(item->GetEventStem());
-        m_interpretee.AddItem(item->GetTick(), item, array);
     }
     first->LinkNext(second);
 }
@@ -358,8 +345,8 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
                 tiedForward = false;
         }
         const int end = p->GetTick() + p->GetLength();
-        for (auto q = array.upper_bound(p->GetTick()), stop = array.upper_bound(end); q != stop; ++q) {
-            CSingleNoteItem* candidate = BoundNote(q->second);
+        for (auto q = std::next(it); q != array.end() && q->first <= end; ++q) {
+            CSingleNoteItem* candidate = q->first > p->GetTick() ? BoundNote(q->second) : nullptr;
             // The note's own pieces are chained already.
             if (!candidate || candidate->GetEvent() == event || Pitch(candidate) != pitch)
                 continue;
@@ -370,7 +357,7 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
         }
     }
     for (auto [p, q] : pairs)
-        TrimAndTie(p, q->GetTick() - p->GetTick(), q, q->GetLength(), array);
+        TrimAndTie(p, q->GetTick() - p->GetTick(), q, q->GetLength());
 }
 
 void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
@@ -379,18 +366,23 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
         return;
     std::vector<CSingleNoteItem*> members;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
-    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo; it = array.upper_bound(it->first)) {
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
         const int tick = it->first;
-        if (!IsGridTick(tick))
-            continue;
-        NotesAt(array, tick, members);
-        if (members.size() < 2)
+        members.clear();
+        for (; it != array.end() && it->first == tick; ++it) {
+            if (CSingleNoteItem* note = BoundNote(it->second))
+                members.push_back(note);
+        }
+        if (!IsGridTick(tick) || members.size() < 2)
             continue;
         const int pitch = Pitch(members.front());
         if (std::all_of(members.begin(), members.end(), [pitch](CSingleNoteItem* n) { return Pitch(n) == pitch; }))
             continue;
-        std::stable_sort(members.begin(), members.end(),
-                         [](CSingleNoteItem* a, CSingleNoteItem* b) { return a->GetLength() < b->GetLength(); });
+        // Chords are small: an insertion sort keeps equal lengths in order without a buffer.
+        for (size_t i = 1; i < members.size(); ++i) {
+            for (size_t j = i; j > 0 && members[j]->GetLength() < members[j - 1]->GetLength(); --j)
+                std::swap(members[j], members[j - 1]);
+        }
         const int shortest = members.front()->GetLength();
         if (shortest < 1)
             continue;
@@ -412,6 +404,7 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
                     piece = static_cast<CSingleNoteItem*>(member->Clone().release());
                     piece->SetTick(position);
                     piece->SetLength(length);
+                    m_interpretee.AddItem(position, piece, array);
                 }
                 ties.emplace_back(previous, piece);
                 previous = piece;
@@ -421,31 +414,43 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
             if (oldNext && oldNext->GetTick() == position)
                 ties.emplace_back(previous, oldNext);
         }
+        if (ties.empty())
+            continue;
         for (auto [earlier, later] : ties)
-            TrimAndTie(earlier, earlier->GetLength(), later, later->GetLength(), array);
+            TrimAndTie(earlier, earlier->GetLength(), later, later->GetLength());
+        // The remainders may form chords of their own before the next tick that was there.
+        it = array.upper_bound(tick);
     }
 }
 
-void CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
+bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
 {
     if (array.size() < 2)
-        return;
-    std::vector<CSingleNoteItem*> notes;
+        return false;
+    bool split = false;
+    // The notes as they stand before the pass, in order; the cuts are where they start.
+    struct SNote {
+        CSingleNoteItem* note;
+        int tick;
+        int pitch;
+    };
+    std::vector<SNote> notes;
     for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
         if (CSingleNoteItem* note = BoundNote(it->second))
-            notes.push_back(note);
+            notes.push_back({note, it->first, Pitch(note)});
     }
     std::vector<int> cuts;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
-    for (CSingleNoteItem* p : notes) {
+    for (size_t i = 0; i < notes.size(); ++i) {
+        CSingleNoteItem* p = notes[i].note;
         const int end = p->GetTick() + p->GetLength();
-        const int pitch = Pitch(p);
         cuts.clear();
         // Later notes that start while p still sounds.
-        for (auto q = array.upper_bound(p->GetTick()), stop = array.lower_bound(end); q != stop; ++q) {
-            const CSingleNoteItem* other = BoundNote(q->second);
-            if (other && IsGridTick(q->first) && Pitch(other) != pitch && (cuts.empty() || cuts.back() != q->first))
-                cuts.push_back(q->first);
+        for (size_t j = i + 1; j < notes.size() && notes[j].tick < end; ++j) {
+            const int tick = notes[j].tick;
+            if (tick > notes[i].tick && IsGridTick(tick) && notes[j].pitch != notes[i].pitch
+                && (cuts.empty() || cuts.back() != tick))
+                cuts.push_back(tick);
         }
         if (cuts.empty())
             continue;
@@ -454,15 +459,16 @@ void CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         ties.clear();
         // The pieces divide p's time at the cuts: each ends where the next begins, the last at
         // p's end.
-        for (size_t i = 0; i < cuts.size(); ++i) {
-            const int tick = cuts[i];
-            const int length = (i + 1 < cuts.size() ? cuts[i + 1] : end) - tick;
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            const int tick = cuts[k];
+            const int length = (k + 1 < cuts.size() ? cuts[k + 1] : end) - tick;
             auto found = array.FindByEvent(p->GetEvent(), tick, length);
             CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr;
             if (!piece) {
                 piece = static_cast<CSingleNoteItem*>(previous->Clone().release());
                 piece->SetTick(tick);
                 piece->SetLength(length);
+                m_interpretee.AddItem(tick, piece, array);
             }
             ties.emplace_back(previous, piece);
             previous = piece;
@@ -470,8 +476,10 @@ void CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         if (oldNext && oldNext->GetTick() == end)
             ties.emplace_back(previous, oldNext);
         for (auto [earlier, later] : ties)
-            TrimAndTie(earlier, later->GetTick() - earlier->GetTick(), later, later->GetLength(), array);
+            TrimAndTie(earlier, later->GetTick() - earlier->GetTick(), later, later->GetLength());
+        split = true;
     }
+    return split;
 }
 
 int CNotationInterpreter::GetGroupStem(const std::vector<CSingleNoteItem*>& notes) const
@@ -511,8 +519,13 @@ void CNotationInterpreter::PlaceChordHeads(const std::vector<CSingleNoteItem*>& 
 void CNotationInterpreter::BuildChords(CScoreItemArray& array)
 {
     std::vector<CSingleNoteItem*> members;
-    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo; it = array.upper_bound(it->first)) {
-        NotesAt(array, it->first, members);
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+        const int tick = it->first;
+        members.clear();
+        for (; it != array.end() && it->first == tick; ++it) {
+            if (CSingleNoteItem* note = BoundNote(it->second))
+                members.push_back(note);
+        }
         if (members.size() < 2)
             continue;
         const int stem = GetGroupStem(members);
@@ -533,17 +546,17 @@ void CNotationInterpreter::BuildChords(CScoreItemArray& array)
 
 void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
 {
-    // The runs are collected first: beaming replaces the symbols it groups.
-    std::vector<CAbstractScoreItem*> items;
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it)
-        items.push_back(it->second);
-    std::vector<std::vector<CSingleNoteItem*>> runs(1);
+    // The runs are collected first, one after another in one list: beaming replaces the
+    // symbols it groups.
+    std::vector<CSingleNoteItem*> notes;
+    std::vector<size_t> runEnds;
     int runMeasure = -1;
-    const auto endRun = [&runs]() {
-        if (!runs.back().empty())
-            runs.emplace_back();
+    const auto endRun = [&]() {
+        if (notes.size() > (runEnds.empty() ? 0 : runEnds.back()))
+            runEnds.push_back(notes.size());
     };
-    for (CAbstractScoreItem* item : items) {
+    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+        CAbstractScoreItem* item = it->second;
         if (item->GetKind() == SIK_REST) {
             endRun();
             continue;
@@ -551,7 +564,7 @@ void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
         CSingleNoteItem* note = BoundNote(item);
         if (!note)
             continue;
-        const SMeasure measure = GetMeasureAt(note->GetTick());
+        const SMeasure& measure = MeasureAt(note->GetTick());
         const int lastTick = note->GetTick() + note->GetLength() - 1;
         if (measure.index != runMeasure)
             endRun();
@@ -561,17 +574,23 @@ void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
             endRun();
             continue;
         }
-        runs.back().push_back(note);
+        notes.push_back(note);
     }
-    for (const auto& run : runs) {
-        if (run.size() >= 2)
+    endRun();
+    std::vector<CSingleNoteItem*> run;
+    size_t begin = 0;
+    for (size_t end : runEnds) {
+        if (end - begin >= 2) {
+            run.assign(notes.begin() + long(begin), notes.begin() + long(end));
             BeamRun(run, array);
+        }
+        begin = end;
     }
 }
 
 void CNotationInterpreter::BeamRun(const std::vector<CSingleNoteItem*>& run, CScoreItemArray& array)
 {
-    const SMeasure measure = GetMeasureAt(run.front()->GetTick());
+    const SMeasure measure = MeasureAt(run.front()->GetTick());
     std::vector<CSingleNoteItem*> group;
     for (size_t pos = 0; pos < run.size();) {
         // Half a 4/4 measure per group when the rest of the run holds only eighths and longer
@@ -616,7 +635,7 @@ void CNotationInterpreter::SplitBeamGroup(const std::vector<CSingleNoteItem*>& g
     if (triplets.size() < 2)
         return;
     // Three notes of one value from a multiple of three such values make one triplet.
-    const int measureStart = GetMeasureAt(triplets.front()->GetTick()).start;
+    const int measureStart = MeasureAt(triplets.front()->GetTick()).start;
     const auto tripletIndex = [measureStart](const CSingleNoteItem* n) {
         return (n->GetTick() - measureStart) / (3 * std::max(n->GetLength(), 1));
     };
@@ -646,8 +665,8 @@ void CNotationInterpreter::MakeBeamGroup(const std::vector<CSingleNoteItem*>& gr
 void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array,
                                               const std::function<void(CSingleNoteItem&)>& prepare)
 {
-    std::unordered_map<CSingleNoteItem*, CSingleNoteItem*> replacement;
     std::vector<CSingleNoteItem*> fresh;
+    fresh.reserve(group.size());
     CSingleNoteItem* previous = nullptr;
     for (CSingleNoteItem* member : group) {
         std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewBeamedNoteItem();
@@ -663,13 +682,14 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
         if (previous)
             m_interpretee.LinkBeamed(previous, note);
         previous = note;
-        replacement[member] = note;
         fresh.push_back(note);
     }
-    const auto mapped = [&replacement](CSingleNoteItem* item) {
-        auto it = replacement.find(item);
-        return it != replacement.end() ? it->second : item;
+    // Groups are a few notes: a linear search finds a member's replacement.
+    const auto mapped = [&](CSingleNoteItem* item) {
+        auto it = std::find(group.begin(), group.end(), item);
+        return it != group.end() ? fresh[size_t(it - group.begin())] : item;
     };
+    const auto inGroup = [&](CSingleNoteItem* item) { return std::find(group.begin(), group.end(), item) != group.end(); };
     for (size_t i = 0; i < group.size(); ++i) {
         CSingleNoteItem* old = group[i];
         CSingleNoteItem* note = fresh[i];
@@ -677,73 +697,93 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
         CSingleNoteItem* tieNext = old->GetNext();
         note->SetPreviousRaw(mapped(tiePrevious));
         note->SetNextRaw(mapped(tieNext));
-        if (tiePrevious && !replacement.count(tiePrevious) && tiePrevious->GetNext() == old)
+        if (tiePrevious && !inGroup(tiePrevious) && tiePrevious->GetNext() == old)
             tiePrevious->SetNextRaw(note);
-        if (tieNext && !replacement.count(tieNext) && tieNext->GetPrevious() == old)
+        if (tieNext && !inGroup(tieNext) && tieNext->GetPrevious() == old)
             tieNext->SetPreviousRaw(note);
     }
-    for (CSingleNoteItem* old : group) {
+    // The members lie in the array in group order: one search finds the first, the others
+    // follow it.
+    auto position = array.FindPosition(group.front());
+    for (size_t i = 0; i < group.size(); ++i) {
+        CSingleNoteItem* old = group[i];
         // Its links now belong to its replacement: it must not join its neighbours on the way out.
         old->SetPreviousRaw(nullptr);
         old->SetNextRaw(nullptr);
-        array.Remove(old);
+        position = array.FindPosition(old, position);
+        if (position != array.end())
+            position = array.Replace(position, fresh[i]);
+        else
+            m_interpretee.AddItem(fresh[i]->GetTick(), fresh[i], array);
     }
-    for (CSingleNoteItem* note : fresh)
-        m_interpretee.AddItem(note->GetTick(), note, array);
 }
 
 void CNotationInterpreter::MarkAccidentalsAndSlurs(CScoreItemArray& array)
 {
-    std::unordered_set<const CSingleNoteItem*> handled;
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
-        CSingleNoteItem* p = BoundNote(it->second);
-        if (!p)
-            continue;
-        const int serial = p->GetEvent()->GetSerial();
-        for (const CAttribute& attribute : p->GetEvent()->GetAttributes()) {
-            if (attribute.GetType() != kAttributeSlur)
-                continue;
-            const int start = attribute.GetX();
-            const int end = attribute.GetY();
-            const bool open = std::any_of(m_openSlurs.begin(), m_openSlurs.end(), [&](const SOpenSlur& slur) {
-                return slur.startSerial == start && slur.endSerial == end;
-            });
-            if (!open) {
-                if (start == serial)
-                    m_openSlurs.push_back({start, end, p});
-                continue;
-            }
-            for (auto slur = m_openSlurs.begin(); slur != m_openSlurs.end();) {
-                if (slur->endSerial == serial) {
-                    p->SetSlurFrom(slur->note);
-                    slur = m_openSlurs.erase(slur);
-                } else {
-                    ++slur;
+    struct SNote {
+        CSingleNoteItem* note;
+        int step;
+        bool handled;
+    };
+    std::vector<SNote> measureNotes;
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+        // One measure at a time: a sign holds to the bar line.
+        const int measureLast = MeasureAt(it->first).Last();
+        measureNotes.clear();
+        for (; it != array.end() && it->first <= measureLast && it->first <= m_nTo; ++it) {
+            if (CSingleNoteItem* note = BoundNote(it->second))
+                measureNotes.push_back({note, m_interpretee.GetStepKey(note->GetDisplayNote(), false), false});
+        }
+        for (size_t i = 0; i < measureNotes.size(); ++i) {
+            CSingleNoteItem* p = measureNotes[i].note;
+            const int serial = p->GetEvent()->GetSerial();
+            for (const CAttribute& attribute : p->GetEvent()->GetAttributes()) {
+                if (attribute.GetType() != kAttributeSlur)
+                    continue;
+                const int start = attribute.GetX();
+                const int end = attribute.GetY();
+                const bool open = std::any_of(m_openSlurs.begin(), m_openSlurs.end(), [&](const SOpenSlur& slur) {
+                    return slur.startSerial == start && slur.endSerial == end;
+                });
+                if (!open) {
+                    if (start == serial)
+                        m_openSlurs.push_back({start, end, p});
+                    continue;
+                }
+                for (auto slur = m_openSlurs.begin(); slur != m_openSlurs.end();) {
+                    if (slur->endSerial == serial) {
+                        p->SetSlurFrom(slur->note);
+                        slur = m_openSlurs.erase(slur);
+                    } else {
+                        ++slur;
+                    }
                 }
             }
-        }
-        if ((!p->HasSharpOrFlat() && !p->HasNaturalSign()) || handled.count(p))
-            continue;
-        handled.insert(p);
-        // The sign in force on this staff position until the bar line.
-        int inForce = p->GetAccidental();
-        bool sharpOrFlat = p->HasSharpOrFlat();
-        const int step = m_interpretee.GetStepKey(p->GetDisplayNote(), false);
-        const int measureLast = GetMeasureAt(p->GetTick()).Last();
-        for (auto q = array.lower_bound(p->GetTick()), stop = array.upper_bound(measureLast); q != stop; ++q) {
-            CSingleNoteItem* other = BoundNote(q->second);
-            if (!other || other == p || m_interpretee.GetStepKey(other->GetDisplayNote(), false) != step)
+            if ((!p->HasSharpOrFlat() && !p->HasNaturalSign()) || measureNotes[i].handled)
                 continue;
-            if (other->GetAccidental() == inForce) {
-                other->SetSpelledByKey(true);
-            } else {
-                other->SetSpelledByKey(false);
-                if (other->GetAccidental() == COneNoteItem::kNoAccidental && sharpOrFlat)
-                    other->SetNaturalSign();
+            measureNotes[i].handled = true;
+            // The sign in force on this staff position until the bar line, from p's tick on
+            // (chord notes at p's tick included).
+            int inForce = p->GetAccidental();
+            bool sharpOrFlat = p->HasSharpOrFlat();
+            size_t first = i;
+            while (first > 0 && measureNotes[first - 1].note->GetTick() == p->GetTick())
+                --first;
+            for (size_t j = first; j < measureNotes.size(); ++j) {
+                SNote& other = measureNotes[j];
+                if (j == i || other.step != measureNotes[i].step)
+                    continue;
+                if (other.note->GetAccidental() == inForce) {
+                    other.note->SetSpelledByKey(true);
+                } else {
+                    other.note->SetSpelledByKey(false);
+                    if (other.note->GetAccidental() == COneNoteItem::kNoAccidental && sharpOrFlat)
+                        other.note->SetNaturalSign();
+                }
+                other.handled = true;
+                inForce = other.note->GetAccidental();
+                sharpOrFlat = other.note->HasSharpOrFlat();
             }
-            handled.insert(other);
-            inForce = other->GetAccidental();
-            sharpOrFlat = other->HasSharpOrFlat();
         }
     }
 }
@@ -781,7 +821,7 @@ int CNotationInterpreter::PlaceRests(int first, int last, int maximum, CScoreIte
     int position = first;
     int placed = 0;
     while (remaining > 0) {
-        const SMeasure measure = GetMeasureAt(position);
+        const SMeasure& measure = MeasureAt(position);
         if (!measure.IsOnBeat(position))
             length = std::min(length, measure.BeatStart(position) + measure.beat - position);
         length = NoteValueTable::FirstTiedPiece(std::max(length, 1));

@@ -13,6 +13,7 @@
 //
 // User-interface thread only.
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -50,9 +51,8 @@ public:
     // The song's repeat marks in the range; true when there were any.
     bool AddRepeatMarks(CScoreItemArray& array);
 
-    // Notes on the triplet grid with a triplet value, and notes the song marks as triplets, are
-    // this run's triplets.
-    void MarkTriplets(const CEventList& list);
+    // While marking triplets (the default), notes on the triplet grid with a triplet value are
+    // triplets as well as the notes the song marks as such. The marks live on the symbols only.
     bool IsMarkingTriplets() const { return m_bMarkTriplets; }
     void SetMarkingTriplets(bool mark) { m_bMarkTriplets = mark; }
     // The TAB staff shows no stored rests on its string parts.
@@ -85,7 +85,8 @@ protected:
     // The grouping passes, in the order InterpretList runs them.
     void TieEqualPitches(CScoreItemArray& array);
     void EqualizeChords(CScoreItemArray& array);
-    void SplitUnderLaterNotes(CScoreItemArray& array);
+    // True when it cut a note.
+    bool SplitUnderLaterNotes(CScoreItemArray& array);
     void BeamGroups(CScoreItemArray& array);
     void MarkAccidentalsAndSlurs(CScoreItemArray& array);
 
@@ -93,9 +94,8 @@ protected:
     bool SplitAtBarLine(CMidiEvent* note, CScoreItemArray& array);
     // One symbol for a note within its measure (tied note values when no value holds it).
     void MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& array);
-    // Sets both lengths, files both symbols again under their ticks and ties them.
-    void TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2,
-                    CScoreItemArray& array);
+    // Gives two filed symbols their lengths and stems from their events and ties them.
+    void TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2);
     // Down (1) when the notes' staff positions weigh below the middle line, else up (0).
     int GetGroupStem(const std::vector<CSingleNoteItem*>& notes) const;
     // Note heads of a sorted chord: a note a second above or below its neighbour goes to the
@@ -106,7 +106,12 @@ protected:
     void ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array,
                             const std::function<void(CSingleNoteItem&)>& prepare);
 
+    // Whether the note is a triplet in this run: marked in the song or, while marking, on the
+    // grid with a triplet value; and no piece of it has had to take a plain value.
     bool IsTripletEvent(const CMidiEvent* event) const;
+    // The measure holding the tick; the last answer is kept, since the passes ask measure by
+    // measure.
+    const SMeasure& MeasureAt(int tick) const;
 
     CNotationInterpretee& m_interpretee;
     const CEventList* m_pCurrentList = nullptr;
@@ -142,5 +147,9 @@ private:
     bool m_bMarkTriplets = true;
     bool m_bSkipStoredRests = false;
     std::vector<SOpenSlur> m_openSlurs;
-    std::unordered_set<const CMidiEvent*> m_tripletEvents;
+    // Triplets that a cut into plain values ended for this run.
+    std::unordered_set<const CMidiEvent*> m_endedTriplets;
+    // Notes that an earlier note's bar-line cut showed as its continuation in this run.
+    std::unordered_set<const CMidiEvent*> m_continuations;
+    mutable std::unique_ptr<SMeasure> m_pMeasure;
 };

@@ -36,6 +36,16 @@ void COneNoteItem::SetEvent(CMidiEvent* event)
     }
 }
 
+void COneNoteItem::TakeNoteOf(const COneNoteItem& other)
+{
+    BindEvent(other.GetEvent());
+    SetStem(other.GetStem());
+    m_nDisplayNote = other.m_nDisplayNote;
+    m_nAccidental = other.m_nAccidental;
+    m_bSpelledByKey = other.m_bSpelledByKey;
+    m_bTripletMark = other.m_bTripletMark;
+}
+
 int COneNoteItem::GetEventStem() const
 {
     const int stem = CAbstractScoreItem::GetEventStem();

@@ -25,6 +25,9 @@ public:
 
     // Binds the event, then spells it (ComputeSpelling) and takes its stored triplet mark.
     void SetEvent(CMidiEvent* event) override;
+    // Binds the other's event with the other's spelling, accidental, stem and triplet mark: what
+    // SetEvent would work out again.
+    void TakeNoteOf(const COneNoteItem& other);
     // The event's stem byte, with 2 (automatic) resolved by the staff: 1 down, 0 up.
     int GetEventStem() const override;
     int GetDisplayNote() const override { return m_nDisplayNote; }

@@ -36,8 +36,8 @@ CScoreItemArray::iterator CScoreItemArray::Insert(CAbstractScoreItem* item)
 
 CScoreItemArray::iterator CScoreItemArray::Insert(int tick, CAbstractScoreItem* item)
 {
-    // A multimap inserts at the upper end of the equal keys.
-    iterator pos = m_items.emplace(tick, item);
+    // At the upper end of the equal keys; the hint makes appending in tick order cheap.
+    iterator pos = m_items.emplace_hint(m_items.end(), tick, item);
     if (item->GetKind() == SIK_ACCENT)
         m_spans.insert(item);
     m_bChanged = true;
@@ -48,8 +48,7 @@ CScoreItemArray::const_iterator CScoreItemArray::FindAtTick(const CAbstractScore
 {
     if (!item)
         return end();
-    auto [first, last] = m_items.equal_range(item->GetTick());
-    for (auto it = first; it != last; ++it) {
+    for (auto it = m_items.lower_bound(item->GetTick()); it != end() && it->first == item->GetTick(); ++it) {
         if (it->second == item)
             return it;
     }
@@ -92,6 +91,30 @@ bool CScoreItemArray::RemoveAnywhere(CAbstractScoreItem* item)
     return true;
 }
 
+bool CScoreItemArray::Replace(CAbstractScoreItem* item, CAbstractScoreItem* replacement)
+{
+    const_iterator found = FindAtTick(item);
+    if (found == end() || replacement->GetTick() != found->first)
+        return false;
+    Replace(found, replacement);
+    return true;
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::Replace(const_iterator found, CAbstractScoreItem* replacement)
+{
+    // Erasing an empty range turns the const_iterator into an iterator of the same node.
+    iterator pos = m_items.erase(found, found);
+    CAbstractScoreItem* item = pos->second;
+    pos->second = replacement;
+    m_spans.erase(item);
+    if (replacement->GetKind() == SIK_ACCENT)
+        m_spans.insert(replacement);
+    m_bChanged = true;
+    if (m_bOwning)
+        delete item;
+    return pos;
+}
+
 bool CScoreItemArray::Take(CAbstractScoreItem* item)
 {
     const_iterator pos = FindAtTick(item);
@@ -116,6 +139,13 @@ CScoreItemArray::const_iterator CScoreItemArray::FindPosition(const CAbstractSco
         return end();
     return std::find_if(m_items.lower_bound(item->GetTick()), end(),
                         [item](const auto& entry) { return entry.second == item; });
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindPosition(const CAbstractScoreItem* item, const_iterator from) const
+{
+    if (!item)
+        return end();
+    return std::find_if(from, end(), [item](const auto& entry) { return entry.second == item; });
 }
 
 CAbstractScoreItem* CScoreItemArray::FindItemOfEvent(const CMidiEvent* event) const

@@ -47,11 +47,18 @@ public:
     // The same without deleting: the caller has the symbol afterwards.
     bool Take(CAbstractScoreItem* item);
     bool TakeAnywhere(CAbstractScoreItem* item);
+    // Puts the replacement in the symbol's place (same tick, same order) and deletes the symbol
+    // when the array owns it; false, with nothing changed, when the symbol is not at its tick.
+    bool Replace(CAbstractScoreItem* item, CAbstractScoreItem* replacement);
+    // The same at a known entry; returns the entry, which now holds the replacement.
+    const_iterator Replace(const_iterator pos, CAbstractScoreItem* replacement);
     // Deletes (when owning) or forgets every symbol.
     void RemoveAll();
 
     // The entry of the symbol, searched from the first entry at its tick on; end() when absent.
     const_iterator FindPosition(const CAbstractScoreItem* item) const;
+    // The entry of the symbol searched from an entry on (a symbol known to lie there or later).
+    const_iterator FindPosition(const CAbstractScoreItem* item, const_iterator from) const;
     bool Contains(const CAbstractScoreItem* item) const { return FindPosition(item) != end(); }
     // The first symbol bound to the event in the measure that holds the event's tick; null when
     // none or for a null event.

@@ -102,8 +102,11 @@ int CStaffPitchMap::GetStepKey(int note, bool fold) const
     int s = NoteToStep(note);
     if (s == kNoStep)
         return s;
-    s += 2 * ClefOffset(GetFirstClef());
-    if (fold && IsGrandStaff() && s < -2)
+    const int pair = GetClefPair();
+    const int first = pair & 0xFF;
+    const int second = (pair >> 8) & 0xFF;
+    s += 2 * ClefOffset(first);
+    if (fold && s < -2 && first <= 2 && second >= 3 && second <= 8)
         s += 12;
     return s;
 }

@@ -21,14 +21,26 @@ const SNoteValueRow NoteValueTable::kRows[kRowCount] = {
     {"64分", 0, 30, 30},
 };
 
+namespace {
+
+// The row of every length from 0 to 1920: the interpreter asks for almost every symbol.
+struct SRowIndex {
+    signed char rows[NoteValueTable::kWholeTicks + 1];
+    SRowIndex()
+    {
+        for (int row = 0; row < NoteValueTable::kRowCount; ++row) {
+            for (int length = NoteValueTable::kRows[row].minimum; length <= NoteValueTable::kRows[row].maximum; ++length)
+                rows[length] = static_cast<signed char>(row);
+        }
+    }
+};
+
+}  // namespace
+
 int NoteValueTable::FindRow(int length)
 {
-    // From the shortest up: short lengths are the common ones.
-    for (int row = kRowCount - 1; row >= 0; --row) {
-        if (kRows[row].minimum <= length && length <= kRows[row].maximum)
-            return row;
-    }
-    return -1;
+    static const SRowIndex s_index;
+    return length < 0 || length > kWholeTicks ? -1 : s_index.rows[length];
 }
 
 int NoteValueTable::GetBeamCount(int row)

@@ -10,16 +10,29 @@ const STripletGridRow TripletGrid::kRows[kRowCount] = {
     {240, 240, 240, false}, {300, 340, 320, true}, {400, 400, 400, false},
 };
 
-bool TripletGrid::IsOnTripletGrid(int tick, int length)
+namespace {
+
+bool LengthFits(int length)
 {
-    if (length < kRows[0].low || length > kRows[kRowCount - 1].high)
+    using Rows = TripletGrid;
+    if (length < Rows::kRows[0].low || length > Rows::kRows[Rows::kRowCount - 1].high)
         return false;
-    const bool lengthFits = std::any_of(std::begin(kRows), std::end(kRows), [length](const STripletGridRow& row) {
+    return std::any_of(std::begin(Rows::kRows), std::end(Rows::kRows), [length](const STripletGridRow& row) {
         return row.byRange ? row.low <= length && length <= row.high : length == row.value;
     });
-    if (!lengthFits)
+}
+
+}  // namespace
+
+bool TripletGrid::IsOnTripletGrid(int tick, int length)
+{
+    return LengthFits(length) && IsOnTripletGrid(tick, length, GetMeasureAt(tick));
+}
+
+bool TripletGrid::IsOnTripletGrid(int tick, int length, const SMeasure& measure)
+{
+    if (!LengthFits(length))
         return false;
-    const SMeasure measure = GetMeasureAt(tick);
     const int offset = (std::max(tick, 0) - measure.start) % measure.beat;
     // Positions are matched by range alone, whatever the row's flag.
     return std::any_of(std::begin(kRows), std::end(kRows),

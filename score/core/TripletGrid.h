@@ -5,6 +5,8 @@
 //
 // Reads the program's beat map: user-interface thread.
 
+struct SMeasure;
+
 struct STripletGridRow {
     int low;
     int high;
@@ -21,4 +23,6 @@ public:
     // from the start of its beat that lies in one of the rows' [low, high] ranges. A negative
     // tick counts as 0.
     static bool IsOnTripletGrid(int tick, int length);
+    // The same with the measure that holds the tick already known.
+    static bool IsOnTripletGrid(int tick, int length, const SMeasure& measure);
 };

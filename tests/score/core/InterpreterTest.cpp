@@ -191,10 +191,10 @@ TEST_F(InterpreterTest, ChordsTakeTheShortestLengthAndTieTheRest)
          },
 
              "0 Single t=0 l=480 n=60 st=u bare\n"
-             "1 Single t=0 l=480 n=67 st=u tie=-,3\n"
-             "2 Single t=0 l=480 n=64 st=u tie=-,4 bare\n"
-             "3 Single t=480 l=480 n=67 st=u tie=1,-\n"
-             "4 Single t=480 l=480 n=64 st=u tie=2,5 bare\n"
+             "1 Single t=0 l=480 n=64 st=u tie=-,4 bare\n"
+             "2 Single t=0 l=480 n=67 st=u tie=-,3\n"
+             "3 Single t=480 l=480 n=67 st=u tie=2,-\n"
+             "4 Single t=480 l=480 n=64 st=u tie=1,5 bare\n"
              "5 Single t=960 l=480 n=64 st=u tie=4,-\n"
              "6 Rest t=1440 l=480\n"},
         {"a remainder below the shortest value",
