@@ -28,6 +28,7 @@ void CDrumNotationInterpreter::BuildChords(CScoreItemArray& array)
 {
     const auto [from, to] = GetRange();
     std::vector<CSingleNoteItem*> members;
+    std::vector<std::pair<int, CSingleNoteItem*>> keys;
     for (auto it = array.lower_bound(from); it != array.end() && it->first <= to;) {
         const int tick = it->first;
         members.clear();
@@ -39,11 +40,14 @@ void CDrumNotationInterpreter::BuildChords(CScoreItemArray& array)
         if (members.size() < 2)
             continue;
         const bool up = members.front()->GetStem() == 0;
-        std::stable_sort(members.begin(), members.end(), [this, up](CSingleNoteItem* a, CSingleNoteItem* b) {
-            const int ka = m_interpretee.GetStepKey(a->GetDisplayNote(), false);
-            const int kb = m_interpretee.GetStepKey(b->GetDisplayNote(), false);
-            return up ? ka < kb : ka > kb;
+        keys.clear();
+        for (CSingleNoteItem* member : members)
+            keys.emplace_back(m_interpretee.GetStepKey(member->GetDisplayNote(), false), member);
+        std::stable_sort(keys.begin(), keys.end(), [up](const auto& a, const auto& b) {
+            return up ? a.first < b.first : a.first > b.first;
         });
+        for (size_t i = 0; i < members.size(); ++i)
+            members[i] = keys[i].second;
         PlaceChordHeads(members);
     }
 }
@@ -53,5 +57,5 @@ void CDrumNotationInterpreter::MakeBeamGroup(const std::vector<CSingleNoteItem*>
 {
     if (group.front()->GetTick() == group.back()->GetTick())
         return;
-    ReplaceByBeamGroup(group, array, [](CSingleNoteItem& note) { note.SetStem(note.GetEventStem()); });
+    ReplaceByBeamGroup(group, array, kOwnStems);
 }

@@ -12,12 +12,16 @@ class CDrumAssign;
 class CDrumPitchMap : public CStaffPitchMap {
 public:
     // The assignment is the song's; it must outlive the map.
-    explicit CDrumPitchMap(const CDrumAssign& assign) : m_assign(assign) {}
+    // One staff, treble position: no clef offset, no second staff.
+    explicit CDrumPitchMap(const CDrumAssign& assign) : m_assign(assign)
+    {
+        // The steps follow the assignment, which may change under the map.
+        SetStepTablesUsed(false);
+        SetClefs(0, 0xFF);
+    }
 
     const CDrumAssign& GetAssign() const { return m_assign; }
 
-    // One staff, treble position: no clef offset.
-    int GetClefPair() const override { return 0xFF00; }
     int NoteToStep(int note, bool* sharp = nullptr) const override;
     // The note of the step's position; kNoStep for a position without a note or outside the
     // fifteen.

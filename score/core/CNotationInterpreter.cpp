@@ -29,6 +29,8 @@ constexpr int kAttributeCrescendo = 3;
 constexpr int kAttributeDecrescendo = 4;
 constexpr int kAttributeSlur = 5;
 constexpr int kExpressionController = 11;
+// Measures the grouping passes take at a time.
+constexpr int kPassMeasures = 4;
 
 CMidiEvent* AsMidi(CMusicEvent* event)
 {
@@ -68,6 +70,16 @@ int StemWeight(int stepKey)
     return 2 - stepKey;
 }
 
+// Chords are small: an insertion sort keeps equal members in order and needs no buffer.
+template <class Less>
+void SortMembers(std::vector<CSingleNoteItem*>& members, Less less)
+{
+    for (size_t i = 1; i < members.size(); ++i) {
+        for (size_t j = i; j > 0 && less(members[j], members[j - 1]); --j)
+            std::swap(members[j], members[j - 1]);
+    }
+}
+
 int RowOf(int length)
 {
     return NoteValueTable::FindRow(length);
@@ -89,15 +101,20 @@ CNotationInterpreter::~CNotationInterpreter() = default;
 
 const SMeasure& CNotationInterpreter::MeasureAt(int tick) const
 {
-    if (!m_pMeasure || tick < m_pMeasure->start || tick >= m_pMeasure->End())
-        m_pMeasure = std::make_unique<SMeasure>(GetMeasureAt(tick));
-    return *m_pMeasure;
+    for (int i = 0; i < m_nKnownMeasures; ++i) {
+        if (tick >= m_measures[i].start && tick < m_measures[i].End())
+            return m_measures[i];
+    }
+    m_measures[1] = m_measures[0];
+    m_measures[0] = GetMeasureAt(tick);
+    m_nKnownMeasures = std::min(m_nKnownMeasures + 1, 2);
+    return m_measures[0];
 }
 
 void CNotationInterpreter::SetRange(int from, int to)
 {
     // The time signatures may have changed since the last run.
-    m_pMeasure.reset();
+    m_nKnownMeasures = 0;
     m_continuations.clear();
     m_nFrom = from;
     m_nTo = std::max(m_pSong ? std::min(to, m_pSong->GetSongEnd()) : to, from);
@@ -138,13 +155,13 @@ int CNotationInterpreter::RunPart(const CEventList& list, CScoreItemArray& array
 
 bool CNotationInterpreter::IsTripletEvent(const CMidiEvent* event) const
 {
-    if (!IsNote(event) || m_endedTriplets.count(event))
+    if (!IsNote(event) || (!m_endedTriplets.empty() && m_endedTriplets.count(event)))
         return false;
-    if (HasNoteAttribute7(event))
-        return true;
     const int length = event->GetLength();
-    return m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
-        && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick()));
+    if (m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
+        && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick())))
+        return true;
+    return HasNoteAttribute7(event);
 }
 
 bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
@@ -177,14 +194,27 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
             break;
         }
     }
-    TieEqualPitches(array);
-    EqualizeChords(array);
-    // Cuts under later notes make new chords to even out; without a cut there are none.
-    if (SplitUnderLaterNotes(array))
+    // The passes go a few measures at a time, in order: nothing they join reaches further than
+    // into the next measure (a tie at the bar line, which finds its partner made already), and
+    // the symbols of a few measures stay in the cache from pass to pass.
+    const std::pair<int, int> range{m_nFrom, m_nTo};
+    for (int from = range.first; from <= range.second;) {
+        const SMeasure& first = MeasureAt(from);
+        const int to = std::min(GetMeasure(first.index + kPassMeasures - 1).Last(), range.second);
+        m_nFrom = from;
+        m_nTo = to;
+        TieEqualPitches(array);
         EqualizeChords(array);
-    BuildChords(array);
-    BeamGroups(array);
-    MarkAccidentalsAndSlurs(array);
+        // Cuts under later notes make new chords to even out; without a cut there are none.
+        if (SplitUnderLaterNotes(array))
+            EqualizeChords(array);
+        BuildChords(array);
+        BeamGroups(array);
+        MarkAccidentalsAndSlurs(array);
+        from = to + 1;
+    }
+    m_nFrom = range.first;
+    m_nTo = range.second;
     return true;
 }
 
@@ -378,11 +408,7 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
         const int pitch = Pitch(members.front());
         if (std::all_of(members.begin(), members.end(), [pitch](CSingleNoteItem* n) { return Pitch(n) == pitch; }))
             continue;
-        // Chords are small: an insertion sort keeps equal lengths in order without a buffer.
-        for (size_t i = 1; i < members.size(); ++i) {
-            for (size_t j = i; j > 0 && members[j]->GetLength() < members[j - 1]->GetLength(); --j)
-                std::swap(members[j], members[j - 1]);
-        }
+        SortMembers(members, [](CSingleNoteItem* a, CSingleNoteItem* b) { return a->GetLength() < b->GetLength(); });
         const int shortest = members.front()->GetLength();
         if (shortest < 1)
             continue;
@@ -529,7 +555,7 @@ void CNotationInterpreter::BuildChords(CScoreItemArray& array)
         if (members.size() < 2)
             continue;
         const int stem = GetGroupStem(members);
-        std::stable_sort(members.begin(), members.end(), [stem](CSingleNoteItem* a, CSingleNoteItem* b) {
+        SortMembers(members, [stem](CSingleNoteItem* a, CSingleNoteItem* b) {
             return stem ? a->GetDisplayNote() > b->GetDisplayNote() : a->GetDisplayNote() < b->GetDisplayNote();
         });
         const int anchor = members.back()->GetDisplayNote();
@@ -624,7 +650,10 @@ void CNotationInterpreter::BeamRun(const std::vector<CSingleNoteItem*>& run, CSc
 
 void CNotationInterpreter::SplitBeamGroup(const std::vector<CSingleNoteItem*>& group, int unit, CScoreItemArray& array)
 {
-    std::vector<CSingleNoteItem*> plain, triplets;
+    std::vector<CSingleNoteItem*>& plain = m_plainScratch;
+    std::vector<CSingleNoteItem*>& triplets = m_tripletScratch;
+    plain.clear();
+    triplets.clear();
     for (size_t i = 0; i < group.size(); ++i) {
         CSingleNoteItem* note = group[i];
         const bool triplet = note->IsTripletNote() && (i == 0 || NoteValueTable::IsTripletRow(RowOf(note->GetLength())));
@@ -639,7 +668,7 @@ void CNotationInterpreter::SplitBeamGroup(const std::vector<CSingleNoteItem*>& g
     const auto tripletIndex = [measureStart](const CSingleNoteItem* n) {
         return (n->GetTick() - measureStart) / (3 * std::max(n->GetLength(), 1));
     };
-    std::vector<CSingleNoteItem*> unitNotes;
+    std::vector<CSingleNoteItem*>& unitNotes = m_unitScratch;
     for (size_t i = 0; i < triplets.size();) {
         unitNotes.assign(1, triplets[i]);
         for (++i; i < triplets.size() && triplets[i]->GetLength() == unitNotes.front()->GetLength()
@@ -656,17 +685,14 @@ void CNotationInterpreter::MakeBeamGroup(const std::vector<CSingleNoteItem*>& gr
     if (group.front()->GetTick() == group.back()->GetTick())
         return;
     const int stem = GetGroupStem(group);
-    ReplaceByBeamGroup(group, array, [stem](CSingleNoteItem& note) {
-        note.SetBeamState(true, note.GetDisplayNote(), note.GetDisplayNote());
-        note.SetStem(stem);
-    });
+    ReplaceByBeamGroup(group, array, stem);
 }
 
 void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array,
-                                              const std::function<void(CSingleNoteItem&)>& prepare)
+                                              int groupStem)
 {
-    std::vector<CSingleNoteItem*> fresh;
-    fresh.reserve(group.size());
+    std::vector<CSingleNoteItem*>& fresh = m_freshScratch;
+    fresh.clear();
     CSingleNoteItem* previous = nullptr;
     for (CSingleNoteItem* member : group) {
         std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewBeamedNoteItem();
@@ -678,7 +704,12 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
         CSingleNoteItem* note = made.release();
         m_interpretee.CopyItemData(member, note);
         note->SetTripletMark(member->HasTripletMark());
-        prepare(*note);
+        if (groupStem == kOwnStems) {
+            note->SetStem(note->GetEventStem());
+        } else {
+            note->SetBeamState(true, note->GetDisplayNote(), note->GetDisplayNote());
+            note->SetStem(groupStem);
+        }
         if (previous)
             m_interpretee.LinkBeamed(previous, note);
         previous = note;
@@ -693,14 +724,16 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
     for (size_t i = 0; i < group.size(); ++i) {
         CSingleNoteItem* old = group[i];
         CSingleNoteItem* note = fresh[i];
-        CSingleNoteItem* tiePrevious = old->GetPrevious();
-        CSingleNoteItem* tieNext = old->GetNext();
-        note->SetPreviousRaw(mapped(tiePrevious));
-        note->SetNextRaw(mapped(tieNext));
-        if (tiePrevious && !inGroup(tiePrevious) && tiePrevious->GetNext() == old)
-            tiePrevious->SetNextRaw(note);
-        if (tieNext && !inGroup(tieNext) && tieNext->GetPrevious() == old)
-            tieNext->SetPreviousRaw(note);
+        if (CSingleNoteItem* tiePrevious = old->GetPrevious()) {
+            note->SetPreviousRaw(mapped(tiePrevious));
+            if (!inGroup(tiePrevious) && tiePrevious->GetNext() == old)
+                tiePrevious->SetNextRaw(note);
+        }
+        if (CSingleNoteItem* tieNext = old->GetNext()) {
+            note->SetNextRaw(mapped(tieNext));
+            if (!inGroup(tieNext) && tieNext->GetPrevious() == old)
+                tieNext->SetPreviousRaw(note);
+        }
     }
     // The members lie in the array in group order: one search finds the first, the others
     // follow it.
@@ -730,9 +763,17 @@ void CNotationInterpreter::MarkAccidentalsAndSlurs(CScoreItemArray& array)
         // One measure at a time: a sign holds to the bar line.
         const int measureLast = MeasureAt(it->first).Last();
         measureNotes.clear();
+        bool signs = false;
         for (; it != array.end() && it->first <= measureLast && it->first <= m_nTo; ++it) {
-            if (CSingleNoteItem* note = BoundNote(it->second))
-                measureNotes.push_back({note, m_interpretee.GetStepKey(note->GetDisplayNote(), false), false});
+            if (CSingleNoteItem* note = BoundNote(it->second)) {
+                measureNotes.push_back({note, 0, false});
+                signs = signs || note->HasSharpOrFlat() || note->HasNaturalSign();
+            }
+        }
+        // Staff positions matter only in a measure with a sign.
+        if (signs) {
+            for (SNote& n : measureNotes)
+                n.step = m_interpretee.GetStepKey(n.note->GetDisplayNote(), false);
         }
         for (size_t i = 0; i < measureNotes.size(); ++i) {
             CSingleNoteItem* p = measureNotes[i].note;
@@ -759,7 +800,7 @@ void CNotationInterpreter::MarkAccidentalsAndSlurs(CScoreItemArray& array)
                     }
                 }
             }
-            if ((!p->HasSharpOrFlat() && !p->HasNaturalSign()) || measureNotes[i].handled)
+            if (!signs || (!p->HasSharpOrFlat() && !p->HasNaturalSign()) || measureNotes[i].handled)
                 continue;
             measureNotes[i].handled = true;
             // The sign in force on this staff position until the bar line, from p's tick on

@@ -12,11 +12,12 @@
 // the staff has cleared the symbols of the range first.
 //
 // User-interface thread only.
-#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "ScoreTime.h"
 
 class CAbstractScoreItem;
 class CEventList;
@@ -25,7 +26,6 @@ class CNotationInterpretee;
 class CScoreItemArray;
 class CSingleNoteItem;
 class CSong;
-struct SMeasure;
 
 class CNotationInterpreter {
 public:
@@ -102,9 +102,10 @@ protected:
     // other side of the stem.
     void PlaceChordHeads(const std::vector<CSingleNoteItem*>& sorted) const;
     // The beam-group notes that take the group's place: event, tick, length, head side and the
-    // tie links are carried over; prepare finishes each new note.
-    void ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array,
-                            const std::function<void(CSingleNoteItem&)>& prepare);
+    // tie links are carried over. With a group stem (0 up, 1 down) every note takes it and draws
+    // a bare head; kOwnStems leaves each note the stem its event gives it (drum voices).
+    static constexpr int kOwnStems = -1;
+    void ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array, int groupStem);
 
     // Whether the note is a triplet in this run: marked in the song or, while marking, on the
     // grid with a triplet value; and no piece of it has had to take a plain value.
@@ -151,5 +152,12 @@ private:
     std::unordered_set<const CMidiEvent*> m_endedTriplets;
     // Notes that an earlier note's bar-line cut showed as its continuation in this run.
     std::unordered_set<const CMidiEvent*> m_continuations;
-    mutable std::unique_ptr<SMeasure> m_pMeasure;
+    // The two measures asked for last: a note across a bar line asks for both in turn.
+    mutable SMeasure m_measures[2];
+    mutable int m_nKnownMeasures = 0;
+    // Working lists of the beam passes, kept from group to group.
+    std::vector<CSingleNoteItem*> m_plainScratch;
+    std::vector<CSingleNoteItem*> m_tripletScratch;
+    std::vector<CSingleNoteItem*> m_unitScratch;
+    std::vector<CSingleNoteItem*> m_freshScratch;
 };

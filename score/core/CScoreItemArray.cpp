@@ -66,7 +66,8 @@ CScoreItemArray::const_iterator CScoreItemArray::FindAnywhere(const CAbstractSco
 void CScoreItemArray::Erase(const_iterator pos, bool free)
 {
     CAbstractScoreItem* item = pos->second;
-    m_spans.erase(item);
+    if (item->GetKind() == SIK_ACCENT)
+        m_spans.erase(item);
     m_items.erase(pos);
     m_bChanged = true;
     if (free && m_bOwning)
@@ -106,7 +107,8 @@ CScoreItemArray::const_iterator CScoreItemArray::Replace(const_iterator found, C
     iterator pos = m_items.erase(found, found);
     CAbstractScoreItem* item = pos->second;
     pos->second = replacement;
-    m_spans.erase(item);
+    if (item->GetKind() == SIK_ACCENT)
+        m_spans.erase(item);
     if (replacement->GetKind() == SIK_ACCENT)
         m_spans.insert(replacement);
     m_bChanged = true;

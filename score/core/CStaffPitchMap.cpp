@@ -41,9 +41,27 @@ int PitchClass(int note)
 
 }  // namespace
 
+CStaffPitchMap::CStaffPitchMap()
+{
+    BuildStepTables();
+}
+
 CStaffPitchMap::CStaffPitchMap(const CMidiTrack& track)
 {
     TakeSettings(track);
+}
+
+void CStaffPitchMap::SetClefs(int first, int second)
+{
+    m_nFirstClef = first;
+    m_nSecondClef = second;
+    BuildStepTables();
+}
+
+void CStaffPitchMap::SetOctaveShift(int shift)
+{
+    m_nOctaveShift = shift;
+    BuildStepTables();
 }
 
 void CStaffPitchMap::TakeSettings(const CMidiTrack& track)
@@ -51,11 +69,20 @@ void CStaffPitchMap::TakeSettings(const CMidiTrack& track)
     m_nFirstClef = track.GetClef(0).GetCode();
     m_nSecondClef = track.GetClef(1).GetCode();
     m_nOctaveShift = track.GetStaffOption();
+    BuildStepTables();
 }
 
-int CStaffPitchMap::GetClefPair() const
+void CStaffPitchMap::BuildStepTables()
 {
-    return (m_nFirstClef & 0xFF) | ((m_nSecondClef & 0xFF) << 8);
+    // Through the virtual mapping of this class only: a subclass that maps notes otherwise
+    // switches the tables off in its constructor.
+    bool tables = m_bTables;
+    m_bTables = false;
+    for (int note = 0; note < 128; ++note) {
+        m_stepKeys[0][note] = static_cast<signed char>(CStaffPitchMap::GetStepKey(note, false));
+        m_stepKeys[1][note] = static_cast<signed char>(CStaffPitchMap::GetStepKey(note, true));
+    }
+    m_bTables = tables;
 }
 
 int CStaffPitchMap::ClefOffset(int kind)
@@ -99,6 +126,8 @@ int CStaffPitchMap::StepToNote(int step) const
 
 int CStaffPitchMap::GetStepKey(int note, bool fold) const
 {
+    if (m_bTables && note >= 0 && note < 128)
+        return m_stepKeys[fold ? 1 : 0][note];
     int s = NoteToStep(note);
     if (s == kNoStep)
         return s;

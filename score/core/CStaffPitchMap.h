@@ -18,19 +18,19 @@ public:
     // What NoteToStep answers for a note that has no place on the staff.
     static constexpr int kNoStep = INT_MIN;
 
-    CStaffPitchMap() = default;
+    CStaffPitchMap();
     // The clefs and octave sign of the track.
     explicit CStaffPitchMap(const CMidiTrack& track);
     virtual ~CStaffPitchMap() = default;
 
     // First and second staff's clef codes (0-2 treble, 3-8 bass, 9-12 C clefs, 13 without pitch,
     // -1 no second staff) and the octave sign (-1 "8va", 0 none, 1 "8vb").
-    void SetClefs(int first, int second) { m_nFirstClef = first; m_nSecondClef = second; }
-    void SetOctaveShift(int shift) { m_nOctaveShift = shift; }
+    void SetClefs(int first, int second);
+    void SetOctaveShift(int shift);
     void TakeSettings(const CMidiTrack& track);
 
     // First staff kind in the low byte, second in the next.
-    virtual int GetClefPair() const;
+    int GetClefPair() const { return (m_nFirstClef & 0xFF) | ((m_nSecondClef & 0xFF) << 8); }
     int GetFirstClef() const { return GetClefPair() & 0xFF; }
     // Steps / 2 by which a clef moves notes: 0 treble, 6 bass, 1, 3, 3, 4 for the C clefs 9-12.
     static int ClefOffset(int kind);
@@ -59,8 +59,17 @@ public:
     // natural sign; flat keys mirror this.
     virtual int SpellNoteInKey(int note, int tick, bool* natural, bool* changed) const;
 
+protected:
+    // The step keys of all 128 notes, worked out when the settings change: the interpreter asks
+    // for them many times a note. A subclass whose steps come from elsewhere turns them off.
+    void SetStepTablesUsed(bool used) { m_bTables = used; }
+
 private:
+    void BuildStepTables();
+
     int m_nFirstClef = 0;
     int m_nSecondClef = -1;
     int m_nOctaveShift = 0;
+    bool m_bTables = true;
+    signed char m_stepKeys[2][128];  // [fold][note]
 };
