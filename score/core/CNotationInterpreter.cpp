@@ -166,41 +166,18 @@ bool CNotationInterpreter::IsTripletEvent(const CMidiEvent* event) const
 
 bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
 {
+    // The list is taken a few measures at a time, in order: the symbols of the events, then the
+    // grouping passes over them, so that the symbols and events they read stay in the cache
+    // from pass to pass. Nothing a pass joins reaches past the first tick after its measures (a
+    // tie to a note on the next bar line): the events there get their symbols first.
     const CEventList& list = *m_pCurrentList;
-    for (auto it = list.lower_bound(m_nFrom), last = list.upper_bound(m_nTo); it != last; ++it) {
-        CMidiEvent* event = AsMidi(it->second);
-        if (!event)
-            continue;
-        switch (event->GetKind()) {
-        case MEK_NOTE:
-            if (m_interpretee.AcceptsNote(event))
-                InterpretNote(event, array);
-            break;
-        case MEK_CONTROL_CHANGE:
-            if (event->GetA() != kExpressionController)
-                break;
-            for (const CAttribute& attribute : event->GetAttributes()) {
-                if (attribute.GetType() == kAttributeDynamics)
-                    m_interpretee.AddDynamicsItem(event, array);
-                else if (attribute.GetType() == kAttributeCrescendo || attribute.GetType() == kAttributeDecrescendo)
-                    m_interpretee.AddAccentItem(event, array);
-            }
-            break;
-        case MEK_REST:
-            if (!m_bSkipStoredRests && ShowsStoredRest(*event) && !array.FindItemOfEvent(event))
-                m_interpretee.AddStoredRestItem(event, array);
-            break;
-        default:
-            break;
-        }
-    }
-    // The passes go a few measures at a time, in order: nothing they join reaches further than
-    // into the next measure (a tie at the bar line, which finds its partner made already), and
-    // the symbols of a few measures stay in the cache from pass to pass.
+    auto event = list.lower_bound(m_nFrom);
+    const auto last = list.upper_bound(m_nTo);
     const std::pair<int, int> range{m_nFrom, m_nTo};
     for (int from = range.first; from <= range.second;) {
-        const SMeasure& first = MeasureAt(from);
-        const int to = std::min(GetMeasure(first.index + kPassMeasures - 1).Last(), range.second);
+        const int to = std::min(GetMeasure(MeasureAt(from).index + kPassMeasures - 1).Last(), range.second);
+        for (; event != last && event->first <= to + 1; ++event)
+            InterpretEvent(event->second, array);
         m_nFrom = from;
         m_nTo = to;
         TieEqualPitches(array);
@@ -216,6 +193,35 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
     m_nFrom = range.first;
     m_nTo = range.second;
     return true;
+}
+
+void CNotationInterpreter::InterpretEvent(CMusicEvent* item, CScoreItemArray& array)
+{
+    CMidiEvent* event = AsMidi(item);
+    if (!event)
+        return;
+    switch (event->GetKind()) {
+    case MEK_NOTE:
+        if (m_interpretee.AcceptsNote(event))
+            InterpretNote(event, array);
+        break;
+    case MEK_CONTROL_CHANGE:
+        if (event->GetA() != kExpressionController)
+            break;
+        for (const CAttribute& attribute : event->GetAttributes()) {
+            if (attribute.GetType() == kAttributeDynamics)
+                m_interpretee.AddDynamicsItem(event, array);
+            else if (attribute.GetType() == kAttributeCrescendo || attribute.GetType() == kAttributeDecrescendo)
+                m_interpretee.AddAccentItem(event, array);
+        }
+        break;
+    case MEK_REST:
+        if (!m_bSkipStoredRests && ShowsStoredRest(*event) && !array.FindItemOfEvent(event))
+            m_interpretee.AddStoredRestItem(event, array);
+        break;
+    default:
+        break;
+    }
 }
 
 void CNotationInterpreter::InterpretNote(CMidiEvent* note, CScoreItemArray& array)

@@ -22,6 +22,7 @@
 class CAbstractScoreItem;
 class CEventList;
 class CMidiEvent;
+class CMusicEvent;
 class CNotationInterpretee;
 class CScoreItemArray;
 class CSingleNoteItem;
@@ -72,6 +73,9 @@ public:
 protected:
     // The current list over [from, to]: symbols of every event, then the grouping passes.
     virtual bool InterpretList(CScoreItemArray& array);
+    // The symbols of one event of the current list: a note, a dynamics or hairpin mark on an
+    // expression event, a stored rest.
+    void InterpretEvent(CMusicEvent* event, CScoreItemArray& array);
     virtual void InterpretNote(CMidiEvent* note, CScoreItemArray& array);
     // Stems and note-head sides of the notes sharing a tick.
     virtual void BuildChords(CScoreItemArray& array);
