@@ -227,7 +227,7 @@ void CNotationInterpreter::InterpretEvent(CMusicEvent* item, CScoreItemArray& ar
 void CNotationInterpreter::InterpretNote(CMidiEvent* note, CScoreItemArray& array)
 {
     // A note that an earlier note's bar-line cut took as its continuation is shown already.
-    if (m_continuations.count(note))
+    if (!m_continuations.empty() && m_continuations.count(note))
         return;
     if (SplitAtBarLine(note, array))
         return;
