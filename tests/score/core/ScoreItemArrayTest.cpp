@@ -209,6 +209,46 @@ TEST_F(ScoreItemArrayTest, TripletRestsOnTheGridOnly)
     }
 }
 
+// Pieces of one note chained in any order end up in tick order, and only the later pieces of
+// an event count as its continuation.
+TEST_F(ScoreItemArrayTest, TiePiecesOfOneNoteStayInTickOrder)
+{
+    CMidiEvent* event = NewNote(0, 1920);
+    CMidiEvent* other = NewNote(1920, 480);
+    event->AddRef();
+    other->AddRef();
+    const auto piece = [](CMidiEvent* e, int tick) {
+        auto item = std::make_unique<CSingleNoteItem>(nullptr);
+        item->SetEvent(e);
+        item->SetTick(tick);
+        item->SetLength(480);
+        return item;
+    };
+    auto a = piece(event, 0), b = piece(event, 480), c = piece(event, 960), d = piece(other, 1920);
+    a->LinkNext(c.get());
+    a->LinkNext(b.get());  // earlier than the pseudo tie that follows: goes in front of it
+    c->LinkNext(d.get());
+    b->LinkNext(d.get());  // later than b's pseudo tie c: appended after it, where it already is
+    EXPECT_EQ(a->GetNext(), b.get());
+    EXPECT_EQ(b->GetNext(), c.get());
+    EXPECT_EQ(c->GetNext(), d.get());
+    EXPECT_EQ(d->GetPrevious(), c.get());
+    EXPECT_TRUE(a->IsUntied());
+    EXPECT_FALSE(b->IsUntied());
+    EXPECT_TRUE(b->IsPseudoTie());
+    EXPECT_FALSE(d->IsPseudoTie());
+    EXPECT_TRUE(d->IsUntied());
+    // A middle piece that goes joins its neighbours.
+    b.reset();
+    EXPECT_EQ(a->GetNext(), c.get());
+    EXPECT_EQ(c->GetPrevious(), a.get());
+    a.reset();
+    c.reset();
+    d.reset();
+    event->Release();
+    other->Release();
+}
+
 TEST_F(ScoreItemArrayTest, KindNames)
 {
     EXPECT_STREQ(GetScoreItemKindName(SIK_SINGLE_NOTE), "Single  ");
