@@ -121,6 +121,44 @@ TEST_F(StaffInterpreteeTest, RebuildingTwiceDoublesNothingAndDropsWhatLiesPastTh
     EXPECT_EQ(staff.GetItems().lower_bound(2 * 1920), staff.GetItems().end());
 }
 
+// A track of two parts shows what the same events in one part show: the passes of the second
+// part go over the first part's symbols again without changing them.
+TEST_F(StaffInterpreteeTest, PartsOfATrackShowAsOne)
+{
+    const auto build = [](TestSong& s, CPart& second) {
+        const auto add = [&s](CPart& part, int tick, int key, int length) {
+            auto* note = new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, length);
+            note->SetTrack(&s.Track(), true);
+            part.GetEvents().Add(note);
+        };
+        for (int tick = 0; tick < 1920; tick += 240)
+            add(s.Part(), tick, 66 + tick / 480, 240);
+        add(s.Part(), 0, 60, 1920);
+        add(second, 1920, 65, 480);
+        add(second, 2400, 66, 960);
+        add(second, 2400, 69, 480);
+    };
+    Restore();
+    TestSong one;
+    build(one, one.Part());
+    one.Cover(2);
+    CStaffInterpretee oneStaff(one.Song(), one.Track());
+    oneStaff.InterpretAll();
+
+    Restore();
+    TestSong two;
+    std::unique_ptr<CPart> part = two.Track().CreatePart(nullptr);
+    part->SetTick(1920);
+    part->SetLength(1920);
+    CPart* second = two.Track().AddPart(std::move(part));
+    build(two, *second);
+    two.Part().SetLength(1920);
+    two.Song().UpdateEnd(true);
+    CStaffInterpretee twoStaff(two.Song(), two.Track());
+    twoStaff.InterpretAll();
+    EXPECT_EQ(DumpSymbols(twoStaff.GetItems()), DumpSymbols(oneStaff.GetItems()));
+}
+
 // What showing a song could be tempted to change: a note cut where the same key continues, a tie
 // to another pitch, triplet marks, stored rests under drum notes, overlapping notes.
 TEST_F(StaffInterpreteeTest, ShowingASongLeavesItsBytesAsTheyWere)
