@@ -21,13 +21,7 @@ CSingleNoteItem* CNotationInterpretee::AddNoteItem(int tick, int length, CMidiEv
 
 CSingleNoteItem* CNotationInterpretee::AddNoteItemForEvent(CMidiEvent* event, CScoreItemArray& array)
 {
-    std::unique_ptr<CSingleNoteItem> item = NewNoteItem();
-    if (!item)
-        return nullptr;
-    item->SetEvent(event);
-    CSingleNoteItem* note = item.release();
-    AddItem(note->GetTick(), note, array);
-    return note;
+    return event ? AddNoteItem(event->GetTick(), event->GetLength(), event, array) : nullptr;
 }
 
 CRestItem* CNotationInterpretee::AddRestItem(int tick, int length, CScoreItemArray& array)

@@ -59,6 +59,19 @@ int Pitch(const CSingleNoteItem* note)
     return note->GetEvent()->GetA();
 }
 
+// The note symbols (with events) of the tick group that starts at the entry, in array order;
+// returns the first entry after the group.
+CScoreItemArray::const_iterator NotesAt(const CScoreItemArray& array, CScoreItemArray::const_iterator it,
+                                        std::vector<CSingleNoteItem*>& members)
+{
+    members.clear();
+    for (const int tick = it->first; it != array.end() && it->first == tick; ++it) {
+        if (CSingleNoteItem* note = BoundNote(it->second))
+            members.push_back(note);
+    }
+    return it;
+}
+
 // The weight of a staff position for the stem of a chord or group: positive below the middle
 // line, negative above it.
 int StemWeight(int stepKey)
@@ -350,6 +363,18 @@ void CNotationInterpreter::MakeTiedChain(const std::vector<SPiece>& pieces, CSco
     }
 }
 
+CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array)
+{
+    auto found = array.FindByEvent(note.GetEvent(), tick, length);
+    if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
+        return piece;
+    auto* piece = static_cast<CSingleNoteItem*>(note.Clone().release());
+    piece->SetTick(tick);
+    piece->SetLength(length);
+    m_interpretee.AddItem(tick, piece, array);
+    return piece;
+}
+
 void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2)
 {
     // Both are filed already and keep their ticks: only lengths, stems and the tie change.
@@ -404,11 +429,7 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
     for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
         const int tick = it->first;
-        members.clear();
-        for (; it != array.end() && it->first == tick; ++it) {
-            if (CSingleNoteItem* note = BoundNote(it->second))
-                members.push_back(note);
-        }
+        it = NotesAt(array, it, members);
         if (!IsGridTick(tick) || members.size() < 2)
             continue;
         const int pitch = Pitch(members.front());
@@ -430,14 +451,7 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
             // The remainder as tied note values, none of it dropped.
             while (excess > 0) {
                 const int length = NoteValueTable::FirstTiedPiece(excess);
-                auto found = array.FindByEvent(member->GetEvent(), position, length);
-                CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr;
-                if (!piece) {
-                    piece = static_cast<CSingleNoteItem*>(member->Clone().release());
-                    piece->SetTick(position);
-                    piece->SetLength(length);
-                    m_interpretee.AddItem(position, piece, array);
-                }
+                CSingleNoteItem* piece = PieceOf(*member, position, length, array);
                 ties.emplace_back(previous, piece);
                 previous = piece;
                 position += length;
@@ -494,14 +508,7 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         for (size_t k = 0; k < cuts.size(); ++k) {
             const int tick = cuts[k];
             const int length = (k + 1 < cuts.size() ? cuts[k + 1] : end) - tick;
-            auto found = array.FindByEvent(p->GetEvent(), tick, length);
-            CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr;
-            if (!piece) {
-                piece = static_cast<CSingleNoteItem*>(previous->Clone().release());
-                piece->SetTick(tick);
-                piece->SetLength(length);
-                m_interpretee.AddItem(tick, piece, array);
-            }
+            CSingleNoteItem* piece = PieceOf(*previous, tick, length, array);
             ties.emplace_back(previous, piece);
             previous = piece;
         }
@@ -552,12 +559,7 @@ void CNotationInterpreter::BuildChords(CScoreItemArray& array)
 {
     std::vector<CSingleNoteItem*> members;
     for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
-        const int tick = it->first;
-        members.clear();
-        for (; it != array.end() && it->first == tick; ++it) {
-            if (CSingleNoteItem* note = BoundNote(it->second))
-                members.push_back(note);
-        }
+        it = NotesAt(array, it, members);
         if (members.size() < 2)
             continue;
         const int stem = GetGroupStem(members);

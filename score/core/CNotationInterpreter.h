@@ -98,6 +98,9 @@ protected:
     bool SplitAtBarLine(CMidiEvent* note, CScoreItemArray& array);
     // One symbol for a note within its measure (tied note values when no value holds it).
     void MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& array);
+    // The piece of the note's event at the tick with the length: the one filed already, else a
+    // copy of the note, filed.
+    CSingleNoteItem* PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array);
     // Gives two filed symbols their lengths and stems from their events and ties them.
     void TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2);
     // Down (1) when the notes' staff positions weigh below the middle line, else up (0).

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "CRepeatEvent.h"
 #include "ProgramDirectory.h"
@@ -58,27 +57,21 @@ protected:
     void SetUp() override
     {
         ScoreFixture::SetUp();
-        m_root = fs::temp_directory_path() / ("kiv-drumset-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "data");
-        fs::create_directories(m_root / "config");
-        kiv::SetDataDirectory((m_root / "data").string());
-        kiv::SetConfigDirectory((m_root / "config").string());
+        m_dirs = std::make_unique<ScopedProgramDirectories>(ScopedProgramDirectories::kEmptyData);
+        m_root = m_dirs->Root();
         g_portInstruments.clear();
     }
     void TearDown() override
     {
         g_portInstruments.clear();
         CDrumAssign::SetSaveFailureHandler(nullptr);
-        kiv::SetDataDirectory("");
-        kiv::SetConfigDirectory("");
-        fs::remove_all(m_root);
+        m_dirs.reset();
         ScoreFixture::TearDown();
     }
-    fs::path UserFile() const { return m_root / "config" / "DrumSet.ini"; }
-    fs::path DefaultFile() const { return m_root / "data" / "DrumSet.ini"; }
+    fs::path UserFile() const { return m_dirs->Config() / "DrumSet.ini"; }
+    fs::path DefaultFile() const { return m_dirs->Data() / "DrumSet.ini"; }
 
+    std::unique_ptr<ScopedProgramDirectories> m_dirs;
     fs::path m_root;
 };
 

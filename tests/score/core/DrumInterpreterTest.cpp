@@ -4,19 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "CDrumAssign.h"
 #include "CDrumStaffInterpretee.h"
 #include "CScoreItemArray.h"
-#include "ProgramDirectory.h"
 #include "ScoreDump.h"
 #include "ScoreTestSong.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The shipped assignment (36 bass drum on position 4, 38 snare on 8, 42 hi-hat on 12, ...),
 // read with an empty configuration directory of the test's own.
@@ -25,22 +19,17 @@ protected:
     void SetUp() override
     {
         ScoreFixture::SetUp();
-        m_config = fs::temp_directory_path() / ("kiv-drums-" + std::to_string(getpid()));
-        fs::remove_all(m_config);
-        kiv::SetConfigDirectory(m_config.string());
-        kiv::SetDataDirectory((fs::path(KIV_SOURCE_DIR) / "data").string());
+        m_dirs = std::make_unique<ScopedProgramDirectories>(ScopedProgramDirectories::kShippedData);
         m_assign = std::make_unique<CDrumAssign>();
     }
     void TearDown() override
     {
         m_assign.reset();
-        kiv::SetConfigDirectory("");
-        kiv::SetDataDirectory("");
-        fs::remove_all(m_config);
+        m_dirs.reset();
         ScoreFixture::TearDown();
     }
 
-    fs::path m_config;
+    std::unique_ptr<ScopedProgramDirectories> m_dirs;
     std::unique_ptr<CDrumAssign> m_assign;
 };
 

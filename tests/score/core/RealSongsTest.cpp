@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <unordered_set>
-#include <unistd.h>
 
 #include "ArchiveHelpers.h"
 #include "CDrumAssign.h"
@@ -16,7 +15,6 @@
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
 #include "CStaffInterpretee.h"
-#include "ProgramDirectory.h"
 #include "ScoreTestSong.h"
 #include "ScoreTime.h"
 
@@ -24,25 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RealSongsTest : public ScoreFixture {
-protected:
-    void SetUp() override
-    {
-        ScoreFixture::SetUp();
-        m_config = fs::temp_directory_path() / ("kiv-realsongs-" + std::to_string(getpid()));
-        fs::remove_all(m_config);
-        kiv::SetConfigDirectory(m_config.string());
-        kiv::SetDataDirectory((fs::path(KIV_SOURCE_DIR) / "data").string());
-    }
-    void TearDown() override
-    {
-        kiv::SetConfigDirectory("");
-        kiv::SetDataDirectory("");
-        fs::remove_all(m_config);
-        ScoreFixture::TearDown();
-    }
-    fs::path m_config;
-};
+class RealSongsTest : public ScoreFixture {};
 
 // The measure-by-measure checks of one voice; failures name the song, the track and the tick.
 void CheckVoice(const CScoreItemArray& items, int songEnd, const std::string& where)
@@ -104,6 +84,7 @@ void CheckNotesShown(const CMidiTrack& track, CNotationInterpretee& staff,
 TEST_F(RealSongsTest, EveryStaffFillsItsMeasuresAndChangesNothing)
 {
     const fs::path folder = fs::path(KIV_TESTDATA_DIR) / "midi" / "songs";
+    const ScopedProgramDirectories dirs(ScopedProgramDirectories::kShippedData);
     int songs = 0;
     for (const auto& file : fs::directory_iterator(folder)) {
         Restore();

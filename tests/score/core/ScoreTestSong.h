@@ -3,8 +3,11 @@
 // of one MIDI track with one part from tick 0 that the tests fill with notes and rests.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "CAttribute.h"
 #include "CBeatMap.h"
@@ -13,6 +16,7 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CSong.h"
+#include "ProgramDirectory.h"
 #include "SongGlobals.h"
 
 class ScoreFixture : public ::testing::Test {
@@ -29,6 +33,43 @@ protected:
     {
         CBeatMap::GetGlobal()->InsertBeat(CBeatMap::GetGlobal()->MeasureToTick(measure, 0, 0), numerator, denominator);
     }
+};
+
+// Directories of the test's own while it lives: an empty configuration directory (the drum
+// assignment reads and writes DrumSet.ini there) and a data directory, either the shipped data
+// or an empty one. Both are put back and removed at the end; the user's own are never touched.
+class ScopedProgramDirectories {
+public:
+    enum EData { kShippedData, kEmptyData };
+
+    explicit ScopedProgramDirectories(EData data)
+        : m_root(std::filesystem::temp_directory_path()
+                 / ("kiv-score-" + std::to_string(getpid()) + "-"
+                    + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(Config());
+        std::filesystem::create_directories(Data());
+        kiv::SetConfigDirectory(Config().string());
+        kiv::SetDataDirectory(data == kShippedData ? (std::filesystem::path(KIV_SOURCE_DIR) / "data").string()
+                                                   : Data().string());
+    }
+    ~ScopedProgramDirectories()
+    {
+        kiv::SetConfigDirectory("");
+        kiv::SetDataDirectory("");
+        std::filesystem::remove_all(m_root);
+    }
+    ScopedProgramDirectories(const ScopedProgramDirectories&) = delete;
+    ScopedProgramDirectories& operator=(const ScopedProgramDirectories&) = delete;
+
+    std::filesystem::path Root() const { return m_root; }
+    std::filesystem::path Config() const { return m_root / "config"; }
+    // The empty data directory (unused with the shipped data).
+    std::filesystem::path Data() const { return m_root / "data"; }
+
+private:
+    std::filesystem::path m_root;
 };
 
 class TestSong {

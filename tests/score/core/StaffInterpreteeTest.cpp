@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 #include "ArchiveHelpers.h"
 #include "CDrumAssign.h"
@@ -15,13 +13,10 @@
 #include "CNotationInterpreter.h"
 #include "CScoreItemArray.h"
 #include "EventUtils.h"
-#include "ProgramDirectory.h"
 #include "ScoreDump.h"
 #include "ScoreTestSong.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class StaffInterpreteeTest : public ScoreFixture {};
 
@@ -163,9 +158,7 @@ TEST_F(StaffInterpreteeTest, PartsOfATrackShowAsOne)
 // to another pitch, triplet marks, stored rests under drum notes, overlapping notes.
 TEST_F(StaffInterpreteeTest, ShowingASongLeavesItsBytesAsTheyWere)
 {
-    const fs::path config = fs::temp_directory_path() / ("kiv-readonly-" + std::to_string(getpid()));
-    fs::remove_all(config);
-    kiv::SetConfigDirectory(config.string());
+    const ScopedProgramDirectories dirs(ScopedProgramDirectories::kShippedData);
     {
         CDrumAssign assign;
         assign.Parse("35:39:44:41:36:43:45:47:38:48:50:51:42:49:46");
@@ -211,8 +204,6 @@ TEST_F(StaffInterpreteeTest, ShowingASongLeavesItsBytesAsTheyWere)
         drumStaff.InterpretAll();
         EXPECT_EQ(StoreBytes(song), before);
     }
-    kiv::SetConfigDirectory("");
-    fs::remove_all(config);
 }
 
 }  // namespace
