@@ -3,16 +3,17 @@
 // a drum track) is interpreted staff by staff, then one 8-bar range of one track is rebuilt
 // after an edit in it. Prints
 //   song_ms=<whole song> range_ms=<one range>
-// each the best of several runs (the machine's other work only ever adds time). Targets: 100 ms
-// and 2 ms.
+// each the best of several runs, in CPU time of the interpreting thread: the work is one thread
+// that never waits, so that is its time on a machine of its own, while other processes of a
+// busy machine would only add the time it waits for a processor. Targets: 100 ms and 2 ms.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "CBeatMap.h"
@@ -39,11 +40,12 @@ constexpr int kRangeRuns = 41;
 constexpr int kEditedTrack = 0;
 constexpr int kEditedBar = 500;
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start)
+// The thread's CPU time in milliseconds.
+double CpuMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double Best(const std::vector<double>& values)
@@ -177,12 +179,12 @@ int main()
         size_t symbols = 0;
         for (int run = 0; run < kSongRuns; ++run) {
             staves.clear();
-            const Clock::time_point start = Clock::now();
+            const double start = CpuMilliseconds();
             for (CMidiTrack* track : tracks) {
                 staves.push_back(MakeStaff(*song, *track, assign));
                 staves.back()->InterpretAll();
             }
-            songTimes.push_back(Milliseconds(start));
+            songTimes.push_back(CpuMilliseconds() - start);
             symbols = 0;
             for (const auto& staff : staves)
                 symbols += staff->GetItems().size();
@@ -197,9 +199,9 @@ int main()
         std::vector<double> rangeTimes;
         for (int run = 0; run < kRangeRuns; ++run) {
             note->SetLength(run % 2 ? length : length + 240);
-            const Clock::time_point start = Clock::now();
+            const double start = CpuMilliseconds();
             staff.Reinterpret({barStart, barStart + 8 * kBar - 1});
-            rangeTimes.push_back(Milliseconds(start));
+            rangeTimes.push_back(CpuMilliseconds() - start);
         }
         note->SetLength(length);
         std::printf("song_ms=%.1f range_ms=%.3f\n", Best(songTimes), Best(rangeTimes));
