@@ -259,7 +259,22 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
         MakeTiedChain(pieces, array);
         return;
     }
-    CSingleNoteItem* item = m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
+    // A note that a beam will likely take (a short value within one beat) is made of the beam
+    // group's class at once: the beam pass then links it where it stands, and gives a plain
+    // note to one it leaves alone. Making every note plain first would make most notes twice.
+    const SMeasure& measure = MeasureAt(note->GetTick());
+    const bool beamable = NoteValueTable::GetBeamCount(RowOf(length)) > 0
+        && measure.BeatStart(note->GetTick()) == measure.BeatStart(note->GetTick() + length - 1);
+    CSingleNoteItem* item = nullptr;
+    if (std::unique_ptr<CSingleNoteItem> made = beamable ? m_interpretee.NewBeamedNoteItem() : nullptr) {
+        made->SetEvent(note);
+        made->SetTick(note->GetTick());
+        made->SetLength(length);
+        item = made.release();
+        m_interpretee.AddItem(item->GetTick(), item, array);
+    } else {
+        item = m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
+    }
     if (!item)
         return;
     item->SetTripletMark(IsTripletEvent(note));
@@ -620,6 +635,7 @@ void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
         }
         begin = end;
     }
+    MakeUnbeamedNotesPlain(array);
 }
 
 void CNotationInterpreter::BeamRun(const std::vector<CSingleNoteItem*>& run, CScoreItemArray& array)
@@ -699,19 +715,29 @@ void CNotationInterpreter::MakeBeamGroup(const std::vector<CSingleNoteItem*>& gr
 void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array,
                                               int groupStem)
 {
+    // A note made of the beam group's class and in no group yet serves as it is; any other
+    // member is replaced by a new one.
     std::vector<CSingleNoteItem*>& fresh = m_freshScratch;
     fresh.clear();
     CSingleNoteItem* previous = nullptr;
     for (CSingleNoteItem* member : group) {
-        std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewBeamedNoteItem();
-        if (!made) {
-            for (CSingleNoteItem* item : fresh)
-                delete item;
-            return;
+        CSingleNoteItem* note = member;
+        if (!IsUnlinkedBeamNote(*member)) {
+            std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewBeamedNoteItem();
+            if (!made) {
+                for (size_t i = 0; i < fresh.size(); ++i) {
+                    if (fresh[i] != group[i])
+                        delete fresh[i];
+                }
+                return;
+            }
+            note = made.release();
+            m_interpretee.CopyItemData(member, note);
+            note->SetTripletMark(member->HasTripletMark());
+        } else {
+            // As a new member would be: outside any chord.
+            note->SetBeamState(false, -1, -1);
         }
-        CSingleNoteItem* note = made.release();
-        m_interpretee.CopyItemData(member, note);
-        note->SetTripletMark(member->HasTripletMark());
         if (groupStem == kOwnStems) {
             note->SetStem(note->GetEventStem());
         } else {
@@ -723,39 +749,80 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
         previous = note;
         fresh.push_back(note);
     }
-    // Groups are a few notes: a linear search finds a member's replacement.
-    const auto mapped = [&](CSingleNoteItem* item) {
-        auto it = std::find(group.begin(), group.end(), item);
-        return it != group.end() ? fresh[size_t(it - group.begin())] : item;
-    };
-    const auto inGroup = [&](CSingleNoteItem* item) { return std::find(group.begin(), group.end(), item) != group.end(); };
-    for (size_t i = 0; i < group.size(); ++i) {
-        CSingleNoteItem* old = group[i];
-        CSingleNoteItem* note = fresh[i];
-        if (CSingleNoteItem* tiePrevious = old->GetPrevious()) {
-            note->SetPreviousRaw(mapped(tiePrevious));
-            if (!inGroup(tiePrevious) && tiePrevious->GetNext() == old)
-                tiePrevious->SetNextRaw(note);
-        }
-        if (CSingleNoteItem* tieNext = old->GetNext()) {
-            note->SetNextRaw(mapped(tieNext));
-            if (!inGroup(tieNext) && tieNext->GetPrevious() == old)
-                tieNext->SetPreviousRaw(note);
-        }
-    }
+    TakeOverTies(group, fresh);
     // The members lie in the array in group order: one search finds the first, the others
     // follow it.
     auto position = array.FindPosition(group.front());
     for (size_t i = 0; i < group.size(); ++i) {
         CSingleNoteItem* old = group[i];
-        // Its links now belong to its replacement: it must not join its neighbours on the way out.
-        old->SetPreviousRaw(nullptr);
-        old->SetNextRaw(nullptr);
+        if (fresh[i] == old)
+            continue;
         position = array.FindPosition(old, position);
         if (position != array.end())
             position = array.Replace(position, fresh[i]);
         else
             m_interpretee.AddItem(fresh[i]->GetTick(), fresh[i], array);
+    }
+}
+
+bool CNotationInterpreter::IsUnlinkedBeamNote(const CSingleNoteItem& note)
+{
+    return note.GetKind() == SIK_BEAM_NOTE && !note.GetGroupPrevious() && !note.GetGroupNext();
+}
+
+void CNotationInterpreter::TakeOverTies(const std::vector<CSingleNoteItem*>& olds,
+                                        const std::vector<CSingleNoteItem*>& replacements)
+{
+    // Groups are a few notes: a linear search finds a member's replacement.
+    const auto mapped = [&](CSingleNoteItem* item) {
+        auto it = std::find(olds.begin(), olds.end(), item);
+        return it != olds.end() ? replacements[size_t(it - olds.begin())] : item;
+    };
+    const auto among = [&](CSingleNoteItem* item) { return std::find(olds.begin(), olds.end(), item) != olds.end(); };
+    for (size_t i = 0; i < olds.size(); ++i) {
+        CSingleNoteItem* old = olds[i];
+        CSingleNoteItem* note = replacements[i];
+        CSingleNoteItem* tiePrevious = old->GetPrevious();
+        CSingleNoteItem* tieNext = old->GetNext();
+        if (tiePrevious) {
+            note->SetPreviousRaw(mapped(tiePrevious));
+            if (!among(tiePrevious) && tiePrevious->GetNext() == old)
+                tiePrevious->SetNextRaw(note);
+        }
+        if (tieNext) {
+            note->SetNextRaw(mapped(tieNext));
+            if (!among(tieNext) && tieNext->GetPrevious() == old)
+                tieNext->SetPreviousRaw(note);
+        }
+    }
+    // The links now belong to the replacements: an old note must not join its neighbours on
+    // the way out.
+    for (size_t i = 0; i < olds.size(); ++i) {
+        if (olds[i] != replacements[i]) {
+            olds[i]->SetPreviousRaw(nullptr);
+            olds[i]->SetNextRaw(nullptr);
+        }
+    }
+}
+
+void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
+{
+    std::vector<CSingleNoteItem*> one(1), plain(1);
+    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+        CSingleNoteItem* note = BoundNote(it->second);
+        if (!note || !IsUnlinkedBeamNote(*note))
+            continue;
+        std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewNoteItem();
+        if (!made)
+            continue;
+        m_interpretee.CopyItemData(note, made.get());
+        made->SetTripletMark(note->HasTripletMark());
+        made->SetBeamState(note->IsBeamed(), note->GetStemAnchorNote(), note->GetTupletNumberNote());
+        made->SetStem(note->GetStem());
+        one[0] = note;
+        plain[0] = made.get();
+        TakeOverTies(one, plain);
+        it = array.Replace(it, made.release());
     }
 }
 

@@ -113,6 +113,13 @@ protected:
     // a bare head; kOwnStems leaves each note the stem its event gives it (drum voices).
     static constexpr int kOwnStems = -1;
     void ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array, int groupStem);
+    // A note of the beam group's class that is in no group (yet).
+    static bool IsUnlinkedBeamNote(const CSingleNoteItem& note);
+    // Each replacement takes over the tie links of the note it replaces (links between replaced
+    // notes go to the replacements); the replaced notes are left without links.
+    static void TakeOverTies(const std::vector<CSingleNoteItem*>& olds, const std::vector<CSingleNoteItem*>& replacements);
+    // Notes made of the beam group's class that no beam took become plain notes.
+    void MakeUnbeamedNotesPlain(CScoreItemArray& array);
 
     // Whether the note is a triplet in this run: marked in the song or, while marking, on the
     // grid with a triplet value; and no piece of it has had to take a plain value.
