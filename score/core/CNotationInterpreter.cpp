@@ -138,16 +138,23 @@ void CNotationInterpreter::SetRange(int from, int to)
 int CNotationInterpreter::Run(CScoreItemArray& array)
 {
     m_openSlurs.clear();
-    int result = 0;
+    std::vector<const CEventList*> lists;
     if (const CMidiTrack* track = m_interpretee.GetTrack()) {
         for (const auto& entry : track->GetParts()) {
             const CPart* part = entry.second.get();
-            if (GetPartClassCode(part) != 2 || part->GetEvents().empty())
-                continue;
-            result |= RunPart(part->GetEvents(), array);
+            if (GetPartClassCode(part) == 2 && !part->GetEvents().empty())
+                lists.push_back(&part->GetEvents());
         }
     }
-    FillRests({m_nFrom, m_nTo}, array);
+    // With one part (the usual case) a measure's rests are final once its passes are done:
+    // InterpretList makes them while the measure's symbols are at hand.
+    m_bFillRestsInPasses = lists.size() == 1;
+    int result = 0;
+    for (const CEventList* list : lists)
+        result |= RunPart(*list, array);
+    if (!m_bFillRestsInPasses)
+        FillRests({m_nFrom, m_nTo}, array);
+    m_bFillRestsInPasses = false;
     if (AddRepeatMarks(array))
         result = 1;
     if (result)
@@ -201,6 +208,8 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         BuildChords(array);
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
+        if (m_bFillRestsInPasses)
+            FillRests({from, to}, array);
         from = to + 1;
     }
     m_nFrom = range.first;
@@ -750,14 +759,14 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
         fresh.push_back(note);
     }
     TakeOverTies(group, fresh);
-    // The members lie in the array in group order: one search finds the first, the others
-    // follow it.
-    auto position = array.FindPosition(group.front());
+    // The members lie in the array in group order: one search finds the first replaced one,
+    // the others follow it.
+    auto position = array.end();
     for (size_t i = 0; i < group.size(); ++i) {
         CSingleNoteItem* old = group[i];
         if (fresh[i] == old)
             continue;
-        position = array.FindPosition(old, position);
+        position = position == array.end() ? array.FindPosition(old) : array.FindPosition(old, position);
         if (position != array.end())
             position = array.Replace(position, fresh[i]);
         else

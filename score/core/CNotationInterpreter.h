@@ -161,6 +161,8 @@ private:
     int m_nTo = 0;
     bool m_bMarkTriplets = true;
     bool m_bSkipStoredRests = false;
+    // Run has one part: InterpretList fills the rests of its measures as it goes.
+    bool m_bFillRestsInPasses = false;
     std::vector<SOpenSlur> m_openSlurs;
     // Triplets that a cut into plain values ended for this run.
     std::unordered_set<const CMidiEvent*> m_endedTriplets;
