@@ -54,6 +54,15 @@ CMidiEvent& LoopMarkerEvent()
     return marker;
 }
 
+}  // namespace
+
+int GetLoopMarkerTick()
+{
+    return LoopMarkerEvent().GetTick();
+}
+
+namespace {
+
 [[noreturn]] void ThrowCutShort()
 {
     throw CArchiveException(CArchiveException::endOfFile);

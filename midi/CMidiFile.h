@@ -78,3 +78,7 @@ private:
     CString m_strAuthor;
     bool m_bLimitShown = false;
 };
+
+// The tick of the last loop marker (controller 111) a read found; it counts only when that read
+// set the game-engine loop setting's enabled value. User-interface thread.
+int GetLoopMarkerTick();
