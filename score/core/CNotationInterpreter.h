@@ -12,7 +12,6 @@
 // the staff has cleared the symbols of the range first.
 //
 // User-interface thread only.
-#include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -64,7 +63,7 @@ public:
     // (collision as the input method says); returns the length of the last one.
     int PlaceRests(int first, int last, int maximum, CScoreItemArray& array, bool make);
     // An empty measure's rests: the measure length as note values; after a plain value the
-    // dotted one below it is skipped (7/8: a quarter and a dotted eighth). Nothing when the
+    // dotted one below it is skipped (7/8: a half and a dotted quarter). Nothing when the
     // measure holds a rest.
     void AddMeasureRests(const SMeasure& measure, CScoreItemArray& array);
 
@@ -124,8 +123,8 @@ protected:
     // Whether the note is a triplet in this run: marked in the song or, while marking, on the
     // grid with a triplet value; and no piece of it has had to take a plain value.
     bool IsTripletEvent(const CMidiEvent* event) const;
-    // The measure holding the tick; the last answer is kept, since the passes ask measure by
-    // measure.
+    // The measure holding the tick; the last two answers are kept, since the passes ask
+    // measure by measure.
     const SMeasure& MeasureAt(int tick) const;
 
     CNotationInterpretee& m_interpretee;

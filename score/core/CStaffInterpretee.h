@@ -1,6 +1,6 @@
 #pragma once
-// The window-free part of a staff: the interpretee of a normal staff (Part of every score row
-// and of printing), with its symbol array and its interpreter, rebuilding the symbols of a tick
+// The window-free side of a staff, which the score rows and printing build on: the interpretee
+// of a normal staff with its symbol array and its interpreter, rebuilding the symbols of a tick
 // range after a change. A range is widened to whole measures and over every tie, slur and beam
 // group that reaches into it, so that nothing is left half rebuilt.
 //

@@ -120,6 +120,9 @@ TEST_F(ScoreItemArrayTest, PiecesOfAnEventInTheNextMeasureAreCollectedNotFound)
     EXPECT_FALSE(array.CollectItemsOfEvent(event, found));
     EXPECT_EQ(array.FindByEvent(event, 1920, 480)->second, second);
     EXPECT_EQ(array.FindByEvent(event, 1920, 479), array.end());
+    EXPECT_EQ(array.FindByKind(SIK_SINGLE_NOTE, 1920, 480, 60), second);
+    EXPECT_EQ(array.FindByKind(SIK_SINGLE_NOTE, 1920, 480, 62), nullptr);
+    EXPECT_EQ(array.FindByKind(SIK_REST, 1920, 480, 60), nullptr);
     array.RemoveAll();
     event->Release();
 }
