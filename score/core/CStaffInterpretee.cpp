@@ -123,49 +123,56 @@ std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& arra
         return range;
     // [from, end): from the start of the first measure to the start of the measure after the
     // last; a symbol on that bar line belongs to the next measure and stays.
-    int from = GetMeasureAt(range.first).start;
+    int from = range.first;
     int end = range.second + 1;
-    const SMeasure after = GetMeasureAt(end);
-    if (after.start != end)
-        end = after.End();
     std::vector<CAbstractScoreItem*> work;
-    for (auto it = array.lower_bound(m_song.GetSongEnd()); it != array.end(); ++it)
-        work.push_back(it->second);
-    for (auto it = array.lower_bound(from), last = array.lower_bound(end); it != last; ++it)
-        work.push_back(it->second);
-    // Everything tied, slurred or beamed to a doomed note goes with it, however far the links
-    // reach.
     std::unordered_set<CAbstractScoreItem*> doomed;
     std::vector<CAbstractScoreItem*> order;
-    while (!work.empty()) {
-        CAbstractScoreItem* item = work.back();
-        work.pop_back();
-        if (!item || !doomed.insert(item).second)
-            continue;
-        order.push_back(item);
-        if (CSingleNoteItem* note = AsNoteItem(item)) {
-            for (CAbstractScoreItem* linked : {static_cast<CAbstractScoreItem*>(note->GetPrevious()),
-                                               static_cast<CAbstractScoreItem*>(note->GetNext()),
-                                               static_cast<CAbstractScoreItem*>(note->GetSlurFrom()),
-                                               static_cast<CAbstractScoreItem*>(note->GetSlurTo()),
-                                               static_cast<CAbstractScoreItem*>(note->GetGroupPrevious()),
-                                               static_cast<CAbstractScoreItem*>(note->GetGroupNext())})
-                work.push_back(linked);
+    // What a widening takes in may be linked further: the widened measures are cleared too,
+    // until they hold nothing.
+    for (bool first = true;; first = false) {
+        from = GetMeasureAt(from).start;
+        const SMeasure after = GetMeasureAt(end);
+        if (after.start != end)
+            end = after.End();
+        if (!first && (array.empty() || array.lower_bound(from) == array.lower_bound(end)))
+            break;
+        // Symbols past the song's end go whatever the range.
+        for (auto it = array.lower_bound(m_song.GetSongEnd()); it != array.end(); ++it)
+            work.push_back(it->second);
+        for (auto it = array.lower_bound(from), last = array.lower_bound(end); it != last; ++it)
+            work.push_back(it->second);
+        // Everything tied, slurred or beamed to a doomed note goes with it, however far the
+        // links reach.
+        doomed.clear();
+        order.clear();
+        while (!work.empty()) {
+            CAbstractScoreItem* item = work.back();
+            work.pop_back();
+            if (!item || !doomed.insert(item).second)
+                continue;
+            order.push_back(item);
+            if (CSingleNoteItem* note = AsNoteItem(item)) {
+                for (CAbstractScoreItem* linked : {static_cast<CAbstractScoreItem*>(note->GetPrevious()),
+                                                   static_cast<CAbstractScoreItem*>(note->GetNext()),
+                                                   static_cast<CAbstractScoreItem*>(note->GetSlurFrom()),
+                                                   static_cast<CAbstractScoreItem*>(note->GetSlurTo()),
+                                                   static_cast<CAbstractScoreItem*>(note->GetGroupPrevious()),
+                                                   static_cast<CAbstractScoreItem*>(note->GetGroupNext())})
+                    work.push_back(linked);
+            }
+        }
+        // Whole chains go: no piece joins its neighbours on the way out.
+        for (CAbstractScoreItem* item : order) {
+            if (CSingleNoteItem* note = AsNoteItem(item))
+                note->DetachTies();
+        }
+        for (CAbstractScoreItem* item : order) {
+            const auto [first, last] = item->GetTickSpan();
+            from = std::min(from, first);
+            end = std::max(end, last + 1);
+            array.RemoveAnywhere(item);
         }
     }
-    // Whole chains go: no piece joins its neighbours on the way out.
-    for (CAbstractScoreItem* item : order) {
-        if (CSingleNoteItem* note = AsNoteItem(item))
-            note->DetachTies();
-    }
-    for (CAbstractScoreItem* item : order) {
-        const auto [first, last] = item->GetTickSpan();
-        from = std::min(from, first);
-        end = std::max(end, last + 1);
-        array.RemoveAnywhere(item);
-    }
-    // What the widening took in may be linked further: clear the widened measures too.
-    if (!array.empty() && array.lower_bound(from) != array.lower_bound(end))
-        return ClearForReinterpret(array, {from, end - 1});
     return {from, end - 1};
 }
