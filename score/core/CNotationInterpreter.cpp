@@ -650,15 +650,19 @@ void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
 void CNotationInterpreter::BeamRun(const std::vector<CSingleNoteItem*>& run, CScoreItemArray& array)
 {
     const SMeasure measure = MeasureAt(run.front()->GetTick());
-    std::vector<CSingleNoteItem*> group;
+    // Half a 4/4 measure per group when the rest of the run holds only eighths and longer
+    // values; a beat otherwise, in every metre. The rest of the run from pos holds only those
+    // once pos has passed the last other value.
+    size_t otherEnd = 0;
+    for (size_t i = 0; i < run.size(); ++i) {
+        const int row = RowOf(run[i]->GetLength());
+        if (row != 7 && !(row >= 0 && row < 5))
+            otherEnd = i + 1;
+    }
+    const bool fourFour = measure.numerator == 4 && measure.denominator == 4;
+    std::vector<CSingleNoteItem*>& group = m_groupScratch;
     for (size_t pos = 0; pos < run.size();) {
-        // Half a 4/4 measure per group when the rest of the run holds only eighths and longer
-        // values; a beat otherwise, in every metre.
-        const bool eighthsOnly = std::all_of(run.begin() + long(pos), run.end(), [](const CSingleNoteItem* n) {
-            const int row = RowOf(n->GetLength());
-            return row == 7 || (row >= 0 && row < 5);
-        });
-        const int unit = measure.numerator == 4 && measure.denominator == 4 && eighthsOnly ? 960 : 480;
+        const int unit = fourFour && pos >= otherEnd ? 960 : 480;
         while (pos < run.size() && !IsBeamable(run[pos]))
             ++pos;
         if (pos == run.size())

@@ -171,6 +171,7 @@ private:
     mutable SMeasure m_measures[2];
     mutable int m_nKnownMeasures = 0;
     // Working lists of the beam passes, kept from group to group.
+    std::vector<CSingleNoteItem*> m_groupScratch;
     std::vector<CSingleNoteItem*> m_plainScratch;
     std::vector<CSingleNoteItem*> m_tripletScratch;
     std::vector<CSingleNoteItem*> m_unitScratch;
