@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "ArchiveHelpers.h"
+#include "SongFileBytes.h"
 #include "CDrumAssign.h"
 #include "CDrumStaffInterpretee.h"
 #include "CKivSong.h"
@@ -93,7 +93,7 @@ TEST_F(RealSongsTest, EveryStaffFillsItsMeasuresAndChangesNothing)
         CSMFImporter importer(&song);
         ASSERT_TRUE(importer.ImportFile(file.path().string().c_str())) << file.path();
         ++songs;
-        const std::vector<BYTE> before = StoreBytes(song);
+        const std::vector<BYTE> before = StoreSongFile(song);
         for (CTrack* track : song.GetTracks()) {
             auto* midi = dynamic_cast<CMidiTrack*>(track);
             if (!midi || !IsMidiKind(midi->GetKind()))
@@ -115,7 +115,7 @@ TEST_F(RealSongsTest, EveryStaffFillsItsMeasuresAndChangesNothing)
                 CheckNotesShown(*midi, staff, {&staff.GetItems()}, where);
             }
         }
-        EXPECT_EQ(StoreBytes(song), before) << file.path();
+        EXPECT_EQ(StoreSongFile(song), before) << file.path();
     }
     EXPECT_GE(songs, 8);
 }

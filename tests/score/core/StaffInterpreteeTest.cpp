@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "ArchiveHelpers.h"
+#include "SongFileBytes.h"
 #include "CDrumAssign.h"
 #include "CDrumStaffInterpretee.h"
 #include "CKivSong.h"
@@ -195,14 +195,14 @@ TEST_F(StaffInterpreteeTest, ShowingASongLeavesItsBytesAsTheyWere)
         add(drums, new CMidiEvent(0, 9, 0, MEK_NOTE, 42, 100, 0, 240));
         add(drums, new CMidiEvent(0, 9, 0, MEK_REST, 0, 0, 0, 480))->SetStem(0);
         song.UpdateEnd(true);
-        const std::vector<BYTE> before = StoreBytes(song);
+        const std::vector<BYTE> before = StoreSongFile(song);
 
         CStaffInterpretee staff(song, *melody);
         staff.InterpretAll();
         staff.Reinterpret({1920, 1920});
         CDrumStaffInterpretee drumStaff(song, *drums, assign);
         drumStaff.InterpretAll();
-        EXPECT_EQ(StoreBytes(song), before);
+        EXPECT_EQ(StoreSongFile(song), before);
     }
 }
 
