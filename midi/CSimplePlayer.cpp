@@ -1,5 +1,6 @@
 #include "CSimplePlayer.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,13 @@ constexpr UINT kInitialPeriodMs = 100;
 constexpr int kQuitAttempts = 30;
 constexpr int kStopChecks = 50;
 constexpr auto kStopCheckInterval = std::chrono::milliseconds(100);
+// Below the synthesizer's renderer, which must never wait for the scheduler; the scheduler's
+// output is stamped ahead, so it only needs to run within the output latency.
+constexpr int kMidiThreadRealtimePriority = 50;
+
+enum ELowPriorityNotice : int { NOTICE_NONE, NOTICE_PENDING, NOTICE_TAKEN };
+// Relaxed: the value carries no other data.
+std::atomic<int> g_lowPriorityNotice{NOTICE_NONE};
 
 }  // namespace
 
@@ -29,9 +37,12 @@ CSimplePlayer::CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackCloc
         m_pMidiThread->AddListener(listener);
     m_pMidiThread->SetSong(song);
     m_pThread = new CSyncThread(*m_pMidiThread);
-    // Without the right to raise it the thread runs at the normal priority; its output is
-    // stamped, so it only needs to keep ahead of the output latency.
-    m_pThread->SetPriority(THREAD_PRIORITY_HIGHEST);
+    // Without the right to raise it the thread runs at the normal priority, which is never a
+    // failure: the output is stamped ahead and holds on all but a crowded machine.
+    if (m_pThread->RaiseForTiming(kMidiThreadRealtimePriority) == kiv::TimingPriority::kNormal) {
+        int none = NOTICE_NONE;
+        g_lowPriorityNotice.compare_exchange_strong(none, NOTICE_PENDING, std::memory_order_relaxed);
+    }
     m_pMidiThread->SetThreadId(m_pThread->GetThreadId());
     ready.Wait(INFINITE);
 }
@@ -48,6 +59,12 @@ CSimplePlayer::~CSimplePlayer()
     // The thread object must outlive the thread that runs on it.
     m_pThread = nullptr;
     m_pMidiThread.reset();
+}
+
+bool CSimplePlayer::TakeLowPriorityNotice()
+{
+    int pending = NOTICE_PENDING;
+    return g_lowPriorityNotice.compare_exchange_strong(pending, NOTICE_TAKEN, std::memory_order_relaxed);
 }
 
 DWORD CSimplePlayer::GetThreadId() const
