@@ -429,19 +429,25 @@ int main(int argc, char** argv)
     } else if (CDirectMusicPort* capture = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kCapturePortId)) {
         CMidiDeviceDX device("capture", capture);
         kiv::MemoryMidiPorts::TakeCaptured();
-        // Taken in small portions, so that the port's log never grows long on the MIDI thread.
-        auto take = [&] {
-            for (const kiv::CapturedMidiMessage& message : kiv::MemoryMidiPorts::TakeCaptured()) {
+        // Taken in small portions, so that the port's log never grows long on the MIDI thread,
+        // and kept whole until playback ends: freeing here what the MIDI thread allocated would
+        // take its allocator's lock, which this thread, at normal priority, may hold while it
+        // waits for a processor.
+        std::vector<std::vector<kiv::CapturedMidiMessage>> batches;
+        batches.reserve(size_t(options.seconds * 20) + 16);
+        auto take = [&] { batches.push_back(kiv::MemoryMidiPorts::TakeCaptured()); };
+        Play(song, device, options, start, stallsMade, take);
+        take();
+        for (const auto& batch : batches) {
+            for (const kiv::CapturedMidiMessage& message : batch) {
                 const MidiStamp handedOver = message.HandedOver();
                 const MidiStamp stamp = message.stamp != 0 ? message.stamp : handedOver;
                 if (message.stamp != 0)
                     margins.push_back(message.stamp - handedOver);
                 played.push_back(MakePlayed(message.bytes.data(), message.bytes.size(), std::max(stamp, handedOver),
-                                        handedOver > stamp));
+                                            handedOver > stamp));
             }
-        };
-        Play(song, device, options, start, stallsMade, take);
-        take();
+        }
     } else {
         std::fprintf(stderr, "playback_timing: no capture port\n");
         result = 1;

@@ -182,7 +182,7 @@ struct FluidSynthPort::Synth {
         if (stamp == 0)
             return first;
         const MidiStamp ahead = std::clamp(stamp - firstTime, -kFarAhead, kFarAhead);
-        // Division truncates towards zero: rounding up for the past, made to for the future.
+        // Division truncates towards zero, which rounds the past up; the future is rounded up here.
         const MidiStamp scaled = ahead * sampleRate;
         return first + (scaled > 0 ? (scaled + 999'999'999) / 1'000'000'000 : scaled / 1'000'000'000);
     }
