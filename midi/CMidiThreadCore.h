@@ -51,8 +51,8 @@ public:
     // What a message's stamp adds to its ideal time, the scheduler's look-ahead: a message is
     // handed over up to a period after its ideal time, and later still when the thread waits for
     // a processor, so this covers a period and the waits of a busy desktop where the thread may
-    // not be raised above normal scheduling (up to 30 ms measured with four busy processes and
-    // builds beside them). Every message then reaches the port before it must sound.
+    // not be raised above normal scheduling (waits of nearly 40 ms measured on a machine loaded
+    // past its processors). Every message then reaches the port before it must sound.
     static constexpr kiv::MidiStamp kOutputLatency = 50'000'000;  // ns
 
     // The clock must outlive the scheduler.
