@@ -1,12 +1,12 @@
 #include "CIniFile.h"
 
 #include "CPrivateProfile.h"
-#include "ShellUtils.h"
+#include "ProgramDirectory.h"
 
 #include <cstring>
 
 CIniFile::CIniFile(const char* name, BOOL isPath)
-    : m_strPath(isPath ? CString(name) : GetModuleDirectory() + name)
+    : m_strPath(isPath ? CString(name) : CString(kiv::GetConfigFilePath(name ? name : "")))
 {
 }
 

@@ -7,11 +7,14 @@
 #include "CWinApp.h"
 #include "ShellUtils.h"
 
-#include <QFontMetrics>
-#include <QWidget>
+namespace {
+// The status bar's notice that a pane moved (a message of this window class's own).
+constexpr UINT WM_PANE_LAYOUT = WM_USER + 1;
+}  // namespace
 
 CProgressBar::CProgressBar(const char* text, int sizePercent, int maximum, BOOL smooth, int pane)
 {
+    HandleMessage(WM_PANE_LAYOUT, &CProgressBar::OnPaneLayout);
     Create(text, sizePercent, maximum, smooth, pane);
 }
 
@@ -41,13 +44,21 @@ BOOL CProgressBar::Create(const char* text, int sizePercent, int maximum, BOOL s
     SetRange32(0, maximum);
     SetStep(1);
     ShowWindow(SW_SHOW);
-    GetWidget()->raise();
+    BringWindowToTop();
     m_strText = text ? text : "";
     m_nSize = sizePercent;
     m_nPane = pane;
     m_strPrevText = bar->GetPaneText(pane);
+    bar->AddPaneLayoutListener(this, WM_PANE_LAYOUT);
     Resize();
     return TRUE;
+}
+
+LRESULT CProgressBar::OnPaneLayout(WPARAM pane, LPARAM)
+{
+    if (int(pane) == m_nPane)
+        Resize();
+    return 0;
 }
 
 void CProgressBar::Resize()
@@ -59,8 +70,10 @@ void CProgressBar::Resize()
     CRect r;
     bar->GetItemRect(m_nPane, &r);
     if (!m_strText.IsEmpty()) {
-        QFontMetrics fm(bar->GetWidget()->font());
-        r.left += fm.horizontalAdvance(QString::fromUtf8(m_strText.c_str())) + 4 * fm.horizontalAdvance(QLatin1Char(' '));
+        CClientDC dc(bar);
+        CFont* old = dc.SelectObject(bar->GetFont());
+        r.left += dc.GetTextExtent(m_strText).cx + 4 * dc.GetTextExtent(" ").cx;
+        dc.SelectObject(old);
     }
     r.right -= (100 - m_nSize) * r.Width() / 100;
     if (r.right < r.left)
@@ -72,12 +85,6 @@ void CProgressBar::Resize()
         MoveWindow(&r, TRUE);
         m_rcLast = r;
     }
-}
-
-BOOL CProgressBar::OnEraseBkgnd(CDC* dc)
-{
-    Resize();
-    return CProgressCtrl::OnEraseBkgnd(dc);
 }
 
 int CProgressBar::SetPos(int pos)

@@ -1,6 +1,7 @@
 #pragma once
 // A progress bar inside a pane of the main window's status bar, to the right of a text that
-// the pane shows meanwhile; Clear gives the pane its text back.
+// the pane shows meanwhile; Clear gives the pane its text back. It lays itself out again
+// whenever its pane's rectangle changes (the status bar resized), never while painting.
 #include "CProgressCtrl.h"
 
 class CStatusBar;
@@ -17,11 +18,8 @@ public:
     // Lays the bar out in its pane again (the pane's size or text changed).
     void Resize();
 
-protected:
-    // Every repaint lays the bar out again, so it follows its pane.
-    BOOL OnEraseBkgnd(CDC* dc) override;
-
 private:
+    LRESULT OnPaneLayout(WPARAM pane, LPARAM);
     CStatusBar* GetStatusBar() const;
     int m_nSize = 100;     // percent of the pane's free width
     int m_nPane = 0;

@@ -2,9 +2,6 @@
 
 #include "CDC.h"
 
-#include <QCursor>
-#include <QWidget>
-
 #include <cstdlib>
 
 CTabCtrlEx::CTabCtrlEx() { HandleNotifyReflectEx(TCN_SELCHANGING, &CTabCtrlEx::OnSelChanging); }
@@ -102,10 +99,12 @@ LRESULT CTabCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CTabCtrlEx::OnSelChanging(NMHDR*, LRESULT* result)
 {
-    QPoint pos = GetWidget()->mapFromGlobal(QCursor::pos());
+    CPoint pos;
+    GetCursorPos(&pos);
+    ScreenToClient(&pos);
     if (const MSG* msg = GetCurrentMessage(); msg && msg->message == WM_LBUTTONDOWN)
-        pos = QPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
-    int hit = HitTest(CPoint(pos.x(), pos.y()));
+        pos = CPoint(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
+    int hit = HitTest(pos);
     *result = (hit < 0 || !IsTabEnabled(hit) || !ActivePageAllowsLeave()) ? TRUE : FALSE;
     return TRUE;
 }

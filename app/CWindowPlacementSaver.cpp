@@ -1,9 +1,8 @@
 #include "CWindowPlacementSaver.h"
 
 #include "CWnd.h"
+#include "KeyState.h"
 #include "WindowPlacement.h"
-
-#include <QGuiApplication>
 
 CWindowPlacementSaver::CWindowPlacementSaver(const char* section) : m_strSection(section) {}
 
@@ -12,8 +11,9 @@ BOOL CWindowPlacementSaver::Restore(CWnd* wnd, CWnd* parent, const UINT* flags)
     m_pWnd = wnd;
     if (!wnd)
         return FALSE;
-    Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    if (((mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier)) || !m_rcLast.IsRectEmpty())
+    // Held down while the window opens (not as some earlier message found them).
+    bool shiftAndCtrl = GetAsyncKeyState(VK_SHIFT) < 0 && GetAsyncKeyState(VK_CONTROL) < 0;
+    if (shiftAndCtrl || !m_rcLast.IsRectEmpty())
         return TRUE;
     WINDOWPLACEMENT wp;
     if (!ReadPlacement(m_strSection, wp) || wp.length != sizeof(WINDOWPLACEMENT))

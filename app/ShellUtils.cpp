@@ -6,13 +6,11 @@
 #include "CStatusBar.h"
 #include "CStringTable.h"
 #include "CWinApp.h"
-
-#include <QCoreApplication>
-#include <QFileInfo>
+#include "ProgramDirectory.h"
 
 #include <cstdlib>
 
-CString GetModuleFilePath() { return CString(QCoreApplication::applicationFilePath().toStdString()); }
+CString GetModuleFilePath() { return CString(kiv::GetExecutablePath()); }
 
 CString GetModuleDirectory()
 {
@@ -28,7 +26,10 @@ void GetModulePathAndDir(CString& path, CString& directory)
 
 CString GetAppExeName()
 {
-    return CString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
+    CString path = GetModuleFilePath();
+    CString name = path.Mid(path.ReverseFind('/') + 1);
+    int dot = name.ReverseFind('.');
+    return dot > 0 ? name.Left(dot) : name;
 }
 
 int MessageBoxById(UINT stringId)

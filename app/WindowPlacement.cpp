@@ -2,10 +2,7 @@
 
 #include "CWinApp.h"
 #include "CWnd.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
+#include "Desktop.h"
 
 #include <cstring>
 
@@ -33,14 +30,7 @@ bool WritePlacement(const char* section, const WINDOWPLACEMENT& wp)
     return app && app->WriteProfileBinary(section, kEntry, &wp, sizeof wp);
 }
 
-CRect GetWorkArea()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return CRect();
-    QRect a = screen->availableGeometry();
-    return CRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height());
-}
+CRect GetWorkArea() { return GetDesktopWorkArea(); }
 
 void SaveMainWindowPlacement(CWnd* wnd)
 {
@@ -89,10 +79,8 @@ BOOL KeepWindowOnScreen(CWnd* wnd)
         return FALSE;
     CRect r;
     wnd->GetWindowRect(&r);
-    QRect rect(r.left, r.top, r.Width(), r.Height());
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->geometry().intersects(rect))
-            return FALSE;
+    if (IsOnAnyMonitor(r))
+        return FALSE;
     CRect work = GetWorkArea();
     int dx = 0, dy = 0;
     if (r.right <= work.left)
@@ -105,12 +93,11 @@ BOOL KeepWindowOnScreen(CWnd* wnd)
         dy = work.bottom - r.bottom;
     if (dx == 0 && dy == 0)
         return FALSE;
-    r.OffsetRect(dx, dy);
-    QWidget* widget = wnd->GetWidget();
-    if (!widget->isWindow() && widget->parentWidget()) {
-        QPoint p = widget->parentWidget()->mapFromGlobal(QPoint(r.left, r.top));
-        r = CRect(CPoint(p.x(), p.y()), r.Size());
-    }
-    wnd->MoveWindow(&r, TRUE);
+    // Moved by the same distance in the coordinates MoveWindow takes (a child window's parent's).
+    WINDOWPLACEMENT wp;
+    wnd->GetWindowPlacement(&wp);
+    CRect moved(wp.rcNormalPosition);
+    moved.OffsetRect(dx, dy);
+    wnd->MoveWindow(&moved, TRUE);
     return TRUE;
 }

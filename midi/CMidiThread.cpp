@@ -200,6 +200,14 @@ void CMidiThread::OnMessage(const kiv::ThreadMessage& message)
         Command(*command);
 }
 
+void CMidiThread::DiscardMessage(const kiv::ThreadMessage& message)
+{
+    if (message.message == WM_KIV_MIDI_COMMAND)
+        delete static_cast<CMidiThreadMessage*>(CThreadMessage::FromLParam(message.lParam));
+    else
+        CTimerThread::DiscardMessage(message);
+}
+
 void CMidiThread::Command(const CMidiThreadMessage& command)
 {
     const LONG value = command.GetValue();

@@ -43,6 +43,9 @@ public:
     // MIDI thread: the port-table index of the input device, -1 when none.
     int GetInputPort() const;
 
+protected:
+    void DiscardMessage(const kiv::ThreadMessage& message) override;
+
 private:
     void Command(const CMidiThreadMessage& command);
     void SetInputDevice(CMidiDevice* device);

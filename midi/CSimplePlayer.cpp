@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "CMidiThread.h"
 #include "CMidiThreadMessage.h"
 #include "CSong.h"
+#include "MidiAlert.h"
 #include "MidiMessages.h"
 #include "ThreadMessageQueue.h"
 #include "sync/CSyncEvent.h"
@@ -16,7 +18,6 @@ namespace {
 
 // The period the thread's timer has until the first start command names one.
 constexpr UINT kInitialPeriodMs = 100;
-constexpr int kQuitAttempts = 30;
 constexpr int kStopChecks = 50;
 constexpr auto kStopCheckInterval = std::chrono::milliseconds(100);
 // Below the synthesizer's renderer, which must never wait for the scheduler; the scheduler's
@@ -27,7 +28,14 @@ enum ELowPriorityNotice : int { NOTICE_NONE, NOTICE_PENDING, NOTICE_TAKEN };
 // Relaxed: the value carries no other data.
 std::atomic<int> g_lowPriorityNotice{NOTICE_NONE};
 
+DWORD s_nQuitTimeoutMs = 2000;
+std::atomic<int> s_nAbandoned{0};
+
 }  // namespace
+
+DWORD CSimplePlayer::GetQuitTimeout() { return s_nQuitTimeoutMs; }
+void CSimplePlayer::SetQuitTimeout(DWORD milliseconds) { s_nQuitTimeoutMs = milliseconds; }
+int CSimplePlayer::CountAbandonedThreads() { return s_nAbandoned.load(std::memory_order_acquire); }
 
 CSimplePlayer::CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackClock& clock) : m_pSong(song)
 {
@@ -49,14 +57,25 @@ CSimplePlayer::CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackCloc
 
 CSimplePlayer::~CSimplePlayer()
 {
-    const DWORD threadId = m_pThread->GetThreadId();
-    for (int attempt = 0; attempt < kQuitAttempts; ++attempt) {
-        DWORD error = 0;
-        if (kiv::PostThreadMessage(threadId, WM_QUIT, 0, 0, &error) || error == ERROR_INVALID_THREAD_ID)
-            break;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A failed post means the thread has no queue any more: it has ended already.
+    kiv::PostThreadMessage(m_pThread->GetThreadId(), WM_QUIT, 0, 0);
+    if (!m_pThread->GetHandle()->WaitForExit(s_nQuitTimeoutMs)) {
+        ShowMidiAlert("MIDI 线程没有响应，未能正常结束。", EMidiAlert::Error);
+        // The thread object must outlive the thread that runs on it: both go together once it
+        // has ended, on a thread of their own (or never, when no thread can be had for that).
+        CSyncThread* thread = m_pThread.release();
+        CMidiThread* handler = m_pMidiThread.release();
+        s_nAbandoned.fetch_add(1, std::memory_order_relaxed);
+        try {
+            std::thread([thread, handler] {
+                delete thread;  // joins
+                delete handler;
+                s_nAbandoned.fetch_sub(1, std::memory_order_release);
+            }).detach();
+        } catch (const std::system_error&) {
+        }
+        return;
     }
-    // The thread object must outlive the thread that runs on it.
     m_pThread = nullptr;
     m_pMidiThread.reset();
 }

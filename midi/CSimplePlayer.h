@@ -27,7 +27,10 @@ public:
     // thread library's error code (unsigned long) when the thread cannot start. The song and the
     // clock must outlive the player.
     CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackClock& clock = CPlaybackClock::Steady());
-    // Ends the MIDI thread (stopping the timer) and waits for it.
+    // Ends the MIDI thread (stopping the timer): the thread wakes on its quit message at once and
+    // is waited for at most GetQuitTimeout. A thread still running then (blocked in a device or a
+    // receiver) is reported through the MIDI alert and left to end by itself; its thread object
+    // goes when it has, so the user-interface thread never hangs on it.
     virtual ~CSimplePlayer();
     CSimplePlayer(const CSimplePlayer&) = delete;
     CSimplePlayer& operator=(const CSimplePlayer&) = delete;
@@ -64,6 +67,13 @@ public:
     void ResetDevices(bool resend);
 
     DWORD GetThreadId() const;
+
+    // How long (ms) the destructor waits for the MIDI thread to end; 2000 unless set. Tests
+    // shorten it. User-interface thread.
+    static DWORD GetQuitTimeout();
+    static void SetQuitTimeout(DWORD milliseconds);
+    // The MIDI threads given up on that have not ended yet (with their thread objects). Any thread.
+    static int CountAbandonedThreads();
 
     // Any thread: true once in the process, for the first player whose MIDI thread could be
     // given neither real-time scheduling nor a raised nice value, so that the user hears why

@@ -52,7 +52,16 @@ DWORD CTimerThread::ThreadHandlerProc()
     m_pReadyEvent->Set();
     const DWORD result = Run();
     KillTimer();
+    // The queue goes with the thread: what its messages own goes first.
+    while (kiv::PeekThreadMessage(message, true))
+        DiscardMessage(message);
     return result;
+}
+
+void CTimerThread::DiscardMessage(const kiv::ThreadMessage& message)
+{
+    if (message.message == m_nTimerCommand)
+        delete CThreadMessage::FromLParam(message.lParam);
 }
 
 DWORD CTimerThread::Run()

@@ -44,6 +44,9 @@ protected:
     // True for WM_QUIT. Handles timer commands (deleting their message object) and passes every
     // other message to OnMessage.
     bool Dispatch(const kiv::ThreadMessage& message);
+    // A message left in the queue when the thread ends (a stop command the timer posted to itself
+    // while it was killed): frees what it carries. The base frees timer commands.
+    virtual void DiscardMessage(const kiv::ThreadMessage& message);
     // Waits until one of objects (at most 63) is signalled or a message is queued, running the
     // timer's periods as they fall due meanwhile. Answers the object's index, count for a message,
     // or WAIT_FAILED.

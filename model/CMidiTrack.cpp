@@ -173,7 +173,12 @@ void CMidiTrack::Load(CArchive& ar)
     ar >> m_nNoteQuant >> m_nRestQuant >> m_nStaffMode >> m_nTabValue >> transposition
        >> m_nVelocity >> m_nDelay >> m_nLen >> m_nCompression >> m_nStaffOption >> mute >> solo
        >> m_bMidiThru;
-    m_nTransposition.store(transposition, std::memory_order_relaxed);
+    if (!IsTickDistance(m_nDelay))
+        ThrowFormatError();
+    SetTransposition(transposition);
+    m_nVelocity = std::clamp(m_nVelocity, -kMaxVelocityOffset, kMaxVelocityOffset);
+    m_nLen = std::clamp(m_nLen, 0, kMaxLenPercent);
+    m_nCompression = std::clamp(m_nCompression, 0, kMaxCompressionPercent);
     SetMute(mute);
     SetSolo(solo);
 }

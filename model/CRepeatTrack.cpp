@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CBeatMap.h"
+#include "CException.h"
 #include "CRepeatEvent.h"
 
 namespace {
@@ -301,8 +302,18 @@ void CRepeatTrack::Store(CArchive& ar) const
 void CRepeatTrack::Load(CArchive& ar)
 {
     m_marks.Load(ar);
+    // Only marks, and no more of a type than the editors allow: a damaged list neither reaches
+    // the play order as another class nor makes its walk long. Refused, it leaves no marks.
+    int counts[RMT_FINE + 1] = {};
     for (const auto& entry : m_marks) {
-        if (CRepeatEvent* mark = AsMark(entry))
-            UpdateMeasure(*mark);
+        const CRepeatEvent* mark = AsMark(entry);
+        const int type = mark ? mark->GetMarkType() : 0;
+        if (entry.second->GetType() != EET_REPEAT || type < RMT_REPEAT_START || type > RMT_FINE
+            || ++counts[type] > (type == RMT_FINE ? 1 : kMaxMarksOfType)) {
+            m_marks.RemoveAll();
+            ThrowFormatError();
+        }
     }
+    for (const auto& entry : m_marks)
+        UpdateMeasure(*AsMark(entry));
 }

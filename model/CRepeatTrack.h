@@ -85,7 +85,8 @@ public:
     bool HasSelectedIn(std::pair<int, int> range) const;
     bool CollectSelectedIn(CEventList& out, std::pair<int, int> range) const;
 
-    // Only the mark list. Load then gives every mark the measure of its tick.
+    // Only the mark list. Load then gives every mark the measure of its tick; an event of another
+    // class, or more marks of a type than IsTypeFull allows, is a format error.
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
 

@@ -105,10 +105,11 @@ bool HasPreviousPartner(const CEventList& list, CEventList::const_iterator pos,
 }
 
 // The sounding length of the chain that starts at the note: its length and that of every
-// partner reached through the next links, each starting no later than the chain so far ends.
+// partner reached through the next links, each starting no later than the chain so far ends. At
+// most as long as one note may be, so that playback can scale it (CMidiEvent::kMaxNoteLength).
 int ChainLength(const CEventList& list, CEventList::const_iterator pos, const CMidiEvent& head)
 {
-    int length = head.GetLength();
+    int length = std::min(head.GetLength(), CMidiEvent::kMaxNoteLength);
     const CMidiEvent* current = &head;
     int chainEnd = head.GetTick() + head.GetLength();
     for (auto it = std::next(pos); it != list.end() && it->first <= chainEnd; ++it) {
@@ -119,7 +120,8 @@ int ChainLength(const CEventList& list, CEventList::const_iterator pos, const CM
             continue;
         if (!IsTiedNote(partner) || partner->GetTieFrom() != current->GetSerial())
             break;
-        length += partner->GetLength();
+        length = std::min(length + std::min(partner->GetLength(), CMidiEvent::kMaxNoteLength),
+                          CMidiEvent::kMaxNoteLength);
         current = partner;
         chainEnd = partner->GetTick() + partner->GetLength();
     }
@@ -349,6 +351,7 @@ void CSong::ClearMixerEvents()
 
 void CSong::RaiseSongEnd(int end)
 {
+    end = std::min(end, g_nOpenEndTick);
     if (end > GetSongEnd())
         m_nSongEnd.store(end, std::memory_order_relaxed);
 }
@@ -382,7 +385,7 @@ bool CSong::UpdateEnd(bool fromBeatMap)
     const CEventList& marks = m_pRepeatTrack->GetMarks();
     if (!marks.empty())
         end = std::max(end, marks.GetTickRange().second + 1);
-    m_nSongEnd.store(SnapUpToMeasure(end), std::memory_order_relaxed);
+    m_nSongEnd.store(std::min(SnapUpToMeasure(end), g_nOpenEndTick), std::memory_order_relaxed);
     return GetSongEnd() != oldEnd;
 }
 
@@ -728,6 +731,8 @@ void CSong::Load(CArchive& ar, bool openingFile)
        >> m_bOptionFlags[1] >> m_bOptionFlags[2] >> recording >> soloActive >> metronome
        >> m_bOptionFlags[3] >> m_nResetKind >> m_nOptionValues[0] >> m_nOptionValues[1]
        >> m_nOptionValues[2] >> songEnd >> m_strFourthText;
+    if (songEnd < 0 || songEnd > g_nOpenEndTick)
+        ThrowFormatError();
     SetLoop(loop);
     m_bRecording.store(recording, std::memory_order_relaxed);
     m_bSoloActive.store(soloActive, std::memory_order_relaxed);
@@ -758,6 +763,10 @@ void CSong::Load(CArchive& ar, bool openingFile)
     m_pRepeatTrack->Load(ar);
     m_pDynamicsTrack->Load(ar);
     m_pVolumeTrack->Load(ar);
+    // A damaged file may store an end short of its parts and marks: the end then covers them, as
+    // the edits that made them would have left it. A longer stored end stays as it is.
+    CSong::UpdateEnd(false);
+    RaiseSongEnd(songEnd);
     if (openingFile) {
         for (CTrack* track : m_tracks) {
             if (auto* midi = dynamic_cast<CMidiTrack*>(track))

@@ -172,7 +172,8 @@ public:
     void ClearMixerEvents();
     std::pair<int, int> GetMixerRange() const { return {m_nMixerStart, m_nMixerEnd}; }
 
-    // The first tick after the song, a measure boundary. Any thread.
+    // The first tick after the song, a measure boundary; never past the tick limit (where a song
+    // of huge measures would put it, the limit itself). Any thread.
     int GetSongEnd() const { return m_nSongEnd.load(std::memory_order_relaxed); }
     int GetEndTick() const override { return GetSongEnd(); }
     // Recomputes the song end from the parts of the ordinary tracks and the repeat marks, at
@@ -300,7 +301,10 @@ public:
     // Loads into this song: the special tracks load into themselves; the ordinary tracks are
     // created (ids from 0) when the list is empty, else the stored tracks load into the existing
     // ones, whose number must match. Every track keeps its stored MIDI thru: undo and redo load
-    // the song through here and must give back what was there.
+    // the song through here and must give back what was there. The stored song end must lie in
+    // the tick limit, and is raised when it falls short of the parts and repeat marks. What the
+    // records below refuse (ticks, lengths and offsets past the tick limit, events of a class
+    // their track does not hold) is the format error of a damaged file.
     void Load(CArchive& ar) override { Load(ar, false); }
     // With openingFile (the document opens a song file) every MIDI track then starts with MIDI
     // thru off.

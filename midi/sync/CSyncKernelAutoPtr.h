@@ -21,6 +21,14 @@ public:
         return *this;
     }
 
+    // Gives the object up without deleting it.
+    T* release()
+    {
+        T* object = m_pObject;
+        m_pObject = nullptr;
+        return object;
+    }
+
     T* get() const { return m_pObject; }
     T* operator->() const { return m_pObject; }
     T& operator*() const { return *m_pObject; }

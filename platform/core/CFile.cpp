@@ -18,7 +18,9 @@ CFileException::Cause CFileException::CauseFromErrno(int err)
     case EPERM:
     case EROFS: return accessDenied;
     case EISDIR: return invalidFile;
-    case ENOSPC: return diskFull;
+    case ENOSPC:
+    case EFBIG:  // the file-size limit: to the user, as full as a full disk
+        return diskFull;
     case EIO: return hardIO;
     default: return genericException;
     }

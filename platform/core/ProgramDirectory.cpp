@@ -36,11 +36,11 @@ std::string Override(const std::string& value)
 // <prefix>/share/kiv when the executable lies in <prefix>/bin (or any folder beside share).
 std::string InstalledDataDirectory()
 {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    const std::string exePath = GetExecutablePath();
+    if (exePath.empty())
         return {};
-    const fs::path dir = exe.parent_path().parent_path() / "share" / "kiv";
+    std::error_code ec;
+    const fs::path dir = fs::path(exePath).parent_path().parent_path() / "share" / "kiv";
     return fs::is_directory(dir, ec) ? dir.string() : std::string();
 }
 
@@ -59,6 +59,13 @@ std::string UserConfigBase()
 }
 
 }  // namespace
+
+std::string GetExecutablePath()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
 
 std::string GetDataDirectory()
 {

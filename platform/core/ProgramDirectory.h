@@ -12,6 +12,9 @@
 
 namespace kiv {
 
+// The running executable's full path (empty when the system does not tell).
+std::string GetExecutablePath();
+
 std::string GetDataDirectory();
 
 // Created (with its parents) when missing; a directory that cannot be created is still

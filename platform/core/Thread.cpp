@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <future>
 #include <sched.h>
 #include <sys/resource.h>
@@ -79,7 +80,11 @@ std::unique_ptr<Thread> Thread::Start(std::function<DWORD()> body, int& error)
         thread->m_thread = std::thread([self, tidPromise = std::move(tidPromise), body = std::move(body)]() mutable {
             t_threadId = self->m_id;
             tidPromise.set_value(int(gettid()));
-            self->m_exitCode.store(body(), std::memory_order_release);
+            const DWORD exitCode = body();
+            std::lock_guard lock(self->m_exitMutex);
+            self->m_exitCode.store(exitCode, std::memory_order_release);
+            self->m_bEnded = true;
+            self->m_exited.notify_all();
         });
     } catch (const std::system_error& e) {
         error = e.code().value();
@@ -98,6 +103,17 @@ Thread::~Thread()
         m_thread.detach();
     else
         m_thread.join();
+}
+
+bool Thread::WaitForExit(DWORD timeoutMs) const
+{
+    std::unique_lock lock(m_exitMutex);
+    auto ended = [this] { return m_bEnded; };
+    if (timeoutMs == INFINITE) {
+        m_exited.wait(lock, ended);
+        return true;
+    }
+    return m_exited.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
 }
 
 bool Thread::SetPriority(int priority)

@@ -2,8 +2,10 @@
 // A thread with the identity the message queues know it by: a process-wide id (never 0) that is
 // fixed before the thread runs, an exit code readable while it runs, and a priority.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Waitable.h"
@@ -41,6 +43,10 @@ public:
     DWORD Id() const { return m_id; }
     // STILL_ACTIVE until the body has returned, then its result.
     DWORD ExitCode() const { return m_exitCode.load(std::memory_order_acquire); }
+    // Waits at most the timeout (ms, or INFINITE) for the body to return; true when it has. The
+    // owner of a thread that does not end in time can then leave it to end by itself instead of
+    // blocking in the destructor.
+    bool WaitForExit(DWORD timeoutMs) const;
     // THREAD_PRIORITY_* mapped to the thread's nice value; false when the system refuses (raising
     // the priority needs CAP_SYS_NICE).
     bool SetPriority(int priority);
@@ -56,6 +62,9 @@ private:
     DWORD m_id = 0;
     int m_tid = 0;  // the kernel's id of the thread, for setpriority()
     std::atomic<DWORD> m_exitCode{STILL_ACTIVE};
+    mutable std::mutex m_exitMutex;
+    mutable std::condition_variable m_exited;
+    bool m_bEnded = false;  // under m_exitMutex: the body has returned
     std::thread m_thread;
 };
 

@@ -6,6 +6,64 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool IsAutoRadio(const CWnd* wnd)
+{
+    return dynamic_cast<const CButton*>(wnd) && (wnd->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+}
+
+// Unchecks the automatic radio buttons of the button's group but the button itself.
+void UncheckGroupOf(CWnd* button)
+{
+    QWidget* parent = button->GetWidget()->parentWidget();
+    if (!parent)
+        return;
+    std::vector<CWnd*> siblings;
+    for (QObject* child : parent->children())
+        if (child->isWidgetType())
+            if (CWnd* wnd = CWnd::FromWidget(static_cast<QWidget*>(child)))
+                siblings.push_back(wnd);
+    auto self = std::find(siblings.begin(), siblings.end(), button);
+    if (self == siblings.end())
+        return;
+    auto first = self;
+    while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP))
+        --first;
+    auto last = self + 1;
+    while (last != siblings.end() && !((*last)->GetStyle() & WS_GROUP))
+        ++last;
+    for (auto it = first; it != last; ++it)
+        if (*it != button && IsAutoRadio(*it))
+            static_cast<CButton*>(*it)->SetCheck(BST_UNCHECKED);
+}
+
+class RadioButton : public QRadioButton {
+public:
+    RadioButton(const QString& text, QWidget* parent, bool automatic) : QRadioButton(text, parent), m_automatic(automatic)
+    {
+        setAutoExclusive(false);  // groups follow WS_GROUP, not Qt's parent-wide exclusivity
+    }
+
+protected:
+    void nextCheckState() override
+    {
+        if (!m_automatic)
+            return;
+        setChecked(true);
+        if (CWnd* self = CWnd::FromWidget(this))
+            UncheckGroupOf(self);
+    }
+
+private:
+    bool m_automatic;
+};
+
+}  // namespace
+
 BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     QWidget* parentWidget = parent ? parent->GetWidget() : nullptr;
@@ -19,8 +77,7 @@ BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
         break;
     }
     case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
-        button = new QRadioButton(label, parentWidget);
-        button->setAutoExclusive(false);  // groups are the dialog's business (CheckRadioButton)
+        button = new RadioButton(label, parentWidget, (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON);
         break;
     case BS_GROUPBOX: {
         auto* group = new QGroupBox(label, parentWidget);

@@ -1,5 +1,9 @@
 #pragma once
-// Push buttons, check boxes, radio buttons and group boxes, by the button style.
+// Push buttons, check boxes, radio buttons and group boxes, by the button style. A click on an
+// automatic radio button checks it and unchecks the other automatic radio buttons of its group:
+// the sibling controls from the nearest one with WS_GROUP at or before it up to the next one with
+// WS_GROUP, in the order they were made. A click on a checked one leaves it checked; a plain
+// radio button (BS_RADIOBUTTON) changes only when the program sets it.
 #include "CWnd.h"
 #include "IconHandle.h"
 

@@ -3,6 +3,7 @@
 #include "UiResources.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -140,12 +142,49 @@ QFont MakeQFont(const LOGFONT& lf)
     return font;
 }
 
+struct CFont::Cache {
+    explicit Cache(const QFont& f) : font(f), metrics(f) {}
+    QFont font;
+    QFontMetrics metrics;  // pixel-sized fonts measure the same on every surface
+};
+
 bool CFont::CreateFontIndirect(const LOGFONT* lf)
 {
     m_lf = *lf;
     m_bValid = true;
+    m_cache.reset();
     return true;
 }
+
+bool CFont::CreateFromQFont(const QFont& font)
+{
+    LOGFONT lf;
+    lf.lfHeight = -QFontInfo(font).pixelSize();
+    lf.lfWeight = font.bold() ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = font.italic();
+    lf.lfUnderline = font.underline();
+    lf.lfStrikeOut = font.strikeOut();
+    std::strncpy(lf.lfFaceName, font.family().toStdString().c_str(), sizeof lf.lfFaceName - 1);
+    CreateFontIndirect(&lf);
+    m_cache = std::make_shared<const Cache>(font);
+    return true;
+}
+
+bool CFont::DeleteObject()
+{
+    m_bValid = false;
+    return true;
+}
+
+const CFont::Cache& CFont::Cached() const
+{
+    if (!m_cache)
+        m_cache = std::make_shared<const Cache>(MakeQFont(m_lf));
+    return *m_cache;
+}
+
+const QFont& CFont::GetQFont() const { return Cached().font; }
+const QFontMetrics& CFont::GetMetrics() const { return Cached().metrics; }
 
 bool CFont::CreatePointFont(int pointSizeTenths, const char* faceName, CDC*)
 {
@@ -199,6 +238,13 @@ bool CRgn::CreateRectRgn(int l, int t, int r, int b)
 
 bool CRgn::CreateRectRgnIndirect(const RECT* r) { return CreateRectRgn(r->left, r->top, r->right, r->bottom); }
 
+bool CRgn::CreateFromRegion(const QRegion& region)
+{
+    *m_region = region;
+    m_bValid = true;
+    return true;
+}
+
 bool CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
 {
     QPolygon poly;
@@ -247,6 +293,12 @@ bool CRgn::DeleteObject()
 
 // --- bitmaps -------------------------------------------------------------------------------
 
+namespace {
+int g_failingCreations = 0;  // user-interface thread only
+}
+
+void CBitmap::FailNextCreations(int count) { g_failingCreations = count; }
+
 CBitmap::CBitmap() = default;
 CBitmap::~CBitmap()
 {
@@ -254,18 +306,40 @@ CBitmap::~CBitmap()
         m_pSelectedInto->DeselectBitmap(this);
 }
 
-bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+bool CBitmap::MakeImage(int width, int height, double ratio)
 {
-    m_image = std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    m_image->fill(0xFF000000);
+    if (m_pSelectedInto)
+        m_pSelectedInto->DeselectBitmap(this);
+    m_image.reset();
     m_bMono = false;
+    m_bValid = false;
+    if (g_failingCreations > 0) {
+        --g_failingCreations;
+        return false;
+    }
+    QSize size(std::max(1, width), std::max(1, height));
+    auto image = std::make_unique<QImage>(size * ratio, QImage::Format_RGB32);
+    if (image->isNull())
+        return false;  // Qt answers a null image when the pixels cannot be had
+    image->setDevicePixelRatio(ratio);
+    m_image = std::move(image);
     m_bValid = true;
+    return true;
+}
+
+bool CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
+{
+    if (!MakeImage(width, height, dc ? dc->GetPixelRatio() : 1.0))
+        return false;
+    m_image->fill(0xFF000000);
     return true;
 }
 
 bool CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const void* bits)
 {
-    CreateCompatibleBitmap(nullptr, width, height);
+    // The bits describe pixels one for one: such a bitmap has no HiDPI ratio.
+    if (!CreateCompatibleBitmap(nullptr, width, height))
+        return false;
     m_bMono = bitsPerPixel == 1;
     if (m_bMono) {
         m_image->fill(0xFFFFFFFF);
@@ -284,10 +358,12 @@ bool CBitmap::CreateBitmap(int width, int height, UINT, UINT bitsPerPixel, const
     return true;
 }
 
-bool CBitmap::CreateDIBSection32(int width, int height) { return CreateCompatibleBitmap(nullptr, width, height); }
+bool CBitmap::CreateDIBSection32(CDC* dc, int width, int height) { return CreateCompatibleBitmap(dc, width, height); }
 
 bool CBitmap::LoadFromImage(const QImage& image)
 {
+    if (m_pSelectedInto)
+        m_pSelectedInto->DeselectBitmap(this);
     m_image = std::make_unique<QImage>(image.convertToFormat(QImage::Format_RGB32));
     m_bMono = false;
     m_bValid = !m_image->isNull();
@@ -312,7 +388,16 @@ bool CBitmap::LoadBitmap(UINT resourceId)
 
 std::uint32_t* CBitmap::GetBits() { return m_image ? reinterpret_cast<std::uint32_t*>(m_image->bits()) : nullptr; }
 int CBitmap::GetPitch() const { return m_image ? int(m_image->bytesPerLine()) : 0; }
-CSize CBitmap::GetSize() const { return m_image ? CSize(m_image->width(), m_image->height()) : CSize(); }
+double CBitmap::GetPixelRatio() const { return m_image ? m_image->devicePixelRatio() : 1.0; }
+CSize CBitmap::GetPixelSize() const { return m_image ? CSize(m_image->width(), m_image->height()) : CSize(); }
+
+CSize CBitmap::GetSize() const
+{
+    if (!m_image)
+        return CSize();
+    QSizeF size = m_image->deviceIndependentSize();
+    return CSize(int(size.width() + 0.5), int(size.height() + 0.5));
+}
 
 bool CBitmap::DeleteObject()
 {
@@ -336,7 +421,25 @@ struct CDC::State {
     std::optional<QRegion> clip;
 };
 
-CDC::CDC() : m_painter(std::make_unique<QPainter>())
+// The one painter of a surface, shared by every context drawing there. Qt allows one active
+// painter per paint device; sharing it lets a client DC draw while OnPaint's context lives.
+struct CDCPaintSession {
+    QPainter painter;
+    int users = 0;
+    const CDC* owner = nullptr;  // the context whose clip and origin the painter holds
+};
+
+namespace {
+
+std::unordered_map<const QPaintDevice*, std::unique_ptr<CDCPaintSession>>& Sessions()
+{
+    static std::unordered_map<const QPaintDevice*, std::unique_ptr<CDCPaintSession>> sessions;  // UI thread only
+    return sessions;
+}
+
+}  // namespace
+
+CDC::CDC()
 {
     m_pPen = static_cast<CPen*>(GetStockGdiObjectPtr(BLACK_PEN));
     m_pBrush = static_cast<CBrush*>(GetStockGdiObjectPtr(WHITE_BRUSH));
@@ -361,21 +464,52 @@ void CDC::DeselectBitmap(CBitmap* bitmap)
 
 void CDC::BeginOn(QPaintDevice* device)
 {
-    if (m_painter->isActive())
-        m_painter->end();
-    m_pDevice = device;
+    if (m_session && m_pDevice == device)
+        return;
+    ReleaseDevice();
     if (!device)
         return;
-    m_painter->begin(device);
-    m_painter->setRenderHint(QPainter::Antialiasing, false);
-    // A monochrome bitmap holds black and white only: text drawn into it is not smoothed.
-    m_painter->setRenderHint(QPainter::TextAntialiasing, !(m_pBitmap && m_pBitmap->IsMonochrome()));
-    m_painter->setTransform(QTransform::fromTranslate(m_viewportOrg.x, m_viewportOrg.y));
-    if (m_clip) {
-        m_painter->resetTransform();
-        m_painter->setClipRegion(*m_clip);
-        m_painter->setTransform(QTransform::fromTranslate(m_viewportOrg.x, m_viewportOrg.y));
+    auto& slot = Sessions()[device];
+    if (!slot) {
+        slot = std::make_unique<CDCPaintSession>();
+        if (!slot->painter.begin(device)) {
+            Sessions().erase(device);
+            return;
+        }
+        slot->painter.setRenderHint(QPainter::Antialiasing, false);
     }
+    m_session = slot.get();
+    ++m_session->users;
+    m_pDevice = device;
+}
+
+void CDC::ApplyClipAndOrigin(QPainter& p) const
+{
+    p.resetTransform();
+    if (m_clip)
+        p.setClipRegion(*m_clip);
+    else
+        p.setClipping(false);
+    p.setTransform(QTransform::fromTranslate(m_viewportOrg.x, m_viewportOrg.y));
+    // A monochrome bitmap holds black and white only: text drawn into it is not smoothed.
+    p.setRenderHint(QPainter::TextAntialiasing, !(m_pBitmap && m_pBitmap->IsMonochrome()));
+}
+
+QPainter* CDC::Painter()
+{
+    if (!m_session)
+        return nullptr;
+    if (m_session->owner != this) {
+        ApplyClipAndOrigin(m_session->painter);
+        m_session->owner = this;
+    }
+    return &m_session->painter;
+}
+
+void CDC::ClipChanged()
+{
+    if (m_session && m_session->owner == this)
+        ApplyClipAndOrigin(m_session->painter);
 }
 
 void CDC::AttachDevice(QPaintDevice* device, bool printing)
@@ -386,14 +520,29 @@ void CDC::AttachDevice(QPaintDevice* device, bool printing)
 
 void CDC::ReleaseDevice()
 {
-    if (m_painter->isActive())
-        m_painter->end();
+    if (m_session) {
+        if (m_session->owner == this)
+            m_session->owner = nullptr;
+        if (--m_session->users == 0) {
+            m_session->painter.end();
+            Sessions().erase(m_pDevice);
+        }
+        m_session = nullptr;
+    }
     m_pDevice = nullptr;
 }
 
-bool CDC::CreateCompatibleDC(CDC*)
+double CDC::GetPixelRatio() const
+{
+    if (m_bMemory)
+        return m_memoryRatio;
+    return m_pDevice ? m_pDevice->devicePixelRatio() : 1.0;
+}
+
+bool CDC::CreateCompatibleDC(CDC* reference)
 {
     m_bMemory = true;
+    m_memoryRatio = reference ? reference->GetPixelRatio() : 1.0;
     m_defaultBitmap = std::make_unique<CBitmap>();
     m_defaultBitmap->CreateBitmap(1, 1, 1, 1, nullptr);
     m_pBitmap = m_defaultBitmap.get();
@@ -447,9 +596,11 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     if (old)
         old->m_pSelectedInto = nullptr;
     if (bitmap->m_pSelectedInto && bitmap->m_pSelectedInto != this)
-        bitmap->m_pSelectedInto->DeselectBitmap(bitmap);  // one context at a time, as Qt's painter needs
+        bitmap->m_pSelectedInto->DeselectBitmap(bitmap);  // one context at a time, as classic bitmaps are
     m_pBitmap = bitmap;
     bitmap->m_pSelectedInto = this;
+    if (m_session && m_session->owner == this)
+        m_session->owner = nullptr;  // the render hints depend on the bitmap
     BeginOn(bitmap->Image());
     return old;
 }
@@ -477,8 +628,8 @@ CPoint CDC::SetViewportOrg(int x, int y)
 {
     CPoint old = m_viewportOrg;
     m_viewportOrg = CPoint(x, y);
-    if (m_painter->isActive())
-        m_painter->setTransform(QTransform::fromTranslate(x, y));
+    if (m_session && m_session->owner == this)
+        m_session->painter.setTransform(QTransform::fromTranslate(x, y));
     return old;
 }
 
@@ -519,10 +670,10 @@ void CDC::DPtoLP(RECT* r) const
     r->bottom -= m_viewportOrg.y;
 }
 
-void CDC::ApplyPen()
+void CDC::ApplyPen(QPainter& p)
 {
     if (m_pPen->GetStyle() == PS_NULL) {
-        m_painter->setPen(Qt::NoPen);
+        p.setPen(Qt::NoPen);
         return;
     }
     QPen pen(ToQColor(m_pPen->GetColor()));
@@ -536,21 +687,20 @@ void CDC::ApplyPen()
     case PS_ALTERNATE: pen.setDashPattern({1, 1}); break;
     default: break;
     }
-    m_painter->setPen(pen);
+    p.setPen(pen);
 }
 
-void CDC::ApplyBrush() { m_painter->setBrush(ToQBrush(*m_pBrush)); }
-void CDC::ApplyRop2() { m_painter->setCompositionMode(Rop2Mode(m_nRop2)); }
-void CDC::ApplyFont() { m_painter->setFont(MakeQFont(m_pFont->LogFont())); }
+void CDC::ApplyBrush(QPainter& p) { p.setBrush(ToQBrush(*m_pBrush)); }
+void CDC::ApplyRop2(QPainter& p) { p.setCompositionMode(Rop2Mode(m_nRop2)); }
 
 CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_currentPos, CPoint(x, y)); }
 
 bool CDC::LineTo(int x, int y)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return false;
-    ApplyPen();
-    ApplyRop2();
+    ApplyRop2(*p);
     if (m_pPen->GetWidth() <= 1 && m_pPen->GetStyle() == PS_SOLID && (x == m_currentPos.x || y == m_currentPos.y)) {
         // Straight one-pixel lines as filled strips, exact at both ends.
         CRect r(std::min(m_currentPos.x, x), std::min(m_currentPos.y, y), std::max(m_currentPos.x, x),
@@ -562,15 +712,13 @@ bool CDC::LineTo(int x, int y)
             r.bottom = r.top + 1;
             if (x < m_currentPos.x) r.OffsetRect(1, 0), r.right = m_currentPos.x + 1;
         }
-        if (!r.IsRectEmpty()) {
-            m_painter->setPen(Qt::NoPen);
-            m_painter->setBrush(ToQColor(m_pPen->GetColor()));
-            m_painter->drawRect(ToQRect(r));
-        }
+        if (!r.IsRectEmpty())
+            p->fillRect(ToQRect(r), ToQColor(m_pPen->GetColor()));
     } else {
-        m_painter->drawLine(m_currentPos.x, m_currentPos.y, x, y);
+        ApplyPen(*p);
+        p->drawLine(m_currentPos.x, m_currentPos.y, x, y);
     }
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_currentPos = CPoint(x, y);
     return true;
 }
@@ -589,75 +737,92 @@ bool CDC::Polyline(const POINT* points, int count)
 
 bool CDC::Polygon(const POINT* points, int count)
 {
-    if (!m_pDevice || count < 2)
+    QPainter* p = Painter();
+    if (!p || count < 2)
         return false;
     QPolygon poly;
     for (int i = 0; i < count; ++i)
         poly << QPoint(points[i].x, points[i].y);
-    ApplyPen();
-    ApplyBrush();
-    ApplyRop2();
-    m_painter->drawPolygon(poly);
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    ApplyPen(*p);
+    ApplyBrush(*p);
+    ApplyRop2(*p);
+    p->drawPolygon(poly);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
+namespace {
+
+// A one-pixel frame as four strips that never overlap, so that it also XORs exactly.
+template <class Fill>
+void FrameStrips(const CRect& rc, Fill fill)
+{
+    if (rc.IsRectEmpty())
+        return;
+    if (rc.Width() <= 2 || rc.Height() <= 2) {
+        fill(ToQRect(rc));
+        return;
+    }
+    fill(QRect(rc.left, rc.top, rc.Width(), 1));
+    fill(QRect(rc.left, rc.bottom - 1, rc.Width(), 1));
+    fill(QRect(rc.left, rc.top + 1, 1, rc.Height() - 2));
+    fill(QRect(rc.right - 1, rc.top + 1, 1, rc.Height() - 2));
+}
+
+}  // namespace
+
 bool CDC::Rectangle(int l, int t, int r, int b)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return false;
     CRect rc(l, t, r, b);
     rc.NormalizeRect();
-    ApplyRop2();
-    m_painter->setPen(Qt::NoPen);
+    ApplyRop2(*p);
     bool nullPen = m_pPen->GetStyle() == PS_NULL;
     if (nullPen) {
         // Without an outline the filled area is one pixel smaller on the right and bottom.
-        if (!m_pBrush->IsNull() && rc.Width() > 1 && rc.Height() > 1) {
-            ApplyBrush();
-            m_painter->drawRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
-        }
+        if (!m_pBrush->IsNull() && rc.Width() > 1 && rc.Height() > 1)
+            p->fillRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1), ToQBrush(*m_pBrush));
     } else if (m_pPen->GetWidth() <= 1 && m_pPen->GetStyle() == PS_SOLID) {
-        if (!m_pBrush->IsNull() && rc.Width() > 2 && rc.Height() > 2) {
-            ApplyBrush();
-            m_painter->drawRect(QRect(rc.left + 1, rc.top + 1, rc.Width() - 2, rc.Height() - 2));
-        }
-        m_painter->setBrush(ToQColor(m_pPen->GetColor()));
-        QRegion frame = QRegion(ToQRect(rc)) - QRegion(ToQRect(CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1)));
-        for (const QRect& part : frame)
-            m_painter->drawRect(part);
+        if (!m_pBrush->IsNull() && rc.Width() > 2 && rc.Height() > 2)
+            p->fillRect(QRect(rc.left + 1, rc.top + 1, rc.Width() - 2, rc.Height() - 2), ToQBrush(*m_pBrush));
+        QColor outline = ToQColor(m_pPen->GetColor());
+        FrameStrips(rc, [&](const QRect& part) { p->fillRect(part, outline); });
     } else {
-        ApplyPen();
-        ApplyBrush();
-        m_painter->drawRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+        ApplyPen(*p);
+        ApplyBrush(*p);
+        p->drawRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
     }
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
 bool CDC::Ellipse(int l, int t, int r, int b)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return false;
-    ApplyPen();
-    ApplyBrush();
-    ApplyRop2();
-    m_painter->drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    ApplyPen(*p);
+    ApplyBrush(*p);
+    ApplyRop2(*p);
+    p->drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
 void CDC::FillRect(const RECT* r, CBrush* brush)
 {
-    if (!m_pDevice || !brush || brush->IsNull())
+    if (!brush || brush->IsNull())
         return;
-    m_painter->fillRect(ToQRect(*r), ToQBrush(*brush));
+    if (QPainter* p = Painter())
+        p->fillRect(ToQRect(*r), ToQBrush(*brush));
 }
 
 void CDC::FillSolidRect(const RECT* r, COLORREF c)
 {
-    if (m_pDevice)
-        m_painter->fillRect(ToQRect(*r), ToQColor(c));
+    if (QPainter* p = Painter())
+        p->fillRect(ToQRect(*r), ToQColor(c));
     m_bkColour = c;  // the familiar side effect callers of FillSolidRect rely on
 }
 
@@ -669,33 +834,37 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)
 
 void CDC::FrameRect(const RECT* r, CBrush* brush)
 {
-    if (!m_pDevice || !brush)
+    QPainter* p = brush ? Painter() : nullptr;
+    if (!p)
         return;
-    CRect rc(*r);
-    if (rc.IsRectEmpty())
-        return;
-    QRegion frame = QRegion(ToQRect(rc)) - QRegion(ToQRect(CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1)));
-    for (const QRect& part : frame)
-        m_painter->fillRect(part, ToQBrush(*brush));
+    if (brush->IsHalftone()) {
+        QBrush pattern = ToQBrush(*brush);
+        FrameStrips(CRect(*r), [&](const QRect& part) { p->fillRect(part, pattern); });
+    } else {
+        QColor colour = ToQColor(brush->GetColor());
+        FrameStrips(CRect(*r), [&](const QRect& part) { p->fillRect(part, colour); });
+    }
 }
 
 void CDC::InvertRect(const RECT* r)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return;
-    m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-    m_painter->fillRect(ToQRect(*r), Qt::black);
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setCompositionMode(QPainter::RasterOp_NotDestination);
+    p->fillRect(ToQRect(*r), Qt::black);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 bool CDC::InvertRgn(CRgn* region)
 {
-    if (!m_pDevice || !region)
+    QPainter* p = region ? Painter() : nullptr;
+    if (!p)
         return false;
-    m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    p->setCompositionMode(QPainter::RasterOp_NotDestination);
     for (const QRect& part : region->Region())
-        m_painter->fillRect(part, Qt::black);
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->fillRect(part, Qt::black);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
@@ -710,19 +879,19 @@ void CDC::Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight)
 
 void CDC::DrawFocusRect(const RECT* r)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return;
-    CRect rc(*r);
-    QRegion frame = QRegion(ToQRect(rc)) - QRegion(ToQRect(CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1)));
-    m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    for (const QRect& part : frame)
-        m_painter->fillRect(part, QBrush(HalftonePattern()));
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    QBrush pattern(HalftonePattern());
+    FrameStrips(CRect(*r), [&](const QRect& part) { p->fillRect(part, pattern); });
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void CDC::DrawDragRect(const RECT* r, SIZE size, const RECT* last, SIZE lastSize, CBrush* brush, CBrush* lastBrush)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return;
     auto band = [](const RECT* rc, SIZE sz) {
         CRect outer(*rc);
@@ -734,7 +903,7 @@ void CDC::DrawDragRect(const RECT* r, SIZE size, const RECT* last, SIZE lastSize
     };
     CBrush halftone;
     halftone.CreateHalftoneBrush();
-    m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     // Where the old and the new band share a brush, XOR the two regions' difference only, so the
     // shared part does not flicker.
     QRegion newBand = r ? band(r, size) : QRegion();
@@ -743,21 +912,22 @@ void CDC::DrawDragRect(const RECT* r, SIZE size, const RECT* last, SIZE lastSize
     CBrush* oldBrush = lastBrush ? lastBrush : newBrush;
     if (oldBrush == newBrush || (!brush && !lastBrush)) {
         for (const QRect& part : newBand ^ oldBand)
-            m_painter->fillRect(part, ToQBrush(*newBrush));
+            p->fillRect(part, ToQBrush(*newBrush));
     } else {
         for (const QRect& part : oldBand)
-            m_painter->fillRect(part, ToQBrush(*oldBrush));
+            p->fillRect(part, ToQBrush(*oldBrush));
         for (const QRect& part : newBand)
-            m_painter->fillRect(part, ToQBrush(*newBrush));
+            p->fillRect(part, ToQBrush(*newBrush));
     }
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF c)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return COLORREF(-1);
-    m_painter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
+    p->fillRect(QRect(x, y, 1, 1), ToQColor(c));
     return c;
 }
 
@@ -775,11 +945,12 @@ COLORREF CDC::GetPixel(int x, int y) const
 
 bool CDC::TextOut(int x, int y, const CString& text)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return false;
-    ApplyFont();
+    p->setFont(m_pFont->GetQFont());
     QString s = QString::fromUtf8(text.c_str());
-    QFontMetrics fm(m_painter->font(), m_pDevice);
+    const QFontMetrics fm = Metrics();
     int width = fm.horizontalAdvance(s);
     int left = x;
     if ((m_nTextAlign & TA_CENTER) == TA_CENTER)
@@ -792,15 +963,14 @@ bool CDC::TextOut(int x, int y, const CString& text)
     else if (m_nTextAlign & TA_BOTTOM)
         top = y - fm.height();
     if (m_nBkMode == OPAQUE)
-        m_painter->fillRect(QRect(left, top, width, fm.height()), ToQColor(m_bkColour));
-    m_painter->setPen(ToQColor(m_textColour));
-    m_painter->drawText(QPoint(left, top + fm.ascent()), s);
+        p->fillRect(QRect(left, top, width, fm.height()), ToQColor(m_bkColour));
+    p->setPen(ToQColor(m_textColour));
+    p->drawText(QPoint(left, top + fm.ascent()), s);
     return true;
 }
 
 int CDC::DrawText(const CString& text, RECT* r, UINT format)
 {
-    ApplyFont();
     QString s = QString::fromUtf8(text.c_str());
     if (!(format & DT_NOPREFIX))
         s.replace(QLatin1String("&&"), QString(QChar(0xE000))).remove(QLatin1Char('&')).replace(QChar(0xE000), QLatin1Char('&'));
@@ -817,7 +987,7 @@ int CDC::DrawText(const CString& text, RECT* r, UINT format)
     if (format & DT_NOCLIP)
         flags |= Qt::TextDontClip;
     QRect rect = ToQRect(*r);
-    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    const QFontMetrics fm = Metrics();
     if (format & DT_END_ELLIPSIS)
         s = fm.elidedText(s, Qt::ElideRight, rect.width());
     QRect bound = fm.boundingRect(rect.width() > 0 && (format & DT_WORDBREAK) ? rect : QRect(rect.topLeft(), QSize(0, 0)),
@@ -827,26 +997,34 @@ int CDC::DrawText(const CString& text, RECT* r, UINT format)
         r->bottom = r->top + bound.height();
         return bound.height();
     }
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return 0;
-    if (m_nBkMode == OPAQUE) {
-        QRect back = m_painter->boundingRect(rect, flags, s);
-        m_painter->fillRect(back, ToQColor(m_bkColour));
-    }
-    m_painter->setPen(ToQColor(m_textColour));
-    m_painter->drawText(rect, flags, s);
+    p->setFont(m_pFont->GetQFont());
+    if (m_nBkMode == OPAQUE)
+        p->fillRect(fm.boundingRect(rect, flags, s), ToQColor(m_bkColour));
+    p->setPen(ToQColor(m_textColour));
+    p->drawText(rect, flags, s);
     return bound.height();
+}
+
+QFontMetrics CDC::Metrics() const
+{
+    // A printer measures at its own resolution; screens and images share the font's metrics.
+    if (m_bPrinting && m_pDevice)
+        return QFontMetrics(m_pFont->GetQFont(), m_pDevice);
+    return m_pFont->GetMetrics();
 }
 
 CSize CDC::GetTextExtent(const CString& text) const
 {
-    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    const QFontMetrics fm = Metrics();
     return CSize(fm.horizontalAdvance(QString::fromUtf8(text.c_str())), fm.height());
 }
 
 bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
-    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    const QFontMetrics fm = Metrics();
     tm->tmHeight = fm.height();
     tm->tmAscent = fm.ascent();
     tm->tmDescent = fm.descent();
@@ -858,7 +1036,7 @@ bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 
 bool CDC::GetCharWidth(UINT first, UINT last, int* widths) const
 {
-    QFontMetrics fm(MakeQFont(m_pFont->LogFont()), m_pDevice);
+    const QFontMetrics fm = Metrics();
     for (UINT c = first; c <= last; ++c)
         *widths++ = fm.horizontalAdvance(QChar(char16_t(c)));
     return true;
@@ -886,63 +1064,70 @@ bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop
 
 bool CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return false;
     if (rop == DSTINVERT || rop == PATCOPY || rop == PATINVERT || rop == BLACKNESS || rop == WHITENESS)
         return PatBlt(x, y, w, h, rop);
     QImage* source = src ? src->TargetImage() : nullptr;
     if (!source)
         return false;
-    QRect from(sx + src->m_viewportOrg.x, sy + src->m_viewportOrg.y, sw, sh);
-    QImage part = source->copy(QRect(from.topLeft() * source->devicePixelRatio(), from.size() * source->devicePixelRatio()));
-    part.setDevicePixelRatio(source->devicePixelRatio());
+    const qreal ratio = source->devicePixelRatio();
+    const QRect from(QPoint(sx + src->m_viewportOrg.x, sy + src->m_viewportOrg.y) * ratio, QSize(sw, sh) * ratio);
+    const QRect to(x, y, w, h);
     bool srcMono = src->m_pBitmap && src->m_pBitmap->IsMonochrome();
     bool dstMono = m_pBitmap && m_pBitmap->IsMonochrome();
-    if (dstMono && !srcMono) {
-        // Colour to monochrome: the source context's background colour becomes white, all else black.
-        QRgb key = ToQColor(src->m_bkColour).rgb();
-        for (int py = 0; py < part.height(); ++py) {
-            auto* line = reinterpret_cast<QRgb*>(part.scanLine(py));
-            for (int px = 0; px < part.width(); ++px)
-                line[px] = (line[px] | 0xFF000000) == key ? 0xFFFFFFFF : 0xFF000000;
+    p->setCompositionMode(BlitMode(rop));
+    if (srcMono == dstMono && source != TargetImage()) {
+        p->drawImage(to, *source, from);  // straight from the source: no copy of its pixels
+    } else {
+        QImage part = source->copy(from);
+        if (dstMono && !srcMono) {
+            // Colour to monochrome: the source context's background colour becomes white, all else black.
+            QRgb key = ToQColor(src->m_bkColour).rgb();
+            for (int py = 0; py < part.height(); ++py) {
+                auto* line = reinterpret_cast<QRgb*>(part.scanLine(py));
+                for (int px = 0; px < part.width(); ++px)
+                    line[px] = (line[px] | 0xFF000000) == key ? 0xFFFFFFFF : 0xFF000000;
+            }
+        } else if (srcMono && !dstMono) {
+            // Monochrome to colour: white becomes this context's background colour, black its text colour.
+            QRgb white = ToQColor(m_bkColour).rgb(), black = ToQColor(m_textColour).rgb();
+            for (int py = 0; py < part.height(); ++py) {
+                auto* line = reinterpret_cast<QRgb*>(part.scanLine(py));
+                for (int px = 0; px < part.width(); ++px)
+                    line[px] = (line[px] & 0xFFFFFF) ? white : black;
+            }
         }
-    } else if (srcMono && !dstMono) {
-        // Monochrome to colour: white becomes this context's background colour, black its text colour.
-        QRgb white = ToQColor(m_bkColour).rgb(), black = ToQColor(m_textColour).rgb();
-        for (int py = 0; py < part.height(); ++py) {
-            auto* line = reinterpret_cast<QRgb*>(part.scanLine(py));
-            for (int px = 0; px < part.width(); ++px)
-                line[px] = (line[px] & 0xFFFFFF) ? white : black;
-        }
+        p->drawImage(to, part);
     }
-    m_painter->setCompositionMode(BlitMode(rop));
-    m_painter->drawImage(QRect(x, y, w, h), part);
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
 bool CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
 {
-    if (!m_pDevice)
+    QPainter* p = Painter();
+    if (!p)
         return false;
     QRect rect = QRect(x, y, w, h).normalized();
     switch (rop) {
     case DSTINVERT:
-        m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-        m_painter->fillRect(rect, Qt::black);
+        p->setCompositionMode(QPainter::RasterOp_NotDestination);
+        p->fillRect(rect, Qt::black);
         break;
     case PATINVERT:
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        m_painter->fillRect(rect, ToQBrush(*m_pBrush));
+        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p->fillRect(rect, ToQBrush(*m_pBrush));
         break;
-    case BLACKNESS: m_painter->fillRect(rect, Qt::black); break;
-    case WHITENESS: m_painter->fillRect(rect, Qt::white); break;
+    case BLACKNESS: p->fillRect(rect, Qt::black); break;
+    case WHITENESS: p->fillRect(rect, Qt::white); break;
     default:
-        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-        m_painter->fillRect(rect, ToQBrush(*m_pBrush));
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->fillRect(rect, ToQBrush(*m_pBrush));
         break;
     }
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
@@ -955,6 +1140,18 @@ int CDC::ClipType() const
     return m_clip->rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
+namespace {
+
+QRect Surface(const QPaintDevice* device)
+{
+    if (!device)
+        return QRect();
+    const qreal ratio = device->devicePixelRatio();
+    return QRect(0, 0, int(device->width() / ratio + 0.5), int(device->height() / ratio + 0.5));
+}
+
+}  // namespace
+
 int CDC::IntersectClipRect(int l, int t, int r, int b)
 {
     QRect device = ToQRect(CRect(l + m_viewportOrg.x, t + m_viewportOrg.y, r + m_viewportOrg.x, b + m_viewportOrg.y));
@@ -962,8 +1159,7 @@ int CDC::IntersectClipRect(int l, int t, int r, int b)
         *m_clip &= QRegion(device);
     else
         m_clip = std::make_unique<QRegion>(device);
-    if (m_pDevice)
-        BeginOn(m_pDevice);
+    ClipChanged();
     return ClipType();
 }
 
@@ -971,10 +1167,9 @@ int CDC::ExcludeClipRect(int l, int t, int r, int b)
 {
     QRect device = ToQRect(CRect(l + m_viewportOrg.x, t + m_viewportOrg.y, r + m_viewportOrg.x, b + m_viewportOrg.y));
     if (!m_clip)
-        m_clip = std::make_unique<QRegion>(m_pDevice ? QRect(0, 0, m_pDevice->width(), m_pDevice->height()) : QRect());
+        m_clip = std::make_unique<QRegion>(Surface(m_pDevice));
     *m_clip -= QRegion(device);
-    if (m_pDevice)
-        BeginOn(m_pDevice);
+    ClipChanged();
     return ClipType();
 }
 
@@ -984,14 +1179,13 @@ int CDC::SelectClipRgn(CRgn* region)
         m_clip = std::make_unique<QRegion>(region->Region());
     else
         m_clip.reset();
-    if (m_pDevice)
-        BeginOn(m_pDevice);
+    ClipChanged();
     return ClipType();
 }
 
 int CDC::GetClipBox(RECT* r) const
 {
-    QRect surface = m_pDevice ? QRect(0, 0, m_pDevice->width(), m_pDevice->height()) : QRect();
+    QRect surface = Surface(m_pDevice);
     QRect box = m_clip ? (m_clip->boundingRect() & surface) : surface;
     *r = CRect(box.left() - m_viewportOrg.x, box.top() - m_viewportOrg.y,
                box.left() + box.width() - m_viewportOrg.x, box.top() + box.height() - m_viewportOrg.y);
@@ -1038,7 +1232,6 @@ bool CDC::RestoreDC(int saved)
         m_clip = std::make_unique<QRegion>(*s.clip);
     else
         m_clip.reset();
-    if (m_pDevice)
-        BeginOn(m_pDevice);
+    ClipChanged();
     return true;
 }

@@ -1,9 +1,14 @@
 #pragma once
 // A device context draws into an image (a window's client image, a bitmap selected into a memory
 // context) or a printer through QPainter. Coordinates are logical pixels: device = logical +
-// viewport origin; the clip region is kept in device pixels. Shapes are drawn without
-// antialiasing so that the raster operations (XOR bands, inverted rectangles) undo themselves
-// pixel for pixel when drawn twice.
+// viewport origin; the clip region is kept in device pixels (the surface's logical pixels, before
+// any HiDPI ratio). Shapes are drawn without antialiasing so that the raster operations (XOR
+// bands, inverted rectangles) undo themselves pixel for pixel when drawn twice.
+//
+// Any number of contexts may draw on one surface at once (a client DC made inside OnPaint, two
+// client DCs): they share one painter on the surface, and each call brings the painter to its own
+// context's clip and origin before it draws. Changing the clip or origin never restarts the
+// painter.
 #include "CBitmap.h"
 #include "CBrush.h"
 #include "CFont.h"
@@ -20,7 +25,9 @@ class QPainter;
 class QPaintDevice;
 class QImage;
 class QFont;
+class QFontMetrics;
 class QRegion;
+struct CDCPaintSession;
 
 class CDC {
 public:
@@ -30,12 +37,15 @@ public:
     virtual ~CDC();
 
     // A memory context: draws into the bitmap selected into it (a 1 x 1 monochrome one at first).
+    // It takes the reference's pixel ratio, which bitmaps made compatible with it take in turn.
     bool CreateCompatibleDC(CDC* reference);
     // Draws into an image the caller owns (a window's client image, a print page).
     void AttachDevice(QPaintDevice* device, bool printing = false);
     void ReleaseDevice();
     bool DeleteDC();
     bool IsPrinting() const { return m_bPrinting; }
+    // Image pixels per logical pixel of the surface (2 on a screen scaled by two).
+    double GetPixelRatio() const;
     // The bitmap goes away: a memory context falls back to its own 1 x 1 bitmap.
     void DeselectBitmap(CBitmap* bitmap);
 
@@ -126,14 +136,19 @@ protected:
 
 private:
     struct State;
-    void ApplyPen();
-    void ApplyBrush();
-    void ApplyRop2();
-    void ApplyFont();
+    // The shared painter brought to this context's clip and origin; null without a surface.
+    QPainter* Painter();
+    void ApplyClipAndOrigin(QPainter& p) const;
+    void ClipChanged();
+    void ApplyPen(QPainter& p);
+    void ApplyBrush(QPainter& p);
+    void ApplyRop2(QPainter& p);
+    QFontMetrics Metrics() const;
     int ClipType() const;
 
-    std::unique_ptr<QPainter> m_painter;
+    CDCPaintSession* m_session = nullptr;
     QPaintDevice* m_pDevice = nullptr;
+    double m_memoryRatio = 1;  // a memory context's ratio, taken from its reference
     bool m_bPrinting = false;
     bool m_bMemory = false;
     std::unique_ptr<CBitmap> m_defaultBitmap;

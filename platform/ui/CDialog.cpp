@@ -113,6 +113,42 @@ BOOL CDialog::OnInitDialog()
     return TRUE;
 }
 
+namespace {
+
+bool IsPushButton(const CWnd* wnd)
+{
+    DWORD kind = wnd ? wnd->GetStyle() & BS_TYPEMASK : 0;
+    return dynamic_cast<const CButton*>(wnd) && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+}
+
+}  // namespace
+
+BOOL CDialog::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message != WM_KEYDOWN || (msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE))
+        return CWnd::PreTranslateMessage(msg);
+    CWnd* target = FromHandle(msg->hwnd);
+    if (target && target != this && (target->SendMessage(WM_GETDLGCODE, msg->wParam, LPARAM(msg)) & DLGC_WANTALLKEYS))
+        return FALSE;
+    CWnd* button = nullptr;
+    if (msg->wParam == VK_ESCAPE) {
+        button = GetDlgItem(IDCANCEL);
+    } else if (IsPushButton(target)) {
+        button = target;
+    } else {
+        for (const auto& control : m_controls)
+            if (IsPushButton(control.get()) && (control->GetStyle() & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                button = control.get();
+        if (!button)
+            button = GetDlgItem(IDOK);
+    }
+    if (button && !button->IsWindowEnabled())
+        return TRUE;
+    UINT id = button ? UINT(button->GetDlgCtrlID()) : (msg->wParam == VK_ESCAPE ? UINT(IDCANCEL) : UINT(IDOK));
+    SendMessage(WM_COMMAND, MAKELONG(WORD(id), WORD(BN_CLICKED)), LPARAM(button ? button->m_hWnd : nullptr));
+    return TRUE;
+}
+
 void CDialog::OnOK()
 {
     if (!UpdateData(TRUE))

@@ -45,6 +45,9 @@ public:
     // Modeless: the window lives until DestroyWindow.
     virtual BOOL Create(UINT idd, CWnd* parent = nullptr);
     virtual BOOL OnInitDialog();
+    // Enter presses the focused push button, or else the default one (IDOK when none is marked);
+    // Esc is IDCANCEL. A control that answers WM_GETDLGCODE with DLGC_WANTALLKEYS keeps them.
+    BOOL PreTranslateMessage(MSG* msg) override;
     virtual void OnOK();
     virtual void OnCancel();
     void EndDialog(int result);

@@ -92,6 +92,15 @@ void CDocTemplate::RemoveDocument(CDocument* doc)
     doc->m_pDocTemplate = nullptr;
 }
 
+BOOL CDocTemplate::SaveAllModified()
+{
+    std::vector<CDocument*> docs = m_docs;
+    for (CDocument* doc : docs)
+        if (!doc->SaveModified())
+            return FALSE;
+    return TRUE;
+}
+
 void CDocTemplate::CloseAllDocuments()
 {
     std::vector<CDocument*> docs = m_docs;

@@ -34,6 +34,8 @@ public:
     void AddDocument(CDocument* doc);
     void RemoveDocument(CDocument* doc);
     const std::vector<CDocument*>& GetDocuments() const { return m_docs; }
+    // Offers each document its save; FALSE as soon as one refuses.
+    BOOL SaveAllModified();
     void CloseAllDocuments();
 
 protected:

@@ -7,10 +7,10 @@
 #include "CStatusBar.h"
 #include "CStringTable.h"
 #include "CView.h"
+#include "KeyState.h"
 #include "CWinApp.h"
 #include "UiResources.h"
 
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -112,7 +112,15 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
 
 void CFrameWnd::SetClientWindow(CWnd* wnd)
 {
+    CWnd* old = m_pClient;
     m_pClient = wnd;
+    if (QWidget* oldWidget = old ? old->GetWidget() : nullptr; old != wnd && oldWidget && m_pMainWindow->centralWidget() == oldWidget) {
+        // The window replaced goes the classic way (WM_DESTROY while it is still in the frame),
+        // not by Qt deleting it later.
+        old->DestroyWindow();
+        if (m_pMainWindow->centralWidget() == oldWidget)
+            m_pMainWindow->takeCentralWidget();  // its deletion waits for the event loop
+    }
     if (wnd && wnd->GetWidget()) {
         m_pMainWindow->setCentralWidget(wnd->GetWidget());
         wnd->GetWidget()->show();  // moving it into the frame hid it
@@ -203,8 +211,9 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
 {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
         return FALSE;
-    bool shift = GetWidget() && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
-    bool ctrl = GetWidget() && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    // The modifiers as the key's own event found them.
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
     bool alt = msg->message == WM_SYSKEYDOWN;
     for (const ACCEL& a : m_accelerators) {
         if (a.key != msg->wParam || bool(a.fVirt & FSHIFT) != shift || bool(a.fVirt & FCONTROL) != ctrl ||
@@ -218,17 +227,24 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
 
 void CFrameWnd::OnClose()
 {
-    if (CDocument* doc = GetActiveDocument(); doc && !doc->CanCloseFrame(this))
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this) {
+        // The main window takes every document with it: each is offered its save first.
+        if (!app->SaveAllModified())
+            return;
+        app->CloseAllDocuments(FALSE);
+    } else if (CDocument* doc = GetActiveDocument(); doc && !doc->CanCloseFrame(this)) {
         return;
-    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this)
-        AfxGetApp()->CloseAllDocuments(FALSE);
+    }
     DestroyWindow();
 }
 
 void CFrameWnd::OnDestroy()
 {
     m_pViewActive = nullptr;
-    if (AfxGetApp() && AfxGetApp()->m_pMainWnd == this)
-        AfxGetApp()->m_pMainWnd = nullptr;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        AfxPostQuitMessage(0);  // the main window gone, the application's loop ends
+    }
     CWnd::OnDestroy();
 }

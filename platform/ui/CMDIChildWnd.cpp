@@ -1,6 +1,7 @@
 #include "CMDIChildWnd.h"
 
 #include "CMDIFrameWnd.h"
+#include "CView.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -32,4 +33,11 @@ void CMDIChildWnd::ActivateFrame(int showCmd)
 {
     CFrameWnd::ActivateFrame(showCmd);
     MDIActivate();
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated)
+{
+    CFrameWnd::OnMDIActivate(activate, activated, deactivated);
+    if (CView* view = GetActiveView())
+        view->OnActivateView(activate, view, view);
 }

@@ -15,6 +15,8 @@ public:
 
 protected:
     BOOL CreateFrameWidget(CWnd* parent, DWORD style) override;
+    // Tells the active view that its frame was activated or left (OnActivateView).
+    void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) override;
 
 private:
     QMdiSubWindow* m_pSubWindow = nullptr;

@@ -11,7 +11,25 @@ BOOL CMDIFrameWnd::OnCreateClient(CCreateContext*)
 {
     m_pMdiArea = new QMdiArea(m_pMainWindow);
     m_pMainWindow->setCentralWidget(m_pMdiArea);
+    HWND self = m_hWnd;
+    QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, m_pMdiArea, [self](QMdiSubWindow* sub) {
+        if (auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(self)); frame && sub)
+            frame->OnSubWindowActivated(CWnd::FromWidget(sub));
+    });
     return TRUE;
+}
+
+void CMDIFrameWnd::OnSubWindowActivated(CWnd* child)
+{
+    HWND activated = child ? child->m_hWnd : nullptr;
+    HWND deactivated = m_hActiveChild;
+    if (!activated || activated == deactivated)
+        return;
+    m_hActiveChild = activated;
+    if (CWnd* old = CWnd::FromHandle(deactivated))
+        old->SendMessage(WM_MDIACTIVATE, WPARAM(deactivated), LPARAM(activated));
+    if (CWnd* now = CWnd::FromHandle(activated))
+        now->SendMessage(WM_MDIACTIVATE, WPARAM(deactivated), LPARAM(activated));
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const

@@ -1,6 +1,8 @@
 #pragma once
 // The main frame of a multi-document interface: its client area holds the child frames.
 // Commands go to the active child frame first (its view and document), then to this frame.
+// When another child frame becomes the active one, the one left and the one activated each hear
+// WM_MDIACTIVATE (OnMDIActivate); the area losing the focus to another window changes nothing.
 #include "CFrameWnd.h"
 
 class CMDIChildWnd;
@@ -19,5 +21,7 @@ public:
     QMdiArea* GetMdiArea() const { return m_pMdiArea; }
 
 private:
+    void OnSubWindowActivated(CWnd* child);
     QMdiArea* m_pMdiArea = nullptr;
+    HWND m_hActiveChild = nullptr;
 };

@@ -21,6 +21,7 @@ public:
     bool DeleteObject() override;
     Kind GetKind() const override { return Kind::Region; }
     const QRegion& Region() const { return *m_region; }
+    bool CreateFromRegion(const QRegion& region);
 
 private:
     std::unique_ptr<QRegion> m_region;

@@ -3,9 +3,31 @@
 #include "CFrameWnd.h"
 #include "CStringTable.h"
 
+#include <QEvent>
 #include <QLabel>
+
+#include <functional>
 #include <QMainWindow>
 #include <QStatusBar>
+
+namespace {
+
+// Tells the status bar when Qt's layout moved or resized one of its panes.
+class PaneWatcher : public QObject {
+public:
+    explicit PaneWatcher(std::function<void(const QLabel*)> moved) : m_moved(std::move(moved)) {}
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Move)
+            m_moved(static_cast<QLabel*>(obj));
+        return false;
+    }
+
+private:
+    std::function<void(const QLabel*)> m_moved;
+};
+
+}  // namespace
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 {
@@ -28,6 +50,13 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
     m_panes.clear();
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(m_pStatusBar);
+        HWND self = m_hWnd;
+        auto* watcher = new PaneWatcher([self](const QLabel* moved) {
+            if (auto* bar = dynamic_cast<CStatusBar*>(CWnd::FromHandle(self)))
+                bar->PaneMoved(moved);
+        });
+        watcher->setParent(label);
+        label->installEventFilter(watcher);
         UINT paneId = ids[i];
         CString text = kiv::LoadResString(paneId == ID_SEPARATOR && i == 0 ? UINT(AFX_IDS_IDLEMESSAGE) : paneId);
         label->setText(QString::fromUtf8(text.c_str()));
@@ -79,6 +108,27 @@ void CStatusBar::GetItemRect(int index, RECT* r) const
         return;
     QRect g = m_panes[std::size_t(index)].label->geometry();
     *r = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+}
+
+void CStatusBar::AddPaneLayoutListener(CWnd* listener, UINT message)
+{
+    if (listener && listener->m_hWnd)
+        m_layoutListeners.emplace_back(listener->m_hWnd, message);
+}
+
+void CStatusBar::PaneMoved(const QLabel* label)
+{
+    int index = -1;
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i].label == label)
+            index = int(i);
+    if (index < 0)
+        return;
+    std::erase_if(m_layoutListeners, [](const auto& l) { return !CWnd::FromHandle(l.first); });
+    std::vector<std::pair<HWND, UINT>> listeners = m_layoutListeners;  // a listener may add another
+    for (const auto& [hwnd, message] : listeners)
+        if (CWnd* wnd = CWnd::FromHandle(hwnd))
+            wnd->SendMessage(message, WPARAM(index));
 }
 
 void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)

@@ -21,6 +21,9 @@ public:
     CString GetPaneText(int index) const;
     void GetItemRect(int index, RECT* r) const;
     void SetPaneInfo(int index, UINT id, UINT style, int width);
+    // Whenever a pane's rectangle changes, the window hears the message (wParam: the pane's
+    // index), for as long as it lives.
+    void AddPaneLayoutListener(CWnd* listener, UINT message);
     void SetWindowText(const char* text) override { SetPaneText(0, text); }
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override {}
 
@@ -30,6 +33,8 @@ private:
         UINT style;
         QLabel* label;
     };
+    void PaneMoved(const QLabel* label);
     std::vector<Pane> m_panes;
+    std::vector<std::pair<HWND, UINT>> m_layoutListeners;
     QStatusBar* m_pStatusBar = nullptr;
 };

@@ -33,7 +33,6 @@ public:
     int SetCurSel(int index) { return int(SendMessage(TCM_SETCURSEL, WPARAM(index))); }
     BOOL GetItemRect(int index, RECT* r) const;
     int HitTest(CPoint p) const;
-    DWORD GetStyle() const { return m_dwStyle; }
     void ModifyStyle(DWORD remove, DWORD add);
     // The images tabs show: an image index names a square cell of the strip.
     void SetImageStrip(const class CBitmap* strip, int cellSize);

@@ -2,6 +2,8 @@
 
 #include "CDocument.h"
 #include "CFrameWnd.h"
+#include "CMDIChildWnd.h"
+#include "CMDIFrameWnd.h"
 #include "CPaintDC.h"
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -25,4 +27,18 @@ void CView::OnDestroy()
     if (m_pDocument)
         m_pDocument->RemoveView(this);
     CWnd::OnDestroy();
+}
+
+int CView::OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message)
+{
+    int answer = CWnd::OnMouseActivate(topParent, hitTest, message);
+    if (answer == MA_NOACTIVATE || answer == MA_NOACTIVATEANDEAT)
+        return answer;
+    if (CFrameWnd* frame = GetParentFrame()) {
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(frame); child && child->GetMDIFrame() &&
+                                                             child->GetMDIFrame()->MDIGetActive() != child)
+            child->MDIActivate();
+        frame->SetActiveView(this);
+    }
+    return answer;
 }

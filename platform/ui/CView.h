@@ -22,6 +22,8 @@ public:
 protected:
     void OnPaint() override;
     void OnDestroy() override;
+    // A click in the view makes it its frame's active view (and the frame the active child).
+    int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) override;
     // Views are made with new by their frame and delete themselves with their window.
     void PostNcDestroy() override { delete this; }
 

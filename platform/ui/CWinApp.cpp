@@ -46,8 +46,20 @@ CWinApp::~CWinApp()
 
 int CWinApp::Run()
 {
+    // The main window decides when the program ends, not the last window Qt sees close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_bRunning = true;
     QApplication::exec();
+    m_bRunning = false;
     return ExitInstance();
+}
+
+void AfxPostQuitMessage(int exitCode)
+{
+    if (!g_app || !g_app->m_bRunning)
+        return;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
+                              Qt::QueuedConnection);
 }
 
 BOOL CWinApp::OnIdle(LONG)
@@ -143,6 +155,14 @@ void CWinApp::OnFileNew()
 {
     if (!m_templates.empty())
         m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (auto& t : m_templates)
+        if (!t->SaveAllModified())
+            return FALSE;
+    return TRUE;
 }
 
 void CWinApp::CloseAllDocuments(BOOL)

@@ -22,7 +22,8 @@ public:
 
     virtual BOOL InitInstance() { return TRUE; }
     virtual int ExitInstance() { return 0; }
-    // Runs the event loop until the main window closes; answers ExitInstance's code.
+    // Runs the event loop until the main window is destroyed (or AfxPostQuitMessage); answers
+    // ExitInstance's code.
     virtual int Run();
     // Called when the event loop goes idle: toolbars and other visible command items update.
     virtual BOOL OnIdle(LONG count);
@@ -42,6 +43,8 @@ public:
     const std::vector<std::unique_ptr<CDocTemplate>>& GetDocTemplates() const { return m_templates; }
     virtual CDocument* OpenDocumentFile(const char* path);
     virtual void OnFileNew();
+    // Offers every document its save (SaveModified); FALSE as soon as one refuses.
+    virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
 
     void BeginWaitCursor();
@@ -56,7 +59,11 @@ private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     QObject* m_pIdleHook = nullptr;
     bool m_bInIdle = false;
+    bool m_bRunning = false;
+    friend void AfxPostQuitMessage(int exitCode);
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// Ends Run's loop once the messages already queued are handled; nothing while no Run runs.
+void AfxPostQuitMessage(int exitCode);

@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
@@ -23,7 +25,74 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cassert>
 #include <cstring>
+#include <vector>
+
+// The Qt event being delivered to a window as a message: Default during that message (and not
+// during a message sent from inside it) hands the event to the widget's own processing.
+struct CWnd::Delivery {
+    const MSG* msg;
+    bool pass = false;
+};
+
+// TrackMouseEvent's arming, per window.
+struct CWnd::MouseTracking {
+    bool leave = false;
+    bool hover = false;
+    bool inside = false;  // a mouse move reached the window since the mouse last left it
+    QTimer* hoverTimer = nullptr;
+    QPoint hoverAnchor;
+};
+
+// What waits to be painted. Rectangles are gathered as they come; past a few dozen of them the
+// bounding box stands for them all, so that invalidating costs the same however often it is done.
+class CWnd::InvalidArea {
+public:
+    static constexpr std::size_t kMaxRects = 32;
+
+    bool IsEmpty() const { return m_box.isEmpty(); }
+    QRect Box() const { return m_box; }
+    void Add(const QRect& r)
+    {
+        if (r.isEmpty())
+            return;
+        m_box |= r;
+        if (m_collapsed)
+            return;
+        m_rects.push_back(r);
+        if (m_rects.size() > kMaxRects) {
+            m_collapsed = true;
+            m_rects.clear();
+        }
+    }
+    QRegion Region() const
+    {
+        if (m_collapsed)
+            return QRegion(m_box);
+        QRegion region;
+        for (const QRect& r : m_rects)
+            region |= r;
+        return region;
+    }
+    void Set(const QRegion& region)
+    {
+        Clear();
+        for (const QRect& r : region)
+            Add(r);
+    }
+    void Clear()
+    {
+        m_rects.clear();
+        m_box = QRect();
+        m_collapsed = false;
+    }
+
+private:
+    std::vector<QRect> m_rects;
+    QRect m_box;
+    bool m_collapsed = false;
+};
 
 namespace {
 
@@ -34,7 +103,29 @@ std::atomic<QObject*> g_dispatcher{nullptr};
 int g_depth = 0;
 CWnd* g_cursorWnd = nullptr;
 
+// A key event handed to its widget's own processing: Qt's propagation of that event to the
+// widget's parents (after the widget ignored it) stops here. User-interface thread only.
+struct KeyPass {
+    const QEvent* event;
+    const QWidget* target;
+};
+std::vector<KeyPass> g_keyPasses;
+
+// The modifiers and buttons of the input messages being delivered, innermost last (GetKeyState).
+struct InputState {
+    Qt::KeyboardModifiers modifiers;
+    Qt::MouseButtons buttons;
+};
+std::vector<InputState> g_inputStates;
+
+// The widget that had the focus last and the last active top-level widget: the other window of
+// WM_SETFOCUS and WM_ACTIVATE.
+QPointer<QWidget> g_focusHolder;
+QPointer<QWidget> g_activeHolder;
+
 constexpr QEvent::Type kPostedMessage = QEvent::Type(QEvent::User + 1);
+constexpr QEvent::Type kFlushInvalid = QEvent::Type(QEvent::User + 2);
+constexpr int kHoverSlop = 4;  // pixels the mouse may move while it counts as resting
 
 struct PostedMessage : QEvent {
     PostedMessage(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessage), hwnd(h), msg(m), wParam(w), lParam(l) {}
@@ -44,20 +135,37 @@ struct PostedMessage : QEvent {
     LPARAM lParam;
 };
 
-// The widget of a custom window: shows the client image, running OnPaint first for what is invalid.
+// The widget of a custom window: shows the client image, running OnPaint first for what is
+// invalid. Its own processing of input is to take it, so nothing travels on to the parent.
 class ClientWidget : public QWidget {
 public:
-    ClientWidget(CWnd* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
+    ClientWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
     {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    CWnd* m_owner;
     std::function<void(QPaintEvent*)> m_paint;
+    std::function<void()> m_flush;
 
 protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == kFlushInvalid) {
+            m_flush();
+            return true;
+        }
+        return QWidget::event(e);
+    }
     void paintEvent(QPaintEvent* e) override { m_paint(e); }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); }
+    void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+    void keyReleaseEvent(QKeyEvent* e) override { e->accept(); }
+    void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
 };
 
 UINT KeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
@@ -71,14 +179,70 @@ UINT KeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
     return f;
 }
 
-UINT VirtualKey(const QKeyEvent* e)
+// The key of the main keyboard's digit row or of a punctuation key, by its place: the scan
+// code is the X keycode (the kernel's key code + 8), which the xcb and Wayland platforms give.
+// Letters are left to the layout, as classic virtual keys are.
+UINT KeyByPlace(quint32 scanCode)
 {
-    int k = e->key();
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return UINT('A' + (k - Qt::Key_A));
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return (e->modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + UINT(k - Qt::Key_0) : UINT('0' + (k - Qt::Key_0));
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + UINT(k - Qt::Key_F1);
-    switch (k) {
+    switch (scanCode) {
+    case 10: return '1';
+    case 11: return '2';
+    case 12: return '3';
+    case 13: return '4';
+    case 14: return '5';
+    case 15: return '6';
+    case 16: return '7';
+    case 17: return '8';
+    case 18: return '9';
+    case 19: return '0';
+    case 20: return VK_OEM_MINUS;
+    case 21: return VK_OEM_PLUS;
+    case 34: return VK_OEM_4;
+    case 35: return VK_OEM_6;
+    case 47: return VK_OEM_1;
+    case 48: return VK_OEM_7;
+    case 49: return VK_OEM_3;
+    case 51: return VK_OEM_5;
+    case 59: return VK_OEM_COMMA;
+    case 60: return VK_OEM_PERIOD;
+    case 61: return VK_OEM_2;
+    default: return 0;
+    }
+}
+
+// The key a character lies on in the US layout, shifted or not, for events without a scan code.
+UINT KeyBySymbol(int key)
+{
+    switch (key) {
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Minus: case Qt::Key_Underscore: return VK_OEM_MINUS;
+    case Qt::Key_Equal: case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return VK_OEM_4;
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return VK_OEM_6;
+    case Qt::Key_Semicolon: case Qt::Key_Colon: return VK_OEM_1;
+    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return VK_OEM_7;
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return VK_OEM_3;
+    case Qt::Key_Backslash: case Qt::Key_Bar: return VK_OEM_5;
+    case Qt::Key_Comma: case Qt::Key_Less: return VK_OEM_COMMA;
+    case Qt::Key_Period: case Qt::Key_Greater: return VK_OEM_PERIOD;
+    case Qt::Key_Slash: case Qt::Key_Question: return VK_OEM_2;
+    default: return 0;
+    }
+}
+
+UINT NamedKey(int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + UINT(key - Qt::Key_F1);
+    switch (key) {
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
@@ -97,13 +261,34 @@ UINT VirtualKey(const QKeyEvent* e)
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? UINT(VK_SUBTRACT) : 0xBDu;
-    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? UINT(VK_DECIMAL) : 0xBEu;
-    case Qt::Key_Slash: return VK_DIVIDE;
     default: return 0;
     }
+}
+
+UINT VirtualKey(const QKeyEvent* e)
+{
+    const int k = e->key();
+    if (e->modifiers() & Qt::KeypadModifier) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9)
+            return VK_NUMPAD0 + UINT(k - Qt::Key_0);
+        switch (k) {
+        case Qt::Key_Asterisk: return VK_MULTIPLY;
+        case Qt::Key_Plus: return VK_ADD;
+        case Qt::Key_Minus: return VK_SUBTRACT;
+        case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+        case Qt::Key_Slash: return VK_DIVIDE;
+        default: return NamedKey(k);  // the keypad's arrows and Enter without Num Lock
+        }
+    }
+    if (UINT vk = KeyByPlace(e->nativeScanCode()))
+        return vk;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return UINT('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return UINT('0' + (k - Qt::Key_0));
+    if (UINT vk = KeyBySymbol(k))
+        return vk;
+    return NamedKey(k);
 }
 
 Qt::CursorShape ToQtCursor(StdCursor c)
@@ -122,6 +307,39 @@ Qt::CursorShape ToQtCursor(StdCursor c)
 }
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// The window a widget belongs to: the widget's own, or that of the nearest ancestor with one
+// (Qt's controls have inner widgets of their own).
+CWnd* NearestWnd(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (CWnd* wnd = CWnd::FromWidget(widget))
+            return wnd;
+    return nullptr;
+}
+
+WPARAM HandleOf(const QWidget* widget)
+{
+    CWnd* wnd = NearestWnd(widget);
+    return wnd ? WPARAM(wnd->m_hWnd) : 0;
+}
+
+// Delivers an input message with the modifiers and buttons of its event in force.
+bool DeliverInput(CWnd* wnd, MSG& msg, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bool* translated = nullptr)
+{
+    g_inputStates.push_back({mods, buttons});
+    bool pass = WndBridge::Deliver(wnd, msg, true, translated);
+    g_inputStates.pop_back();
+    return pass;
+}
+
+// Hands a key event to its widget's own processing, and to that widget only.
+void PassKeyToWidget(QWidget* widget, QKeyEvent* e)
+{
+    g_keyPasses.push_back({e, widget});
+    QCoreApplication::sendEvent(widget, e);
+    g_keyPasses.pop_back();
+}
 
 class Dispatcher : public QObject {
 public:
@@ -142,6 +360,21 @@ public:
         if (!obj->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(obj);
+        const QEvent::Type type = e->type();
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !g_keyPasses.empty() &&
+            g_keyPasses.back().event == e) {
+            // The widget's own processing goes ahead; Qt's propagation to its parents does not.
+            if (widget == g_keyPasses.back().target)
+                return false;
+            e->accept();
+            return true;
+        }
+        QWidget* focusBefore = g_focusHolder;
+        if (type == QEvent::FocusIn)
+            g_focusHolder = widget;
+        QWidget* activeBefore = g_activeHolder;
+        if (type == QEvent::WindowActivate && widget->isWindow())
+            g_activeHolder = widget;
         CWnd* wnd = CWnd::FromWidget(widget);
         if (!wnd)
             return false;
@@ -149,84 +382,50 @@ public:
         msg.hwnd = wnd->m_hWnd;
         QPoint global = QCursor::pos();
         msg.pt = POINT{global.x(), global.y()};
-        bool input = true;
-        switch (e->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            bool down = e->type() != QEvent::MouseButtonRelease;
-            bool dbl = e->type() == QEvent::MouseButtonDblClick;
-            switch (me->button()) {
-            case Qt::LeftButton: msg.message = dbl ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-            case Qt::RightButton: msg.message = dbl ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-            case Qt::MiddleButton: msg.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-            default: return false;
-            }
-            QPoint p = me->position().toPoint();
-            msg.wParam = KeyFlags(me->modifiers(), me->buttons());
-            msg.lParam = MAKELPARAM(p.x(), p.y());
-            QPoint g = me->globalPosition().toPoint();
-            msg.pt = POINT{g.x(), g.y()};
-            break;
+        case QEvent::MouseButtonDblClick: return MouseButton(wnd, widget, static_cast<QMouseEvent*>(e), msg);
+        case QEvent::MouseMove: return MouseMove(wnd, static_cast<QMouseEvent*>(e), msg);
+        case QEvent::Leave: {
+            if (!WndBridge::MouseLeft(wnd))
+                return false;
+            msg.message = WM_MOUSELEAVE;
+            WndBridge::Deliver(wnd, msg, true);
+            return false;
         }
-        case QEvent::MouseMove: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            QPoint p = me->position().toPoint();
-            MSG cursor{wnd->m_hWnd, WM_SETCURSOR, WPARAM(wnd->m_hWnd), MAKELPARAM(1, WM_MOUSEMOVE), msg.pt};
-            g_cursorWnd = wnd;
-            WndBridge::Deliver(wnd, cursor, false);
-            g_cursorWnd = nullptr;
-            if (!CWnd::FromHandle(msg.hwnd))
-                return true;
-            msg.message = WM_MOUSEMOVE;
-            msg.wParam = KeyFlags(me->modifiers(), me->buttons());
-            msg.lParam = MAKELPARAM(p.x(), p.y());
-            break;
-        }
-        case QEvent::Leave: msg.message = WM_MOUSELEAVE; break;
         case QEvent::Wheel: {
             auto* we = static_cast<QWheelEvent*>(e);
             QPoint g = we->globalPosition().toPoint();
             msg.message = WM_MOUSEWHEEL;
             msg.wParam = WPARAM(MAKELONG(WORD(KeyFlags(we->modifiers(), we->buttons())), WORD(short(we->angleDelta().y()))));
             msg.lParam = MAKELPARAM(g.x(), g.y());
-            break;
+            if (!DeliverInput(wnd, msg, we->modifiers(), we->buttons())) {
+                e->accept();
+                return true;
+            }
+            return false;
         }
         case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            bool down = e->type() == QEvent::KeyPress;
-            bool alt = ke->modifiers() & Qt::AltModifier;
-            msg.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-            msg.wParam = VirtualKey(ke);
-            msg.lParam = LPARAM((ke->isAutoRepeat() ? 0x40000000 : 0) | (down ? 0 : 0xC0000000) | 1);
-            if (!msg.wParam && ke->text().isEmpty())
-                return false;
-            bool consumed = true;
-            bool translated = false;
-            if (msg.wParam)
-                consumed = !WndBridge::Deliver(wnd, msg, true, &translated);
-            // As with the classic loop, a key taken as an accelerator makes no character.
-            if (down && !alt && !translated && !ke->text().isEmpty() && CWnd::FromHandle(msg.hwnd)) {
-                QString text = ke->text();
-                MSG ch{msg.hwnd, WM_CHAR, WPARAM(text.at(0).unicode()), msg.lParam, msg.pt};
-                consumed = !WndBridge::Deliver(wnd, ch, true);
-            }
-            return consumed;
-        }
+        case QEvent::KeyRelease: return Key(wnd, widget, static_cast<QKeyEvent*>(e), msg);
         case QEvent::FocusIn:
         case QEvent::FocusOut:
-            input = false;
-            msg.message = e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
-            break;
-        case QEvent::ContextMenu: {
-            auto* ce = static_cast<QContextMenuEvent*>(e);
-            msg.message = WM_CONTEXTMENU;
-            msg.wParam = WPARAM(wnd->m_hWnd);
-            msg.lParam = MAKELPARAM(ce->globalPos().x(), ce->globalPos().y());
-            break;
-        }
+            msg.message = type == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS;
+            msg.wParam = HandleOf(type == QEvent::FocusIn ? focusBefore : QApplication::focusWidget());
+            if (msg.wParam == WPARAM(wnd->m_hWnd))
+                msg.wParam = 0;
+            WndBridge::Deliver(wnd, msg, false);
+            return false;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            if (!widget->isWindow())
+                return false;
+            msg.message = WM_ACTIVATE;
+            msg.wParam = MAKELONG(WORD(type == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE), WORD(widget->isMinimized()));
+            msg.lParam = LPARAM(HandleOf(type == QEvent::WindowActivate ? activeBefore : QApplication::activeWindow()));
+            WndBridge::Deliver(wnd, msg, false);
+            return false;
+        case QEvent::ContextMenu: return ContextMenu(wnd, static_cast<QContextMenuEvent*>(e), msg);
         case QEvent::Resize: {
             // The client image follows the size first, so OnSize may draw at the new size.
             QSize size = static_cast<QResizeEvent*>(e)->size();
@@ -240,7 +439,7 @@ public:
         case QEvent::Show:
         case QEvent::Hide:
             msg.message = WM_SHOWWINDOW;
-            msg.wParam = e->type() == QEvent::Show;
+            msg.wParam = type == QEvent::Show;
             WndBridge::Deliver(wnd, msg, false);
             return false;
         case QEvent::Paint:
@@ -251,30 +450,137 @@ public:
             WndBridge::Deliver(wnd, msg, false);
             return false;
         case QEvent::Close:
-            input = false;
             msg.message = WM_CLOSE;
             WndBridge::Deliver(wnd, msg, false);
             e->ignore();
             return true;
-        case QEvent::ToolTip: {
-            CWnd* parent = wnd->GetParent();
-            if (!parent || !parent->ToolTipsEnabled() || !wnd->GetDlgCtrlID())
-                return false;
-            NMTTDISPTEXT info;
-            info.hdr.hwndFrom = wnd->m_hWnd;  // the tool is named by its window
-            info.hdr.idFrom = UINT_PTR(wnd->m_hWnd);
-            info.hdr.code = TTN_NEEDTEXT;
-            info.uFlags = TTF_IDISHWND;
-            parent->SendMessage(WM_NOTIFY, 0, LPARAM(&info));
-            const char* text = info.lpszText ? info.lpszText : info.szText;
-            if (*text)
-                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), QString::fromUtf8(text), widget);
+        case QEvent::ToolTip: return ToolTip(wnd, widget, static_cast<QHelpEvent*>(e));
+        default: return false;
+        }
+    }
+
+private:
+    static bool MouseButton(CWnd* wnd, QWidget* widget, QMouseEvent* me, MSG& msg)
+    {
+        const QEvent::Type type = me->type();
+        bool down = type != QEvent::MouseButtonRelease;
+        bool dbl = type == QEvent::MouseButtonDblClick;
+        switch (me->button()) {
+        case Qt::LeftButton: msg.message = dbl ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case Qt::RightButton: msg.message = dbl ? WM_RBUTTONDBLCLK : down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case Qt::MiddleButton: msg.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        default: return false;
+        }
+        QPoint p = me->position().toPoint();
+        msg.wParam = KeyFlags(me->modifiers(), me->buttons());
+        msg.lParam = MAKELPARAM(p.x(), p.y());
+        QPoint g = me->globalPosition().toPoint();
+        msg.pt = POINT{g.x(), g.y()};
+        HWND hwnd = wnd->m_hWnd;
+        if (down && (!widget->isWindow() || !widget->isActiveWindow())) {
+            CWnd* top = wnd->GetTopLevelParent();
+            LRESULT answer = wnd->SendMessage(WM_MOUSEACTIVATE, WPARAM(top ? top->m_hWnd : nullptr), MAKELPARAM(HTCLIENT, msg.message));
+            if (CWnd::FromHandle(hwnd) != wnd || answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) {
+                me->accept();
+                return true;
+            }
+        }
+        if (DeliverInput(wnd, msg, me->modifiers(), me->buttons()))
+            return false;  // the widget's own processing; WA_NoMousePropagation keeps it there
+        me->accept();
+        return true;
+    }
+
+    static bool MouseMove(CWnd* wnd, QMouseEvent* me, MSG& msg)
+    {
+        QPoint p = me->position().toPoint();
+        QPoint g = me->globalPosition().toPoint();
+        msg.pt = POINT{g.x(), g.y()};
+        HWND hwnd = wnd->m_hWnd;
+        MSG cursor{hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), msg.pt};
+        g_cursorWnd = wnd;
+        WndBridge::Deliver(wnd, cursor, false);
+        g_cursorWnd = nullptr;
+        if (CWnd::FromHandle(hwnd) != wnd)
+            return true;
+        WndBridge::MouseMovedInside(wnd, p.x(), p.y());
+        msg.message = WM_MOUSEMOVE;
+        msg.wParam = KeyFlags(me->modifiers(), me->buttons());
+        msg.lParam = MAKELPARAM(p.x(), p.y());
+        if (DeliverInput(wnd, msg, me->modifiers(), me->buttons()))
+            return false;
+        me->accept();
+        return true;
+    }
+
+    static bool Key(CWnd* wnd, QWidget* widget, QKeyEvent* ke, MSG& msg)
+    {
+        bool down = ke->type() == QEvent::KeyPress;
+        // A held key repeats its WM_KEYDOWN only; Qt's repeated releases in between are dropped.
+        if (!down && ke->isAutoRepeat()) {
+            ke->accept();
             return true;
         }
-        default:
-            return false;
+        bool alt = ke->modifiers() & Qt::AltModifier;
+        msg.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        msg.wParam = VirtualKey(ke);
+        msg.lParam = LPARAM((ke->isAutoRepeat() ? 0x40000000 : 0) | (down ? 0 : 0xC0000000) | 1);
+        HWND hwnd = msg.hwnd;
+        if (!msg.wParam && ke->text().isEmpty()) {
+            PassKeyToWidget(widget, ke);  // a key classic windows do not know: Qt's alone
+            ke->accept();
+            return true;
         }
-        return !WndBridge::Deliver(wnd, msg, input);
+        bool pass = true;
+        bool translated = false;
+        if (msg.wParam)
+            pass = DeliverInput(wnd, msg, ke->modifiers(), Qt::NoButton, &translated);
+        // As with the classic loop, a key taken as an accelerator makes no character.
+        if (down && !alt && !translated && !ke->text().isEmpty() && CWnd::FromHandle(hwnd) == wnd) {
+            QString text = ke->text();
+            MSG ch{hwnd, WM_CHAR, WPARAM(text.at(0).unicode()), msg.lParam, msg.pt};
+            pass = DeliverInput(wnd, ch, ke->modifiers(), Qt::NoButton) && pass && !translated;
+        }
+        if (pass && !translated && CWnd::FromHandle(hwnd) == wnd)
+            PassKeyToWidget(widget, ke);
+        ke->accept();
+        return true;
+    }
+
+    static bool ContextMenu(CWnd* wnd, QContextMenuEvent* ce, MSG& msg)
+    {
+        // A custom window's menu comes from its right-button release (DefWindowProc of
+        // WM_RBUTTONUP); Qt's own event from the mouse would be a second one.
+        bool custom = wnd->GetClientImage() != nullptr;
+        if (custom && ce->reason() == QContextMenuEvent::Mouse) {
+            ce->accept();
+            return true;
+        }
+        msg.message = WM_CONTEXTMENU;
+        msg.wParam = WPARAM(wnd->m_hWnd);
+        msg.lParam = ce->reason() == QContextMenuEvent::Keyboard ? LPARAM(MAKELPARAM(-1, -1))
+                                                                 : MAKELPARAM(ce->globalPos().x(), ce->globalPos().y());
+        if (DeliverInput(wnd, msg, ce->modifiers(), Qt::NoButton) && !custom)
+            return false;
+        ce->accept();
+        return true;
+    }
+
+    static bool ToolTip(CWnd* wnd, QWidget* widget, QHelpEvent* e)
+    {
+        CWnd* parent = wnd->GetParent();
+        if (!parent || !parent->ToolTipsEnabled() || !wnd->GetDlgCtrlID())
+            return false;
+        NMTTDISPTEXT info;
+        info.hdr.hwndFrom = wnd->m_hWnd;  // the tool is named by its window
+        info.hdr.idFrom = UINT_PTR(wnd->m_hWnd);
+        info.hdr.code = TTN_NEEDTEXT;
+        info.uFlags = TTF_IDISHWND;
+        parent->SendMessage(WM_NOTIFY, 0, LPARAM(&info));
+        const char* text = info.lpszText ? info.lpszText : info.szText;
+        if (*text)
+            QToolTip::showText(e->globalPos(), QString::fromUtf8(text), widget);
+        return true;
     }
 };
 
@@ -298,6 +604,8 @@ void WndBridge::Register(CWnd* wnd, QWidget* widget)
     wnd->m_hWnd = reinterpret_cast<HWND>(g_nextHandle.fetch_add(1));
     g_windows[wnd->m_hWnd] = wnd;
     g_widgets[widget] = wnd;
+    // Mouse input stops at the window it was delivered to, whatever its handler did with it.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void WndBridge::Unregister(CWnd* wnd)
@@ -315,6 +623,36 @@ bool WndBridge::OnUiThread()
 }
 
 int WndBridge::Depth() { return g_depth; }
+
+void WndBridge::MouseMovedInside(CWnd* wnd, int x, int y)
+{
+    if (!wnd->m_tracking)
+        wnd->m_tracking = std::make_unique<CWnd::MouseTracking>();
+    CWnd::MouseTracking* t = wnd->m_tracking.get();
+    t->inside = true;
+    if (t->hover && t->hoverTimer && (QPoint(x, y) - t->hoverAnchor).manhattanLength() > kHoverSlop) {
+        t->hoverAnchor = QPoint(x, y);  // the mouse moved on: the rest starts again here
+        t->hoverTimer->start();
+    }
+}
+
+bool WndBridge::CurrentInput(unsigned* modifiers, unsigned* buttons)
+{
+    if (g_inputStates.empty())
+        return false;
+    *modifiers = unsigned(g_inputStates.back().modifiers.toInt());
+    *buttons = unsigned(g_inputStates.back().buttons.toInt());
+    return true;
+}
+
+bool WndBridge::MouseLeft(CWnd* wnd)
+{
+    CWnd::MouseTracking* t = wnd->m_tracking.get();
+    if (!t)
+        return false;
+    t->inside = false;
+    return std::exchange(t->leave, false);
+}
 
 bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated)
 {
@@ -334,19 +672,18 @@ bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated
             }
         }
     }
+    CWnd::Delivery delivery{&msg};
     const MSG* savedMsg = wnd->m_pCurrentMsg;
-    bool savedPass = wnd->m_bPassToQt;
+    CWnd::Delivery* savedDelivery = wnd->m_pDelivery;
     wnd->m_pCurrentMsg = &msg;
-    wnd->m_bPassToQt = false;
+    wnd->m_pDelivery = &delivery;
     wnd->WindowProc(msg.message, msg.wParam, msg.lParam);
-    bool pass = false;
     if (CWnd::FromHandle(hwnd) == wnd) {
-        pass = wnd->m_bPassToQt;
-        wnd->m_bPassToQt = savedPass;
+        wnd->m_pDelivery = savedDelivery;
         wnd->m_pCurrentMsg = savedMsg;
     }
     --g_depth;
-    return pass;
+    return delivery.pass && CWnd::FromHandle(hwnd) == wnd;
 }
 
 BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -365,6 +702,64 @@ void SetCursorShape(StdCursor cursor)
         wnd->GetWidget()->setCursor(ToQtCursor(cursor));
 }
 
+BOOL GetCursorPos(POINT* p)
+{
+    if (!p)
+        return FALSE;
+    QPoint g = QCursor::pos();
+    *p = POINT{g.x(), g.y()};
+    return TRUE;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme)
+{
+    CWnd* wnd = tme ? CWnd::FromHandle(tme->hwndTrack) : nullptr;
+    if (!wnd || !wnd->m_pWidget)
+        return FALSE;
+    if (!wnd->m_tracking)
+        wnd->m_tracking = std::make_unique<CWnd::MouseTracking>();
+    CWnd::MouseTracking& t = *wnd->m_tracking;
+    if (tme->dwFlags & TME_CANCEL) {
+        if (tme->dwFlags & TME_LEAVE)
+            t.leave = false;
+        if ((tme->dwFlags & TME_HOVER) && t.hoverTimer) {
+            t.hover = false;
+            t.hoverTimer->stop();
+        }
+        return TRUE;
+    }
+    if (tme->dwFlags & TME_LEAVE) {
+        t.leave = true;
+        if (!t.inside) {  // armed while the mouse is elsewhere: it has left already
+            t.leave = false;
+            wnd->PostMessage(WM_MOUSELEAVE);
+        }
+    }
+    if (tme->dwFlags & TME_HOVER) {
+        if (!t.hoverTimer) {
+            t.hoverTimer = new QTimer(wnd->m_pWidget);
+            t.hoverTimer->setSingleShot(true);
+            HWND hwnd = wnd->m_hWnd;
+            QObject::connect(t.hoverTimer, &QTimer::timeout, [hwnd] {
+                CWnd* w = CWnd::FromHandle(hwnd);
+                if (!w || !w->m_tracking || !w->m_tracking->hover)
+                    return;
+                w->m_tracking->hover = false;
+                QPoint p = w->GetWidget()->mapFromGlobal(QCursor::pos());
+                if (!w->GetWidget()->rect().contains(p))
+                    p = w->m_tracking->hoverAnchor;
+                MSG msg{hwnd, WM_MOUSEHOVER, KeyFlags(QGuiApplication::keyboardModifiers(), QGuiApplication::mouseButtons()),
+                        MAKELPARAM(p.x(), p.y()), {}};
+                WndBridge::Deliver(w, msg, true);
+            });
+        }
+        t.hover = true;
+        t.hoverAnchor = wnd->m_pWidget->mapFromGlobal(QCursor::pos());
+        t.hoverTimer->start(tme->dwHoverTime == HOVER_DEFAULT ? 400 : int(tme->dwHoverTime));
+    }
+    return TRUE;
+}
+
 // --- CWnd ----------------------------------------------------------------------------------
 
 CWnd::CWnd() = default;
@@ -372,11 +767,10 @@ CWnd::CWnd() = default;
 CWnd::~CWnd()
 {
     if (m_pWidget) {
-        // Destroyed as an object while its window lives: the window goes too, without
-        // PostNcDestroy (the object is already being destroyed).
-        for (auto& [id, timer] : m_timers)
-            delete timer;
-        m_timers.clear();
+        // Destroyed as an object while its window lives: the window goes too, without WM_DESTROY
+        // or PostNcDestroy (the derived parts of the object are gone already); its child windows
+        // hear theirs as Qt deletes them.
+        StopTimersAndTracking();
         QWidget* widget = m_pWidget;
         DetachWidget();
         delete widget;
@@ -397,19 +791,45 @@ CWnd* CWnd::FromWidget(const QWidget* widget)
 
 BOOL CWnd::Create(const char*, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* widget = new ClientWidget(this, parent ? parent->GetWidget() : nullptr);
-    widget->m_paint = [this, widget](QPaintEvent* e) {
-        RunPendingPaint();
+    Qt::WindowFlags flags;
+    if (!(style & WS_CHILD)) {
+        flags = Qt::Window;
+        if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
+            flags |= Qt::FramelessWindowHint;
+    }
+    auto* widget = new ClientWidget(parent ? parent->GetWidget() : nullptr, flags);
+    // The object serving the window may change (SubclassWindow): each event asks for it anew.
+    widget->m_paint = [widget](QPaintEvent* e) {
+        CWnd* owner = CWnd::FromWidget(widget);
+        if (!owner)
+            return;
+        owner->RunPendingPaint();
         QPainter p(widget);
-        if (m_clientImage)
-            p.drawImage(e->rect(), *m_clientImage, QRectF(QPointF(e->rect().topLeft()) * m_clientImage->devicePixelRatio(),
-                                                          QSizeF(e->rect().size()) * m_clientImage->devicePixelRatio()));
+        if (const QImage* image = owner->m_clientImage.get())
+            p.drawImage(e->rect(), *image, QRectF(QPointF(e->rect().topLeft()) * image->devicePixelRatio(),
+                                                  QSizeF(e->rect().size()) * image->devicePixelRatio()));
+    };
+    widget->m_flush = [widget] {
+        if (CWnd* owner = CWnd::FromWidget(widget))
+            owner->FlushInvalid();
     };
     m_bCustom = true;
     widget->setGeometry(ToQRect(rect));
     if (windowName)
         widget->setWindowTitle(QString::fromUtf8(windowName));
     return AttachWidget(widget, parent, id, style);
+}
+
+void CWnd::ConnectDestroyed()
+{
+    QWidget* widget = m_pWidget;
+    QObject::connect(widget, &QObject::destroyed, [this, widget] {
+        // Deleted by Qt (with its parent, or replaced by a frame): Qt tells this before it
+        // deletes the widget's children, so the window and its descendants still hear WM_DESTROY
+        // in the classic order.
+        if (m_pWidget == widget)
+            OnWidgetDestroyed();
+    });
 }
 
 BOOL CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style)
@@ -422,17 +842,7 @@ BOOL CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style)
     WndBridge::Register(this, widget);
     if (parent && widget->parentWidget() != parent->GetWidget() && (style & WS_CHILD))
         widget->setParent(parent->GetWidget());
-    QObject::connect(widget, &QObject::destroyed, [this, widget] {
-        // Deleted by Qt with its parent: the object outlives its window.
-        if (m_pWidget == widget) {
-            m_timers.clear();
-            m_pWidget = nullptr;
-            g_widgets.erase(widget);
-            g_windows.erase(m_hWnd);
-            m_hWnd = nullptr;
-            PostNcDestroy();
-        }
-    });
+    ConnectDestroyed();
     if (m_bCustom) {
         EnsureClientImage();
         Invalidate();
@@ -454,6 +864,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     if (!old || old == this || m_pWidget)
         return FALSE;
     QWidget* widget = old->m_pWidget;
+    QObject::disconnect(widget, &QObject::destroyed, nullptr, nullptr);
     m_pWidget = widget;
     m_hWnd = hwnd;
     m_nID = old->m_nID;
@@ -461,19 +872,13 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     m_bCustom = old->m_bCustom;
     m_clientImage = std::move(old->m_clientImage);
     m_invalid = std::move(old->m_invalid);
+    m_bEraseInvalid = old->m_bEraseInvalid;
+    m_bFlushPosted = old->m_bFlushPosted;
+    m_timers = std::move(old->m_timers);
+    m_tracking = std::move(old->m_tracking);
     g_windows[hwnd] = this;
     g_widgets[widget] = this;
-    QObject::disconnect(widget, &QObject::destroyed, nullptr, nullptr);
-    QObject::connect(widget, &QObject::destroyed, [this, widget] {
-        if (m_pWidget == widget) {
-            m_timers.clear();
-            m_pWidget = nullptr;
-            g_widgets.erase(widget);
-            g_windows.erase(m_hWnd);
-            m_hWnd = nullptr;
-            PostNcDestroy();
-        }
-    });
+    ConnectDestroyed();
     old->m_pWidget = nullptr;
     old->m_hWnd = nullptr;
     return TRUE;
@@ -494,32 +899,62 @@ void CWnd::DetachWidget()
     m_pWidget = nullptr;
 }
 
-BOOL CWnd::DestroyWindow()
+void CWnd::StopTimersAndTracking()
 {
-    if (!m_pWidget)
-        return FALSE;
-    QWidget* widget = m_pWidget;
-    // Children hear WM_DESTROY after their parent, as they are still alive when it runs.
-    SendMessage(WM_DESTROY);
-    std::vector<CWnd*> children;
-    for (QWidget* child : widget->findChildren<QWidget*>())
-        if (CWnd* c = FromWidget(child))
-            children.push_back(c);
-    for (CWnd* c : children)
-        if (c->m_pWidget)
-            c->SendMessage(WM_DESTROY);
     for (auto& [id, timer] : m_timers)
         delete timer;
     m_timers.clear();
+    if (m_tracking) {
+        delete m_tracking->hoverTimer;
+        m_tracking.reset();
+    }
+}
+
+void CWnd::RunDestroySequence()
+{
+    m_bDestroying = true;
+    QWidget* widget = m_pWidget;
+    SendMessage(WM_DESTROY);
+    // Children hear WM_DESTROY after their parent, as they are still alive when it runs.
+    std::vector<HWND> children;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (CWnd* c = FromWidget(child))
+            children.push_back(c->m_hWnd);
+    for (HWND h : children)
+        if (CWnd* c = FromHandle(h); c && !c->m_bDestroying) {
+            c->m_bDestroying = true;
+            c->SendMessage(WM_DESTROY);
+        }
+    StopTimersAndTracking();
     if (GetCapture() == this)
         ReleaseCapture();
-    DetachWidget();
-    for (CWnd* c : children) {
-        if (c->m_pWidget) {
+    if (m_pWidget == widget)
+        DetachWidget();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (CWnd* c = FromHandle(*it)) {
+            c->StopTimersAndTracking();
             c->DetachWidget();
+            c->m_bDestroying = false;
             c->PostNcDestroy();
         }
     }
+    m_bDestroying = false;
+}
+
+void CWnd::OnWidgetDestroyed()
+{
+    if (m_bDestroying)
+        return;
+    RunDestroySequence();
+    PostNcDestroy();
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    if (!m_pWidget || m_bDestroying)
+        return FALSE;
+    QWidget* widget = m_pWidget;
+    RunDestroySequence();
     widget->hide();
     if (WndBridge::Depth() > 0)
         widget->deleteLater();  // Qt may still be inside this widget's event handling
@@ -531,12 +966,12 @@ BOOL CWnd::DestroyWindow()
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Windows belong to the user-interface thread: nothing of this one may be read here.
+    assert(WndBridge::OnUiThread() && "SendMessage off the user-interface thread: post instead");
+    if (!WndBridge::OnUiThread())
+        return 0;
     if (!m_hWnd)
         return 0;
-    if (!WndBridge::OnUiThread()) {
-        PostMessage(message, wParam, lParam);
-        return 0;
-    }
     MSG msg{m_hWnd, message, wParam, lParam, {}};
     const MSG* saved = m_pCurrentMsg;
     m_pCurrentMsg = &msg;
@@ -585,11 +1020,15 @@ LRESULT CWnd::DispatchStandard(UINT message, WPARAM wParam, LPARAM lParam, bool&
     case WM_MOUSEMOVE: OnMouseMove(flags, p); return 0;
     case WM_MOUSEWHEEL: return OnMouseWheel(LOWORD(wParam), short(HIWORD(wParam)), p);
     case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    case WM_MOUSEHOVER: OnMouseHover(flags, p); return 0;
+    case WM_MOUSEACTIVATE: return OnMouseActivate(FromHandle(HWND(wParam)), LOWORD(lParam), HIWORD(lParam));
+    case WM_ACTIVATE: OnActivate(LOWORD(wParam), FromHandle(HWND(lParam)), HIWORD(wParam)); return 0;
+    case WM_MDIACTIVATE: OnMDIActivate(HWND(lParam) == m_hWnd, FromHandle(HWND(lParam)), FromHandle(HWND(wParam))); return 0;
     case WM_KEYDOWN: OnKeyDown(flags, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_KEYUP: OnKeyUp(flags, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_CHAR: OnChar(flags, LOWORD(lParam), HIWORD(lParam)); return 0;
-    case WM_SETFOCUS: OnSetFocus(nullptr); return 0;
-    case WM_KILLFOCUS: OnKillFocus(nullptr); return 0;
+    case WM_SETFOCUS: OnSetFocus(FromHandle(HWND(wParam))); return 0;
+    case WM_KILLFOCUS: OnKillFocus(FromHandle(HWND(wParam))); return 0;
     case WM_CONTEXTMENU: OnContextMenu(FromHandle(HWND(wParam)), p); return 0;
     case WM_SETCURSOR: return OnSetCursor(FromHandle(HWND(wParam)), LOWORD(lParam), HIWORD(lParam));
     case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(HWND(lParam))); return 0;
@@ -604,12 +1043,27 @@ LRESULT CWnd::DispatchStandard(UINT message, WPARAM wParam, LPARAM lParam, bool&
     }
 }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM)
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Reaching here for the event being delivered hands it to the Qt widget's own processing.
-    if (m_pCurrentMsg && m_pCurrentMsg->message == message)
-        m_bPassToQt = true;
-    return 0;
+    // Reaching here for the Qt event being delivered hands it to the widget's own processing.
+    if (m_pDelivery && m_pCurrentMsg == m_pDelivery->msg && m_pCurrentMsg->message == message)
+        m_pDelivery->pass = true;
+    switch (message) {
+    case WM_RBUTTONUP:
+        if (m_bCustom) {
+            CPoint screen(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            ClientToScreen(&screen);
+            SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(screen.x, screen.y));
+        }
+        return 0;
+    case WM_CONTEXTMENU:
+        if (m_bCustom && (m_dwStyle & WS_CHILD))
+            if (CWnd* parent = GetParent())
+                return parent->SendMessage(WM_CONTEXTMENU, wParam, lParam);
+        return 0;
+    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    default: return 0;
+    }
 }
 
 LRESULT CWnd::Default()
@@ -833,6 +1287,12 @@ BOOL CWnd::EnableWindow(BOOL enable)
 
 BOOL CWnd::IsWindowEnabled() const { return m_pWidget && m_pWidget->isEnabled(); }
 
+void CWnd::BringWindowToTop()
+{
+    if (m_pWidget)
+        m_pWidget->raise();
+}
+
 CWnd* CWnd::SetFocus()
 {
     CWnd* old = GetFocus();
@@ -841,7 +1301,7 @@ CWnd* CWnd::SetFocus()
     return old;
 }
 
-CWnd* CWnd::GetFocus() { return FromWidget(QApplication::focusWidget()); }
+CWnd* CWnd::GetFocus() { return NearestWnd(QApplication::focusWidget()); }
 
 CWnd* CWnd::SetCapture()
 {
@@ -930,7 +1390,7 @@ void CWnd::EnsureClientImage()
         return;
     qreal dpr = m_pWidget->devicePixelRatioF();
     QSize size = QSize(std::max(1, m_pWidget->width()), std::max(1, m_pWidget->height())) * dpr;
-    if (m_clientImage && m_clientImage->size() == size)
+    if (m_clientImage && m_clientImage->size() == size && m_clientImage->devicePixelRatio() == dpr)
         return;
     auto image = std::make_unique<QImage>(size, QImage::Format_RGB32);
     image->setDevicePixelRatio(dpr);
@@ -958,14 +1418,21 @@ void CWnd::InvalidateRect(const RECT* r, BOOL erase)
 {
     if (!m_pWidget)
         return;
-    QRect area = r ? ToQRect(*r) : m_pWidget->rect();
-    if (m_bCustom) {
-        if (!m_invalid)
-            m_invalid = std::make_unique<QRegion>();
-        *m_invalid |= area;
-        m_bEraseInvalid = m_bEraseInvalid || erase;
+    if (!m_bCustom) {
+        if (r)
+            m_pWidget->update(ToQRect(*r));
+        else
+            m_pWidget->update();
+        return;
     }
-    m_pWidget->update(area);
+    QRect area = r ? ToQRect(*r).normalized() & m_pWidget->rect() : m_pWidget->rect();
+    if (area.isEmpty())
+        return;
+    if (!m_invalid)
+        m_invalid = std::make_unique<InvalidArea>();
+    m_invalid->Add(area);
+    m_bEraseInvalid = m_bEraseInvalid || erase;
+    ScheduleFlush();
 }
 
 void CWnd::ValidateRect(const RECT* r)
@@ -973,27 +1440,54 @@ void CWnd::ValidateRect(const RECT* r)
     if (!m_invalid)
         return;
     if (r)
-        *m_invalid -= QRegion(ToQRect(*r));
+        m_invalid->Set(m_invalid->Region() - QRegion(ToQRect(*r)));
     else
-        *m_invalid = QRegion();
+        m_invalid->Clear();
 }
 
 BOOL CWnd::GetUpdateRect(RECT* r) const
 {
-    QRect b = m_invalid ? m_invalid->boundingRect() : QRect();
+    QRect b = m_invalid ? m_invalid->Box() : QRect();
     if (r)
         *r = CRect(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
     return !b.isEmpty();
 }
 
+void CWnd::ScheduleFlush()
+{
+    // One request per turn of the event loop however many invalidations come before it.
+    if (m_bFlushPosted || !m_pWidget)
+        return;
+    m_bFlushPosted = true;
+    QCoreApplication::postEvent(m_pWidget, new QEvent(kFlushInvalid), Qt::LowEventPriority);
+}
+
+void CWnd::FlushInvalid()
+{
+    m_bFlushPosted = false;
+    if (m_pWidget && m_invalid && !m_invalid->IsEmpty())
+        m_pWidget->update(m_invalid->Region());
+}
+
 void CWnd::RunPendingPaint()
 {
     EnsureClientImage();
-    if (!m_hWnd || !m_invalid || m_invalid->isEmpty())
+    if (!m_hWnd || !m_invalid || m_invalid->IsEmpty() || m_bPainting)
         return;
+    HWND hwnd = m_hWnd;
+    QRegion painting = m_invalid->Region();
+    m_bPainting = true;
+    m_bBeganPaint = false;
     SendMessage(WM_PAINT);
-    if (m_invalid)
-        *m_invalid = QRegion();  // a handler that did not paint still validates, as WM_PAINT must
+    if (FromHandle(hwnd) != this)
+        return;
+    m_bPainting = false;
+    // A handler that made no paint context still validates, as WM_PAINT must; but only what was
+    // invalid when it began.
+    if (!m_bBeganPaint)
+        m_invalid->Set(m_invalid->Region() - painting);
+    if (!m_invalid->IsEmpty())
+        ScheduleFlush();  // invalidated while painting: painted at the next turn
 }
 
 void CWnd::UpdateWindow()
@@ -1006,6 +1500,71 @@ void CWnd::ShowClientImage()
 {
     if (m_pWidget)
         m_pWidget->update();
+}
+
+namespace {
+
+// Moves the pixels of the image's rectangle (in its own pixels) by dx, dy, in place.
+void MovePixels(QImage& image, const QRect& destination, int dx, int dy)
+{
+    if (destination.isEmpty())
+        return;
+    const int bytes = destination.width() * 4;
+    auto copyRow = [&](int y) {
+        uchar* to = image.scanLine(y) + destination.left() * 4;
+        const uchar* from = image.constScanLine(y - dy) + (destination.left() - dx) * 4;
+        std::memmove(to, from, size_t(bytes));
+    };
+    if (dy > 0)
+        for (int y = destination.bottom(); y >= destination.top(); --y)
+            copyRow(y);
+    else
+        for (int y = destination.top(); y <= destination.bottom(); ++y)
+            copyRow(y);
+}
+
+}  // namespace
+
+void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT* clipRect)
+{
+    if (!m_pWidget || (dx == 0 && dy == 0))
+        return;
+    if (!m_bCustom) {
+        m_pWidget->scroll(dx, dy, rect ? ToQRect(*rect) : m_pWidget->rect());
+        return;
+    }
+    QImage* image = GetClientImage();
+    QRect area = rect ? ToQRect(*rect).normalized() & m_pWidget->rect() : m_pWidget->rect();
+    QRect limit = clipRect ? ToQRect(*clipRect).normalized() & m_pWidget->rect() : m_pWidget->rect();
+    QRect destination = area.translated(dx, dy) & area & limit;
+    const qreal ratio = image->devicePixelRatio();
+    MovePixels(*image, QRect(destination.topLeft() * ratio, destination.size() * ratio), int(dx * ratio), int(dy * ratio));
+    // What waited to be painted moves with its pixels; what the move uncovered waits too.
+    QRegion invalid = m_invalid ? m_invalid->Region() : QRegion();
+    QRegion moved = (invalid & area).translated(dx, dy) & destination;
+    invalid = (invalid - destination) | moved | (QRegion(area & limit) - destination);
+    if (!m_invalid)
+        m_invalid = std::make_unique<InvalidArea>();
+    m_invalid->Set(invalid);
+    m_bEraseInvalid = m_bEraseInvalid || !invalid.isEmpty();
+    if (!rect) {
+        for (QObject* child : m_pWidget->children())
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+                static_cast<QWidget*>(child)->move(static_cast<QWidget*>(child)->pos() + QPoint(dx, dy));
+    }
+    ScheduleFlush();
+    m_pWidget->update(area & limit);
+}
+
+CFont* CWnd::GetFont() const
+{
+    if (m_pFont || !m_pWidget)
+        return m_pFont;
+    if (!m_widgetFont)
+        m_widgetFont = std::make_unique<CFont>();
+    if (!m_widgetFont->IsValid() || m_widgetFont->GetQFont() != m_pWidget->font())
+        m_widgetFont->CreateFromQFont(m_pWidget->font());
+    return m_widgetFont.get();
 }
 
 CDC* CWnd::GetDC() { return m_bCustom ? new CClientDC(this) : nullptr; }
@@ -1074,25 +1633,24 @@ CClientDC::~CClientDC()
 CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd)
 {
     QImage* image = wnd->GetClientImage();
-    QRegion invalid = wnd->m_invalid ? *wnd->m_invalid : QRegion();
+    QRegion invalid = wnd->m_invalid ? wnd->m_invalid->Region() : QRegion();
     QRect b = invalid.boundingRect();
     m_ps.rcPaint = CRect(b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
     m_ps.fErase = wnd->m_bEraseInvalid;
+    wnd->m_bBeganPaint = true;
+    // Painting validates what it began with; what is invalidated from here on waits for the next.
+    if (wnd->m_invalid)
+        wnd->m_invalid->Clear();
     if (!image)
         return;
-    CRgn clip;
-    clip.CreateRectRgn(0, 0, 0, 0);
-    CRgn area;
-    area.CreateRectRgnIndirect(&m_ps.rcPaint);
-    clip.CombineRgn(&area, &area, RGN_COPY);
     AttachDevice(image);
+    CRgn clip;
+    clip.CreateFromRegion(invalid);
     SelectClipRgn(&clip);
     if (wnd->m_bEraseInvalid) {
         wnd->m_bEraseInvalid = false;
         wnd->SendMessage(WM_ERASEBKGND, WPARAM(static_cast<CDC*>(this)));
     }
-    if (wnd->m_invalid)
-        *wnd->m_invalid = QRegion();
 }
 
 CPaintDC::~CPaintDC() { ReleaseDevice(); }

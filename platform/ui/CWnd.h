@@ -1,19 +1,25 @@
 #pragma once
 // A window object and the Qt widget it owns. The object exists before its window (Create makes
 // the widget) and after it (DestroyWindow deletes the widget; PostNcDestroy then runs, where
-// objects made with new delete themselves). Qt events arrive as the classic messages: input is
-// offered to PreTranslateMessage of the window and its parents first, then to WindowProc, which
-// runs the registered message handlers and then the virtual On... handlers. A handler that calls
-// the base class (Default) lets the Qt widget do its own processing of the event.
+// objects made with new delete themselves). However a window goes (DestroyWindow, its parent's
+// destruction, a frame replacing its view), it hears WM_DESTROY first, before its children, then
+// PostNcDestroy, after them.
+//
+// Qt events arrive as the classic messages: input is offered to PreTranslateMessage of the window
+// and its parents first, then to WindowProc, which runs the registered message handlers and then
+// the virtual On... handlers. A handler that calls the base class (Default) lets the Qt widget do
+// its own processing of the event; input never travels on to the parent window (WM_CONTEXTMENU
+// left to Default goes to the parent of a custom window, as classic windows do).
 //
 // Custom windows (those made by Create) keep a persistent client image: painting (OnPaint)
 // draws into it, and so does a device context taken outside painting (GetDC, CClientDC), which
 // shows at the next screen refresh without a repaint. This keeps XOR marks drawn outside
-// painting exactly undoable.
+// painting exactly undoable. Invalidations gather into one update region, painted once per turn
+// of the event loop; what is invalidated while painting is painted at the next turn.
 //
-// Threads: everything here runs on the user-interface thread, except PostMessage (and
-// SendMessage, which posts when called from another thread: a worker never waits for the
-// windows).
+// Threads: everything here runs on the user-interface thread, except PostMessage and
+// PostMessageToHandle. SendMessage from another thread is a programming error (it asserts in
+// debug builds and does nothing otherwise): a worker posts and never waits for the windows.
 #include "CCmdTarget.h"
 #include "CRect.h"
 #include "CString.h"
@@ -29,7 +35,6 @@ class CFont;
 class CFrameWnd;
 class QWidget;
 class QImage;
-class QRegion;
 class QTimer;
 
 class CWnd : public CCmdTarget {
@@ -43,7 +48,9 @@ public:
     static CWnd* FromWidget(const QWidget* widget);
     QWidget* GetWidget() const { return m_pWidget; }
 
-    // A custom window with a client image. The class name is only a label.
+    // A custom window with a client image. The class name is only a label. Without WS_CHILD the
+    // window is a top-level one, owned by the parent when there is one (it stays above it and goes
+    // with it); a WS_POPUP window without WS_CAPTION has no frame.
     virtual BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
                         CWnd* parent, UINT id);
     // Binds a widget made by a subclass (controls, frames, dialogs) to this object: the window
@@ -89,6 +96,8 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
 
+    // Puts the window above its siblings (or a top-level window above the others).
+    void BringWindowToTop();
     CWnd* SetFocus();
     static CWnd* GetFocus();
     CWnd* SetCapture();
@@ -98,6 +107,7 @@ public:
     virtual void SetWindowText(const char* text);
     virtual CString GetWindowText() const;
     void GetWindowText(CString& text) const { text = GetWindowText(); }
+    DWORD GetStyle() const { return m_dwStyle; }
     int GetDlgCtrlID() const { return int(m_nID); }
     void SetDlgCtrlID(int id) { m_nID = UINT(id); }
     CWnd* GetDlgItem(int id) const;
@@ -106,14 +116,20 @@ public:
     CWnd* GetTopLevelParent() const;
     CWnd* GetDescendantWindow(int id) const;
     void SetFont(CFont* font, BOOL redraw = TRUE);
-    CFont* GetFont() const { return m_pFont; }
+    // The font set with SetFont, or else the one the window's widget shows its text in.
+    CFont* GetFont() const;
 
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* r, BOOL erase = TRUE);
     void ValidateRect(const RECT* r);
     // Runs pending painting now (OnPaint into the client image), then shows the image.
     void UpdateWindow();
+    // The bounding box of what waits to be painted; FALSE when nothing does.
     BOOL GetUpdateRect(RECT* r) const;
+    // Moves the client image's pixels (of the rectangle, or of the whole client area together with
+    // the child windows) by dx, dy; the pending update region moves with them and the uncovered
+    // part becomes invalid. The clip rectangle limits what changes.
+    void ScrollWindow(int dx, int dy, const RECT* rect = nullptr, const RECT* clipRect = nullptr);
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
     // The colour the client image is erased with (WM_ERASEBKGND's default).
@@ -172,6 +188,13 @@ protected:
     virtual void OnMouseMove(UINT flags, CPoint p) { Default(); }
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) { return BOOL(Default()); }
     virtual void OnMouseLeave() { Default(); }
+    virtual void OnMouseHover(UINT flags, CPoint p) { Default(); }
+    // Before a button press reaches a child window (or an inactive top-level one); an EAT answer
+    // drops the press.
+    virtual int OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message) { return int(Default()); }
+    virtual void OnActivate(UINT state, CWnd* other, BOOL minimized) { Default(); }
+    // A child frame of the main frame: activate says whether this one is the one activated.
+    virtual void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) { Default(); }
     virtual void OnKeyDown(UINT vk, UINT repeat, UINT flags) { Default(); }
     virtual void OnKeyUp(UINT vk, UINT repeat, UINT flags) { Default(); }
     virtual void OnChar(UINT ch, UINT repeat, UINT flags) { Default(); }
@@ -189,22 +212,40 @@ private:
     friend class CPaintDC;
     friend class CClientDC;
     friend struct WndBridge;
+    friend BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+    class InvalidArea;
+    struct Delivery;
+    struct MouseTracking;
     LRESULT DispatchStandard(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+    void ConnectDestroyed();
+    // WM_DESTROY to this window and then its descendants, which are detached and told
+    // PostNcDestroy; this window is detached last. The widget itself is left to the caller.
+    void RunDestroySequence();
+    void OnWidgetDestroyed();
     void DetachWidget();
+    void StopTimersAndTracking();
     void EnsureClientImage();
     void RunPendingPaint();
+    void ScheduleFlush();
+    void FlushInvalid();
     void ShowClientImage();
 
     QWidget* m_pWidget = nullptr;
     bool m_bCustom = false;  // has a client image
     bool m_bToolTips = false;
-    bool m_bPassToQt = false;
+    bool m_bDestroying = false;
     const MSG* m_pCurrentMsg = nullptr;
+    Delivery* m_pDelivery = nullptr;  // the Qt event being delivered, whose Default reaches Qt
     CFont* m_pFont = nullptr;
+    mutable std::unique_ptr<CFont> m_widgetFont;
     COLORREF m_background = RGB(255, 255, 255);
     std::unique_ptr<QImage> m_clientImage;
-    std::unique_ptr<QRegion> m_invalid;
+    std::unique_ptr<InvalidArea> m_invalid;
     bool m_bEraseInvalid = false;
+    bool m_bFlushPosted = false;
+    bool m_bPainting = false;
+    bool m_bBeganPaint = false;  // the WM_PAINT handler made a CPaintDC
+    std::unique_ptr<MouseTracking> m_tracking;
     std::map<UINT_PTR, QTimer*> m_timers;
     std::unordered_map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messageHandlers;
     struct NotifyEntry {
@@ -218,5 +259,8 @@ private:
 
 // Any thread: posts to the window the handle names; FALSE when the application is gone.
 BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Arms (or with TME_CANCEL disarms) WM_MOUSELEAVE and WM_MOUSEHOVER for the window.
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+BOOL GetCursorPos(POINT* p);
 // The cursor shown while the mouse is over the window handling WM_SETCURSOR (or holding the capture).
 void SetCursorShape(StdCursor cursor);

@@ -85,7 +85,7 @@ DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bu
 {
     if (!dc || !gm || format != GGO_BITMAP || !IsIdentity(transform) || !dc->GetCurrentFont() || ch > 0xFFFF)
         return GDI_ERROR;
-    const QRawFont font = QRawFont::fromFont(MakeQFont(dc->GetCurrentFont()->LogFont()));
+    const QRawFont font = QRawFont::fromFont(dc->GetCurrentFont()->GetQFont());
     const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(char16_t(ch))));
     if (!font.isValid() || glyphs.isEmpty() || glyphs.front() == 0)
         return GDI_ERROR;

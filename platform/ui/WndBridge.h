@@ -16,4 +16,10 @@ struct WndBridge {
     // Input messages pass PreTranslateMessage of the window and its parents first.
     static bool Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated = nullptr);
     static int Depth();
+    // TrackMouseEvent's state: a mouse move inside the window (restarts a hover's rest when the
+    // mouse moved on), and the mouse leaving it (TRUE when WM_MOUSELEAVE was armed, now spent).
+    static void MouseMovedInside(CWnd* wnd, int x, int y);
+    static bool MouseLeft(CWnd* wnd);
+    // The Qt modifiers and buttons of the input message being delivered; false outside one.
+    static bool CurrentInput(unsigned* modifiers, unsigned* buttons);
 };

@@ -1,4 +1,5 @@
 #include "CIniFile.h"
+#include "ProgramDirectory.h"
 #include "ShellUtils.h"
 #include "UiTestApp.h"
 
@@ -9,17 +10,25 @@
 
 namespace {
 
-TEST(CIniFile, NameWithoutPathLivesInTheProgramDirectoryWhateverTheCurrentDirectory)
+TEST(CIniFile, NameWithoutPathIsTheUsersCopyInTheConfigurationDirectoryWhateverTheCurrentDirectory)
 {
     kiv::test::UiApp();
-    std::filesystem::path saved = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    namespace fs = std::filesystem;
+    const fs::path config = fs::temp_directory_path() / ("kiv-ini-config-" + std::to_string(getpid()));
+    fs::remove_all(config);
+    kiv::SetConfigDirectory(config.string());
+    fs::path saved = fs::current_path();
+    fs::current_path(fs::temp_directory_path());
     CIniFile ini("PortSetting.ini", FALSE);
-    std::filesystem::current_path(saved);
-    CString dir = GetModuleDirectory();
-    EXPECT_EQ(ini.GetPath(), dir + "PortSetting.ini");
-    EXPECT_TRUE(dir.GetLength() > 1 && dir[dir.GetLength() - 1] == '/');
+    fs::current_path(saved);
+    EXPECT_EQ(ini.GetPath(), CString((config / "PortSetting.ini").string()));
+    EXPECT_TRUE(fs::exists(config / "PortSetting.ini")) << "the user's copy starts from the shipped default";
+    ASSERT_TRUE(ini.WriteString("Port", "Output1", "FluidSynth"));
+    EXPECT_FALSE(fs::exists(std::string(GetModuleDirectory().c_str()) + "PortSetting.ini"))
+        << "nothing is written beside the program";
     EXPECT_EQ(CIniFile("/tmp/x.ini", TRUE).GetPath(), "/tmp/x.ini");
+    kiv::SetConfigDirectory("");
+    fs::remove_all(config);
 }
 
 TEST(CIniFile, WritesAndReadsValuesCutToTheBuffer)

@@ -195,6 +195,29 @@ TEST_F(ShellServices, ProgressBarSitsRightOfItsTextAndGivesThePaneBack)
     EXPECT_EQ(bar.GetPaneText(0), "就绪");  // the destructor clears a live bar
 }
 
+TEST_F(ShellServices, ProgressBarFollowsItsPaneWhenTheStatusBarIsResized)
+{
+    CStatusBar& bar = m_frame->m_wndStatusBar;
+    QCoreApplication::processEvents();
+    CProgressBar progress("处理中", 100, 10, TRUE, 0);
+    ASSERT_TRUE(progress.m_hWnd);
+    auto rightEdges = [&] {
+        CRect pane, r;
+        bar.GetItemRect(0, &pane);
+        progress.GetWindowRect(&r);
+        bar.ScreenToClient(&r);
+        return std::make_pair(r.right, pane.right);
+    };
+    auto [before, paneBefore] = rightEdges();
+    EXPECT_EQ(before, paneBefore);
+    m_frame->MoveWindow(0, 0, 800, 400);
+    // Layout only: no paint may run before the check, as the bar must not wait for one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto [after, paneAfter] = rightEdges();
+    ASSERT_GT(paneAfter, paneBefore);
+    EXPECT_EQ(after, paneAfter);
+}
+
 TEST(ProgressBarWithoutStatusBar, FailsQuietly)
 {
     UiApp();

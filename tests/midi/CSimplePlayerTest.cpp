@@ -121,6 +121,59 @@ TEST_F(CSimplePlayerTest, APlayerWhoseThreadHasEndedIsDestroyedAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
 }
 
+// A receiver that keeps the MIDI thread inside its notice until the test lets it go, as a
+// device or receiver that hangs would.
+class HoldingListener : public CNotifyTarget {
+public:
+    BOOL PostNotify(UINT, WPARAM, LPARAM) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_bEntered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_bReleased; });
+        return TRUE;
+    }
+    bool WaitEntered()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [this] { return m_bEntered; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bReleased = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bEntered = false;
+    bool m_bReleased = false;
+};
+
+TEST_F(CSimplePlayerTest, AThreadThatDoesNotEndIsReportedAndLeftToEndByItself)
+{
+    HoldingListener listener;
+    const DWORD timeout = CSimplePlayer::GetQuitTimeout();
+    CSimplePlayer::SetQuitTimeout(100);
+    auto player = std::make_unique<CSimplePlayer>(m_song.get(), &listener);
+    player->Locate(0, false);
+    ASSERT_TRUE(listener.WaitEntered());
+    const auto before = std::chrono::steady_clock::now();
+    player.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    ASSERT_EQ(m_alerts.Shown().size(), 1u);
+    EXPECT_EQ(m_alerts.Shown()[0].kind, EMidiAlert::Error);
+    EXPECT_EQ(CSimplePlayer::CountAbandonedThreads(), 1);
+    listener.Release();
+    const auto released = std::chrono::steady_clock::now();
+    while (CSimplePlayer::CountAbandonedThreads() > 0 && std::chrono::steady_clock::now() - released < 10s)
+        std::this_thread::yield();
+    EXPECT_EQ(CSimplePlayer::CountAbandonedThreads(), 0);
+    CSimplePlayer::SetQuitTimeout(timeout);
+}
+
 TEST(CSimplePlayerPriorityTest, AMidiThreadLeftAtNormalPriorityIsToldOnce)
 {
 #if defined(__SANITIZE_THREAD__)

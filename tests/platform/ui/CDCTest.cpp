@@ -158,7 +158,7 @@ TEST_F(DeviceContext, MonochromeMasksTakeTheBackgroundColourAsWhite)
     EXPECT_EQ(maskDC.GetPixel(0, 0), RGB(255, 255, 255));
     EXPECT_EQ(maskDC.GetPixel(1, 0), RGB(0, 0, 0));
     CBitmap dib;
-    ASSERT_TRUE(dib.CreateDIBSection32(3, 2));
+    ASSERT_TRUE(dib.CreateDIBSection32(nullptr, 3, 2));
     dib.GetBits()[dib.GetPitch() / 4 + 2] = 0x00ABCDEF;
     CDC dibDC;
     dibDC.CreateCompatibleDC(nullptr);

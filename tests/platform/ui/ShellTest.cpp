@@ -5,6 +5,7 @@
 #include "CModalRunner.h"
 #include "TestShell.h"
 #include "UiTestApp.h"
+#include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <QToolBar>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace kiv::test {
@@ -84,12 +86,84 @@ TEST_F(Shell, UpdateUiGreysToolbarButtonsAndMenuItems)
         EXPECT_EQ(a->isEnabled(), a->data().toUInt() != ID_DISABLED_CMD) << a->text().toStdString();
 }
 
-TEST_F(Shell, AcceleratorKeyBecomesCommand)
+TEST_F(Shell, AcceleratorKeyBecomesCommandWithExactlyItsModifiers)
 {
     CTestView* view = ActiveView();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "v");
-    QApplication::sendEvent(view->GetWidget(), &press);
-    EXPECT_EQ(CommandLog(), (std::vector<CString>{"view"}));
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        std::vector<CString> commands;
+    } cases[] = {
+        {Qt::ControlModifier, {"view"}},
+        {Qt::ControlModifier | Qt::ShiftModifier, {}},  // Ctrl+Shift+V is another key
+        {Qt::NoModifier, {}},
+    };
+    for (const Case& c : cases) {
+        CommandLog().clear();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, c.mods, "v");
+        QApplication::sendEvent(view->GetWidget(), &press);
+        EXPECT_EQ(CommandLog(), c.commands) << c.mods;
+    }
+}
+
+// A view that keeps what its frame tells it about its activation.
+class CActivationView : public CTestView {
+public:
+    void OnActivateView(BOOL activate, CView* activated, CView*) override
+    {
+        m_heard.push_back(activate && activated == this ? "active" : "inactive");
+    }
+    std::vector<std::string> m_heard;
+};
+
+TEST_F(Shell, AClickInAViewMakesItTheActiveViewOfItsFrame)
+{
+    CMDIChildWnd* child = m_frame->MDIGetActive();
+    auto* second = new CActivationView;
+    ASSERT_TRUE(second->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 40), child, 0));
+    ASSERT_NE(child->GetActiveView(), second);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), second->GetWidget()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(second->GetWidget(), &press);
+    EXPECT_EQ(child->GetActiveView(), second);
+    EXPECT_EQ(second->m_heard, std::vector<std::string>{"active"});
+    second->DestroyWindow();
+    EXPECT_EQ(child->GetActiveView(), nullptr);
+}
+
+// A child frame that keeps its WM_MDIACTIVATE notices.
+class CActivationFrame : public CTestChildFrame {
+public:
+    static inline std::vector<std::string> s_heard;
+
+protected:
+    void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) override
+    {
+        s_heard.push_back(std::string(activate ? "on " : "off ") + GetWindowText().c_str());
+        CTestChildFrame::OnMDIActivate(activate, activated, deactivated);
+    }
+};
+
+TEST_F(Shell, ChildFramesHearWhenTheyAreActivatedAndLeft)
+{
+    m_app->AddDocTemplate(new CMultiDocTemplate(
+        IDR_TEST_DOC, [] { return new CTestDoc; }, [] { return new CActivationFrame; }, [] { return new CActivationView; }));
+    CDocTemplate* docs = m_app->GetDocTemplates().back().get();
+    CDocument* a = docs->OpenDocumentFile(nullptr);
+    CDocument* b = docs->OpenDocumentFile(nullptr);
+    ASSERT_TRUE(a && b);
+    auto frameOf = [](CDocument* d) { return static_cast<CMDIChildWnd*>(d->GetViews().front()->GetParentFrame()); };
+    auto viewOf = [](CDocument* d) { return static_cast<CActivationView*>(d->GetViews().front()); };
+    frameOf(a)->SetWindowText("A");
+    frameOf(b)->SetWindowText("B");
+    CActivationFrame::s_heard.clear();
+    viewOf(a)->m_heard.clear();
+    viewOf(b)->m_heard.clear();
+    frameOf(a)->MDIActivate();
+    EXPECT_EQ(CActivationFrame::s_heard, (std::vector<std::string>{"off B", "on A"}));
+    EXPECT_EQ(viewOf(a)->m_heard, std::vector<std::string>{"active"});
+    EXPECT_EQ(viewOf(b)->m_heard, std::vector<std::string>{"inactive"});
+    frameOf(a)->MDIActivate();  // already active: nothing new
+    EXPECT_EQ(CActivationFrame::s_heard.size(), 2u);
 }
 
 TEST_F(Shell, OnDrawAndAnXorBandLandInTheClientImage)
@@ -98,7 +172,7 @@ TEST_F(Shell, OnDrawAndAnXorBandLandInTheClientImage)
     view->UpdateWindow();
     QImage* image = view->GetClientImage();
     ASSERT_NE(image, nullptr);
-    auto at = [&](int x, int y) { return image->pixel(x, y) & 0xFFFFFF; };
+    auto at = [&](int x, int y) { return ClientPixel(view, x, y); };
     EXPECT_EQ(at(10, 10), 0xFF0000u);
     EXPECT_EQ(at(29, 19), 0xFF0000u);
     EXPECT_EQ(at(30, 19), 0xFFFFFFu);
@@ -151,7 +225,7 @@ TEST_F(Shell, ResizingACustomWindowResizesItsImageBeforeOnSize)
         void OnSize(UINT type, int cx, int cy) override
         {
             sizes.emplace_back(cx, cy);
-            imageWidth = GetClientImage()->width();
+            imageWidth = int(GetClientImage()->deviceIndependentSize().width());
         }
         std::vector<std::pair<int, int>> sizes;
         int imageWidth = 0;
@@ -212,14 +286,14 @@ TEST_F(Shell, PostMessageFromAWorkerArrivesOnTheUserInterfaceThread)
 {
     CTestView* view = ActiveView();
     HWND hwnd = view->m_hWnd;
-    LRESULT sent = -1;
-    std::thread worker([hwnd, view, &sent] {
+    BOOL posted = FALSE;
+    std::thread worker([hwnd, view, &posted] {
         for (WPARAM i = 1; i <= 2; ++i)
             PostMessageToHandle(hwnd, WM_TEST_POSTED, i, 0);
-        sent = view->SendMessage(WM_TEST_POSTED, 3);  // posted too: a worker never waits for windows
+        posted = view->PostMessage(WM_TEST_POSTED, 3);  // a worker never waits for windows
     });
     worker.join();
-    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(posted);
     EXPECT_TRUE(view->m_posted.empty());  // nothing runs until the loop turns
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (view->m_posted.size() < 3 && std::chrono::steady_clock::now() < deadline)
@@ -229,6 +303,24 @@ TEST_F(Shell, PostMessageFromAWorkerArrivesOnTheUserInterfaceThread)
         EXPECT_EQ(view->m_posted[i].first, i + 1);
         EXPECT_TRUE(view->m_posted[i].second);
     }
+}
+
+TEST(WindowThreads, SendMessageOffTheUserInterfaceThreadIsAProgrammingError)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "an assertion of debug builds";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            UiApp();
+            CWnd wnd;
+            wnd.Create(nullptr, nullptr, WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+            std::thread worker([&wnd] { wnd.SendMessage(WM_TEST_POSTED); });
+            worker.join();
+        },
+        "off the user-interface thread");
+#endif
 }
 
 TEST_F(Shell, MessagePostedToAClosedWindowIsDropped)

@@ -1,0 +1,112 @@
+// Undo speed on a 16-track song of 200,000 notes: for a track-scope register (one note of one
+// track moved) and a song-scope register (the same edit), the time of the whole edit with both
+// snapshots and the push, of its undo and of its redo, the median of several runs:
+//   scope=track do_ms=<t> undo_ms=<t> redo_ms=<t>
+//   scope=song do_ms=<t> undo_ms=<t> redo_ms=<t>
+// The snapshots go to the private undo directory as in the program ($XDG_RUNTIME_DIR or /tmp).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CStUndoRegister.h"
+#include "EKivHint.h"
+#include "FakeMainFrame.h"
+
+namespace {
+
+constexpr int kTracks = 16;
+constexpr int kNotes = 200000;
+constexpr int kStep = 120;
+constexpr int kRuns = 7;
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+CMidiTrack& TrackAt(CKivSong& song, int index)
+{
+    return static_cast<CMidiTrack&>(*GetTrackAt(song.GetTracks(), index));
+}
+
+// The new document's sixteen tracks, each filled with back-to-back notes in its one part.
+void FillSong(CKivSong& song)
+{
+    CSongLock lock = song.Lock();
+    const int perTrack = kNotes / kTracks;
+    for (int t = 0; t < kTracks; ++t) {
+        CMidiTrack& track = TrackAt(song, t);
+        CPart* part = track.GetParts().begin()->second.get();
+        part->SetLength(perTrack * kStep);
+        for (int i = 0; i < perTrack; ++i) {
+            auto* note = new CMidiEvent(0, t, i * kStep + kStep, MEK_NOTE, 48 + i % 36, 100, 0, kStep / 2);
+            note->SetTrack(&track, true);
+            part->GetEvents().Add(note);
+        }
+    }
+    song.UpdateEnd(false);
+}
+
+CMusicEvent* MiddleNote(CKivSong& song, int trackIndex)
+{
+    CEventList& events = TrackAt(song, trackIndex).GetParts().begin()->second->GetEvents();
+    auto it = events.lower_bound(kNotes / kTracks / 2 * kStep);
+    return it->second;
+}
+
+void Measure(CKivDoc& doc, const char* scope, bool songScope)
+{
+    CKivSong& song = *doc.GetSong();
+    std::vector<double> doMs, undoMs, redoMs;
+    for (int run = 0; run < kRuns; ++run) {
+        CMidiTrack& track = TrackAt(song, 5);
+        CMusicEvent* note = MiddleNote(song, 5);
+        auto start = Clock::now();
+        {
+            std::unique_ptr<CStUndoRegister> reg;
+            if (songScope)
+                reg = std::make_unique<CStUndoRegisterSong>(&doc, 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+            else
+                reg = std::make_unique<CStUndoRegisterTrack>(&doc, 1, 7, KIVHINT_EVENTS, 5, 0, &track);
+            song.RefileEvent(note, &track, note->GetTick() + kStep / 2);
+        }
+        doMs.push_back(Milliseconds(start));
+        start = Clock::now();
+        doc.OnEditUndo();
+        undoMs.push_back(Milliseconds(start));
+        start = Clock::now();
+        doc.OnEditRedo();
+        redoMs.push_back(Milliseconds(start));
+        doc.OnEditUndo();
+    }
+    std::printf("scope=%s do_ms=%.2f undo_ms=%.2f redo_ms=%.2f\n", scope, Median(doMs), Median(undoMs),
+                Median(redoMs));
+}
+
+}  // namespace
+
+int main()
+{
+    FakeMainFrame frame;
+    CKivDoc doc(frame);
+    doc.m_bAutoDelete = FALSE;
+    doc.OnNewDocument();
+    FillSong(*doc.GetSong());
+    Measure(doc, "track", false);
+    Measure(doc, "song", true);
+    return 0;
+}

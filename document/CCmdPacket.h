@@ -1,0 +1,28 @@
+#pragma once
+// The header of one snapshot: what the action is to write or read. Its first five fields are the
+// 12 bytes every snapshot file starts with (scope, kind, track as 16 bits, hint code, value,
+// little-endian); the data pointer names the object to snapshot and is not stored.
+#include <cstdint>
+
+#include "WinTypes.h"
+
+class CArchive;
+
+class CCmdPacket {
+public:
+    static constexpr int kHeaderBytes = 12;
+
+    CCmdPacket() = default;
+    CCmdPacket(int scope, int kind, int hintCode, int track, int value, void* data);
+    virtual ~CCmdPacket() = default;
+
+    // Writes the header when the archive stores, reads it when it loads.
+    virtual void Serialize(CArchive& ar);
+
+    BYTE scope = 0;
+    BYTE kind = 0;
+    std::int16_t track = 0;
+    std::int32_t hintCode = 0;
+    std::int32_t value = 0;
+    void* data = nullptr;
+};

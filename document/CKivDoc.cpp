@@ -1,0 +1,538 @@
+#include "CKivDoc.h"
+
+#include <algorithm>
+
+#include "CArchive.h"
+#include "CAtomicFile.h"
+#include "CBeatMap.h"
+#include "CCmdUI.h"
+#include "CException.h"
+#include "CFile.h"
+#include "CGameLoopSetting.h"
+#include "CHintParam.h"
+#include "CKivCmdStack.h"
+#include "CKivDocSettings.h"
+#include "CKivSong.h"
+#include "CMemArchive.h"
+#include "CMainFrameLink.h"
+#include "CMidiEvent.h"
+#include "CMidiFile.h"
+#include "CMidiTrack.h"
+#include "CModalRunner.h"
+#include "CPart.h"
+#include "CPortEntry.h"
+#include "CRecordablePlayer.h"
+#include "CSMFExporter.h"
+#include "CSMFImporter.h"
+#include "CStringTable.h"
+#include "CWaitCursor.h"
+#include "CWinApp.h"
+#include "EKivHint.h"
+#include "KeyState.h"
+#include "KivResourceIds.h"
+#include "WinUi.h"
+
+namespace {
+
+// What the framework throws for a file it does not read: another extension, an empty file.
+class CNotSupportedException : public CException {};
+
+constexpr int kInputEntry = 2;  // the port table's INPUT entry
+constexpr int kNewTrackCount = 16;
+
+enum class EFileKind { Song, MidiFile, Other };
+
+EFileKind KindOf(const char* path)
+{
+    const CString name(path);
+    const int dot = name.ReverseFind('.');
+    if (dot < 0 || dot < name.ReverseFind('/'))
+        return EFileKind::Other;
+    const CString extension = name.Mid(dot);
+    if (extension.CompareNoCase(".kiv") == 0)
+        return EFileKind::Song;
+    if (extension.CompareNoCase(".mid") == 0)
+        return EFileKind::MidiFile;
+    return EFileKind::Other;
+}
+
+CString FileTitle(const char* path)
+{
+    const CString name(path ? path : "");
+    return name.Mid(name.ReverseFind('/') + 1);
+}
+
+// The string's text with %1 replaced by the argument.
+CString FormatById(UINT id, const CString& argument)
+{
+    CString text = kiv::LoadResString(id);
+    const int at = text.Find("%1");
+    if (at >= 0)
+        text = text.Left(at) + argument + text.Mid(at + 2);
+    return text;
+}
+
+}  // namespace
+
+CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
+    : m_frame(frame), m_pUndoStack(std::make_unique<CKivCmdStack>()), m_pSong(std::make_unique<CKivSong>())
+{
+    // The history may take half of what is free where it lives (a RAM-backed runtime directory
+    // is often small), at most its usual bound.
+    if (const ULONGLONG available = CMemArchive::GetFreeBytes())
+        m_pUndoStack->SetByteLimit(std::min(CCmdStack::kDefaultByteLimit, available / 2));
+    // The player first: the frame hands the active document to tools that register with it.
+    m_pPlayer = std::make_unique<CRecordablePlayer>(m_pSong.get(), m_frame.GetPlayerListener(), clock);
+    AttachMidiDevice();
+    m_frame.SetActiveDocument(this);
+    HandleCommand(ID_FILE_SAVE, &CKivDoc::OnFileSave);
+    HandleCommand(ID_FILE_SAVE_AS, &CKivDoc::OnFileSaveAs);
+    HandleCommand(ID_EDIT_UNDO, &CKivDoc::OnEditUndo);
+    HandleCommand(ID_EDIT_REDO, &CKivDoc::OnEditRedo);
+    HandleUpdateUI(ID_EDIT_UNDO, &CKivDoc::OnUpdateEditUndo);
+    HandleUpdateUI(ID_EDIT_REDO, &CKivDoc::OnUpdateEditRedo);
+    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_DIRECT,
+                    ID_FILE_PRINT, ID_APP_EXIT, ID_MIDI_PORT_SETTINGS, ID_MIDI_WORD_DIALOG,
+                    ID_SAMPLE_DATA, ID_GAME_LOOP_SETTING})
+        HandleUpdateUI(id, &CKivDoc::OnUpdateFileCommand);
+}
+
+CKivDoc::~CKivDoc()
+{
+    m_pUndoStack.reset();
+    m_pPlayer.reset();
+    m_pSong.reset();
+}
+
+void CKivDoc::DeleteContents()
+{
+    m_pUndoStack->Clear();
+}
+
+void CKivDoc::AttachMidiDevice()
+{
+    CPortEntry* input = GetPortEntry(kInputEntry);
+    if (input && input->GetDevice())
+        m_pPlayer->SetInputDevice(input->GetDevice());
+}
+
+void CKivDoc::StopPlayer()
+{
+    if (m_pPlayer->IsPlaying())
+        m_pPlayer->Stop();
+}
+
+void CKivDoc::ClearSong()
+{
+    // The song's own reset keeps the notation lanes, the colours and the display order (an
+    // import relies on that); a new document starts from a new song's state, which the model
+    // knows best as the record of a new song. Making that song resets the program-wide
+    // conductor maps, which the player reads under this song's lock.
+    CSongLock lock = m_pSong->Lock();
+    CMemFile fresh;
+    {
+        CKivSong song;
+        CArchive ar(&fresh, CArchive::store);
+        song.Store(ar);
+        ar.Close();
+    }
+    fresh.Seek(0, CFile::begin);
+    m_pSong->Reset();
+    m_pSong->GetDisplayOrder().clear();
+    CArchive ar(&fresh, CArchive::load);
+    m_pSong->Load(ar, false);
+}
+
+void CKivDoc::AddNewTracks()
+{
+    CSongLock lock = m_pSong->Lock();
+    CTrack::s_nNextId = 0;
+    const CString trackText = kiv::LoadResString(IDS_TRACK);
+    // A part the length of the first measure.
+    const int partLength = CBeatMap::GetGlobal()->MeasureToTick(1, 0, 0);
+    for (int i = 0; i < kNewTrackCount; ++i) {
+        CString name;
+        name.Format("%s% 2d", trackText.c_str(), i + 1);
+        auto* track = new CMidiTrack(name);
+        track->SetPort(0);
+        track->SetChannel(i);
+        if (i == 9)
+            track->ModifyClef(0).SetCode(3);  // the drum channel: a bass clef
+        m_pSong->AddTrack(track, false);
+        std::unique_ptr<CPart> made = track->CreatePart(nullptr);
+        made->SetName(name);
+        made->SetTick(0);
+        made->SetLength(partLength);
+        CPart* part = track->AddPart(std::move(made));
+        for (auto [kind, a, b] : {std::tuple{MEK_CONTROL_CHANGE, 0, 0}, std::tuple{MEK_CONTROL_CHANGE, 32, 0},
+                                  std::tuple{MEK_PROGRAM_CHANGE, 0, 0}, std::tuple{MEK_CONTROL_CHANGE, 11, 100}})
+            m_pSong->AddEventToPart(new CMidiEvent(0, i, 0, kind, a, b, 0, 0), part);
+    }
+}
+
+void CKivDoc::ApplyDefaultTrackSelection()
+{
+    for (CTrack* track : m_pSong->GetTrackList()) {
+        const int kind = track->GetKind();
+        if (IsMidiKind(kind) || kind == TK_TEMPO || kind == TK_BEAT)
+            track->SetSelected(true);
+        else if (kind == TK_MEMO || kind == TK_CODE_NAME || kind == TK_VOLUME)
+            track->SetSelected(false);
+    }
+    if (CTrack* lyrics = m_pSong->FindTrack(STI_LYRICS))
+        lyrics->SetSelected(false);
+    m_pSong->UpdateActiveTrack();
+}
+
+void CKivDoc::Attach()
+{
+    m_frame.SetActiveDocument(this);
+    m_frame.SetGridState(m_nGridSnap, m_nGridShown != 0);
+    m_frame.SetPaletteScoreInputMethod(m_nScoreInputMethod);
+}
+
+BOOL CKivDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    m_bSavedModified = false;
+    LoadSettings();
+    StopPlayer();
+    ClearSong();
+    AddNewTracks();
+    m_pSong->InitDisplayOrder();
+    m_pSong->UpdateEnd(false);
+    ApplyDefaultTrackSelection();
+    m_frame.SetActiveDocument(this);
+    m_pPlayer->ResetDevices(false);
+    m_pPlayer->Locate(0, false);
+    g_gameLoopSetting.Clear();
+    m_frame.SetGridState(m_nGridSnap, m_nGridShown != 0);
+    m_frame.SetPaletteScoreInputMethod(m_nScoreInputMethod);
+    m_frame.UpdateTitle();
+    return TRUE;
+}
+
+void CKivDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        m_pSong->Store(ar);
+        g_gameLoopSetting.Store(ar);
+    } else {
+        m_pSong->Load(ar, true);
+        g_gameLoopSetting.Load(ar);
+    }
+}
+
+void CKivDoc::ReadSong(const char* path, bool midiFile)
+{
+    CFile file(path, CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    ClearSong();
+    if (!midiFile) {
+        Serialize(ar);
+        return;
+    }
+    g_gameLoopSetting.Clear();
+    CSMFImporter importer(m_pSong.get());
+    importer.SetProgressTarget(m_frame.GetProgressTarget(), WM_KIV_PROGRESS);
+    importer.Import(ar);
+}
+
+BOOL CKivDoc::OnOpenDocument(const char* path)
+{
+    LoadSettings();
+    const EFileKind kind = KindOf(path);
+    {
+        // A file that cannot be opened, is empty or of another kind costs the song nothing.
+        CFileException error(CFileException::none);
+        CFile probe;
+        std::exception_ptr refusal;
+        if (!probe.Open(path, CFile::modeRead, &error))
+            refusal = std::make_exception_ptr(error);
+        else if (kind == EFileKind::Other || probe.GetLength() == 0)
+            refusal = std::make_exception_ptr(CNotSupportedException());
+        if (refusal) {
+            m_frame.ActivateMainWindow();
+            ReportSaveLoadException(path, refusal, FALSE, IDS_NOT_A_VALID_FILE);
+            return FALSE;
+        }
+    }
+    StopPlayer();
+    // The song as it is, to be put back whole when the file turns out not to be one of ours.
+    CMemFile backup;
+    {
+        CArchive ar(&backup, CArchive::store);
+        Serialize(ar);
+        ar.Close();
+    }
+    try {
+        CWaitCursor wait;
+        ReadSong(path, kind == EFileKind::MidiFile);
+    } catch (const std::exception&) {  // the file's and the reader's errors, and running out of memory
+        const std::exception_ptr error = std::current_exception();
+        backup.Seek(0, CFile::begin);
+        {
+            CSongLock lock = m_pSong->Lock();
+            m_pSong->Reset();
+            CArchive ar(&backup, CArchive::load);
+            m_pSong->Load(ar, false);
+            g_gameLoopSetting.Load(ar);
+        }
+        m_frame.HideProgress();
+        m_frame.ActivateMainWindow();
+        ReportSaveLoadException(path, error, FALSE, IDS_NOT_A_VALID_FILE);
+        return FALSE;
+    }
+
+    m_pUndoStack->Clear();
+    m_nEditLock = 0;
+    m_bSavedModified = false;
+    ApplyDefaultTrackSelection();
+    m_pSong->InitDisplayOrder();
+    if (kind == EFileKind::MidiFile) {
+        if (g_gameLoopSetting.enabled) {
+            const int tick = GetLoopMarkerTick();
+            int measure = 0, beat = 0, tickInBeat = 0;
+            CBeatMap::GetGlobal()->TickToMBT(tick, measure, beat, tickInBeat);
+            if (tick == 0) {
+                g_gameLoopSetting.mode = CGameLoopSetting::MODE_WHOLE_SONG;
+            } else if (tick < m_pSong->GetSongEnd() - 1) {
+                g_gameLoopSetting.mode = CGameLoopSetting::MODE_FROM_MEASURE;
+                g_gameLoopSetting.measure = measure;
+            } else {
+                g_gameLoopSetting.mode = CGameLoopSetting::MODE_NONE;
+            }
+        }
+    }
+    SetPathName(path);
+    SetModifiedFlag(FALSE);
+    Attach();
+    m_pPlayer->ResetDevices(false);
+    m_pPlayer->Locate(0, false);
+    return TRUE;
+}
+
+BOOL CKivDoc::OnSaveDocument(const char* path)
+{
+    const EFileKind kind = KindOf(path);
+    CAtomicFile file;
+    CFileException error(CFileException::none);
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error)) {
+        ReportSaveLoadException(path, std::make_exception_ptr(error), TRUE, IDS_INVALID_FILE_NAME);
+        return FALSE;
+    }
+    try {
+        CWaitCursor wait;
+        {
+            CArchive ar(&file, CArchive::store);
+            if (kind == EFileKind::Song) {
+                Serialize(ar);
+            } else if (kind == EFileKind::MidiFile) {
+                CSMFExporter exporter(m_pSong.get());
+                exporter.SetProgressTarget(m_frame.GetProgressTarget(), WM_KIV_PROGRESS);
+                if (!exporter.Export(ar))
+                    throw CFileException(CFileException::genericException, path);
+            } else {
+                throw CNotSupportedException();
+            }
+            ar.Close();
+        }
+        file.Commit();
+    } catch (const CException&) {
+        file.Abort();
+        m_frame.HideProgress();
+        ReportSaveLoadException(path, std::current_exception(), TRUE, IDS_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    // The history ends at the saved state, which undoing down to its bottom returns to.
+    m_pUndoStack->Clear();
+    SetModifiedFlag(FALSE);
+    m_bSavedModified = false;
+    return TRUE;
+}
+
+void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error, BOOL saving, UINT defaultId)
+{
+    CString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CArchiveException& e) {
+        switch (e.m_cause) {
+        case CArchiveException::endOfFile:
+        case CArchiveException::badIndex:
+        case CArchiveException::badClass:
+        case CArchiveException::badSchema:
+            text = FormatById(IDS_NOT_A_VALID_FILE, FileTitle(path));
+            break;
+        default:
+            break;
+        }
+    } catch (const CFileException& e) {
+        switch (e.m_cause) {
+        case CFileException::fileNotFound:
+        case CFileException::badPath:
+            text = FormatById(IDS_FILE_NOT_FOUND, path);
+            break;
+        case CFileException::diskFull:
+            text = FormatById(IDS_FILE_DISK_FULL, path);
+            break;
+        case CFileException::accessDenied:
+            text = FormatById(saving ? IDS_FILE_ACCESS_WRITE : IDS_FILE_ACCESS_READ, path);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    if (text.IsEmpty())
+        text = FormatById(defaultId, FileTitle(path));
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+}
+
+BOOL CKivDoc::DoSave(const char* path, BOOL replace)
+{
+    CString name = path ? path : "";
+    if (name.IsEmpty()) {
+        name = GetPathName();
+        if (name.IsEmpty()) {
+            name = GetTitle();
+            const int cut = name.FindOneOf(" #%;/\\");
+            if (cut >= 0)
+                name = name.Left(cut);
+            name += ".kiv";
+        }
+        if (!m_frame.PromptFileName(name, replace ? IDS_SAVE_AS_TITLE : IDS_SAVE_COPY_TITLE, false,
+                                    GetDocTemplate()))
+            return FALSE;
+    }
+    CWaitCursor wait;
+    if (!OnSaveDocument(name))
+        return FALSE;
+    if (replace)
+        SetPathName(name);
+    return TRUE;
+}
+
+BOOL CKivDoc::DoFileSave()
+{
+    return DoSave(GetPathName().IsEmpty() ? nullptr : GetPathName().c_str());
+}
+
+void CKivDoc::SetPathName(const char* path, BOOL addToMru)
+{
+    CDocument::SetPathName(path, addToMru);
+    m_frame.UpdateTitle();
+}
+
+void CKivDoc::OnCloseDocument()
+{
+    m_frame.EmptyClipboard();
+    SaveSettings();
+    StopPlayer();
+    m_frame.SetEditorKind(0);
+    m_frame.SetActiveDocument(nullptr);
+    m_frame.ClosePalette();
+    m_frame.CloseGuitarTool();
+    m_frame.CloseKeyboardTool();
+    m_frame.UpdateTitle();
+    CDocument::OnCloseDocument();
+}
+
+BOOL CKivDoc::SaveModified()
+{
+    if (m_pPlayer->IsPlaying() && m_pSong->IsRecording()) {
+        m_pPlayer->Stop();
+        m_frame.CommitRecording();
+    }
+    if (!IsModified())
+        return TRUE;
+    switch (AfxMessageBox(kiv::LoadResString(IDS_ASK_TO_SAVE), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        return FALSE;
+    case IDYES:
+        return DoFileSave();
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CKivDoc::LoadSettings()
+{
+    if (GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) < 0)
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    std::vector<BYTE> bytes;
+    CKivDocSettings record = g_kivDocSettings;
+    if (!app || !app->GetProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes) ||
+        !record.FromBytes(bytes))
+        return TRUE;
+    g_kivDocSettings = record;
+    m_nScoreInputMethod = record.scoreInputMethod;
+    m_nGridShown = record.gridShown;
+    m_nGridSnap = record.gridSnap;
+    return TRUE;
+}
+
+void CKivDoc::SaveSettings()
+{
+    CKivDocSettings& record = g_kivDocSettings;
+    record.scoreInputMethod = m_nScoreInputMethod;
+    record.gridShown = m_nGridShown;
+    record.paletteCreated = m_frame.IsPaletteCreated();
+    record.keyboardToolOpen = m_frame.IsKeyboardToolOpen();
+    record.guitarToolOpen = m_frame.IsGuitarToolOpen();
+    record.scoreEditorOpen = m_frame.HasEditorView(1);
+    record.pianoRollEditorOpen = m_frame.HasEditorView(2);
+    record.eventListEditorOpen = m_frame.HasEditorView(3);
+    record.activeEditorKind = m_frame.GetEditorKind();
+    record.gridSnap = m_nGridSnap;
+    if (CWinApp* app = AfxGetApp()) {
+        const std::vector<BYTE> bytes = record.ToBytes();
+        app->WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes.data(),
+                                UINT(bytes.size()));
+    }
+}
+
+CTrackList* CKivDoc::GetTracks()
+{
+    return m_pSong ? &m_pSong->GetTrackList() : nullptr;
+}
+
+CTrack* CKivDoc::GetTrack(int id)
+{
+    return m_pSong ? m_pSong->FindTrack(id) : nullptr;
+}
+
+int CKivDoc::CountSelectedMidiTracks()
+{
+    int count = 0;
+    for (const CTrack* track : m_pSong->GetTrackList())
+        count += track->IsSelected() && IsMidiKind(track->GetKind()) ? 1 : 0;
+    return count;
+}
+
+bool CKivDoc::IsBusy(int flags) const
+{
+    return ((flags & BUSY_PLAYING) && m_pPlayer->IsPlaying()) ||
+           ((flags & BUSY_EDIT_LOCK) && m_nEditLock != 0) || ((flags & BUSY_EDIT_REQUEST) && m_bBusy);
+}
+
+void CKivDoc::UpdateViews(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    const CHintParam param(hint);
+    if (param.code == KIVHINT_TRACK_NAME && !m_frame.IsTrackListSender(sender)) {
+        m_frame.UpdateTrackRow(param.track);
+        m_frame.RefreshMixerStrips();
+    }
+    UpdateAllViews(sender, hint, hintObject);
+    if (m_frame.IsKeyboardToolOpen())
+        m_frame.NotifyKeyboardTool(sender, hint, hintObject);
+    if (m_frame.IsGuitarToolOpen())
+        m_frame.NotifyGuitarTool(sender, hint, hintObject);
+}
+
+void CKivDoc::OnUpdateFileCommand(CCmdUI* ui)
+{
+    ui->Enable(!IsBusy(BUSY_PLAYING | BUSY_EDIT_LOCK | BUSY_EDIT_REQUEST));
+}

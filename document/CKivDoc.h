@@ -1,0 +1,176 @@
+#pragma once
+// The one document of the program: the only owner of the song being edited, its player and the
+// undo history. It opens and saves the song file (.kiv) and Standard MIDI Files (.mid), keeps the
+// settings all editors share, tells every view what changed (UpdateViews) and is the undo
+// framework's action: the undo registers (CStUndoRegister) snapshot the song through it, and undo
+// and redo read those snapshots back.
+//
+// It reaches the main frame, the tool windows and the editor views only through the
+// CMainFrameLink it is made with. The song's conductor maps are program-wide, so one document
+// exists at a time; New and Open may reuse it (a failed Open leaves it as it was).
+//
+// Threads: user-interface thread. The player's threads read the song under the song lock
+// (CSong.h); the document changes the song only while it holds that lock, and stops the player
+// before it replaces the song.
+#include <exception>
+#include <memory>
+
+#include "CCmdAction.h"
+#include "CDocument.h"
+#include "CPlaybackClock.h"
+#include "CTrack.h"
+
+class CCmdUI;
+class CEventList;
+class CKivCmdStack;
+class CKivSong;
+class CMainFrameLink;
+class CRecordablePlayer;
+
+class CKivDoc : public CDocument, public CCmdAction {
+public:
+    // IsBusy flags.
+    enum EBusy : int {
+        BUSY_PLAYING = 1,       // the player plays or records
+        BUSY_EDIT_LOCK = 2,     // a modal edit tool runs
+        BUSY_EDIT_REQUEST = 4,  // an animated edit request runs
+    };
+
+    // Makes the undo history and an empty song (resetting the program-wide conductor maps),
+    // starts the player on the song (its notices go to the frame's listener, its clock is the
+    // given one), gives it the input device of the port table's INPUT entry and tells the frame
+    // that this is its active document. The frame and the clock must outlive the document.
+    explicit CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock = CPlaybackClock::Steady());
+    // Deletes the undo history (and its files), the player (ending its MIDI thread) and the song.
+    ~CKivDoc() override;
+
+    CKivSong* GetSong() const { return m_pSong.get(); }
+    CRecordablePlayer* GetPlayer() const { return m_pPlayer.get(); }
+    CKivCmdStack* GetUndoStack() const { return m_pUndoStack.get(); }
+    CMainFrameLink& GetFrame() const { return m_frame; }
+
+    // ---- The framework's document operations ----
+    // Clears the undo history.
+    void DeleteContents() override;
+    // A new song of sixteen MIDI tracks with their default events.
+    BOOL OnNewDocument() override;
+    // Opens a .kiv or .mid file. A file that cannot be read, is empty, damaged or of another kind
+    // is reported (message 416 or the file error) and leaves the document as it was: its song,
+    // undo history and modified flag.
+    BOOL OnOpenDocument(const char* path) override;
+    // Saves as .kiv or .mid through a new file that replaces the target only once it is
+    // complete and on the disk; only then is the document unmodified and its undo history
+    // cleared. A failure is reported and leaves the old file and the modified flag as they were.
+    BOOL OnSaveDocument(const char* path) override;
+    // Empties the clipboard, saves the settings record, stops the player, detaches from the frame
+    // and its tools, then closes as the framework does.
+    void OnCloseDocument() override;
+    // A running recording is committed first; then, when modified, asks to save (message 417).
+    BOOL SaveModified() override;
+    // The document lives on when its last view goes; File New, File Open and exit close it.
+    void OnChangedViewList() override {}
+    void SetPathName(const char* path, BOOL addToMru = TRUE) override;
+    // The song file: the song, then the three loop values of the game-engine loop setting.
+    void Serialize(CArchive& ar) override;
+
+    // Save (to the path; none: asks for one) and Save As. With replace the document takes the
+    // new path.
+    BOOL DoSave(const char* path, BOOL replace = TRUE);
+    BOOL DoFileSave();
+    // Shows the failure of an open or a save (the exception of an open or a save); defaultId is
+    // the text when the exception says nothing more precise.
+    void ReportSaveLoadException(const char* path, std::exception_ptr error, BOOL saving, UINT defaultId);
+
+    // ---- Settings record ----
+    // Takes the score input method and both grid kinds (and keeps the rest program-wide) from
+    // the profile's record; a record that is missing or not exactly 40 bytes changes nothing, and
+    // so does holding Shift and Control.
+    BOOL LoadSettings();
+    // Writes the record with the frame's editors and tools as they are now.
+    void SaveSettings();
+
+    // ---- Tracks ----
+    // The song's full track list (special tracks included), or null without a song.
+    CTrackList* GetTracks();
+    // The track with the id, special tracks included, or null.
+    CTrack* GetTrack(int id);
+    // The selected tracks of kinds 0 to 2.
+    int CountSelectedMidiTracks();
+    // After New and a MIDI file import: the MIDI, tempo and time-signature tracks selected, the
+    // memo, chord-name, master-volume and lyrics tracks not; then the song picks its active track.
+    void ApplyDefaultTrackSelection();
+    // Gives the player the input device of the port table's INPUT entry (none: no input).
+    void AttachMidiDevice();
+
+    // ---- State ----
+    // True when one of the conditions the flags (EBusy) select holds.
+    bool IsBusy(int flags) const;
+    int GetEditTool() const { return m_nEditTool; }
+    int GetGridShown() const { return m_nGridShown; }
+    int GetGridSnap() const { return m_nGridSnap; }
+    int GetScoreInputMethod() const { return m_nScoreInputMethod; }
+    int GetEditLock() const { return m_nEditLock; }
+    int GetPlayStartTick() const { return m_nPlayStartTick; }
+    bool IsAcceptingKeys() const { return m_nAcceptKeys != 0; }
+    // The modified state that undoing to the bottom of the history returns to.
+    bool GetSavedModified() const { return m_bSavedModified; }
+
+    // ---- Update hints ----
+    // Tells every view but the sender what changed (the hint value: code and track, CHintParam),
+    // and the keyboard and guitar tools when they are open. A track-name change that does not
+    // come from the track list also refreshes its row and the mixer's strips.
+    void UpdateViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
+
+    // ---- Undo ----
+    // The undo framework's action: writes or reads and applies a snapshot (SerializeSnapshot).
+    void Serialize(CCmdPacket* packet, CArchive& ar) override;
+    void ReportSnapshotError(std::exception_ptr error) override;
+    void SerializeSnapshot(CCmdPacket* packet, CArchive& ar);
+    void SerializeEventListSnapshot(CCmdPacket* packet, CArchive& ar);
+    // Hint 26, then DoUndo.
+    void OnEditUndo();
+    // Undoes the last operation; at the bottom of the history the modified flag returns to the
+    // state of the last new, open or save.
+    void DoUndo();
+    // Hint 27, then redoes the next operation; the document is modified.
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* ui);
+    void OnUpdateEditRedo(CCmdUI* ui);
+    // New, Open, Save, Save As, print, Exit and the settings commands that replace the song:
+    // enabled unless an edit request runs, the player plays or the edit lock is set.
+    void OnUpdateFileCommand(CCmdUI* ui);
+
+private:
+    friend class CDocModalScope;
+
+    void OnFileSave() { DoFileSave(); }
+    void OnFileSaveAs() { DoSave(nullptr); }
+    // The song as a new document's song has it: no tracks, every lane and setting at its default.
+    void ClearSong();
+    // Stops the player when it plays, so that nothing reads a song being replaced.
+    void StopPlayer();
+    void AddNewTracks();
+    // Open: reads the file into the song (throws the file's or the reader's exception).
+    void ReadSong(const char* path, bool midiFile);
+    // The frame, the grid bar and the palette follow the document after New and Open.
+    void Attach();
+    // Clears every selected event's flag; returns them in out.
+    void ClearEventSelection(CEventList& out);
+    void LoadWholeSong(CCmdPacket* packet, CArchive& ar);
+    void LoadTrack(CCmdPacket* packet, CArchive& ar);
+    void LoadTrackName(CCmdPacket* packet, CArchive& ar);
+
+    CMainFrameLink& m_frame;
+    std::unique_ptr<CKivCmdStack> m_pUndoStack;
+    std::unique_ptr<CKivSong> m_pSong;
+    std::unique_ptr<CRecordablePlayer> m_pPlayer;
+    int m_nEditTool = 1;  // EEditTool: the pencil
+    int m_nGridShown = 0;
+    int m_nGridSnap = 1;
+    int m_nScoreInputMethod = 0;
+    bool m_bBusy = false;
+    int m_nEditLock = 0;
+    int m_nPlayStartTick = -1;
+    bool m_bSavedModified = false;
+    int m_nAcceptKeys = 1;
+};

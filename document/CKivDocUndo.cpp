@@ -1,0 +1,360 @@
+// The document as the undo framework's action: what each snapshot kind holds, how loading one
+// restores the song and tells the views, and the Undo and Redo commands.
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "CArchive.h"
+#include "CCmdPacket.h"
+#include "CCmdUI.h"
+#include "CException.h"
+#include "CEventList.h"
+#include "CHintParam.h"
+#include "CKivCmdOperation.h"
+#include "CKivCmdStack.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMainFrameLink.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CModalRunner.h"
+#include "CRecordablePlayer.h"
+#include "CRepeatTrack.h"
+#include "CUpdateHint.h"
+#include "CWaitCursor.h"
+#include "EKivHint.h"
+#include "WinUi.h"
+
+namespace {
+
+enum ESnapshotKind : int {
+    SNAPSHOT_SONG = 2,
+    SNAPSHOT_TRACK = 7,
+    SNAPSHOT_EVENT_LIST = 10,
+};
+
+constexpr int kReservedBytes = 8;
+
+// Whether the song holds this very event (not only one of its serial).
+bool SongHolds(CKivSong& song, CMusicEvent* event)
+{
+    switch (event->GetType()) {
+    case EET_MIDI:
+    case EET_VOLUME: {
+        auto* midi = static_cast<CMidiEvent*>(event);
+        CMusicTrack* track = midi->GetTrack();
+        if (!track)
+            track = dynamic_cast<CMusicTrack*>(song.FindTrack(event->GetOwnerId()));
+        CEventList::const_iterator node;
+        CPart* part = nullptr;
+        return track && track->FindEventNodeBySerial(event->GetSerial(), node, part) &&
+               node->second == event;
+    }
+    case EET_REPEAT: {
+        const CEventList& marks = song.GetRepeatTrack()->GetMarks();
+        auto node = marks.FindBySerial(event->GetSerial());
+        return node != marks.end() && node->second == event;
+    }
+    default:
+        // Conductor events come back by their tick, never taken out by a list.
+        return true;
+    }
+}
+
+}  // namespace
+
+void CKivDoc::Serialize(CCmdPacket* packet, CArchive& ar)
+{
+    SerializeSnapshot(packet, ar);
+}
+
+void CKivDoc::ReportSnapshotError(std::exception_ptr error)
+{
+    const char* text = "文件发生 I/O 错误。";
+    try {
+        std::rethrow_exception(error);
+    } catch (const CFileException& e) {
+        switch (e.m_cause) {
+        case CFileException::none:
+        case CFileException::endOfFile:
+            return;
+        case CFileException::badPath:
+            text = "访问的路径不正确。请确认环境变量 TEMP 设置是否正确。";
+            break;
+        case CFileException::directoryFull:
+        case CFileException::diskFull:
+            text = "工作磁盘容量不足。请先退出程序释放部份空间。";
+            break;
+        case CFileException::hardIO:
+            text = "访问文件时发生硬件错误。";
+            break;
+        default:
+            break;
+        }
+    } catch (const CArchiveException& e) {
+        if (e.m_cause == CArchiveException::endOfFile)
+            return;
+    } catch (...) {
+    }
+    AfxMessageBox(text, MB_ICONHAND);
+}
+
+void CKivDoc::ClearEventSelection(CEventList& out)
+{
+    m_pSong->GetSelectedTrackEvents(out, nullptr, true);
+    for (const auto& entry : out)
+        entry.second->SetSelected(false);
+}
+
+void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
+{
+    CKivSong& song = *m_pSong;
+    if (ar.IsStoring()) {
+        SetModifiedFlag(TRUE);
+        const CMidiTrack* current = song.GetActiveTrack();
+        ar << std::int32_t(song.GetPosition(CSong::POS_CURRENT))
+           << std::int32_t(song.GetPosition(CSong::POS_RANGE_START))
+           << std::int32_t(song.GetPosition(CSong::POS_RANGE_END))
+           << std::int32_t(current ? current->GetId() : 0);
+        const BYTE reserved[kReservedBytes] = {};
+        ar.Write(reserved, kReservedBytes);
+        switch (packet->kind) {
+        case SNAPSHOT_SONG:
+            song.Store(ar);
+            break;
+        case SNAPSHOT_TRACK:
+            if (CTrack* track = song.FindTrack(packet->track)) {
+                if (packet->hintCode == KIVHINT_TRACK_NAME)
+                    ar << track->GetName();
+                else
+                    track->Store(ar);
+            }
+            break;
+        default:
+            SerializeEventListSnapshot(packet, ar);
+            break;
+        }
+        return;
+    }
+
+    std::int32_t position = 0, rangeStart = 0, rangeEnd = 0, currentTrack = 0;
+    ar >> position >> rangeStart >> rangeEnd >> currentTrack;
+    BYTE reserved[kReservedBytes];
+    ar.ReadExact(reserved, kReservedBytes);
+    // The marks collapse where the song stands now; the stored ones are not applied.
+    const int now = song.GetPosition(CSong::POS_CURRENT);
+    song.SetPosition(CSong::POS_RANGE_START, now);
+    song.SetPosition(CSong::POS_RANGE_END, now);
+    switch (packet->kind) {
+    case SNAPSHOT_SONG:
+        LoadWholeSong(packet, ar);
+        break;
+    case SNAPSHOT_TRACK:
+        if (!song.FindTrack(packet->track))
+            break;
+        if (packet->hintCode == KIVHINT_TRACK_NAME)
+            LoadTrackName(packet, ar);
+        else
+            LoadTrack(packet, ar);
+        break;
+    default:
+        SerializeEventListSnapshot(packet, ar);
+        break;
+    }
+    song.SetTrackSelected(packet->track, true);
+    m_pPlayer->Locate(position, true);
+}
+
+void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
+{
+    CKivSong& song = *m_pSong;
+    CEventList deselected;
+    {
+        CSongLock lock = song.Lock();
+        CMidiTrack* active = song.GetActiveTrack();
+        song.Load(ar);
+        song.SetActiveTrack(active);
+        song.UpdateEnd(false);
+        ClearEventSelection(deselected);
+    }
+    std::vector<int> tracks;
+    if (packet->hintCode == KIVHINT_BARS)
+        tracks.push_back(KIVHINT_ALL_TRACKS);
+    else
+        song.GetTrackIds(tracks, false);
+    CUpdateHintTickRange hint(std::move(tracks), {0, song.GetSongEnd()});
+    UpdateViews(nullptr, MakeHint(packet->hintCode, KIVHINT_ALL_TRACKS), &hint);
+    m_frame.PaletteSelectionChanged(&song);
+}
+
+void CKivDoc::LoadTrackName(CCmdPacket* packet, CArchive& ar)
+{
+    CString name;
+    ar >> name;
+    CEventList deselected;
+    {
+        CSongLock lock = m_pSong->Lock();
+        m_pSong->FindTrack(packet->track)->SetName(name);
+        ClearEventSelection(deselected);
+    }
+    if (!deselected.empty()) {
+        CUpdateHintEventList hint(&deselected);
+        UpdateViews(nullptr, MakeHint(KIVHINT_SELECTION), &hint);
+    }
+    UpdateViews(nullptr, MakeHint(KIVHINT_TRACK_NAME, packet->track), nullptr);
+}
+
+void CKivDoc::LoadTrack(CCmdPacket* packet, CArchive& ar)
+{
+    CKivSong& song = *m_pSong;
+    const int id = packet->track;
+    const int oldEnd = song.GetSongEnd();
+    int newEnd = oldEnd;
+    {
+        CSongLock lock = song.Lock();
+        CTrack* track = song.FindTrack(id);
+        track->Load(ar);
+        // New time signatures move every measure boundary; any other track's restore moves only
+        // its own parts' ends, and the other tracks stay exactly as they are.
+        if (id == STI_BEAT) {
+            song.FitPartsToMeasures(nullptr);
+        } else {
+            if (auto* midi = dynamic_cast<CMidiTrack*>(track)) {
+                for (const auto& entry : midi->GetParts())
+                    CSong::FitPartLength(entry.second.get(), nullptr, 0);
+            }
+            song.UpdateEnd(true);
+        }
+        newEnd = song.GetSongEnd();
+        CEventList deselected;
+        ClearEventSelection(deselected);
+    }
+    std::vector<int> tracks;
+    int code = packet->hintCode;
+    int high = id;
+    STickRange range{0, std::max(oldEnd, newEnd)};
+    if (id == STI_BEAT) {
+        code = KIVHINT_BARS;
+        song.GetTrackIds(tracks, false);
+        range.to = newEnd;
+    } else if (id == STI_VOLUME) {
+        song.UpdateEnd(false);
+        code = KIVHINT_EVENTS;
+        high = KIVHINT_ALL_TRACKS;
+        tracks.push_back(KIVHINT_ALL_TRACKS);
+        range.to = song.GetSongEnd() + 2;
+    } else if (newEnd != oldEnd || id == STI_REPEAT) {
+        high = KIVHINT_ALL_TRACKS;
+        song.GetTrackIds(tracks, false);
+    } else {
+        tracks.push_back(id);
+    }
+    CUpdateHintTickRange hint(std::move(tracks), range);
+    UpdateViews(nullptr, MakeHint(code, high), &hint);
+    if (id == STI_REPEAT)
+        m_frame.PaletteSelectionChanged(&song);
+}
+
+void CKivDoc::SerializeEventListSnapshot(CCmdPacket* packet, CArchive& ar)
+{
+    CKivSong& song = *m_pSong;
+    if (ar.IsStoring()) {
+        // The events the song holds go back in when the snapshot is loaded; those it does not
+        // (erased, or not yet inserted) are taken out, so that both sides of an erase or an
+        // insert restore their own state.
+        const auto* list = static_cast<const CEventList*>(packet->data);
+        if (!list)
+            return;
+        CEventList held(true), missing(true);
+        for (const auto& entry : *list)
+            (SongHolds(song, entry.second) ? held : missing).Insert(entry.second, entry.first);
+        held.Store(ar);
+        ar << std::int32_t(missing.GetCount());
+        if (!missing.empty())
+            missing.Store(ar);
+        return;
+    }
+
+    const int oldEnd = song.GetSongEnd();
+    CEventList restored;
+    restored.Load(ar);
+    STickRange range;
+    std::tie(range.from, range.to) = restored.GetTickRange();
+    std::vector<int> tracks;
+    restored.GetTrackIds(tracks, false);
+    CEventList removed;
+    CEventList deselected;
+    {
+        CSongLock lock = song.Lock();
+        song.InsertEvents(restored, nullptr);
+        std::int32_t count = 0;
+        ar >> count;
+        if (count > 0) {
+            removed.Load(ar);
+            if (!removed.empty()) {
+                const auto span = removed.GetTickRange();
+                range.from = restored.empty() ? span.first : std::min(range.from, span.first);
+                range.to = restored.empty() ? span.second : std::max(range.to, span.second);
+                std::vector<int> more;
+                removed.GetTrackIds(more, false);
+                for (int id : more) {
+                    if (std::find(tracks.begin(), tracks.end(), id) == tracks.end())
+                        tracks.push_back(id);
+                }
+                song.RemoveEvents(removed);
+            }
+        }
+        ClearEventSelection(deselected);
+    }
+    if (!deselected.empty()) {
+        CUpdateHintEventList hint(&deselected);
+        UpdateViews(nullptr, MakeHint(KIVHINT_SELECTION), &hint);
+    }
+    const int newEnd = song.GetSongEnd();
+    if (newEnd != oldEnd && std::max(oldEnd, newEnd) >= range.to)
+        range.to = std::max(oldEnd, newEnd);
+    CUpdateHintTickRange hint(std::move(tracks), range);
+    UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+    CSongLock lock = song.Lock();
+    song.UpdateEnd(false);
+}
+
+void CKivDoc::OnEditUndo()
+{
+    UpdateViews(nullptr, MakeHint(KIVHINT_BEFORE_UNDO, KIVHINT_ALL_TRACKS), nullptr);
+    DoUndo();
+}
+
+void CKivDoc::DoUndo()
+{
+    CWaitCursor wait;
+    CCmdOperation* operation = m_pUndoStack->PopUndo();
+    if (!operation)
+        return;
+    operation->Undo();
+    // Dropped operations at the bottom leave the bottom short of the saved state.
+    if (m_pUndoStack->IsUndoEmpty())
+        SetModifiedFlag(m_pUndoStack->HasDroppedOldest() ? TRUE : BOOL(m_bSavedModified));
+}
+
+void CKivDoc::OnEditRedo()
+{
+    UpdateViews(nullptr, MakeHint(KIVHINT_BEFORE_REDO, KIVHINT_ALL_TRACKS), nullptr);
+    CWaitCursor wait;
+    CCmdOperation* operation = m_pUndoStack->PopRedo();
+    if (!operation)
+        return;
+    operation->Redo();
+    SetModifiedFlag(TRUE);
+}
+
+void CKivDoc::OnUpdateEditUndo(CCmdUI* ui)
+{
+    ui->Enable(!IsBusy(BUSY_PLAYING | BUSY_EDIT_LOCK | BUSY_EDIT_REQUEST) && !m_pUndoStack->IsUndoEmpty());
+}
+
+void CKivDoc::OnUpdateEditRedo(CCmdUI* ui)
+{
+    ui->Enable(!IsBusy(BUSY_PLAYING | BUSY_EDIT_LOCK | BUSY_EDIT_REQUEST) && !m_pUndoStack->IsRedoEmpty());
+}

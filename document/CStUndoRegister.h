@@ -1,0 +1,72 @@
+#pragma once
+// A scope that makes one change of the song undoable. Opening it snapshots the part of the song
+// the change touches (the whole song, one track, or a list of events) and marks the document
+// modified; closing it (Commit, or the destructor) snapshots the same part again and pushes the
+// pair on the document's undo history as one operation. Cancel drops the first snapshot when the
+// change failed, so that nothing is recorded.
+//
+// The arguments the program uses (scope, kind, hint code, track, value, data):
+//   CStUndoRegisterSong       1, 2, 11 (13 bars, 14 key signature), 0, 0, the song
+//   CStUndoRegisterTrack      1, 7, 11 (15: only the name), the track id, 0, the track
+//   CStUndoRegisterEventList  1, 10, 6, the track id, the first event's tick, the CEventList
+// The hint code is what the views are sent when the snapshot is restored.
+//
+// An event-list register records, at each end, which of its events the song holds and which it
+// does not, so that undoing and redoing an erase (or an insert) takes out what the other side
+// lacks.
+//
+// While open the register holds the song lock, so that the playback threads never see half an
+// edit. A snapshot that cannot be written is reported (the disk messages) and the register is
+// cancelled: no operation is pushed whose undo would do nothing.
+//
+// User-interface thread. Usually on the stack for the duration of a command; on the heap when
+// the change finishes later (an animated edit request).
+#include <memory>
+
+#include "CSong.h"
+
+class CKivCmdOperation;
+class CKivDoc;
+
+class CStUndoRegister {
+public:
+    CStUndoRegister(CKivDoc* document, int scope, int kind, int hintCode, int track, int value,
+                    void* data);
+    // Commits.
+    virtual ~CStUndoRegister();
+    CStUndoRegister(const CStUndoRegister&) = delete;
+    CStUndoRegister& operator=(const CStUndoRegister&) = delete;
+
+    // Drops the pending operation and its file; the end of the scope then records nothing.
+    virtual void Cancel();
+    // Takes the second snapshot and pushes the operation; returns the history's new cursor, or 0
+    // when nothing was pushed (cancelled, or a snapshot failed). Later calls do nothing.
+    int Commit();
+    bool IsPending() const { return m_pOperation != nullptr; }
+
+private:
+    CKivDoc* m_pDocument;
+    int m_nScope;
+    int m_nKind;
+    int m_nHintCode;
+    int m_nTrack;
+    int m_nValue;
+    std::unique_ptr<CKivCmdOperation> m_pOperation;
+    void* m_pData;
+    CSongLock m_lock;
+};
+
+class CStUndoRegisterSong : public CStUndoRegister {
+public:
+    using CStUndoRegister::CStUndoRegister;
+};
+
+class CStUndoRegisterTrack : public CStUndoRegister {
+public:
+    using CStUndoRegister::CStUndoRegister;
+};
+
+class CStUndoRegisterEventList : public CStUndoRegister {
+public:
+    using CStUndoRegister::CStUndoRegister;
+};

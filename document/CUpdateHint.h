@@ -1,0 +1,34 @@
+#pragma once
+// The hint objects a document update may carry beside its hint value. They live on the sender's
+// stack for the duration of the update: a receiver reads them then and keeps nothing. Receivers
+// tell them apart by the hint code and by dynamic_cast.
+#include <vector>
+
+#include "CObject.h"
+#include "STickRange.h"
+
+class CEventList;
+
+class CUpdateHint : public CObject {};
+
+// The tracks whose events changed (it may hold KIVHINT_ALL_TRACKS alone) and the ticks that
+// changed, both ends inclusive.
+class CUpdateHintTickRange : public CUpdateHint {
+public:
+    CUpdateHintTickRange(std::vector<int> trackIds, STickRange range)
+        : tracks(std::move(trackIds)), range(range)
+    {
+    }
+    CUpdateHintTickRange(int trackId, STickRange range) : tracks{trackId}, range(range) {}
+
+    std::vector<int> tracks;
+    STickRange range;
+};
+
+// The events concerned (not owned).
+class CUpdateHintEventList : public CUpdateHint {
+public:
+    explicit CUpdateHintEventList(CEventList* list) : events(list) {}
+
+    CEventList* events;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// A file that replaces its target whole or not at all. The bytes go to a new file beside the
+// target (the same directory, so that the final rename stays on one file system); Commit flushes
+// them to the disk, closes the file with its error checked and renames it over the target, so that
+// the target is at every moment either the old file or the complete new one. A file that is not
+// committed is removed when the object goes (or on Abort), leaving the target as it was: a full
+// disk, a file-size limit or a crash never costs the user the file they had.
+//
+// A write past the process's file-size limit fails like a write to a full disk rather than end the
+// program with the limit's signal.
+//
+// The new file gets the mode of the target it replaces, or the usual mode of a new file (0666
+// less the umask) when there is none. A target that is a symbolic link is written through: the
+// file it names is replaced, the link stays.
+#include "CFile.h"
+
+class CAtomicFile : public CFile {
+public:
+    CAtomicFile() = default;
+    // Aborts an uncommitted file.
+    ~CAtomicFile() override;
+
+    // Creates the new file beside the target for writing (the flags are ignored: the file is always
+    // new and write-only). FALSE, with the cause in *error, when it cannot be made.
+    BOOL Open(const char* target, UINT flags = modeCreate | modeWrite,
+              CFileException* error = nullptr) override;
+    void Write(const void* buffer, UINT count) override;
+    // Flushes, syncs and closes the new file, then renames it over the target. Throws
+    // CFileException (naming the target) on any failure, after removing the new file.
+    void Commit();
+    // Closes and removes the new file; the target is untouched. Never throws.
+    void Abort() noexcept;
+    // Close is Abort: only Commit makes the bytes the target's.
+    void Close() override { Abort(); }
+
+    const CString& GetTargetPath() const { return m_target; }
+
+private:
+    CString m_target;  // the path the file will have, links resolved
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The ids of the program's strings and commands, shared by the string table, the menus and the
+// code that shows or handles them.
+#include "WinTypes.h"
+
+// Strings (the texts are in KivStrings.cpp).
+enum : UINT {
+    IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
+    IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
+    IDS_ASK_TO_SAVE = 417,
+    IDS_TRACK = 33065,               // the default name of a new track, before its number
+    IDS_SAVE_AS_TITLE = 61441,
+    IDS_SAVE_COPY_TITLE = 61444,
+    IDS_INVALID_FILE_NAME = 61696,
+    IDS_FAILED_TO_OPEN_DOC = 61697,
+    IDS_FAILED_TO_SAVE_DOC = 61698,
+    // The file errors of an open or a save, each with %1 the file's path.
+    IDS_FILE_NOT_FOUND = 61704,
+    IDS_FILE_DISK_FULL = 61705,
+    IDS_FILE_ACCESS_READ = 61706,
+    IDS_FILE_ACCESS_WRITE = 61707,
+};
+
+// Commands.
+enum : UINT {
+    ID_MIDI_PORT_SETTINGS = 32772,
+    ID_MIDI_WORD_DIALOG = 32982,
+    ID_SAMPLE_DATA = 33110,
+    ID_GAME_LOOP_SETTING = 33213,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_DIRECT = 57607,
+    ID_FILE_PRINT = 57609,
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+    ID_APP_EXIT = 57665,
+};

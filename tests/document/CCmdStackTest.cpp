@@ -1,0 +1,246 @@
+// The undo framework on its own: the history's cursor and branch rules, its byte bound, the
+// snapshot files (private directory, clean-up, failures) and the packet header.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+
+#include "CArchive.h"
+#include "CCmdAction.h"
+#include "CCmdOperation.h"
+#include "CCmdPacket.h"
+#include "CCmdStack.h"
+#include "CKivCmdOperation.h"
+#include "CKivCmdPacket.h"
+#include "CKivCmdStack.h"
+#include "CMemArchive.h"
+#include "CStUndoRegister.h"
+#include "DocumentFixture.h"
+#include "FileSizeLimit.h"
+
+namespace {
+
+// An action whose snapshot body is a number of filler bytes.
+class FillerAction : public CCmdAction {
+public:
+    void Serialize(CCmdPacket* packet, CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            std::vector<BYTE> bytes(size_t(packet->value), 0x55);
+            if (!bytes.empty())
+                ar.Write(bytes.data(), UINT(bytes.size()));
+        } else {
+            loaded.push_back(packet->hintCode);
+        }
+    }
+    void ReportSnapshotError(std::exception_ptr) override { ++errors; }
+
+    std::vector<int> loaded;  // the hint code of every snapshot read back
+    int errors = 0;
+};
+
+class UndoFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kiv-undo-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        CMemArchive::SetTempRoot(m_root.c_str());
+    }
+    void TearDown() override
+    {
+        FlushSnapshotRemovals();
+        CMemArchive::SetTempRoot(nullptr);
+        std::filesystem::remove_all(m_root);
+    }
+
+    // An operation whose two files hold the marks (as hint codes) and bodyBytes each.
+    std::unique_ptr<CCmdOperation> MakeOperation(int undoMark, int redoMark, int bodyBytes = 0)
+    {
+        auto operation = std::make_unique<CKivCmdOperation>(&m_action);
+        CKivCmdPacket before(&m_action, 1, 7, undoMark, 0, bodyBytes, nullptr);
+        CKivCmdPacket after(&m_action, 1, 7, redoMark, 0, bodyBytes, nullptr);
+        EXPECT_TRUE(operation->SaveUndo(before));
+        EXPECT_TRUE(operation->SaveRedo(after));
+        return operation;
+    }
+    static int FileCount() { return CountSnapshotFiles(); }
+
+    std::string m_root;
+    FillerAction m_action;
+};
+
+TEST_F(UndoFilesTest, UndoAndRedoWalkTheHistoryAndAPushEndsTheRedoBranch)
+{
+    CKivCmdStack stack;
+    EXPECT_EQ(stack.PopUndo(), nullptr);
+    EXPECT_EQ(stack.PopRedo(), nullptr);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(stack.Push(MakeOperation(i * 10, i * 10 + 1)), i);
+    EXPECT_EQ(FileCount(), 6);
+    EXPECT_EQ(stack.PopRedo(), nullptr);
+
+    stack.PopUndo()->Undo();
+    stack.PopUndo()->Undo();
+    EXPECT_EQ(m_action.loaded, (std::vector<int>{30, 20}));
+    EXPECT_EQ(stack.GetCursor(), 1);
+    stack.PopRedo()->Redo();
+    EXPECT_EQ(m_action.loaded.back(), 21);
+    stack.PopUndo();
+
+    // Two undone operations and their four files go with the next push.
+    EXPECT_EQ(stack.Push(MakeOperation(40, 41)), 2);
+    EXPECT_EQ(stack.GetCount(), 2);
+    EXPECT_TRUE(stack.IsRedoEmpty());
+    EXPECT_EQ(FileCount(), 4);
+
+    stack.PopUndo();
+    stack.PopUndo();
+    EXPECT_EQ(stack.PopUndo(), nullptr);
+    EXPECT_EQ(stack.GetCursor(), 0);
+    EXPECT_TRUE(stack.IsUndoEmpty());
+    stack.DropRedo();
+    EXPECT_EQ(stack.GetCount(), 0);
+    EXPECT_EQ(FileCount(), 0);
+}
+
+TEST_F(UndoFilesTest, ClearAndTheStacksEndLeaveNoFile)
+{
+    {
+        CKivCmdStack stack;
+        stack.Push(MakeOperation(1, 2));
+        stack.Push(MakeOperation(3, 4));
+        stack.PopUndo();
+        stack.Clear();
+        EXPECT_EQ(FileCount(), 0);
+        EXPECT_EQ(stack.GetCursor(), 0);
+        stack.Push(MakeOperation(5, 6));
+    }
+    EXPECT_EQ(FileCount(), 0);
+}
+
+TEST_F(UndoFilesTest, TheHistoryDropsItsOldestOperationsBeyondItsByteBound)
+{
+    CKivCmdStack stack;
+    const ULONGLONG operationBytes = MakeOperation(0, 0, 1000)->GetSize();
+    stack.SetByteLimit(3 * operationBytes);
+    for (int i = 1; i <= 5; ++i)
+        stack.Push(MakeOperation(i * 10, i * 10 + 1, 1000));
+    EXPECT_EQ(stack.GetCount(), 3);
+    EXPECT_EQ(stack.GetCursor(), 3);
+    EXPECT_EQ(stack.GetSnapshotBytes(), 3 * operationBytes);
+    EXPECT_TRUE(stack.HasDroppedOldest());
+    EXPECT_EQ(FileCount(), 6);
+    while (CCmdOperation* operation = stack.PopUndo())
+        operation->Undo();
+    EXPECT_EQ(m_action.loaded, (std::vector<int>{50, 40, 30}));
+    // An operation larger than the bound is still kept, alone.
+    stack.Push(MakeOperation(60, 61, 10000));
+    EXPECT_EQ(stack.GetCount(), 1);
+    stack.Clear();
+    EXPECT_FALSE(stack.HasDroppedOldest());
+}
+
+TEST_F(UndoFilesTest, AHeaderComesBackWithTheFiveValues)
+{
+    CMemArchive file;
+    CCmdPacket stored(1, 7, 13, -3, -480, nullptr);
+    ASSERT_TRUE(file.Store(stored));
+    EXPECT_EQ(file.GetSize(), ULONGLONG(CCmdPacket::kHeaderBytes));
+    std::ifstream in(file.GetTempName().c_str(), std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, (std::vector<BYTE>{1, 7, 0xFD, 0xFF, 13, 0, 0, 0, 0x20, 0xFE, 0xFF, 0xFF}));
+    CCmdPacket loaded;
+    ASSERT_TRUE(file.Load(loaded));
+    EXPECT_EQ(loaded.scope, 1);
+    EXPECT_EQ(loaded.kind, 7);
+    EXPECT_EQ(loaded.track, -3);
+    EXPECT_EQ(loaded.hintCode, 13);
+    EXPECT_EQ(loaded.value, -480);
+}
+
+TEST_F(UndoFilesTest, TheFilesLiveInADirectoryOfTheUsersOwn)
+{
+    const CString directory = CMemArchive::GetTempDirectory();
+    struct stat st {};
+    ASSERT_EQ(::lstat(directory.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    CMemArchive file;
+    CCmdPacket packet;
+    ASSERT_TRUE(file.Store(packet));
+    EXPECT_EQ(file.GetTempName().Left(directory.GetLength() + 4), directory + "/kiv");
+
+    // A directory of that name that others may enter is not used.
+    ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
+    CMemArchive refused;
+    EXPECT_FALSE(refused.Store(packet));
+    EXPECT_TRUE(refused.GetTempName().IsEmpty());
+    try {
+        std::rethrow_exception(refused.GetLastError());
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::badPath);
+    }
+}
+
+TEST_F(UndoFilesTest, TheStaleFileCleanUpDeletesOnlyThisProgramsSnapshots)
+{
+    const std::string directory = CMemArchive::GetTempDirectory().c_str();
+    auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
+    touch(directory + "/kiv1A2B3C.tmp");
+    touch(directory + "/kivFFFF.tmp");
+    touch(directory + "/notes.txt");
+    std::filesystem::create_directory(directory + "/kivdir.tmp");
+    // A file of a similar name in the shared temp directory belongs to someone else.
+    touch(m_root + "/kiv1234.tmp");
+    DeleteStaleUndoFiles();
+    EXPECT_FALSE(std::filesystem::exists(directory + "/kiv1A2B3C.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(directory + "/kivFFFF.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(directory + "/notes.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(directory + "/kivdir.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(m_root + "/kiv1234.tmp"));
+}
+
+TEST_F(UndoFilesTest, ASnapshotThatCannotBeWrittenKeepsNoFileAndIsReported)
+{
+    CKivCmdOperation operation(&m_action);
+    CKivCmdPacket packet(&m_action, 1, 2, 11, 0, 1 << 20, nullptr);
+    bool saved = true;
+    {
+        FileSizeLimit full(4096);
+        saved = operation.SaveUndo(packet);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(m_action.errors, 1);
+    EXPECT_EQ(operation.GetSize(), 0u);
+    EXPECT_EQ(FileCount(), 0);
+}
+
+class UndoRegisterFailureTest : public DocumentFixture {};
+
+TEST_F(UndoRegisterFailureTest, ARegisterWhoseSnapshotFailsIsReportedAndPushesNothing)
+{
+    for (bool atOpen : {true, false}) {
+        NewSong();
+        CModalRunner::Get().Reset();
+        CKivSong& song = Song();
+        {
+            std::optional<FileSizeLimit> full;
+            if (atOpen)
+                full.emplace(64);
+            CStUndoRegisterSong reg(m_doc.get(), 1, 2, 11, 0, 0, &song);
+            EXPECT_EQ(reg.IsPending(), !atOpen);
+            if (!atOpen)
+                full.emplace(64);
+            EXPECT_EQ(reg.Commit(), 0);
+        }
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0) << atOpen;
+        EXPECT_EQ(SnapshotFileCount(), 0) << atOpen;
+        EXPECT_TRUE(m_doc->IsModified()) << atOpen;
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{"工作磁盘容量不足。请先退出程序释放部份空间。"}) << atOpen;
+    }
+}
+
+}  // namespace

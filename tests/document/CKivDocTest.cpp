@@ -1,0 +1,434 @@
+// The document: a new song, opening and saving .kiv and .mid files, files that are not songs,
+// saves that fail, the settings record, the save prompt and closing.
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+#include <tuple>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CCmdUI.h"
+#include "CKivCmdStack.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CRecordablePlayer.h"
+#include "CStUndoRegister.h"
+#include "DocumentFixture.h"
+#include "EKivHint.h"
+#include "FileSizeLimit.h"
+#include "KeyState.h"
+#include "WinUi.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+CMidiTrack& TrackAt(CKivSong& song, int index)
+{
+    return static_cast<CMidiTrack&>(*GetTrackAt(song.GetTracks(), index));
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+CString NotValid(const char* title)
+{
+    return CString(title) + " 不是有效的文件。";
+}
+
+class CKivDocTest : public DocumentFixture {
+protected:
+    // A note edit of track 0 under a register: the document is modified and has history.
+    void EditTrack0(int tick)
+    {
+        CKivSong& song = Song();
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &TrackAt(song, 0));
+        auto* note = new CMidiEvent(0, 0, tick, MEK_NOTE, 60, 100, 0, 240);
+        ASSERT_TRUE(song.InsertTrackEvent(&TrackAt(song, 0), note));
+    }
+};
+
+TEST_F(CKivDocTest, ANewSongHasSixteenTracksWithTheirDefaultEvents)
+{
+    NewSong();
+    CKivSong& song = Song();
+    ASSERT_EQ(song.GetTracks().size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        CMidiTrack& track = TrackAt(song, i);
+        CString name;
+        name.Format("音轨% 2d", i + 1);
+        EXPECT_EQ(track.GetName(), name);
+        EXPECT_EQ(track.GetId(), i);
+        EXPECT_EQ(track.GetChannel(), i);
+        EXPECT_EQ(track.GetPort(), 0);
+        EXPECT_TRUE(track.IsSelected());
+        if (i == 9)
+            EXPECT_EQ(track.GetClef(0).GetCode(), 3);
+        else
+            EXPECT_EQ(track.GetClef(0).GetCode(), TrackAt(song, 0).GetClef(0).GetCode());
+        ASSERT_EQ(track.GetParts().size(), 1u);
+        const CPart& part = *track.GetParts().begin()->second;
+        EXPECT_EQ(part.GetName(), name);
+        EXPECT_EQ(part.GetTick(), 0);
+        EXPECT_EQ(part.GetLength(), 1920);
+        std::vector<std::tuple<int, int, int, int>> events;
+        for (const auto& entry : part.GetEvents()) {
+            const auto* event = static_cast<const CMidiEvent*>(entry.second);
+            EXPECT_EQ(event->GetChannel(), i);
+            events.emplace_back(event->GetTick(), event->GetKind(), event->GetA(), event->GetB());
+        }
+        EXPECT_EQ(events, (std::vector<std::tuple<int, int, int, int>>{{0, MEK_CONTROL_CHANGE, 0, 0},
+                                                                      {0, MEK_CONTROL_CHANGE, 32, 0},
+                                                                      {0, MEK_PROGRAM_CHANGE, 0, 0},
+                                                                      {0, MEK_CONTROL_CHANGE, 11, 100}}));
+    }
+    EXPECT_EQ(song.GetActiveTrack(), &TrackAt(song, 0));
+    EXPECT_EQ(song.GetSongEnd(), 1920);
+    for (auto [id, selected] : {std::pair{STI_TEMPO, true}, std::pair{STI_BEAT, true}, std::pair{STI_VOLUME, false},
+                                std::pair{STI_MEMO, false}, std::pair{STI_CODE_NAME, false}, std::pair{STI_LYRICS, false}})
+        EXPECT_EQ(song.FindTrack(id)->IsSelected(), selected) << id;
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(m_frame.activeDocument, m_doc.get());
+    EXPECT_EQ(m_frame.gridSnap, 1);
+    EXPECT_EQ(m_frame.paletteInputMethod, 0);
+}
+
+TEST_F(CKivDocTest, NewStartsFromAClearSongWhenTheDocumentIsReused)
+{
+    NewSong();
+    EditTrack0(480);
+    Song().SetVerseCount(3);
+    Song().SetTitle("旧歌");
+    Song().SetNoteColor(RGB(1, 2, 3));
+    NewSong();
+    EXPECT_TRUE(Song().GetTitle().IsEmpty());
+    EXPECT_EQ(Song().GetVerseCount(), 1);
+    EXPECT_EQ(Song().GetNoteColor(), CKivSong::kDefaultNoteColor);
+    EXPECT_EQ(TrackAt(Song(), 0).GetParts().begin()->second->GetEvents().GetCount(), 4);
+    EXPECT_EQ(Song().GetDisplayOrder().size(), 23u);  // seven lanes and sixteen tracks
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST_F(CKivDocTest, ASongFileSavesAndOpensByteForByte)
+{
+    NewSong();
+    EditTrack0(480);
+    g_gameLoopSetting = {1, CGameLoopSetting::MODE_FROM_MEASURE, 3};
+    const Bytes song = SongBytes();
+    const std::string path = PathOf("song.kiv");
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(ReadFile(path), song);
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
+
+    NewSong();
+    g_gameLoopSetting.Clear();
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(SongBytes(), song);
+    EXPECT_EQ(m_doc->GetPathName(), path.c_str());
+    EXPECT_FALSE(m_doc->IsModified());
+    // Nothing but the song is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 2);  // the file and the undo directory
+}
+
+TEST_F(CKivDocTest, AMidiFileSavesAndOpensWithTheDefaultSelectionAndItsLoopMarker)
+{
+    struct Case {
+        CGameLoopSetting loop;
+        CGameLoopSetting expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}},
+        {{1, CGameLoopSetting::MODE_WHOLE_SONG, 0}, {1, CGameLoopSetting::MODE_WHOLE_SONG, 0}},
+        {{1, CGameLoopSetting::MODE_FROM_MEASURE, 2}, {1, CGameLoopSetting::MODE_FROM_MEASURE, 2}},
+    };
+    const std::string path = PathOf("song.mid");
+    for (const Case& c : cases) {
+        NewSong();
+        for (int bar = 0; bar < 4; ++bar)
+            EditTrack0(bar * 1920 + 480);
+        TrackAt(Song(), 3).SetSelected(false);
+        g_gameLoopSetting = c.loop;
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        g_gameLoopSetting = {1, 2, 9};
+        NewSong();
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        int notes = 0;
+        for (const auto& part : TrackAt(Song(), 0).GetParts()) {
+            for (const auto& entry : part.second->GetEvents())
+                notes += static_cast<CMidiEvent*>(entry.second)->GetKind() == MEK_NOTE ? 1 : 0;
+        }
+        EXPECT_EQ(notes, 4);
+        EXPECT_TRUE(TrackAt(Song(), 3).IsSelected());
+        EXPECT_EQ(g_gameLoopSetting.enabled, c.expected.enabled);
+        EXPECT_EQ(g_gameLoopSetting.mode, c.expected.mode);
+        EXPECT_EQ(g_gameLoopSetting.measure, c.expected.measure);
+        EXPECT_FALSE(m_doc->IsModified());
+    }
+}
+
+TEST_F(CKivDocTest, AFileThatIsNotASongIsRefusedAndTheOpenDocumentStaysAsItWas)
+{
+    NewSong();
+    const std::string good = PathOf("good.kiv");
+    EditTrack0(0);
+    ASSERT_TRUE(m_doc->OnSaveDocument(good.c_str()));
+    const Bytes file = ReadFile(good);
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        CString message;
+    };
+    const Case cases[] = {
+        {"empty.kiv", {}, NotValid("empty.kiv")},
+        {"truncated.kiv", Bytes(file.begin(), file.begin() + file.size() / 2), NotValid("truncated.kiv")},
+        {"text.kiv", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, NotValid("text.kiv")},
+        {"noise.mid", Bytes(200, 0x5A), NotValid("noise.mid")},
+        {"empty.mid", {}, NotValid("empty.mid")},
+        {"song.txt", file, NotValid("song.txt")},
+    };
+    EditTrack0(960);  // modified, with history
+    const Bytes before = SongBytes();
+    for (const Case& c : cases) {
+        CModalRunner::Get().Reset();
+        const std::string path = PathOf(c.name);
+        WriteFile(path, c.bytes);
+        EXPECT_FALSE(m_doc->OnOpenDocument(path.c_str())) << c.name;
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{c.message}) << c.name;
+        EXPECT_EQ(SongBytes(), before) << c.name;
+        EXPECT_TRUE(m_doc->IsModified()) << c.name;
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 1) << c.name;
+    }
+    // The history still applies to the song it was made on.
+    m_doc->OnEditUndo();
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), before);
+
+    CModalRunner::Get().Reset();
+    const std::string missing = PathOf("missing.kiv");
+    EXPECT_FALSE(m_doc->OnOpenDocument(missing.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"找不到 " + CString(missing.c_str()) + "。请确认路径和文件名是否正确。"});
+    EXPECT_EQ(SongBytes(), before);
+}
+
+// Runs the call with the process unable to write into the directory (root included).
+template <class Call>
+void WithoutWriteAccess(const std::string& directory, Call call)
+{
+    ASSERT_EQ(::chmod(directory.c_str(), 0555), 0);
+    const uid_t euid = ::geteuid();
+    if (euid == 0) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    call();
+    if (euid == 0) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    ::chmod(directory.c_str(), 0755);
+}
+
+TEST_F(CKivDocTest, AFailedSaveKeepsTheOldFileAndTheDocumentModified)
+{
+    NewSong();
+    const std::string directory = PathOf("songs");
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    const std::string path = directory + "/song.kiv";
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    const Bytes old = ReadFile(path);
+    for (int bar = 0; bar < 40; ++bar)
+        EditTrack0(bar * 1920);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::function<void()>)> condition;
+        CString message;
+    };
+    const Case cases[] = {
+        {"read-only directory", [&](std::function<void()> call) { WithoutWriteAccess(directory, call); },
+         "无法写入 " + CString(path.c_str()) + "：没有访问权限，或文件是只读的。"},
+        {"full file system",
+         [&](std::function<void()> call) {
+             FileSizeLimit full(old.size() + 100);
+             call();
+         },
+         "磁盘空间不足，无法写入 " + CString(path.c_str()) + "。"},
+    };
+    for (const Case& c : cases) {
+        CModalRunner::Get().Reset();
+        BOOL saved = TRUE;
+        c.condition([&] { saved = m_doc->OnSaveDocument(path.c_str()); });
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(ReadFile(path), old) << c.name;
+        EXPECT_TRUE(m_doc->IsModified()) << c.name;
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 40) << c.name;
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{c.message}) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1) << c.name;
+    }
+}
+
+TEST_F(CKivDocTest, TheSettingsRecordIsTakenOnlyWhenWholeAndNotWhileShiftAndControlAreHeld)
+{
+    CKivDocSettings stored;
+    stored.scoreInputMethod = 1;
+    stored.gridShown = 3;
+    stored.activeEditorKind = 2;
+    stored.gridSnap = 5;
+    const Bytes record = stored.ToBytes();
+    ASSERT_EQ(record.size(), 40u);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool held;
+        bool taken;
+    };
+    Bytes shorter(record.begin(), record.end() - 1);
+    Bytes longer = record;
+    longer.push_back(0);
+    const Case cases[] = {
+        {"40 bytes", record, false, true},
+        {"39 bytes", shorter, false, false},
+        {"41 bytes", longer, false, false},
+        {"Shift and Control held", record, true, false},
+    };
+    for (const Case& c : cases) {
+        m_doc = nullptr;
+        g_kivDocSettings = {};
+        m_app->WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, c.bytes.data(),
+                                  UINT(c.bytes.size()));
+        kiv::SetKeyStateHook([&](int key) -> SHORT {
+            return c.held && (key == VK_SHIFT || key == VK_CONTROL) ? SHORT(0x8000) : 0;
+        });
+        m_doc = MakeDocument();
+        NewSong();
+        kiv::SetKeyStateHook({});
+        EXPECT_EQ(m_doc->GetScoreInputMethod(), c.taken ? 1 : 0) << c.name;
+        EXPECT_EQ(m_doc->GetGridShown(), c.taken ? 3 : 0) << c.name;
+        EXPECT_EQ(m_doc->GetGridSnap(), c.taken ? 5 : 1) << c.name;
+        EXPECT_EQ(g_kivDocSettings.activeEditorKind, c.taken ? 2 : 0) << c.name;
+        EXPECT_EQ(m_frame.gridSnap, c.taken ? 5 : 1) << c.name;
+    }
+}
+
+TEST_F(CKivDocTest, ClosingSavesTheSettingsAndDetachesFromTheFrameAndItsTools)
+{
+    NewSong();
+    m_frame.editorKind = 2;
+    m_frame.paletteCreated = true;
+    m_frame.keyboardToolOpen = true;
+    m_frame.editorViews[1] = true;
+    m_frame.editorViews[2] = true;
+    m_frame.calls.clear();
+    m_doc->OnCloseDocument();
+    EXPECT_EQ(m_frame.calls, (std::vector<std::string>{"EmptyClipboard", "SetEditorKind", "SetActiveDocument",
+                                                        "ClosePalette", "CloseGuitarTool", "CloseKeyboardTool",
+                                                        "UpdateTitle"}));
+    EXPECT_EQ(m_frame.activeDocument, nullptr);
+    EXPECT_EQ(m_frame.editorKind, 0);
+    Bytes bytes;
+    ASSERT_TRUE(m_app->GetProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes));
+    CKivDocSettings saved;
+    ASSERT_TRUE(saved.FromBytes(bytes));
+    EXPECT_EQ(saved.ToBytes(), (CKivDocSettings{0, 0, 1, 1, 0, 1, 1, 0, 2, 1}.ToBytes()));
+}
+
+TEST_F(CKivDocTest, TheSavePromptSavesDiscardsOrCancels)
+{
+    struct Case {
+        int answer;
+        bool result;
+        bool saved;
+    };
+    for (Case c : {Case{IDYES, true, true}, Case{IDNO, true, false}, Case{IDCANCEL, false, false}}) {
+        NewSong();
+        const std::string path = PathOf("prompt.kiv");
+        std::filesystem::remove(path);
+        m_frame.promptAnswer = CString(path.c_str());
+        EditTrack0(0);
+        CModalRunner::Get().Reset();
+        CModalRunner::Get().QueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(bool(m_doc->SaveModified()), c.result);
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{"还有未被保存的数据。要保存吗?"});
+        EXPECT_EQ(std::filesystem::exists(path), c.saved);
+        EXPECT_EQ(bool(m_doc->IsModified()), !c.saved);
+    }
+    // Unmodified: no question.
+    CModalRunner::Get().Reset();
+    NewSong();
+    EXPECT_TRUE(m_doc->SaveModified());
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(CKivDocTest, SaveAsProposesTheTitleAndTakesTheChosenPath)
+{
+    NewSong();
+    m_doc->SetTitle("我的 歌");
+    const std::string path = PathOf("chosen.kiv");
+    m_frame.promptAnswer = CString(path.c_str());
+    ASSERT_TRUE(m_doc->DoSave(nullptr));
+    EXPECT_EQ(m_frame.prompts, std::vector<CString>{"我的.kiv"});
+    EXPECT_EQ(m_doc->GetPathName(), path.c_str());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    // Save goes to the path without asking.
+    EditTrack0(0);
+    ASSERT_TRUE(m_doc->DoFileSave());
+    EXPECT_EQ(m_frame.prompts.size(), 1u);
+    EXPECT_EQ(ReadFile(path), SongBytes());
+    // A cancelled dialog saves nothing.
+    m_frame.promptAnswer.reset();
+    EXPECT_FALSE(m_doc->DoSave(nullptr));
+}
+
+TEST_F(CKivDocTest, DestroyingADocumentWhilePlayingTakesLessThanASecond)
+{
+    NewSong();
+    for (int bar = 0; bar < 8; ++bar)
+        EditTrack0(bar * 1920);
+    m_doc->GetPlayer()->StartTimer();
+    const auto start = std::chrono::steady_clock::now();
+    while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::yield();
+    ASSERT_TRUE(m_doc->GetPlayer()->IsPlaying());
+    const auto before = std::chrono::steady_clock::now();
+    m_doc.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
+TEST_F(CKivDocTest, UndoAndTheFileCommandsAreRefusedWhilePlaying)
+{
+    NewSong();
+    EditTrack0(0);
+    auto enabled = [&](UINT id) {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(m_doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        return bool(ui.m_bEnabled);
+    };
+    EXPECT_TRUE(enabled(57643));  // undo
+    EXPECT_FALSE(enabled(57644));  // redo: nothing undone
+    EXPECT_TRUE(enabled(57603));  // save
+    m_doc->GetPlayer()->StartTimer();
+    const auto start = std::chrono::steady_clock::now();
+    while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::yield();
+    ASSERT_TRUE(m_doc->GetPlayer()->IsPlaying());
+    EXPECT_FALSE(enabled(57643));
+    EXPECT_FALSE(enabled(57603));
+    m_doc->GetPlayer()->Stop();
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// A document on its fake main frame, with its player on the in-memory capture port (entry 0 of
+// the port table), the application object for the profile, scripted message boxes, and the
+// undo snapshots and test files in a directory of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CArchive.h"
+#include "CFile.h"
+#include "CGameLoopSetting.h"
+#include "CKivDoc.h"
+#include "CKivDocSettings.h"
+#include "CKivSong.h"
+#include "CMemArchive.h"
+#include "CModalRunner.h"
+#include "CMusicEvent.h"
+#include "CWinApp.h"
+#include "FakeMainFrame.h"
+#include "PortTableFixture.h"
+#include "SongGlobals.h"
+#include "UiTestApp.h"
+
+// The snapshot files in the private undo directory, once those given up are gone.
+inline int CountSnapshotFiles()
+{
+    FlushSnapshotRemovals();
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CMemArchive::GetTempDirectory().c_str()))
+        count += entry.is_regular_file() ? 1 : 0;
+    return count;
+}
+
+class DocumentFixture : public PortTableFixture {
+protected:
+    void SetUp() override
+    {
+        kiv::test::UiApp();
+        PortTableFixture::SetUp();
+        m_pEntry->SetResetKind(RESET_NONE);  // a reset's settling pause is not what these test
+        RestoreSongGlobals();
+        CMusicEvent::s_nNextSerial = 1;
+        g_gameLoopSetting.Clear();
+        g_kivDocSettings = {};
+        CModalRunner::Get().Reset();
+        m_app = std::make_unique<CWinApp>("KivDocumentTest");
+        m_app->DeleteProfileSection(CKivDocSettings::kSection);
+        char pattern[] = "/tmp/kiv-doc-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        CMemArchive::SetTempRoot(m_dir.c_str());
+        m_doc = MakeDocument();
+    }
+    void TearDown() override
+    {
+        m_doc.reset();
+        m_app.reset();
+        FlushSnapshotRemovals();
+        CMemArchive::SetTempRoot(nullptr);
+        std::filesystem::remove_all(m_dir);
+        g_gameLoopSetting.Clear();
+        RestoreSongGlobals();
+        PortTableFixture::TearDown();
+    }
+
+    std::unique_ptr<CKivDoc> MakeDocument()
+    {
+        auto doc = std::make_unique<CKivDoc>(m_frame);
+        doc->m_bAutoDelete = FALSE;
+        return doc;
+    }
+    // A new document's song.
+    void NewSong() { ASSERT_TRUE(m_doc->OnNewDocument()); }
+
+    CKivSong& Song() { return *m_doc->GetSong(); }
+    // The song file's bytes as a save would write them.
+    std::vector<BYTE> SongBytes()
+    {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        m_doc->Serialize(ar);
+        ar.Close();
+        return file.Detach();
+    }
+    std::string PathOf(const char* name) const { return m_dir + "/" + name; }
+    static int SnapshotFileCount() { return CountSnapshotFiles(); }
+    // The texts of the message boxes shown so far.
+    static std::vector<CString> BoxTexts()
+    {
+        std::vector<CString> texts;
+        for (const auto& box : CModalRunner::Get().MessageBoxesShown())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    FakeMainFrame m_frame;
+    std::unique_ptr<CWinApp> m_app;
+    std::unique_ptr<CKivDoc> m_doc;
+    std::string m_dir;
+};

@@ -1,0 +1,311 @@
+// Undo registers over every snapshot kind and restore rule: an edit bracketed by a register, then
+// undo, redo and undo again, each checked against the song file's bytes; and the hints a view is
+// sent when each snapshot is restored.
+#include <functional>
+#include <utility>
+
+#include "CBeatEvent.h"
+#include "CEventList.h"
+#include "CKivCmdStack.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "CStUndoRegister.h"
+#include "CTempoTrack.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
+#include "DocumentFixture.h"
+#include "EKivHint.h"
+#include "RecordingView.h"
+
+namespace {
+
+constexpr int kBar = 1920;
+constexpr int kAll = KIVHINT_ALL_TRACKS;
+
+CMidiTrack& TrackAt(CKivSong& song, int index)
+{
+    return static_cast<CMidiTrack&>(*GetTrackAt(song.GetTracks(), index));
+}
+
+CMidiEvent* NoteAt(CKivSong& song, int trackIndex, int tick)
+{
+    for (const auto& part : TrackAt(song, trackIndex).GetParts()) {
+        for (const auto& entry : part.second->GetEvents()) {
+            auto* event = static_cast<CMidiEvent*>(entry.second);
+            if (event->GetTick() == tick && event->GetKind() == MEK_NOTE)
+                return event;
+        }
+    }
+    return nullptr;
+}
+
+CMidiEvent* NewNote(CMidiTrack& track, int tick, int key)
+{
+    auto* note = new CMidiEvent(0, track.GetChannel(), tick, MEK_NOTE, key, 100, 0, 240);
+    note->SetTrack(&track, true);
+    return note;
+}
+
+// A hint a view is sent: its code and high word.
+using Hint = std::pair<int, int>;
+
+struct RestoreCase {
+    const char* name;
+    int kind;
+    int hintCode;
+    int track;
+    // Fills the list a kind-10 register snapshots and answers what the register is given.
+    std::function<void*(CKivSong&, CEventList&)> data;
+    std::function<void(CKivSong&, CEventList&)> edit;
+    // The hints of the restore that undo (and redo) send after the before-hint (26, 27).
+    std::vector<Hint> restoreHints;
+};
+
+void* TheSong(CKivSong& song, CEventList&) { return &song; }
+
+std::function<void*(CKivSong&, CEventList&)> TheTrack(int id)
+{
+    return [id](CKivSong& song, CEventList&) -> void* { return song.FindTrack(id); };
+}
+
+std::function<void*(CKivSong&, CEventList&)> NotesOfTrack0(std::vector<int> ticks)
+{
+    return [ticks](CKivSong& song, CEventList& list) -> void* {
+        for (int tick : ticks)
+            list.Add(NoteAt(song, 0, tick));
+        return &list;
+    };
+}
+
+const RestoreCase kCases[] = {
+    {"SongMoveNote", 2, KIVHINT_EVENTS, 0, TheSong,
+     [](CKivSong& song, CEventList&) { song.RefileEvent(NoteAt(song, 0, 480), &TrackAt(song, 0), 720); },
+     {{KIVHINT_EVENTS, kAll}}},
+    {"SongInsertBars", 2, KIVHINT_BARS, 0, TheSong,
+     [](CKivSong& song, CEventList&) {
+         song.SetPosition(CSong::POS_RANGE_START, 0);
+         song.InsertMeasures(2);
+     },
+     {{KIVHINT_BARS, kAll}}},
+    {"TrackInsertNote", 7, KIVHINT_EVENTS, 1, TheTrack(1),
+     [](CKivSong& song, CEventList&) { song.InsertTrackEvent(&TrackAt(song, 1), NewNote(TrackAt(song, 1), 960, 55)); },
+     {{KIVHINT_EVENTS, 1}}},
+    {"TrackInsertNoteMovingTheEnd", 7, KIVHINT_EVENTS, 1, TheTrack(1),
+     [](CKivSong& song, CEventList&) {
+         song.InsertTrackEvent(&TrackAt(song, 1), NewNote(TrackAt(song, 1), 3 * kBar, 55));
+     },
+     {{KIVHINT_EVENTS, kAll}}},
+    {"TrackEraseNote", 7, KIVHINT_EVENTS, 0, TheTrack(0),
+     [](CKivSong& song, CEventList&) {
+         CMidiEvent* note = NoteAt(song, 0, 480);
+         song.RemoveEvent(note, TrackAt(song, 0).GetPartAt(480), false, false, true);
+     },
+     {{KIVHINT_EVENTS, 0}}},
+    {"TrackRename", 7, KIVHINT_TRACK_NAME, 2, TheTrack(2),
+     [](CKivSong& song, CEventList&) { TrackAt(song, 2).SetName("钢琴"); },
+     {{KIVHINT_TRACK_NAME, 2}}},
+    {"TempoChange", 7, KIVHINT_EVENTS, STI_TEMPO, TheTrack(STI_TEMPO),
+     [](CKivSong&, CEventList&) { SetSongTempo(960, 400000); },
+     {{KIVHINT_EVENTS, STI_TEMPO}}},
+    {"TempoChangeMovingTheEnd", 7, KIVHINT_EVENTS, STI_TEMPO, TheTrack(STI_TEMPO),
+     [](CKivSong&, CEventList&) { SetSongTempo(3 * kBar, 400000); },
+     {{KIVHINT_EVENTS, kAll}}},
+    {"TimeSignature", 7, KIVHINT_EVENTS, STI_BEAT, TheTrack(STI_BEAT),
+     [](CKivSong& song, CEventList&) { song.AddTimeSignature(kBar, CBeatEvent(3, 4, kBar)); },
+     {{KIVHINT_BARS, STI_BEAT}}},
+    {"MasterVolume", 7, KIVHINT_EVENTS, STI_VOLUME, TheTrack(STI_VOLUME),
+     [](CKivSong& song, CEventList&) {
+         auto* volume = new CVolumeEvent;
+         volume->SetVolume(80);
+         song.GetVolumeTrack()->PutEvent(song, 960, volume);
+     },
+     {{KIVHINT_EVENTS, kAll}}},
+    {"RepeatMark", 7, KIVHINT_EVENTS, STI_REPEAT, TheTrack(STI_REPEAT),
+     [](CKivSong& song, CEventList&) {
+         auto* mark = new CRepeatEvent(1);
+         mark->SetTick(kBar);
+         song.GetRepeatTrack()->AddEvent(mark);
+     },
+     {{KIVHINT_EVENTS, kAll}}},
+    {"EventListErase", 10, 6, 0, NotesOfTrack0({0, 960}),
+     [](CKivSong& song, CEventList& list) {
+         song.RemoveEvents(list, TrackAt(song, 0).GetPartAt(0), false, false, true);
+     },
+     {{KIVHINT_EVENTS, kAll}}},
+    {"EventListInsert", 10, 6, 1,
+     [](CKivSong& song, CEventList& list) -> void* {
+         list.Add(NewNote(TrackAt(song, 1), 240, 50));
+         list.Add(NewNote(TrackAt(song, 1), 720, 52));
+         return &list;
+     },
+     [](CKivSong& song, CEventList& list) {
+         for (const auto& entry : list)
+             song.InsertTrackEvent(&TrackAt(song, 1), static_cast<CMidiEvent*>(entry.second));
+     },
+     {{KIVHINT_EVENTS, kAll}}},
+    {"EventListMove", 10, 6, 0, NotesOfTrack0({960}),
+     [](CKivSong& song, CEventList& list) {
+         song.RefileEvent(list.begin()->second, &TrackAt(song, 0), 1200);
+     },
+     {{KIVHINT_EVENTS, kAll}}},
+};
+
+class UndoRestoreTest : public DocumentFixture, public ::testing::WithParamInterface<RestoreCase> {
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        NewSong();
+        CKivSong& song = Song();
+        for (auto [tick, key] : {std::pair{0, 60}, std::pair{480, 62}, std::pair{960, 64}})
+            ASSERT_TRUE(song.InsertTrackEvent(&TrackAt(song, 0), NewNote(TrackAt(song, 0), tick, key)));
+        // The lane being edited is selected, as it is while the user edits it: restoring a
+        // snapshot selects its track.
+        song.SetTrackSelected(STI_VOLUME, true);
+        m_doc->AddView(&m_view);
+    }
+
+    // The hints after the before-hint of an undo or redo, as (code, high word).
+    std::vector<Hint> RestoreHints(int beforeCode)
+    {
+        std::vector<Hint> hints;
+        EXPECT_FALSE(m_view.updates.empty());
+        if (m_view.updates.empty())
+            return hints;
+        EXPECT_EQ(m_view.updates.front().code, beforeCode);
+        EXPECT_EQ(m_view.updates.front().track, kAll);
+        for (size_t i = 1; i < m_view.updates.size(); ++i) {
+            if (m_view.updates[i].code != KIVHINT_SELECTION)
+                hints.emplace_back(m_view.updates[i].code, m_view.updates[i].track);
+        }
+        m_view.updates.clear();
+        return hints;
+    }
+
+    RecordingView m_view;
+};
+
+TEST_P(UndoRestoreTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
+{
+    const RestoreCase& c = GetParam();
+    CKivSong& song = Song();
+    const std::vector<BYTE> before = SongBytes();
+    CEventList list;
+    {
+        CStUndoRegister reg(m_doc.get(), 1, c.kind, c.hintCode, c.track, 0, c.data(song, list));
+        c.edit(song, list);
+        song.UpdateEnd(false);  // as every edit does
+    }
+    list.RemoveAll();
+    const std::vector<BYTE> after = SongBytes();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+    EXPECT_TRUE(m_doc->IsModified());
+    m_view.updates.clear();
+
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+    EXPECT_EQ(RestoreHints(KIVHINT_BEFORE_UNDO), c.restoreHints);
+    EXPECT_FALSE(m_doc->IsModified());
+
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), after);
+    EXPECT_EQ(RestoreHints(KIVHINT_BEFORE_REDO), c.restoreHints);
+    EXPECT_TRUE(m_doc->IsModified());
+
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, UndoRestoreTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UndoRegisterTest : public DocumentFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        NewSong();
+    }
+};
+
+TEST_F(UndoRegisterTest, ACancelledRegisterRecordsNothingAndLeavesNoFileButMarksTheDocument)
+{
+    CKivSong& song = Song();
+    {
+        CStUndoRegisterTrack first(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &TrackAt(song, 0));
+        song.InsertTrackEvent(&TrackAt(song, 0), NewNote(TrackAt(song, 0), 0, 60));
+    }
+    m_doc->SetModifiedFlag(FALSE);
+    const int files = SnapshotFileCount();
+    {
+        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+        EXPECT_EQ(SnapshotFileCount(), files + 1);
+        reg.Cancel();
+        EXPECT_EQ(SnapshotFileCount(), files);
+    }
+    EXPECT_EQ(SnapshotFileCount(), files);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 1);
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(UndoRegisterTest, UndoingToTheBottomReturnsToTheSavedStateAndRedoMarksItModified)
+{
+    CKivSong& song = Song();
+    const std::string path = PathOf("song.kiv");
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    for (int tick : {0, 480}) {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &TrackAt(song, 0));
+        song.InsertTrackEvent(&TrackAt(song, 0), NewNote(TrackAt(song, 0), tick, 60));
+    }
+    m_doc->OnEditUndo();
+    EXPECT_TRUE(m_doc->IsModified());
+    m_doc->OnEditUndo();
+    EXPECT_FALSE(m_doc->IsModified());
+    m_doc->OnEditUndo();  // nothing left to undo
+    EXPECT_FALSE(m_doc->IsModified());
+    m_doc->OnEditRedo();
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(UndoRegisterTest, ABoundedHistoryNoLongerCallsTheBottomTheSavedState)
+{
+    CKivSong& song = Song();
+    m_doc->GetUndoStack()->SetByteLimit(1);  // every push drops all but the newest
+    for (int tick : {0, 480, 960}) {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &TrackAt(song, 0));
+        song.InsertTrackEvent(&TrackAt(song, 0), NewNote(TrackAt(song, 0), tick, 60 + tick / 480));
+    }
+    const std::vector<BYTE> after = SongBytes();
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+    EXPECT_EQ(SnapshotFileCount(), 2);
+    m_doc->OnEditUndo();
+    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_NE(NoteAt(song, 0, 480), nullptr);
+    EXPECT_EQ(NoteAt(song, 0, 960), nullptr);
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), after);
+}
+
+TEST_F(UndoRegisterTest, AnUndoMovesTheMarksToThePositionAndLocatesThePlayerToTheStoredOne)
+{
+    CKivSong& song = Song();
+    song.SetPosition(CSong::POS_CURRENT, 480);
+    {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &TrackAt(song, 0));
+        song.InsertTrackEvent(&TrackAt(song, 0), NewNote(TrackAt(song, 0), 0, 60));
+    }
+    song.SetPosition(CSong::POS_CURRENT, 960);
+    song.SetPosition(CSong::POS_RANGE_START, 0);
+    song.SetPosition(CSong::POS_RANGE_END, kBar);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(song.GetPosition(CSong::POS_CURRENT), 480);
+    EXPECT_EQ(song.GetPosition(CSong::POS_RANGE_START), song.GetPosition(CSong::POS_RANGE_END));
+}
+
+}  // namespace

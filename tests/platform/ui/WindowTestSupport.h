@@ -1,0 +1,58 @@
+#pragma once
+// Helpers for the window tests: what a window shows at a logical pixel, whatever the screen's
+// scale, and input injected as Qt would deliver it.
+#include "CWnd.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace kiv::test {
+
+// The colour (0xRRGGBB) of the window's client image at a logical pixel.
+inline QRgb ClientPixel(CWnd* wnd, int x, int y)
+{
+    QImage* image = wnd->GetClientImage();
+    const qreal ratio = image->devicePixelRatio();
+    return image->pixel(int(x * ratio), int(y * ratio)) & 0xFFFFFF;
+}
+
+inline QRgb ToRgb(COLORREF c) { return QRgb((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); }
+
+inline void SendMouse(CWnd* wnd, QEvent::Type type, Qt::MouseButton button, QPoint p,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::MouseButtons() : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(p), QPointF(wnd->GetWidget()->mapToGlobal(p)), button, held, mods);
+    QApplication::sendEvent(wnd->GetWidget(), &e);
+}
+
+inline void Click(CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+{
+    SendMouse(wnd, QEvent::MouseButtonPress, button, p);
+    SendMouse(wnd, QEvent::MouseButtonRelease, button, p);
+}
+
+struct KeyStroke {
+    int key;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    QString text = {};
+    quint32 scanCode = 0;
+    bool autoRepeat = false;
+};
+
+inline void SendKey(QWidget* widget, QEvent::Type type, const KeyStroke& k)
+{
+    QKeyEvent e(type, k.key, k.mods, k.scanCode, 0, 0, k.text, k.autoRepeat);
+    QApplication::sendEvent(widget, &e);
+}
+
+inline void PressKey(CWnd* wnd, const KeyStroke& k)
+{
+    SendKey(wnd->GetWidget(), QEvent::KeyPress, k);
+    SendKey(wnd->GetWidget(), QEvent::KeyRelease, k);
+}
+
+}  // namespace kiv::test
