@@ -237,8 +237,9 @@ TEST(FluidSynthPortPlayedTest, AMessagePlaysFromTheSynthesizersNextBlockAndSaysW
         ASSERT_EQ(port.DownloadGMInstruments(), S_OK);
         ASSERT_EQ(port.SampleRate(), kRate);
         std::vector<float> samples(512 * 2);
-        if (c.before > 0)
+        if (c.before > 0) {
             ASSERT_TRUE(port.Render(samples.data(), c.before, frameTime(-c.before)));
+        }
         {
             kiv::ScopedMidiStamp scope(c.stamp ? frameTime(*c.stamp) : 0);
             ASSERT_EQ(port.SendShort(0x00643C90), S_OK);
