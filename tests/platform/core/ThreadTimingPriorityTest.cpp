@@ -20,6 +20,7 @@ namespace {
 using kiv::TimingPriority;
 
 constexpr int kWanted = 50;
+constexpr int kUnchanged = 99;
 
 // The calling thread's scheduling as the kernel reports it.
 struct Schedule {
@@ -101,8 +102,11 @@ TEST(ThreadTimingPriorityTest, AnUnprivilegedUserGetsWhatItsLimitsAllowAndNeverA
         {"real-time up to a lower ceiling", 20, 0, TimingPriority::kRealtime, SCHED_FIFO, 20, 0},
         {"no real-time, nice down to -10", 0, 30, TimingPriority::kRaisedNice, SCHED_OTHER, 0, -10},
         {"no real-time, nice down to -20 only", 0, 40, TimingPriority::kRaisedNice, SCHED_OTHER, 0, -20},
-        {"neither", 0, 0, TimingPriority::kNormal, SCHED_OTHER, 0, 0},
+        {"neither", 0, 0, TimingPriority::kNormal, SCHED_OTHER, 0, kUnchanged},
     };
+    // The test may itself run under nice; a thread that may not raise keeps the niceness it has.
+    errno = 0;
+    const int startNice = getpriority(PRIO_PROCESS, 0);
     int ran = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,7 +117,7 @@ TEST(ThreadTimingPriorityTest, AnUnprivilegedUserGetsWhatItsLimitsAllowAndNeverA
         EXPECT_EQ(got->answer, c.answer);
         EXPECT_EQ(got->policy, c.policy);
         EXPECT_EQ(got->realtimePriority, c.realtimePriority);
-        EXPECT_EQ(got->nice, c.nice);
+        EXPECT_EQ(got->nice, c.nice == kUnchanged ? startNice : c.nice);
     }
     if (ran == 0)
         GTEST_SKIP() << "needs root to run as another user";
