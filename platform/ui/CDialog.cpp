@@ -165,10 +165,21 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::EndDialog(int result)
 {
     m_nModalResult = result;
-    if (auto* dialog = dynamic_cast<DialogWidget*>(GetWidget()); dialog && m_bModal)
+    if (auto* dialog = dynamic_cast<DialogWidget*>(GetWidget()); dialog && m_bModal) {
+        m_bEnding = true;
         dialog->Finish(result);
-    else if (!m_bModal)
+        m_bEnding = false;
+    } else if (!m_bModal) {
         ShowWindow(SW_HIDE);
+    }
+}
+
+void CDialog::OnClose()
+{
+    if (m_bEnding)
+        CWnd::OnClose();
+    else
+        SendMessage(WM_COMMAND, IDCANCEL);
 }
 
 BOOL CDialog::UpdateData(BOOL save)

@@ -132,6 +132,8 @@ public:
 protected:
     void PostNcDestroy() override {}
     void OnDestroy() override;
+    // The close box is Cancel (OnCancel decides); once the dialog ends, its window goes.
+    void OnClose() override;
     BOOL CreateDialogWindow(CWnd* parent);
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
@@ -154,4 +156,5 @@ private:
     std::vector<HICON> m_icons;  // shown by the controls
     int m_nModalResult = -1;
     bool m_bModal = false;
+    bool m_bEnding = false;  // EndDialog closes the window
 };

@@ -275,6 +275,31 @@ TEST_F(Shell, ScriptedModalDialogExchangesData)
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
+// The close box is Cancel: the dialog's OnCancel decides whether it ends.
+TEST_F(Shell, TheCloseBoxOfAModalDialogIsCancel)
+{
+    class CStubborn : public CNumberDialog {
+    public:
+        void OnCancel() override
+        {
+            if (++m_cancels > 1)
+                CNumberDialog::OnCancel();
+        }
+        int m_cancels = 0;
+    };
+    CModalRunner::Get().QueueDialog([](CDialog& d) {
+        d.SendMessage(WM_CLOSE);
+        EXPECT_NE(d.m_hWnd, nullptr) << "the first Cancel is refused";
+        EXPECT_EQ(d.GetModalResult(), -1);
+        d.SendMessage(WM_CLOSE);
+        return INT_PTR(IDOK);  // ignored: the dialog ended with Cancel
+    });
+    CStubborn dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_cancels, 2);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
 TEST_F(Shell, UnscriptedModalCallsAnswerCancelAtOnce)
 {
     CNumberDialog dlg;
