@@ -129,6 +129,23 @@ BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     return AttachWidget(button, parent, id, style);
 }
 
+void CButton::SetWindowText(const char* text)
+{
+    const QString caption = QString::fromUtf8(text ? text : "");
+    if (auto* group = qobject_cast<QGroupBox*>(GetWidget()))
+        group->setTitle(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(GetWidget()))
+        button->setText(caption);
+}
+
+CString CButton::GetWindowText() const
+{
+    if (auto* group = qobject_cast<QGroupBox*>(GetWidget()))
+        return CString(group->title().toStdString());
+    auto* button = qobject_cast<QAbstractButton*>(GetWidget());
+    return button ? CString(button->text().toStdString()) : CString();
+}
+
 int CButton::GetCheck() const
 {
     auto* box = qobject_cast<QCheckBox*>(GetWidget());
