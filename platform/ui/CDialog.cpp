@@ -421,6 +421,17 @@ namespace {
 
 CDialog* DialogOf(CDataExchange* dx) { return static_cast<CDialog*>(dx->m_pDlgWnd); }
 
+// The control of an exchange, prepared for its failure; null once the exchange has failed or
+// when the dialog has no such control.
+template <class Control>
+Control* ExchangedControl(CDataExchange* dx, int id)
+{
+    if (dx->m_bFailed)
+        return nullptr;
+    dx->PrepareCtrl(id);
+    return dynamic_cast<Control*>(dx->m_pDlgWnd->GetDlgItem(id));
+}
+
 // The prompt's text with %1 and %2 replaced.
 CString Prompt(UINT id, const CString& first = CString(), const CString& second = CString())
 {
@@ -520,10 +531,7 @@ void DDX_Radio(CDataExchange* dx, int firstId, int& index)
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& index)
 {
-    if (dx->m_bFailed)
-        return;
-    dx->PrepareCtrl(id);
-    auto* combo = dynamic_cast<CComboBox*>(DialogOf(dx)->GetDlgItem(id));
+    auto* combo = ExchangedControl<CComboBox>(dx, id);
     if (!combo)
         return;
     if (dx->m_bSaveAndValidate)
@@ -534,10 +542,7 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index)
 
 void DDX_CBString(CDataExchange* dx, int id, CString& value)
 {
-    if (dx->m_bFailed)
-        return;
-    dx->PrepareCtrl(id);
-    auto* combo = dynamic_cast<CComboBox*>(DialogOf(dx)->GetDlgItem(id));
+    auto* combo = ExchangedControl<CComboBox>(dx, id);
     if (!combo)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -550,10 +555,7 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value)
 
 void DDX_Slider(CDataExchange* dx, int id, int& pos)
 {
-    if (dx->m_bFailed)
-        return;
-    dx->PrepareCtrl(id);
-    auto* slider = dynamic_cast<CSliderCtrl*>(DialogOf(dx)->GetDlgItem(id));
+    auto* slider = ExchangedControl<CSliderCtrl>(dx, id);
     if (!slider)
         return;
     if (dx->m_bSaveAndValidate)

@@ -59,16 +59,7 @@ struct SpinInput : QObject {
     QWidget* m_box;
 };
 
-CSpinButtonCtrl::State* CSpinButtonCtrl::Data() const
-{
-    static State none;  // before the window exists: nothing is kept
-    State* s = ControlState<State>(GetWidget());
-    if (!s) {
-        none = State();
-        return &none;
-    }
-    return s;
-}
+CSpinButtonCtrl::State* CSpinButtonCtrl::Data() const { return ControlStateOrBlank<State>(GetWidget()); }
 
 void CSpinButtonCtrl::SetClockHook(std::function<DWORD()> clock) { ClockHook() = std::move(clock); }
 

@@ -12,16 +12,7 @@ struct CStatic::State {
     HICON icon = nullptr;
 };
 
-CStatic::State* CStatic::Data() const
-{
-    static State none;  // before the window exists: nothing is kept
-    State* s = ControlState<State>(GetWidget());
-    if (!s) {
-        none = State();
-        return &none;
-    }
-    return s;
-}
+CStatic::State* CStatic::Data() const { return ControlStateOrBlank<State>(GetWidget()); }
 
 BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {

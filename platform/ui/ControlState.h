@@ -30,6 +30,17 @@ T* ControlState(QWidget* widget)
     return static_cast<T*>(holder->state.get());
 }
 
+// The control's state; before its window exists a blank one, which keeps nothing written to it.
+template <class T>
+T* ControlStateOrBlank(QWidget* widget)
+{
+    static T blank;
+    if (T* state = ControlState<T>(widget))
+        return state;
+    blank = T();
+    return &blank;
+}
+
 // The window now serving a control's widget (a member object may have taken it over since the
 // control was made) tells its parent window of a change: WM_COMMAND with the notification code.
 inline void NotifyParentCommand(const QWidget* widget, int code)

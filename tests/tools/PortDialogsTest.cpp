@@ -170,12 +170,13 @@ TEST_F(PortDialogs, OneRealDeviceCannotServeBothOutputs)
         dialog.DoModal();
         EXPECT_EQ(ended, c.ends) << c.name;
         EXPECT_EQ(BoxTexts(), c.boxes) << c.name;
-        if (!c.ends)
-            EXPECT_EQ(IniBytes(), before) << c.name << ": nothing written";
         std::vector<CString> ports, modules, resets;
         ReadPortSetting(ports, modules, resets);
-        if (c.ends)
+        if (c.ends) {
             EXPECT_EQ(ports[0], c.output1Capture ? kCapture : CString()) << c.name;
+        } else {
+            EXPECT_EQ(IniBytes(), before) << c.name << ": nothing written";
+        }
         CModalRunner::Get().Reset();  // the box of the case that needed none is left queued
     }
 }
