@@ -2,32 +2,13 @@
 
 #include "CNoteCanvas.h"
 #include "NotationFont.h"
+#include "NoteValueTable.h"
 
 namespace {
 
 constexpr int kSharpGlyph = 0x23;
 constexpr int kFlatGlyph = 0x22;
 constexpr int kQuarterRow = 4;
-
-// The note values of the score, by their length ranges: the row of a length, whole note first.
-struct SValueRow {
-    int minimum;
-    int maximum;
-    int flags;
-};
-constexpr SValueRow kValueRows[15] = {
-    {1441, 1920, 0}, {961, 1440, 0}, {721, 960, 0}, {481, 720, 0}, {361, 480, 0},
-    {321, 360, 1},   {241, 320, 0},  {181, 240, 1}, {161, 180, 2}, {121, 160, 1},
-    {91, 120, 2},    {81, 90, 3},    {61, 80, 2},   {31, 60, 3},   {0, 30, 0},
-};
-
-int ValueRow(int length)
-{
-    for (int row = 14; row >= 0; --row)
-        if (length >= kValueRows[row].minimum && length <= kValueRows[row].maximum)
-            return row;
-    return -1;
-}
 
 }  // namespace
 
@@ -59,10 +40,10 @@ void CNoteItem::SetStem(bool chordMember, int value)
 
 int CNoteItem::GetGlyph() const
 {
-    int row = ValueRow(m_nLength);
+    int row = NoteValueTable::FindRow(m_nLength);
     if (row < 0)
         return 0;
-    if (m_bChordMember && kValueRows[row].flags >= 1)
+    if (m_bChordMember && NoteValueTable::GetBeamCount(row) >= 1)
         row = kQuarterRow;
     const int variant = (m_bStemDown ? 0x10 : 0x00) + (m_bHeadDisplaced ? 0x20 : 0x00);
     return NoteGlyphTable[row].first + variant;
