@@ -20,27 +20,21 @@ constexpr SMenuItem kTrackOutMenu[] = {
 };
 
 // A note with its stem up and one to three flags, 20 x 32.
-constexpr const char* kEighthNote =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="32" viewBox="0 0 20 32">
-<ellipse cx="7" cy="26" rx="5" ry="3.6" transform="rotate(-20 7 26)" fill="#000"/>
-<rect x="11" y="4" width="1.4" height="22" fill="#000"/>
-<path d="M12.4 4 C13 9 19 10 16 17 C17 12 14 10 12.4 10 Z" fill="#000"/>
-</svg>)svg";
-constexpr const char* kSixteenthNote =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="32" viewBox="0 0 20 32">
-<ellipse cx="7" cy="26" rx="5" ry="3.6" transform="rotate(-20 7 26)" fill="#000"/>
-<rect x="11" y="3" width="1.4" height="23" fill="#000"/>
-<path d="M12.4 3 C13 8 19 9 16 15 C17 10 14 8 12.4 8 Z" fill="#000"/>
-<path d="M12.4 8 C13 13 19 14 16 20 C17 15 14 13 12.4 13 Z" fill="#000"/>
-</svg>)svg";
-constexpr const char* kThirtySecondNote =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="32" viewBox="0 0 20 32">
-<ellipse cx="7" cy="26" rx="5" ry="3.6" transform="rotate(-20 7 26)" fill="#000"/>
-<rect x="11" y="1" width="1.4" height="25" fill="#000"/>
-<path d="M12.4 1 C13 6 19 7 16 12 C17 8 14 6 12.4 6 Z" fill="#000"/>
-<path d="M12.4 6 C13 11 19 12 16 17 C17 13 14 11 12.4 11 Z" fill="#000"/>
-<path d="M12.4 11 C13 16 19 17 16 22 C17 18 14 16 12.4 16 Z" fill="#000"/>
-</svg>)svg";
+std::string NoteSvg(int flags)
+{
+    const int stemTop = 5 - 2 * flags;
+    std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="32" viewBox="0 0 20 32">
+<ellipse cx="7" cy="26" rx="5" ry="3.6" transform="rotate(-20 7 26)" fill="#000"/>)svg";
+    svg += "<rect x=\"11\" y=\"" + std::to_string(stemTop) + "\" width=\"1.4\" height=\"" + std::to_string(26 - stemTop) +
+           "\" fill=\"#000\"/>";
+    for (int flag = 0; flag < flags; ++flag) {
+        const int y = stemTop + 5 * flag;
+        svg += "<path d=\"M12.4 " + std::to_string(y) + " C13 " + std::to_string(y + 5) + " 19 " + std::to_string(y + 6) +
+               " 16 " + std::to_string(y + 11) + " C17 " + std::to_string(y + 7) + " 14 " + std::to_string(y + 5) +
+               " 12.4 " + std::to_string(y + 5) + " Z\" fill=\"#000\"/>";
+    }
+    return svg + "</svg>";
+}
 
 // Three notes on a line with 1 to 4 lines of lyrics under them, 44 x 44.
 std::string LyricLinesSvg(int lines)
@@ -81,10 +75,11 @@ namespace kiv {
 void RegisterDialogResources()
 {
     RegisterMenu(IDR_TRACK_OUT, kTrackOutMenu);
-    RegisterIcon(IDI_NOTE_EIGHTH, {kEighthNote, 20, 32});
-    RegisterIcon(IDI_NOTE_16TH, {kSixteenthNote, 20, 32});
-    RegisterIcon(IDI_NOTE_32ND, {kThirtySecondNote, 20, 32});
     // The registry keeps the texts' addresses: they live as long as the program.
+    static const std::string eighth = NoteSvg(1), sixteenth = NoteSvg(2), thirtySecond = NoteSvg(3);
+    RegisterIcon(IDI_NOTE_EIGHTH, {eighth.c_str(), 20, 32});
+    RegisterIcon(IDI_NOTE_16TH, {sixteenth.c_str(), 20, 32});
+    RegisterIcon(IDI_NOTE_32ND, {thirtySecond.c_str(), 20, 32});
     static const std::array<std::string, 4> lyricLines = {LyricLinesSvg(1), LyricLinesSvg(2), LyricLinesSvg(3), LyricLinesSvg(4)};
     for (int lines = 0; lines < 4; ++lines)
         RegisterIcon(IDI_LYRIC_LINES_1 + UINT(lines), {lyricLines[std::size_t(lines)].c_str(), 44, 44});
