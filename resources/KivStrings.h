@@ -6,5 +6,7 @@ namespace kiv {
 void RegisterKivResources();
 // The program's own cursors (part of RegisterKivResources).
 void RegisterKivCursors();
+// The menus and icons of the dialogs (KivDialogResources.cpp).
+void RegisterDialogResources();
 
 }  // namespace kiv

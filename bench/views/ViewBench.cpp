@@ -9,6 +9,7 @@
 #include "CCaret.h"
 #include "CDC.h"
 #include "CKivDoc.h"
+#include "EEditTool.h"
 #include "CKivDocSettings.h"
 #include "CKivSong.h"
 #include "CKivView.h"
@@ -36,9 +37,7 @@ constexpr int kNotes = 200000;
 constexpr int kStep = 120;
 constexpr int kRuns = 41;
 
-using kiv::bench::Clock;
-using kiv::bench::Median;
-using kiv::bench::Milliseconds;
+using Clock = BenchClock;
 
 // The view the editors stand on, with the ruler strip the score and conductor views draw.
 class CBenchView : public CKivView {
@@ -102,7 +101,7 @@ int main()
     doc.m_bAutoDelete = FALSE;
     doc.OnNewDocument();
     FillSong(*doc.GetSong());
-    doc.SetEditTool(0);
+    doc.SetEditTool(kEditModeFirstCommand);
 
     CWnd host;
     host.Create(nullptr, "view_bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1920, 1096), nullptr, 0);

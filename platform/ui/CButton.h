@@ -19,6 +19,9 @@ public:
     virtual void DrawItem(DRAWITEMSTRUCT* item) {}
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The caption the button (or group box) shows; '&' marks the key that presses it.
+    void SetWindowText(const char* text) override;
+    CString GetWindowText() const override;
     int GetCheck() const;
     void SetCheck(int check);
     // Shows the icon (not owned) and answers the one shown before.

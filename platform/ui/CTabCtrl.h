@@ -7,6 +7,7 @@
 
 enum : UINT { TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_GETITEMCOUNT = 0x1304 };
 enum : DWORD { TCS_OWNERDRAWFIXED = 0x2000 };
+
 class CTabCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

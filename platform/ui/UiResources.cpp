@@ -10,6 +10,7 @@ struct Tables {
     std::unordered_map<UINT, SToolBarResource> toolbars;
     std::unordered_map<UINT, SBitmapResource> bitmaps;
     std::unordered_map<UINT, SCursorResource> cursors;
+    std::unordered_map<UINT, SBitmapResource> icons;
 };
 
 Tables& Get()
@@ -27,6 +28,7 @@ void RegisterAccelerators(UINT id, std::span<const ACCEL> table) { Get().accels[
 void RegisterToolBar(UINT id, const SToolBarResource& toolbar) { Get().toolbars[id] = toolbar; }
 void RegisterBitmap(UINT id, const SBitmapResource& bitmap) { Get().bitmaps[id] = bitmap; }
 void RegisterCursor(UINT id, const SCursorResource& cursor) { Get().cursors[id] = cursor; }
+void RegisterIcon(UINT id, const SBitmapResource& icon) { Get().icons[id] = icon; }
 
 std::span<const SMenuItem> FindMenu(UINT id)
 {
@@ -56,6 +58,12 @@ const SCursorResource* FindCursor(UINT id)
 {
     auto it = Get().cursors.find(id);
     return it == Get().cursors.end() ? nullptr : &it->second;
+}
+
+const SBitmapResource* FindIcon(UINT id)
+{
+    auto it = Get().icons.find(id);
+    return it == Get().icons.end() ? nullptr : &it->second;
 }
 
 }  // namespace kiv

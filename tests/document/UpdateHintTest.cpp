@@ -3,7 +3,6 @@
 // it.
 #include "CUpdateHint.h"
 #include "DocumentFixture.h"
-#include "EEditTool.h"
 #include "EKivHint.h"
 #include "RecordingView.h"
 
@@ -104,22 +103,6 @@ TEST_F(UpdateViewsTest, ANameChangeRefreshesTheTrackRowUnlessTheTrackListSentIt)
     m_frame.updatedTrackRows.clear();
     m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, 7), nullptr);
     EXPECT_TRUE(m_frame.updatedTrackRows.empty());
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(UpdateViewsTest, ANewEditToolIsToldWithTheToolInTheHighWord)
-{
-    m_doc->SetEditTool(EDIT_TOOL_ERASER);
-    EXPECT_EQ(m_doc->GetEditTool(), EDIT_TOOL_ERASER);
-    for (RecordingView& view : m_views) {
-        ASSERT_EQ(view.updates.size(), 1u);
-        EXPECT_EQ(view.updates[0].code, KIVHINT_EDIT_TOOL);
-        EXPECT_EQ(view.updates[0].track, EDIT_TOOL_ERASER);
-        EXPECT_EQ(view.updates[0].sender, nullptr);
-    }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(KivViewWindow, GridLinesFollowTheToolAndTheGridSetting)
     };
     for (const Case& c : cases) {
         SetGrid(3, c.shown);
-        m_doc->SetEditTool(c.tool);
+        m_doc->SetEditTool(kEditModeFirstCommand + c.tool);
         m_view->SetShortBarEnds(c.shortEnds);
         Repaint();
         EXPECT_EQ(ClientPixel(m_view, 250, 10), c.barLine) << c.name;
@@ -246,13 +246,13 @@ TEST_F(KivViewWindow, EachToolShowsItsCursor)
     };
     ASSERT_NE(LoadCursorResource(IDC_PENCIL), nullptr);
     for (const Case& c : cases) {
-        m_doc->SetEditTool(c.tool);
+        m_doc->SetEditTool(kEditModeFirstCommand + c.tool);
         MoveTo(c.at);
         EXPECT_EQ(GetCursor(), c.cursor) << c.tool << " at " << c.at.x() << "," << c.at.y();
     }
-    m_doc->SetEditTool(EDIT_TOOL_PENCIL);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_PENCIL);
     EXPECT_EQ(m_view->HitBarLine(CPoint(230, 100)), -1);
-    m_doc->SetEditTool(EDIT_TOOL_ARROW);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     EXPECT_EQ(m_view->HitBarLine(CPoint(231, 100)), 0);
     EXPECT_EQ(m_view->HitBarLine(CPoint(232, 100)), -1) << "two pixels left of the line, one right";
     EXPECT_EQ(m_view->HitBarLine(CPoint(228, 100)), 0);
@@ -260,7 +260,7 @@ TEST_F(KivViewWindow, EachToolShowsItsCursor)
 
 TEST_F(KivViewWindow, DraggingABarLineKeepsTheWidthWithinItsLimits)
 {
-    m_doc->SetEditTool(EDIT_TOOL_ARROW);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     MoveTo(QPoint(230, 100));
     SendMouse(m_view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(230, 100));
     ASSERT_EQ(m_view->GetDragState(), 1);
@@ -294,7 +294,7 @@ TEST_F(KivViewWindow, DraggingABarLineKeepsTheWidthWithinItsLimits)
 
 TEST_F(KivViewWindow, ADragEndsWhenAnotherWindowTakesTheMouse)
 {
-    m_doc->SetEditTool(EDIT_TOOL_ARROW);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     SendMouse(m_view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(230, 100));
     ASSERT_EQ(m_view->GetDragState(), 1);
     m_form->GetScrollBar()->SetCapture();
@@ -307,7 +307,7 @@ TEST_F(KivViewWindow, AClickOnTimeLocatesToTheSnappedTickOrTheRangeStart)
 {
     AddNote(Song(), 1920 * 9, 480);
     ASSERT_NE(Song().GetActiveTrack(), nullptr);
-    m_doc->SetEditTool(EDIT_TOOL_ARROW);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     SetGrid(1, 0);  // snap to quarters
     struct Case {
         const char* name;
@@ -324,7 +324,7 @@ TEST_F(KivViewWindow, AClickOnTimeLocatesToTheSnappedTickOrTheRangeStart)
         {"eraser", EDIT_TOOL_ERASER, 0, 0, 75, 7},
     };
     for (const Case& c : cases) {
-        m_doc->SetEditTool(c.tool);
+        m_doc->SetEditTool(kEditModeFirstCommand + c.tool);
         Song().SetPosition(CSong::POS_CURRENT, 7);
         Song().SetPosition(CSong::POS_RANGE_START, c.rangeStart);
         Song().SetPosition(CSong::POS_RANGE_END, c.rangeEnd);
@@ -344,7 +344,7 @@ TEST_F(KivViewWindow, AClickOnTimeDeselectsTheSelectedTracksEvents)
     note->SetSelected(true);
     RecordingView watcher;
     m_doc->AddView(&watcher);
-    m_doc->SetEditTool(EDIT_TOOL_PENCIL);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_PENCIL);
     watcher.updates.clear();
     Click(m_view, QPoint(500, 100));
     EXPECT_FALSE(note->IsSelected());
@@ -356,7 +356,7 @@ TEST_F(KivViewWindow, AClickOnTimeDeselectsTheSelectedTracksEvents)
 TEST_F(KivViewWindow, MouseMovesAreIgnoredWhileThePlayerPlays)
 {
     AddNote(Song(), 1920 * 40, 480);  // long enough to keep playing
-    m_doc->SetEditTool(EDIT_TOOL_ARROW);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     SendMouse(m_view, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(230, 100));
     ASSERT_EQ(m_view->GetDragState(), 1);
     ASSERT_TRUE(StartPlaying());

@@ -25,7 +25,7 @@ protected:
         m_view = static_cast<CTestKivView*>(m_split->GetDlgItem(int(id)));
         ASSERT_NE(m_view, nullptr);
         m_split->InsertPane(0, m_view, true);
-        m_doc->SetEditTool(EDIT_TOOL_ARROW);
+        m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     }
     void TearDown() override
     {
@@ -64,7 +64,7 @@ TEST_F(ToolTip, TheTipFollowsTheMouseWithTheViewsText)
     m_view->toolTip = "第3小节";
     MoveTo(170, 120);
     ASSERT_TRUE(Tip()->IsTipShown());
-    m_doc->SetEditTool(EDIT_TOOL_PENCIL);
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_PENCIL);
     MoveTo(180, 120);
     EXPECT_FALSE(Tip()->IsTipShown()) << "tips are the arrow's";
 }

@@ -9,6 +9,7 @@
 #include "CDC.h"
 #include "CFontLoader.h"
 #include "CKivDoc.h"
+#include "EEditTool.h"
 #include "CKivDocSettings.h"
 #include "CKivSong.h"
 #include "CKivView.h"
@@ -143,7 +144,7 @@ int main(int argc, char** argv)
     CKivDoc doc(frame);
     doc.m_bAutoDelete = FALSE;
     doc.OnNewDocument();
-    doc.SetEditTool(0);
+    doc.SetEditTool(kEditModeFirstCommand);
     {
         // A note in bar 20 makes the song long enough to fill the window.
         CKivSong& song = *doc.GetSong();
