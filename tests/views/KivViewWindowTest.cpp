@@ -471,3 +471,26 @@ TEST_F(ZoomSetting, StoredZoomsAreKeptWithinTheEditorsRanges)
 
 }  // namespace
 }  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+using Audition = ViewWindowFixture;
+
+TEST_F(Audition, NotesSoundThroughTheirPortsEntry)
+{
+    CKivView* view = MakeView<CKivView>(&m_host, CRect(0, 0, 400, 300));
+    ASSERT_NE(view, nullptr);
+    Captured();
+    view->PlayNoteOn(60, 0, 3);
+    view->PlayNoteOff(60, 0, 3);
+    view->PlayNoteOn(61, -1, 3);  // no port, no channel: nothing
+    view->PlayNoteOn(62, 0, -1);
+    const Messages sent = Captured();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (Bytes{0x93, 60, 100}));
+    EXPECT_EQ(sent[1], (Bytes{0x93, 60, 0})) << "the note-off as a note of velocity 0";
+}
+
+}  // namespace
+}  // namespace kiv::test
