@@ -28,7 +28,7 @@ struct SStaff {
     int kind;
 };
 constexpr SStaff kStaves[] = {
-    {CDlgStaffSetup::IDC_GRAND_STAFF, "大谱表   &4", 0, 3, true, TK_MIDI},
+    {CDlgStaffSetup::IDC_GRAND_STAFF, "五线谱   &4", 0, 3, true, TK_MIDI},
     {CDlgStaffSetup::IDC_TREBLE, "高音谱表   &5", 0, kNoClef, false, TK_MIDI},
     {CDlgStaffSetup::IDC_BASS, "低音谱表   &6", 3, kNoClef, false, TK_MIDI},
     {CDlgStaffSetup::IDC_MEZZO_SOPRANO, "次高音谱表   &7", 9, kNoClef, false, TK_MIDI},
