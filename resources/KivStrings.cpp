@@ -12,6 +12,10 @@ constexpr SStringEntry kStrings[] = {
     {416, "%1 不是有效的文件。"},
     {417, "还有未被保存的数据。要保存吗?"},
     {33065, "音轨"},
+    {33083, "横向放大"},
+    {33084, "横向缩小"},
+    {33085, "纵向放大"},
+    {33086, "纵向缩小"},
     {57345, "就绪"},
     {57346, "无标题"},
     {61441, "另存为"},
@@ -35,6 +39,7 @@ namespace kiv {
 void RegisterKivResources()
 {
     RegisterStrings(kStrings);
+    RegisterKivCursors();
     RegisterDialogResources();
 }
 
