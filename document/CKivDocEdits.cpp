@@ -41,9 +41,42 @@ constexpr int kToggle = 0;
 constexpr int kSelect = 1;
 constexpr int kDeselect = 2;
 
+// The track an event belongs to: its owner, or for a repeat mark, which carries none, the
+// repeat-mark lane; NO_OWNER for none.
+int TrackOf(const CMusicEvent* event)
+{
+    const int owner = event->GetOwnerId();
+    return owner == CMusicEvent::NO_OWNER && event->GetType() == EET_REPEAT ? int(STI_REPEAT) : owner;
+}
+
+// The distinct tracks of the list's events, ascending.
+std::vector<int> TrackIdsOf(const CEventList& list)
+{
+    std::vector<int> ids;
+    for (const auto& entry : list) {
+        const int id = TrackOf(entry.second);
+        if (id != CMusicEvent::NO_OWNER)
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 bool Contains(const std::vector<int>& ids, int id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Every track of the song (the bar-unit tool's edits), and the list's own, ascending.
+std::vector<int> WithEveryTrack(CKivSong& song, const std::vector<int>& listIds)
+{
+    std::vector<int> ids;
+    song.GetTrackIds(ids, false);
+    ids.insert(ids.end(), listIds.begin(), listIds.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 void Merge(STickRange& into, STickRange range)
@@ -130,7 +163,7 @@ public:
     explicit CTrackGroups(const CEventList& list)
     {
         for (auto it = list.begin(); it != list.end(); ++it) {
-            const int id = it->second->GetOwnerId();
+            const int id = TrackOf(it->second);
             if (id == CMusicEvent::NO_OWNER)
                 continue;
             SGroup& group = m_groups[id];
@@ -258,8 +291,7 @@ BOOL CKivDoc::InsertEventsAtTick(CEventList& list, CTrack* track, int tick, BOOL
     if (withUndo && track)
         own = TrackRegister(*this, *track);
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, {}};
-    std::vector<int> ids;
-    list.GetTrackIds(ids, false);
+    const std::vector<int> listIds = TrackIdsOf(list);
     BOOL result = FALSE;
     if (track) {
         if (CEventEdit* strategy = FindEventEdit(list))
@@ -268,8 +300,7 @@ BOOL CKivDoc::InsertEventsAtTick(CEventList& list, CTrack* track, int tick, BOOL
         result = TRUE;
         const bool barUnit = m_nEditTool == EDIT_TOOL_BAR_UNIT;
         CTrackGroups groups(list);
-        if (barUnit)
-            song.GetTrackIds(ids, false);
+        const std::vector<int> ids = barUnit ? WithEveryTrack(song, listIds) : listIds;
         const CBeatMap* map = CBeatMap::GetGlobal();
         const int measureStart = map->SnapDown(tick, 0);
         const int measureEnd = map->SnapUp(tick + 1, 0);
@@ -297,7 +328,7 @@ BOOL CKivDoc::InsertEventsAtTick(CEventList& list, CTrack* track, int tick, BOOL
     }
     if (notify) {
         hint.range = RangeOf(list);
-        SendEditHint(*this, EditCode(hint.track, ids), std::move(hint), oldEnd);
+        SendEditHint(*this, EditCode(hint.track, listIds), std::move(hint), oldEnd);
     }
     return TRUE;
 }
@@ -310,8 +341,7 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds;
-    list.GetTrackIds(listIds, false);
+    std::vector<int> listIds = TrackIdsOf(list);
     std::unique_ptr<CStUndoRegister> own;
     CCollisions collisions;
     BOOL result = FALSE;
@@ -333,9 +363,7 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
         result = TRUE;
         const bool barUnit = m_nEditTool == EDIT_TOOL_BAR_UNIT;
         CTrackGroups groups(list);
-        std::vector<int> ids = listIds;
-        if (barUnit)
-            song.GetTrackIds(ids, false);
+        const std::vector<int> ids = barUnit ? WithEveryTrack(song, listIds) : listIds;
         for (int id : ids) {
             if (id == STI_TAB)
                 continue;
@@ -396,8 +424,7 @@ BOOL CKivDoc::AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, 
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds;
-    list.GetTrackIds(listIds, false);
+    std::vector<int> listIds = TrackIdsOf(list);
     const int listFirst = RangeOf(list).from;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, RangeOf(list)};
     std::unique_ptr<CStUndoRegister> own;
@@ -481,8 +508,7 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds;
-    list.GetTrackIds(listIds, false);
+    std::vector<int> listIds = TrackIdsOf(list);
     std::unique_ptr<CStUndoRegister> own;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, {}};
     BOOL result = FALSE;
@@ -531,8 +557,7 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds;
-    list.GetTrackIds(listIds, false);
+    std::vector<int> listIds = TrackIdsOf(list);
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, RangeOf(list)};
     std::unique_ptr<CStUndoRegister> own;
     CCollisions collisions;
@@ -617,8 +642,7 @@ std::unique_ptr<CStUndoRegister> EraseRegister(CKivDoc& doc, CEventList& list, C
                                                bool closeGaps)
 {
     CKivSong& song = *doc.GetSong();
-    std::vector<int> ids;
-    list.GetTrackIds(ids, false);
+    std::vector<int> ids = TrackIdsOf(list);
     if (!track && ids.size() == 1)
         track = song.FindTrack(ids.front());
     if (!track || Contains(ids, STI_BEAT) || track->GetId() == STI_BEAT)
@@ -674,8 +698,7 @@ BOOL CKivDoc::EraseEventsInRange(CEventList& list, BOOL perform, BOOL closeGaps)
     CKivSong& song = *m_pSong;
     STickRange span = RangeOf(list);
     ++span.to;
-    std::vector<int> ids;
-    list.GetTrackIds(ids, false);
+    std::vector<int> ids = TrackIdsOf(list);
     const bool repeats = std::any_of(list.begin(), list.end(),
                                      [](const auto& entry) { return entry.second->GetType() == EET_REPEAT; });
     if (repeats)
@@ -849,7 +872,7 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
             if (coming)
                 SetListBlinkState(*coming, kStateHidden);
             if (coming && request->DoesInsert()) {
-                coming->GetTrackIds(ids, false);
+                ids = TrackIdsOf(*coming);
                 // The events themselves, for their span once they are in.
                 CEventList inserted(true);
                 for (const auto& entry : *coming)
@@ -866,7 +889,7 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
                 if (!inserted.empty())
                     Merge(range, SpanOf(inserted));
             } else if (doomed) {
-                doomed->GetTrackIds(ids, false);
+                ids = TrackIdsOf(*doomed);
             }
             if (reg)
                 reg->Commit();

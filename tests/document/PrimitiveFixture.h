@@ -43,7 +43,13 @@ protected:
             return result;
         for (int i = 0; i < steps; ++i)
             m_doc->OnEditUndo();
-        EXPECT_EQ(SongBytes(), before) << "undo";
+        {
+            const std::vector<BYTE> undone = SongBytes();
+            size_t at = 0;
+            while (at < undone.size() && at < before.size() && undone[at] == before[at])
+                ++at;
+            EXPECT_EQ(undone, before) << "undo, differs at " << at << " of " << before.size() << " / " << undone.size();
+        }
         for (int i = 0; i < steps; ++i)
             m_doc->OnEditRedo();
         EXPECT_EQ(SongBytes(), after) << "redo";
