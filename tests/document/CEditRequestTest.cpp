@@ -145,26 +145,28 @@ TEST_F(EditRequestTest, AnInsertionThatCollidesAgainIsRefusedNotNestedAndTheDele
 
 TEST_F(EditRequestTest, ASecondRequestWhileOneRunsIsRefusedAndRecordsNothing)
 {
-    ASSERT_TRUE(m_doc->SubmitEditRequest(MakeRequest(nullptr, 0)));
-    auto second = std::make_unique<CEditRequest>(m_doc.get());
-    second->SetRegister(std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
-    EXPECT_FALSE(m_doc->SubmitEditRequest(std::move(second)));
+    Recorded(1, [&] {
+        EXPECT_TRUE(m_doc->SubmitEditRequest(MakeRequest(nullptr, 0)));
+        auto second = std::make_unique<CEditRequest>(m_doc.get());
+        second->SetRegister(std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
+        EXPECT_FALSE(m_doc->SubmitEditRequest(std::move(second)));
+        return TRUE;
+    });
     EXPECT_EQ(m_frame.callbackTimers.size(), 1u);
-
-    m_frame.RunCallbackTimer();
-    EXPECT_EQ(UndoSteps(), 1);
     EXPECT_TRUE(NotesOf(0).empty());
     EXPECT_EQ(SnapshotFileCount(), 2) << "the first request's step, nothing of the second";
 }
 
 TEST_F(EditRequestTest, WhileARequestBlinksThePlayersCanReadTheSong)
 {
-    ASSERT_TRUE(m_doc->SubmitEditRequest(MakeRequest(nullptr, 0)));
-    bool locked = false;
-    std::thread player([&] { locked = Song().TryLock().owns_lock(); });
-    player.join();
-    EXPECT_TRUE(locked);
-    m_frame.RunCallbackTimer();
+    Recorded(1, [&] {
+        EXPECT_TRUE(m_doc->SubmitEditRequest(MakeRequest(nullptr, 0)));
+        bool locked = false;
+        std::thread player([&] { locked = Song().TryLock().owns_lock(); });
+        player.join();
+        EXPECT_TRUE(locked);
+        return TRUE;
+    });
     EXPECT_TRUE(NotesOf(0).empty());
 }
 

@@ -127,7 +127,8 @@ TEST_F(DeletePrimitivesTest, AnEraseHintsItsTrackOrEveryTrack)
 {
     struct Case {
         const char* name;
-        std::function<BOOL(CEventList&)> erase;
+        // As above: the events to erase into the list, the track to erase from returned.
+        std::function<CTrack*(CEventList&)> fill;
         int code;
         int high;
         std::vector<int> tracks;
@@ -136,26 +137,26 @@ TEST_F(DeletePrimitivesTest, AnEraseHintsItsTrackOrEveryTrack)
         {"an ordinary track's notes",
          [this](CEventList& list) {
              list.Add(AddNote(3, 480));
-             return m_doc->EraseEvents(list, &Track(3), TRUE, FALSE, FALSE, TRUE, FALSE);
+             return &Track(3);
          },
          KIVHINT_EVENTS, 3, {3}},
         {"a conductor track",
          [this](CEventList& list) {
              SetSongTempo(960, 400000);
              list.Add(FindSongTempoEvent(960));
-             return m_doc->EraseEvents(list, m_doc->GetTrack(STI_TEMPO), TRUE, FALSE, FALSE, TRUE, FALSE);
+             return m_doc->GetTrack(STI_TEMPO);
          },
          KIVHINT_BARS, STI_TEMPO, {STI_TEMPO}},
         {"the repeat marks",
          [this](CEventList& list) {
              list.Add(AddMark(2, 1919));
-             return m_doc->EraseEvents(list, m_doc->GetTrack(STI_REPEAT), TRUE, FALSE, FALSE, TRUE, FALSE);
+             return m_doc->GetTrack(STI_REPEAT);
          },
          KIVHINT_BARS, kAll, {kAll}},
         {"no track",
-         [this](CEventList& list) {
+         [this](CEventList& list) -> CTrack* {
              list.Add(AddNote(3, 480));
-             return m_doc->EraseEvents(list, nullptr, TRUE, FALSE, FALSE, TRUE, FALSE);
+             return nullptr;
          },
          KIVHINT_BARS, kAll, {kAll}},
     };
@@ -164,7 +165,8 @@ TEST_F(DeletePrimitivesTest, AnEraseHintsItsTrackOrEveryTrack)
         NewSong();
         m_view.updates.clear();
         CEventList list;
-        ASSERT_TRUE(c.erase(list));
+        CTrack* track = c.fill(list);
+        EXPECT_TRUE(Recorded(1, [&] { return m_doc->EraseEvents(list, track, TRUE, FALSE, FALSE, TRUE, FALSE); }));
         const auto hints = EditHints();
         ASSERT_EQ(hints.size(), 1u);
         EXPECT_EQ(hints[0].code, c.code);
