@@ -3,6 +3,7 @@
 #include "CEventList.h"
 #include "CRect.h"
 #include "CStUndoRegister.h"
+#include "CTrack.h"
 
 CEditRequest::CEditRequest(CKivDoc* document) : m_pDocument(document) {}
 
@@ -39,6 +40,13 @@ void CEditRequest::SetRegister(std::unique_ptr<CStUndoRegister> reg)
     if (m_pRegister)
         m_pRegister->Cancel();
     m_pRegister = std::move(reg);
+}
+
+void CEditRequest::SetAim(const CTrack* track, int targetKey)
+{
+    m_bAimed = true;
+    m_nAimTrack = track ? track->GetId() : NO_TRACK;
+    m_nAimKey = targetKey;
 }
 
 std::unique_ptr<CStUndoRegister> CEditRequest::TakeRegister()

@@ -22,6 +22,7 @@ class CEventList;
 class CKivDoc;
 class CRect;
 class CStUndoRegister;
+class CTrack;
 
 class CEditRequest {
 public:
@@ -44,6 +45,15 @@ public:
     void SetRegister(std::unique_ptr<CStUndoRegister> reg);
     // TRUE (the default): insert through CKivDoc::AddEvents; FALSE: through PasteEventsAt.
     void SetInsertByAdd(BOOL byAdd) { m_bInsertByAdd = byAdd != FALSE; }
+    // Where the edit that collided was aimed: its track (null: song-wide) and the piano roll's
+    // key it used. The insertion then goes there again; without an aim it goes into the one
+    // track its events belong to (else song-wide), aimed at the piano roll's key of the moment.
+    void SetAim(const CTrack* track, int targetKey);
+    bool IsAimed() const { return m_bAimed; }
+    // The aimed track's id, or NO_TRACK for song-wide.
+    int GetAimTrack() const { return m_nAimTrack; }
+    int GetAimKey() const { return m_nAimKey; }
+    static constexpr int NO_TRACK = -1000000;
 
     CEventList* GetInsertList() const { return m_pInsertList.get(); }
     CEventList* GetDeleteList() const { return m_pDeleteList.get(); }
@@ -70,4 +80,7 @@ private:
     bool m_bDoInsert = true;
     bool m_bInsertByAdd = true;
     bool m_bDoDelete = true;
+    bool m_bAimed = false;
+    int m_nAimTrack = NO_TRACK;
+    int m_nAimKey = -1;
 };

@@ -15,6 +15,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "CCmdAction.h"
 #include "CDocument.h"
@@ -313,6 +314,8 @@ private:
     std::unique_ptr<CEditRequest> m_pEditRequest;
     std::unique_ptr<CWaitCursor> m_pRequestCursor;
     bool m_bApplying = false;
+    // While a request is applied: the piano roll's key its edit was aimed at.
+    std::optional<int> m_applyTargetKey;
     // Counts the blink steps down from 0: even steps show the events, odd ones hide them.
     int m_nBlinkStep = 0;
     int m_nEditLock = 0;

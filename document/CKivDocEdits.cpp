@@ -265,6 +265,8 @@ std::unique_ptr<CStUndoRegister> TakeGiven(std::unique_ptr<CStUndoRegister>* reg
 
 int CKivDoc::GetTargetKey() const
 {
+    if (m_applyTargetKey)
+        return *m_applyTargetKey;
     return m_frame.GetEditorKind() == EDITOR_PIANO_ROLL ? m_frame.GetPianoCaretKey() : -1;
 }
 
@@ -346,11 +348,12 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
     CCollisions collisions;
     BOOL result = FALSE;
     bool oneTrack = false;
+    const int key = track ? GetTargetKey() : -1;
     if (track) {
         if (withUndo)
             own = TrackRegister(*this, *track);
         if (CEventEdit* strategy = FindEventEdit(list)) {
-            strategy->SetTargetKey(GetTargetKey());
+            strategy->SetTargetKey(key);
             result = strategy->PasteAt(list, track, area);
             strategy->SetTargetKey(-1);
             if (result)
@@ -396,6 +399,7 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
             std::unique_ptr<CEditRequest> request = collisions.MakeRequest(*this, TakeGiven(reg));
             request->SetInsertRect(CopyOf(list), area);
             request->SetInsertByAdd(FALSE);
+            request->SetAim(track, key);
             result = SubmitEditRequest(std::move(request));
         }
         // A song-wide paste may have filed some tracks already.
@@ -434,10 +438,11 @@ BOOL CKivDoc::AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, 
     BOOL result = FALSE;
     // The tracks a song-wide add has finished before others collided.
     std::vector<int> added;
+    const int key = track ? GetTargetKey() : -1;
     try {
         if (track) {
             if (CEventEdit* strategy = FindEventEdit(list)) {
-                strategy->SetTargetKey(GetTargetKey());
+                strategy->SetTargetKey(key);
                 result = strategy->Add(list, track, tick, force);
                 strategy->SetTargetKey(-1);
                 if (result) {
@@ -491,6 +496,7 @@ BOOL CKivDoc::AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, 
         const int insertTick = list.empty() ? tick : tick + RangeOf(list).from - listFirst;
         std::unique_ptr<CEditRequest> request = collisions.MakeRequest(*this, TakeGiven(reg));
         request->SetInsert(CopyOf(list), insertTick);
+        request->SetAim(track, key);
         return SubmitEditRequest(std::move(request));
     }
     if (!result) {
@@ -562,11 +568,12 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
     std::unique_ptr<CStUndoRegister> own;
     CCollisions collisions;
     BOOL result = FALSE;
+    const int key = track ? GetTargetKey() : -1;
     if (track) {
         own = TrackRegister(*this, *track);
         if (CEventEdit* strategy = FindEventEdit(list)) {
             STickRange part = hint.range;
-            strategy->SetTargetKey(GetTargetKey());
+            strategy->SetTargetKey(key);
             result = strategy->InsertShift(list, track, from, to, &part);
             strategy->SetTargetKey(-1);
             if (result) {
@@ -612,6 +619,7 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
         const int insertTick = from + (list.empty() ? 0 : RangeOf(list).from);
         std::unique_ptr<CEditRequest> request = collisions.MakeRequest(*this, std::move(taken));
         request->SetInsert(CopyOf(list), insertTick);
+        request->SetAim(track, key);
         return SubmitEditRequest(std::move(request));
     }
     if (!result) {
@@ -878,6 +886,11 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
                 for (const auto& entry : *coming)
                     inserted.Insert(entry.second, entry.first);
                 CTrack* target = ids.size() == 1 ? song.FindTrack(ids.front()) : nullptr;
+                if (request->IsAimed()) {
+                    const int aim = request->GetAimTrack();
+                    target = aim == CEditRequest::NO_TRACK ? nullptr : song.FindTrack(aim);
+                    m_applyTargetKey = request->GetAimKey();
+                }
                 const STickRange ticks = request->GetInsertRange();
                 const STickRange keys = request->GetKeyRange();
                 if (request->IsInsertByAdd()) {
@@ -886,6 +899,7 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
                     const CRect area(ticks.from, keys.from, ticks.to, keys.to);
                     result = PasteEventsAt(*coming, target, &area, FALSE, FALSE);
                 }
+                m_applyTargetKey.reset();
                 if (!inserted.empty())
                     Merge(range, SpanOf(inserted));
             } else if (doomed) {

@@ -6,6 +6,7 @@
 #include "CBeatEvent.h"
 #include "CBeatMap.h"
 #include "CStUndoRegister.h"
+#include "EEditorKind.h"
 #include "PrimitiveFixture.h"
 
 namespace {
@@ -197,10 +198,13 @@ TEST_F(InsertPrimitivesTest, BarUnitInsertOfNothingEmptiesTheBarInEveryTrack)
 }
 
 // Song-wide, the tracks without collisions are edited at once and leave the list; the others
-// wait for the request, which puts them where the edit meant them to go and records everything
-// in the register the caller handed in.
+// wait for the request, which puts them where the edit meant them to go (song-wide: not aimed at
+// the piano roll's key, though one track is left) and records everything in the register the
+// caller handed in.
 TEST_F(InsertPrimitivesTest, SongWideAddFinishesTheFreeTracksAndHandsTheRestToTheRequest)
 {
+    m_frame.editorKind = EDITOR_PIANO_ROLL;
+    m_frame.pianoCaretKey = 12;
     AddNote(2, 1480, 64);
     CEventList list;
     Notes(list, {{1, 0, 60}, {2, 480, 64}});
