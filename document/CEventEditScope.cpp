@@ -31,8 +31,8 @@ CEventEditScope::CEventEditScope(CView* view, CMusicEvent* event) : m_pView(view
     }
     m_oldRange = EventRange();
     m_events.Add(event);
-    m_pRegister = std::make_unique<CStUndoRegisterTrack>(m_pDocument, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS,
-                                                         m_pTrack->GetId(), 0, m_pTrack);
+    m_pRegister = std::make_unique<CStUndoRegisterTrack>(m_pDocument, kUndoScope, SNAPSHOT_TRACK,
+                                                         KIVHINT_EVENTS, m_pTrack->GetId(), 0, m_pTrack);
 }
 
 CEventEditScope::~CEventEditScope()

@@ -246,6 +246,19 @@ private:
     STickRange m_range;
 };
 
+// One editing call of a strategy, aimed at the key (-1: none) for its duration; a call that
+// was refused leaves nothing in the strategy's buffer.
+template <class Call>
+BOOL RunAimed(CEventEdit& strategy, int key, Call call)
+{
+    strategy.SetTargetKey(key);
+    const BOOL result = call(strategy);
+    strategy.SetTargetKey(-1);
+    if (!result)
+        strategy.ClearBuffer();
+    return result;
+}
+
 // A counting list of the same events.
 std::unique_ptr<CEventList> CopyOf(const CEventList& list)
 {
@@ -353,13 +366,9 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
         if (withUndo)
             own = TrackRegister(*this, *track);
         if (CEventEdit* strategy = FindEventEdit(list)) {
-            strategy->SetTargetKey(key);
-            result = strategy->PasteAt(list, track, area);
-            strategy->SetTargetKey(-1);
+            result = RunAimed(*strategy, key, [&](CEventEdit& s) { return s.PasteAt(list, track, area); });
             if (result)
                 collisions.Take(*strategy);
-            else
-                strategy->ClearBuffer();
         }
         oneTrack = track->GetKind() != TK_REPEAT;
     } else {
@@ -377,9 +386,10 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
             CEventEdit* strategy = group ? FindEventEdit(*group) : nullptr;
             if (!strategy)
                 continue;
-            strategy->SetTargetKey(-1);
-            if (!strategy->PasteRange(*group, target, area->left, area->right)) {
-                strategy->ClearBuffer();
+            const auto paste = [&](CEventEdit& s) {
+                return s.PasteRange(*group, target, area->left, area->right);
+            };
+            if (!RunAimed(*strategy, -1, paste)) {
                 result = FALSE;
                 break;
             }
@@ -442,15 +452,12 @@ BOOL CKivDoc::AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, 
     try {
         if (track) {
             if (CEventEdit* strategy = FindEventEdit(list)) {
-                strategy->SetTargetKey(key);
-                result = strategy->Add(list, track, tick, force);
-                strategy->SetTargetKey(-1);
+                result = RunAimed(*strategy, key,
+                                  [&](CEventEdit& s) { return s.Add(list, track, tick, force); });
                 if (result) {
                     Merge(hint.range, RangeOf(list));
                     hint.tracks = {track->GetId()};
                     collisions.Take(*strategy);
-                } else {
-                    strategy->ClearBuffer();
                 }
             }
         } else {
@@ -462,9 +469,9 @@ BOOL CKivDoc::AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, 
                 CEventEdit* strategy = FindEventEdit(*group);
                 if (!strategy)
                     continue;
-                strategy->SetTargetKey(-1);
-                if (!strategy->Add(*group, song.FindTrack(id), RangeOf(*group).from + tick - listFirst, force)) {
-                    strategy->ClearBuffer();
+                const int at = RangeOf(*group).from + tick - listFirst;
+                const auto add = [&](CEventEdit& s) { return s.Add(*group, song.FindTrack(id), at, force); };
+                if (!RunAimed(*strategy, -1, add)) {
                     result = FALSE;
                     break;
                 }
@@ -520,11 +527,9 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     BOOL result = FALSE;
     if (track) {
         own = TrackRegister(*this, *track);
-        if (CEventEdit* strategy = FindEventEdit(list)) {
-            strategy->SetTargetKey(GetTargetKey());
-            result = strategy->MoveTo(list, track, tick);
-            strategy->SetTargetKey(-1);
-        }
+        if (CEventEdit* strategy = FindEventEdit(list))
+            result = RunAimed(*strategy, GetTargetKey(),
+                              [&](CEventEdit& s) { return s.MoveTo(list, track, tick); });
         hint.tracks = {track->GetId()};
     } else {
         result = TRUE;
@@ -537,8 +542,8 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
             CEventEdit* strategy = target ? FindEventEdit(*group) : nullptr;
             if (!strategy)
                 continue;
-            strategy->SetTargetKey(-1);
-            if (!strategy->MoveTo(*group, target, RangeOf(*group).from + tick - measureStart)) {
+            const int at = RangeOf(*group).from + tick - measureStart;
+            if (!RunAimed(*strategy, -1, [&](CEventEdit& s) { return s.MoveTo(*group, target, at); })) {
                 result = FALSE;
                 break;
             }
@@ -573,15 +578,12 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
         own = TrackRegister(*this, *track);
         if (CEventEdit* strategy = FindEventEdit(list)) {
             STickRange part = hint.range;
-            strategy->SetTargetKey(key);
-            result = strategy->InsertShift(list, track, from, to, &part);
-            strategy->SetTargetKey(-1);
+            result = RunAimed(*strategy, key,
+                              [&](CEventEdit& s) { return s.InsertShift(list, track, from, to, &part); });
             if (result) {
                 Merge(hint.range, part);
                 hint.tracks = {track->GetId()};
                 collisions.Take(*strategy);
-            } else {
-                strategy->ClearBuffer();
             }
         }
     } else {
@@ -595,9 +597,8 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
             if (!strategy)
                 continue;
             STickRange part = hint.range;
-            strategy->SetTargetKey(-1);
-            if (!strategy->InsertShift(*group, target, from, to, &part)) {
-                strategy->ClearBuffer();
+            const auto insert = [&](CEventEdit& s) { return s.InsertShift(*group, target, from, to, &part); };
+            if (!RunAimed(*strategy, -1, insert)) {
                 result = FALSE;
                 break;
             }

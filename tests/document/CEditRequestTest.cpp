@@ -108,7 +108,8 @@ TEST_F(EditRequestTest, ARequestWhoseDeletionFailsChangesNothingAndRecordsNothin
     auto insert = std::make_unique<CEventList>();
     insert->Add(NewNote(Track(0), 1000));
     request->SetInsert(std::move(insert), 1000);
-    request->SetRegister(std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
+    request->SetRegister(
+        std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
 
     const std::vector<BYTE> before = SongBytes();
     const int steps = UndoSteps();
@@ -148,7 +149,8 @@ TEST_F(EditRequestTest, ASecondRequestWhileOneRunsIsRefusedAndRecordsNothing)
     Recorded(1, [&] {
         EXPECT_TRUE(m_doc->SubmitEditRequest(MakeRequest(nullptr, 0)));
         auto second = std::make_unique<CEditRequest>(m_doc.get());
-        second->SetRegister(std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
+        second->SetRegister(
+            std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
         EXPECT_FALSE(m_doc->SubmitEditRequest(std::move(second)));
         return TRUE;
     });

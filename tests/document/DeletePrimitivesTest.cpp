@@ -166,7 +166,9 @@ TEST_F(DeletePrimitivesTest, AnEraseHintsItsTrackOrEveryTrack)
         m_view.updates.clear();
         CEventList list;
         CTrack* track = c.fill(list);
-        EXPECT_TRUE(Recorded(1, [&] { return m_doc->EraseEvents(list, track, TRUE, FALSE, FALSE, TRUE, FALSE); }));
+        EXPECT_TRUE(Recorded(1, [&] {
+            return m_doc->EraseEvents(list, track, TRUE, FALSE, FALSE, TRUE, FALSE);
+        }));
         const auto hints = EditHints();
         ASSERT_EQ(hints.size(), 1u);
         EXPECT_EQ(hints[0].code, c.code);

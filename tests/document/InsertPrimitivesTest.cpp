@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                      CEventList list;
                      t.Notes(list, {{1, 0, 60}, {2, 240, 64}});
                      const CRect area(480, 0, 960, 0);
-                     return SongWide(doc, [&] { return doc.PasteEventsAt(list, nullptr, &area, TRUE, FALSE); });
+                     return SongWide(doc,
+                                     [&] { return doc.PasteEventsAt(list, nullptr, &area, TRUE, FALSE); });
                  },
                  KIVHINT_EVENTS, kAll, {kAll}, STickRange{480, 1920}},
         HintCase{"MoveToATrack",
@@ -176,7 +177,9 @@ TEST_F(InsertPrimitivesTest, SongWideMoveKeepsEachTracksOffsetFromTheBarOfTheFir
 {
     CEventList list;
     Notes(list, {{1, 2000, 60}, {2, 2400, 64}});
-    Recorded(1, [&] { return SongWide(*m_doc, [&] { return m_doc->MoveEventsToTrack(list, nullptr, 3840, TRUE); }); });
+    Recorded(1, [&] {
+        return SongWide(*m_doc, [&] { return m_doc->MoveEventsToTrack(list, nullptr, 3840, TRUE); });
+    });
     EXPECT_EQ(NotesOf(1), (Events{{3920, 60, 480}}));
     EXPECT_EQ(NotesOf(2), (Events{{4320, 64, 480}}));
     const auto hints = EditHints();
@@ -192,7 +195,9 @@ TEST_F(InsertPrimitivesTest, BarUnitInsertOfNothingEmptiesTheBarInEveryTrack)
     Song().UpdateEnd(false);
     SetTool(EDIT_TOOL_BAR_UNIT);
     CEventList empty;
-    Recorded(1, [&] { return SongWide(*m_doc, [&] { return m_doc->InsertEventsAtTick(empty, nullptr, 2500, TRUE, TRUE); }); });
+    Recorded(1, [&] {
+        return SongWide(*m_doc, [&] { return m_doc->InsertEventsAtTick(empty, nullptr, 2500, TRUE, TRUE); });
+    });
     EXPECT_EQ(NotesOf(0), (Events{{100, 60, 480}}));
     EXPECT_TRUE(NotesOf(3).empty());
 }

@@ -48,7 +48,7 @@ protected:
             size_t at = 0;
             while (at < undone.size() && at < before.size() && undone[at] == before[at])
                 ++at;
-            EXPECT_EQ(undone, before) << "undo, differs at " << at << " of " << before.size() << " / " << undone.size();
+            EXPECT_EQ(undone, before) << "undo, first difference at byte " << at;
         }
         for (int i = 0; i < steps; ++i)
             m_doc->OnEditRedo();
