@@ -161,8 +161,8 @@ public:
     BOOL PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, BOOL notify, BOOL withUndo,
                        std::unique_ptr<CStUndoRegister>* reg = nullptr);
     // Adds the list with its first event at the tick (Add; force lets conductor strategies skip
-    // the collision check). On collisions nothing is hinted or marked modified until the request
-    // is applied (song-wide, only the tracks already added are).
+    // the collision check). On collisions nothing is hinted until the request is applied
+    // (song-wide, the tracks already added are).
     BOOL AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, BOOL withUndo, BOOL force,
                    std::unique_ptr<CStUndoRegister>* reg = nullptr);
     // Puts the list at the tick without the replacement rules (MoveTo); a track's register is
@@ -218,13 +218,17 @@ public:
     // - On each of the first four timer steps the frame calls BlinkEditRequest: the events to
     //   delete take state 1, 0, 1, 0 and the views get hint 16 with them.
     // - On the fifth the frame stops its timer and calls ApplyEditRequest: the deletion
-    //   (DeleteEvents), then the insertion (AddEvents or PasteEventsAt, into the one track the
-    //   events belong to or song-wide), the register committed as one undo step, hint 32 and the
-    //   edit's hint; then the busy flag and the wait cursor end.
+    //   (DeleteEvents), then the insertion (AddEvents or PasteEventsAt, where the edit was aimed
+    //   (CEditRequest::SetAim), else into the one track its events belong to, else song-wide),
+    //   the register committed as one undo step, hint 32 and the edit's hint (every track: high
+    //   word KIVHINT_ALL_TRACKS); then the busy flag and the wait cursor end. A deletion that
+    //   fails cancels the register and inserts nothing; an insertion that fails still records
+    //   the deletion; neither sends a hint.
     // - Blink and Apply ignore a request that is not the running one (the frame's pointer may be
     //   stale); ApplyEditRequest (null) only ends a busy state without a running request.
-    // - Closing the document, New, a successful Open and the destructor cancel a running request
-    //   (CancelEditRequest): the timer stops, nothing is applied, the register records nothing.
+    // - Closing the document, New, an Open that replaces the song and the destructor cancel a
+    //   running request (CancelEditRequest): the timer stops, nothing is applied, the register
+    //   records nothing.
     BOOL SubmitEditRequest(std::unique_ptr<CEditRequest> request);
     void BlinkEditRequest(CEditRequest* request);
     void ApplyEditRequest(CEditRequest* request);

@@ -356,7 +356,7 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds = TrackIdsOf(list);
+    const std::vector<int> listIds = TrackIdsOf(list);
     std::unique_ptr<CStUndoRegister> own;
     CCollisions collisions;
     BOOL result = FALSE;
@@ -438,7 +438,7 @@ BOOL CKivDoc::AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, 
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds = TrackIdsOf(list);
+    const std::vector<int> listIds = TrackIdsOf(list);
     const int listFirst = RangeOf(list).from;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, RangeOf(list)};
     std::unique_ptr<CStUndoRegister> own;
@@ -521,7 +521,7 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds = TrackIdsOf(list);
+    const std::vector<int> listIds = TrackIdsOf(list);
     std::unique_ptr<CStUndoRegister> own;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, {}};
     BOOL result = FALSE;
@@ -568,7 +568,7 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     const int oldEnd = song.GetSongEnd();
-    std::vector<int> listIds = TrackIdsOf(list);
+    const std::vector<int> listIds = TrackIdsOf(list);
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, RangeOf(list)};
     std::unique_ptr<CStUndoRegister> own;
     CCollisions collisions;
