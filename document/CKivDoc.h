@@ -250,8 +250,10 @@ public:
     int GetEditLock() const { return m_nEditLock; }
     int GetPlayStartTick() const { return m_nPlayStartTick; }
     bool IsAcceptingKeys() const { return m_nAcceptKeys != 0; }
-    // The modified state that undoing to the bottom of the history returns to.
+    // The modified state that undoing to the bottom of the history returns to; a change made
+    // without undo that empties the history sets it, so the document stays modified.
     bool GetSavedModified() const { return m_bSavedModified; }
+    void SetSavedModified(bool modified) { m_bSavedModified = modified; }
 
     // ---- Update hints ----
     // Tells every view but the sender what changed (the hint value: code and track, CHintParam),

@@ -1,9 +1,14 @@
 #include "CModalRunner.h"
 
 #include "CDialog.h"
+#include "CMenu.h"
 #include "CWinApp.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMessageBox>
+
+#include <functional>
 
 CModalRunner& CModalRunner::Get()
 {
@@ -14,12 +19,15 @@ CModalRunner& CModalRunner::Get()
 void CModalRunner::SetScripted(bool scripted) { m_bScripted = scripted; }
 void CModalRunner::QueueDialog(DialogScript script) { m_dialogs.push_back(std::move(script)); }
 void CModalRunner::QueueMessageBoxAnswer(int answer) { m_answers.push_back(answer); }
+void CModalRunner::QueueMenuChoice(UINT command) { m_menuChoices.push_back(command); }
 
 void CModalRunner::Reset()
 {
     m_dialogs.clear();
     m_answers.clear();
     m_shown.clear();
+    m_menuChoices.clear();
+    m_menus.clear();
     m_nUnexpected = 0;
 }
 
@@ -83,6 +91,36 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
         if (c.button == pressed)
             return c.id;
     return choices.back().id;
+}
+
+UINT CModalRunner::RunPopupMenu(const CMenu& menu, POINT screen, CWnd* owner)
+{
+    m_menus.push_back(screen);
+    if (m_bScripted) {
+        if (m_menuChoices.empty()) {
+            ++m_nUnexpected;
+            return 0;
+        }
+        UINT choice = m_menuChoices.front();
+        m_menuChoices.pop_front();
+        return choice;
+    }
+    QMenu popup(owner ? owner->GetWidget() : nullptr);
+    std::function<void(QMenu&, const CMenu&)> fill = [&fill](QMenu& into, const CMenu& from) {
+        for (int i = 0; i < from.GetMenuItemCount(); ++i) {
+            const QString text = QString::fromUtf8(from.GetMenuString(i).c_str());  // '&' marks the key, as in Qt
+            if (CMenu* sub = from.GetSubMenu(i)) {
+                fill(*into.addMenu(text), *sub);
+            } else if (from.GetMenuItemID(i) == 0 && text.isEmpty()) {
+                into.addSeparator();
+            } else {
+                into.addAction(text)->setData(from.GetMenuItemID(i));
+            }
+        }
+    };
+    fill(popup, menu);
+    QAction* picked = popup.exec(QPoint(screen.x, screen.y));
+    return picked ? picked->data().toUInt() : 0;
 }
 
 int AfxMessageBox(const char* text, UINT type)

@@ -213,6 +213,11 @@ public:
         keyboardNotices.push_back({sender, hint, hintObject});
     }
     bool IsGuitarToolOpen() const override { return guitarToolOpen; }
+    void OpenGuitarTool() override
+    {
+        calls.push_back("OpenGuitarTool");
+        guitarToolOpen = true;
+    }
     bool CloseGuitarTool() override
     {
         calls.push_back("CloseGuitarTool");
