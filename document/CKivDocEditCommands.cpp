@@ -217,6 +217,8 @@ void CKivDoc::OnEditPaste()
             AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
             return;
         }
+        // In whole bars, as an undo or a redo of the step will fit it.
+        song.FitPartsToMeasures(nullptr);
         reg->Commit();
         SendEditHint(*this, KIVHINT_EVENTS, {track->GetId(), {track->GetId()}, RangeOf(list)}, oldEnd);
         return;
@@ -287,6 +289,7 @@ void CKivDoc::OnEditRepeat()
             AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
             return;
         }
+        song.FitPartsToMeasures(nullptr);
         reg->Commit();
         SendEditHint(*this, KIVHINT_EVENTS, {active->GetId(), {active->GetId()}, RangeOf(list)}, oldEnd);
         return;

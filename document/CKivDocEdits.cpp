@@ -754,8 +754,10 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
                 SetListBlinkState(*coming, kStateHidden);
             if (coming && request->DoesInsert()) {
                 ids = TrackIdsOf(*coming);
-                // The events themselves, for their span once they are in.
-                CEventList inserted(true);
+                // The events themselves, for their span once they are in. The list holds them:
+                // a song-wide insertion lets each finished track's events go from the request's
+                // list, and the conductor strategies file copies, not the events.
+                CEventList inserted;
                 for (const auto& entry : *coming)
                     inserted.Insert(entry.second, entry.first);
                 CTrack* target = ids.size() == 1 ? song.FindTrack(ids.front()) : nullptr;
