@@ -57,12 +57,19 @@ protected:
         SetTool(EDIT_TOOL_ARROW);
         Song().SetPosition(CSong::POS_RANGE_START, 480);
         Song().SetPosition(CSong::POS_RANGE_END, 1439);
-        // Serial numbers are stored: they start where the file says, whatever the song holds.
-        CMusicEvent::s_nNextSerial = 100;
         CEventList list;
         list.Add(NewNote(Track(1), 480, 64, 240));
         list.Add(NewNote(Track(1), 960, 60, 480));
+        NumberSerials(list);
         return m_doc->BuildClipboardData(list);
+    }
+    // Serial numbers are stored; the player's thread takes serials of its own while a test runs,
+    // so the golden records number their events themselves, from 100.
+    static void NumberSerials(const CEventList& list)
+    {
+        int serial = 100;
+        for (const auto& entry : list)
+            entry.second->SetSerial(serial++);
     }
     // A record of one note at the tick, with the spans given.
     static std::vector<BYTE> OneNote(int tick, int key, int tickSpan, int keySpan)
@@ -72,6 +79,20 @@ protected:
         return CKivClipboard::Write(tickSpan, keySpan, list);
     }
 };
+
+// Writes the golden file, or compares the record with it.
+void ExpectGolden(const std::vector<BYTE>& record, const char* name)
+{
+    const std::filesystem::path golden = kGoldenDir / name;
+    if (std::getenv("KIV_UPDATE_GOLDEN")) {
+        std::filesystem::create_directories(kGoldenDir);
+        std::ofstream out(golden, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+        ASSERT_TRUE(out.good());
+        GTEST_SKIP() << "golden file written: " << golden;
+    }
+    EXPECT_EQ(record, ReadFileBytes(golden)) << name;
+}
 
 TEST_F(CKivClipboardTest, TheRecordOfASmallSelectionIsTheGoldenOne)
 {
@@ -85,15 +106,7 @@ TEST_F(CKivClipboardTest, TheRecordOfASmallSelectionIsTheGoldenOne)
     EXPECT_EQ(WordAt(record, 12), 4);
     EXPECT_EQ(WordAt(record, 16), 2);
     EXPECT_EQ(WordAt(record, 20), EET_MIDI);
-    const std::filesystem::path golden = kGoldenDir / "piano-select.bin";
-    if (std::getenv("KIV_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(kGoldenDir);
-        std::ofstream out(golden, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
-        ASSERT_TRUE(out.good());
-        GTEST_SKIP() << "golden file written: " << golden;
-    }
-    EXPECT_EQ(record, ReadFileBytes(golden));
+    ExpectGolden(record, "piano-select.bin");
 
     // Read back: ticks from the range's start, keys down from the highest note.
     CEventList read;
@@ -104,6 +117,24 @@ TEST_F(CKivClipboardTest, TheRecordOfASmallSelectionIsTheGoldenOne)
     for (const auto& entry : read)
         notes.push_back({entry.first, static_cast<CMidiEvent*>(entry.second)->GetA(), entry.second->GetLength()});
     EXPECT_EQ(notes, (Events{{0, 0, 240}, {480, -4, 480}}));
+}
+
+TEST_F(CKivClipboardTest, TheRecordOfABarOfEveryTrackIsTheGoldenOne)
+{
+    // A new song's first bar: every track's opening controllers and program, the tempo, the
+    // time signature and the master volume, with a note.
+    m_frame.editorKind = EDITOR_SCORE;
+    SetTool(EDIT_TOOL_BAR_UNIT);
+    AddNote(3, 960, 67);
+    Song().SetPosition(CSong::POS_RANGE_END, kBar - 1);
+    CEventList list;
+    ASSERT_TRUE(Song().GetEventsInRange(list, -1, -1, false));
+    NumberSerials(list);
+    const std::vector<BYTE> record = m_doc->BuildClipboardData(list);
+    EXPECT_EQ(WordAt(record, 4), kBar - 1);
+    EXPECT_EQ(WordAt(record, 12), 0);
+    EXPECT_EQ(WordAt(record, 16), int(list.size()));
+    ExpectGolden(record, "score-measure.bin");
 }
 
 TEST_F(CKivClipboardTest, SpansFollowTheMarksAndTheKeyRange)
