@@ -170,9 +170,10 @@ public:
     // What each command takes follows the edit tool: whole bars of every track between the
     // locator marks or at the current position (bar unit), the whole active track (track unit),
     // the selection (the other tools). Each change is one undo step; an edit that runs into
-    // existing events blinks them first (an edit request) and is still one step. Paste, repeat,
-    // insert and delete do nothing while the document is busy; copy and cut rely on being
-    // disabled then (OnUpdateEditMenu).
+    // existing events blinks them first (an edit request) and is still one step. Cut, paste,
+    // repeat, insert and delete do nothing while the document is busy (an edit request, the
+    // player, the edit lock); copy, which changes nothing, relies on being disabled then
+    // (OnUpdateEditMenu).
     void OnEditCopy();
     void OnEditCut();
     // The clipboard's material at the current position (the bar unit: the start of its bar,

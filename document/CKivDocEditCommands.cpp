@@ -146,6 +146,10 @@ void CKivDoc::OnEditCopy()
 
 void CKivDoc::OnEditCut()
 {
+    // Disabled then as well; but a cut must never take events a running request is about to
+    // delete.
+    if (IsBusy(kBusy))
+        return;
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
     CEventList list;
