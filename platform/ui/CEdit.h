@@ -9,4 +9,5 @@ public:
     CString GetText() const;
     CString GetWindowText() const override { return GetText(); }
     void SetSel(int start, int end);
+    CString GetClassName() const override { return "Edit"; }
 };

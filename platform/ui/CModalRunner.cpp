@@ -1,8 +1,12 @@
 #include "CModalRunner.h"
 
 #include "CDialog.h"
+#include "CFileDialog.h"
+#include "CMenu.h"
 #include "CWinApp.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 
 CModalRunner& CModalRunner::Get()
@@ -15,11 +19,17 @@ void CModalRunner::SetScripted(bool scripted) { m_bScripted = scripted; }
 void CModalRunner::QueueDialog(DialogScript script) { m_dialogs.push_back(std::move(script)); }
 void CModalRunner::QueueMessageBoxAnswer(int answer) { m_answers.push_back(answer); }
 
+void CModalRunner::QueueFileDialog(FileDialogScript script) { m_fileDialogs.push_back(std::move(script)); }
+void CModalRunner::QueuePopupMenu(PopupScript script) { m_popupScripts.push_back(std::move(script)); }
+
 void CModalRunner::Reset()
 {
     m_dialogs.clear();
     m_answers.clear();
+    m_fileDialogs.clear();
+    m_popupScripts.clear();
     m_shown.clear();
+    m_popups.clear();
     m_nUnexpected = 0;
 }
 
@@ -36,11 +46,43 @@ INT_PTR CModalRunner::RunDialog(CDialog& dialog)
     return script(dialog);
 }
 
+INT_PTR CModalRunner::RunFileDialog(CFileDialog& dialog)
+{
+    if (!m_bScripted)
+        return dialog.RunInteractive();
+    if (m_fileDialogs.empty()) {
+        ++m_nUnexpected;
+        return IDCANCEL;
+    }
+    FileDialogScript script = std::move(m_fileDialogs.front());
+    m_fileDialogs.pop_front();
+    return script(dialog);
+}
+
+UINT CModalRunner::RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exclude)
+{
+    m_popups.push_back(ShownPopup{point, flags, exclude});
+    if (m_bScripted) {
+        if (m_popupScripts.empty()) {
+            ++m_nUnexpected;
+            return 0;
+        }
+        PopupScript script = std::move(m_popupScripts.front());
+        m_popupScripts.pop_front();
+        return script(menu);
+    }
+    auto* popup = qobject_cast<QMenu*>(menu.GetWidget());
+    QAction* chosen = popup ? popup->exec(QPoint(point.x, point.y)) : nullptr;
+    return chosen && !chosen->menu() ? chosen->data().toUInt() : 0;
+}
+
 int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 {
     CWinApp* app = AfxGetApp();
     CString title = caption ? CString(caption) : app ? app->m_pszAppName : CString();
     m_shown.push_back(ShownBox{CString(text), title, type});
+    if (m_observer)
+        m_observer(m_shown.back());
     if (m_bScripted) {
         if (m_answers.empty()) {
             ++m_nUnexpected;

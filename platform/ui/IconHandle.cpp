@@ -1,5 +1,7 @@
 #include "IconHandle.h"
 
+#include <QApplication>
+
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -49,3 +51,9 @@ const QIcon& IconOf(HICON icon)
 }
 
 int LiveIconCount() { return g_liveIcons; }
+
+void SetApplicationIcon(HICON icon)
+{
+    if (icon)
+        QApplication::setWindowIcon(IconOf(icon));
+}

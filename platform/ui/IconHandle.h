@@ -11,4 +11,6 @@ HICON CreateIconFromImage(const QImage& image);
 HICON CreateIconFromSvg(const char* svg, int width, int height);
 BOOL DestroyIcon(HICON icon);
 const QIcon& IconOf(HICON icon);
-int LiveIconCount();  // icons made and not yet destroyed, for leak checks
+int LiveIconCount();
+// The icon every window of the program shows (taken over: the program keeps it to its end).
+void SetApplicationIcon(HICON icon);  // icons made and not yet destroyed, for leak checks

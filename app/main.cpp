@@ -1,0 +1,23 @@
+// The program: KivStudio, the MIDI sequencer and score editor.
+#include "CKivApp.h"
+#include "IconHandle.h"
+#include "KivResourceIds.h"
+#include "KivStrings.h"
+#include "UiFonts.h"
+#include "UiResources.h"
+
+#include <csignal>
+
+int main(int argc, char** argv)
+{
+    // A file that reaches the size limit is a failed write (reported as a full disk), not the end
+    // of the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return AfxWinMain(argc, argv, [] {
+        kiv::RegisterKivResources();
+        kiv::InstallUiFonts();
+        if (const SBitmapResource* icon = kiv::FindBitmap(IDB_APP_ICON))
+            SetApplicationIcon(CreateIconFromSvg(icon->svg, icon->width, icon->height));
+        return std::make_unique<CKivApp>();
+    });
+}
