@@ -19,6 +19,7 @@
 #include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace {
 
@@ -221,7 +222,14 @@ void CToolBar::RebuildButtons()
 {
     if (!m_pToolBar)
         return;
+    // The places and drop-down buttons of the last layout go with their actions.
+    std::vector<QAction*> owned;
+    for (QAction* action : m_pToolBar->actions())
+        if (qobject_cast<QWidgetAction*>(action))
+            owned.push_back(action);
     m_pToolBar->clear();
+    for (QAction* action : owned)
+        delete action;
     HWND hwnd = m_hWnd;
     for (std::size_t index = 0; index < m_items.size(); ++index) {
         Item& item = m_items[index];
