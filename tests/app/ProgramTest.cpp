@@ -5,6 +5,7 @@
 #include "CDocTemplate.h"
 #include "CStringTable.h"
 #include "CKivDocTemplate.h"
+#include "CLocatorCtrl.h"
 #include "CMenu.h"
 #include "CView.h"
 #include "Desktop.h"
@@ -289,6 +290,48 @@ TEST_F(Program, TheAboutBoxTakesThePicturesSize)
     });
     Frame()->SendMessage(WM_COMMAND, ID_APP_ABOUT);
     EXPECT_EQ(picture, CSize(480, 300));
+}
+
+}  // namespace
+}  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+// Space, S and Esc are the song's transport, unless typed into a text field, with Ctrl, Alt or
+// Shift held, or repeated by a held key.
+TEST_F(Program, TheTransportKeysAreTakenOnlyWhenPlainAndOutsideTextFields)
+{
+    CView* view = Doc()->FindEditorView(EDITOR_SCORE);
+    ASSERT_NE(view, nullptr);
+    CLocatorCtrl& locator = Frame()->m_pLocatorBar->GetLocator();
+    Frame()->SetForegroundWindow();
+    struct Case {
+        const char* name;
+        CWnd* target;
+        KeyStroke key;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Space in the locator", &locator, {Qt::Key_Space, Qt::NoModifier, " "}, false},
+        {"S in the locator", &locator, {Qt::Key_S, Qt::NoModifier, "s"}, false},
+        {"Ctrl+Space", view, {Qt::Key_Space, Qt::ControlModifier, " "}, false},
+        {"Shift+Space", view, {Qt::Key_Space, Qt::ShiftModifier, " "}, false},
+        {"a repeated Space", view, {Qt::Key_Space, Qt::NoModifier, " ", 0, true}, false},
+        {"Space", view, {Qt::Key_Space, Qt::NoModifier, " "}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.target->SetFocus();
+        QCoreApplication::processEvents();
+        if (c.target == &locator) {
+            ASSERT_EQ(CWnd::GetFocus(), &locator);
+        }
+        SendKey(c.target->GetWidget(), QEvent::KeyPress, c.key);
+        SendKey(c.target->GetWidget(), QEvent::KeyRelease, c.key);
+        // The first start remembers where playing began.
+        EXPECT_EQ(Doc()->GetPlayStartTick() != -1, c.taken);
+    }
 }
 
 }  // namespace
