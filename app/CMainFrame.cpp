@@ -398,12 +398,10 @@ void CMainFrame::NotifyKeyboardTool(CView* sender, LPARAM hint, CObject* hintObj
         m_pKeyboard->OnDocUpdate(sender, hint, hintObject);
 }
 
-bool CMainFrame::OpenGuitarTool()
+void CMainFrame::OpenGuitarTool()
 {
-    if (m_pGuitar)
-        return true;
-    OnViewGuitarTool();
-    return false;
+    if (!m_pGuitar)
+        OnViewGuitarTool();
 }
 
 bool CMainFrame::CloseGuitarTool()

@@ -86,6 +86,7 @@ public:
     bool CloseKeyboardTool() override;
     void NotifyKeyboardTool(CView* sender, LPARAM hint, CObject* hintObject) override;
     bool IsGuitarToolOpen() const override { return m_pGuitar != nullptr; }
+    void OpenGuitarTool() override;
     bool CloseGuitarTool() override;
     void NotifyGuitarTool(CView* sender, LPARAM hint, CObject* hintObject) override;
 
@@ -98,7 +99,6 @@ public:
     // The active document's first view in an editor of the kind, or null.
     CView* FindEditorView(int kind) const;
     bool IsEditorViewVisible(int kind) const;
-    bool OpenGuitarTool();
     bool IsKeyboardToolActive() const { return m_pKeyboard && m_pKeyboard->IsActiveWindow(); }
     // The played range of the current run: start, end, lowest and highest position reached.
     int GetPlayStartTick() const { return m_nPlayStart; }

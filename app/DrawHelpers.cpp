@@ -107,8 +107,11 @@ void DrawNoteGlyph(CDC* dc, int x, int y, UINT code, int bkMode)
 
 void DrawCharAt(CDC* dc, int x, int y, UINT code, int bkMode)
 {
+    // A symbol font (the notation font) is addressed by its byte codes; other fonts take CP936.
+    const CFont* font = dc->GetCurrentFont();
+    const bool symbol = font && font->LogFont().lfCharSet == SYMBOL_CHARSET;
     int oldMode = dc->SetBkMode(bkMode);
-    dc->TextOut(x + g_ptDrawOffset.x, y + g_ptDrawOffset.y, CString(kiv::Cp936ToUtf8(CodeBytes(code))));
+    dc->TextOut(x + g_ptDrawOffset.x, y + g_ptDrawOffset.y, symbol ? GlyphText(code) : CString(kiv::Cp936ToUtf8(CodeBytes(code))));
     dc->SetBkMode(oldMode);
 }
 

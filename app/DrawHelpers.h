@@ -5,7 +5,8 @@
 // restores the context state it changes. User-interface thread only.
 //
 // Glyph codes are those of the notation font; a code above 0xFF is a double-byte code (its high
-// byte first), as is a character code above 0xFF for DrawCharAt (CP936).
+// byte first), as is a character code above 0xFF for DrawCharAt (CP936). DrawCharAt with a
+// symbol font selected (the notation font) draws the glyph of the code itself.
 #include "CDC.h"
 
 extern CPoint g_ptDrawOffset;

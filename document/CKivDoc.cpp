@@ -4,6 +4,7 @@
 
 #include "CArchive.h"
 #include "CAtomicFile.h"
+#include "CBeatEventEdit.h"
 #include "CBeatMap.h"
 #include "CCmdUI.h"
 #include "CException.h"
@@ -16,17 +17,22 @@
 #include "CMemArchive.h"
 #include "CMainFrameLink.h"
 #include "CMidiEvent.h"
+#include "CMidiEventEdit.h"
 #include "CMidiFile.h"
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CPart.h"
 #include "CPortEntry.h"
 #include "CRecordablePlayer.h"
+#include "CRepeatEventEdit.h"
 #include "CSMFExporter.h"
 #include "CSMFImporter.h"
 #include "CStringTable.h"
+#include "CTempoEventEdit.h"
+#include "CVolumeEventEdit.h"
 #include "CWaitCursor.h"
 #include "CWinApp.h"
+#include "EEditTool.h"
 #include "EKivHint.h"
 #include "KeyState.h"
 #include "KivResourceIds.h"
@@ -101,13 +107,49 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
                     ID_FILE_PRINT, ID_APP_EXIT, ID_MIDI_PORT_SETTINGS, ID_MIDI_WORD_DIALOG,
                     ID_SAMPLE_DATA, ID_GAME_LOOP_SETTING})
         HandleUpdateUI(id, &CKivDoc::OnUpdateFileCommand);
+    m_eventEdits[EET_MIDI] = std::make_unique<CMidiEventEdit>(this);
+    m_eventEdits[EET_TEMPO] = std::make_unique<CTempoEventEdit>(this);
+    m_eventEdits[EET_BEAT] = std::make_unique<CBeatEventEdit>(this);
+    m_eventEdits[EET_VOLUME] = std::make_unique<CVolumeEventEdit>(this);
+    m_eventEdits[EET_REPEAT] = std::make_unique<CRepeatEventEdit>(this);
 }
 
 CKivDoc::~CKivDoc()
 {
     m_pUndoStack.reset();
+    // The strategies hold no song events outside an edit, but go before the song all the same.
+    m_eventEdits.clear();
     m_pPlayer.reset();
     m_pSong.reset();
+}
+
+void CKivDoc::SetEditTool(UINT commandId)
+{
+    const bool known = commandId > kEditModeFirstCommand
+        && commandId <= kEditModeFirstCommand + EDIT_TOOL_TRACK_UNIT;
+    const int tool = known ? int(commandId - kEditModeFirstCommand) : EDIT_TOOL_ARROW;
+    if (tool == m_nEditTool)
+        return;
+    const int now = m_pSong->GetPosition(CSong::POS_CURRENT);
+    m_pSong->SetPosition(CSong::POS_RANGE_START, now);
+    m_pSong->SetPosition(CSong::POS_RANGE_END, now);
+    CEventList deselected;
+    ClearEventSelection(deselected);
+    m_nEditTool = tool;
+    UpdateViews(nullptr, MakeHint(KIVHINT_EDIT_TOOL, tool));
+}
+
+CEventEdit* CKivDoc::FindEventEdit(const CEventList& list) const
+{
+    if (list.empty())
+        return nullptr;
+    auto found = m_eventEdits.find(list.begin()->second->GetType());
+    return found == m_eventEdits.end() ? nullptr : found->second.get();
+}
+
+BOOL CKivDoc::CopyToClipboard(CWnd* /*owner*/, CEventList& /*events*/)
+{
+    return FALSE;
 }
 
 void CKivDoc::DeleteContents()

@@ -13,6 +13,7 @@
 // (CSong.h); the document changes the song only while it holds that lock, and stops the player
 // before it replaces the song.
 #include <exception>
+#include <map>
 #include <memory>
 
 #include "CCmdAction.h"
@@ -24,12 +25,14 @@
 class CCmdUI;
 class CDocTemplate;
 class CEditRequest;
+class CEventEdit;
 class CEventList;
 class CFrameWnd;
 class CKivCmdStack;
 class CKivSong;
 class CMainFrameLink;
 class CRecordablePlayer;
+class CWnd;
 
 class CKivDoc : public CDocument, public CCmdAction {
 public:
@@ -45,7 +48,8 @@ public:
     // given one), gives it the input device of the port table's INPUT entry and tells the frame
     // that this is its active document. The frame and the clock must outlive the document.
     explicit CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock = CPlaybackClock::Steady());
-    // Deletes the undo history (and its files), the player (ending its MIDI thread) and the song.
+    // Deletes the undo history (and its files), the edit strategies, the player (ending its MIDI
+    // thread) and the song.
     ~CKivDoc() override;
 
     CKivSong* GetSong() const { return m_pSong.get(); }
@@ -148,11 +152,6 @@ public:
     // track list redraws.
     void SetEditLock(int lock, BOOL refresh);
 
-    // ---- Edit tool ----
-    // The edit-mode command (32790-32794; any other id gives the arrow). A new tool collapses the
-    // song's marks to its position, deselects every event and tells the views (hint 8).
-    void SetEditTool(UINT commandId);
-
     // ---- Animated edit requests (the main frame's callback timer) ----
     // One blink step of the request; the request applied at its last step.
     virtual void BlinkEditRequest(CEditRequest* request) {}
@@ -166,18 +165,32 @@ public:
     // FALSE, nothing changed, for a track that is not a MIDI track.
     BOOL CommitToTrack(CKivSong* song, CTrack* track, const CEventList& list, STickRange range, BOOL clearFirst);
 
+    // ---- Edit strategies ----
+    // The strategy of the class (EEventType) of the list's first event; null for an empty list
+    // and for key signatures, which have none.
+    CEventEdit* FindEventEdit(const CEventList& list) const;
+    // Puts the events on the clipboard for the owner window; FALSE when the clipboard did not
+    // take them. Nothing takes them yet: every copy is refused, so a cut deletes nothing.
+    virtual BOOL CopyToClipboard(CWnd* owner, CEventList& events);
+
     // ---- State ----
     // True when one of the conditions the flags (EBusy) select holds.
     bool IsBusy(int flags) const;
     int GetEditTool() const { return m_nEditTool; }
+    // The edit-mode command's tool (kEditModeFirstCommand + EEditTool; any other command: the
+    // arrow). A new tool puts both song marks at the current position, deselects every event
+    // (without a hint) and is announced to the views (hint 8 with the tool).
+    void SetEditTool(UINT commandId);
     int GetGridShown() const { return m_nGridShown; }
     int GetGridSnap() const { return m_nGridSnap; }
     int GetScoreInputMethod() const { return m_nScoreInputMethod; }
     int GetEditLock() const { return m_nEditLock; }
     int GetPlayStartTick() const { return m_nPlayStartTick; }
     bool IsAcceptingKeys() const { return m_nAcceptKeys != 0; }
-    // The modified state that undoing to the bottom of the history returns to.
+    // The modified state that undoing to the bottom of the history returns to; a change made
+    // without undo that empties the history sets it, so the document stays modified.
     bool GetSavedModified() const { return m_bSavedModified; }
+    void SetSavedModified(bool modified) { m_bSavedModified = modified; }
 
     // ---- Update hints ----
     // Tells every view but the sender what changed (the hint value: code and track, CHintParam),
@@ -228,6 +241,8 @@ private:
     std::unique_ptr<CKivCmdStack> m_pUndoStack;
     std::unique_ptr<CKivSong> m_pSong;
     std::unique_ptr<CRecordablePlayer> m_pPlayer;
+    // One strategy per event class but key signatures, by EEventType.
+    std::map<int, std::unique_ptr<CEventEdit>> m_eventEdits;
     int m_nEditTool = 1;  // EEditTool: the pencil
     int m_nGridShown = 0;
     int m_nGridSnap = 1;

@@ -223,22 +223,6 @@ void CKivDoc::StopAndReturn()
     m_nPlayStartTick = -1;
 }
 
-void CKivDoc::SetEditTool(UINT commandId)
-{
-    int tool = EDIT_TOOL_ARROW;
-    if (commandId >= ID_EDIT_PENCIL && commandId <= ID_EDIT_TRACK_UNIT)
-        tool = int(commandId - ID_EDIT_ARROW);
-    if (tool == m_nEditTool)
-        return;
-    const int now = m_pSong->GetPosition(CSong::POS_CURRENT);
-    m_pSong->SetPosition(CSong::POS_RANGE_START, now);
-    m_pSong->SetPosition(CSong::POS_RANGE_END, now);
-    CEventList deselected(true);
-    ClearEventSelection(deselected);
-    m_nEditTool = tool;
-    UpdateViews(nullptr, MakeHint(KIVHINT_EDIT_TOOL, tool));
-}
-
 BOOL CKivDoc::CommitToTrack(CKivSong* song, CTrack* track, const CEventList& list, STickRange range, BOOL clearFirst)
 {
     auto* midiTrack = dynamic_cast<CMidiTrack*>(track);

@@ -107,6 +107,8 @@ public:
     virtual bool CloseKeyboardTool() = 0;
     virtual void NotifyKeyboardTool(CView* sender, LPARAM hint, CObject* hintObject) = 0;
     virtual bool IsGuitarToolOpen() const = 0;
+    // Opens the guitar tool on the active document (nothing when it is open).
+    virtual void OpenGuitarTool() = 0;
     virtual bool CloseGuitarTool() = 0;
     virtual void NotifyGuitarTool(CView* sender, LPARAM hint, CObject* hintObject) = 0;
 

@@ -7,3 +7,6 @@ enum EEditTool : int {
     EDIT_TOOL_BAR_UNIT = 3,
     EDIT_TOOL_TRACK_UNIT = 4,
 };
+
+// The edit-mode command of the arrow; the commands of the other tools follow in EEditTool order.
+constexpr unsigned kEditModeFirstCommand = 32790;

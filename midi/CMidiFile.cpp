@@ -177,6 +177,10 @@ struct CMidiFile::ReadState {
     CMusicTrack* lyricsTrack = nullptr;
     CMusicTrack* volumeTrack = nullptr;
     CMidiTrack* channelTracks[kChannels] = {};
+    // Tempo changes in file order, put into the tempo map at once when the chunks are read: the
+    // map recomputes its section times on every change, which would cost the square of their
+    // number.
+    std::vector<std::pair<int, int>> tempos;
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -258,9 +262,10 @@ void CMidiFile::Serialize(CArchive& ar)
         return;
     }
     m_nLastPercent = 0;
-    // Bounded by the bytes the file really holds.
+    // Bounded by the bytes the file really holds; an empty file is refused by ReadBytes.
     std::vector<BYTE> bytes(size_t(ar.BytesLeft()));
-    ar.ReadExact(bytes.data(), bytes.size());
+    if (!bytes.empty())
+        ar.ReadExact(bytes.data(), bytes.size());
     ReadBytes(bytes.data(), bytes.size());
     if (m_pfnProgress)
         m_pfnProgress(100, m_pProgressUser);
@@ -348,21 +353,30 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
 
     // Chunks that are not track chunks are skipped, as other readers do; bytes after the last
     // track chunk are ignored, and a file that ends before its track count is read as it stands.
-    const int chunks = format == 0 ? 1 : trackCount;
-    for (int index = 0; index < chunks && state.pos < size;) {
-        const BYTE* chunkHeader = state.Take(8, size);
-        const size_t length = ReadBig(chunkHeader + 4, 4);
-        if (length > size - state.pos)
-            ThrowCutShort();
-        const size_t end = state.pos + length;
-        if (std::memcmp(chunkHeader, "MTrk", 4) != 0) {
+    // A format 0 file should hold one chunk; one that announces more holds them for a reason,
+    // and every one of them is read.
+    const int chunks = format == 0 ? std::max(trackCount, 1) : trackCount;
+    try {
+        for (int index = 0; index < chunks && state.pos < size;) {
+            const BYTE* chunkHeader = state.Take(8, size);
+            const size_t length = ReadBig(chunkHeader + 4, 4);
+            if (length > size - state.pos)
+                ThrowCutShort();
+            const size_t end = state.pos + length;
+            if (std::memcmp(chunkHeader, "MTrk", 4) != 0) {
+                state.pos = end;
+                continue;
+            }
+            ReadChunk(state, end, index);
             state.pos = end;
-            continue;
+            ++index;
         }
-        ReadChunk(state, end, index);
-        state.pos = end;
-        ++index;
+    } catch (...) {
+        // The song keeps what was read before the error, its tempo changes too.
+        g_tempoMap.SetTempos(state.tempos);
+        throw;
     }
+    g_tempoMap.SetTempos(state.tempos);
     FinishRead(state);
 }
 
@@ -385,12 +399,25 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
         const bool placeable = tick64 < std::uint64_t(g_nOpenEndTick);
         const int tick = placeable ? int(tick64) : 0;
 
+        // Real-time bytes (F8 to FE) have no place in a file. Before a status byte they are
+        // skipped; followed by a data byte, the real-time byte was the whole event and that data
+        // byte starts the next delta time, as the files that hold them mean it.
         BYTE status = state.TakeByte(end);
-        while (status >= 0xF8 && status <= 0xFE)
+        bool realTimeEvent = false;
+        while (status >= 0xF8 && status <= 0xFE) {
+            if (state.pos < end && !(state.data[state.pos] & 0x80)) {
+                realTimeEvent = true;
+                break;
+            }
             status = state.TakeByte(end);
+        }
+        if (realTimeEvent)
+            continue;
 
         if (status == 0xF0 || status == 0xF7) {
-            state.runningStatus = 0;
+            // The running status stays: files that write a note right after a system-exclusive
+            // message without its status byte still lose no notes, as widely used readers take
+            // them, and a file that never does so reads the same.
             if (state.channel >= 0)
                 state.UnsetRegisters(state.channel);
             const std::uint64_t length = state.TakeVarLen(end, 4);
@@ -475,7 +502,7 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
 
     if (state.trackName.IsEmpty())
         return;
-    if (m_nFormat == 0 || chunkIndex == 0)
+    if (chunkIndex == 0)
         m_strTitle = state.trackName;
     else if (lastChannel >= 0)
         state.channelTracks[lastChannel]->SetName(state.trackName);
@@ -487,10 +514,12 @@ void CMidiFile::ReadSysEx(ReadState& state, int tick, const BYTE* data, int leng
     if (StartsWith(data, length, kMasterVolumeHead, 4)) {
         if (length < 6 || !state.volumeTrack)
             return;
+        // The message's value byte (byte 5, the most significant seven bits of the standard
+        // message) is the volume the editors show, 0 to 127; the bytes stay as the file has them.
         auto* event = new CVolumeEvent;
         event->SetTick(tick);
         event->SetData(data, 6);
-        event->SetB(event->GetVolume());
+        event->SetB(data[5]);
         AddToSpecialTrack(song, state.volumeTrack, event);
         return;
     }
@@ -535,7 +564,7 @@ void CMidiFile::ReadMeta(ReadState& state, int tick, int type, const BYTE* data,
         return;
     case 0x51:
         if (length >= 3)
-            g_tempoMap.SetTempo(tick, int(ReadBig(data, 3)));
+            state.tempos.emplace_back(tick, int(ReadBig(data, 3)));
         return;
     case 0x58:
         if (length >= 2 && data[1] <= 7)
@@ -658,7 +687,8 @@ void CMidiFile::FinishRead(ReadState& state)
                 open[item.event->GetA() & 0x7F].push_back(item.event);
             } else if (!item.event && item.key >= 0 && head[item.key] < open[item.key].size()) {
                 CMidiEvent* note = open[item.key][head[item.key]++];
-                note->SetLength(std::max(1, item.tick - note->GetTick()));
+                // A note held longer than any song is as long as a note may be.
+                note->SetLength(std::clamp(item.tick - note->GetTick(), 1, CMidiEvent::kMaxNoteLength));
                 note->SetC(item.velocity);
                 item.key = -1;
             }
@@ -666,24 +696,31 @@ void CMidiFile::FinishRead(ReadState& state)
         for (int key = 0; key < 128; ++key)
             for (size_t i = head[key]; i < open[key].size(); ++i) {
                 CMidiEvent* note = open[key][i];
-                note->SetLength(std::max(1, NextBarStart(beats, note->GetTick() + 1) - note->GetTick()));
+                note->SetLength(std::clamp(NextBarStart(beats, note->GetTick() + 1) - note->GetTick(), 1,
+                                           CMidiEvent::kMaxNoteLength));
             }
     }
 
-    // Key changes start bars in this program's notation.
+    // Key changes start bars in this program's notation: one inside a bar moves to its bar's
+    // start. The map is keyed by each section's end, so the changes are found by their start
+    // ticks; in start order, so that of two changes in one bar the later one holds.
     if (song.GetKeySigTrack()) {
-        std::vector<std::pair<int, std::pair<int, bool>>> moves;
-        for (const auto& entry : g_keySigMap)
-            if (!IsBarStart(beats, entry.first)) {
-                const auto* event = static_cast<const CKeySigEvent*>(entry.second);
-                moves.push_back({entry.first, {event->GetKey(), event->IsMinor()}});
-            }
-        for (const auto& move : moves) {
+        struct SKeyMove {
+            int tick;
+            int key;
+            bool minor;
+        };
+        std::vector<SKeyMove> moves;
+        for (const auto& entry : g_keySigMap) {
+            const auto* event = static_cast<const CKeySigEvent*>(entry.second);
+            if (!IsBarStart(beats, event->GetTick()))
+                moves.push_back({event->GetTick(), event->GetKey(), event->IsMinor()});
+        }
+        for (const SKeyMove& move : moves) {
             int measure = 0, beat = 0, inBeat = 0;
-            beats.TickToMBT(move.first, measure, beat, inBeat);
-            g_keySigMap.RemoveAt(move.first);
-            g_keySigMap.SetKeySig(beats.MeasureToTick(measure, 0, 0), move.second.first,
-                                  move.second.second);
+            beats.TickToMBT(move.tick, measure, beat, inBeat);
+            g_keySigMap.RemoveAt(move.tick);
+            g_keySigMap.SetKeySig(beats.MeasureToTick(measure, 0, 0), move.key, move.minor);
         }
     }
     const auto firstKey = g_keySigMap.begin();
@@ -760,6 +797,40 @@ void CMidiFile::FinishRead(ReadState& state)
             midi->ModifyClef(0).SetCode(3);
     }
 }
+
+namespace {
+
+// A note-on the output leaves without its note-off (a tie chain whose last note lies past the bar
+// limit or was never reached, a chain that lost its last note) is closed where the output ends,
+// at end or after the last event: no note of a written file sounds forever. The output is in tick
+// order; a note-off closes one sounding note of its channel and key, as a reader pairs them.
+void CloseSoundingNotes(std::vector<SOutEvent>& output, int end)
+{
+    std::array<std::array<int, 128>, kChannels> sounding{};
+    std::array<std::array<const CMidiEvent*, 128>, kChannels> lastOn{};
+    for (const SOutEvent& item : output) {
+        const CMidiEvent& event = *item.event;
+        const bool on = event.GetKind() == MEK_NOTE && !item.noteOff;
+        const bool off = item.noteOff || event.GetKind() == MEK_NOTE_OFF;
+        if (!on && !off)
+            continue;
+        const int ch = event.GetChannel() & 0x0F;
+        const int key = event.GetA() & 0x7F;
+        if (on) {
+            ++sounding[ch][key];
+            lastOn[ch][key] = &event;
+        } else if (sounding[ch][key] > 0) {
+            --sounding[ch][key];
+        }
+    }
+    const int tick = output.empty() ? end : std::max(end, output.back().tick);
+    for (int ch = 0; ch < kChannels; ++ch)
+        for (int key = 0; key < 128; ++key)
+            for (int i = 0; i < sounding[ch][key]; ++i)
+                output.push_back({tick, lastOn[ch][key], true});
+}
+
+}  // namespace
 
 struct CMidiFile::WriteState {
     std::vector<BYTE> out;
@@ -858,11 +929,17 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         state.order.Build(song);
     }
     const CBeatMap& beats = *CBeatMap::GetGlobal();
-    state.limitTick = beats.MeasureToTick(CSong::kMaxMeasures, 0, 0);
+    // The output ends at bar 999, and in any case within the tick limit (measures so long that bar
+    // 999 lies past it), which keeps the output ticks' arithmetic inside int.
+    state.limitTick = std::min(beats.MeasureToTick(CSong::kMaxMeasures, 0, 0), g_nOpenEndTick);
     std::vector<CMidiTrack*> tracks;
     for (CTrack* track : song.GetTracks())
         if (auto* midi = dynamic_cast<CMidiTrack*>(track))
             tracks.push_back(midi);
+    // The header counts the chunks in 16 bits; a wrapped count would make a file that reads
+    // as something else.
+    if (tracks.size() + 1 > 0xFFFF)
+        throw CArchiveException(CArchiveException::badIndex);
 
     std::vector<BYTE>& out = state.out;
     PutText(out, "MThd");
@@ -926,6 +1003,17 @@ std::vector<BYTE> CMidiFile::WriteBytes()
             if (!first && !IsBarStart(beats, outStart))
                 outStart = NextBarStart(beats, outStart);
             first = false;
+            // Every segment after a jump starts on a new bar, so the walk reaches the limit after
+            // at most as many segments as the output has bars, whatever the marks ask for.
+            if (outStart >= state.limitTick) {
+                const auto rest = std::lower_bound(
+                    sources.begin(), sources.end(), segment.sourceStart,
+                    [](const CMidiEvent* e, int t) { return e->GetTick() < t; });
+                state.stopped = state.stopped || rest != sources.end();
+                whole = false;
+                outEnd = state.limitTick;
+                break;
+            }
             whole = copyRange(segment.sourceStart, segment.sourceEnd, outStart);
             outEnd = outStart + (segment.sourceEnd - segment.sourceStart);
         }
@@ -941,6 +1029,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         }
         std::stable_sort(result.begin(), result.end(),
                          [](const SOutEvent& x, const SOutEvent& y) { return x.tick < y.tick; });
+        CloseSoundingNotes(result, state.stopped ? state.limitTick : (first ? songEnd : outEnd));
         return result;
     };
 
@@ -948,7 +1037,9 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const CMidiEvent& event = *item.event;
         const int ch = event.GetChannel() & 0x0F;
         const int kind = item.noteOff ? MEK_NOTE_OFF : event.GetKind();
-        if (kind == MEK_NONE || kind == 12 || kind == 13 || kind == 14 || kind == MEK_REST)
+        // Only the kinds below are messages; the others, and any kind the program does not know,
+        // write nothing, not even their delta time.
+        if (kind < MEK_NOTE || (kind > MEK_RPN && kind != MEK_PAIRED_CONTROL_CHANGE))
             return false;
         if (DropRepeat(kind, event, state.controllers, state.pressure, state.bendA,
                        state.masterVolume))
@@ -958,9 +1049,11 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const int b = event.GetB();
         switch (kind) {
         case MEK_NOTE:
+            // Notes are copied with a velocity of 1 or more; above 127 it would wrap, maybe to 0,
+            // which a reader takes for a note-off.
             state.PutStatus(0x90 | ch);
             out.push_back(BYTE(a & 0x7F));
-            out.push_back(BYTE(b & 0x7F));
+            out.push_back(BYTE(std::min(b, 127)));
             break;
         case MEK_NOTE_OFF:
             state.PutStatus(0x80 | ch);

@@ -15,6 +15,9 @@
 // tracks into the first chunk and each ordinary track into a chunk of its own, with the repeats
 // played out through the writer's own play-order table, so a song may be written while it plays.
 // Text meta events hold CP936 bytes, as the files do; the song's texts (UTF-8) are converted.
+// The output stops at the 999-bar limit, and every note-on it holds has its note-off. A song of
+// more ordinary tracks than a file can count (65,534) throws CArchiveException(badIndex) before
+// anything is written.
 //
 // Threads: user-interface thread. Writing takes the song lock only to build its play order; the
 // caller keeps the song from being edited meanwhile, as for any other read of the song.

@@ -48,9 +48,12 @@ public:
     // Program, controller and master-volume events this close after the start go out first.
     static constexpr int kChaseWindow = 30;
     static constexpr kiv::MidiStamp kPositionNoticeInterval = 100'000'000;  // ns
-    // What a message's stamp adds to its ideal time: more than a period and its jitter, so that
-    // every message reaches the port before it must sound.
-    static constexpr kiv::MidiStamp kOutputLatency = 30'000'000;  // ns
+    // What a message's stamp adds to its ideal time, the scheduler's look-ahead: a message is
+    // handed over up to a period after its ideal time, and later still when the thread waits for
+    // a processor, so this covers a period and the waits of a busy desktop where the thread may
+    // not be raised above normal scheduling (waits of nearly 40 ms measured on a machine loaded
+    // past its processors). Every message then reaches the port before it must sound.
+    static constexpr kiv::MidiStamp kOutputLatency = 50'000'000;  // ns
 
     // The clock must outlive the scheduler.
     explicit CMidiThreadCore(CPlaybackClock& clock);

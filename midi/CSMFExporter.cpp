@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "CArchive.h"
+#include "CAtomicFile.h"
 #include "CException.h"
-#include "CFile.h"
 #include "CMidiFile.h"
 #include "CProgressTarget.h"
 #include "CSong.h"
@@ -62,11 +62,12 @@ bool CSMFExporter::ExportFile(const char* path)
         if (m_pWindow && m_nMessage)
             midiFile.SetProgressCallback(ForwardProgress, this);
         const std::vector<BYTE> bytes = midiFile.WriteBytes();
-        CFile file(path, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        ar.Write(bytes.data(), UINT(bytes.size()));
-        ar.Close();
-        file.Close();
+        CAtomicFile file;
+        CFileException error(CFileException::none);
+        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
+            throw error;
+        file.Write(bytes.data(), UINT(bytes.size()));
+        file.Commit();
         OnProgress(100);
         return true;
     } catch (const CException&) {

@@ -17,8 +17,9 @@ public:
     virtual ~CSMFExporter();
 
     virtual bool Export(CArchive& ar);
-    // Creates or truncates the file. The whole file is made before the path is opened, so a
-    // song that cannot be written leaves an existing file as it was.
+    // Creates or replaces the file. The whole file is made first and written beside the target,
+    // which it replaces only once it is on disk whole (CAtomicFile): a song that cannot be
+    // written, or a write that fails, leaves an existing file as it was.
     virtual bool ExportFile(const char* path);
     // Null window or message 0: no progress.
     virtual void SetProgressTarget(CProgressTarget* window, UINT message);

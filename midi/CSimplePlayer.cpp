@@ -20,6 +20,13 @@ namespace {
 constexpr UINT kInitialPeriodMs = 100;
 constexpr int kStopChecks = 50;
 constexpr auto kStopCheckInterval = std::chrono::milliseconds(100);
+// Below the synthesizer's renderer, which must never wait for the scheduler; the scheduler's
+// output is stamped ahead, so it only needs to run within the output latency.
+constexpr int kMidiThreadRealtimePriority = 50;
+
+enum ELowPriorityNotice : int { NOTICE_NONE, NOTICE_PENDING, NOTICE_TAKEN };
+// Relaxed: the value carries no other data.
+std::atomic<int> g_lowPriorityNotice{NOTICE_NONE};
 
 DWORD s_nQuitTimeoutMs = 2000;
 std::atomic<int> s_nAbandoned{0};
@@ -38,9 +45,12 @@ CSimplePlayer::CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackCloc
         m_pMidiThread->AddListener(listener);
     m_pMidiThread->SetSong(song);
     m_pThread = new CSyncThread(*m_pMidiThread);
-    // Without the right to raise it the thread runs at the normal priority; its output is
-    // stamped, so it only needs to keep ahead of the output latency.
-    m_pThread->SetPriority(THREAD_PRIORITY_HIGHEST);
+    // Without the right to raise it the thread runs at the normal priority, which is never a
+    // failure: the output is stamped ahead and holds on all but a crowded machine.
+    if (m_pThread->RaiseForTiming(kMidiThreadRealtimePriority) == kiv::TimingPriority::kNormal) {
+        int none = NOTICE_NONE;
+        g_lowPriorityNotice.compare_exchange_strong(none, NOTICE_PENDING, std::memory_order_relaxed);
+    }
     m_pMidiThread->SetThreadId(m_pThread->GetThreadId());
     ready.Wait(INFINITE);
 }
@@ -68,6 +78,12 @@ CSimplePlayer::~CSimplePlayer()
     }
     m_pThread = nullptr;
     m_pMidiThread.reset();
+}
+
+bool CSimplePlayer::TakeLowPriorityNotice()
+{
+    int pending = NOTICE_PENDING;
+    return g_lowPriorityNotice.compare_exchange_strong(pending, NOTICE_TAKEN, std::memory_order_relaxed);
 }
 
 DWORD CSimplePlayer::GetThreadId() const

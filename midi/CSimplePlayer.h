@@ -21,8 +21,9 @@ class CThreadMessage;
 
 class CSimplePlayer {
 public:
-    // Starts the MIDI thread (at the highest priority the system grants), binds it to the song
-    // and registers the listener (null: none); returns once the thread takes commands. Throws the
+    // Starts the MIDI thread (at the highest priority the system grants: real-time scheduling
+    // where the user may have it, else the best nice value allowed), binds it to the song and
+    // registers the listener (null: none); returns once the thread takes commands. Throws the
     // thread library's error code (unsigned long) when the thread cannot start. The song and the
     // clock must outlive the player.
     CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackClock& clock = CPlaybackClock::Steady());
@@ -73,6 +74,12 @@ public:
     static void SetQuitTimeout(DWORD milliseconds);
     // The MIDI threads given up on that have not ended yet (with their thread objects). Any thread.
     static int CountAbandonedThreads();
+
+    // Any thread: true once in the process, for the first player whose MIDI thread could be
+    // given neither real-time scheduling nor a raised nice value, so that the user hears why
+    // playback stumbles on a busy machine (the main frame shows it in its status bar); false
+    // before that and ever after.
+    static bool TakeLowPriorityNotice();
 
 private:
     // Posts the message to the MIDI thread, which then owns it; deletes it when posting fails.

@@ -25,6 +25,20 @@ class CLyricsTrack;
 class CMemoTrack;
 class CToneTrack;
 
+// How one signature of a batch goes into the beat map (CKivSong::EditTimeSignatures).
+enum ETimeSignatureEdit : int {
+    TSE_INSERT,            // the measure holding the tick takes the signature from there on
+    TSE_CHANGE,            // the signature that starts at the tick changes
+    TSE_REPLACE,           // the signature that starts at the tick goes first, then TSE_INSERT
+    TSE_CHANGE_OR_INSERT,  // TSE_CHANGE when a signature starts at the tick, else TSE_INSERT
+};
+
+struct STimeSignatureEdit {
+    ETimeSignatureEdit how;
+    int tick;
+    const CBeatEvent* beat;  // numerator and denominator; not kept
+};
+
 class CKivSong : public CSong {
 public:
     static constexpr COLORREF kDefaultNoteColor = 0x0000FF00;
@@ -163,6 +177,11 @@ public:
     // for a signature that is not positive.
     bool AddTimeSignature(int tick, const CBeatEvent& beat);
     bool ChangeTimeSignature(int tick, const CBeatEvent& beat);
+    // The edits in order, as one change: tried on a copy of the beat map and made only when the
+    // song fits in 999 measures afterwards (a step in between may not); then every part is
+    // fitted to the new measures. False, with nothing changed, when refused or when any
+    // signature is not positive or its tick lies outside the map.
+    bool EditTimeSignatures(const std::vector<STimeSignatureEdit>& edits);
 
     // Erases the track's events starting in [from, to]: MIDI tracks with their tie partners
     // unlinked, the tempo lane's changes and the master-volume lane's events at their ticks (the

@@ -188,31 +188,60 @@ bool CKivSong::AllPartsFit(const CBeatMap& map)
 
 bool CKivSong::AddTimeSignature(int tick, const CBeatEvent& beat)
 {
-    if (beat.GetNumerator() < 1 || beat.GetDenominator() < 1 || tick < 0
-        || tick >= g_nOpenEndTick)
-        return false;
-    CSongLock lock = Lock();
-    CBeatMap trial(*CBeatMap::GetGlobal());
-    CBeatTrack::InsertBeat(tick, beat, &trial);
-    if (!AllPartsFit(trial))
-        return false;
-    // Done again on the program's map rather than copied over, so its events keep their serials.
-    CBeatTrack::InsertBeat(tick, beat);
-    FitPartsToMeasures(nullptr);
-    return true;
+    return EditTimeSignatures({{TSE_INSERT, tick, &beat}});
 }
 
 bool CKivSong::ChangeTimeSignature(int tick, const CBeatEvent& beat)
 {
-    if (beat.GetNumerator() < 1 || beat.GetDenominator() < 1 || tick < 0
-        || tick >= g_nOpenEndTick)
-        return false;
+    return EditTimeSignatures({{TSE_CHANGE, tick, &beat}});
+}
+
+namespace {
+// One edit of a batch, on the map given.
+void ApplyTimeSignatureEdit(const STimeSignatureEdit& edit, CBeatMap& map)
+{
+    const bool startsThere = map.FindByStartTick(edit.tick) != map.end();
+    switch (edit.how) {
+    case TSE_REPLACE:
+        if (startsThere)
+            map.RemoveBeat(edit.tick, false, false);
+        map.InsertBeat(edit.tick, edit.beat->GetNumerator(), edit.beat->GetDenominator());
+        break;
+    case TSE_CHANGE_OR_INSERT:
+        if (startsThere) {
+            map.ChangeBeat(edit.tick, edit.beat->GetNumerator(), edit.beat->GetDenominator());
+            break;
+        }
+        map.InsertBeat(edit.tick, edit.beat->GetNumerator(), edit.beat->GetDenominator());
+        break;
+    case TSE_CHANGE:
+        map.ChangeBeat(edit.tick, edit.beat->GetNumerator(), edit.beat->GetDenominator());
+        break;
+    case TSE_INSERT:
+        map.InsertBeat(edit.tick, edit.beat->GetNumerator(), edit.beat->GetDenominator());
+        break;
+    }
+}
+}  // namespace
+
+bool CKivSong::EditTimeSignatures(const std::vector<STimeSignatureEdit>& edits)
+{
+    for (const STimeSignatureEdit& edit : edits) {
+        if (!edit.beat || edit.beat->GetNumerator() < 1 || edit.beat->GetDenominator() < 1
+            || edit.tick < 0 || edit.tick >= g_nOpenEndTick)
+            return false;
+    }
+    if (edits.empty())
+        return true;
     CSongLock lock = Lock();
     CBeatMap trial(*CBeatMap::GetGlobal());
-    CBeatTrack::ChangeBeat(tick, beat, &trial);
+    for (const STimeSignatureEdit& edit : edits)
+        ApplyTimeSignatureEdit(edit, trial);
     if (!AllPartsFit(trial))
         return false;
-    CBeatTrack::ChangeBeat(tick, beat);
+    // Done again on the program's map rather than copied over, so its events keep their serials.
+    for (const STimeSignatureEdit& edit : edits)
+        ApplyTimeSignatureEdit(edit, *CBeatMap::GetGlobal());
     FitPartsToMeasures(nullptr);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "CMidiEvent.h"
 
+#include <algorithm>
 #include <string>
 
 #include "CArchive.h"
@@ -52,6 +53,7 @@ CMidiEvent::CMidiEvent(const CMidiEvent& other)
       m_byVoice(other.m_byVoice),
       m_byStem(other.m_byStem),
       m_bTied(other.m_bTied),
+      m_byC(other.m_byC),
       m_nKind(other.m_nKind),
       m_nA(other.m_nA),
       m_nB(other.m_nB),
@@ -71,6 +73,7 @@ CMidiEvent& CMidiEvent::operator=(const CMidiEvent& other)
     m_byVoice = other.m_byVoice;
     m_byStem = other.m_byStem;
     m_bTied = other.m_bTied;
+    m_byC = other.m_byC;
     m_nKind = other.m_nKind;
     m_nA = other.m_nA;
     m_nB = other.m_nB;
@@ -91,14 +94,18 @@ CMidiEvent* CMidiEvent::CloneIfInRange(const CPos& from, const CPos& to) const
 
 CMidiEvent::Extras& CMidiEvent::MutableExtras()
 {
-    if (!m_pExtras)
+    if (!m_pExtras) {
         m_pExtras = std::make_unique<Extras>();
+        m_pExtras->c = m_byC;
+    }
     return *m_pExtras;
 }
 
 void CMidiEvent::SetC(int c)
 {
-    if (m_pExtras || c != 0)
+    if (!m_pExtras && c >= 0 && c <= 0xFF)
+        m_byC = BYTE(c);
+    else
         MutableExtras().c = c;
 }
 
@@ -187,10 +194,18 @@ void CMidiEvent::Load(CArchive& ar)
     std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
     ar >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
        >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
+    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset) || m_nKind < MEK_NONE
+        || m_nKind > MEK_REST)
+        ThrowFormatError();
     SetC(c);
     SetStartOffset(startOffset);
     SetLengthOffset(lengthOffset);
     SetThirdLink(thirdLink);
+    if (m_nKind == MEK_NOTE) {
+        m_nA = std::clamp(m_nA, 0, 127);
+        m_nB = std::clamp(m_nB, 0, 127);
+        SetLength(std::clamp(GetLength(), 0, kMaxNoteLength));
+    }
     // A length of 0 or less means no data, as the writer of such records meant; a positive one
     // must fit in what is left before anything is allocated.
     if (length > 0) {

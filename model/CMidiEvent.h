@@ -2,9 +2,11 @@
 // A MIDI message, a score rest or a meta event, with the notation fields the score keeps on it.
 //
 // Memory: a song holds hundreds of thousands of notes, so the fields that plain notes leave at
-// their defaults (the third data value, the third and fourth links, the play offsets, data bytes
-// and attributes) live in a block that is allocated only when one of them is set. The stored
-// record does not depend on this; it always carries every field.
+// their defaults (the third and fourth links, the play offsets, data bytes and attributes) live
+// in a block that is allocated only when one of them is set. The third data value, which every
+// imported note sets (its release velocity), is kept in a byte of the event while it fits one and
+// no block exists, in the block otherwise. The stored record does not depend on this; it always
+// carries every field.
 #include <memory>
 #include <vector>
 
@@ -37,6 +39,10 @@ const char* GetMetaEventName(int metaType);
 
 class CMidiEvent : public CMusicEvent {
 public:
+    // The longest note: more than 999 bars of four quarter notes, and short enough that playback
+    // may scale it by the track's length percentage (at most CMidiTrack::kMaxLenPercent) in int.
+    static constexpr int kMaxNoteLength = 1 << 21;
+
     CMidiEvent();
     // A channel event.
     CMidiEvent(int port, int channel, int tick, int kind, int a, int b, int c, int length);
@@ -58,7 +64,7 @@ public:
     void SetA(int a) { m_nA = a; }
     int GetB() const { return m_nB; }
     void SetB(int b) { m_nB = b; }
-    int GetC() const { return m_pExtras ? m_pExtras->c : 0; }
+    int GetC() const { return m_pExtras ? m_pExtras->c : m_byC; }
     void SetC(int c);
 
     BYTE GetEnh() const { return m_byEnh; }
@@ -107,6 +113,9 @@ public:
     bool IsNoteOffFor(const CMidiEvent& other) const;
 
     void Store(CArchive& ar) const override;
+    // A kind the program does not know and offsets outside the tick limit are a format error. A note takes its key and velocity into
+    // 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback compute
+    // past int, and nothing the editors make is changed.
     void Load(CArchive& ar) override;
 
 private:
@@ -125,6 +134,7 @@ private:
     BYTE m_byVoice = 0;
     BYTE m_byStem = 2;
     bool m_bTied = false;
+    BYTE m_byC = 0;  // c while no extras block exists
     int m_nKind = MEK_NONE;
     int m_nA = 0;
     int m_nB = 0;

@@ -1,5 +1,6 @@
 #include "CMidiPart.h"
 
+#include "CArchive.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 
@@ -18,9 +19,16 @@ CMusicEvent* CMidiPart::CreateEvent() const
 void CMidiPart::Load(CArchive& ar)
 {
     CPart::Load(ar);
+    // Parts are made from tick 0 on and never reach past the tick limit.
+    if (GetTick() < 0 || GetLength() < 0 || GetLength() > g_nOpenEndTick - GetTick())
+        ThrowFormatError();
     auto* track = dynamic_cast<CMidiTrack*>(GetOwner());
     if (!track)
         return;
+    const EEventType type = track->GetPartEventType();
+    for (const auto& entry : GetEvents())
+        if (entry.second->GetType() != type)
+            ThrowFormatError();
     for (const auto& entry : GetEvents()) {
         if (auto* midi = dynamic_cast<CMidiEvent*>(entry.second))
             midi->SetTrack(track, true);

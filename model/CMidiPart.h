@@ -12,7 +12,8 @@ public:
     CMusicEvent* CreateEvent() const override;
 
     // The part record; then every loaded MIDI event is bound to the owner track and takes its
-    // port and channel, whatever the file said.
+    // port and channel, whatever the file said. An event of a class the track does not hold
+    // (CMidiTrack::GetPartEventType), or a part outside the song's ticks, is a format error.
     void Load(CArchive& ar) override;
 
 private:

@@ -4,9 +4,9 @@
 
 #include "CArchive.h"
 #include "CDrumAssignBase.h"
+#include "CEventKindSet.h"
 #include "CMidiPart.h"
 #include "CPortTableLink.h"
-#include "EventUtils.h"
 #include "CXmlLexer.h"
 #include "CXmlWriter.h"
 
@@ -127,20 +127,17 @@ bool CMidiTrack::FindMatchingEvents(CEventList& out, const CEventList& patterns,
 {
     if (range.first > range.second)
         return false;
-    const CDrumAssignBase* drums = GetKind() == TK_DRUM ? m_pDrumAssign : nullptr;
+    const CEventKindSet kinds(patterns, GetKind() == TK_DRUM ? m_pDrumAssign : nullptr);
+    if (kinds.empty())
+        return false;
     bool added = false;
     for (const auto& entry : GetParts()) {
         const CEventList& events = entry.second->GetEvents();
         for (auto it = events.lower_bound(range.first), stop = events.upper_bound(range.second);
              it != stop; ++it) {
-            for (const auto& pattern : patterns) {
-                if (drums && drums->GetVoice(pattern.second) != drums->GetVoice(it->second))
-                    continue;
-                if (MatchesEventKind(it->second, pattern.second)) {
-                    out.Add(it->second);
-                    added = true;
-                    break;
-                }
+            if (kinds.Matches(it->second)) {
+                out.Add(it->second);
+                added = true;
             }
         }
     }
@@ -173,7 +170,12 @@ void CMidiTrack::Load(CArchive& ar)
     ar >> m_nNoteQuant >> m_nRestQuant >> m_nStaffMode >> m_nTabValue >> transposition
        >> m_nVelocity >> m_nDelay >> m_nLen >> m_nCompression >> m_nStaffOption >> mute >> solo
        >> m_bMidiThru;
-    m_nTransposition.store(transposition, std::memory_order_relaxed);
+    if (!IsTickDistance(m_nDelay))
+        ThrowFormatError();
+    SetTransposition(transposition);
+    m_nVelocity = std::clamp(m_nVelocity, -kMaxVelocityOffset, kMaxVelocityOffset);
+    m_nLen = std::clamp(m_nLen, 0, kMaxLenPercent);
+    m_nCompression = std::clamp(m_nCompression, 0, kMaxCompressionPercent);
     SetMute(mute);
     SetSolo(solo);
 }

@@ -23,6 +23,12 @@ class CDrumAssignBase;
 class CMidiTrack : public CMusicTrack, public CSoundSource {
 public:
     static constexpr int kMaxTransposition = 24;
+    // The widest the stored playback settings may be: percents of length and velocity, and a
+    // velocity offset past which every note plays at the same velocity anyway. Load takes a
+    // value outside into the range.
+    static constexpr int kMaxLenPercent = 1000;
+    static constexpr int kMaxCompressionPercent = 1000;
+    static constexpr int kMaxVelocityOffset = 127;
 
     CMidiTrack();
     explicit CMidiTrack(const CString& name);
@@ -84,6 +90,10 @@ public:
     int GetTabValue() const { return m_nTabValue; }
     void SetTabValue(int value) { m_nTabValue = value; }
 
+    // The class of event its parts hold: MIDI events (the master-volume lane: volume events). A
+    // stored part holding any other class is damaged (CMidiPart::Load).
+    virtual EEventType GetPartEventType() const { return EET_MIDI; }
+
     // Lent by the song to the drum track; never owned, never stored.
     CDrumAssignBase* GetDrumAssign() const { return m_pDrumAssign; }
     void SetDrumAssign(CDrumAssignBase* assign) { m_pDrumAssign = assign; }
@@ -113,7 +123,8 @@ public:
                             std::pair<int, int> range) const;
 
     // The music-track record, the staves, the settings, mute, solo and midiThru. Load keeps the
-    // stored midiThru; the song clears it when the document opens a file (CSong::Load).
+    // stored midiThru; the song clears it when the document opens a file (CSong::Load). A delay
+    // outside the tick limit is a format error; the other settings are taken into their ranges.
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
     // The "miditrack" element: the track element, both staves, the settings, mute, solo and

@@ -1,7 +1,7 @@
 #include "CPart.h"
 
 #include "CArchive.h"
-#include "EventUtils.h"
+#include "CEventKindSet.h"
 
 int CPart::s_nNextSerial = 0;
 
@@ -70,15 +70,15 @@ bool CPart::GetEventsIn(CEventList& out, std::pair<int, int> range) const
 bool CPart::GetMatchingIn(CEventList& out, const CEventList& patterns,
                           std::pair<int, int> range) const
 {
+    const CEventKindSet kinds(patterns);
+    if (kinds.empty())
+        return false;
     bool added = false;
     auto [it, stop] = Candidates(*m_pEvents, range);
     for (; it != stop; ++it) {
-        for (const auto& pattern : patterns) {
-            if (MatchesEventKind(it->second, pattern.second)) {
-                out.Add(it->second);
-                added = true;
-                break;
-            }
+        if (kinds.Matches(it->second)) {
+            out.Add(it->second);
+            added = true;
         }
     }
     return added;

@@ -25,7 +25,9 @@ void CPlayOrder::Build(const CSong& song)
 void CPlayOrder::Build(const CRepeatTrack& track, int songEnd)
 {
     m_entries.clear();
-    m_nSongEnd = songEnd;
+    // Ticks of a song lie below the open end; so does its end, which keeps the walk's arithmetic
+    // (one past the end, output counts) inside int.
+    m_nSongEnd = std::clamp(songEnd, 0, g_nOpenEndTick);
     m_nWalkTick = -1;
     const CEventList& marks = track.GetMarks();
     int repeatStart = -1;  // tick of the last repeat start met in list order
@@ -80,7 +82,7 @@ void CPlayOrder::Build(const CRepeatTrack& track, int songEnd)
             make = true;
             break;
         case RMT_FINE:
-            entry.target = songEnd;
+            entry.target = m_nSongEnd;
             entry.enabled = false;
             entry.serial = mark.GetSerial();
             make = true;

@@ -57,4 +57,6 @@ void CPos::Load(CArchive& ar)
     ar >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
     // The tick may have changed under a cache that was valid, so the loaded value starts stale.
     m_seconds.SetRawStale(seconds);
+    if (!IsTickDistance(m_nTick))
+        ThrowFormatError();
 }

@@ -17,6 +17,15 @@ constexpr int g_nOpenEndTick = 0x0CCCCCCC;
 // The beat map that measure arithmetic of positions goes through; set once at start-up.
 extern CBeatMap* g_pCurrentBeatMap;
 
+// Every tick a song holds, and every distance between two of its ticks (a length, an offset, a
+// delay), lies within the tick limit either way. A stored value outside it can only come from a
+// damaged record, and the loaders refuse it: within it, the sums that playback and export make of
+// a few such values stay far inside int.
+constexpr bool IsTickDistance(long long ticks)
+{
+    return ticks >= -g_nOpenEndTick && ticks <= g_nOpenEndTick;
+}
+
 // Threads: seconds and sample positions convert through g_tempoMap, so they follow its rules
 // (CTempoMap.h): the user-interface thread and, under the song lock, the scheduler. GetSeconds may
 // run on both at once for one position; changing the tick is an edit of the song.
@@ -37,6 +46,7 @@ public:
     virtual void SetSeconds(double seconds);
 
     void Store(CArchive& ar) const override;
+    // A tick outside the tick limit (IsTickDistance) is a format error.
     void Load(CArchive& ar) override;
 
 protected:

@@ -18,4 +18,6 @@ void CPosLength::Load(CArchive& ar)
 {
     CPos::Load(ar);
     ar >> m_nLength >> m_nLengthSamples >> m_dLengthSeconds;
+    if (!IsTickDistance(m_nLength))
+        ThrowFormatError();
 }

@@ -20,6 +20,7 @@ public:
     std::pair<int, int> GetTickRange() const;
 
     void Store(CArchive& ar) const override;
+    // A tick or length outside the tick limit (IsTickDistance) is a format error.
     void Load(CArchive& ar) override;
 
 protected:

@@ -1,5 +1,7 @@
 #include "CRepeatEvent.h"
 
+#include <algorithm>
+
 #include "CArchive.h"
 #include "CXmlLexer.h"
 #include "CXmlWriter.h"
@@ -14,6 +16,9 @@ void CRepeatEvent::Load(CArchive& ar)
 {
     CMidiEvent::Load(ar);
     ar >> m_nMarkType >> m_nNumber;
+    if (m_nMarkType < RMT_REPEAT_START || m_nMarkType > RMT_FINE)
+        ThrowFormatError();
+    m_nNumber = std::clamp(m_nNumber, 1, kMaxNumber);
 }
 
 bool CRepeatEvent::IsType(int type) const

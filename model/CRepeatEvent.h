@@ -37,6 +37,9 @@ public:
     // The marks that close a passage stand on the last tick of their measure, the others on the
     // first.
     bool IsBarEndType() const;
+    // The largest number the editors give: the repeat count of a repeat end goes up to it.
+    static constexpr int kMaxNumber = 7;
+
     // Repeat count of a repeat end or fine; pairing number 1-4 of dal segno/segno, to coda/coda.
     int GetNumber() const { return m_nNumber; }
     void SetNumber(int number) { m_nNumber = number; }
@@ -45,6 +48,7 @@ public:
     void SetMeasure(int measure) { m_nMeasure = measure; }
 
     void Store(CArchive& ar) const override;
+    // A mark type outside 1..12 is a format error; the number is taken into 1..kMaxNumber.
     void Load(CArchive& ar) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CBeatMap.h"
+#include "CException.h"
 #include "CRepeatEvent.h"
 
 namespace {
@@ -225,9 +226,22 @@ void CRepeatTrack::UpdateMeasure(CRepeatEvent& mark)
     mark.SetMeasure(measure);
 }
 
-void CRepeatTrack::ShiftMarks(int from, int to)
+bool CRepeatTrack::SnapToMeasure(CRepeatEvent& mark)
 {
     const CBeatMap* map = CBeatMap::GetGlobal();
+    int measure = 0, beat = 0, inBeat = 0;
+    map->TickToMBT(std::max(mark.GetTick(), 0), measure, beat, inBeat);
+    const int tick = mark.IsBarEndType() ? map->MeasureToTick(measure + 1, 0, 0) - 1
+                                         : map->MeasureToTick(measure, 0, 0);
+    mark.SetMeasure(measure);
+    if (tick == mark.GetTick())
+        return false;
+    mark.SetTick(tick);
+    return true;
+}
+
+void CRepeatTrack::ShiftMarks(int from, int to)
+{
     // Marks out of the track's list stay alive through this list's references.
     CEventList moved;
     if (!m_marks.empty()) {
@@ -249,16 +263,10 @@ void CRepeatTrack::ShiftMarks(int from, int to)
             ++it;
             continue;
         }
-        int measure = 0, beat = 0, inBeat = 0;
-        map->TickToMBT(mark->GetTick(), measure, beat, inBeat);
-        int tick = mark->IsBarEndType() ? map->MeasureToTick(measure + 1, 0, 0) - 1
-                                        : map->MeasureToTick(measure, 0, 0);
-        mark->SetMeasure(measure);
-        if (tick == mark->GetTick()) {
+        if (!SnapToMeasure(*mark)) {
             ++it;
             continue;
         }
-        mark->SetTick(tick);
         moved.Add(mark);
         it = m_marks.EraseAt(it);
     }
@@ -301,8 +309,18 @@ void CRepeatTrack::Store(CArchive& ar) const
 void CRepeatTrack::Load(CArchive& ar)
 {
     m_marks.Load(ar);
+    // Only marks, and no more of a type than the editors allow: a damaged list neither reaches
+    // the play order as another class nor makes its walk long. Refused, it leaves no marks.
+    int counts[RMT_FINE + 1] = {};
     for (const auto& entry : m_marks) {
-        if (CRepeatEvent* mark = AsMark(entry))
-            UpdateMeasure(*mark);
+        const CRepeatEvent* mark = AsMark(entry);
+        const int type = mark ? mark->GetMarkType() : 0;
+        if (entry.second->GetType() != EET_REPEAT || type < RMT_REPEAT_START || type > RMT_FINE
+            || ++counts[type] > (type == RMT_FINE ? 1 : kMaxMarksOfType)) {
+            m_marks.RemoveAll();
+            ThrowFormatError();
+        }
     }
+    for (const auto& entry : m_marks)
+        UpdateMeasure(*AsMark(entry));
 }

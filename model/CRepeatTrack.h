@@ -79,13 +79,18 @@ public:
     void ShiftMarks(int from, int to);
     // Gives the mark the measure of its tick on the beat map (ticks before 0 count as 0).
     static void UpdateMeasure(CRepeatEvent& mark);
+    // Moves the mark to the first tick of the measure that holds it, or to the measure's last
+    // tick for a bar-end type, and gives it that measure (ticks before 0 count as 0). True when
+    // its tick changed; a mark in a list must then be filed again.
+    static bool SnapToMeasure(CRepeatEvent& mark);
 
     // As on a music track: the (selected) marks whose tick lies in the range, added under their
     // ticks.
     bool HasSelectedIn(std::pair<int, int> range) const;
     bool CollectSelectedIn(CEventList& out, std::pair<int, int> range) const;
 
-    // Only the mark list. Load then gives every mark the measure of its tick.
+    // Only the mark list. Load then gives every mark the measure of its tick; an event of another
+    // class, or more marks of a type than IsTypeFull allows, is a format error.
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
 

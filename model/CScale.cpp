@@ -13,17 +13,18 @@ constexpr int kFlatGlyph = 34;
 constexpr int kNaturalGlyph = 42;
 
 // Staff positions of the accidentals in order, in half staff spaces downward, per clef code.
-// Codes 3 and 10 have rows of their own (3 shares the treble rows), not those of 4 and 11.
+// The bass clef (3) and the alto clef (10) take the rows of 4 and 11, which place F sharp on the
+// bass staff's fourth line and in the alto staff's top space.
 constexpr int kSharpRows[CScale::kClefCodes][CScale::kMaxAccidentals] = {
-    {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4},
+    {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4}, {0, 3, -1, 2, 5, 1, 4}, {2, 5, 1, 4, 7, 3, 6},
     {2, 5, 1, 4, 7, 3, 6},  {2, 5, 1, 4, 7, 3, 6},  {2, 5, 1, 4, 7, 3, 6},  {4, 0, 3, -1, 2, 5, 1},
-    {7, 3, 6, 2, 5, 1, 4},  {5, 8, 4, 7, 3, 6, 2},  {3, 6, 2, 5, 1, 4, 7},  {1, 4, 0, 3, 6, 2, 5},
+    {7, 3, 6, 2, 5, 1, 4},  {5, 8, 4, 7, 3, 6, 2},  {1, 4, 0, 3, 6, 2, 5},  {1, 4, 0, 3, 6, 2, 5},
     {6, 2, 5, 1, 4, 0, 3},  {0, 3, -1, 2, 5, 1, 4},
 };
 constexpr int kFlatRows[CScale::kClefCodes][CScale::kMaxAccidentals] = {
-    {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},
+    {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},  {4, 1, 5, 2, 6, 3, 7},  {6, 3, 7, 4, 8, 5, 9},
     {6, 3, 7, 4, 8, 5, 9},  {6, 3, 7, 4, 8, 5, 9},  {6, 3, 7, 4, 8, 5, 9},  {1, 5, 2, 6, 3, 7, 4},
-    {4, 1, 5, 2, 6, 3, 7},  {2, -1, 3, 0, 4, 1, 5}, {7, 4, 1, 5, 2, 6, 3},  {5, 2, 6, 3, 7, 4, 8},
+    {4, 1, 5, 2, 6, 3, 7},  {2, -1, 3, 0, 4, 1, 5}, {5, 2, 6, 3, 7, 4, 8},  {5, 2, 6, 3, 7, 4, 8},
     {3, 0, 4, 1, 5, 2, 6},  {4, 1, 5, 2, 6, 3, 7},
 };
 }  // namespace

@@ -105,10 +105,11 @@ bool HasPreviousPartner(const CEventList& list, CEventList::const_iterator pos,
 }
 
 // The sounding length of the chain that starts at the note: its length and that of every
-// partner reached through the next links, each starting no later than the chain so far ends.
+// partner reached through the next links, each starting no later than the chain so far ends. At
+// most as long as one note may be, so that playback can scale it (CMidiEvent::kMaxNoteLength).
 int ChainLength(const CEventList& list, CEventList::const_iterator pos, const CMidiEvent& head)
 {
-    int length = head.GetLength();
+    int length = std::min(head.GetLength(), CMidiEvent::kMaxNoteLength);
     const CMidiEvent* current = &head;
     int chainEnd = head.GetTick() + head.GetLength();
     for (auto it = std::next(pos); it != list.end() && it->first <= chainEnd; ++it) {
@@ -119,7 +120,8 @@ int ChainLength(const CEventList& list, CEventList::const_iterator pos, const CM
             continue;
         if (!IsTiedNote(partner) || partner->GetTieFrom() != current->GetSerial())
             break;
-        length += partner->GetLength();
+        length = std::min(length + std::min(partner->GetLength(), CMidiEvent::kMaxNoteLength),
+                          CMidiEvent::kMaxNoteLength);
         current = partner;
         chainEnd = partner->GetTick() + partner->GetLength();
     }
@@ -349,6 +351,7 @@ void CSong::ClearMixerEvents()
 
 void CSong::RaiseSongEnd(int end)
 {
+    end = std::min(end, g_nOpenEndTick);
     if (end > GetSongEnd())
         m_nSongEnd.store(end, std::memory_order_relaxed);
 }
@@ -382,7 +385,7 @@ bool CSong::UpdateEnd(bool fromBeatMap)
     const CEventList& marks = m_pRepeatTrack->GetMarks();
     if (!marks.empty())
         end = std::max(end, marks.GetTickRange().second + 1);
-    m_nSongEnd.store(SnapUpToMeasure(end), std::memory_order_relaxed);
+    m_nSongEnd.store(std::min(SnapUpToMeasure(end), g_nOpenEndTick), std::memory_order_relaxed);
     return GetSongEnd() != oldEnd;
 }
 
@@ -539,18 +542,21 @@ void CSong::SnapRepeatMarks()
     CEventList& marks = m_pRepeatTrack->GetMarks();
     // The moved marks, each held by this list while it is out of the track's list.
     CEventList moved;
+    // Every mark goes back to its measure's edge: one whose measure kept its number but not its
+    // ticks may still lie inside it, off the bar line.
     for (auto it = marks.begin(); it != marks.end();) {
         auto* mark = dynamic_cast<CRepeatEvent*>(it->second);
-        int measure = 0, beat = 0, inBeat = 0;
-        if (mark && mark->GetMeasure() >= 0)
-            map->TickToMBT(std::max(mark->GetTick(), 0), measure, beat, inBeat);
-        if (!mark || mark->GetMeasure() < 0 || measure == mark->GetMeasure()) {
+        if (!mark || mark->GetMeasure() < 0) {
             ++it;
             continue;
         }
         int tick = mark->IsBarEndType()
             ? map->MeasureToTick(mark->GetMeasure() + 1, 0, 0) - 1
             : map->MeasureToTick(mark->GetMeasure(), 0, 0);
+        if (tick == mark->GetTick()) {
+            ++it;
+            continue;
+        }
         mark->SetTick(tick);
         moved.Add(mark);
         it = marks.EraseAt(it);
@@ -728,6 +734,8 @@ void CSong::Load(CArchive& ar, bool openingFile)
        >> m_bOptionFlags[1] >> m_bOptionFlags[2] >> recording >> soloActive >> metronome
        >> m_bOptionFlags[3] >> m_nResetKind >> m_nOptionValues[0] >> m_nOptionValues[1]
        >> m_nOptionValues[2] >> songEnd >> m_strFourthText;
+    if (songEnd < 0 || songEnd > g_nOpenEndTick)
+        ThrowFormatError();
     SetLoop(loop);
     m_bRecording.store(recording, std::memory_order_relaxed);
     m_bSoloActive.store(soloActive, std::memory_order_relaxed);
@@ -758,6 +766,10 @@ void CSong::Load(CArchive& ar, bool openingFile)
     m_pRepeatTrack->Load(ar);
     m_pDynamicsTrack->Load(ar);
     m_pVolumeTrack->Load(ar);
+    // A damaged file may store an end short of its parts and marks: the end then covers them, as
+    // the edits that made them would have left it. A longer stored end stays as it is.
+    CSong::UpdateEnd(false);
+    RaiseSongEnd(songEnd);
     if (openingFile) {
         for (CTrack* track : m_tracks) {
             if (auto* midi = dynamic_cast<CMidiTrack*>(track))
@@ -787,11 +799,17 @@ int CSong::VoiceOf(const CPart& part, const CMusicEvent* event) const
 
 bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
 {
-    if (!event || !part || !part->GetOwner())
+    if (!event || !part || !dynamic_cast<CMidiTrack*>(part->GetOwner()))
         return false;
     CSongLock lock = Lock();
-    auto* track = dynamic_cast<CMidiTrack*>(part->GetOwner());
-    CEventList& list = part->GetEvents();
+    return PlaceInPart(event, *part, nullptr);
+}
+
+bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
+                        const std::unordered_set<const CMusicEvent*>* group)
+{
+    auto* track = static_cast<CMidiTrack*>(part.GetOwner());
+    CEventList& list = part.GetEvents();
     // The events pushed back, held here while they are out of the part.
     CEventList block;
     if (!list.empty()) {
@@ -802,7 +820,8 @@ bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
             const CMusicEvent* other = it->second;
             int start = other->GetTick();
             bool overlaps = start <= e && EndOf(*other) - 1 >= s;
-            if (other != event && overlaps && MatchesEventKind(other, event)) {
+            bool mayMove = other != event && !(group && group->count(other) != 0);
+            if (mayMove && overlaps && MatchesEventKind(other, event)) {
                 e += other->GetLength();
                 block.Insert(it->second, it->first);
                 it = list.EraseAt(it);
@@ -823,7 +842,7 @@ bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
         list.Add(entry.second);
         end = std::max(end, EndOf(*entry.second));
     }
-    CoverUpTo(part, end);
+    CoverUpTo(&part, end);
     return true;
 }
 
@@ -833,6 +852,67 @@ bool CSong::PlaceEvents(const CEventList& events, CPart* part)
         auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
         if (midi && !PlaceEvent(midi, part))
             return false;
+    }
+    return true;
+}
+
+bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick)
+{
+    if (!dynamic_cast<CMidiTrack*>(track))
+        return false;
+    CSongLock lock = Lock();
+    std::unordered_set<const CMusicEvent*> group;
+    for (const auto& entry : events) {
+        if (dynamic_cast<CMidiEvent*>(entry.second))
+            group.insert(entry.second);
+    }
+    if (group.empty())
+        return true;
+    // What a refusal puts back: the track's parts with their ranges (PreparePart may grow one),
+    // the entries of the part that takes the events in their order with each event's tick, and
+    // the song end. A part PreparePart makes is empty, and the group never pushes itself, so
+    // placing into it is never refused.
+    std::vector<std::pair<CPart*, std::pair<int, int>>> ranges;
+    for (const auto& entry : track->GetParts())
+        ranges.push_back({entry.second.get(), {entry.second->GetTick(), entry.second->GetLength()}});
+    const int songEnd = GetSongEnd();
+    CPart* part = PreparePart(track, tick);
+    if (!part)
+        return false;
+    CEventList& list = part->GetEvents();
+    const std::vector<CEventList::value_type> order(list.begin(), list.end());
+    std::vector<int> ticks;
+    ticks.reserve(order.size());
+    for (const auto& entry : order)
+        ticks.push_back(entry.second->GetTick());
+
+    std::vector<CMusicEvent*> placed;
+    placed.reserve(group.size());
+    for (const auto& entry : events) {
+        auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
+        if (!midi)
+            continue;
+        if (PlaceInPart(midi, *part, &group)) {
+            placed.push_back(midi);
+            continue;
+        }
+        // Group members never move, so each is found under its own tick.
+        for (CMusicEvent* event : placed) {
+            auto [it, stop] = list.equal_range(event->GetTick());
+            while (it != stop && it->second != event)
+                ++it;
+            if (it != stop)
+                list.EraseAt(it);
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i].second->SetTick(ticks[i]);
+        list.Reorder(order);
+        for (const auto& [held, range] : ranges) {
+            held->SetTick(range.first);
+            held->SetLength(range.second);
+        }
+        m_nSongEnd.store(songEnd, std::memory_order_relaxed);
+        return false;
     }
     return true;
 }

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -172,7 +173,8 @@ public:
     void ClearMixerEvents();
     std::pair<int, int> GetMixerRange() const { return {m_nMixerStart, m_nMixerEnd}; }
 
-    // The first tick after the song, a measure boundary. Any thread.
+    // The first tick after the song, a measure boundary; never past the tick limit (where a song
+    // of huge measures would put it, the limit itself). Any thread.
     int GetSongEnd() const { return m_nSongEnd.load(std::memory_order_relaxed); }
     int GetEndTick() const override { return GetSongEnd(); }
     // Recomputes the song end from the parts of the ordinary tracks and the repeat marks, at
@@ -200,8 +202,9 @@ public:
     virtual bool CollectTrackRange(CMusicTrack* track, int from, int to, CEventList& out);
     // The event of an ordinary MIDI track at or just before the tick, for the event list editor.
     CMidiEvent* FindTrackEvent(int trackId, int tick) const;
-    // After a time-signature change: every repeat mark whose measure moved in ticks goes back to
-    // the start of its measure, or to its last tick for the marks that close a passage.
+    // After a time-signature change: every repeat mark goes back to the start of the measure it
+    // keeps, or to its last tick for the marks that close a passage, wherever that measure now
+    // lies in ticks.
     virtual void SnapRepeatMarks();
 
     // The scheduler's play order (CPlayOrder.h); the export builds its own table. BuildPlayOrder
@@ -236,11 +239,17 @@ public:
     // The note-edit strategies: files the event in the part. The part's MIDI events that overlap
     // it and match its kind (MatchesEventKind), with every such event overlapping those in turn,
     // move as a block to start where the event ends. False, with the part unchanged, when the
-    // block would end after measure index 998 or the part has no track. The part grows to cover
+    // block would end after measure index 998 or the part has no MIDI track. The part grows to cover
     // what it holds; the song end follows.
     bool PlaceEvent(CMidiEvent* event, CPart* part);
     // PlaceEvent for every MIDI event of the list; false at the first refusal.
     bool PlaceEvents(const CEventList& events, CPart* part);
+    // Files the list's MIDI events at their ticks as one group in the track's part that takes the
+    // tick (PreparePart): none of them moves another (a chord stays a chord), and each pushes back
+    // the part's other events as PlaceEvent does. All or nothing: false, with the track's parts,
+    // their events and the song end as they were, when there is no such part (a track that is not
+    // a MIDI track, measure 999 or later) or a pushed block would end after measure index 998.
+    bool PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick);
 
     // Takes the event out of the part. Its tie partners always lose their links to it, so that no
     // note stays tied to a note that is gone; with unlinkTies the partners before and after it are
@@ -300,7 +309,10 @@ public:
     // Loads into this song: the special tracks load into themselves; the ordinary tracks are
     // created (ids from 0) when the list is empty, else the stored tracks load into the existing
     // ones, whose number must match. Every track keeps its stored MIDI thru: undo and redo load
-    // the song through here and must give back what was there.
+    // the song through here and must give back what was there. The stored song end must lie in
+    // the tick limit, and is raised when it falls short of the parts and repeat marks. What the
+    // records below refuse (ticks, lengths and offsets past the tick limit, events of a class
+    // their track does not hold) is the format error of a damaged file.
     void Load(CArchive& ar) override { Load(ar, false); }
     // With openingFile (the document opens a song file) every MIDI track then starts with MIDI
     // thru off.
@@ -323,6 +335,9 @@ private:
     // The drum voice of an event on a drum track with an assignment; 0 (one voice) elsewhere.
     int VoiceOf(const CPart& part, const CMusicEvent* event) const;
     void ShiftBack(int from, int amount, CPart* part, const int* voice);
+    // PlaceEvent into a part of a MIDI track; members of the group are never pushed.
+    bool PlaceInPart(CMidiEvent* event, CPart& part,
+                     const std::unordered_set<const CMusicEvent*>* group);
     // Unties the note from its partners (and ties them to each other with retie).
     void UnlinkPartners(const CMidiEvent& note, CPart& part, bool retie);
     // Takes out the note or rest and moves its measure's later notes back (RemoveEvent's shift

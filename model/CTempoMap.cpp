@@ -173,21 +173,35 @@ void CTempoMap::Reset()
 
 void CTempoMap::SetTempo(int tick, int tempo)
 {
+    if (SetTempoEntry(tick, tempo))
+        Changed();
+}
+
+void CTempoMap::SetTempos(const std::vector<std::pair<int, int>>& changes)
+{
+    bool changed = false;
+    for (const auto& [tick, tempo] : changes)
+        changed = SetTempoEntry(tick, tempo) || changed;
+    if (changed)
+        Changed();
+}
+
+bool CTempoMap::SetTempoEntry(int tick, int tempo)
+{
     if (tempo <= 0 || !InRange(tick))
-        return;
+        return false;
     if (!m_bHasEvents) {
         m_nDefaultTempo = tempo;
-        Changed();
-        return;
+        return true;
     }
     if (empty()) {
         CTempoEvent* event = new CTempoEvent(tempo, tick);
         event->AddRef();
         emplace(g_nOpenEndTick, event);
-        Changed();
-        return;
+        return true;
     }
     PutTempo(tick, tempo, false);
+    return true;
 }
 
 void CTempoMap::SplitAt(int tick, int tempo)
@@ -195,6 +209,7 @@ void CTempoMap::SplitAt(int tick, int tempo)
     if (tempo <= 0 || !InRange(tick) || empty())
         return;
     PutTempo(tick, tempo, true);
+    Changed();
 }
 
 void CTempoMap::PutTempo(int tick, int tempo, bool deselect)
@@ -219,7 +234,6 @@ void CTempoMap::PutTempo(int tick, int tempo, bool deselect)
         section->SetTick(tick);
         section->SetSelected(false);
     }
-    Changed();
 }
 
 bool CTempoMap::RemoveNode(const_iterator entry)

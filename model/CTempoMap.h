@@ -20,6 +20,7 @@
 // time. The scheduler's private map belongs to the thread that uses it.
 #include <atomic>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "CStreamable.h"
@@ -86,6 +87,9 @@ public:
     // Sets the tempo from the tick on: replaces the tempo of a section that starts there, else
     // starts a new section there.
     void SetTempo(int tick, int tempo);
+    // SetTempo for each (tick, tempo) in turn, with the section times recomputed and the counter
+    // advanced once at the end: what a reader of many tempo changes uses.
+    void SetTempos(const std::vector<std::pair<int, int>>& changes);
     // As SetTempo, where a new section's event is the one that ended the split section (the
     // earlier part gets a clone) and is deselected.
     void SplitAt(int tick, int tempo);
@@ -128,7 +132,9 @@ private:
     void UpdateTimes();
     // UpdateTimes and a new counter value.
     void Changed();
-    // The shared body of SetTempo and SplitAt.
+    // SetTempo without recomputing the times; true when the map changed.
+    bool SetTempoEntry(int tick, int tempo);
+    // The shared body of SetTempo and SplitAt; the caller recomputes the times.
     void PutTempo(int tick, int tempo, bool deselect);
 
     std::atomic<int> m_nChangeCounter{1};

@@ -16,6 +16,7 @@ public:
 
     CVolumeTrack* CreateEmpty() const override { return new CVolumeTrack; }
     CVolumeTrack* Clone() const override { return new CVolumeTrack(*this); }
+    EEventType GetPartEventType() const override { return EET_VOLUME; }
 
     // Moves a volume event to the tick and files it (one reference) in the part the song
     // prepares there, bound to this track. False, with the event left to the caller, for any

@@ -396,43 +396,37 @@ bool IsGroupable(const CTrack* track, bool stringsToo)
     int kind = track->GetKind();
     return kind == TK_MIDI || kind == TK_DRUM || (stringsToo && kind == TK_TAB_STRING);
 }
+
+// The entries a group starting at the track would take: its own display entry and those after
+// it, the lyrics lane not counted, six at most (fewer when the order ends first); null for an id
+// without a track. Empty for a track not in the display order.
+std::vector<CTrack*> GroupEntries(CKivSong& song, const CMidiTrack* track)
+{
+    std::vector<CTrack*> entries;
+    const int index = track ? song.GetDisplayIndex(track->GetId()) : -1;
+    if (index < 0)
+        return entries;
+    const std::vector<int>& order = song.GetDisplayOrder();
+    for (size_t i = size_t(index); i < order.size() && entries.size() < size_t(CKivSong::kMaxTabStrings); ++i)
+        if (order[i] != STI_LYRICS)
+            entries.push_back(song.FindTrack(order[i]));
+    return entries;
+}
 }  // namespace
 
 bool CanGroupTracks(CKivSong& song, const CMidiTrack* track)
 {
-    if (!track)
-        return false;
-    const std::vector<int>& order = song.GetDisplayOrder();
-    int index = song.GetDisplayIndex(track->GetId());
-    // Six more entries must follow the track's own (the lyrics lane counted), so a group never
-    // starts at the sixth entry from the end.
-    if (index < 0 || order.size() - size_t(index) - 1 < size_t(CKivSong::kMaxTabStrings))
-        return false;
-    int counted = 0;
-    for (size_t i = size_t(index); i < order.size() && counted < CKivSong::kMaxTabStrings; ++i) {
-        if (order[i] == STI_LYRICS)
-            continue;
-        if (!IsGroupable(song.FindTrack(order[i]), false))
-            return false;
-        ++counted;
-    }
-    return counted == CKivSong::kMaxTabStrings;
+    const std::vector<CTrack*> entries = GroupEntries(song, track);
+    return entries.size() == size_t(CKivSong::kMaxTabStrings)
+        && std::all_of(entries.begin(), entries.end(), [](const CTrack* t) { return IsGroupable(t, false); });
 }
 
 bool MakeTrackGroup(CKivSong& song, CMidiTrack* track, bool select)
 {
     ClearTrackGroup(song, nullptr, select);
-    const std::vector<int>& order = song.GetDisplayOrder();
-    int index = track ? song.GetDisplayIndex(track->GetId()) : -1;
-    int made = 0;
-    for (size_t i = size_t(std::max(index, 0)); index >= 0 && i < order.size()
-         && made < CKivSong::kMaxTabStrings; ++i) {
-        auto* midi = dynamic_cast<CMidiTrack*>(song.FindTrack(order[i]));
-        if (!midi || order[i] == STI_LYRICS || !IsGroupable(midi, true))
-            continue;
-        midi->SetKind(TK_TAB_STRING);
-        ++made;
-    }
+    for (CTrack* entry : GroupEntries(song, track))
+        if (auto* midi = dynamic_cast<CMidiTrack*>(entry); midi && IsGroupable(midi, true))
+            midi->SetKind(TK_TAB_STRING);
     CMidiTrack* tab = song.GetTabTrack();
     tab->SetTabValue(song.GetTabPosition());
     tab->ModifyClef(0).SetCode(0);

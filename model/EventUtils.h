@@ -88,12 +88,12 @@ bool MoveEventsIfFits(CEventList& list, int tick);
 CEventList::const_iterator InsertEventOrdered(CEventList& list, CMidiEvent* event);
 
 // ---- The guitar TAB group ----
-// True when the track's display entry and the next entries (the lyrics lane not counted) are six
-// tracks of kind 0 or 1 other than the drum track (id 9), and at least six entries follow the
-// track's own.
+// True when the track's display entry and the entries after it (the lyrics lane not counted)
+// give six tracks of kind 0 or 1 other than the drum track (id 9), the track itself counted: the
+// last six tracks of the display order can form a group.
 bool CanGroupTracks(CKivSong& song, const CMidiTrack* track);
-// Makes the six tracks of kind 0-2 from the track's display entry on the TAB string tracks and
-// switches the TAB staff on; the caller checks CanGroupTracks first. True.
+// Makes the six entries that CanGroupTracks counts the TAB string tracks and switches the TAB
+// staff on; the caller checks CanGroupTracks first. True.
 bool MakeTrackGroup(CKivSong& song, CMidiTrack* track, bool select);
 // Gives kind 0 back to the TAB string tracks (with a track: that one and every string track after
 // it in display order) and switches the TAB staff off. With select, when none of them was

@@ -29,7 +29,8 @@ enum : UINT {
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
     IDS_NO_OUTPUT_PORT = 410,        // start-up warning: no output port configured
     IDS_TONE_FILES_FAILED = 411,
-    IDS_PORT_BINDING_INVALID = 413,  // start-up warning: an output or a track's port has no device
+    IDS_NO_MIDI_OUTPUT = 413,        // no output port usable, or a track bound to one without a device
+    IDS_GAME_LOOP_PRODUCTS = 415,    // the loop-point setting serves two products only
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
     IDS_PLAYER_TOOLBAR = 33063,
@@ -57,8 +58,24 @@ enum : UINT {
     IDS_FILE_ACCESS_WRITE = 61707,
 };
 
+// Menus.
+enum : UINT {
+    IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog
+};
+
+// Icons (their numbers are apart from those of bitmaps).
+enum : UINT {
+    IDI_NOTE_EIGHTH = 796,
+    IDI_NOTE_32ND = 797,
+    IDI_NOTE_16TH = 799,
+    IDI_LYRIC_LINES_1 = 814,  // to IDI_LYRIC_LINES_1 + 3: one to four lyric lines
+    IDI_TAB_FIRST_STRING_UP = 818,
+    IDI_TAB_FIRST_STRING_DOWN = 819,
+};
+
 // Commands.
 enum : UINT {
+    ID_TRACK_OUT_1 = 32904,  // to ID_TRACK_OUT_1 + 15: channel 1 to 16
     ID_MIDI_PORT_SETTINGS = 32772,
     ID_DRUM_SET_ASSIGN = 32785,
     ID_EDIT_ARROW = 32790,           // the five edit tools: arrow, pencil, eraser, bar unit, track unit

@@ -28,7 +28,8 @@ constexpr SStringEntry kStrings[] = {
     {408, "小节数超过了 999。无法进行此项操作。"},
     {410, "尚未设置 MIDI 输出端口。\n请在“设置/详细设置/MIDI 端口设置”中选择输出端口。"},
     {411, "因为无法载入音色数据而导致应用程序无法启动。\n请确认 Tone 文件夹及其数据是否存在、\n或重新安装程序。"},
-    {413, "部分 MIDI 输出端口无法使用，有的音轨将不会发声。\n请在“设置/详细设置/MIDI 端口设置”中确认端口的设置。"},
+    {413, "未设置 MIDI 输出端口。"},
+    {415, "本设置是仅对 “Questoria A”和“Questoria B”有效的特殊设置\n其它软件将无法支持此功能。\n"},
     {416, "%1 不是有效的文件。"},
     {417, "还有未被保存的数据。要保存吗?"},
     {33063, "播放器"},
@@ -50,6 +51,9 @@ constexpr SStringEntry kStrings[] = {
     {61696, "无效的文件名。"},
     {61697, "打开文档失败。"},
     {61698, "保存文档失败。"},
+    // The prompts of a dialog's data exchange.
+    {61712, "请输入一个整数。"},
+    {61714, "请输入一个介于 %1 和 %2 之间的整数。"},
     {61704, "找不到 %1。请确认路径和文件名是否正确。"},
     {61705, "磁盘空间不足，无法写入 %1。"},
     {61706, "无法读取 %1：没有访问权限。"},
@@ -130,6 +134,7 @@ void RegisterKivResources()
     RegisterStrings(kStrings);
     RegisterKivMenus();
     RegisterKivToolBars();
+    RegisterDialogResources();
 }
 
 }  // namespace kiv

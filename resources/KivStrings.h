@@ -4,5 +4,7 @@ namespace kiv {
 
 // Registers the string table (and, as they come, menus, accelerators and toolbars).
 void RegisterKivResources();
+// The menus and icons of the dialogs (KivDialogResources.cpp).
+void RegisterDialogResources();
 
 }  // namespace kiv

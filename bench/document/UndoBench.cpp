@@ -4,11 +4,10 @@
 //   scope=track do_ms=<t> undo_ms=<t> redo_ms=<t>
 //   scope=song do_ms=<t> undo_ms=<t> redo_ms=<t>
 // The snapshots go to the private undo directory as in the program ($XDG_RUNTIME_DIR or /tmp).
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CMidiEvent.h"
@@ -24,24 +23,6 @@ constexpr int kTracks = 16;
 constexpr int kNotes = 200000;
 constexpr int kStep = 120;
 constexpr int kRuns = 7;
-
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-CMidiTrack& TrackAt(CKivSong& song, int index)
-{
-    return static_cast<CMidiTrack&>(*GetTrackAt(song.GetTracks(), index));
-}
 
 // The new document's sixteen tracks, each filled with back-to-back notes in its one part.
 void FillSong(CKivSong& song)
@@ -75,7 +56,7 @@ void Measure(CKivDoc& doc, const char* scope, bool songScope)
     for (int run = 0; run < kRuns; ++run) {
         CMidiTrack& track = TrackAt(song, 5);
         CMusicEvent* note = MiddleNote(song, 5);
-        auto start = Clock::now();
+        auto start = BenchClock::now();
         {
             std::unique_ptr<CStUndoRegister> reg;
             if (songScope)
@@ -85,10 +66,10 @@ void Measure(CKivDoc& doc, const char* scope, bool songScope)
             song.RefileEvent(note, &track, note->GetTick() + kStep / 2);
         }
         doMs.push_back(Milliseconds(start));
-        start = Clock::now();
+        start = BenchClock::now();
         doc.OnEditUndo();
         undoMs.push_back(Milliseconds(start));
-        start = Clock::now();
+        start = BenchClock::now();
         doc.OnEditRedo();
         redoMs.push_back(Milliseconds(start));
         doc.OnEditUndo();

@@ -4,6 +4,7 @@
 // where n counts the events of the imported song's tracks (export_ms 0 without an output path).
 // A second line on stderr gives the memory: the song's own size (the resident size it added),
 // the peak resident size during the import above the size before it, and the process's peak.
+// bench/smf/make-bench-files writes the files it is measured on (many tempo changes, many notes).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

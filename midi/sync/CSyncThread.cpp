@@ -26,3 +26,8 @@ BOOL CSyncThread::SetPriority(int priority)
 {
     return GetHandle()->SetPriority(priority) ? TRUE : FALSE;
 }
+
+kiv::TimingPriority CSyncThread::RaiseForTiming(int realtimePriority)
+{
+    return GetHandle()->RaiseForTiming(realtimePriority);
+}

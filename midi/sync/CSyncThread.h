@@ -18,6 +18,9 @@ public:
     BOOL GetExitCode(DWORD& exitCode) const;
     // THREAD_PRIORITY_*; FALSE when the system refuses.
     BOOL SetPriority(int priority);
+    // Real-time scheduling where the user may have it, else the best nice value allowed
+    // (kiv::Thread::RaiseForTiming); answers what the thread got.
+    kiv::TimingPriority RaiseForTiming(int realtimePriority);
     DWORD GetThreadId() const { return m_nThreadId; }
 
 private:

@@ -3,8 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +44,34 @@ void SyncDirectory(const CString& directory)
     ::fsync(fd);
     ::close(fd);
 }
+
+// A write past the file-size limit raises SIGXFSZ, whose default ends the program. Held off in
+// this thread while the file is written, the write fails with EFBIG instead, which is reported
+// like a full disk, and the signal it left pending is taken back before the mask returns.
+class CFileSizeSignalHold {
+public:
+    CFileSizeSignalHold()
+    {
+        sigemptyset(&m_signal);
+        sigaddset(&m_signal, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &m_signal, &m_old);
+    }
+    ~CFileSizeSignalHold()
+    {
+        sigset_t pending;
+        if (!sigismember(&m_old, SIGXFSZ) && sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ)) {
+            const timespec now{};
+            sigtimedwait(&m_signal, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    CFileSizeSignalHold(const CFileSizeSignalHold&) = delete;
+    CFileSizeSignalHold& operator=(const CFileSizeSignalHold&) = delete;
+
+private:
+    sigset_t m_signal;
+    sigset_t m_old;
+};
 
 }  // namespace
 
@@ -93,12 +124,19 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
     return TRUE;
 }
 
+void CAtomicFile::Write(const void* buffer, UINT count)
+{
+    CFileSizeSignalHold hold;
+    CFile::Write(buffer, count);
+}
+
 void CAtomicFile::Commit()
 {
     if (!m_file)
         throw CFileException(CFileException::genericException, m_target);
     std::FILE* file = m_file;
     m_file = nullptr;
+    CFileSizeSignalHold hold;
     int err = 0;
     if (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0)
         err = errno;

@@ -6,6 +6,9 @@
 // committed is removed when the object goes (or on Abort), leaving the target as it was: a full
 // disk, a file-size limit or a crash never costs the user the file they had.
 //
+// A write past the process's file-size limit fails like a write to a full disk rather than end the
+// program with the limit's signal.
+//
 // The new file gets the mode of the target it replaces, or the usual mode of a new file (0666
 // less the umask) when there is none. A target that is a symbolic link is written through: the
 // file it names is replaced, the link stays.
@@ -21,6 +24,7 @@ public:
     // new and write-only). FALSE, with the cause in *error, when it cannot be made.
     BOOL Open(const char* target, UINT flags = modeCreate | modeWrite,
               CFileException* error = nullptr) override;
+    void Write(const void* buffer, UINT count) override;
     // Flushes, syncs and closes the new file, then renames it over the target. Throws
     // CFileException (naming the target) on any failure, after removing the new file.
     void Commit();

@@ -1,8 +1,9 @@
 #include "CPrivateProfile.h"
 
+#include "CAtomicFile.h"
+#include "CException.h"
 #include "Cp936.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -74,18 +75,14 @@ bool CPrivateProfile::Load(const std::string& path)
 
 bool CPrivateProfile::Save(const std::string& path) const
 {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        std::string text = ToText();
-        out.write(text.data(), std::streamsize(text.size()));
-        if (!out.flush())
-            return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    const std::string text = ToText();
+    CAtomicFile file;
+    if (!file.Open(path.c_str()))
+        return false;
+    try {
+        file.Write(text.data(), UINT(text.size()));
+        file.Commit();
+    } catch (const CFileException&) {
         return false;
     }
     return true;
@@ -139,7 +136,16 @@ std::string CPrivateProfile::ToText() const
         for (const Entry& e : s.entries) {
             out += e.key;
             out += '=';
-            out += e.value;
+            // Parse drops blanks around a value and one pair of enclosing quotes; a value that
+            // has either is written in quotes, so that it reads back as it stands.
+            const std::string_view value = e.value;
+            const bool quoted = TrimBlanks(value).size() != value.size()
+                || (value.size() >= 2 && value.front() == '"' && value.back() == '"');
+            if (quoted)
+                out += '"';
+            out += value;
+            if (quoted)
+                out += '"';
             out += '\n';
         }
     }

@@ -2,7 +2,8 @@
 // An INI file as the program's data files use it: "[section]" lines and "key=value" lines, with
 // sections and keys matched without regard to ASCII case, and a missing file, section or key
 // reading as "not there" so that callers fall back to their defaults. Values keep their case and
-// inner blanks; blanks around a key or a value and one pair of enclosing quotes are dropped.
+// inner blanks; blanks around a key or a value and one pair of enclosing quotes are dropped, and
+// a value that needs them to read back as it stands is written in quotes.
 //
 // Files written by the Windows program hold CP936 text; a file that is not valid UTF-8 is read as
 // CP936. Writing always produces UTF-8. Every write goes to disk at once (through a temporary

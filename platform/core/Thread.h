@@ -22,6 +22,14 @@ namespace kiv {
 // The id of the calling thread; a thread that kiv::Thread did not start gets one on first use.
 DWORD CurrentThreadId();
 
+// What a thread whose timing matters was granted: real-time scheduling, a lower nice value than
+// it had, or neither.
+enum class TimingPriority { kNormal, kRaisedNice, kRealtime };
+
+// The calling thread, which kiv::Thread need not have started (a library's audio thread), asks
+// for what Thread::RaiseForTiming asks.
+TimingPriority RaiseCurrentThreadForTiming(int realtimePriority);
+
 class Thread : public KernelObject {
 public:
     // Starts body on a new thread; nullptr when the system refuses, error then holds errno.
@@ -42,6 +50,11 @@ public:
     // THREAD_PRIORITY_* mapped to the thread's nice value; false when the system refuses (raising
     // the priority needs CAP_SYS_NICE).
     bool SetPriority(int priority);
+    // Asks real-time scheduling (SCHED_FIFO) at realtimePriority (1 to 99), or at the ceiling
+    // RLIMIT_RTPRIO sets where that is all the user may have (members of an audio group); failing
+    // that, the lowest nice value the user may set (CAP_SYS_NICE, RLIMIT_NICE) when it is below
+    // the thread's own. Never fails: answers what the thread got.
+    TimingPriority RaiseForTiming(int realtimePriority);
 
 private:
     Thread() = default;

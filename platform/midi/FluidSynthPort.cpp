@@ -1,7 +1,9 @@
 #include "FluidSynthPort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fluidsynth.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "MidiStamp.h"
 #include "MidiStampQueue.h"
 #include "SynthFrameClock.h"
+#include "Thread.h"
 
 namespace kiv {
 
@@ -175,48 +178,70 @@ struct FluidSynthPort::Synth {
         }
     }
 
-    // The frame, counted from a block's first frame (which sounds at blockStart), at which a
-    // message stamped stamp plays: rounded up, so never before its stamp; 0 for the past and for
-    // 0; frames or more when it lies beyond the block.
-    int FrameOf(MidiStamp stamp, MidiStamp blockStart, int frames) const
+    // The synthesizer's frame (counted from Open) at which a message stamped stamp is due, the
+    // frame first sounding at firstTime: its stamp's frame rounded up, so never before its stamp;
+    // first for 0 (at once).
+    std::int64_t DueFrame(MidiStamp stamp, MidiStamp firstTime, std::int64_t first) const
     {
-        const MidiStamp ahead = stamp - blockStart;
-        if (stamp == 0 || ahead <= 0)
-            return 0;
-        if (ahead >= kFarAhead)
-            return frames;
-        const MidiStamp frame = (ahead * sampleRate + 999'999'999) / 1'000'000'000;
-        return int(std::min<MidiStamp>(frame, frames));
+        if (stamp == 0)
+            return first;
+        const MidiStamp ahead = std::clamp(stamp - firstTime, -kFarAhead, kFarAhead);
+        // Division truncates towards zero, which rounds the past up; the future is rounded up here.
+        const MidiStamp scaled = ahead * sampleRate;
+        return first + (scaled > 0 ? (scaled + 999'999'999) / 1'000'000'000 : scaled / 1'000'000'000);
     }
 
-    // The renderer thread: renders frames whose first sounds at blockStart, playing every waiting
-    // message at its frame; renderSpan(first, count) renders count frames from frame first on.
-    // Answers FLUID_OK or the first failure of renderSpan.
-    template <class RenderSpan>
-    int RenderWithMessages(int frames, MidiStamp blockStart, RenderSpan renderSpan)
+    // The start of the synthesizer's first block at or after the frame.
+    std::int64_t BlockAtOrAfter(std::int64_t frame) const
     {
-        int done = 0;
+        return frame >= 0 ? (frame + blockFrames - 1) / blockFrames * blockFrames : -(-frame / blockFrames * blockFrames);
+    }
+
+    // The renderer thread: renders frames whose first sounds at firstTime, playing every waiting
+    // message from its block and telling played (when given); renderSpan(first, count) renders
+    // count frames from frame first on. Answers FLUID_OK or the first failure of renderSpan.
+    template <class RenderSpan>
+    int RenderWithMessages(int frames, MidiStamp firstTime, RenderSpan renderSpan, const PlayedCallback& played)
+    {
+        const std::int64_t first = renderedFrames;
+        const std::int64_t end = first + frames;
+        auto render = [&](std::int64_t to) {
+            const int result = renderSpan(int(renderedFrames - first), int(to - renderedFrames));
+            renderedFrames = to;
+            return result;
+        };
         MidiStampQueue::Message message;
         while (queue && queue->Front(message)) {
-            // A message waiting behind another plays no earlier than that one.
-            const int at = std::max(done, FrameOf(message.stamp, blockStart, frames));
-            if (at >= frames)
+            const std::int64_t due = DueFrame(message.stamp, firstTime, first);
+            // A message waiting behind another plays no earlier than that one. Applied at a block's
+            // start, it sounds from exactly there.
+            const std::int64_t at = BlockAtOrAfter(std::max(due, renderedFrames));
+            if (at >= end)
                 break;
-            if (at > done) {
-                if (renderSpan(done, at - done) != FLUID_OK)
-                    return FLUID_FAILED;
-                done = at;
-            }
+            if (at > renderedFrames && render(at) != FLUID_OK)
+                return FLUID_FAILED;
             Apply(message.data, message.length);
+            if (played) {
+                const MidiStamp time = firstTime + (at - first) * 1'000'000'000 / sampleRate;
+                played({message.data, message.length, message.stamp, time,
+                        message.stamp != 0 && at > BlockAtOrAfter(due)});
+            }
             queue->Pop();
         }
-        return done < frames ? renderSpan(done, frames - done) : FLUID_OK;
+        return renderedFrames < end ? render(end) : FLUID_OK;
     }
 
     // FluidSynth's audio driver thread: renders a block, with the messages that fall into it.
     static int RenderForDriver(void* data, int len, int nfx, float* fx[], int nout, float* out[])
     {
         auto& synth = *static_cast<Synth*>(data);
+        if (!synth.driverRaised) {
+            // FluidSynth asks for its own priority, which a user whose real-time ceiling lies
+            // below it does not get.
+            synth.driverRaised = true;
+            if (sched_getscheduler(0) == SCHED_OTHER)
+                RaiseCurrentThreadForTiming(kRendererRealtimePriority);
+        }
         const MidiStamp blockStart = synth.clock.BlockStart(MidiStampNow(), len);
         nout = std::min(nout, kMaxDriverBuffers);
         nfx = std::min(nfx, kMaxDriverBuffers);
@@ -230,7 +255,7 @@ struct FluidSynthPort::Synth {
             // Drivers without effect buffers get the effects mixed into the dry ones.
             return nfx > 0 ? fluid_synth_process(synth.synth, count, nfx, fxs, nout, outs)
                            : fluid_synth_process(synth.synth, count, nout, outs, nout, outs);
-        });
+        }, PlayedCallback());
     }
 
     fluid_settings_t* settings = nullptr;
@@ -243,6 +268,11 @@ struct FluidSynthPort::Synth {
     // could be opened), and the sender plays them at once.
     std::unique_ptr<MidiStampQueue> queue;
     SynthFrameClock clock{44100};  // the driver's thread only
+    // FluidSynth's block, in frames.
+    int blockFrames = 64;
+    // Frames rendered since Open; the renderer's thread.
+    std::int64_t renderedFrames = 0;
+    bool driverRaised = false;  // the driver's thread only
 };
 
 FluidSynthPort::FluidSynthPort(Options options)
@@ -289,6 +319,7 @@ HRESULT FluidSynthPort::Open()
     if (!synth->synth)
         return MIDI_E_CANNOT_OPEN_PORT;
     synth->baseGain = fluid_synth_get_gain(synth->synth);
+    synth->blockFrames = std::max(fluid_synth_get_internal_bufsize(synth->synth), 1);
     double rate = 44100;
     fluid_settings_getnum(synth->settings, "synth.sample-rate", &rate);
     synth->sampleRate = int(rate);
@@ -361,15 +392,16 @@ HRESULT FluidSynthPort::SendLong(const BYTE* data, size_t length)
     return S_OK;
 }
 
-bool FluidSynthPort::Render(float* interleavedStereo, int frames)
+bool FluidSynthPort::Render(float* interleavedStereo, int frames, MidiStamp firstFrame, const PlayedCallback& played)
 {
     if (!m_pSynth || m_pSynth->driver)
         return false;
     fluid_synth_t* synth = m_pSynth->synth;
-    return m_pSynth->RenderWithMessages(frames, MidiStampNow(), [&](int first, int count) {
+    const MidiStamp firstTime = firstFrame != 0 ? firstFrame : MidiStampNow();
+    return m_pSynth->RenderWithMessages(frames, firstTime, [&](int first, int count) {
         return fluid_synth_write_float(synth, count, interleavedStereo, 2 * first, 2, interleavedStereo,
                                        2 * first + 1, 2);
-    }) == FLUID_OK;
+    }, played) == FLUID_OK;
 }
 
 int FluidSynthPort::SampleRate() const

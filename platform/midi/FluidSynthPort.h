@@ -5,15 +5,20 @@
 // Besides plain MIDI it understands the GM, GS and XG resets and the master-volume message.
 //
 // A message plays at the stamp it carries (CurrentMidiStamp()): it waits in a queue that the audio
-// rendering drains, and takes effect at the frame of its stamp (FluidSynth starts a note on the
-// next 64-frame block of its own). A stamp in the past, or none, plays at once. A message never
-// overtakes one sent before it: one whose stamp is earlier than that of a message still waiting
-// plays right after it. Closing drops what waits, and the sound with the synthesizer.
+// rendering drains, and takes effect from the first of FluidSynth's own 64-frame blocks (counted
+// from Open) that begins at or after the frame of its stamp; FluidSynth starts nothing between
+// two. A stamp in the past, or none, plays from the next block. A message never overtakes one
+// sent before it: one whose stamp is earlier than that of a message still waiting plays right
+// after it. Closing drops what waits, and the sound with the synthesizer.
+//
+// The audio driver's thread asks for real-time scheduling where the user may have it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "MidiPortBackend.h"
+#include "MidiStamp.h"
 
 namespace kiv {
 
@@ -39,6 +44,8 @@ public:
     };
 
     static const GUID kPortId;
+    // The real-time priority the audio driver's thread asks for (FluidSynth's own default).
+    static constexpr int kRendererRealtimePriority = 60;
 
     explicit FluidSynthPort(Options options);
     ~FluidSynthPort() override;
@@ -51,10 +58,23 @@ public:
     HRESULT SendShort(DWORD message) override;
     HRESULT SendLong(const BYTE* data, size_t length) override;
 
+    // A message as the synthesizer played it.
+    struct PlayedMessage {
+        const BYTE* data;
+        size_t length;
+        MidiStamp stamp;   // as sent; 0: at once
+        MidiStamp played;  // the steady time of the frame from which it sounds
+        // It reached the port after the frames of its stamp had been rendered.
+        bool late;
+    };
+    using PlayedCallback = std::function<void(const PlayedMessage&)>;
+
     // Open without audio driver: renders frames of interleaved stereo samples; false otherwise.
-    // The first frame sounds at the time of the call, so a message stamped later lands that far
-    // into the frames. One thread at a time; sends may come from others meanwhile.
-    bool Render(float* interleavedStereo, int frames);
+    // The first frame sounds at firstFrame on the steady clock (0: at the time of the call), so a
+    // message stamped later lands that far into the frames; played, when given, hears of every
+    // message the frames play, on this thread. One thread at a time; sends may come from others
+    // meanwhile.
+    bool Render(float* interleavedStereo, int frames, MidiStamp firstFrame = 0, const PlayedCallback& played = {});
     int SampleRate() const;
 
     // The SoundFont that DownloadGMInstruments loads for these options; empty when none exists.

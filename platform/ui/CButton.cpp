@@ -1,5 +1,7 @@
 #include "CButton.h"
 
+#include "ControlState.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QIcon>
@@ -16,17 +18,12 @@ bool IsAutoRadio(const CWnd* wnd)
     return dynamic_cast<const CButton*>(wnd) && (wnd->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
 }
 
-// Unchecks the automatic radio buttons of the button's group but the button itself.
+// Unchecks the automatic radio buttons of the button's group but the button itself. The group
+// is counted among the windows of the button's parent in the order they were made, whatever
+// layout boxes (group frames, columns) hold them.
 void UncheckGroupOf(CWnd* button)
 {
-    QWidget* parent = button->GetWidget()->parentWidget();
-    if (!parent)
-        return;
-    std::vector<CWnd*> siblings;
-    for (QObject* child : parent->children())
-        if (child->isWidgetType())
-            if (CWnd* wnd = CWnd::FromWidget(static_cast<QWidget*>(child)))
-                siblings.push_back(wnd);
+    std::vector<CWnd*> siblings = ChildWindowsInOrder(button->GetParent());
     auto self = std::find(siblings.begin(), siblings.end(), button);
     if (self == siblings.end())
         return;
@@ -41,11 +38,15 @@ void UncheckGroupOf(CWnd* button)
             static_cast<CButton*>(*it)->SetCheck(BST_UNCHECKED);
 }
 
-class RadioButton : public QRadioButton {
+// A radio button, round or push-like: an automatic one checks itself when clicked and unchecks
+// the rest of its group; a plain one changes only when the program sets it.
+template <class Base>
+class RadioButton : public Base {
 public:
-    RadioButton(const QString& text, QWidget* parent, bool automatic) : QRadioButton(text, parent), m_automatic(automatic)
+    RadioButton(const QString& text, QWidget* parent, bool automatic) : Base(text, parent), m_automatic(automatic)
     {
-        setAutoExclusive(false);  // groups follow WS_GROUP, not Qt's parent-wide exclusivity
+        this->setCheckable(true);
+        this->setAutoExclusive(false);  // groups follow WS_GROUP, not Qt's parent-wide exclusivity
     }
 
 protected:
@@ -53,9 +54,28 @@ protected:
     {
         if (!m_automatic)
             return;
-        setChecked(true);
+        this->setChecked(true);
         if (CWnd* self = CWnd::FromWidget(this))
             UncheckGroupOf(self);
+    }
+
+private:
+    bool m_automatic;
+};
+
+// A check box drawn as a push button: an automatic one toggles when clicked.
+class PushCheckBox : public QPushButton {
+public:
+    PushCheckBox(const QString& text, QWidget* parent, bool automatic) : QPushButton(text, parent), m_automatic(automatic)
+    {
+        setCheckable(true);
+    }
+
+protected:
+    void nextCheckState() override
+    {
+        if (m_automatic)
+            QPushButton::nextCheckState();
     }
 
 private:
@@ -69,15 +89,24 @@ BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     QWidget* parentWidget = parent ? parent->GetWidget() : nullptr;
     QString label = QString::fromUtf8(text ? text : "");
     QAbstractButton* button = nullptr;
-    switch (style & BS_TYPEMASK) {
+    const DWORD kind = style & BS_TYPEMASK;
+    const bool pushLike = style & BS_PUSHLIKE;
+    switch (kind) {
     case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: {
+        if (pushLike) {
+            button = new PushCheckBox(label, parentWidget, kind == BS_AUTOCHECKBOX || kind == BS_AUTO3STATE);
+            break;
+        }
         auto* box = new QCheckBox(label, parentWidget);
-        box->setTristate((style & BS_TYPEMASK) == BS_3STATE || (style & BS_TYPEMASK) == BS_AUTO3STATE);
+        box->setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
         button = box;
         break;
     }
     case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
-        button = new RadioButton(label, parentWidget, (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON);
+        if (pushLike)
+            button = new RadioButton<QPushButton>(label, parentWidget, kind == BS_AUTORADIOBUTTON);
+        else
+            button = new RadioButton<QRadioButton>(label, parentWidget, kind == BS_AUTORADIOBUTTON);
         break;
     case BS_GROUPBOX: {
         auto* group = new QGroupBox(label, parentWidget);
@@ -86,20 +115,35 @@ BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     }
     default: {
         auto* push = new QPushButton(label, parentWidget);
-        push->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        push->setDefault(kind == BS_DEFPUSHBUTTON);
         push->setAutoDefault(false);
         button = push;
         break;
     }
     }
+    if (auto* push = qobject_cast<QPushButton*>(button); push && kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON)
+        push->setAutoDefault(false);
     if (!(rect.right == rect.left && rect.bottom == rect.top))
         button->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    HWND* self = &m_hWnd;
-    QObject::connect(button, &QAbstractButton::clicked, button, [this, self] {
-        if (CWnd* parentWnd = GetParent())
-            parentWnd->SendMessage(WM_COMMAND, MAKELONG(WORD(m_nID), WORD(BN_CLICKED)), LPARAM(*self));
-    });
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] { NotifyParentCommand(button, BN_CLICKED); });
     return AttachWidget(button, parent, id, style);
+}
+
+void CButton::SetWindowText(const char* text)
+{
+    const QString caption = QString::fromUtf8(text ? text : "");
+    if (auto* group = qobject_cast<QGroupBox*>(GetWidget()))
+        group->setTitle(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(GetWidget()))
+        button->setText(caption);
+}
+
+CString CButton::GetWindowText() const
+{
+    if (auto* group = qobject_cast<QGroupBox*>(GetWidget()))
+        return CString(group->title().toStdString());
+    auto* button = qobject_cast<QAbstractButton*>(GetWidget());
+    return button ? CString(button->text().toStdString()) : CString();
 }
 
 int CButton::GetCheck() const
@@ -127,7 +171,10 @@ HICON CButton::SetIcon(HICON icon)
 {
     HICON old = m_hIcon;
     m_hIcon = icon;
-    if (auto* button = qobject_cast<QAbstractButton*>(GetWidget()))
+    if (auto* button = qobject_cast<QAbstractButton*>(GetWidget())) {
         button->setIcon(IconOf(icon));
+        if (icon)
+            button->setIconSize(QSize(GetIconSize(icon).cx, GetIconSize(icon).cy));
+    }
     return old;
 }

@@ -10,6 +10,9 @@
 class CButton : public CWnd {
 public:
     BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // The caption the button (or group box) shows; '&' marks the key that presses it.
+    void SetWindowText(const char* text) override;
+    CString GetWindowText() const override;
     int GetCheck() const;
     void SetCheck(int check);
     // Shows the icon (not owned) and answers the one shown before.

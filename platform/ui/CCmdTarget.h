@@ -58,6 +58,12 @@ protected:
     {
         Add(id, id, code, [this, fn](UINT, void*) { (static_cast<T*>(this)->*fn)(); return TRUE; });
     }
+    // The notification from any control of an id range; the handler learns which one sent it.
+    template <class T>
+    void HandleControlRange(int code, UINT first, UINT last, void (T::*fn)(UINT))
+    {
+        Add(first, last, code, [this, fn](UINT n, void*) { (static_cast<T*>(this)->*fn)(n); return TRUE; });
+    }
 
     using Handler = std::function<BOOL(UINT id, void* extra)>;
     void Add(UINT first, UINT last, int code, Handler fn);

@@ -8,13 +8,18 @@
 #include "CSliderCtrl.h"
 #include "CSpinButtonCtrl.h"
 #include "CStatic.h"
+#include "CStringTable.h"
 #include "CWinApp.h"
+#include "ControlState.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -58,8 +63,7 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent)
 {
     CWnd* owner = parent ? parent : AfxGetMainWnd();
     m_pDialog = new DialogWidget(this, owner ? owner->GetWidget() : nullptr);
-    m_pLayout = new QVBoxLayout(m_pDialog);
-    m_pRow = nullptr;
+    m_boxes.assign(1, Box{new QVBoxLayout(m_pDialog), nullptr});
     m_controls.clear();
     if (!AttachWidget(m_pDialog, nullptr, m_nIDTemplate, WS_POPUP))
         return FALSE;
@@ -161,10 +165,21 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::EndDialog(int result)
 {
     m_nModalResult = result;
-    if (auto* dialog = dynamic_cast<DialogWidget*>(GetWidget()); dialog && m_bModal)
+    if (auto* dialog = dynamic_cast<DialogWidget*>(GetWidget()); dialog && m_bModal) {
+        m_bEnding = true;
         dialog->Finish(result);
-    else if (!m_bModal)
+        m_bEnding = false;
+    } else if (!m_bModal) {
         ShowWindow(SW_HIDE);
+    }
+}
+
+void CDialog::OnClose()
+{
+    if (m_bEnding)
+        CWnd::OnClose();
+    else
+        SendMessage(WM_COMMAND, IDCANCEL);
 }
 
 BOOL CDialog::UpdateData(BOOL save)
@@ -204,6 +219,30 @@ void CDialog::SetDlgItemText(int id, const char* text)
         item->SetWindowText(text);
 }
 
+BOOL CDialog::SetDlgItemIcon(int id, UINT iconResourceId)
+{
+    CWnd* item = GetDlgItem(id);
+    auto* picture = dynamic_cast<CStatic*>(item);
+    auto* button = dynamic_cast<CButton*>(item);
+    HICON icon = picture || button ? LoadIconResource(iconResourceId) : nullptr;
+    if (!icon)
+        return FALSE;
+    m_icons.push_back(icon);
+    if (picture)
+        picture->SetIcon(icon);
+    else
+        button->SetIcon(icon);
+    return TRUE;
+}
+
+void CDialog::OnDestroy()
+{
+    CWnd::OnDestroy();
+    for (HICON icon : m_icons)
+        DestroyIcon(icon);
+    m_icons.clear();
+}
+
 void CDialog::CheckDlgButton(int id, UINT check)
 {
     if (auto* button = dynamic_cast<CButton*>(GetDlgItem(id)))
@@ -230,16 +269,61 @@ int CDialog::GetCheckedRadioButton(int first, int last) const
     return 0;
 }
 
-QHBoxLayout* CDialog::Row()
+std::vector<CButton*> CDialog::GetRadioGroup(int firstId) const
 {
-    if (!m_pRow) {
-        m_pRow = new QHBoxLayout;
-        m_pLayout->addLayout(m_pRow);
+    std::vector<CButton*> group;
+    CWnd* first = GetDlgItem(firstId);
+    std::vector<CWnd*> children = ChildWindowsInOrder(this);
+    auto it = std::find(children.begin(), children.end(), first);
+    for (; it != children.end(); ++it) {
+        if (*it != first && ((*it)->GetStyle() & WS_GROUP))
+            break;
+        if (auto* button = dynamic_cast<CButton*>(*it); button && (button->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            group.push_back(button);
     }
-    return m_pRow;
+    return group;
 }
 
-void CDialog::NewRow() { m_pRow = nullptr; }
+QHBoxLayout* CDialog::Row()
+{
+    Box& box = m_boxes.back();
+    if (!box.row) {
+        box.row = new QHBoxLayout;
+        box.layout->addLayout(box.row);
+    }
+    return box.row;
+}
+
+void CDialog::NewRow() { m_boxes.back().row = nullptr; }
+
+void CDialog::PushBox(QVBoxLayout* box) { m_boxes.push_back(Box{box, nullptr}); }
+
+void CDialog::PopBox()
+{
+    if (m_boxes.size() > 1)
+        m_boxes.pop_back();
+}
+
+void CDialog::BeginGroup(const char* title)
+{
+    // A frame only: not a window of its own, so the controls in it stay the dialog's children.
+    auto* frame = new QGroupBox(QString::fromUtf8(title ? title : ""), m_pDialog);
+    Row()->addWidget(frame);
+    PushBox(new QVBoxLayout(frame));
+}
+
+void CDialog::EndGroup() { PopBox(); }
+
+void CDialog::BeginColumn()
+{
+    auto* column = new QVBoxLayout;
+    Row()->addLayout(column);
+    PushBox(column);
+}
+
+void CDialog::EndColumn() { PopBox(); }
+
+void CDialog::AddStretch() { Row()->addStretch(1); }
 
 template <class T>
 T* CDialog::Own(std::unique_ptr<T> control)
@@ -250,47 +334,61 @@ T* CDialog::Own(std::unique_ptr<T> control)
     return raw;
 }
 
-CStatic* CDialog::AddStatic(UINT id, const char* text)
+CStatic* CDialog::AddStatic(UINT id, const char* text, DWORD style, int width)
 {
     auto c = std::make_unique<CStatic>();
-    c->Create(text, WS_CHILD | WS_VISIBLE, CRect(), this, id);
+    c->Create(text, WS_CHILD | WS_VISIBLE | style, CRect(), this, id);
+    if (width > 0)
+        c->GetWidget()->setFixedWidth(width);
     return Own(std::move(c));
 }
 
-CButton* CDialog::AddButton(UINT id, const char* text, DWORD buttonStyle)
+CButton* CDialog::AddButton(UINT id, const char* text, DWORD buttonStyle, int width)
 {
     auto c = std::make_unique<CButton>();
     c->Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | buttonStyle, CRect(), this, id);
+    if (width > 0)
+        c->GetWidget()->setFixedWidth(width);
     return Own(std::move(c));
 }
 
-CEdit* CDialog::AddEdit(UINT id, const char* text)
+CEdit* CDialog::AddEdit(UINT id, const char* text, DWORD style, int width)
 {
     auto c = std::make_unique<CEdit>();
-    c->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(), this, id);
+    c->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, CRect(), this, id);
     c->SetWindowText(text);
+    if (width > 0)
+        c->GetWidget()->setFixedWidth(width);
     return Own(std::move(c));
 }
 
-CSpinButtonCtrl* CDialog::AddSpin(UINT id, UINT buddyId)
+CSpinButtonCtrl* CDialog::AddSpin(UINT id, UINT buddyId, DWORD style)
 {
     auto c = std::make_unique<CSpinButtonCtrl>();
-    c->Create(WS_CHILD | WS_VISIBLE, CRect(), this, id);
+    c->Create(WS_CHILD | WS_VISIBLE | style, CRect(), this, id);
     c->SetBuddy(GetDlgItem(int(buddyId)));
     return Own(std::move(c));
 }
 
-CSliderCtrl* CDialog::AddSlider(UINT id)
+CSliderCtrl* CDialog::AddSlider(UINT id, DWORD style, int length)
 {
     auto c = std::make_unique<CSliderCtrl>();
-    c->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(), this, id);
+    c->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, CRect(), this, id);
+    if (length > 0) {
+        if (style & TBS_VERT)
+            c->GetWidget()->setMinimumHeight(length);
+        else
+            c->GetWidget()->setMinimumWidth(length);
+    }
     return Own(std::move(c));
 }
 
-CComboBox* CDialog::AddCombo(UINT id)
+CComboBox* CDialog::AddCombo(UINT id, DWORD style, int width)
 {
     auto c = std::make_unique<CComboBox>();
-    c->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(), this, id);
+    c->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, CRect(), this, id);
+    if (width > 0)
+        c->GetWidget()->setMinimumWidth(width);
     return Own(std::move(c));
 }
 
@@ -327,24 +425,84 @@ void CDialog::AddOkCancel(const char* okText, const char* cancelText)
     NewRow();
 }
 
+// ---- Data exchange ----
+
+namespace {
+
+CDialog* DialogOf(CDataExchange* dx) { return static_cast<CDialog*>(dx->m_pDlgWnd); }
+
+// The control of an exchange, prepared for its failure; null once the exchange has failed or
+// when the dialog has no such control.
+template <class Control>
+Control* ExchangedControl(CDataExchange* dx, int id)
+{
+    if (dx->m_bFailed)
+        return nullptr;
+    dx->PrepareCtrl(id);
+    return dynamic_cast<Control*>(dx->m_pDlgWnd->GetDlgItem(id));
+}
+
+// The prompt's text with %1 and %2 replaced.
+CString Prompt(UINT id, const CString& first = CString(), const CString& second = CString())
+{
+    std::string text = kiv::LoadResString(id).c_str();
+    for (auto [mark, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}})
+        if (std::size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, 2, value->c_str());
+    return CString(text);
+}
+
+}  // namespace
+
+void CDataExchange::PrepareCtrl(int id)
+{
+    m_idLastControl = id;
+    m_bEditLastControl = false;
+}
+
+void CDataExchange::PrepareEditCtrl(int id)
+{
+    m_idLastControl = id;
+    m_bEditLastControl = true;
+}
+
+void CDataExchange::Fail()
+{
+    m_bFailed = TRUE;
+    CWnd* control = m_idLastControl ? m_pDlgWnd->GetDlgItem(m_idLastControl) : nullptr;
+    if (!control)
+        return;
+    control->SetFocus();
+    if (auto* edit = dynamic_cast<CEdit*>(control); edit && m_bEditLastControl)
+        edit->SetSel(0, -1);
+}
+
 void DDX_Text(CDataExchange* dx, int id, int& value)
 {
-    auto* dlg = static_cast<CDialog*>(dx->m_pDlgWnd);
+    if (dx->m_bFailed)
+        return;
+    CDialog* dlg = DialogOf(dx);
+    dx->PrepareEditCtrl(id);
     if (!dx->m_bSaveAndValidate) {
         dlg->SetDlgItemInt(id, UINT(value));
         return;
     }
     BOOL ok = FALSE;
     int v = int(dlg->GetDlgItemInt(id, &ok));
-    if (ok)
+    if (ok) {
         value = v;
-    else
-        dx->Fail();
+        return;
+    }
+    AfxMessageBox(Prompt(IDP_PARSE_INT), MB_OK | MB_ICONEXCLAMATION);
+    dx->Fail();
 }
 
 void DDX_Text(CDataExchange* dx, int id, CString& value)
 {
-    auto* dlg = static_cast<CDialog*>(dx->m_pDlgWnd);
+    if (dx->m_bFailed)
+        return;
+    CDialog* dlg = DialogOf(dx);
+    dx->PrepareEditCtrl(id);
     if (dx->m_bSaveAndValidate)
         value = dlg->GetDlgItemText(id);
     else
@@ -353,15 +511,79 @@ void DDX_Text(CDataExchange* dx, int id, CString& value)
 
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
-    auto* dlg = static_cast<CDialog*>(dx->m_pDlgWnd);
+    if (dx->m_bFailed)
+        return;
+    CDialog* dlg = DialogOf(dx);
+    dx->PrepareCtrl(id);
     if (dx->m_bSaveAndValidate)
         value = int(dlg->IsDlgButtonChecked(id));
     else
         dlg->CheckDlgButton(id, UINT(value));
 }
 
+void DDX_Radio(CDataExchange* dx, int firstId, int& index)
+{
+    if (dx->m_bFailed)
+        return;
+    CDialog* dlg = DialogOf(dx);
+    dx->PrepareCtrl(firstId);
+    std::vector<CButton*> group = dlg->GetRadioGroup(firstId);
+    if (dx->m_bSaveAndValidate) {
+        index = -1;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            if (group[i]->GetCheck())
+                index = int(i);
+        return;
+    }
+    for (std::size_t i = 0; i < group.size(); ++i)
+        group[i]->SetCheck(int(i) == index ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& index)
+{
+    auto* combo = ExchangedControl<CComboBox>(dx, id);
+    if (!combo)
+        return;
+    if (dx->m_bSaveAndValidate)
+        index = combo->GetCurSel();
+    else
+        combo->SetCurSel(index);
+}
+
+void DDX_CBString(CDataExchange* dx, int id, CString& value)
+{
+    auto* combo = ExchangedControl<CComboBox>(dx, id);
+    if (!combo)
+        return;
+    if (dx->m_bSaveAndValidate) {
+        value = combo->GetWindowText();
+        return;
+    }
+    if (combo->SelectString(-1, value) == CB_ERR)
+        combo->SetWindowText(value);
+}
+
+void DDX_Slider(CDataExchange* dx, int id, int& pos)
+{
+    auto* slider = ExchangedControl<CSliderCtrl>(dx, id);
+    if (!slider)
+        return;
+    if (dx->m_bSaveAndValidate)
+        pos = slider->GetPos();
+    else
+        slider->SetPos(pos);
+}
+
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {
     if (!control.m_hWnd)
         control.SubclassDlgItem(UINT(id), dx->m_pDlgWnd);
+}
+
+void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max)
+{
+    if (dx->m_bFailed || !dx->m_bSaveAndValidate || (value >= min && value <= max))
+        return;
+    AfxMessageBox(Prompt(IDP_PARSE_INT_RANGE, CString(std::to_string(min)), CString(std::to_string(max))), MB_OK | MB_ICONEXCLAMATION);
+    dx->Fail();
 }

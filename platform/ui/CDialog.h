@@ -1,9 +1,17 @@
 #pragma once
 // A dialog built in code: the template registered under the dialog's id adds its controls by id
-// (rows of controls, the Parts giving ids and texts rather than positions). DoModal runs through
-// the modal runner, so tests script it. Each control is a window object of its class owned by
-// the dialog, found by GetDlgItem and taken over by a member object with SubclassDlgItem.
+// (rows of controls, framed groups and columns rather than positions). DoModal runs through the
+// modal runner, so tests script it. Each control is a window object of its class owned by the
+// dialog, a child window of the dialog wherever its group or column puts it, found by GetDlgItem
+// and taken over by a member object with SubclassDlgItem (or DDX_Control).
+//
+// Data exchange (DoDataExchange with the DDX_ and DDV_ functions): UpdateData(FALSE) shows the
+// members, UpdateData(TRUE) takes them back and validates. The first failure (text that is not a
+// number, a value outside its range) shows its prompt, puts the focus back on the control it
+// came from (an edit with its text selected) and ends the exchange; UpdateData answers FALSE and
+// OnOK keeps the dialog open.
 #include "CWnd.h"
+#include "IconHandle.h"
 
 #include <functional>
 #include <memory>
@@ -20,19 +28,43 @@ class QDialog;
 class QVBoxLayout;
 class QHBoxLayout;
 
+// The ids of the exchange's prompts in the string table: text that is not a whole number, and a
+// number outside its range (%1 the minimum, %2 the maximum).
+enum : UINT { IDP_PARSE_INT = 0xF110, IDP_PARSE_INT_RANGE = 0xF112 };
+
 class CDataExchange {
 public:
     CDataExchange(CWnd* dlg, BOOL save) : m_pDlgWnd(dlg), m_bSaveAndValidate(save) {}
-    // Marks the exchange failed (bad input); UpdateData then answers FALSE.
-    void Fail() { m_bFailed = TRUE; }
+    // The control a failure that follows puts the focus back on; an edit gets its text selected.
+    void PrepareCtrl(int id);
+    void PrepareEditCtrl(int id);
+    // Ends the exchange as failed (its prompt shown already): the focus goes back to the control
+    // prepared last, the exchanges after it do nothing, and UpdateData answers FALSE.
+    void Fail();
     CWnd* m_pDlgWnd;
     BOOL m_bSaveAndValidate;
     BOOL m_bFailed = FALSE;
+
+private:
+    int m_idLastControl = 0;
+    bool m_bEditLastControl = false;
 };
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, CString& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
+// The group of automatic radio buttons that starts at firstId (up to the next WS_GROUP): the
+// index of the checked one, -1 when none is.
+void DDX_Radio(CDataExchange* dx, int firstId, int& index);
+// The selected item's index, -1 for none.
+void DDX_CBIndex(CDataExchange* dx, int id, int& index);
+// The combo's text. Showing it selects the first item it begins (ignoring case), or else puts
+// it into the edit of a drop-down with one.
+void DDX_CBString(CDataExchange* dx, int id, CString& value);
+void DDX_Slider(CDataExchange* dx, int id, int& pos);
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+// After the exchange of the value's control: a value outside [min, max] fails with the range
+// prompt.
+void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max);
 
 class CDialog : public CWnd {
 public:
@@ -64,19 +96,36 @@ public:
     void SetDlgItemText(int id, const char* text);
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
+    // Shows the icon resource on the static or button; the dialog keeps the icon until its window
+    // goes. FALSE when there is no such control or icon.
+    BOOL SetDlgItemIcon(int id, UINT iconResourceId);
     void CheckRadioButton(int first, int last, int check);
     int GetCheckedRadioButton(int first, int last) const;
+    // The automatic radio buttons of the group that starts at the control: it and the controls
+    // made after it up to the next one with WS_GROUP.
+    std::vector<CButton*> GetRadioGroup(int firstId) const;
 
-    // Building (used by templates): controls go left to right into the current row.
+    // Building (used by templates): controls go left to right into the current row of the
+    // current box, and rows stack top to bottom. A group is a framed box with a title, a column a
+    // box without a frame beside the others of its row; each holds rows of its own until it
+    // ends. Styles add to the control's usual ones (WS_GROUP, WS_DISABLED and the control's own);
+    // a width (or a slider's length) of 0 leaves the control its natural size.
     void NewRow();
-    CStatic* AddStatic(UINT id, const char* text);
-    CButton* AddButton(UINT id, const char* text, DWORD buttonStyle = 0);
-    CEdit* AddEdit(UINT id, const char* text = "");
-    CSpinButtonCtrl* AddSpin(UINT id, UINT buddyId);
-    CSliderCtrl* AddSlider(UINT id);
-    CComboBox* AddCombo(UINT id);
+    void BeginGroup(const char* title);
+    void EndGroup();
+    void BeginColumn();
+    void EndColumn();
+    // Room that pushes the controls after it to the end of the row.
+    void AddStretch();
+    CStatic* AddStatic(UINT id, const char* text, DWORD style = 0, int width = 0);
+    CButton* AddButton(UINT id, const char* text, DWORD buttonStyle = 0, int width = 0);
+    CEdit* AddEdit(UINT id, const char* text = "", DWORD style = 0, int width = 0);
+    CSpinButtonCtrl* AddSpin(UINT id, UINT buddyId, DWORD style = UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS);
+    CSliderCtrl* AddSlider(UINT id, DWORD style = 0, int length = 0);
+    CComboBox* AddCombo(UINT id, DWORD style = CBS_DROPDOWNLIST, int width = 0);
     CProgressCtrl* AddProgress(UINT id);
-    // Any window object made by the template (the dialog owns it and creates its window).
+    // Any window object made by the template (the dialog owns it and creates its window); a plain
+    // CWnd gives a blank custom window that a member control takes over.
     CWnd* AddCustom(std::unique_ptr<CWnd> control, UINT id, int width, int height);
     void AddOkCancel(const char* okText = "确定", const char* cancelText = "取消");
     // Gives a control its size in the rows (a picture known only once the dialog has opened);
@@ -85,6 +134,9 @@ public:
 
 protected:
     void PostNcDestroy() override {}
+    void OnDestroy() override;
+    // The close box is Cancel (OnCancel decides); once the dialog ends, its window goes.
+    void OnClose() override;
     BOOL CreateDialogWindow(CWnd* parent);
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
@@ -93,11 +145,19 @@ private:
     template <class T>
     T* Own(std::unique_ptr<T> control);
     QHBoxLayout* Row();
+    void PushBox(QVBoxLayout* box);
+    void PopBox();
 
     QDialog* m_pDialog = nullptr;
-    QVBoxLayout* m_pLayout = nullptr;
-    QHBoxLayout* m_pRow = nullptr;
+    // The boxes being filled, the dialog's own first, each with its current row (null: none yet).
+    struct Box {
+        QVBoxLayout* layout;
+        QHBoxLayout* row;
+    };
+    std::vector<Box> m_boxes;
     std::vector<std::unique_ptr<CWnd>> m_controls;
+    std::vector<HICON> m_icons;  // shown by the controls
     int m_nModalResult = -1;
     bool m_bModal = false;
+    bool m_bEnding = false;  // EndDialog closes the window
 };

@@ -87,6 +87,9 @@ BOOL CDocument::OnSaveDocument(const char* path)
         CArchive ar(&file, CArchive::store);
         Serialize(ar);
         ar.Close();
+        // The last bytes reach the disk only when the file is closed; a failure there (a full
+        // disk) is a failed save too.
+        file.Close();
     } catch (const CException&) {
         return FALSE;
     }

@@ -1,23 +1,124 @@
 #include "CEdit.h"
 
+#include "ControlState.h"
+
+#include <QEvent>
 #include <QLineEdit>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultLimit = 30000;
+
+// A character of CP936 takes one byte below 0x80 and two above (a character CP936 cannot hold
+// is counted as two as well, so a text within the limit always fits).
+int CharBytes(QChar c) { return c.unicode() < 0x80 ? 1 : 2; }
+
+int Cp936Bytes(const QString& text)
+{
+    int bytes = 0;
+    for (QChar c : text)
+        bytes += CharBytes(c);
+    return bytes;
+}
+
+int NonDigits(const QString& text)
+{
+    int count = 0;
+    for (QChar c : text)
+        count += c < u'0' || c > u'9' ? 1 : 0;
+    return count;
+}
+
+// Holds the edit's typing rules: the byte limit and digits only. Qt asks it about every change
+// the user makes (not about the program's setText), before the change shows.
+class EditRules : public QValidator {
+public:
+    explicit EditRules(QLineEdit* edit) : QValidator(edit)
+    {
+        setObjectName(QStringLiteral("kivEditRules"));
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_accepted = text; });
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (m_programSetting)
+            return Acceptable;
+        if (m_digitsOnly && NonDigits(input) > NonDigits(m_accepted))
+            return Invalid;
+        // Past the limit, what was just typed (it lies before the caret) is cut from its end,
+        // never the text that was there: a longer text the program set stays whole.
+        const int allowed = std::max(m_limit, Cp936Bytes(m_accepted));
+        int bytes = Cp936Bytes(input);
+        while (bytes > allowed && pos > 0) {
+            bytes -= CharBytes(input.at(pos - 1));
+            input.remove(pos - 1, 1);
+            --pos;
+        }
+        return bytes > allowed ? Invalid : Acceptable;
+    }
+
+    int m_limit = kDefaultLimit;
+    bool m_digitsOnly = false;
+    bool m_programSetting = false;  // the rules are the user's: the program sets any text
+
+private:
+    QString m_accepted;
+};
+
+EditRules* RulesOf(QWidget* widget)
+{
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    return edit ? edit->findChild<EditRules*>(QStringLiteral("kivEditRules"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// EN_SETFOCUS and EN_KILLFOCUS, told by whichever object serves the edit when the focus moves.
+class FocusNotifier : public QObject {
+public:
+    explicit FocusNotifier(QLineEdit* edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            NotifyParentCommand(m_edit, EN_SETFOCUS);
+        else if (e->type() == QEvent::FocusOut)
+            NotifyParentCommand(m_edit, EN_KILLFOCUS);
+        return false;
+    }
+
+private:
+    QLineEdit* m_edit;
+};
+
+}  // namespace
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     auto* edit = new QLineEdit(parent ? parent->GetWidget() : nullptr);
     if (!(rect.right == rect.left && rect.bottom == rect.top))
         edit->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this] {
-        if (CWnd* parentWnd = GetParent())
-            parentWnd->SendMessage(WM_COMMAND, MAKELONG(WORD(m_nID), WORD(EN_CHANGE)), LPARAM(m_hWnd));
-    });
+    auto* rules = new EditRules(edit);
+    rules->m_digitsOnly = style & ES_NUMBER;
+    edit->setValidator(rules);
+    edit->installEventFilter(new FocusNotifier(edit));
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { NotifyParentCommand(edit, EN_CHANGE); });
     return AttachWidget(edit, parent, id, style);
 }
 
 void CEdit::SetWindowText(const char* text)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()))
-        edit->setText(QString::fromUtf8(text ? text : ""));
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (!edit)
+        return;
+    EditRules* rules = RulesOf(edit);
+    if (rules)
+        rules->m_programSetting = true;
+    edit->setText(QString::fromUtf8(text ? text : ""));
+    if (rules)
+        rules->m_programSetting = false;
 }
 
 CString CEdit::GetText() const
@@ -26,8 +127,49 @@ CString CEdit::GetText() const
     return edit ? CString(edit->text().toStdString()) : CString();
 }
 
+void CEdit::LimitText(int maxBytes)
+{
+    if (EditRules* rules = RulesOf(GetWidget()))
+        rules->m_limit = maxBytes > 0 ? maxBytes : kDefaultLimit;
+}
+
+int CEdit::GetLimitText() const
+{
+    EditRules* rules = RulesOf(GetWidget());
+    return rules ? rules->m_limit : 0;
+}
+
 void CEdit::SetSel(int start, int end)
 {
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (!edit)
+        return;
+    const int size = int(edit->text().size());
+    if (start < 0) {  // -1: no selection, the caret stays
+        edit->deselect();
+        return;
+    }
+    start = std::min(start, size);
+    end = end < 0 ? size : std::min(end, size);
+    edit->setSelection(start, end - start);
+}
+
+void CEdit::GetSel(int& start, int& end) const
+{
+    start = end = 0;
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (!edit)
+        return;
+    if (edit->hasSelectedText()) {
+        start = edit->selectionStart();
+        end = edit->selectionEnd();
+    } else {
+        start = end = edit->cursorPosition();
+    }
+}
+
+void CEdit::ReplaceSel(const char* text)
+{
     if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()))
-        edit->setSelection(start, end < 0 ? edit->text().size() : end - start);
+        edit->insert(QString::fromUtf8(text ? text : ""));
 }

@@ -126,7 +126,7 @@ BOOL CFrameWnd::ShowMenuBarPopup(int position)
 void CFrameWnd::UpdateMenu(CMenu& menu)
 {
     auto* widget = menu.GetWidget();
-    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+    for (UINT i = 0; i < UINT(menu.GetMenuItemCount()); ++i) {
         QAction* action = widget->actions()[int(i)];
         if (action->isSeparator())
             continue;

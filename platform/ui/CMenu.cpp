@@ -87,7 +87,7 @@ BOOL CMenu::DestroyMenu()
     return TRUE;
 }
 
-UINT CMenu::GetMenuItemCount() const { return UINT(ActionsOf(m_pWidget).size()); }
+int CMenu::GetMenuItemCount() const { return int(ActionsOf(m_pWidget).size()); }
 
 UINT CMenu::GetMenuItemID(int pos) const
 {
@@ -97,7 +97,7 @@ UINT CMenu::GetMenuItemID(int pos) const
     return actions[pos]->isSeparator() ? 0 : IdOf(actions[pos]);
 }
 
-CMenu* CMenu::GetSubMenu(int pos)
+CMenu* CMenu::GetSubMenu(int pos) const
 {
     QList<QAction*> actions = ActionsOf(m_pWidget);
     if (pos < 0 || pos >= actions.size() || !actions[pos]->menu())
@@ -157,6 +157,13 @@ int CMenu::GetMenuString(UINT idOrPos, CString& text, UINT flags) const
     QAction* a = FindAction(idOrPos, flags);
     text = a ? CString(a->text().toStdString()) : CString();
     return text.GetLength();
+}
+
+CString CMenu::GetMenuString(int pos) const
+{
+    CString text;
+    GetMenuString(UINT(pos), text, MF_BYPOSITION);
+    return text;
 }
 
 UINT CMenu::EnableMenuItem(UINT idOrPos, UINT flags)

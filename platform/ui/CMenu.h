@@ -41,15 +41,17 @@ public:
     static std::unique_ptr<CMenu> Wrap(QWidget* menuOrBar);
     QWidget* GetWidget() const { return m_pWidget; }
 
-    UINT GetMenuItemCount() const;
+    int GetMenuItemCount() const;
     // The command id at the position; 0 for a separator, UINT(-1) for a pop-up or no item.
     UINT GetMenuItemID(int pos) const;
-    // The pop-up at the position, or null.
-    CMenu* GetSubMenu(int pos);
+    // The pop-up at the position, or null; the same view each time, lent by this menu.
+    CMenu* GetSubMenu(int pos) const;
     // MF_GRAYED / MF_DISABLED and MF_CHECKED bits, MF_POPUP for a pop-up, MF_SEPARATOR; UINT(-1)
     // when there is no such item.
     UINT GetMenuState(UINT idOrPos, UINT flags) const;
     int GetMenuString(UINT idOrPos, CString& text, UINT flags) const;
+    // The text at the position ('&' marks the key).
+    CString GetMenuString(int pos) const;
     // Answer the item's former state (MF_GRAYED / MF_CHECKED), or UINT(-1) when there is none.
     UINT EnableMenuItem(UINT idOrPos, UINT flags);
     UINT CheckMenuItem(UINT idOrPos, UINT flags);
@@ -74,5 +76,5 @@ private:
     QAction* MakeAction(UINT flags, UINT id, const char* text);
     QWidget* m_pWidget = nullptr;
     bool m_bOwned = false;
-    std::map<const QMenu*, std::unique_ptr<CMenu>> m_subMenus;  // lent views, made on demand
+    mutable std::map<const QMenu*, std::unique_ptr<CMenu>> m_subMenus;  // lent views, made on demand
 };

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <functional>
+
 CModalRunner& CModalRunner::Get()
 {
     static CModalRunner runner;
@@ -18,6 +20,10 @@ CModalRunner& CModalRunner::Get()
 void CModalRunner::SetScripted(bool scripted) { m_bScripted = scripted; }
 void CModalRunner::QueueDialog(DialogScript script) { m_dialogs.push_back(std::move(script)); }
 void CModalRunner::QueueMessageBoxAnswer(int answer) { m_answers.push_back(answer); }
+void CModalRunner::QueueMenuChoice(UINT command)
+{
+    QueuePopupMenu([command](CMenu&) { return command; });
+}
 
 void CModalRunner::QueueFileDialog(FileDialogScript script) { m_fileDialogs.push_back(std::move(script)); }
 void CModalRunner::QueuePopupMenu(PopupScript script) { m_popupScripts.push_back(std::move(script)); }
@@ -125,6 +131,14 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
         if (c.button == pressed)
             return c.id;
     return choices.back().id;
+}
+
+std::vector<POINT> CModalRunner::MenusShown() const
+{
+    std::vector<POINT> points;
+    for (const ShownPopup& popup : m_popups)
+        points.push_back(popup.point);
+    return points;
 }
 
 int AfxMessageBox(const char* text, UINT type)

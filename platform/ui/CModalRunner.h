@@ -2,8 +2,9 @@
 // Every modal dialog and message box runs through here. Interactively it runs the Qt loop; a
 // test switches it to scripted mode and queues the answers: each dialog's script gets the
 // initialised dialog, drives its controls and answers the result (usually through EndDialog);
-// each message box takes the next queued answer. Nothing queued: the call answers IDCANCEL at
-// once and is counted as unexpected, so a test never blocks.
+// each message box takes the next queued answer, each pop-up menu and file dialog the next
+// queued choice. Nothing queued: the call answers IDCANCEL (a menu: no choice) at once and is
+// counted as unexpected, so a test never blocks.
 #include "CRect.h"
 #include "CString.h"
 #include "WinUi.h"
@@ -44,18 +45,23 @@ public:
     void QueueMessageBoxAnswer(int answer);
     void QueueFileDialog(FileDialogScript script);
     void QueuePopupMenu(PopupScript script);
+    // The command the user picks from the next pop-up menu (0: closes it without a choice).
+    void QueueMenuChoice(UINT command);
     // Clears the queues and the records.
     void Reset();
 
     INT_PTR RunDialog(CDialog& dialog);
     int RunMessageBox(CWnd* owner, const char* text, const char* caption, UINT type);
     INT_PTR RunFileDialog(CFileDialog& dialog);
+    // The chosen command, 0 for none.
     UINT RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exclude);
 
     const std::vector<ShownBox>& MessageBoxesShown() const { return m_shown; }
     // Told of every message box as it is shown (a test harness logs them).
     void SetMessageBoxObserver(std::function<void(const ShownBox&)> observer) { m_observer = std::move(observer); }
     const std::vector<ShownPopup>& PopupsShown() const { return m_popups; }
+    // Where each pop-up menu was shown (screen points), in order.
+    std::vector<POINT> MenusShown() const;
     int UnexpectedCount() const { return m_nUnexpected; }
 
 private:

@@ -1,5 +1,10 @@
 #pragma once
-// A trackbar; moving it by the user sends WM_HSCROLL (SB_THUMBTRACK, position) to the parent.
+// A trackbar, horizontal or (TBS_VERT) vertical with its minimum at the top. What the user does
+// reaches the parent as WM_HSCROLL (WM_VSCROLL for a vertical one) with the trackbar's code and
+// position: TB_LINEUP/TB_LINEDOWN for the arrow keys, TB_PAGEUP/TB_PAGEDOWN for Page Up/Down and
+// clicks beside the thumb, TB_TOP/TB_BOTTOM for Home/End, TB_THUMBTRACK while the thumb is
+// dragged and TB_THUMBPOSITION where it is let go; each action ends with TB_ENDTRACK. Positions
+// set by the program are not announced.
 #include "CWnd.h"
 
 class CSliderCtrl : public CWnd {
@@ -10,4 +15,9 @@ public:
     int GetRangeMax() const;
     void SetPos(int pos);
     int GetPos() const;
+    // The step of an arrow key and of a page.
+    void SetLineSize(int size);
+    void SetPageSize(int size);
+    // A tick mark every freq positions (0: none).
+    void SetTicFreq(int freq);
 };

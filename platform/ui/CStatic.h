@@ -1,5 +1,10 @@
 #pragma once
+// A label. With SS_ICON it shows an icon (not owned: the caller keeps and destroys it), with
+// SS_BITMAP a copy of a bitmap, each at its own size; otherwise its text.
 #include "CWnd.h"
+#include "IconHandle.h"
+
+class CBitmap;
 
 class CStatic : public CWnd {
 public:
@@ -7,4 +12,13 @@ public:
     void SetWindowText(const char* text) override;
     CString GetText() const;
     CString GetWindowText() const override { return GetText(); }
+    // Shows the icon and answers the one shown before.
+    HICON SetIcon(HICON icon);
+    HICON GetIcon() const;
+    // Shows a copy of the bitmap's picture (null: none).
+    void SetBitmap(CBitmap* bitmap);
+
+private:
+    struct State;
+    State* Data() const;
 };

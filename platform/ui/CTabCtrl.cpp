@@ -22,16 +22,7 @@ struct CTabCtrl::State {
     int imageSize = 0;
 };
 
-CTabCtrl::State* CTabCtrl::Data() const
-{
-    static State none;  // before the window exists: no tabs, and writes are lost
-    State* s = ControlState<State>(GetWidget());
-    if (!s) {
-        none = State();
-        return &none;
-    }
-    return s;
-}
+CTabCtrl::State* CTabCtrl::Data() const { return ControlStateOrBlank<State>(GetWidget()); }
 
 int CTabCtrl::GetItemCount() const { return int(Data()->items.size()); }
 int CTabCtrl::GetCurSel() const { return Data()->curSel; }

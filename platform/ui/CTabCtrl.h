@@ -7,19 +7,6 @@
 
 enum : UINT { TCM_GETCURSEL = 0x130B, TCM_SETCURSEL = 0x130C, TCM_GETITEMCOUNT = 0x1304 };
 enum : DWORD { TCS_OWNERDRAWFIXED = 0x2000 };
-enum : UINT { ODS_SELECTED = 0x0001, ODS_DISABLED = 0x0004 };
-
-struct DRAWITEMSTRUCT {
-    UINT CtlType = 0;
-    UINT CtlID = 0;
-    UINT itemID = 0;
-    UINT itemAction = 0;
-    UINT itemState = 0;
-    HWND hwndItem = nullptr;
-    CDC* pDC = nullptr;
-    RECT rcItem;
-    UINT_PTR itemData = 0;
-};
 
 class CTabCtrl : public CWnd {
 public:

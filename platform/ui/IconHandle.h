@@ -9,8 +9,12 @@ using HICON = HICON__*;
 
 HICON CreateIconFromImage(const QImage& image);
 HICON CreateIconFromSvg(const char* svg, int width, int height);
+// The icon registered under the id (UiResources.h) at its default size; null when there is none.
+HICON LoadIconResource(UINT id);
 BOOL DestroyIcon(HICON icon);
 const QIcon& IconOf(HICON icon);
-int LiveIconCount();
+// Its size in logical pixels.
+SIZE GetIconSize(HICON icon);
+int LiveIconCount();  // icons made and not yet destroyed, for leak checks
 // The icon every window of the program shows (taken over: the program keeps it to its end).
-void SetApplicationIcon(HICON icon);  // icons made and not yet destroyed, for leak checks
+void SetApplicationIcon(HICON icon);

@@ -43,9 +43,12 @@ void RegisterMenu(UINT id, std::span<const SMenuItem> items);
 void RegisterAccelerators(UINT id, std::span<const ACCEL> table);
 void RegisterToolBar(UINT id, const SToolBarResource& toolbar);
 void RegisterBitmap(UINT id, const SBitmapResource& bitmap);
+// Icons are ids of their own (an icon and a bitmap may share a number); drawn on transparency.
+void RegisterIcon(UINT id, const SBitmapResource& icon);
 std::span<const SMenuItem> FindMenu(UINT id);
 std::span<const ACCEL> FindAccelerators(UINT id);
 const SToolBarResource* FindToolBar(UINT id);
 const SBitmapResource* FindBitmap(UINT id);
+const SBitmapResource* FindIcon(UINT id);
 
 }  // namespace kiv

@@ -11,6 +11,7 @@ struct HWND__;
 using HWND = HWND__*;
 using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
+using DWORD_PTR = std::uintptr_t;
 
 constexpr LPARAM MAKELPARAM(int lo, int hi) { return LPARAM(MAKELONG(WORD(lo), WORD(hi))); }
 constexpr int GET_X_LPARAM(LPARAM l) { return short(LOWORD(std::uintptr_t(l))); }
@@ -157,7 +158,7 @@ enum : DWORD {
 enum : DWORD {
     BS_PUSHBUTTON = 0, BS_DEFPUSHBUTTON = 1, BS_CHECKBOX = 2, BS_AUTOCHECKBOX = 3, BS_RADIOBUTTON = 4,
     BS_3STATE = 5, BS_AUTO3STATE = 6, BS_GROUPBOX = 7, BS_AUTORADIOBUTTON = 9, BS_TYPEMASK = 0xF,
-    BS_ICON = 0x40,
+    BS_ICON = 0x40, BS_PUSHLIKE = 0x1000,
 };
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
@@ -238,6 +239,61 @@ enum : UINT {
 enum : int {
     SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CYCAPTION = 4, SM_CXDLGFRAME = 7, SM_CYDLGFRAME = 8,
     SM_CXICON = 11, SM_CYICON = 12, SM_CYMENU = 15, SM_CXDOUBLECLK = 36, SM_CYDOUBLECLK = 37,
+};
+
+// Dialog controls: the styles, notification codes and records of combo boxes, edits, statics,
+// trackbars and up-down controls (the classes' headers say what each means here).
+enum : DWORD {
+    CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_TYPEMASK = 0x3, CBS_OWNERDRAWFIXED = 0x10,
+    CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200,
+};
+enum : int {
+    CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5, CBN_DROPDOWN = 7,
+    CBN_CLOSEUP = 8, EN_SETFOCUS = 0x0100,
+};
+enum : DWORD { ES_NUMBER = 0x2000 };
+enum : DWORD { SS_ICON = 0x3, SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F };
+enum : DWORD { TBS_VERT = 0x2 };
+enum : UINT {
+    TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,
+    TB_THUMBTRACK = 5, TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8,
+};
+enum : DWORD { UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ARROWKEYS = 0x20, UDS_NOTHOUSANDS = 0x80 };
+// UDN_DELTAPOS: the position before the step and the step; a non-zero answer refuses it.
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos = 0;
+    int iDelta = 0;
+};
+// An up-down control's acceleration: from nSec seconds of holding on, each step is nInc.
+struct UDACCEL {
+    UINT nSec = 0;
+    UINT nInc = 0;
+};
+
+// Owner-drawn items (combo boxes draw their items through DrawItem, measure through MeasureItem).
+enum : UINT { ODT_COMBOBOX = 3 };
+enum : UINT { ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4 };
+enum : UINT { ODS_SELECTED = 0x1, ODS_DISABLED = 0x4, ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000 };
+class CDC;
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;  // the item index; UINT(-1) for an empty selection field
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    CDC* pDC = nullptr;  // draws into the item's place; coordinates as rcItem
+    RECT rcItem;
+    DWORD_PTR itemData = 0;
+};
+struct MEASUREITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;  // UINT(-1): the selection field
+    UINT itemWidth = 0;
+    UINT itemHeight = 0;
+    DWORD_PTR itemData = 0;
 };
 
 // Standard cursors (LoadStandardCursor).

@@ -55,7 +55,9 @@ std::vector<BYTE> MakeBmp(const BmpSpec& s)
         const std::uint32_t y = s.height < 0 ? row : rows - 1 - row;  // the picture's row stored here
         BYTE* line = bits.data() + stride * row;
         for (std::uint32_t x = 0; x < std::uint32_t(s.width); ++x) {
-            if (s.bitCount >= 24) {
+            if (s.bitCount == 16) {
+                continue;  // a depth the reader refuses: the pixels do not matter
+            } else if (s.bitCount >= 24) {
                 BYTE* px = line + x * (s.bitCount / 8);
                 px[0] = 200;
                 px[1] = BYTE(y * 80);

@@ -6,6 +6,9 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // A 64 x 48 white bitmap in a memory context, drawn at a global offset of (-100, -50), as a view
@@ -177,6 +180,35 @@ TEST_F(DrawHelpers, CharacterExtentAndFontByFace)
     EXPECT_EQ(ext, GetCharExtent(&m_dc, 'A', nullptr, nullptr));
     EXPECT_GT(ext.cx, 0);
     EXPECT_EQ(ext.cy, ascent + descent);
+}
+
+// A code above 0x7F is a glyph of a symbol font (the notation font's drum heads), not the lead
+// byte of a CP936 character: it draws what the font has at that code.
+TEST_F(DrawHelpers, CharactersOfASymbolFontAreItsByteCodes)
+{
+    auto inkOf = [this](BYTE charSet, UINT code, const CString* text) {
+        CRect all(0, 0, 64, 48);
+        m_dc.FillSolidRect(&all, RGB(255, 255, 255));
+        CFont font;
+        CreateFontByFace(font, "宋体", 24, charSet);
+        CFont* old = m_dc.SelectObject(&font);
+        g_ptDrawOffset = CPoint();
+        if (text)
+            m_dc.TextOut(4, 4, *text);
+        else
+            DrawCharAt(&m_dc, 4, 4, code, TRANSPARENT);
+        m_dc.SelectObject(old);
+        std::vector<bool> ink;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                ink.push_back(At(x, y) != RGB(255, 255, 255));
+        return ink;
+    };
+    const CString degree("\u00B0");  // the character at code 0xB0
+    const std::vector<bool> expected = inkOf(SYMBOL_CHARSET, 0, &degree);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), true), 0);
+    EXPECT_EQ(inkOf(SYMBOL_CHARSET, 0xB0, nullptr), expected);
+    EXPECT_NE(inkOf(GB2312_CHARSET, 0xB0, nullptr), expected) << "a lone CP936 lead byte is no character";
 }
 
 }  // namespace

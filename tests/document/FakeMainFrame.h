@@ -185,6 +185,11 @@ public:
         keyboardNotices.push_back({sender, hint, hintObject});
     }
     bool IsGuitarToolOpen() const override { return guitarToolOpen; }
+    void OpenGuitarTool() override
+    {
+        calls.push_back("OpenGuitarTool");
+        guitarToolOpen = true;
+    }
     bool CloseGuitarTool() override
     {
         calls.push_back("CloseGuitarTool");

@@ -11,6 +11,7 @@
 
 #include "CBeatEvent.h"
 #include "CBeatMap.h"
+#include "CCodeNameTrack.h"
 #include "CException.h"
 #include "CFile.h"
 #include "CKeySigEvent.h"
@@ -26,8 +27,11 @@
 #include "CRepeatTrack.h"
 #include "CTempoEvent.h"
 #include "CTempoMap.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
 #include "Cp936.h"
 #include "RecordingMidiAlerts.h"
+#include "WrittenSmfCheck.h"
 
 namespace {
 
@@ -496,14 +500,15 @@ TEST_F(MidiFileTest, NotesCloseAcrossChunks)
 }
 
 // A note held for some hundred thousand bars would split into more notes than the file could
-// justify; it stays one note.
-TEST_F(MidiFileTest, ANoteHeldForAgesStaysWhole)
+// justify, and play longer than playback can count: it is as long as a note may be, a chain of
+// whole notes.
+TEST_F(MidiFileTest, ANoteHeldForAgesIsAsLongAsANoteMayBe)
 {
     const Bytes body = {0x00, 0x90, 60, 100, 0xBF, 0xFF, 0xFF, 0x70, 0x80, 60, 0};
     ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
     const std::vector<const CMidiEvent*> events = EventsOf(*TrackOnChannel(m_song, 0));
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]->GetLength(), 0x07FFFFF0);
+    EXPECT_EQ(events.size(), size_t((CMidiEvent::kMaxNoteLength + 1919) / 1920));
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 100, 0, CMidiEvent::kMaxNoteLength}}));
 }
 
 // A 600-bar song repeated whole unrolls to the 999-bar limit, with one warning, in one pass
@@ -560,6 +565,310 @@ TEST_F(MidiFileTest, TextsAreCp936InTheFile)
         Bytes needle = {BYTE(text.size())};
         needle.insert(needle.end(), text.begin(), text.end());
         EXPECT_EQ(CountOf(written, needle), 1u);
+    }
+}
+
+// ---- Import fidelity ----
+
+const std::string kEdge = std::string(KIV_TESTDATA_DIR) + "/midi/edge/";
+
+// The scale the edge files promise: eight quarter notes from C5 up, one after the other.
+std::vector<SNote> CMajorScale(int channel = 0, int velocity = 127)
+{
+    std::vector<SNote> notes;
+    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    for (int i = 0; i < 8; ++i)
+        notes.push_back({channel, keys[i], velocity, i * 480, i * 480 + 480});
+    return notes;
+}
+
+// The texts of a special track as (tick, text).
+std::vector<std::pair<int, std::string>> TextsOf(const CMusicTrack& track)
+{
+    std::vector<std::pair<int, std::string>> texts;
+    for (const CMidiEvent* e : EventsOf(track))
+        texts.emplace_back(e->GetTick(),
+                           std::string(reinterpret_cast<const char*>(e->GetData()), size_t(e->GetDataLength())));
+    return texts;
+}
+
+// System common and real-time bytes inside a track never take the notes after them: every one of
+// the edge files reads as the scale it promises, "Thank you!" after it.
+TEST_F(MidiFileTest, IllegalSystemBytesKeepTheNotesAfterThem)
+{
+    for (const char* name : {"f1-xx", "f2-xx-xx", "f3-xx", "f4", "f5", "f6", "f8", "f9", "fa", "fb",
+                             "fc", "fd", "fe", "all"}) {
+        const std::string file = std::string("test-illegal-message-") + name + ".mid";
+        SCOPED_TRACE(file);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(song, ReadWholeFile(kEdge + file)), EOutcome::Read);
+        EXPECT_EQ(NotesOf(song), CMajorScale());
+        const auto texts = TextsOf(*song.GetCodeNameTrack());
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back(), (std::pair<int, std::string>{8 * 480, "Thank you!"}));
+    }
+}
+
+// The same in small files: a real-time byte right before a status byte is skipped, one followed
+// by a data byte is an event of its own; a system common message takes its data bytes along.
+TEST_F(MidiFileTest, RealTimeAndSystemCommonBytesBetweenMessages)
+{
+    const std::vector<SNote> note = {{0, 60, 100, 0, 480}};
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"real-time byte before a status", {0x00, 0xF8, 0x90, 60, 100, 0x60, 0x80, 60, 0}},
+        {"real-time bytes as events", {0x00, 0xF8, 0x00, 0xFE, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}},
+        {"real-time event inside running status", {0x00, 0x90, 60, 100, 0x30, 0xFA, 0x30, 60, 0}},
+        {"song position with its two data bytes", {0x00, 0xF2, 0x10, 0x20, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}},
+    };
+    for (const auto& [what, body] : cases) {
+        SCOPED_TRACE(what);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(song, Smf(0, 96, {Concat(body, kEnd)})), EOutcome::Read);
+        EXPECT_EQ(NotesOf(song), note);
+    }
+}
+
+// A data byte right after a system-exclusive or meta message continues the running status that
+// was in effect before it.
+TEST_F(MidiFileTest, RunningStatusSurvivesSystemExclusiveAndMetaMessages)
+{
+    for (const char* file : {"test-running-status-sysex.mid", "test-running-status-metaevent.mid"}) {
+        SCOPED_TRACE(file);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(song, ReadWholeFile(kEdge + file)), EOutcome::Read);
+        EXPECT_EQ(NotesOf(song), CMajorScale());
+    }
+    const Bytes body = {0x00, 0x91, 60, 100, 0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7, 0x60, 60, 0,
+                        0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 62, 90, 0x60, 62, 0};
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 96, {Concat(body, kEnd)})), EOutcome::Read);
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{1, 60, 100, 0, 480}, {1, 62, 90, 480, 960}}));
+}
+
+// A format 0 file that announces two chunks has both read; the second chunk's name names its
+// channel's track, the first's is the title.
+TEST_F(MidiFileTest, FormatZeroFileWithSeveralChunksReadsThemAll)
+{
+    ASSERT_EQ(ReadInto(m_song, ReadWholeFile(kEdge + "test-2-tracks-type-0.mid")), EOutcome::Read);
+    // Both chunks start a quarter note in.
+    std::vector<SNote> expected;
+    const int naturals[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    const int sharps[] = {61, 63, 65, 66, 68, 70, 72, 73};
+    for (int i = 0; i < 8; ++i) {
+        expected.push_back({0, naturals[i], 127, 480 + i * 480, 960 + i * 480});
+        expected.push_back({1, sharps[i], 127, 480 + i * 480, 960 + i * 480});
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NotesOf(m_song), expected);
+
+    CKivSong small;
+    CTrack::s_nNextId = 0;
+    const Bytes first = {0x00, 0xFF, 0x03, 0x01, 'A', 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    const Bytes second = {0x00, 0xFF, 0x03, 0x01, 'B', 0x00, 0x93, 64, 100, 0x60, 0x83, 64, 0};
+    ASSERT_EQ(ReadInto(small, Smf(0, 96, {Concat(first, kEnd), Concat(second, kEnd)})), EOutcome::Read);
+    EXPECT_EQ(small.GetTitle(), CString("A"));
+    EXPECT_EQ(TrackOnChannel(small, 3)->GetName(), CString("B"));
+    EXPECT_EQ(NotesOf(small).size(), 2u);
+}
+
+// (start tick, accidentals) of every key-signature section.
+std::vector<std::pair<int, int>> KeySections()
+{
+    std::vector<std::pair<int, int>> sections;
+    for (const auto& entry : g_keySigMap)
+        sections.emplace_back(entry.second->GetTick(), static_cast<const CKeySigEvent*>(entry.second)->GetKey());
+    return sections;
+}
+
+// A key change inside a bar moves to the start of its bar; the open end of the map is not a
+// change of its own.
+TEST_F(MidiFileTest, KeyChangesInsideABarMoveToItsStart)
+{
+    constexpr int kBar = 1920;
+    auto keyAt = [](int delta, int key) {
+        // A delta of up to two bytes at division 480, then the key-signature message.
+        Bytes bytes;
+        if (delta >= 128)
+            bytes.push_back(BYTE(0x80 | (delta >> 7)));
+        bytes.push_back(BYTE(delta & 0x7F));
+        bytes.insert(bytes.end(), {0xFF, 0x59, 0x02, BYTE(key), 0x00});
+        return bytes;
+    };
+    struct SCase {
+        const char* what;
+        Bytes body;
+        std::vector<std::pair<int, int>> sections;
+        int songEnd;  // the song reaches over the bar of the last change
+    };
+    const std::vector<SCase> cases = {
+        {"the last change, in the third bar", keyAt(2 * kBar + 480, 2), {{0, 0}, {2 * kBar, 2}},
+         3 * kBar},
+        {"two in one bar: the later holds", Concat(keyAt(kBar + 480, 2), keyAt(480, 3)),
+         {{0, 0}, {kBar, 3}}, 2 * kBar},
+        {"on a bar line and inside the next bar", Concat(keyAt(kBar, -1), keyAt(kBar + 960, -2)),
+         {{0, 0}, {kBar, -1}, {2 * kBar, -2}}, 3 * kBar},
+        {"inside the first bar", keyAt(240, 4), {{0, 4}}, kBar},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_keySigMap.Reset();
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        const Bytes note = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
+        ASSERT_EQ(ReadInto(song, Smf(1, 480, {Concat(c.body, kEnd), Concat(note, kEnd)})),
+                  EOutcome::Read);
+        EXPECT_EQ(KeySections(), c.sections);
+        EXPECT_EQ(song.GetSongEnd(), c.songEnd);
+    }
+}
+
+// The master-volume message's value byte, the sixth, is the volume; its bytes stay as read.
+TEST_F(MidiFileTest, MasterVolumeTakesItsValueByte)
+{
+    const std::vector<std::array<int, 3>> cases = {
+        {0x00, 0x64, 100}, {0x7F, 0x7F, 127}, {0x7F, 0x00, 0}, {0x12, 0x40, 64}};
+    for (const auto& [low, high, volume] : cases) {
+        SCOPED_TRACE(volume);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        const Bytes body = {0x83, 0x60, 0xF0, 0x07, 0x7F, 0x7F, 0x04, 0x01, BYTE(low), BYTE(high), 0xF7};
+        ASSERT_EQ(ReadInto(song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+        const CMidiEvent* read = nullptr;
+        for (const CMidiEvent* e : EventsOf(*song.GetVolumeTrack()))
+            if (e->GetTick() == 480)
+                read = e;
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetType(), EET_VOLUME);
+        EXPECT_EQ(read->GetB(), volume);
+        ASSERT_EQ(read->GetDataLength(), 6);
+        EXPECT_EQ(read->GetData()[4], low);
+        EXPECT_EQ(read->GetData()[5], high);
+    }
+}
+
+// Tempo changes from several chunks land in the map as if set one by one in file order, and a
+// file cut short keeps those read before the cut.
+TEST_F(MidiFileTest, TempoChangesFromSeveralChunks)
+{
+    auto tempo = [](int delta, int value) {
+        return Bytes{BYTE(0x80 | (delta >> 7)), BYTE(delta & 0x7F), 0xFF, 0x51, 0x03,
+                     BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};
+    };
+    const Bytes first = Concat(Concat(tempo(0, 600000), tempo(960, 400000)), kEnd);
+    const Bytes second = Concat(Concat(tempo(480, 300000), tempo(480, 450000)), kEnd);
+    ASSERT_EQ(ReadInto(m_song, Smf(1, 480, {first, second})), EOutcome::Read);
+    std::vector<std::pair<int, int>> sections;
+    for (const auto& entry : g_tempoMap)
+        sections.emplace_back(entry.second->GetTick(), entry.second->GetTempo());
+    EXPECT_EQ(sections, (std::vector<std::pair<int, int>>{{0, 600000}, {480, 300000}, {960, 450000}}));
+    EXPECT_DOUBLE_EQ(g_tempoMap.TickToSeconds(960), 0.6 + 0.3);
+
+    g_tempoMap.Reset();
+    CKivSong cut;
+    Bytes damaged = Smf(1, 480, {first, second});
+    damaged.resize(damaged.size() - 6);
+    EXPECT_EQ(ReadInto(cut, damaged), EOutcome::CutShort);
+    EXPECT_EQ(g_tempoMap.GetTempo(1000), 400000);
+}
+
+// ---- Export ----
+
+// Every file of the test data that reads is written as a whole file with every note closed, and
+// that file read and written again gives the same bytes.
+TEST_F(MidiFileTest, ExportsOfTheTestDataAreWholeAndStable)
+{
+    int files = 0;
+    for (const char* dir : {"/midi/edge", "/midi/songs"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + dir)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            Bytes written;
+            {
+                CKivSong song;
+                CTrack::s_nNextId = 0;
+                if (ReadInto(song, ReadWholeFile(entry.path().string())) != EOutcome::Read)
+                    continue;
+                written = CMidiFile(&song).WriteBytes();
+            }
+            ++files;
+            EXPECT_EQ(CheckWrittenSmf(written), "");
+            CKivSong again;
+            CTrack::s_nNextId = 0;
+            ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+            EXPECT_EQ(CMidiFile(&again).WriteBytes(), written);
+        }
+    }
+    EXPECT_GT(files, 60);
+}
+
+// A note held across the bar limit is split by the import into a tied chain whose later notes
+// lie past bar 999; the export stops at the limit and closes the note there.
+TEST_F(MidiFileTest, ATieChainPastTheBarLimitIsClosedAtTheLimit)
+{
+    constexpr int kBar = 1920;
+    auto delta = [](int ticks) {
+        Bytes bytes;
+        for (int shift = 21; shift > 0; shift -= 7)
+            bytes.push_back(BYTE(0x80 | ((ticks >> shift) & 0x7F)));
+        bytes.push_back(BYTE(ticks & 0x7F));
+        return bytes;
+    };
+    const Bytes body = Concat(Concat(Concat(delta(998 * kBar), {0x90, 60, 100}), delta(3 * kBar)),
+                              Concat({0x80, 60, 0}, kEnd));
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {body})), EOutcome::Read);
+    int pieces = 0;
+    for (const CMidiEvent* e : EventsOf(*TrackOnChannel(m_song, 0)))
+        pieces += e->GetKind() == MEK_NOTE;
+    ASSERT_EQ(pieces, 3);
+
+    RecordingMidiAlerts alerts;
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    EXPECT_EQ(CheckWrittenSmf(written), "");
+    EXPECT_EQ(alerts.Shown().size(), 1u);
+    CKivSong again;
+    CTrack::s_nNextId = 0;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    ASSERT_EQ(NotesOf(again).size(), 1u);
+    EXPECT_EQ(NotesOf(again)[0].start, 998 * kBar);
+    EXPECT_EQ(NotesOf(again)[0].end, 999 * kBar);
+    EXPECT_EQ(CMidiFile(&again).WriteBytes(), written);
+}
+
+// A chain that lost its last note, and notes whose velocity is above what a message holds, still
+// come out as notes that start and end; an event of a kind the program does not know writes
+// nothing.
+TEST_F(MidiFileTest, DamagedNotesAreWrittenClosed)
+{
+    CMidiTrack* track = AddTrack(m_song, 0);
+    auto* head = new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480);
+    head->SetTied(true);
+    head->SetTieTo(123456);  // a partner that is not there
+    AddEvent(m_song, track, head);
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 960, MEK_NOTE, 62, 128, 0, 480));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 1440, MEK_NOTE, 64, 300, 0, 480));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 1500, 40, 1, 2, 3, 0));
+    m_song.UpdateEnd(true);
+
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    EXPECT_EQ(CheckWrittenSmf(written), "");
+    CKivSong again;
+    CTrack::s_nNextId = 0;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    EXPECT_EQ(NotesOf(again), (std::vector<SNote>{{0, 60, 100, 0, 1920}, {0, 62, 127, 960, 1440},
+                                                 {0, 64, 127, 1440, 1920}}));
+}
+
+// More tracks than a file can count are refused before anything is written.
+TEST_F(MidiFileTest, MoreTracksThanAFileCountsAreRefused)
+{
+    for (int i = 0; i < 0xFFFF; ++i)
+        AddTrack(m_song, i % 16);
+    try {
+        CMidiFile(&m_song).WriteBytes();
+        FAIL() << "written";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
     }
 }
 

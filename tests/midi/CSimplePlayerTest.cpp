@@ -3,8 +3,12 @@
 #include "PlayerFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "CDirectMusic.h"
 #include "CDirectMusicPort.h"
@@ -168,6 +172,37 @@ TEST_F(CSimplePlayerTest, AThreadThatDoesNotEndIsReportedAndLeftToEndByItself)
         std::this_thread::yield();
     EXPECT_EQ(CSimplePlayer::CountAbandonedThreads(), 0);
     CSimplePlayer::SetQuitTimeout(timeout);
+}
+
+TEST(CSimplePlayerPriorityTest, AMidiThreadLeftAtNormalPriorityIsToldOnce)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer stops a forked child that starts threads";
+#endif
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as a user without the right to raise a thread";
+    // A child process as a user who may raise no thread, with players that have no song.
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit none{0, 0};
+        constexpr uid_t kNobody = 65534;
+        if (setrlimit(RLIMIT_RTPRIO, &none) != 0 || setrlimit(RLIMIT_NICE, &none) != 0 || setgid(kNobody) != 0
+            || setuid(kNobody) != 0)
+            _exit(64);
+        const bool before = CSimplePlayer::TakeLowPriorityNotice();
+        std::make_unique<CSimplePlayer>(nullptr, nullptr).reset();
+        const bool first = CSimplePlayer::TakeLowPriorityNotice();
+        const bool again = CSimplePlayer::TakeLowPriorityNotice();
+        std::make_unique<CSimplePlayer>(nullptr, nullptr).reset();
+        const bool afterSecondPlayer = CSimplePlayer::TakeLowPriorityNotice();
+        _exit(int(before) | int(first) << 1 | int(again) << 2 | int(afterSecondPlayer) << 3);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 64) << "could not become an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 1 << 1) << "bits: before, first, again, after a second player";
 }
 
 TEST_F(CSimplePlayerTest, MixerCommandsReachTheOpenEntries)

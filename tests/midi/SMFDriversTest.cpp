@@ -1,8 +1,10 @@
 // The document's import and export drivers: progress to the window, failures as false answers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,7 +99,9 @@ TEST_F(SMFDriversTest, ImportFileFailuresAnswerFalse)
                               'M', 'T', 'r', 'k', 0, 0, 1, 0, 0, 0x90};
         file.Write(bytes, UINT(sizeof bytes));
     }
-    for (const std::string& path : {PathOf("missing.mid"), garbage, m_dir.string()}) {
+    const std::string empty = PathOf("empty.mid");
+    CFile(empty.c_str(), CFile::modeCreate | CFile::modeWrite).Close();
+    for (const std::string& path : {PathOf("missing.mid"), garbage, empty, m_dir.string()}) {
         SCOPED_TRACE(path);
         CKivSong song;
         // Something the import must empty first.
@@ -129,11 +133,14 @@ TEST_F(SMFDriversTest, ImportFromAnArchiveLetsExceptionsThrough)
         EXPECT_GT(NoteCount(song), 0);
         ExpectRisingTo100(m_window.percents);
     }
-    CKivSong song;
-    CMemFile memory(std::vector<BYTE>(bytes.begin(), bytes.begin() + 10));
-    CArchive ar(&memory, CArchive::load);
-    CSMFImporter importer(&song);
-    EXPECT_THROW(importer.Import(ar), CArchiveException);
+    for (size_t length : {size_t(10), size_t(0)}) {
+        SCOPED_TRACE(length);
+        CKivSong song;
+        CMemFile memory(std::vector<BYTE>(bytes.begin(), bytes.begin() + std::ptrdiff_t(length)));
+        CArchive ar(&memory, CArchive::load);
+        CSMFImporter importer(&song);
+        EXPECT_THROW(importer.Import(ar), CArchiveException);
+    }
 }
 
 TEST_F(SMFDriversTest, ExportWithoutASongWritesNothing)
@@ -176,6 +183,31 @@ TEST_F(SMFDriversTest, ExportedFileImportsWithTheSameNotes)
     CKivSong again;
     ASSERT_TRUE(CSMFImporter(&again).ImportFile(path.c_str()));
     EXPECT_EQ(NoteCount(again), notes);
+}
+
+// A write that fails half way (here at the file-size limit) answers false and leaves the file
+// that was there byte for byte.
+TEST_F(SMFDriversTest, FailedExportLeavesTheOldFile)
+{
+    CKivSong song;
+    ASSERT_TRUE(CSMFImporter(&song).ImportFile(kSong.c_str()));
+    const std::string path = PathOf("old.mid");
+    const std::vector<BYTE> old = {'o', 'l', 'd'};
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        file.Write(old.data(), UINT(old.size()));
+    }
+    auto exportAboveTheLimit = [&] {
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::_Exit(CSMFExporter(&song).ExportFile(path.c_str()) ? 1 : 0);
+    };
+    EXPECT_EXIT(exportAboveTheLimit(), ::testing::ExitedWithCode(0), "");
+    CFile written(path.c_str(), CFile::modeRead);
+    std::vector<BYTE> bytes(size_t(written.GetLength()));
+    ASSERT_EQ(written.Read(bytes.data(), UINT(bytes.size())), bytes.size());
+    EXPECT_EQ(bytes, old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(SMFDriversTest, ExportFileToAnUnwritablePathAnswersFalse)

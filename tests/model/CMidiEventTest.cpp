@@ -164,6 +164,34 @@ TEST(CMidiEventTest, RecordRoundTripsEveryStoredField)
     EXPECT_EQ(back.GetAttributes(), lyric.GetAttributes());
 }
 
+// The third value lives in the event while it fits a byte and in the extras block otherwise or
+// once the block exists; whichever holds it, every reader sees the value that was set.
+TEST(CMidiEventTest, ThirdValueSurvivesTheMoveIntoTheExtrasBlock)
+{
+    for (int c : {0, 1, 64, 255, 256, -1, 0x7FFFFFFF}) {
+        for (bool extrasFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "c " << c << (extrasFirst ? ", extras first" : ""));
+            CMidiEvent note(0, 0, 480, MEK_NOTE, 60, 100, 0, 240);
+            if (extrasFirst)
+                note.SetStartOffset(-5);
+            note.SetC(c);
+            note.SetLengthOffset(7);  // makes the block when it is not there yet
+            EXPECT_EQ(note.GetC(), c);
+            EXPECT_EQ(CMidiEvent(note).GetC(), c);
+            CMidiEvent assigned;
+            assigned = note;
+            EXPECT_EQ(assigned.GetC(), c);
+            CMidiEvent back;
+            LoadBytes(back, StoreBytes(note));
+            EXPECT_EQ(back.GetC(), c);
+            EXPECT_EQ(back.GetStartOffset(), extrasFirst ? -5 : 0);
+            EXPECT_EQ(StoreBytes(back), StoreBytes(note));
+            back.SetC(3);
+            EXPECT_EQ(back.GetC(), 3);
+        }
+    }
+}
+
 TEST(CMidiEventTest, LoadReplacesTheDataBytes)
 {
     const BYTE old[] = {1, 2, 3, 4};

@@ -35,21 +35,23 @@ TEST(CScaleTest, NoAccidentalsDrawNothing)
     EXPECT_TRUE(canvas.m_drawn.empty());
 }
 
-// Sharp width 20 advances 10; flat width 16 advances 8. Codes 3 and 10 use their own rows.
+// Sharp width 20 advances 10; flat width 16 advances 8. The bass clef (3) and the alto clef
+// (10) take the rows of 4 and 11: F sharp on the bass staff's fourth line (two half steps below
+// the top line), B flat on its second line, F sharp in the alto staff's top space.
 TEST(CScaleTest, AccidentalsGoOnTheRowsOfTheClef)
 {
     struct Case { int accidentals, clef; int glyph, advance, base; std::vector<int> rows; };
     const Case cases[] = {
         {3, 0, 35, 10, kSharpBase, {0, 3, -1}},
         {7, 0, 35, 10, kSharpBase, {0, 3, -1, 2, 5, 1, 4}},
-        {2, 3, 35, 10, kSharpBase, {0, 3}},
+        {2, 3, 35, 10, kSharpBase, {2, 5}},
         {2, 4, 35, 10, kSharpBase, {2, 5}},
         {4, 7, 35, 10, kSharpBase, {4, 0, 3, -1}},
-        {3, 10, 35, 10, kSharpBase, {3, 6, 2}},
+        {3, 10, 35, 10, kSharpBase, {1, 4, 0}},
         {3, 11, 35, 10, kSharpBase, {1, 4, 0}},
-        {-2, 3, 34, 8, kFlatBase, {4, 1}},
+        {-2, 3, 34, 8, kFlatBase, {6, 3}},
         {-3, 9, 34, 8, kFlatBase, {2, -1, 3}},
-        {-3, 10, 34, 8, kFlatBase, {7, 4, 1}},
+        {-3, 10, 34, 8, kFlatBase, {5, 2, 6}},
         {-7, 12, 34, 8, kFlatBase, {3, 0, 4, 1, 5, 2, 6}},
         {-1, 13, 34, 8, kFlatBase, {4}},
     };

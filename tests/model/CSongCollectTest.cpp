@@ -159,6 +159,22 @@ TEST_F(CSongCollectTest, TieChainsSoundAsOneNoteAndStoredLengthsStay)
     EXPECT_EQ(Collect(400, 1000).size(), 3u);
 }
 
+// A chain of many long notes sounds at most as long as one note may be, which playback can scale
+// by a track's length percentage without leaving int.
+TEST_F(CSongCollectTest, ATieChainSoundsAtMostAsLongAsOneNoteMayBe)
+{
+    CMidiTrack& track = Track(0);
+    std::vector<CMidiEvent*> notes;
+    for (int i = 0; i < 1100; ++i)
+        notes.push_back(Note(i, 60, CMidiEvent::kMaxNoteLength / 2));
+    for (CMidiEvent* note : TieChain(notes))
+        Put(track, note);
+    std::vector<SMergedTie> ties;
+    Collect(0, 10, false, &ties);
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_EQ(ties[0].length, CMidiEvent::kMaxNoteLength);
+}
+
 TEST_F(CSongCollectTest, TiedNotesWithMissingPartnersStillPlay)
 {
     CMidiTrack& track = Track(0);

@@ -536,6 +536,21 @@ TEST_F(CSongTest, RepeatMarksSnapBackToTheirMeasures)
     EXPECT_EQ(start->GetRefCount(), 1);
 }
 
+TEST_F(CSongTest, ARepeatMarkInsideItsMeasureGoesBackToTheBarLine)
+{
+    CSong song;
+    CEventList& marks = song.GetRepeatTrack()->GetMarks();
+    auto* start = new CRepeatEvent(1);  // the start of measure 2 in 4/4
+    start->SetTick(3840);
+    start->SetMeasure(2);
+    marks.Add(start);
+    // In 3/4 from measure 1 on, measure 2 runs from 3360 to 4799: 3840 still lies in it.
+    CBeatMap::GetGlobal()->InsertBeat(1920, 3, 4);
+    song.SnapRepeatMarks();
+    EXPECT_EQ(start->GetTick(), 3360);
+    EXPECT_EQ(Ticks(marks), (std::vector<int>{3360}));
+}
+
 TEST_F(CSongTest, RecordRoundTrips)
 {
     std::vector<BYTE> bytes;

@@ -62,6 +62,29 @@ TEST(CTempoMapTest, SetTempoSplitsAndRemoveTempoAtMergesBack)
     EXPECT_EQ(Sections(map), (std::vector<SectionView>{{0, 500000, kOpen}}));
 }
 
+// A batch of changes, good and refused ones mixed, out of order and repeated, gives the map that
+// the same changes one by one give, with the times recomputed and the counter moved once.
+TEST(CTempoMapTest, SetTemposIsSetTempoInTurnWithOneRecount)
+{
+    const std::vector<std::pair<int, int>> changes = {
+        {1920, 400000}, {960, 600000}, {1920, 300000}, {0, 0},     {-1, 500000},
+        {kOpen, 500000}, {4800, 250000}, {960, 700000}, {100, -5},
+    };
+    CTempoMap oneByOne;
+    for (const auto& [tick, tempo] : changes)
+        oneByOne.SetTempo(tick, tempo);
+    CTempoMap batch;
+    const int counter = batch.GetChangeCounter();
+    batch.SetTempos(changes);
+    EXPECT_EQ(batch.GetChangeCounter(), counter + 1);
+    EXPECT_EQ(Sections(batch), Sections(oneByOne));
+    for (int tick : {0, 959, 960, 2000, 4800, 100000})
+        EXPECT_DOUBLE_EQ(batch.TickToSeconds(tick), oneByOne.TickToSeconds(tick)) << tick;
+
+    batch.SetTempos({{0, 0}, {-3, 500000}});
+    EXPECT_EQ(batch.GetChangeCounter(), counter + 1);  // nothing changed, nothing to recount
+}
+
 TEST(CTempoMapTest, SetTempoAtAnExistingChangeReplacesItsTempo)
 {
     CTempoMap map;

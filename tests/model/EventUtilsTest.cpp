@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "CKivSong.h"
 #include "CMidiEvent.h"
 #include "CTempoEvent.h"
@@ -371,7 +374,8 @@ TEST_F(EventUtilsSongTest, TrackGroups)
     EXPECT_TRUE(CanGroupTracks(m_song, track(0)));   // 0, lyrics, 1..5
     EXPECT_FALSE(CanGroupTracks(m_song, track(5)));  // reaches the drum track
     EXPECT_FALSE(CanGroupTracks(m_song, track(9)));
-    EXPECT_FALSE(CanGroupTracks(m_song, track(10))); // followed by only five
+    EXPECT_TRUE(CanGroupTracks(m_song, track(10)));  // the last six, itself counted
+    EXPECT_FALSE(CanGroupTracks(m_song, track(11))); // five left
     EXPECT_TRUE(CanGroupTracks(m_song, track(1)));
     EXPECT_FALSE(CanGroupTracks(m_song, nullptr));
     track(2)->SetKind(TK_MEMO);
@@ -406,6 +410,22 @@ TEST_F(EventUtilsSongTest, TrackGroups)
     EXPECT_TRUE(ClearTrackGroup(m_song, nullptr, false));
     EXPECT_EQ(track(0)->GetKind(), TK_MIDI);
     EXPECT_FALSE(ClearTrackGroup(m_song, m_song.GetTabTrack(), false));
+}
+
+// A group takes exactly the six entries the check counted: at the end of the order the last six
+// tracks, with the lyrics lane between them skipped.
+TEST_F(EventUtilsSongTest, TrackGroupAtTheEndOfTheDisplayOrder)
+{
+    m_song.InitDisplayOrder();
+    auto track = [&](int id) { return static_cast<CMidiTrack*>(m_song.FindTrack(id)); };
+    std::vector<int>& order = m_song.GetDisplayOrder();
+    order.erase(std::find(order.begin(), order.end(), int(STI_LYRICS)));
+    order.insert(std::find(order.begin(), order.end(), 13), int(STI_LYRICS));
+    ASSERT_TRUE(CanGroupTracks(m_song, track(10)));
+    EXPECT_TRUE(MakeTrackGroup(m_song, track(10), false));
+    for (int id = 0; id < 16; ++id)
+        EXPECT_EQ(track(id)->GetKind(), id >= 10 ? TK_TAB_STRING : TK_MIDI) << id;
+    EXPECT_EQ(m_song.GetTabFirstTrack(), track(10));
 }
 
 TEST(EventUtilsTest, GrandStaffSetting)

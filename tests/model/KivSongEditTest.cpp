@@ -382,6 +382,45 @@ TEST_F(KivSongEditTest, ATimeSignatureThatPushesContentPastMeasure999IsRefused)
     }
 }
 
+TEST_F(KivSongEditTest, ABatchOfTimeSignaturesIsMadeWholeOrNotAtAll)
+{
+    const CBeatEvent threeFour(3, 4, 0), fiveFour(5, 4, 0), twoFour(2, 4, 0);
+    struct Case {
+        const char* what;
+        std::vector<STimeSignatureEdit> edits;
+        bool made;
+        Beats expected;
+    };
+    const Case cases[] = {
+        {"insert twice", {{TSE_INSERT, kBar, &threeFour}, {TSE_INSERT, 3 * kBar, &fiveFour}}, true,
+         {{0, 4}, {kBar, 3}, {kBar + 2 * 1440, 5}}},
+        {"replace takes the one there out first",
+         {{TSE_REPLACE, 0, &threeFour}, {TSE_REPLACE, 2 * kBar, &fiveFour}}, true,
+         {{0, 3}, {2 * 1440, 5}}},
+        {"change or insert", {{TSE_CHANGE_OR_INSERT, 0, &fiveFour}, {TSE_CHANGE_OR_INSERT, 2400, &threeFour}},
+         true, {{0, 5}, {2400, 3}}},
+        // The first alone fits; with the second the part at bar 601 would pass bar 999.
+        {"refused as a whole", {{TSE_INSERT, kBar, &fiveFour}, {TSE_INSERT, 2 * 2400, &twoFour}},
+         false, {{0, 4}}},
+        // A step in between may not fit when the end does.
+        {"only the end counts", {{TSE_INSERT, kBar, &twoFour}, {TSE_CHANGE, kBar, &fiveFour}}, true,
+         {{0, 4}, {kBar, 5}}},
+        {"a signature that is not positive", {{TSE_INSERT, kBar, &threeFour}, {TSE_INSERT, 0, nullptr}},
+         false, {{0, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        AddNote(600 * kBar);
+        const std::vector<BYTE> before = StoreBytes(*m_song);
+        EXPECT_EQ(m_song->EditTimeSignatures(c.edits), c.made);
+        EXPECT_EQ(BeatStarts(), c.expected);
+        if (!c.made)
+            EXPECT_EQ(StoreBytes(*m_song), before);
+    }
+}
+
 TEST_F(KivSongEditTest, DeletingATracksEventsInARange)
 {
     CMidiEvent* kept = AddNote(0);

@@ -106,6 +106,62 @@ TEST_F(SongEditTest, PlacingGrowsThePartOverItsEvents)
     EXPECT_EQ(Ticks(), (std::vector<int>{1800, 2400, 2880}));
 }
 
+TEST_F(SongEditTest, PlacingAGroupKeepsItsChordsAndPushesTheRestBack)
+{
+    CMidiEvent* old = Add(240, 64);
+    CMidiEvent* far = Add(3000);
+    CEventList chord;
+    CMidiEvent* low = Note(0, 60, 480);
+    CMidiEvent* high = Note(0, 67, 960);
+    chord.Add(low);
+    chord.Add(high);
+    EXPECT_TRUE(m_song->PlaceEventGroup(chord, m_track, 0));
+    // Neither member moves the other; the track's note goes behind the longer one.
+    EXPECT_EQ(low->GetTick(), 0);
+    EXPECT_EQ(high->GetTick(), 0);
+    EXPECT_EQ(old->GetTick(), 960);
+    EXPECT_EQ(far->GetTick(), 3000);
+    EXPECT_EQ(high->GetTrack(), m_track);
+
+    EXPECT_FALSE(m_song->PlaceEventGroup(chord, nullptr, 0));
+    CEventList none;
+    EXPECT_TRUE(m_song->PlaceEventGroup(none, m_track, 0));
+}
+
+TEST_F(SongEditTest, AGroupRefusedPartwayLeavesTheSongAsItWas)
+{
+    constexpr int kLastBar = 998 * 1920;
+    struct Case {
+        const char* what;
+        int partStart;  // of the one part of the track placed into
+    };
+    const Case cases[] = {
+        {"the part holds the tick", 0},
+        {"the part grows back to the tick", 5 * 1920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto* track = static_cast<CMidiTrack*>(GetTrackAt(m_song->GetTracks(), 3));
+        CPart* part = AddPart(*track, c.partStart, kLastBar + 1920 - c.partStart);
+        m_song->AddEventToPart(Note(c.partStart + 960, 62), part);
+        // The note the group's last event pushes past bar 999, with an event after it at its
+        // tick: the order of the two must come back too.
+        m_song->AddEventToPart(Note(kLastBar + 1440, 60, 480), part);
+        m_song->AddEventToPart(new CMidiEvent(0, 0, kLastBar + 1440, MEK_CONTROL_CHANGE, 7, 90, 0, 0),
+                               part);
+        m_song->UpdateEnd(false);
+        const std::vector<BYTE> before = StoreBytes(*m_song);
+        CEventList group;
+        group.Add(Note(100, 64, 240));
+        group.Add(Note(c.partStart + 960, 62, 480));
+        group.Add(Note(kLastBar + 1200, 60, 480));
+        EXPECT_FALSE(m_song->PlaceEventGroup(group, track, 100));
+        EXPECT_EQ(StoreBytes(*m_song), before);
+    }
+}
+
 TEST_F(SongEditTest, RemovingATiedNoteUnlinksItsPartners)
 {
     CMidiEvent* a = Add(0);

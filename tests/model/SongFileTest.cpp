@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 
 #include "ArchiveHelpers.h"
 #include "CBeatTrack.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
 #include "PopulatedSong.h"
+#include "SongFileBytes.h"
 
 namespace {
 
@@ -30,29 +34,6 @@ protected:
     }
 };
 
-// The whole file: the document song, then the loop setting.
-std::vector<BYTE> StoreFile(const CKivSong& song)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        song.Store(ar);
-        g_gameLoopSetting.Store(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
-
-// Returns the bytes the load left unread.
-ULONGLONG LoadFile(CKivSong& song, std::vector<BYTE> bytes, bool openingFile)
-{
-    CMemFile file(std::move(bytes));
-    CArchive ar(&file, CArchive::load);
-    song.Load(ar, openingFile);
-    g_gameLoopSetting.Load(ar);
-    return ar.BytesLeft();
-}
-
 std::vector<BYTE> ReadGolden()
 {
     std::ifstream in(kGoldenPath, std::ios::binary);
@@ -63,7 +44,7 @@ std::vector<BYTE> PopulatedBytes()
 {
     std::unique_ptr<CKivSong> song = MakePopulatedSong();
     g_gameLoopSetting = {1, CGameLoopSetting::MODE_FROM_MEASURE, 3};
-    return StoreFile(*song);
+    return StoreSongFile(*song);
 }
 
 CMidiTrack& TrackAt(const CSong& song, int index)
@@ -103,8 +84,8 @@ TEST_F(SongFileTest, GoldenFileLoadsAndStoresBackIdentically)
     std::vector<BYTE> golden = ReadGolden();
     ASSERT_FALSE(golden.empty()) << kGoldenPath;
     CKivSong song;
-    EXPECT_EQ(LoadFile(song, golden, false), 0u);
-    EXPECT_TRUE(StoreFile(song) == golden);
+    EXPECT_EQ(LoadSongFile(song, golden, false), 0u);
+    EXPECT_TRUE(StoreSongFile(song) == golden);
 
     EXPECT_EQ(song.GetTitle(), CString("春江花月夜"));
     EXPECT_EQ(song.GetTracks().size(), 16u);
@@ -156,18 +137,18 @@ TEST_F(SongFileTest, OpeningAFileTurnsMidiThruOffUndoDoesNot)
     std::vector<BYTE> bytes = PopulatedBytes();
     SongFixture::Restore();
     CKivSong opened;
-    LoadFile(opened, bytes, true);
+    LoadSongFile(opened, bytes, true);
     EXPECT_FALSE(TrackAt(opened, 0).IsMidiThru());
 
     // Undo and redo reload the song they stored into the same song object.
     SongFixture::Restore();
     CKivSong edited;
-    LoadFile(edited, bytes, false);
+    LoadSongFile(edited, bytes, false);
     EXPECT_TRUE(TrackAt(edited, 0).IsMidiThru());
-    std::vector<BYTE> snapshot = StoreFile(edited);
+    std::vector<BYTE> snapshot = StoreSongFile(edited);
     LoadBytes(edited, snapshot);
     EXPECT_TRUE(TrackAt(edited, 0).IsMidiThru());
-    EXPECT_TRUE(StoreFile(edited) == snapshot);
+    EXPECT_TRUE(StoreSongFile(edited) == snapshot);
 }
 
 // A song file written field by field from the format, with the offsets of the fields that the
@@ -176,6 +157,9 @@ struct SHandMadeFile {
     std::vector<BYTE> bytes;
     size_t titleLength, trackCount, partCount, partCode, eventCount, eventTag, dataLength,
         attributeCount, displayCount;
+    // What the loader checks of the values themselves.
+    size_t songEnd, partTick, partLength, noteTick, noteLength, noteKey, noteVelocity,
+        startOffset, lengthOffset, trackSettings, markTag, markType, markNumber, volumeTag;
 };
 
 SHandMadeFile BuildHandMadeFile()
@@ -189,10 +173,16 @@ SHandMadeFile BuildHandMadeFile()
         b.I32(length).I32(0).F64(0);
         b.I32(serial).I32(port).I32(channel).U8(0).I32(owner);
     };
+    // Where the last MIDI event's tick, length, a, b and start offset were written.
+    size_t tickAt = 0, lengthAt = 0, aAt = 0, offsetAt = 0;
     auto midiEvent = [&](int tick, int length, int serial, int kind, int a, int bValue, int stem,
                          std::vector<int> data, size_t* dataLengthAt = nullptr) {
+        tickAt = b.Get().size() + 4;
+        lengthAt = tickAt + 24;
         musicEvent(tick, length, serial, 0, 0, 0);
+        aAt = b.Get().size() + 4;
         b.I32(kind).I32(a).I32(bValue).I32(0).U8(0).U8(0).U8(BYTE(stem));
+        offsetAt = b.Get().size();
         b.I32(0).I32(0).U8(0).I32(-1).I32(-1).I32(-1);
         if (dataLengthAt)
             *dataLengthAt = b.Get().size();
@@ -207,8 +197,10 @@ SHandMadeFile BuildHandMadeFile()
         track(kind, name);
         b.I32(channel).I32(port).I32(65535).I32(65535).U8(0);
     };
+    size_t settingsAt = 0;  // the last MIDI track's transposition, velocity, delay, len, compression
     auto midiTrackTail = [&](bool thru) {
         b.I32(0).I32(0).I32(-1).I32(0);                       // clefs and key signatures
+        settingsAt = b.Get().size() + 16;
         b.I32(384).I32(384).I32(0).I32(0).I32(0).I32(0).I32(0).I32(100).I32(100).I32(0);
         b.U8(0).U8(0).U8(thru ? 1 : 0);                       // mute, solo, midiThru
     };
@@ -228,7 +220,9 @@ SHandMadeFile BuildHandMadeFile()
     file.titleLength = b.Get().size();
     b.ShortString(cp936("歌")).ShortString("").ShortString("");
     b.Bytes({1, 0, 0, 0, 0, 0, 1, 0});  // option, loop, options, recording, solo, metronome, option
-    b.I32(1).I32(0).I32(0).I32(1).I32(3840).ShortString("");
+    b.I32(1).I32(0).I32(0).I32(1);
+    file.songEnd = b.Get().size();
+    b.I32(3840).ShortString("");
     musicTrackHead(7, cp936("拍子"), 0, 0);
     b.I32(0);
     b.I32(1).I32(kOpenEnd);
@@ -250,26 +244,41 @@ SHandMadeFile BuildHandMadeFile()
     file.partCount = b.Get().size();
     b.I32(1);
     file.partCode = b.Get().size();
+    file.partTick = file.partCode + 8;
+    file.partLength = file.partTick + 24;
     partHead(0, 1440, 2);
     file.eventCount = b.Get().size() - 4;
     file.eventTag = b.Get().size();
     b.I32(0);
     midiEvent(0, 480, 41, MEK_NOTE, 60, 100, 2, {});
+    file.noteTick = tickAt;
+    file.noteLength = lengthAt;
+    file.noteKey = aAt;
+    file.noteVelocity = aAt + 4;
+    file.startOffset = offsetAt;
+    file.lengthOffset = offsetAt + 4;
     file.attributeCount = b.Get().size();
     b.I32(1).I32(3).I32(5).I32(-7).ShortString(cp936("强"));
     b.I32(0);
     midiEvent(0, 0, 42, MEK_SYSEX, 0, 0, 2, {0x43, 0x10, 0x4C}, &file.dataLength);
     b.I32(0);
     midiTrackTail(true);
+    file.trackSettings = settingsAt;
 
     // Repeat marks, dynamics, master volume.
-    b.I32(1).I32(5);
+    b.I32(1);
+    file.markTag = b.Get().size();
+    b.I32(5);
     midiEvent(1440, 0, 43, MEK_NONE, 0, 0, 2, {});
-    b.I32(0).I32(1).I32(1);
+    b.I32(0);
+    file.markType = b.Get().size();
+    file.markNumber = file.markType + 4;
+    b.I32(1).I32(1);
     emptyMidiTrack(0, cp936("强弱记号"));
     musicTrackHead(10, cp936("主音量"), 0, 0);
     b.I32(1);
     partHead(0, 1440, 1);
+    file.volumeTag = b.Get().size();
     b.I32(4);
     midiEvent(0, 0, 44, MEK_SYSEX, 0, 80, 2, {0x7F, 0x7F, 4, 1, 0, 80});
     b.I32(0);
@@ -300,7 +309,7 @@ TEST_F(SongFileTest, HandMadeFileLoadsWithItsValues)
 {
     SHandMadeFile file = BuildHandMadeFile();
     CKivSong song;
-    ASSERT_EQ(LoadFile(song, file.bytes, true), 0u);
+    ASSERT_EQ(LoadSongFile(song, file.bytes, true), 0u);
 
     EXPECT_EQ(song.GetTitle(), CString("歌"));
     EXPECT_TRUE(song.IsMetronome());
@@ -361,14 +370,14 @@ bool LoadFails(std::vector<BYTE> bytes)
 {
     CKivSong song;
     try {
-        LoadFile(song, std::move(bytes), true);
+        LoadSongFile(song, std::move(bytes), true);
     } catch (const CArchiveException&) {
         return true;
     } catch (const CFileException&) {
         return true;
     }
     // A load that went through leaves a song that can be used.
-    StoreFile(song);
+    StoreSongFile(song);
     song.UpdateEnd(true);
     return false;
 }
@@ -406,11 +415,133 @@ TEST_F(SongFileTest, DamagedCountsTagsAndPartClassesAreFormatErrors)
         std::memcpy(bytes.data() + c.offset, &c.value, 4);
         SongFixture::Restore();
         CKivSong song;
-        EXPECT_THROW(LoadFile(song, bytes, true), CArchiveException) << c.field << " " << c.value;
+        EXPECT_THROW(LoadSongFile(song, bytes, true), CArchiveException) << c.field << " " << c.value;
     }
     std::vector<BYTE> longTitle = file.bytes;
     longTitle[file.titleLength] = 250;
     EXPECT_TRUE(LoadFails(longTitle));
+}
+
+// What the file stores is checked against what the program can make of it: ticks, lengths and
+// offsets past the tick limit and events of a class their track does not hold are the format
+// error of a damaged file; playback settings, note values and repeat counts past what the
+// editors set are taken into their ranges; a song end short of the parts is raised to cover them.
+TEST_F(SongFileTest, StoredValuesAreCheckedAgainstWhatTheProgramMakes)
+{
+    const SHandMadeFile file = BuildHandMadeFile();
+    constexpr std::int32_t kOpen = g_nOpenEndTick;
+    enum EWhat { Refused, Loads };
+    struct SCase {
+        const char* field;
+        size_t offset;
+        std::int32_t value;
+        EWhat what;
+        // For a file that loads: what the song then says.
+        std::function<int(CKivSong&)> read;
+        int expected;
+    };
+    auto piano = [](CKivSong& song) -> CMidiTrack& { return TrackAt(song, 0); };
+    auto note = [&](CKivSong& song) { return EventsOf(piano(song))[0]; };
+    auto mark = [](CKivSong& song) { return song.GetRepeatTrack()->FindAt(0); };
+    const std::vector<SCase> cases = {
+        {"song end", file.songEnd, -1, Refused, {}, 0},
+        {"song end", file.songEnd, kOpen + 1, Refused, {}, 0},
+        // The repeat mark on tick 1440 reaches into the second bar of 3/4.
+        {"song end", file.songEnd, 0, Loads, [](CKivSong& s) { return s.GetSongEnd(); }, 2880},
+        {"song end", file.songEnd, 9600, Loads, [](CKivSong& s) { return s.GetSongEnd(); }, 9600},
+        {"part tick", file.partTick, -1, Refused, {}, 0},
+        {"part tick", file.partTick, kOpen, Refused, {}, 0},
+        {"part length", file.partLength, -1, Refused, {}, 0},
+        {"note tick", file.noteTick, INT32_MIN, Refused, {}, 0},
+        {"note tick", file.noteTick, kOpen + 1, Refused, {}, 0},
+        {"note length", file.noteLength, INT32_MAX, Refused, {}, 0},
+        {"note length", file.noteLength, kOpen,  Loads,
+         [&](CKivSong& s) { return note(s)->GetLength(); }, CMidiEvent::kMaxNoteLength},
+        {"note length", file.noteLength, -5, Loads, [&](CKivSong& s) { return note(s)->GetLength(); }, 0},
+        {"event kind", file.noteKey - 4, 17, Refused, {}, 0},
+        {"event kind", file.noteKey - 4, -1, Refused, {}, 0},
+        {"note key", file.noteKey, 1000, Loads, [&](CKivSong& s) { return note(s)->GetA(); }, 127},
+        {"note velocity", file.noteVelocity, INT32_MAX, Loads, [&](CKivSong& s) { return note(s)->GetB(); }, 127},
+        {"note velocity", file.noteVelocity, -3, Loads, [&](CKivSong& s) { return note(s)->GetB(); }, 0},
+        {"start offset", file.startOffset, INT32_MIN, Refused, {}, 0},
+        {"start offset", file.startOffset, -30, Loads, [&](CKivSong& s) { return note(s)->GetStartOffset(); }, -30},
+        {"length offset", file.lengthOffset, kOpen + 1, Refused, {}, 0},
+        {"transposition", file.trackSettings, 100, Loads, [&](CKivSong& s) { return piano(s).GetTransposition(); }, 24},
+        {"velocity offset", file.trackSettings + 4, INT32_MIN, Loads, [&](CKivSong& s) { return piano(s).GetVelocity(); }, -127},
+        {"delay", file.trackSettings + 8, INT32_MAX, Refused, {}, 0},
+        {"delay", file.trackSettings + 8, -480, Loads, [&](CKivSong& s) { return piano(s).GetDelay(); }, -480},
+        {"len", file.trackSettings + 12, INT32_MAX, Loads, [&](CKivSong& s) { return piano(s).GetLen(); }, 1000},
+        {"compression", file.trackSettings + 16, -50, Loads, [&](CKivSong& s) { return piano(s).GetCompression(); }, 0},
+        {"repeat mark class", file.markTag, 0, Refused, {}, 0},
+        {"repeat mark class", file.markTag, 4, Refused, {}, 0},
+        {"repeat mark type", file.markType, 13, Refused, {}, 0},
+        {"repeat mark type", file.markType, 0, Refused, {}, 0},
+        {"repeat count", file.markNumber, 1000000, Loads, [&](CKivSong& s) { return mark(s)->GetNumber(); }, 7},
+        {"repeat count", file.markNumber, -1, Loads, [&](CKivSong& s) { return mark(s)->GetNumber(); }, 1},
+        {"master volume class", file.volumeTag, 0, Refused, {}, 0},
+        {"master volume class", file.volumeTag, 5, Refused, {}, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        std::vector<BYTE> bytes = file.bytes;
+        ASSERT_LE(c.offset + 4, bytes.size());
+        std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        SongFixture::Restore();
+        CKivSong song;
+        if (c.what == Refused) {
+            EXPECT_THROW(LoadSongFile(song, bytes, true), CArchiveException);
+            continue;
+        }
+        ASSERT_EQ(LoadSongFile(song, bytes, true), 0u);
+        EXPECT_EQ(c.read(song), c.expected);
+    }
+}
+
+// Measures so long that the song's end would lie past the tick limit: the end stops at the limit,
+// and the song's file opens again with it.
+TEST_F(SongFileTest, AnEndPastTheTickLimitStopsThereAndOpensAgain)
+{
+    std::vector<BYTE> bytes;
+    {
+        CKivSong song;
+        CBeatMap::GetGlobal()->SetBeatAtMeasure(0, 1000000, 1);
+        song.UpdateEnd(true);
+        EXPECT_EQ(song.GetSongEnd(), g_nOpenEndTick);
+        bytes = StoreSongFile(song);
+    }
+    SongFixture::Restore();
+    CKivSong again;
+    ASSERT_EQ(LoadSongFile(again, bytes), 0u);
+    EXPECT_EQ(again.GetSongEnd(), g_nOpenEndTick);
+}
+
+// The marks of one type are limited as the editors limit them: a fifth repeat start or a second
+// fine makes the repeat track damaged, and refused, it keeps no marks.
+TEST_F(SongFileTest, MoreRepeatMarksOfATypeThanTheEditorsAllowAreRefused)
+{
+    struct SCase {
+        int type;
+        int count;
+        bool loads;
+    };
+    for (const SCase& c : {SCase{RMT_REPEAT_START, 4, true}, SCase{RMT_REPEAT_START, 5, false},
+                           SCase{RMT_FINE, 1, true}, SCase{RMT_FINE, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " x" << c.count);
+        CRepeatTrack stored;
+        for (int i = 0; i < c.count; ++i) {
+            auto* mark = new CRepeatEvent(c.type);
+            mark->SetTick(i * 1920);
+            stored.AddEvent(mark);
+        }
+        CRepeatTrack loaded;
+        if (c.loads) {
+            LoadBytes(loaded, StoreBytes(stored));
+            EXPECT_EQ(loaded.GetMarks().size(), size_t(c.count));
+        } else {
+            EXPECT_THROW(LoadBytes(loaded, StoreBytes(stored)), CArchiveException);
+            EXPECT_TRUE(loaded.GetMarks().empty());
+        }
+    }
 }
 
 TEST_F(SongFileTest, EveryTruncationFails)

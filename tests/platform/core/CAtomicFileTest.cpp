@@ -2,10 +2,12 @@
 // and its directory as they were, the target's mode, and a link written through.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,35 @@ TEST_F(CAtomicFileTest, ADirectoryThatDoesNotExistIsACauseNotAnException)
     CFileException error(CFileException::none);
     EXPECT_FALSE(file.Open((m_dir + "/missing/song.kiv").c_str(), CFile::modeCreate | CFile::modeWrite, &error));
     EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+}
+
+// Past the file-size limit the write fails and is reported as a full disk: the limit's signal
+// does not end the program, and the target stays byte for byte with nothing left beside it.
+TEST_F(CAtomicFileTest, TheFileSizeLimitIsAFailureNotTheEnd)
+{
+    const std::string target = m_dir + "/song.kiv";
+    Write(target, "the old song");
+    auto writeAboveTheLimit = [&] {
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 1;
+        {
+            CAtomicFile file;
+            if (!file.Open(target.c_str()))
+                std::_Exit(2);
+            const std::string big(100000, 'n');
+            try {
+                file.Write(big.data(), UINT(big.size()));
+                file.Commit();
+            } catch (const CFileException& e) {
+                code = e.m_cause == CFileException::diskFull ? 0 : 3;
+            }
+        }
+        std::_Exit(code);
+    };
+    EXPECT_EXIT(writeAboveTheLimit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Read(target), "the old song");
+    EXPECT_EQ(EntryCount(), 1);
 }
 
 }  // namespace

@@ -51,6 +51,26 @@ TEST_F(PrivateProfileFile, LooksUpSectionsAndKeysWithoutCase)
             << c.section << "/" << c.key;
 }
 
+// What is written reads back as it stands: blanks at either end and enclosing quotes are kept
+// by writing the value in quotes; a value read from a quoted line keeps its blanks when the file
+// is written again for another key.
+TEST_F(PrivateProfileFile, ValuesReadBackAsTheyWereWritten)
+{
+    const char* values[] = {"plain", "in side", "  lead", "trail  ", "\t tab", "\"quoted\"",
+                            "\"", "a\"b\"", " \"both\" ", "", "trail\r"};
+    for (const char* value : values) {
+        SCOPED_TRACE(std::string("[") + value + "]");
+        ASSERT_TRUE(kiv::WritePrivateProfileString("S", "key", value, m_path));
+        EXPECT_EQ(kiv::GetPrivateProfileString("S", "key", "missing", m_path), value);
+        ASSERT_TRUE(kiv::WritePrivateProfileString("S", "other", "1", m_path));
+        EXPECT_EQ(kiv::GetPrivateProfileString("S", "key", "missing", m_path), value);
+    }
+    WriteFile("[S]\nname=\"  spaced  \"\nplain=  x  \n");
+    ASSERT_TRUE(kiv::WritePrivateProfileString("S", "other", "2", m_path));
+    EXPECT_EQ(kiv::GetPrivateProfileString("S", "name", "", m_path), "  spaced  ");
+    EXPECT_EQ(kiv::GetPrivateProfileString("S", "plain", "", m_path), "x");
+}
+
 TEST_F(PrivateProfileFile, MissingFileGivesDefaults)
 {
     EXPECT_EQ(kiv::GetPrivateProfileString("a", "b", "x", m_path), "x");

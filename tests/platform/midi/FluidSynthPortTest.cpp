@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,56 @@ TEST_F(FluidSynthPortStampTest, MessagesPlayInTheOrderSent)
         for (const Message& m : c.messages)
             SendAt(m.offset ? now + m.offset : 0, m.message);
         EXPECT_LT(SettledRms(), kSilent);
+    }
+}
+
+// Rendered on frame times of the test's choosing, so that what is expected is exact: a message
+// plays from the first of the synthesizer's 64-frame blocks (counted from Open) at or after its
+// stamp's frame, the report says that frame, and the sound starts there.
+TEST(FluidSynthPortPlayedTest, AMessagePlaysFromTheSynthesizersNextBlockAndSaysWhere)
+{
+    constexpr int kRate = 44100;
+    constexpr kiv::MidiStamp kStart = 1'000'000'000'000;  // the measured render's first frame
+    auto frameTime = [](int frame) { return kStart + kiv::MidiStamp(frame) * 1'000'000'000 / kRate; };
+    struct Case {
+        const char* name;
+        int before;                // frames rendered since Open before the measured render
+        std::optional<int> stamp;  // frame of the stamp, from the measured render's first; none: at once
+        int played;                // frame from which it sounds, from the same
+        bool late;
+    } cases[] = {
+        {"ahead, on a block", 0, 128, 128, false},
+        {"ahead, inside a block", 0, 100, 128, false},
+        {"ahead, blocks shifted by an odd render", 10, 100, 118, false},
+        {"past, its block not yet begun", 10, 5 - 10, 54, false},
+        {"past, its block rendered", 100, -50, 28, true},
+        {"at once", 10, std::nullopt, 54, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kiv::FluidSynthPort port({kTimGm6mb, false});
+        ASSERT_EQ(port.Open(), S_OK);
+        ASSERT_EQ(port.DownloadGMInstruments(), S_OK);
+        ASSERT_EQ(port.SampleRate(), kRate);
+        std::vector<float> samples(512 * 2);
+        if (c.before > 0) {
+            ASSERT_TRUE(port.Render(samples.data(), c.before, frameTime(-c.before)));
+        }
+        {
+            kiv::ScopedMidiStamp scope(c.stamp ? frameTime(*c.stamp) : 0);
+            ASSERT_EQ(port.SendShort(0x00643C90), S_OK);
+        }
+        std::vector<kiv::FluidSynthPort::PlayedMessage> played;
+        ASSERT_TRUE(port.Render(samples.data(), 512, kStart,
+                                [&](const kiv::FluidSynthPort::PlayedMessage& m) { played.push_back(m); }));
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0].played, frameTime(c.played));
+        EXPECT_EQ(played[0].late, c.late);
+        const auto loud = std::find_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) > 1e-6f; });
+        const int onset = int(loud - samples.begin()) / 2;
+        // The instrument's attack takes a few frames to leave silence.
+        EXPECT_GE(onset, c.played);
+        EXPECT_LE(onset, c.played + 8);
     }
 }
 

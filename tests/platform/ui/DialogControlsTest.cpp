@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 
 #include <string>
@@ -106,6 +107,13 @@ TEST_F(DialogControls, EnterAndEscapeEndTheDialogFromItsControls)
     PressKey(m_dialog.GetDlgItem(IDCANCEL), {Qt::Key_Return, Qt::NoModifier, "\r"});  // a focused button is pressed
     EXPECT_EQ(m_dialog.m_ended, (std::vector<std::string>{"ok", "cancel", "cancel"}));
     EXPECT_EQ(m_dialog.GetDlgItemText(IDC_NAME), "");  // no character came from them
+}
+
+TEST_F(DialogControls, AButtonShowsTheCaptionTheProgramGivesIt)
+{
+    m_dialog.SetDlgItemText(IDC_REST, "附点休止符");
+    EXPECT_EQ(m_dialog.GetDlgItemText(IDC_REST), "附点休止符");
+    EXPECT_EQ(static_cast<QAbstractButton*>(m_dialog.GetDlgItem(IDC_REST)->GetWidget())->text(), "附点休止符");
 }
 
 }  // namespace

@@ -81,10 +81,10 @@ protected:
 
 TEST_F(MenuTest, ItemsAreFoundByCommandInEveryPopupAndByPosition)
 {
-    EXPECT_EQ(m_menu.GetMenuItemCount(), 2u);
+    EXPECT_EQ(m_menu.GetMenuItemCount(), 2);
     CMenu* pop = m_menu.GetSubMenu(0);
     ASSERT_NE(pop, nullptr);
-    EXPECT_EQ(pop->GetMenuItemCount(), 4u);
+    EXPECT_EQ(pop->GetMenuItemCount(), 4);
     EXPECT_EQ(pop->GetMenuItemID(0), UINT(ID_ONE));
     EXPECT_EQ(pop->GetMenuItemID(1), 0u);          // separator
     EXPECT_EQ(pop->GetMenuItemID(3), UINT(-1));    // pop-up
@@ -203,7 +203,7 @@ TEST_F(RecentFiles, TheFileMenuShowsThemGreyingThoseGone)
 {
     m_app->LoadStdProfileSettings(4);
     CMenu* file = m_frame->GetMenu()->GetSubMenu(0);
-    const UINT before = file->GetMenuItemCount();
+    const int before = file->GetMenuItemCount();
     // The menu's item of the recent files stands for them.
     file->InsertMenu(0, MF_BYPOSITION, ID_FILE_MRU_FILE1, "最近使用的文件");
     m_frame->UpdateMenu(*file);

@@ -260,8 +260,10 @@ TEST_F(Shell, ScriptedModalDialogExchangesData)
     CModalRunner::Get().QueueDialog([&](CDialog& d) {
         seen.push_back(d.GetDlgItemText(CNumberDialog::IDC_NUMBER));
         d.SetDlgItemText(CNumberDialog::IDC_NUMBER, "abc");
-        d.SendMessage(WM_COMMAND, IDOK);  // bad input: the dialog stays
+        CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+        d.SendMessage(WM_COMMAND, IDOK);  // bad input: the prompt, and the dialog stays
         seen.push_back(d.GetModalResult() == -1 ? "open" : "closed");
+        seen.push_back(CModalRunner::Get().MessageBoxesShown().back().text);
         d.SetDlgItemText(CNumberDialog::IDC_NUMBER, "42");
         d.SendMessage(WM_COMMAND, IDOK);
         return INT_PTR(IDCANCEL);  // ignored: EndDialog's result counts
@@ -269,7 +271,32 @@ TEST_F(Shell, ScriptedModalDialogExchangesData)
     CNumberDialog dlg;
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_value, 42);
-    EXPECT_EQ(seen, (std::vector<CString>{"7", "open"}));
+    EXPECT_EQ(seen, (std::vector<CString>{"7", "open", "请输入一个整数。"}));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
+// The close box is Cancel: the dialog's OnCancel decides whether it ends.
+TEST_F(Shell, TheCloseBoxOfAModalDialogIsCancel)
+{
+    class CStubborn : public CNumberDialog {
+    public:
+        void OnCancel() override
+        {
+            if (++m_cancels > 1)
+                CNumberDialog::OnCancel();
+        }
+        int m_cancels = 0;
+    };
+    CModalRunner::Get().QueueDialog([](CDialog& d) {
+        d.SendMessage(WM_CLOSE);
+        EXPECT_NE(d.m_hWnd, nullptr) << "the first Cancel is refused";
+        EXPECT_EQ(d.GetModalResult(), -1);
+        d.SendMessage(WM_CLOSE);
+        return INT_PTR(IDOK);  // ignored: the dialog ended with Cancel
+    });
+    CStubborn dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_cancels, 2);
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 

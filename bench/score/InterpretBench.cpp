@@ -1,0 +1,213 @@
+// Notation interpreter speed: a song of 16 tracks over 999 bars with 200,000 notes (sixteenths,
+// eighth triplets, chords of unequal length, beamed eighths and notes across bar lines; track 10
+// a drum track) is interpreted staff by staff, then one 8-bar range of one track is rebuilt
+// after an edit in it. Prints
+//   song_ms=<whole song> range_ms=<one range>
+// each the best of several runs, in CPU time of the interpreting thread: the work is one thread
+// that never waits, so that is its time on a machine of its own, while other processes of a
+// busy machine would only add the time it waits for a processor. Targets: 100 ms and 2 ms.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
+
+#include "CBeatMap.h"
+#include "CDrumAssign.h"
+#include "CDrumStaffInterpretee.h"
+#include "CKeySigMap.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CScoreItemArray.h"
+#include "CSong.h"
+#include "CStaffInterpretee.h"
+#include "CTempoMap.h"
+#include "ProgramDirectory.h"
+
+namespace {
+
+constexpr int kTracks = 16;
+constexpr int kBars = 999;
+constexpr int kNotes = 200000;
+constexpr int kBar = 1920;
+constexpr int kSongRuns = 11;
+constexpr int kRangeRuns = 41;
+constexpr int kEditedTrack = 0;
+constexpr int kEditedBar = 500;
+
+// The thread's CPU time in milliseconds.
+double CpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double Best(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+struct NoteSpec {
+    int tick;
+    int key;
+    int length;
+};
+
+// One bar of a melodic track, by pattern: 16, 12, 10 or 13 notes.
+void BarNotes(int pattern, int base, std::vector<NoteSpec>& out)
+{
+    out.clear();
+    switch (pattern) {
+    case 0:  // sixteenths
+        for (int i = 0; i < 16; ++i)
+            out.push_back({i * 120, base + i % 5, 120});
+        break;
+    case 1:  // eighth triplets
+        for (int i = 0; i < 12; ++i)
+            out.push_back({i * 160, base + 2 * (i % 4), 160});
+        break;
+    case 2:  // chords of unequal length, then eighths
+        for (int beat = 0; beat < 2; ++beat) {
+            out.push_back({beat * 480, base, 480});
+            out.push_back({beat * 480, base + 4, 960});
+            out.push_back({beat * 480, base + 7, 240});
+        }
+        for (int i = 0; i < 4; ++i)
+            out.push_back({960 + i * 240, base + 1 + i, 240});
+        break;
+    default:  // eighths with a chord, and a note held across the next bar line
+        for (int i = 0; i < 8; ++i)
+            out.push_back({i * 240, base + (i % 3) * 2, 240});
+        out.push_back({0, base - 5, 240});
+        out.push_back({960, base - 3, 240});
+        out.push_back({960, base + 12, 480});
+        out.push_back({1440, base + 12, 480});
+        out.push_back({1680, base - 8, 720});
+        break;
+    }
+}
+
+// Hi-hat eighths, snare on 2 and 4, bass drum on 1 and 3: 12 notes.
+void DrumBar(std::vector<NoteSpec>& out)
+{
+    out.clear();
+    for (int i = 0; i < 8; ++i)
+        out.push_back({i * 240, 42, 240});
+    out.push_back({480, 38, 240});
+    out.push_back({1440, 38, 240});
+    out.push_back({0, 36, 480});
+    out.push_back({960, 36, 480});
+}
+
+std::unique_ptr<CSong> BuildSong()
+{
+    CBeatMap::GetGlobal()->Reset();
+    g_pCurrentBeatMap = CBeatMap::GetGlobal();
+    g_tempoMap.Reset();
+    g_keySigMap.Reset();
+    g_keySigMap.SetKeySig(kBar * 300, 2, false);
+    CTrack::s_nNextId = 0;
+    auto song = std::make_unique<CSong>();
+    const int perTrack = kNotes / kTracks;
+    std::vector<NoteSpec> bar;
+    for (int t = 0; t < kTracks; ++t) {
+        auto* track = new CMidiTrack;
+        track->SetChannel(t);
+        if (t == CSong::kDrumTrackId)
+            track->SetKind(TK_DRUM);
+        song->AddTrack(track, true);
+        std::unique_ptr<CPart> part = track->CreatePart(nullptr);
+        part->SetLength(kBars * kBar);
+        CEventList& events = track->AddPart(std::move(part))->GetEvents();
+        int made = 0;
+        for (int b = 0; b < kBars && made < perTrack; ++b) {
+            if (t == CSong::kDrumTrackId)
+                DrumBar(bar);
+            else
+                BarNotes((b + t) % 4, 48 + (t * 5) % 24, bar);
+            for (const NoteSpec& n : bar) {
+                if (made == perTrack || b * kBar + n.tick + n.length > kBars * kBar)
+                    break;
+                auto* note = new CMidiEvent(0, t, b * kBar + n.tick, MEK_NOTE, n.key, 100, 0, n.length);
+                note->SetTrack(track, true);
+                events.Add(note);
+                ++made;
+            }
+        }
+    }
+    song->UpdateEnd(true);
+    return song;
+}
+
+std::unique_ptr<CStaffInterpretee> MakeStaff(CSong& song, CMidiTrack& track, const CDrumAssign& assign)
+{
+    if (track.GetKind() == TK_DRUM)
+        return std::make_unique<CDrumStaffInterpretee>(song, track, assign);
+    return std::make_unique<CStaffInterpretee>(song, track);
+}
+
+}  // namespace
+
+int main()
+{
+    // The drum assignment reads DrumSet.ini; the user's own configuration stays untouched.
+    char pattern[] = "/tmp/kiv_interpret_bench_XXXXXX";
+    const char* config = mkdtemp(pattern);
+    if (!config) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    kiv::SetConfigDirectory(config);
+    int rc = 0;
+    {
+        CDrumAssign assign;
+        assign.Parse("35:39:44:41:36:43:45:47:38:48:50:51:42:49:46");
+        assign.SetDirty(false);
+        std::unique_ptr<CSong> song = BuildSong();
+        std::vector<CMidiTrack*> tracks;
+        for (CTrack* track : song->GetTracks())
+            tracks.push_back(static_cast<CMidiTrack*>(track));
+
+        std::vector<double> songTimes;
+        std::vector<std::unique_ptr<CStaffInterpretee>> staves;
+        size_t symbols = 0;
+        for (int run = 0; run < kSongRuns; ++run) {
+            staves.clear();
+            const double start = CpuMilliseconds();
+            for (CMidiTrack* track : tracks) {
+                staves.push_back(MakeStaff(*song, *track, assign));
+                staves.back()->InterpretAll();
+            }
+            songTimes.push_back(CpuMilliseconds() - start);
+            symbols = 0;
+            for (const auto& staff : staves)
+                symbols += staff->GetItems().size();
+        }
+
+        // The edit: a note of the edited bar is lengthened and shortened again in turn.
+        CStaffInterpretee& staff = *staves[kEditedTrack];
+        CEventList& events = tracks[kEditedTrack]->GetParts().begin()->second->GetEvents();
+        const int barStart = kEditedBar * kBar;
+        auto* note = static_cast<CMidiEvent*>(events.lower_bound(barStart + 480)->second);
+        const int length = note->GetLength();
+        std::vector<double> rangeTimes;
+        for (int run = 0; run < kRangeRuns; ++run) {
+            note->SetLength(run % 2 ? length : length + 240);
+            const double start = CpuMilliseconds();
+            staff.Reinterpret({barStart, barStart + 8 * kBar - 1});
+            rangeTimes.push_back(CpuMilliseconds() - start);
+        }
+        note->SetLength(length);
+        std::printf("song_ms=%.1f range_ms=%.3f\n", Best(songTimes), Best(rangeTimes));
+        std::fprintf(stderr, "tracks=%d bars=%d notes=%d symbols=%zu\n", kTracks, kBars, kNotes, symbols);
+    }
+    std::filesystem::remove_all(config);
+    kiv::SetConfigDirectory("");
+    return rc;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// A symbol of a staff: a note or a tied piece of one, a rest, a dynamics mark, a hairpin or a
+// repeat mark. It stands at its own tick with its own length, which may differ from the event it
+// is bound to (a note cut at a bar line is several symbols of one event), and holds one
+// reference on that event. Symbols are made by a staff's factories (CNotationInterpretee) and
+// kept by a CScoreItemArray.
+//
+// Everything here is window-free, so that the interpreter and printing run without a display.
+// Layout and Draw are the score view's: its drawing classes override them, and a symbol nobody
+// lays out draws nothing.
+//
+// User-interface thread only.
+#include <memory>
+#include <utility>
+
+#include "CString.h"
+#include "SmallObjectPool.h"
+#include "WinTypes.h"
+
+class CDC;
+class CMidiEvent;
+class CStaffPitchMap;
+
+enum EScoreItemKind : int {
+    SIK_ABSTRACT = 0,
+    SIK_ONE_NOTE = 1,
+    SIK_SINGLE_NOTE = 2,
+    SIK_MULTI_NOTE = 3,  // a member of a chord group
+    SIK_BEAM_NOTE = 4,   // a member of a beam group
+    SIK_TAB_NOTE = 5,
+    SIK_DRUM_NOTE = 6,
+    SIK_REST = 7,
+    SIK_ACCENT = 8,      // crescendo and decrescendo: they span a range
+    SIK_REPEAT = 9,
+    SIK_DYNAMICS = 10,
+};
+
+// Kinds 2 to 6: every one is a CSingleNoteItem.
+inline bool IsNoteItemKind(int kind)
+{
+    return kind >= SIK_SINGLE_NOTE && kind <= SIK_DRUM_NOTE;
+}
+
+// The eight-character name of a kind in diagnostic text; "********" outside 0 to 10.
+const char* GetScoreItemKindName(int kind);
+
+class CAbstractScoreItem {
+public:
+    // The staff the symbol belongs to; never null for symbols of a staff, may be null in tests
+    // of symbols that do not ask it anything.
+    explicit CAbstractScoreItem(const CStaffPitchMap* staff);
+    // Every field but the point; its own reference on the same event; then the event's tick and
+    // length.
+    CAbstractScoreItem(const CAbstractScoreItem& other);
+    CAbstractScoreItem& operator=(const CAbstractScoreItem&) = delete;
+    // Releases the event reference.
+    virtual ~CAbstractScoreItem();
+
+    // Symbols come by the hundred thousand for a long song: the small-object pool serves them.
+    static void* operator new(std::size_t size) { return kiv::PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { kiv::PoolFree(p, size); }
+
+    virtual int GetKind() const = 0;
+    bool IsNoteKind() const { return IsNoteItemKind(GetKind()); }
+    // What counts as content of a measure: notes, and rests that take part in the input.
+    virtual bool CallIsNoteKind() const { return IsNoteKind(); }
+    // A copy of the same class.
+    virtual std::unique_ptr<CAbstractScoreItem> Clone() const = 0;
+
+    virtual void Layout(CDC* dc, int arg) {}
+    virtual void Draw(CDC* dc) {}
+
+    const CStaffPitchMap* GetStaff() const { return m_pStaff; }
+
+    virtual void SetVisible(bool visible) { m_bVisible = visible; }
+    virtual bool IsVisible() const { return m_bVisible; }
+    virtual bool CanSelect() const { return true; }
+    // The bound event's selection flag; false without an event.
+    bool IsEventSelected() const;
+    void SetEventSelected(bool selected);
+    // Highlighted: drawn in the highlight colour.
+    bool GetFlag17() const { return m_bHighlighted; }
+    void SetFlag17(bool flag) { m_bHighlighted = flag; }
+    // Marked: the symbol stands for a note being entered or dragged, not for a stored one.
+    bool GetFlag39() const { return m_bMarked; }
+    void SetFlag39(bool flag) { m_bMarked = flag; }
+
+    // True for a symbol that starts a note rather than continuing a tied one.
+    virtual bool IsUntied() const { return false; }
+
+    // Binds the event (BindEvent), then takes its stem byte as the stem direction.
+    virtual void SetEvent(CMidiEvent* event);
+    CMidiEvent* GetEvent() const { return m_pEvent; }
+    // Replaces the event reference (the old event dies when that was its last reference) and
+    // takes the new event's tick and length.
+    void BindEvent(CMidiEvent* event);
+
+    int GetTick() const { return m_nTick; }
+    virtual void SetTick(int tick) { m_nTick = tick; }
+    int GetLength() const { return m_nLength; }
+    virtual int CallGetLength() const { return GetLength(); }
+    virtual void SetLength(int length) { m_nLength = length; }
+    // {tick, tick + length - 1}: empty ({960, 959}) for a length of 0.
+    std::pair<int, int> GetTickSpan() const { return {m_nTick, m_nTick + m_nLength - 1}; }
+
+    // The stem direction the event asks for: its stem byte (0 up, 1 down, 2 automatic); 0
+    // without an event.
+    virtual int GetEventStem() const;
+    int GetStem() const { return m_nStem; }
+    void SetStem(int stem) { m_nStem = stem; }
+    bool IsStemZero() const { return m_nStem == 0; }
+    // On note symbols: 1 when the head sits on the other side of the stem.
+    int GetValue32() const { return m_nValue; }
+    void SetValue32(int value) { m_nValue = value; }
+
+    // The note a note symbol shows and the event's note; 0 for other symbols.
+    virtual int GetDisplayNote() const { return 0; }
+    virtual int GetEventNote() const { return 0; }
+    virtual void SetDisplayNote(int note) {}
+    virtual int GetStep() const { return 0; }
+    virtual void SetStep(int step) {}
+    virtual void SetNoteNumber(int note) {}
+
+    // Position relative to the row origin, set by the layout.
+    int GetX() const { return m_nX; }
+    int GetY() const { return m_nY; }
+    void SetPosition(int x, int y) { m_nX = x; m_nY = y; }
+    void SetPoint(int x, int y) { m_point = {x, y}; }
+    POINT GetPoint() const { return m_point; }
+
+    // Grey without an event; then cyan or grey for the event's edit states 1 and 2, blue when
+    // highlighted, grey when hidden, red when the event is selected, else black.
+    COLORREF GetColor() const;
+    // "Kind\r\nTick:t[mmm.bb.ttt] last[...]\r\n GT:length(event length) Stem:↑ Ball:← e:serial".
+    virtual CString Describe() const;
+
+private:
+    const CStaffPitchMap* m_pStaff;
+    CMidiEvent* m_pEvent = nullptr;
+    bool m_bVisible = true;
+    int m_nTick = 0;
+    int m_nLength = 0;
+    int m_nStem = 0;
+    int m_nValue = 0;
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_bMarked = false;
+    POINT m_point{0, 0};
+    bool m_bHighlighted = false;
+};

@@ -1,0 +1,1012 @@
+#include "CNotationInterpreter.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "CAttributeList.h"
+#include "CBeamNoteItem.h"
+#include "CEventList.h"
+#include "CMidiPart.h"
+#include "CMidiTrack.h"
+#include "CNotationInterpretee.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "CRestFiller.h"
+#include "CRestItem.h"
+#include "CScoreItemArray.h"
+#include "CSingleNoteItem.h"
+#include "CSong.h"
+#include "CStaffPitchMap.h"
+#include "EventUtils.h"
+#include "NoteValueTable.h"
+#include "ScoreTime.h"
+#include "TripletGrid.h"
+
+namespace {
+
+constexpr int kAttributeDynamics = 2;
+constexpr int kAttributeCrescendo = 3;
+constexpr int kAttributeDecrescendo = 4;
+constexpr int kAttributeSlur = 5;
+constexpr int kExpressionController = 11;
+// Measures the grouping passes take at a time.
+constexpr int kPassMeasures = 4;
+
+CMidiEvent* AsMidi(CMusicEvent* event)
+{
+    return event && event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;
+}
+
+bool IsNote(const CMidiEvent* event)
+{
+    return event && event->GetKind() == MEK_NOTE;
+}
+
+bool IsGridTick(int tick)
+{
+    return tick % CNotationInterpreter::kChordGrid == 0;
+}
+
+// A note symbol with an event, else null.
+CSingleNoteItem* BoundNote(CAbstractScoreItem* item)
+{
+    CSingleNoteItem* note = AsNoteItem(item);
+    return note && note->GetEvent() ? note : nullptr;
+}
+
+int Pitch(const CSingleNoteItem* note)
+{
+    return note->GetEvent()->GetA();
+}
+
+// The note symbols (with events) of the tick group that starts at the entry, in array order;
+// returns the first entry after the group.
+CScoreItemArray::const_iterator NotesAt(const CScoreItemArray& array, CScoreItemArray::const_iterator it,
+                                        std::vector<CSingleNoteItem*>& members)
+{
+    members.clear();
+    for (const int tick = it->first; it != array.end() && it->first == tick; ++it) {
+        if (CSingleNoteItem* note = BoundNote(it->second))
+            members.push_back(note);
+    }
+    return it;
+}
+
+// The weight of a staff position for the stem of a chord or group: positive below the middle
+// line, negative above it.
+int StemWeight(int stepKey)
+{
+    if (stepKey < 1)
+        return std::abs(stepKey) + 3;
+    if (stepKey <= 2)
+        return 3 - stepKey;
+    return 2 - stepKey;
+}
+
+// Chords are small: an insertion sort keeps equal members in order and needs no buffer.
+template <class Less>
+void SortMembers(std::vector<CSingleNoteItem*>& members, Less less)
+{
+    for (size_t i = 1; i < members.size(); ++i) {
+        for (size_t j = i; j > 0 && less(members[j], members[j - 1]); --j)
+            std::swap(members[j], members[j - 1]);
+    }
+}
+
+int RowOf(int length)
+{
+    return NoteValueTable::FindRow(length);
+}
+
+bool IsBeamable(const CAbstractScoreItem* item)
+{
+    return NoteValueTable::GetBeamCount(RowOf(item->GetLength())) > 0;
+}
+
+}  // namespace
+
+CNotationInterpreter::CNotationInterpreter(CNotationInterpretee& interpretee)
+    : m_interpretee(interpretee), m_pSong(interpretee.GetSong())
+{
+}
+
+CNotationInterpreter::~CNotationInterpreter() = default;
+
+const SMeasure& CNotationInterpreter::MeasureAt(int tick) const
+{
+    for (int i = 0; i < m_nKnownMeasures; ++i) {
+        if (tick >= m_measures[i].start && tick < m_measures[i].End())
+            return m_measures[i];
+    }
+    m_measures[1] = m_measures[0];
+    m_measures[0] = GetMeasureAt(tick);
+    m_nKnownMeasures = std::min(m_nKnownMeasures + 1, 2);
+    return m_measures[0];
+}
+
+void CNotationInterpreter::SetRange(int from, int to)
+{
+    // The time signatures may have changed since the last run.
+    m_nKnownMeasures = 0;
+    m_continuations.clear();
+    m_nFrom = from;
+    m_nTo = std::max(m_pSong ? std::min(to, m_pSong->GetSongEnd()) : to, from);
+    // Slurs left open by an earlier run point at symbols that may be gone.
+    m_openSlurs.clear();
+}
+
+int CNotationInterpreter::Run(CScoreItemArray& array)
+{
+    m_openSlurs.clear();
+    std::vector<const CEventList*> lists;
+    if (const CMidiTrack* track = m_interpretee.GetTrack()) {
+        for (const auto& entry : track->GetParts()) {
+            const CPart* part = entry.second.get();
+            if (GetPartClassCode(part) == 2 && !part->GetEvents().empty())
+                lists.push_back(&part->GetEvents());
+        }
+    }
+    // With one part (the usual case) a measure's rests are final once its passes are done:
+    // InterpretList makes them while the measure's symbols are at hand.
+    m_bFillRestsInPasses = lists.size() == 1;
+    int result = 0;
+    for (const CEventList* list : lists)
+        result |= RunPart(*list, array);
+    if (!m_bFillRestsInPasses)
+        FillRests({m_nFrom, m_nTo}, array);
+    m_bFillRestsInPasses = false;
+    if (AddRepeatMarks(array))
+        result = 1;
+    if (result)
+        array.SetChanged(true);
+    return result;
+}
+
+int CNotationInterpreter::RunPart(const CEventList& list, CScoreItemArray& array)
+{
+    if (list.empty())
+        return 0;
+    m_pCurrentList = &list;
+    m_endedTriplets.clear();
+    InterpretList(array);
+    m_pCurrentList = nullptr;
+    return 1;
+}
+
+bool CNotationInterpreter::IsTripletEvent(const CMidiEvent* event) const
+{
+    if (!IsNote(event) || (!m_endedTriplets.empty() && m_endedTriplets.count(event)))
+        return false;
+    const int length = event->GetLength();
+    if (m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
+        && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick())))
+        return true;
+    return HasNoteAttribute7(event);
+}
+
+bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
+{
+    // The list is taken a few measures at a time, in order: the symbols of the events, then the
+    // grouping passes over them, so that the symbols and events they read stay in the cache
+    // from pass to pass. Nothing a pass joins reaches past the first tick after its measures (a
+    // tie to a note on the next bar line): the events there get their symbols first.
+    const CEventList& list = *m_pCurrentList;
+    auto event = list.lower_bound(m_nFrom);
+    const auto last = list.upper_bound(m_nTo);
+    const std::pair<int, int> range{m_nFrom, m_nTo};
+    for (int from = range.first; from <= range.second;) {
+        const int to = std::min(GetMeasure(MeasureAt(from).index + kPassMeasures - 1).Last(), range.second);
+        for (; event != last && event->first <= to + 1; ++event)
+            InterpretEvent(event->second, array);
+        m_nFrom = from;
+        m_nTo = to;
+        TieEqualPitches(array);
+        EqualizeChords(array);
+        // Cuts under later notes make new chords to even out; without a cut there are none.
+        if (SplitUnderLaterNotes(array))
+            EqualizeChords(array);
+        BuildChords(array);
+        BeamGroups(array);
+        MarkAccidentalsAndSlurs(array);
+        if (m_bFillRestsInPasses)
+            FillRests({from, to}, array);
+        from = to + 1;
+    }
+    m_nFrom = range.first;
+    m_nTo = range.second;
+    return true;
+}
+
+void CNotationInterpreter::InterpretEvent(CMusicEvent* item, CScoreItemArray& array)
+{
+    CMidiEvent* event = AsMidi(item);
+    if (!event)
+        return;
+    switch (event->GetKind()) {
+    case MEK_NOTE:
+        if (m_interpretee.AcceptsNote(event))
+            InterpretNote(event, array);
+        break;
+    case MEK_CONTROL_CHANGE:
+        if (event->GetA() != kExpressionController)
+            break;
+        for (const CAttribute& attribute : event->GetAttributes()) {
+            if (attribute.GetType() == kAttributeDynamics)
+                m_interpretee.AddDynamicsItem(event, array);
+            else if (attribute.GetType() == kAttributeCrescendo || attribute.GetType() == kAttributeDecrescendo)
+                m_interpretee.AddAccentItem(event, array);
+        }
+        break;
+    case MEK_REST:
+        if (!m_bSkipStoredRests && ShowsStoredRest(*event) && !array.FindItemOfEvent(event))
+            m_interpretee.AddStoredRestItem(event, array);
+        break;
+    default:
+        break;
+    }
+}
+
+void CNotationInterpreter::InterpretNote(CMidiEvent* note, CScoreItemArray& array)
+{
+    // A note that an earlier note's bar-line cut took as its continuation is shown already.
+    if (!m_continuations.empty() && m_continuations.count(note))
+        return;
+    if (SplitAtBarLine(note, array))
+        return;
+    MakeNoteSymbol(note, array);
+}
+
+void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& array)
+{
+    const int length = note->GetLength();
+    if (length < 1)
+        return;
+    if (NoteValueTable::FindRow(length) < 0) {
+        // Longer than a whole note within one measure (5/4, 7/4): no single value holds it.
+        std::vector<SPiece> pieces;
+        AppendTiedValues(pieces, note, note->GetTick(), length);
+        MakeTiedChain(pieces, array);
+        return;
+    }
+    // A note that a beam will likely take (a short value within one beat) is made of the beam
+    // group's class at once: the beam pass then links it where it stands, and gives a plain
+    // note to one it leaves alone. Making every note plain first would make most notes twice.
+    const SMeasure& measure = MeasureAt(note->GetTick());
+    const bool beamable = NoteValueTable::GetBeamCount(RowOf(length)) > 0
+        && measure.BeatStart(note->GetTick()) == measure.BeatStart(note->GetTick() + length - 1);
+    CSingleNoteItem* item = nullptr;
+    if (std::unique_ptr<CSingleNoteItem> made = beamable ? m_interpretee.NewBeamedNoteItem() : nullptr) {
+        made->SetEvent(note);
+        made->SetTick(note->GetTick());
+        made->SetLength(length);
+        item = made.release();
+        m_interpretee.AddItem(item->GetTick(), item, array);
+    } else {
+        item = m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
+    }
+    if (!item)
+        return;
+    item->SetTripletMark(IsTripletEvent(note));
+    item->SetStem(item->GetEventStem());
+}
+
+CMidiEvent* CNotationInterpreter::FindNoteAt(int tick, int key) const
+{
+    if (!m_pCurrentList)
+        return nullptr;
+    auto [first, last] = m_pCurrentList->equal_range(tick);
+    for (auto it = first; it != last; ++it) {
+        CMidiEvent* event = AsMidi(it->second);
+        if (IsNote(event) && event->GetA() == key && m_interpretee.AcceptsNote(event))
+            return event;
+    }
+    return nullptr;
+}
+
+bool CNotationInterpreter::SplitAtBarLine(CMidiEvent* note, CScoreItemArray& array)
+{
+    const int start = note->GetTick();
+    const int last = start + std::max(note->GetLength() - 1, 0);
+    const SMeasure first = MeasureAt(start);
+    if (last <= first.Last())
+        return false;
+    const int barLine = first.End();
+    // A note of the same key at the bar line continues this one: the rest of the sound is
+    // that note's, and this note shows only up to the bar line.
+    CMidiEvent* rest = note;
+    int remaining = last - barLine + 1;
+    if (CMidiEvent* continuation = FindNoteAt(barLine, note->GetA())) {
+        rest = continuation;
+        remaining = continuation->GetLength();
+        m_continuations.insert(continuation);
+    }
+    std::vector<SPiece> pieces;
+    AppendTiedValues(pieces, note, start, barLine - start);
+    for (int tick = barLine; remaining > 0;) {
+        const SMeasure& measure = MeasureAt(tick);
+        const int length = std::min(remaining, measure.End() - tick);
+        AppendTiedValues(pieces, rest, tick, length);
+        tick += length;
+        remaining -= length;
+    }
+    MakeTiedChain(pieces, array);
+    return true;
+}
+
+void CNotationInterpreter::AppendTiedValues(std::vector<SPiece>& pieces, CMidiEvent* event, int tick, int length)
+{
+    while (length > 0) {
+        const int piece = NoteValueTable::FirstTiedPiece(length);
+        pieces.push_back({event, tick, piece});
+        tick += piece;
+        length -= piece;
+    }
+}
+
+CSingleNoteItem* CNotationInterpreter::NewPiece(CMidiEvent* event, int tick, int length)
+{
+    std::unique_ptr<CSingleNoteItem> item = m_interpretee.NewNoteItem();
+    if (!item)
+        return nullptr;
+    item->SetEvent(event);
+    item->SetTick(tick);
+    item->SetLength(length);
+    item->SetTripletMark(IsTripletEvent(event));
+    return item.release();
+}
+
+void CNotationInterpreter::CheckTripletLength(CSingleNoteItem* piece)
+{
+    const CMidiEvent* event = piece->GetEvent();
+    if (!piece->IsTripletNote() || !IsTripletEvent(event) || NoteValueTable::IsTripletRow(RowOf(piece->GetLength())))
+        return;
+    m_endedTriplets.insert(event);
+    // Every piece of the event loses the mark, as the event would in the song.
+    CSingleNoteItem* first = piece;
+    while (first->GetPrevious() && first->GetPrevious()->GetEvent() == event)
+        first = first->GetPrevious();
+    for (CSingleNoteItem* p = first; p && p->GetEvent() == event; p = p->GetNext())
+        p->SetTripletMark(false);
+}
+
+void CNotationInterpreter::MakeTiedChain(const std::vector<SPiece>& pieces, CScoreItemArray& array)
+{
+    CSingleNoteItem* previous = nullptr;
+    for (const SPiece& piece : pieces) {
+        CSingleNoteItem* item = NewPiece(piece.event, piece.tick, piece.length);
+        if (!item)
+            return;
+        if (previous) {
+            previous->LinkNext(item);
+            m_interpretee.OnNoteSplit(previous, item);
+        }
+        CheckTripletLength(item);
+        item->SetStem(item->GetEventStem());
+        m_interpretee.AddItem(item->GetTick(), item, array);
+        previous = item;
+    }
+}
+
+CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array)
+{
+    auto found = array.FindByEvent(note.GetEvent(), tick, length);
+    if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
+        return piece;
+    auto* piece = static_cast<CSingleNoteItem*>(note.Clone().release());
+    piece->SetTick(tick);
+    piece->SetLength(length);
+    m_interpretee.AddItem(tick, piece, array);
+    return piece;
+}
+
+void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2)
+{
+    // Both are filed already and keep their ticks: only lengths, stems and the tie change.
+    for (auto [item, length] : {std::pair{first, length1}, std::pair{second, length2}}) {
+        item->SetLength(length);
+        CheckTripletLength(item);
+        item->SetStem(item->GetEventStem());
+    }
+    first->LinkNext(second);
+}
+
+void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
+{
+    if (array.size() < 2)
+        return;
+    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
+    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+        CSingleNoteItem* p = BoundNote(it->second);
+        if (!p)
+            continue;
+        const CMidiEvent* event = p->GetEvent();
+        const int pitch = event->GetA();
+        // A tie in the song to a note of another pitch is no tie on the staff; the song keeps it.
+        bool tiedForward = event->IsTied() && event->GetTieTo() != -1;
+        if (tiedForward && m_pCurrentList) {
+            auto pos = m_pCurrentList->FindBySerial(event->GetTieTo());
+            const CMidiEvent* partner = pos != m_pCurrentList->end() ? AsMidi(pos->second) : nullptr;
+            if (IsNote(partner) && partner->GetA() != pitch)
+                tiedForward = false;
+        }
+        const int end = p->GetTick() + p->GetLength();
+        for (auto q = std::next(it); q != array.end() && q->first <= end; ++q) {
+            CSingleNoteItem* candidate = q->first > p->GetTick() ? BoundNote(q->second) : nullptr;
+            // The note's own pieces are chained already.
+            if (!candidate || candidate->GetEvent() == event || Pitch(candidate) != pitch)
+                continue;
+            if (tiedForward || candidate->GetTick() < end) {
+                pairs.emplace_back(p, candidate);
+                break;
+            }
+        }
+    }
+    for (auto [p, q] : pairs)
+        TrimAndTie(p, q->GetTick() - p->GetTick(), q, q->GetLength());
+}
+
+void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
+{
+    if (array.size() < 2)
+        return;
+    std::vector<CSingleNoteItem*> members;
+    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+        const int tick = it->first;
+        it = NotesAt(array, it, members);
+        if (!IsGridTick(tick) || members.size() < 2)
+            continue;
+        const int pitch = Pitch(members.front());
+        if (std::all_of(members.begin(), members.end(), [pitch](CSingleNoteItem* n) { return Pitch(n) == pitch; }))
+            continue;
+        SortMembers(members, [](CSingleNoteItem* a, CSingleNoteItem* b) { return a->GetLength() < b->GetLength(); });
+        const int shortest = members.front()->GetLength();
+        if (shortest < 1)
+            continue;
+        ties.clear();
+        for (CSingleNoteItem* member : members) {
+            int excess = member->GetLength() - shortest;
+            if (excess <= 0)
+                continue;
+            CSingleNoteItem* oldNext = member->GetNext();
+            member->SetLength(shortest);
+            int position = tick + shortest;
+            CSingleNoteItem* previous = member;
+            // The remainder as tied note values, none of it dropped.
+            while (excess > 0) {
+                const int length = NoteValueTable::FirstTiedPiece(excess);
+                CSingleNoteItem* piece = PieceOf(*member, position, length, array);
+                ties.emplace_back(previous, piece);
+                previous = piece;
+                position += length;
+                excess -= length;
+            }
+            if (oldNext && oldNext->GetTick() == position)
+                ties.emplace_back(previous, oldNext);
+        }
+        if (ties.empty())
+            continue;
+        for (auto [earlier, later] : ties)
+            TrimAndTie(earlier, earlier->GetLength(), later, later->GetLength());
+        // The remainders may form chords of their own before the next tick that was there.
+        it = array.upper_bound(tick);
+    }
+}
+
+bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
+{
+    if (array.size() < 2)
+        return false;
+    bool split = false;
+    // The notes as they stand before the pass, in order; the cuts are where they start.
+    struct SNote {
+        CSingleNoteItem* note;
+        int tick;
+        int pitch;
+    };
+    std::vector<SNote> notes;
+    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+        if (CSingleNoteItem* note = BoundNote(it->second))
+            notes.push_back({note, it->first, Pitch(note)});
+    }
+    std::vector<int> cuts;
+    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        CSingleNoteItem* p = notes[i].note;
+        const int end = p->GetTick() + p->GetLength();
+        cuts.clear();
+        // Later notes that start while p still sounds.
+        for (size_t j = i + 1; j < notes.size() && notes[j].tick < end; ++j) {
+            const int tick = notes[j].tick;
+            if (tick > notes[i].tick && IsGridTick(tick) && notes[j].pitch != notes[i].pitch
+                && (cuts.empty() || cuts.back() != tick))
+                cuts.push_back(tick);
+        }
+        if (cuts.empty())
+            continue;
+        CSingleNoteItem* oldNext = p->GetNext();
+        CSingleNoteItem* previous = p;
+        ties.clear();
+        // The pieces divide p's time at the cuts: each ends where the next begins, the last at
+        // p's end.
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            const int tick = cuts[k];
+            const int length = (k + 1 < cuts.size() ? cuts[k + 1] : end) - tick;
+            CSingleNoteItem* piece = PieceOf(*previous, tick, length, array);
+            ties.emplace_back(previous, piece);
+            previous = piece;
+        }
+        if (oldNext && oldNext->GetTick() == end)
+            ties.emplace_back(previous, oldNext);
+        for (auto [earlier, later] : ties)
+            TrimAndTie(earlier, later->GetTick() - earlier->GetTick(), later, later->GetLength());
+        split = true;
+    }
+    return split;
+}
+
+int CNotationInterpreter::GetGroupStem(const std::vector<CSingleNoteItem*>& notes) const
+{
+    int sum = 0;
+    for (const CSingleNoteItem* note : notes) {
+        const int key = m_interpretee.GetStepKey(note->GetDisplayNote(), true);
+        if (key != CStaffPitchMap::kNoStep)
+            sum += StemWeight(key);
+    }
+    return sum < 0 ? 1 : 0;
+}
+
+void CNotationInterpreter::PlaceChordHeads(const std::vector<CSingleNoteItem*>& sorted) const
+{
+    if (sorted.empty())
+        return;
+    std::vector<int> keys;
+    keys.reserve(sorted.size());
+    for (const CSingleNoteItem* note : sorted)
+        keys.push_back(m_interpretee.GetStepKey(note->GetDisplayNote(), false));
+    sorted.front()->SetValue32(0);
+    for (size_t i = 1; i < sorted.size();) {
+        if (std::abs(keys[i] - keys[i - 1]) == 1) {
+            sorted[i]->SetValue32(1);
+            if (i + 1 < sorted.size())
+                sorted[i + 1]->SetValue32(0);
+            i += 2;
+            continue;
+        }
+        if (keys[i] != keys[i - 1])
+            sorted[i]->SetValue32(0);
+        ++i;
+    }
+}
+
+void CNotationInterpreter::BuildChords(CScoreItemArray& array)
+{
+    std::vector<CSingleNoteItem*> members;
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+        it = NotesAt(array, it, members);
+        if (members.size() < 2)
+            continue;
+        const int stem = GetGroupStem(members);
+        SortMembers(members, [stem](CSingleNoteItem* a, CSingleNoteItem* b) {
+            return stem ? a->GetDisplayNote() > b->GetDisplayNote() : a->GetDisplayNote() < b->GetDisplayNote();
+        });
+        const int anchor = members.back()->GetDisplayNote();
+        const int highest = stem ? members.front()->GetDisplayNote() : members.back()->GetDisplayNote();
+        for (CSingleNoteItem* member : members) {
+            member->SetStem(stem);
+            member->SetBeamState(true, anchor, highest);
+        }
+        // The last member carries the stem and draws its full glyph.
+        members.back()->SetBeamState(false, anchor, highest);
+        PlaceChordHeads(members);
+    }
+}
+
+void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
+{
+    // The runs are collected first, one after another in one list: beaming replaces the
+    // symbols it groups.
+    std::vector<CSingleNoteItem*> notes;
+    std::vector<size_t> runEnds;
+    int runMeasure = -1;
+    const auto endRun = [&]() {
+        if (notes.size() > (runEnds.empty() ? 0 : runEnds.back()))
+            runEnds.push_back(notes.size());
+    };
+    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+        CAbstractScoreItem* item = it->second;
+        if (item->GetKind() == SIK_REST) {
+            endRun();
+            continue;
+        }
+        CSingleNoteItem* note = BoundNote(item);
+        if (!note)
+            continue;
+        const SMeasure& measure = MeasureAt(note->GetTick());
+        const int lastTick = note->GetTick() + note->GetLength() - 1;
+        if (measure.index != runMeasure)
+            endRun();
+        runMeasure = measure.index;
+        // Only notes that start and end within one beat are beamed.
+        if (note->GetLength() < 1 || measure.BeatStart(note->GetTick()) != measure.BeatStart(lastTick)) {
+            endRun();
+            continue;
+        }
+        notes.push_back(note);
+    }
+    endRun();
+    std::vector<CSingleNoteItem*> run;
+    size_t begin = 0;
+    for (size_t end : runEnds) {
+        if (end - begin >= 2) {
+            run.assign(notes.begin() + long(begin), notes.begin() + long(end));
+            BeamRun(run, array);
+        }
+        begin = end;
+    }
+    MakeUnbeamedNotesPlain(array);
+}
+
+void CNotationInterpreter::BeamRun(const std::vector<CSingleNoteItem*>& run, CScoreItemArray& array)
+{
+    const SMeasure measure = MeasureAt(run.front()->GetTick());
+    // Half a 4/4 measure per group when the rest of the run holds only eighths and longer
+    // values; a beat otherwise, in every metre. The rest of the run from pos holds only those
+    // once pos has passed the last other value.
+    size_t otherEnd = 0;
+    for (size_t i = 0; i < run.size(); ++i) {
+        const int row = RowOf(run[i]->GetLength());
+        if (row != 7 && !(row >= 0 && row < 5))
+            otherEnd = i + 1;
+    }
+    const bool fourFour = measure.numerator == 4 && measure.denominator == 4;
+    std::vector<CSingleNoteItem*>& group = m_groupScratch;
+    for (size_t pos = 0; pos < run.size();) {
+        const int unit = fourFour && pos >= otherEnd ? 960 : 480;
+        while (pos < run.size() && !IsBeamable(run[pos]))
+            ++pos;
+        if (pos == run.size())
+            break;
+        // Units count from the measure's start, so that a measure after an odd one groups alike.
+        const auto unitIndex = [&](const CSingleNoteItem* n) { return (n->GetTick() - measure.start) / unit; };
+        group.assign(1, run[pos]);
+        const int index = unitIndex(run[pos]);
+        for (++pos; pos < run.size(); ++pos) {
+            const CSingleNoteItem* next = run[pos];
+            const CSingleNoteItem* previous = group.back();
+            const bool follows = next->GetTick() == previous->GetTick() + previous->GetLength()
+                || next->GetTick() == previous->GetTick();
+            if (!follows || !IsBeamable(next) || unitIndex(next) != index)
+                break;
+            group.push_back(run[pos]);
+        }
+        if (group.size() >= 2 && group.front()->GetTick() != group.back()->GetTick())
+            SplitBeamGroup(group, unit, array);
+    }
+}
+
+void CNotationInterpreter::SplitBeamGroup(const std::vector<CSingleNoteItem*>& group, int unit, CScoreItemArray& array)
+{
+    std::vector<CSingleNoteItem*>& plain = m_plainScratch;
+    std::vector<CSingleNoteItem*>& triplets = m_tripletScratch;
+    plain.clear();
+    triplets.clear();
+    for (size_t i = 0; i < group.size(); ++i) {
+        CSingleNoteItem* note = group[i];
+        const bool triplet = note->IsTripletNote() && (i == 0 || NoteValueTable::IsTripletRow(RowOf(note->GetLength())));
+        (triplet ? triplets : plain).push_back(note);
+    }
+    if (plain.size() >= 2)
+        MakeBeamGroup(plain, unit, array);
+    if (triplets.size() < 2)
+        return;
+    // Three notes of one value from a multiple of three such values make one triplet.
+    const int measureStart = MeasureAt(triplets.front()->GetTick()).start;
+    const auto tripletIndex = [measureStart](const CSingleNoteItem* n) {
+        return (n->GetTick() - measureStart) / (3 * std::max(n->GetLength(), 1));
+    };
+    std::vector<CSingleNoteItem*>& unitNotes = m_unitScratch;
+    for (size_t i = 0; i < triplets.size();) {
+        unitNotes.assign(1, triplets[i]);
+        for (++i; i < triplets.size() && triplets[i]->GetLength() == unitNotes.front()->GetLength()
+                  && tripletIndex(triplets[i]) == tripletIndex(unitNotes.front());
+             ++i)
+            unitNotes.push_back(triplets[i]);
+        if (unitNotes.size() >= 2)
+            MakeBeamGroup(unitNotes, unit, array);
+    }
+}
+
+void CNotationInterpreter::MakeBeamGroup(const std::vector<CSingleNoteItem*>& group, int unit, CScoreItemArray& array)
+{
+    if (group.front()->GetTick() == group.back()->GetTick())
+        return;
+    const int stem = GetGroupStem(group);
+    ReplaceByBeamGroup(group, array, stem);
+}
+
+void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*>& group, CScoreItemArray& array,
+                                              int groupStem)
+{
+    // A note made of the beam group's class and in no group yet serves as it is; any other
+    // member is replaced by a new one.
+    std::vector<CSingleNoteItem*>& fresh = m_freshScratch;
+    fresh.clear();
+    CSingleNoteItem* previous = nullptr;
+    for (CSingleNoteItem* member : group) {
+        CSingleNoteItem* note = member;
+        if (!IsUnlinkedBeamNote(*member)) {
+            std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewBeamedNoteItem();
+            if (!made) {
+                for (size_t i = 0; i < fresh.size(); ++i) {
+                    if (fresh[i] != group[i])
+                        delete fresh[i];
+                }
+                return;
+            }
+            note = made.release();
+            m_interpretee.CopyItemData(member, note);
+            note->SetTripletMark(member->HasTripletMark());
+        } else {
+            // As a new member would be: outside any chord.
+            note->SetBeamState(false, -1, -1);
+        }
+        if (groupStem == kOwnStems) {
+            note->SetStem(note->GetEventStem());
+        } else {
+            note->SetBeamState(true, note->GetDisplayNote(), note->GetDisplayNote());
+            note->SetStem(groupStem);
+        }
+        if (previous)
+            m_interpretee.LinkBeamed(previous, note);
+        previous = note;
+        fresh.push_back(note);
+    }
+    TakeOverTies(group, fresh);
+    // The members lie in the array in group order: one search finds the first replaced one,
+    // the others follow it.
+    auto position = array.end();
+    for (size_t i = 0; i < group.size(); ++i) {
+        CSingleNoteItem* old = group[i];
+        if (fresh[i] == old)
+            continue;
+        position = position == array.end() ? array.FindPosition(old) : array.FindPosition(old, position);
+        if (position != array.end())
+            position = array.Replace(position, fresh[i]);
+        else
+            m_interpretee.AddItem(fresh[i]->GetTick(), fresh[i], array);
+    }
+}
+
+bool CNotationInterpreter::IsUnlinkedBeamNote(const CSingleNoteItem& note)
+{
+    return note.GetKind() == SIK_BEAM_NOTE && !note.GetGroupPrevious() && !note.GetGroupNext();
+}
+
+void CNotationInterpreter::TakeOverTies(const std::vector<CSingleNoteItem*>& olds,
+                                        const std::vector<CSingleNoteItem*>& replacements)
+{
+    // Groups are a few notes: a linear search finds a member's replacement.
+    const auto mapped = [&](CSingleNoteItem* item) {
+        auto it = std::find(olds.begin(), olds.end(), item);
+        return it != olds.end() ? replacements[size_t(it - olds.begin())] : item;
+    };
+    const auto among = [&](CSingleNoteItem* item) { return std::find(olds.begin(), olds.end(), item) != olds.end(); };
+    for (size_t i = 0; i < olds.size(); ++i) {
+        CSingleNoteItem* old = olds[i];
+        CSingleNoteItem* note = replacements[i];
+        CSingleNoteItem* tiePrevious = old->GetPrevious();
+        CSingleNoteItem* tieNext = old->GetNext();
+        if (tiePrevious) {
+            note->SetPreviousRaw(mapped(tiePrevious));
+            if (!among(tiePrevious) && tiePrevious->GetNext() == old)
+                tiePrevious->SetNextRaw(note);
+        }
+        if (tieNext) {
+            note->SetNextRaw(mapped(tieNext));
+            if (!among(tieNext) && tieNext->GetPrevious() == old)
+                tieNext->SetPreviousRaw(note);
+        }
+    }
+    // The links now belong to the replacements: an old note must not join its neighbours on
+    // the way out.
+    for (size_t i = 0; i < olds.size(); ++i) {
+        if (olds[i] != replacements[i]) {
+            olds[i]->SetPreviousRaw(nullptr);
+            olds[i]->SetNextRaw(nullptr);
+        }
+    }
+}
+
+void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
+{
+    std::vector<CSingleNoteItem*> one(1), plain(1);
+    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+        CSingleNoteItem* note = BoundNote(it->second);
+        if (!note || !IsUnlinkedBeamNote(*note))
+            continue;
+        std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewNoteItem();
+        if (!made)
+            continue;
+        m_interpretee.CopyItemData(note, made.get());
+        made->SetTripletMark(note->HasTripletMark());
+        made->SetBeamState(note->IsBeamed(), note->GetStemAnchorNote(), note->GetTupletNumberNote());
+        made->SetStem(note->GetStem());
+        one[0] = note;
+        plain[0] = made.get();
+        TakeOverTies(one, plain);
+        it = array.Replace(it, made.release());
+    }
+}
+
+void CNotationInterpreter::MarkAccidentalsAndSlurs(CScoreItemArray& array)
+{
+    struct SNote {
+        CSingleNoteItem* note;
+        int step;
+        bool handled;
+    };
+    std::vector<SNote> measureNotes;
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+        // One measure at a time: a sign holds to the bar line.
+        const int measureLast = MeasureAt(it->first).Last();
+        measureNotes.clear();
+        bool signs = false;
+        for (; it != array.end() && it->first <= measureLast && it->first <= m_nTo; ++it) {
+            if (CSingleNoteItem* note = BoundNote(it->second)) {
+                measureNotes.push_back({note, 0, false});
+                signs = signs || note->HasSharpOrFlat() || note->HasNaturalSign();
+            }
+        }
+        // Staff positions matter only in a measure with a sign.
+        if (signs) {
+            for (SNote& n : measureNotes)
+                n.step = m_interpretee.GetStepKey(n.note->GetDisplayNote(), false);
+        }
+        for (size_t i = 0; i < measureNotes.size(); ++i) {
+            CSingleNoteItem* p = measureNotes[i].note;
+            const int serial = p->GetEvent()->GetSerial();
+            for (const CAttribute& attribute : p->GetEvent()->GetAttributes()) {
+                if (attribute.GetType() != kAttributeSlur)
+                    continue;
+                const int start = attribute.GetX();
+                const int end = attribute.GetY();
+                const bool open = std::any_of(m_openSlurs.begin(), m_openSlurs.end(), [&](const SOpenSlur& slur) {
+                    return slur.startSerial == start && slur.endSerial == end;
+                });
+                if (!open) {
+                    if (start == serial)
+                        m_openSlurs.push_back({start, end, p});
+                    continue;
+                }
+                for (auto slur = m_openSlurs.begin(); slur != m_openSlurs.end();) {
+                    if (slur->endSerial == serial) {
+                        p->SetSlurFrom(slur->note);
+                        slur = m_openSlurs.erase(slur);
+                    } else {
+                        ++slur;
+                    }
+                }
+            }
+            if (!signs || (!p->HasSharpOrFlat() && !p->HasNaturalSign()) || measureNotes[i].handled)
+                continue;
+            measureNotes[i].handled = true;
+            // The sign in force on this staff position until the bar line, from p's tick on
+            // (chord notes at p's tick included).
+            int inForce = p->GetAccidental();
+            bool sharpOrFlat = p->HasSharpOrFlat();
+            size_t first = i;
+            while (first > 0 && measureNotes[first - 1].note->GetTick() == p->GetTick())
+                --first;
+            for (size_t j = first; j < measureNotes.size(); ++j) {
+                SNote& other = measureNotes[j];
+                if (j == i || other.step != measureNotes[i].step)
+                    continue;
+                if (other.note->GetAccidental() == inForce) {
+                    other.note->SetSpelledByKey(true);
+                } else {
+                    other.note->SetSpelledByKey(false);
+                    if (other.note->GetAccidental() == COneNoteItem::kNoAccidental && sharpOrFlat)
+                        other.note->SetNaturalSign();
+                }
+                other.handled = true;
+                inForce = other.note->GetAccidental();
+                sharpOrFlat = other.note->HasSharpOrFlat();
+            }
+        }
+    }
+}
+
+void CNotationInterpreter::FillRests(std::pair<int, int> range, CScoreItemArray& array)
+{
+    const int songEnd = m_pSong ? m_pSong->GetSongEnd() : 0;
+    const int lastIndex = GetMeasureAt(range.second).index;
+    std::vector<CAbstractScoreItem*> automatic;
+    for (SMeasure measure = GetMeasureAt(range.first); measure.index <= lastIndex; measure = GetMeasure(measure.index + 1)) {
+        if (measure.start >= songEnd || measure.length < 1)
+            break;
+        bool content = false;
+        automatic.clear();
+        for (auto it = array.lower_bound(measure.start), last = array.upper_bound(measure.Last()); it != last; ++it) {
+            CAbstractScoreItem* item = it->second;
+            content = content || item->CallIsNoteKind();
+            if (item->GetKind() == SIK_REST && !item->GetEvent())
+                automatic.push_back(item);
+        }
+        // The rests made last time go; stored rests stay.
+        for (CAbstractScoreItem* rest : automatic)
+            array.Remove(rest);
+        if (content)
+            CRestFiller(*this, array, measure).Fill();
+        else if (!m_interpretee.IsFromLeftInput())
+            AddMeasureRests(measure, array);
+    }
+}
+
+int CNotationInterpreter::PlaceRests(int first, int last, int maximum, CScoreItemArray& array, bool make)
+{
+    int remaining = last - first + 1;
+    int length = maximum > 0 ? std::min(maximum, remaining) : remaining;
+    int position = first;
+    int placed = 0;
+    while (remaining > 0) {
+        const SMeasure& measure = MeasureAt(position);
+        if (!measure.IsOnBeat(position))
+            length = std::min(length, measure.BeatStart(position) + measure.beat - position);
+        length = NoteValueTable::FirstTiedPiece(std::max(length, 1));
+        if (make) {
+            if (CRestItem* rest = m_interpretee.AddRestItem(position, length, array))
+                rest->SetCollision(m_interpretee.IsFromLeftInput());
+        }
+        placed = length;
+        position += length;
+        remaining -= length;
+        length = remaining;
+    }
+    return placed;
+}
+
+void CNotationInterpreter::AddMeasureRests(const SMeasure& measure, CScoreItemArray& array)
+{
+    for (auto it = array.lower_bound(measure.start), last = array.upper_bound(measure.Last()); it != last; ++it) {
+        if (it->second->GetKind() == SIK_REST)
+            return;
+    }
+    int position = measure.start;
+    for (int remaining = measure.length; remaining > 0;) {
+        int length;
+        if (remaining > NoteValueTable::kWholeTicks) {
+            length = NoteValueTable::kWholeTicks;
+        } else if (NoteValueTable::IsNominal(remaining)) {
+            length = remaining;
+        } else {
+            const int row = NoteValueTable::FindRow(remaining);
+            // After a plain value the next value down is its dotted half: take the plain one
+            // below instead.
+            const bool plain = row == 0 || row == 2 || row == 4 || row == 7 || row == 10;
+            const int next = row + (plain ? 2 : 1);
+            length = next < NoteValueTable::kRowCount ? NoteValueTable::kRows[next].nominal : remaining;
+            length = std::min(length, remaining);
+        }
+        if (CRestItem* rest = m_interpretee.AddRestItem(position, length, array))
+            rest->SetCollision(m_interpretee.IsFromLeftInput());
+        position += length;
+        remaining -= length;
+    }
+}
+
+bool CNotationInterpreter::AddRepeatMarks(CScoreItemArray& array)
+{
+    const CRepeatTrack* marks = m_pSong ? m_pSong->GetRepeatTrack() : nullptr;
+    if (!marks)
+        return false;
+    bool any = false;
+    const CEventList& list = marks->GetMarks();
+    for (auto it = list.lower_bound(m_nFrom), last = list.upper_bound(m_nTo); it != last; ++it) {
+        if (it->second->GetType() != EET_REPEAT)
+            continue;
+        m_interpretee.AddRepeatItem(static_cast<CRepeatEvent*>(it->second), array);
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// A note head with what hangs on it: the note it is drawn as in the key (its display note), its
+// accidental, its place in a chord or beam group, its triplet mark and its slur partners.
+//
+// User-interface thread only.
+#include "CAbstractScoreItem.h"
+
+class COneNoteItem : public CAbstractScoreItem {
+public:
+    // accidental values
+    static constexpr int kNoAccidental = 0;
+    static constexpr int kSharp = 1;
+    static constexpr int kFlat = -1;
+    static constexpr int kNatural = 9;
+
+    explicit COneNoteItem(const CStaffPitchMap* staff) : CAbstractScoreItem(staff) {}
+    // The spelling, accidental and triplet mark; no slur partners, no chord or group state.
+    COneNoteItem(const COneNoteItem& other);
+    // Slur partners forget this note.
+    ~COneNoteItem() override;
+
+    int GetKind() const override { return SIK_ONE_NOTE; }
+    std::unique_ptr<CAbstractScoreItem> Clone() const override;
+    bool IsUntied() const override { return true; }
+
+    // Binds the event, then spells it (ComputeSpelling) and takes its stored triplet mark.
+    void SetEvent(CMidiEvent* event) override;
+    // Binds the other's event with the other's spelling, accidental, stem and triplet mark: what
+    // SetEvent would work out again.
+    void TakeNoteOf(const COneNoteItem& other);
+    // The event's stem byte, with 2 (automatic) resolved by the staff: 1 down, 0 up.
+    int GetEventStem() const override;
+    int GetDisplayNote() const override { return m_nDisplayNote; }
+    int GetEventNote() const override;
+    // The staff step of the display note.
+    int GetStep() const override;
+
+    // Chord and beam state: beamed members draw bare heads; the anchor is the note the stem
+    // reaches (-1 outside a chord or group, when the event's stem decides); the tuplet note is
+    // the one member that shows a triplet's "3". Changes only when beamed differs from the flag
+    // held.
+    void SetBeamState(bool beamed, int anchorNote, int tupletNote);
+    bool IsBeamed() const { return m_bBeamed; }
+    int GetStemAnchorNote() const { return m_nStemAnchorNote; }
+    int GetTupletNumberNote() const { return m_nTupletNumberNote; }
+
+    // kNoAccidental, kSharp, kFlat or kNatural.
+    int GetAccidental() const { return m_nAccidental; }
+    // The key signature (or an earlier note of the measure) already accounts for the note.
+    bool IsSpelledByKey() const { return m_bSpelledByKey; }
+    void SetSpelledByKey(bool spelled) { m_bSpelledByKey = spelled; }
+    void SetNaturalSign() { m_nAccidental = kNatural; }
+    bool HasNaturalSign() const { return m_nAccidental == kNatural; }
+    bool HasSharpOrFlat() const;
+    bool ShowsAccidental() const;
+
+    // The interpreter's triplet mark of the event for this note; the event's stored mark until
+    // the interpreter says otherwise. The song's events are never marked by showing them.
+    bool HasTripletMark() const { return m_bTripletMark; }
+    void SetTripletMark(bool mark) { m_bTripletMark = mark; }
+    // Marked symbols (being entered) by their length's row, others by the triplet mark.
+    bool IsTripletNote() const;
+    bool ShowsTupletNumber() const;
+
+    COneNoteItem* GetSlurFrom() const { return m_pSlurFrom; }
+    COneNoteItem* GetSlurTo() const { return m_pSlurTo; }
+    // Makes the item (a note symbol, else nothing) the start of the slur that ends here, and
+    // tells it; the old partner forgets this note.
+    void SetSlurFrom(CAbstractScoreItem* item);
+    void SetSlurTo(CAbstractScoreItem* item);
+
+    // The display note and accidental of the event in the staff's key at the symbol's tick.
+    void ComputeSpelling(const CMidiEvent& event);
+
+    CString Describe() const override;
+
+private:
+    int m_nDisplayNote = -1;
+    bool m_bBeamed = false;
+    int m_nStemAnchorNote = -1;
+    int m_nTupletNumberNote = -1;
+    int m_nAccidental = kNoAccidental;
+    bool m_bSpelledByKey = false;
+    bool m_bTripletMark = false;
+    COneNoteItem* m_pSlurFrom = nullptr;
+    COneNoteItem* m_pSlurTo = nullptr;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// A rest of a staff: a gap the interpreter filled, or a stored rest event. Its collision flag
+// says whether it takes part in the input: set, it is visible, selectable and counts as content
+// of its measure; clear, it is drawn grey and cannot be selected. The interpreter sets the flag
+// exactly while the score is entered from the left.
+//
+// User-interface thread only.
+#include "CAbstractScoreItem.h"
+
+class CRestItem : public CAbstractScoreItem {
+public:
+    // placement values
+    static constexpr int kPlacementNormal = 0;
+    static constexpr int kPlacementHigher = 1;  // one line spacing higher
+    static constexpr int kPlacementLower = 2;   // two line spacings lower
+
+    explicit CRestItem(const CStaffPitchMap* staff) : CAbstractScoreItem(staff) {}
+    CRestItem(const CRestItem& other) = default;
+
+    int GetKind() const override { return SIK_REST; }
+    std::unique_ptr<CAbstractScoreItem> Clone() const override { return std::make_unique<CRestItem>(*this); }
+    bool CallIsNoteKind() const override { return m_bCollision; }
+    bool IsVisible() const override { return CAbstractScoreItem::IsVisible() && m_bCollision; }
+    bool CanSelect() const override { return m_bCollision; }
+    // Binds a stored rest (a null event keeps the one bound) and sets the collision flag.
+    void SetEvent(CMidiEvent* event) override;
+
+    bool GetCollision() const { return m_bCollision; }
+    void SetCollision(bool collision) { m_bCollision = collision; }
+    int GetPlacement() const { return m_nPlacement; }
+    void SetPlacement(int placement) { m_nPlacement = placement; }
+    // A triplet value on the triplet grid: the rest shows a "3".
+    bool IsTripletRest() const;
+
+    // "...\r\n[4分休止符] Collision" or "Gray".
+    CString Describe() const override;
+
+private:
+    bool m_bCollision = false;
+    int m_nPlacement = kPlacementNormal;
+};

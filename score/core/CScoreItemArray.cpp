@@ -1,0 +1,242 @@
+#include "CScoreItemArray.h"
+
+#include <algorithm>
+
+#include "CAbstractScoreItem.h"
+#include "CMidiEvent.h"
+#include "CSingleNoteItem.h"
+#include "EventUtils.h"
+#include "ScoreTime.h"
+
+CScoreItemArray::~CScoreItemArray()
+{
+    RemoveAll();
+}
+
+void CScoreItemArray::RemoveAll()
+{
+    if (m_bOwning) {
+        // Whole chains go at once: no piece needs to join its neighbours on the way out.
+        for (const auto& entry : m_items) {
+            if (CSingleNoteItem* note = AsNoteItem(entry.second))
+                note->DetachTies();
+        }
+        for (const auto& entry : m_items)
+            delete entry.second;
+    }
+    m_items.clear();
+    m_spans.clear();
+    m_bChanged = true;
+}
+
+CScoreItemArray::iterator CScoreItemArray::Insert(CAbstractScoreItem* item)
+{
+    return Insert(item->GetTick(), item);
+}
+
+CScoreItemArray::iterator CScoreItemArray::Insert(int tick, CAbstractScoreItem* item)
+{
+    // At the upper end of the equal keys; the hint makes appending in tick order cheap.
+    iterator pos = m_items.emplace_hint(m_items.end(), tick, item);
+    if (item->GetKind() == SIK_ACCENT)
+        m_spans.insert(item);
+    m_bChanged = true;
+    return pos;
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindAtTick(const CAbstractScoreItem* item) const
+{
+    if (!item)
+        return end();
+    for (auto it = m_items.lower_bound(item->GetTick()); it != end() && it->first == item->GetTick(); ++it) {
+        if (it->second == item)
+            return it;
+    }
+    return end();
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindAnywhere(const CAbstractScoreItem* item) const
+{
+    const_iterator pos = FindAtTick(item);
+    if (pos != end() || !item)
+        return pos;
+    return std::find_if(begin(), end(), [item](const auto& entry) { return entry.second == item; });
+}
+
+void CScoreItemArray::Erase(const_iterator pos, bool free)
+{
+    CAbstractScoreItem* item = pos->second;
+    if (item->GetKind() == SIK_ACCENT)
+        m_spans.erase(item);
+    m_items.erase(pos);
+    m_bChanged = true;
+    if (free && m_bOwning)
+        delete item;
+}
+
+bool CScoreItemArray::Remove(CAbstractScoreItem* item)
+{
+    const_iterator pos = FindAtTick(item);
+    if (pos == end())
+        return false;
+    Erase(pos, true);
+    return true;
+}
+
+bool CScoreItemArray::RemoveAnywhere(CAbstractScoreItem* item)
+{
+    const_iterator pos = FindAnywhere(item);
+    if (pos == end())
+        return false;
+    Erase(pos, true);
+    return true;
+}
+
+bool CScoreItemArray::Replace(CAbstractScoreItem* item, CAbstractScoreItem* replacement)
+{
+    const_iterator found = FindAtTick(item);
+    if (found == end() || replacement->GetTick() != found->first)
+        return false;
+    Replace(found, replacement);
+    return true;
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::Replace(const_iterator found, CAbstractScoreItem* replacement)
+{
+    // Erasing an empty range turns the const_iterator into an iterator of the same node.
+    iterator pos = m_items.erase(found, found);
+    CAbstractScoreItem* item = pos->second;
+    pos->second = replacement;
+    if (item->GetKind() == SIK_ACCENT)
+        m_spans.erase(item);
+    if (replacement->GetKind() == SIK_ACCENT)
+        m_spans.insert(replacement);
+    m_bChanged = true;
+    if (m_bOwning)
+        delete item;
+    return pos;
+}
+
+bool CScoreItemArray::Take(CAbstractScoreItem* item)
+{
+    const_iterator pos = FindAtTick(item);
+    if (pos == end())
+        return false;
+    Erase(pos, false);
+    return true;
+}
+
+bool CScoreItemArray::TakeAnywhere(CAbstractScoreItem* item)
+{
+    const_iterator pos = FindAnywhere(item);
+    if (pos == end())
+        return false;
+    Erase(pos, false);
+    return true;
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindPosition(const CAbstractScoreItem* item) const
+{
+    if (!item)
+        return end();
+    return std::find_if(m_items.lower_bound(item->GetTick()), end(),
+                        [item](const auto& entry) { return entry.second == item; });
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindPosition(const CAbstractScoreItem* item, const_iterator from) const
+{
+    if (!item)
+        return end();
+    return std::find_if(from, end(), [item](const auto& entry) { return entry.second == item; });
+}
+
+CAbstractScoreItem* CScoreItemArray::FindItemOfEvent(const CMidiEvent* event) const
+{
+    if (!event)
+        return nullptr;
+    const SMeasure measure = GetMeasureAt(event->GetTick());
+    for (auto it = m_items.lower_bound(measure.start), last = m_items.upper_bound(measure.Last()); it != last; ++it) {
+        if (it->second->GetEvent() == event)
+            return it->second;
+    }
+    return nullptr;
+}
+
+bool CScoreItemArray::CollectItemsOfEvent(const CMidiEvent* event, CScoreItemArray& target) const
+{
+    if (!event)
+        return false;
+    bool grew = false;
+    const auto add = [&](CAbstractScoreItem* item) {
+        if (target.Contains(item))
+            return;
+        target.Insert(item);
+        grew = true;
+    };
+    const SMeasure measure = GetMeasureAt(event->GetTick());
+    const int last = GetMeasure(measure.index + 1).Last();
+    for (auto it = m_items.lower_bound(measure.start), stop = m_items.upper_bound(last); it != stop; ++it) {
+        CAbstractScoreItem* item = it->second;
+        if (item->GetEvent() != event)
+            continue;
+        add(item);
+        CSingleNoteItem* piece = AsNoteItem(item);
+        if (!piece)
+            continue;
+        while (piece->GetPrevious())
+            piece = piece->GetPrevious();
+        for (; piece; piece = piece->GetNext()) {
+            if (piece->GetEvent() == event)
+                add(piece);
+        }
+    }
+    return grew;
+}
+
+CAbstractScoreItem* CScoreItemArray::FindByKind(int kind, int tick, int length, int note) const
+{
+    auto [first, last] = m_items.equal_range(tick);
+    for (auto it = first; it != last; ++it) {
+        const CAbstractScoreItem* item = it->second;
+        if (item->GetKind() == kind && item->GetLength() == length && item->GetDisplayNote() == note)
+            return it->second;
+    }
+    return nullptr;
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length) const
+{
+    auto [first, last] = m_items.equal_range(tick);
+    for (auto it = first; it != last; ++it) {
+        if (it->second->GetEvent() == event && it->second->GetLength() == length)
+            return it;
+    }
+    return end();
+}
+
+bool CScoreItemArray::LayoutIfChanged(CDC* dc, int arg)
+{
+    if (!m_bChanged)
+        return false;
+    for (const auto& entry : m_items)
+        entry.second->Layout(dc, arg);
+    m_bChanged = false;
+    return true;
+}
+
+void CScoreItemArray::Draw(CDC* dc, std::pair<int, int> range)
+{
+    for (auto it = m_items.lower_bound(range.first), last = m_items.upper_bound(range.second); it != last; ++it) {
+        CAbstractScoreItem* item = it->second;
+        if (m_wFilter != kNoFilter && item->GetEvent() && (item->GetEvent()->GetState() & m_wFilter))
+            continue;
+        item->Draw(dc);
+    }
+    for (CAbstractScoreItem* item : m_spans) {
+        const auto [start, end] = GetAttributeSpan(item->GetEvent());
+        const bool meets = (range.first >= start && range.first <= end) || (range.second >= start && range.second <= end)
+            || (start >= range.first && end <= range.second);
+        if (meets)
+            item->Draw(dc);
+    }
+}

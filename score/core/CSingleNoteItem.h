@@ -1,0 +1,69 @@
+#pragma once
+// A note symbol bound to one note event and chained to the neighbouring pieces of its tie: the
+// pieces of a note cut at bar lines or into note values (a pseudo tie: both bind one event) and
+// notes tied across events. Links are plain pointers that both sides keep; a piece that goes
+// away joins its neighbours.
+//
+// Showing a song never changes it: linking pieces here never ties events in the song.
+//
+// User-interface thread only.
+#include "COneNoteItem.h"
+
+class CSingleNoteItem : public COneNoteItem {
+public:
+    explicit CSingleNoteItem(const CStaffPitchMap* staff) : COneNoteItem(staff) {}
+    // No tie links.
+    CSingleNoteItem(const CSingleNoteItem& other) : COneNoteItem(other) {}
+    // Unlink: the neighbours are joined.
+    ~CSingleNoteItem() override;
+
+    int GetKind() const override { return SIK_SINGLE_NOTE; }
+    std::unique_ptr<CAbstractScoreItem> Clone() const override;
+    // True unless the piece continues its own event (the first piece of a note is untied even
+    // when it is tied on).
+    bool IsUntied() const override { return !IsPseudoTie(); }
+
+    // Makes the piece the next one. A pseudo-tie chain already following this piece keeps its
+    // order by tick: a later piece is appended to it, an earlier one goes in front of it.
+    void LinkNext(CSingleNoteItem* piece);
+    void LinkPrevious(CSingleNoteItem* piece);
+    // One side only.
+    void SetNextRaw(CSingleNoteItem* piece) { m_pTieNext = piece; }
+    void SetPreviousRaw(CSingleNoteItem* piece) { m_pTiePrevious = piece; }
+    // With both neighbours they are linked to each other; otherwise the one link is cleared.
+    void Unlink();
+    void UnlinkNext();
+    void UnlinkPrevious();
+    // Drops both links and the neighbours' links here without joining the neighbours: for a
+    // chain that goes as a whole, or a piece whose place another symbol takes.
+    void DetachTies();
+    bool HasNext() const { return m_pTieNext != nullptr; }
+    bool HasPrevious() const { return m_pTiePrevious != nullptr; }
+    bool IsTied() const { return m_pTieNext || m_pTiePrevious; }
+    // The previous piece exists and binds the same event.
+    bool IsPseudoTie() const;
+    CSingleNoteItem* GetPrevious() const { return m_pTiePrevious; }
+    CSingleNoteItem* GetNext() const { return m_pTieNext; }
+
+    // Beam and chord groups (CMultiNoteItem): the neighbouring members; a plain note has none.
+    virtual CSingleNoteItem* GetGroupPrevious() const { return nullptr; }
+    virtual CSingleNoteItem* GetGroupNext() const { return nullptr; }
+    virtual void SetGroupPrevious(CSingleNoteItem* item) {}
+    virtual void SetGroupNext(CSingleNoteItem* item) {}
+
+    CString Describe() const override;
+
+private:
+    CSingleNoteItem* m_pTiePrevious = nullptr;
+    CSingleNoteItem* m_pTieNext = nullptr;
+};
+
+// The note symbol of an item of a note kind (2 to 6), else null.
+inline CSingleNoteItem* AsNoteItem(CAbstractScoreItem* item)
+{
+    return item && item->IsNoteKind() ? static_cast<CSingleNoteItem*>(item) : nullptr;
+}
+inline const CSingleNoteItem* AsNoteItem(const CAbstractScoreItem* item)
+{
+    return item && item->IsNoteKind() ? static_cast<const CSingleNoteItem*>(item) : nullptr;
+}

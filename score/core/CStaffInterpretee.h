@@ -1,0 +1,72 @@
+#pragma once
+// The window-free side of a staff, which the score rows and printing build on: the interpretee
+// of a normal staff with its symbol array and its interpreter, rebuilding the symbols of a tick
+// range after a change. A range is widened to whole measures and over every tie, slur and beam
+// group that reaches into it, so that nothing is left half rebuilt.
+//
+// The score rows add the input method (stored rests from the left); here rests are computed.
+//
+// User-interface thread only.
+#include <memory>
+#include <utility>
+
+#include "CNotationInterpretee.h"
+
+class CNotationInterpreter;
+class CStaffPitchMap;
+
+class CStaffInterpretee : public CNotationInterpretee {
+public:
+    // A staff with the track's clefs and octave sign.
+    CStaffInterpretee(CSong& song, CMidiTrack& track);
+    // A staff whose pitch mapping another object (the score row) keeps; it must outlive this.
+    CStaffInterpretee(CSong& song, CMidiTrack& track, const CStaffPitchMap& staff);
+    ~CStaffInterpretee() override;
+
+    CSong* GetSong() const override { return &m_song; }
+    CMidiTrack* GetTrack() const override { return &m_track; }
+    const CStaffPitchMap& GetStaff() const { return m_staff; }
+    bool IsStemDown(int note) const override;
+    // Notes that have a place on the staff.
+    bool AcceptsNote(const CMidiEvent* event) const override;
+    int GetStepKey(int note, bool fold) const override;
+
+    std::unique_ptr<CSingleNoteItem> NewNoteItem() override;
+    std::unique_ptr<CRestItem> NewRestItem() override;
+    std::unique_ptr<CSingleNoteItem> NewBeamedNoteItem() override;
+    std::unique_ptr<CAbstractScoreItem> NewRepeatItem() override;
+    std::unique_ptr<CAbstractScoreItem> NewDynamicsItem() override;
+    std::unique_ptr<CAbstractScoreItem> NewAccentItem() override;
+    bool StoreRest(CRestItem* rest) override { return false; }
+    bool UnstoreRest(CRestItem* rest) override { return false; }
+    void LinkBeamed(CSingleNoteItem* a, CSingleNoteItem* b) override;
+
+    // The symbols of staff 1 or 2 (the drum staff: voice 1 upper, 2 lower); one array here.
+    virtual CScoreItemArray& GetStaffItems(int staff) { return *m_pItems; }
+    CScoreItemArray& GetItems() { return *m_pItems; }
+    CNotationInterpreter& GetInterpreter();
+
+    // Rebuilds the symbols of the range; returns the range rebuilt.
+    virtual std::pair<int, int> Reinterpret(std::pair<int, int> range);
+    // Every measure up to the song's end.
+    std::pair<int, int> InterpretAll();
+
+    // Removes the symbols of the range widened to whole measures, every symbol at or after the
+    // song end, and every symbol tied, slurred or beamed to a removed one, widening the range
+    // over them until it holds nothing more. Returns the range the interpreter must rebuild:
+    // from the first tick of a measure to the last tick before a bar line, or further where a
+    // removed symbol reached.
+    std::pair<int, int> ClearForReinterpret(CScoreItemArray& array, std::pair<int, int> range);
+
+protected:
+    virtual std::unique_ptr<CNotationInterpreter> CreateInterpreter();
+
+    CSong& m_song;
+    CMidiTrack& m_track;
+
+private:
+    std::unique_ptr<CStaffPitchMap> m_pOwnStaff;
+    const CStaffPitchMap& m_staff;
+    std::unique_ptr<CScoreItemArray> m_pItems;
+    std::unique_ptr<CNotationInterpreter> m_pInterpreter;
+};

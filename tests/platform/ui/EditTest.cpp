@@ -1,0 +1,148 @@
+// Edits: the limit in bytes of the program's multibyte text, digits only, selection and
+// replacement, and what the parent hears.
+#include "CEdit.h"
+#include "NoticeDialog.h"
+#include "UiTestApp.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace kiv::test {
+namespace {
+
+enum : UINT { IDD_EDITS = 330, IDC_TEXT = 1201, IDC_DIGITS = 1202 };
+
+void BuildEdits(CDialog& d)
+{
+    d.AddEdit(IDC_TEXT);
+    d.AddEdit(IDC_DIGITS, "", ES_NUMBER);
+}
+
+class Edit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiApp();
+        ASSERT_TRUE(m_dialog.Open());
+    }
+    void TearDown() override { m_dialog.DestroyWindow(); }
+    CEdit* EditOf(UINT id) { return static_cast<CEdit*>(m_dialog.GetDlgItem(int(id))); }
+    // Types the text at the caret, a character at a time.
+    void Type(CEdit* edit, const QString& text)
+    {
+        for (QChar c : text)
+            PressKey(edit, {0, Qt::NoModifier, QString(c)});
+    }
+    void Paste(CEdit* edit, const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        PressKey(edit, {Qt::Key_V, Qt::ControlModifier});
+    }
+    void CaretToEnd(CEdit* edit) { PressKey(edit, {Qt::Key_End}); }
+    CNoticeDialog m_dialog{IDD_EDITS, BuildEdits};
+};
+
+TEST_F(Edit, TheLimitCountsBytesOfTheSongFilesText)
+{
+    CEdit* edit = EditOf(IDC_TEXT);
+    edit->LimitText(6);
+    EXPECT_EQ(edit->GetLimitText(), 6);
+    struct Case {
+        const char* before;
+        bool paste;
+        const char* input;
+        const char* after;
+    } cases[] = {
+        {"", false, "abcdefg", "abcdef"},       // typing stops at six bytes
+        {"", false, "音乐会", "音乐会"},          // three characters of two bytes each
+        {"", false, "音乐会x", "音乐会"},
+        {"ab", false, "音乐会", "ab音乐"},
+        {"abcde", false, "音", "abcde"},        // a two-byte character does not fit in one
+        {"", true, "abc音乐会", "abc音"},       // a paste keeps what fits
+        {"音", true, "12345", "音1234"},
+    };
+    for (const Case& c : cases) {
+        edit->SetWindowText(c.before);
+        CaretToEnd(edit);
+        c.paste ? Paste(edit, QString::fromUtf8(c.input)) : Type(edit, QString::fromUtf8(c.input));
+        EXPECT_EQ(edit->GetWindowText(), c.after) << c.before << " + " << c.input;
+    }
+}
+
+TEST_F(Edit, ALongerTextSetByTheProgramStaysWholeAndOnlyShrinks)
+{
+    CEdit* edit = EditOf(IDC_TEXT);
+    edit->LimitText(4);
+    edit->SetWindowText("交响乐团");  // eight bytes
+    EXPECT_EQ(edit->GetWindowText(), "交响乐团");
+    CaretToEnd(edit);
+    Type(edit, "x");
+    EXPECT_EQ(edit->GetWindowText(), "交响乐团");
+    PressKey(edit, {Qt::Key_Backspace});
+    EXPECT_EQ(edit->GetWindowText(), "交响乐");
+    edit->SetSel(0, 1);
+    Paste(edit, "ab");  // two bytes for two: the length stays
+    EXPECT_EQ(edit->GetWindowText(), "ab响乐");
+    CaretToEnd(edit);
+    Type(edit, "c");  // still over the limit: nothing more goes in
+    EXPECT_EQ(edit->GetWindowText(), "ab响乐");
+}
+
+TEST_F(Edit, DigitsOnlyRefusesEverythingElse)
+{
+    CEdit* edit = EditOf(IDC_DIGITS);
+    Type(edit, "1a2-3 ４");
+    EXPECT_EQ(edit->GetWindowText(), "123");
+    Paste(edit, "45x");
+    EXPECT_EQ(edit->GetWindowText(), "123") << "a paste with other characters is refused whole";
+    edit->SetWindowText("-7");  // the program may set any text
+    CaretToEnd(edit);
+    Type(edit, "8");
+    EXPECT_EQ(edit->GetWindowText(), "-78");
+}
+
+TEST_F(Edit, SelectionAndReplacement)
+{
+    CEdit* edit = EditOf(IDC_TEXT);
+    edit->SetWindowText("小节数");
+    edit->SetSel(1, 2);
+    int start = 0, end = 0;
+    edit->GetSel(start, end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 2));
+    edit->ReplaceSel("调");
+    EXPECT_EQ(edit->GetWindowText(), "小调数");
+    edit->GetSel(start, end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(2, 2)) << "the caret follows the new text";
+    edit->SetSel(0, -1);
+    edit->GetSel(start, end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 3));
+    edit->LimitText(6);
+    edit->SetSel(3, 3);
+    edit->ReplaceSel("乐谱");  // as typing would: what fits
+    EXPECT_EQ(edit->GetWindowText(), "小调数");
+}
+
+TEST_F(Edit, ChangesAndFocusAreTold)
+{
+    CEdit* text = EditOf(IDC_TEXT);
+    CEdit* digits = EditOf(IDC_DIGITS);
+    text->SetWindowText("a");
+    text->SetWindowText("a");  // no change, no notice
+    Type(text, "b");
+    EXPECT_EQ(m_dialog.TakeCodes(IDC_TEXT), (std::vector<int>{EN_CHANGE, EN_CHANGE}));
+    m_dialog.GetWidget()->activateWindow();
+    digits->SetFocus();
+    QCoreApplication::processEvents();
+    m_dialog.Take(IDC_DIGITS);
+    m_dialog.Take(IDC_TEXT);
+    text->SetFocus();
+    digits->SetFocus();
+    EXPECT_EQ(m_dialog.TakeCodes(IDC_TEXT), (std::vector<int>{EN_SETFOCUS, EN_KILLFOCUS}));
+    EXPECT_EQ(m_dialog.TakeCodes(IDC_DIGITS), (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS}));
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,596 @@
+// The interpreter on small songs built here, one concern a case, checked against the symbols it
+// should make (ScoreDump.h gives the text form).
+#include "CNotationInterpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "CScoreItemArray.h"
+#include "CStaffInterpretee.h"
+#include "EventUtils.h"
+#include "ScoreDump.h"
+#include "ScoreTestSong.h"
+
+namespace {
+
+struct GoldenCase {
+    const char* name;
+    std::function<void(TestSong&)> build;
+    const char* expected;
+};
+
+class InterpreterTest : public ScoreFixture {
+protected:
+    std::string Interpret(const GoldenCase& c)
+    {
+        Restore();
+        TestSong song;
+        c.build(song);
+        CStaffInterpretee staff(song.Song(), song.Track());
+        staff.InterpretAll();
+        return DumpSymbols(staff.GetItems());
+    }
+    void Check(const std::vector<GoldenCase>& cases)
+    {
+        for (const GoldenCase& c : cases)
+            EXPECT_EQ(Interpret(c), c.expected) << c.name;
+    }
+};
+
+TEST_F(InterpreterTest, NotesAcrossBarLinesAreTiedValuesInEveryMeasure)
+{
+    Check({
+        {"4/4 two measures", [](TestSong& s) { s.Note(1440, 60, 960); s.Cover(2); },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Rest t=960 l=480\n"
+         "3 Single t=1440 l=480 n=60 st=u tie=-,4\n"
+         "4 Single t=1920 l=480 n=60 st=u tie=3,-\n"
+         "5 Rest t=2400 l=480\n"
+         "6 Rest t=2880 l=960\n"},
+        {"4/4 three measures", [](TestSong& s) { s.Note(960, 60, 960 + 1920 + 240); s.Cover(3); },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Single t=960 l=960 n=60 st=u tie=-,3\n"
+         "3 Single t=1920 l=1920 n=60 st=u tie=2,4\n"
+         "4 Single t=3840 l=240 n=60 st=u tie=3,-\n"
+         "5 Rest t=4080 l=240\n"
+         "6 Rest t=4320 l=480\n"
+         "7 Rest t=4800 l=960\n"},
+        {"3/4 two measures", [](TestSong& s) { SetMetre(0, 3, 4); s.Note(960, 62, 960); s.Cover(2); },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Single t=960 l=480 n=62 st=u tie=-,3\n"
+         "3 Single t=1440 l=480 n=62 st=u tie=2,-\n"
+         "4 Rest t=1920 l=480\n"
+         "5 Rest t=2400 l=480\n"},
+        {"3/4 three measures", [](TestSong& s) { SetMetre(0, 3, 4); s.Note(480, 62, 960 + 1440 + 480); s.Cover(3); },
+         "0 Rest t=0 l=480\n"
+         "1 Single t=480 l=960 n=62 st=u tie=-,2\n"
+         "2 Single t=1440 l=1440 n=62 st=u tie=1,3\n"
+         "3 Single t=2880 l=480 n=62 st=u tie=2,-\n"
+         "4 Rest t=3360 l=480\n"
+         "5 Rest t=3840 l=480\n"},
+        {"7/8 two measures", [](TestSong& s) { SetMetre(0, 7, 8); s.Note(1440, 64, 480); s.Cover(2); },
+         "0 Rest t=0 l=240\n"
+         "1 Rest t=240 l=240\n"
+         "2 Rest t=480 l=240\n"
+         "3 Rest t=720 l=240\n"
+         "4 Rest t=960 l=240\n"
+         "5 Rest t=1200 l=240\n"
+         "6 Single t=1440 l=240 n=64 st=u tie=-,7\n"
+         "7 Single t=1680 l=240 n=64 st=u tie=6,-\n"
+         "8 Rest t=1920 l=240\n"
+         "9 Rest t=2160 l=240\n"
+         "10 Rest t=2400 l=240\n"
+         "11 Rest t=2640 l=240\n"
+         "12 Rest t=2880 l=240\n"
+         "13 Rest t=3120 l=240\n"},
+        {"7/8 three measures", [](TestSong& s) { SetMetre(0, 7, 8); s.Note(1200, 64, 480 + 1680 + 240); s.Cover(3); },
+         "0 Rest t=0 l=240\n"
+         "1 Rest t=240 l=240\n"
+         "2 Rest t=480 l=240\n"
+         "3 Rest t=720 l=240\n"
+         "4 Rest t=960 l=240\n"
+         "5 Single t=1200 l=480 n=64 st=u tie=-,6\n"
+         "6 Single t=1680 l=1440 n=64 st=u tie=5,7\n"
+         "7 Single t=3120 l=240 n=64 st=u tie=6,8\n"
+         "8 Single t=3360 l=240 n=64 st=u tie=7,-\n"
+         "9 Rest t=3600 l=240\n"
+         "10 Rest t=3840 l=240\n"
+         "11 Rest t=4080 l=240\n"
+         "12 Rest t=4320 l=240\n"
+         "13 Rest t=4560 l=240\n"
+         "14 Rest t=4800 l=240\n"},
+        {"5/4 two measures", [](TestSong& s) { SetMetre(0, 5, 4); s.Note(1920, 65, 960); s.Cover(2); },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Rest t=960 l=480\n"
+         "3 Rest t=1440 l=480\n"
+         "4 Single t=1920 l=480 n=65 st=u tie=-,5\n"
+         "5 Single t=2400 l=480 n=65 st=u tie=4,-\n"
+         "6 Rest t=2880 l=480\n"
+         "7 Rest t=3360 l=480\n"
+         "8 Rest t=3840 l=480\n"
+         "9 Rest t=4320 l=480\n"},
+        {"5/4 three measures", [](TestSong& s) { SetMetre(0, 5, 4); s.Note(0, 65, 2400 * 2 + 480); s.Cover(3); },
+         "0 Single t=0 l=1920 n=65 st=u tie=-,1\n"
+         "1 Single t=1920 l=480 n=65 st=u tie=0,2\n"
+         "2 Single t=2400 l=1920 n=65 st=u tie=1,3\n"
+         "3 Single t=4320 l=480 n=65 st=u tie=2,4\n"
+         "4 Single t=4800 l=480 n=65 st=u tie=3,-\n"
+         "5 Rest t=5280 l=480\n"
+         "6 Rest t=5760 l=480\n"
+         "7 Rest t=6240 l=480\n"
+         "8 Rest t=6720 l=480\n"},
+    });
+}
+
+// Slur marks name the serials of the two notes; both notes carry the mark.
+void Slur(CMidiEvent* from, CMidiEvent* to)
+{
+    const CAttribute mark(5, from->GetSerial(), to->GetSerial(), CString());
+    from->ModifyAttributes().Add(mark);
+    to->ModifyAttributes().Add(mark);
+}
+
+TEST_F(InterpreterTest, TripletsAreMarkedOnTheirGridAndBeamedInThrees)
+{
+    Check({
+        {"eighth and quarter triplets",
+         [](TestSong& s) {
+             for (int tick : {0, 160, 320})
+                 s.Note(tick, 67, 160);
+             s.Note(480, 67, 480);
+             for (int tick : {960, 1280, 1600})
+                 s.Note(tick, 69, 320);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=160 n=67 st=u grp=-,1 bare 3\n"
+         "1 Beam t=160 l=160 n=67 st=u grp=0,2 bare 3\n"
+         "2 Beam t=320 l=160 n=67 st=u grp=1,- bare 3\n"
+         "3 Single t=480 l=480 n=67 st=u\n"
+         "4 Single t=960 l=320 n=69 st=u 3\n"
+         "5 Single t=1280 l=320 n=69 st=u 3\n"
+         "6 Single t=1600 l=320 n=69 st=u 3\n"},
+        {"sixteenth triplets in two units, then a length off the grid",
+         [](TestSong& s) {
+             for (int i = 0; i < 6; ++i)
+                 s.Note(i * 80, 72, 80);
+             s.Note(600, 72, 160);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=80 n=72 st=d grp=-,1 bare 3\n"
+         "1 Beam t=80 l=80 n=72 st=d grp=0,2 bare 3\n"
+         "2 Beam t=160 l=80 n=72 st=d grp=1,- bare 3\n"
+         "3 Beam t=240 l=80 n=72 st=d grp=-,4 bare 3\n"
+         "4 Beam t=320 l=80 n=72 st=d grp=3,5 bare 3\n"
+         "5 Beam t=400 l=80 n=72 st=d grp=4,- bare 3\n"
+         "6 Rest t=480 l=120\n"
+         "7 Single t=600 l=160 n=72 st=d\n"
+         "8 Rest t=760 l=180\n"
+         "9 Rest t=940 l=20\n"
+         "10 Rest t=960 l=960\n"},
+    });
+}
+
+TEST_F(InterpreterTest, ChordsTakeTheShortestLengthAndTieTheRest)
+{
+    Check({
+        {"three ends",
+         [](TestSong& s) {
+             s.Note(0, 60, 480);
+             s.Note(0, 64, 1440);
+             s.Note(0, 67, 960);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u bare\n"
+         "1 Single t=0 l=480 n=64 st=u tie=-,4 bare\n"
+         "2 Single t=0 l=480 n=67 st=u tie=-,3\n"
+         "3 Single t=480 l=480 n=67 st=u tie=2,-\n"
+         "4 Single t=480 l=480 n=64 st=u tie=1,5 bare\n"
+         "5 Single t=960 l=480 n=64 st=u tie=4,-\n"
+         "6 Rest t=1440 l=480\n"},
+        {"a remainder below the shortest value",
+         [](TestSong& s) {
+             s.Note(0, 60, 480);
+             s.Note(0, 62, 1480);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u bare\n"
+         "1 Single t=0 l=480 n=62 st=u tie=-,2 other\n"
+         "2 Single t=480 l=960 n=62 st=u tie=1,3\n"
+         "3 Single t=1440 l=30 n=62 st=u tie=2,4\n"
+         "4 Single t=1470 l=10 n=62 st=u tie=3,-\n"
+         "5 Rest t=1480 l=360\n"
+         "6 Rest t=1840 l=80\n"},
+        {"a held note cut under a later one",
+         [](TestSong& s) {
+             s.Note(0, 60, 960);
+             s.Note(480, 67, 480);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u tie=-,2\n"
+         "1 Single t=480 l=480 n=67 st=u\n"
+         "2 Single t=480 l=480 n=60 st=u tie=0,- bare\n"
+         "3 Rest t=960 l=960\n"},
+        {"a cluster of seconds",
+         [](TestSong& s) {
+             for (int key : {67, 69, 71})
+                 s.Note(0, key, 1920);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=1920 n=67 st=d\n"
+         "1 Single t=0 l=1920 n=69 st=d bare other\n"
+         "2 Single t=0 l=1920 n=71 st=d bare\n"},
+        {"equal pitches overlapping",
+         [](TestSong& s) {
+             s.Note(0, 60, 480);
+             s.Note(240, 60, 480);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=240 n=60 st=u tie=-,1\n"
+         "1 Single t=240 l=480 n=60 st=u tie=0,-\n"
+         "2 Rest t=720 l=240\n"
+         "3 Rest t=960 l=960\n"},
+    });
+}
+
+TEST_F(InterpreterTest, BeamsGroupByHalfMeasureOrBeat)
+{
+    Check({
+        {"2/4 eighths",
+         [](TestSong& s) {
+             SetMetre(0, 2, 4);
+             for (int tick = 0; tick < 960; tick += 240)
+                 s.Note(tick, 71, 240);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=240 n=71 st=d grp=-,1 bare\n"
+         "1 Beam t=240 l=240 n=71 st=d grp=0,- bare\n"
+         "2 Beam t=480 l=240 n=71 st=d grp=-,3 bare\n"
+         "3 Beam t=720 l=240 n=71 st=d grp=2,- bare\n"},
+        {"4/4 eighths, unit 960",
+         [](TestSong& s) {
+             for (int tick = 0; tick < 1920; tick += 240)
+                 s.Note(tick, 71, 240);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=240 n=71 st=d grp=-,1 bare\n"
+         "1 Beam t=240 l=240 n=71 st=d grp=0,2 bare\n"
+         "2 Beam t=480 l=240 n=71 st=d grp=1,3 bare\n"
+         "3 Beam t=720 l=240 n=71 st=d grp=2,- bare\n"
+         "4 Beam t=960 l=240 n=71 st=d grp=-,5 bare\n"
+         "5 Beam t=1200 l=240 n=71 st=d grp=4,6 bare\n"
+         "6 Beam t=1440 l=240 n=71 st=d grp=5,7 bare\n"
+         "7 Beam t=1680 l=240 n=71 st=d grp=6,- bare\n"},
+        {"4/4 with a sixteenth, unit 480",
+         [](TestSong& s) {
+             s.Note(0, 72, 120);
+             s.Note(120, 71, 120);
+             for (int tick = 240; tick < 960; tick += 240)
+                 s.Note(tick, 69, 240);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=120 n=72 st=d grp=-,1 bare\n"
+         "1 Beam t=120 l=120 n=71 st=d grp=0,2 bare\n"
+         "2 Beam t=240 l=240 n=69 st=d grp=1,- bare\n"
+         "3 Beam t=480 l=240 n=69 st=d grp=-,4 bare\n"
+         "4 Beam t=720 l=240 n=69 st=d grp=3,- bare\n"
+         "5 Rest t=960 l=960\n"},
+        {"6/8 eighths",
+         [](TestSong& s) {
+             SetMetre(0, 6, 8);
+             for (int tick = 0; tick < 1440; tick += 240)
+                 s.Note(tick, 64, 240);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=240 n=64 st=u grp=-,1 bare\n"
+         "1 Beam t=240 l=240 n=64 st=u grp=0,- bare\n"
+         "2 Beam t=480 l=240 n=64 st=u grp=-,3 bare\n"
+         "3 Beam t=720 l=240 n=64 st=u grp=2,- bare\n"
+         "4 Beam t=960 l=240 n=64 st=u grp=-,5 bare\n"
+         "5 Beam t=1200 l=240 n=64 st=u grp=4,- bare\n"},
+        {"a chord in a beam group",
+         [](TestSong& s) {
+             s.Note(0, 60, 240);
+             s.Note(0, 64, 240);
+             s.Note(240, 65, 240);
+             s.Note(480, 76, 480);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=240 n=60 st=u grp=-,1 bare\n"
+         "1 Beam t=0 l=240 n=64 st=u grp=0,2 bare\n"
+         "2 Beam t=240 l=240 n=65 st=u grp=1,- bare\n"
+         "3 Single t=480 l=480 n=76 st=d\n"
+         "4 Rest t=960 l=960\n"},
+    });
+}
+
+TEST_F(InterpreterTest, AccidentalsHoldToTheBarLine)
+{
+    Check({
+        {"F sharp, F, F, then F in the next measure",
+         [](TestSong& s) {
+             s.Note(0, 66, 480);
+             s.Note(480, 65, 480);
+             s.Note(960, 65, 480);
+             s.Note(1440, 66, 480);
+             s.Note(1920, 65, 480);
+             s.Cover(2);
+         },
+         "0 Single t=0 l=480 n=66 st=u acc=#\n"
+         "1 Single t=480 l=480 n=65 st=u acc=nat\n"
+         "2 Single t=960 l=480 n=65 st=u\n"
+         "3 Single t=1440 l=480 n=66 st=u acc=#\n"
+         "4 Single t=1920 l=480 n=65 st=u\n"
+         "5 Rest t=2400 l=480\n"
+         "6 Rest t=2880 l=960\n"},
+        {"G major: F sharp, F, F sharp",
+         [](TestSong& s) {
+             g_keySigMap.SetKeySig(0, 1, false);
+             s.Note(0, 66, 480);
+             s.Note(480, 65, 480);
+             s.Note(960, 66, 480);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=65(66) st=u acc=(#)\n"
+         "1 Single t=480 l=480 n=65 st=u acc=nat\n"
+         "2 Single t=960 l=480 n=65(66) st=u acc=#\n"
+         "3 Rest t=1440 l=480\n"},
+    });
+}
+
+TEST_F(InterpreterTest, SlursJoinTheNotesTheirMarksName)
+{
+    Check({
+        {"a slur over three notes",
+         [](TestSong& s) {
+             CMidiEvent* first = s.Note(0, 60, 480);
+             s.Note(480, 62, 480);
+             Slur(first, s.Note(960, 64, 960));
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u\n"
+         "1 Single t=480 l=480 n=62 st=u\n"
+         "2 Single t=960 l=960 n=64 st=u slur=0\n"},
+        {"a slur into the next measure",
+         [](TestSong& s) {
+             CMidiEvent* first = s.Note(960, 67, 960);
+             Slur(first, s.Note(1920, 72, 1920));
+             s.Cover(2);
+         },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Single t=960 l=960 n=67 st=u\n"
+         "3 Single t=1920 l=1920 n=72 st=d slur=2\n"},
+    });
+}
+
+TEST_F(InterpreterTest, RestsFillEveryMeasureByTheMetre)
+{
+    // Measure 1 empty, measure 2 with a quarter on its second beat.
+    const auto song = [](int numerator, int denominator) {
+        return [numerator, denominator](TestSong& s) {
+            SetMetre(0, numerator, denominator);
+            const int start = CBeatMap::GetGlobal()->MeasureToTick(1, 0, 0);
+            s.Note(start + CBeatMap::GetTicksPerBeat(denominator), 60, 480);
+            s.Cover(2);
+        };
+    };
+    Check({
+        {"4/4", song(4, 4),
+         "0 Rest t=0 l=1920\n"
+         "1 Rest t=1920 l=480\n"
+         "2 Single t=2400 l=480 n=60 st=u\n"
+         "3 Rest t=2880 l=960\n"},
+        {"3/4", song(3, 4),
+         "0 Rest t=0 l=1440\n"
+         "1 Rest t=1440 l=480\n"
+         "2 Single t=1920 l=480 n=60 st=u\n"
+         "3 Rest t=2400 l=480\n"},
+        {"2/4", song(2, 4),
+         "0 Rest t=0 l=960\n"
+         "1 Rest t=960 l=480\n"
+         "2 Single t=1440 l=480 n=60 st=u\n"},
+        {"2/2", song(2, 2),
+         "0 Rest t=0 l=1920\n"
+         "1 Rest t=1920 l=960\n"
+         "2 Single t=2880 l=480 n=60 st=u\n"
+         "3 Rest t=3360 l=480\n"},
+        {"5/4", song(5, 4),
+         "0 Rest t=0 l=1920\n"
+         "1 Rest t=1920 l=480\n"
+         "2 Rest t=2400 l=480\n"
+         "3 Single t=2880 l=480 n=60 st=u\n"
+         "4 Rest t=3360 l=480\n"
+         "5 Rest t=3840 l=480\n"
+         "6 Rest t=4320 l=480\n"},
+        {"7/4", song(7, 4),
+         "0 Rest t=0 l=1920\n"
+         "1 Rest t=1920 l=1440\n"
+         "2 Rest t=3360 l=480\n"
+         "3 Single t=3840 l=480 n=60 st=u\n"
+         "4 Rest t=4320 l=480\n"
+         "5 Rest t=4800 l=480\n"
+         "6 Rest t=5280 l=480\n"
+         "7 Rest t=5760 l=480\n"
+         "8 Rest t=6240 l=480\n"},
+        {"6/8", song(6, 8),
+         "0 Rest t=0 l=1440\n"
+         "1 Rest t=1440 l=240\n"
+         "2 Single t=1680 l=480 n=60 st=u\n"
+         "3 Rest t=2160 l=240\n"
+         "4 Rest t=2400 l=240\n"
+         "5 Rest t=2640 l=240\n"},
+        {"7/8", song(7, 8),
+         "0 Rest t=0 l=960\n"
+         "1 Rest t=960 l=720\n"
+         "2 Rest t=1680 l=240\n"
+         "3 Single t=1920 l=480 n=60 st=u\n"
+         "4 Rest t=2400 l=240\n"
+         "5 Rest t=2640 l=240\n"
+         "6 Rest t=2880 l=240\n"
+         "7 Rest t=3120 l=240\n"},
+        {"9/8", song(9, 8),
+         "0 Rest t=0 l=1920\n"
+         "1 Rest t=1920 l=240\n"
+         "2 Rest t=2160 l=240\n"
+         "3 Single t=2400 l=480 n=60 st=u\n"
+         "4 Rest t=2880 l=240\n"
+         "5 Rest t=3120 l=480\n"
+         "6 Rest t=3600 l=480\n"
+         "7 Rest t=4080 l=240\n"},
+        {"12/8", song(12, 8),
+         "0 Rest t=0 l=1920\n"
+         "1 Rest t=1920 l=960\n"
+         "2 Rest t=2880 l=240\n"
+         "3 Single t=3120 l=480 n=60 st=u\n"
+         "4 Rest t=3600 l=720\n"
+         "5 Rest t=4320 l=720\n"
+         "6 Rest t=5040 l=720\n"},
+    });
+}
+
+TEST_F(InterpreterTest, RestsOfTheEdgeCases)
+{
+    Check({
+        {"quarters on beats 1 and 4", [](TestSong& s) { s.Note(0, 60, 480); s.Note(1440, 60, 480); s.Cover(1); },
+         "0 Single t=0 l=480 n=60 st=u\n"
+         "1 Rest t=480 l=480\n"
+         "2 Rest t=960 l=480\n"
+         "3 Single t=1440 l=480 n=60 st=u\n"},
+        {"a quarter on beat 3", [](TestSong& s) { s.Note(960, 60, 480); s.Cover(1); },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Single t=960 l=480 n=60 st=u\n"
+         "3 Rest t=1440 l=480\n"},
+        {"3/4 a quarter on beat 1", [](TestSong& s) { SetMetre(0, 3, 4); s.Note(0, 60, 480); s.Cover(1); },
+         "0 Single t=0 l=480 n=60 st=u\n"
+         "1 Rest t=480 l=480\n"
+         "2 Rest t=960 l=480\n"},
+        {"a half on beats 1 and 2", [](TestSong& s) { s.Note(0, 60, 960); s.Cover(1); },
+         "0 Single t=0 l=960 n=60 st=u\n"
+         "1 Rest t=960 l=960\n"},
+        {"an eighth at 240", [](TestSong& s) { s.Note(240, 60, 240); s.Cover(1); },
+         "0 Rest t=0 l=240\n"
+         "1 Single t=240 l=240 n=60 st=u\n"
+         "2 Rest t=480 l=480\n"
+         "3 Rest t=960 l=960\n"},
+    });
+}
+
+TEST_F(InterpreterTest, EventsOtherThanNotes)
+{
+    Check({
+        {"lengths 0 and 1",
+         [](TestSong& s) {
+             s.Note(0, 60, 0);
+             s.Note(480, 60, 1);
+             s.Cover(1);
+         },
+         "0 Rest t=0 l=480\n"
+         "1 Single t=480 l=1 n=60 st=u\n"
+         "2 Rest t=481 l=360\n"
+         "3 Rest t=841 l=90\n"
+         "4 Rest t=931 l=29\n"
+         "5 Rest t=960 l=960\n"},
+        {"dynamics and a hairpin on expression, nothing on volume",
+         [](TestSong& s) {
+             s.Expression(0, 105, {CAttribute(2, 0, 0, CString()), CAttribute(3, 0, 960, CString())});
+             s.Add(new CMidiEvent(0, 0, 480, MEK_CONTROL_CHANGE, 7, 100, 0, 0))
+                 ->ModifyAttributes()
+                 .Add(CAttribute(2, 0, 0, CString()));
+             s.Note(0, 60, 1920);
+             s.Cover(1);
+         },
+         "0 Dynamics t=0 l=0\n"
+         "1 Accent t=0 l=0\n"
+         "2 Single t=0 l=1920 n=60 st=u\n"},
+        {"repeat marks of the song",
+         [](TestSong& s) {
+             auto* mark = new CRepeatEvent(RMT_REPEAT_START);
+             mark->SetTick(1920);
+             s.Song().GetRepeatTrack()->AddEvent(mark);
+             s.Note(0, 60, 3840);
+             s.Cover(2);
+         },
+         "0 Single t=0 l=1920 n=60 st=u tie=-,1\n"
+         "1 Single t=1920 l=1920 n=60 st=u tie=0,-\n"
+         "2 Repeat t=1920 l=0\n"},
+    });
+}
+
+TEST_F(InterpreterTest, TiesOfTheSongAndNotesThatContinueAtTheBarLine)
+{
+    Check({
+        {"a tie to the same pitch",
+         [](TestSong& s) {
+             CMidiEvent* first = s.Note(0, 60, 480);
+             CMidiEvent* second = s.Note(480, 60, 480);
+             first->SetTied(true);
+             first->SetTieTo(second->GetSerial());
+             second->SetTied(true);
+             second->SetTieFrom(first->GetSerial());
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u tie=-,1\n"
+         "1 Single t=480 l=480 n=60 st=u tie=0,-\n"
+         "2 Rest t=960 l=960\n"},
+        {"a tie to another pitch is not drawn",
+         [](TestSong& s) {
+             CMidiEvent* first = s.Note(0, 60, 480);
+             CMidiEvent* second = s.Note(480, 62, 480);
+             first->SetTied(true);
+             first->SetTieTo(second->GetSerial());
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u\n"
+         "1 Single t=480 l=480 n=62 st=u\n"
+         "2 Rest t=960 l=960\n"},
+        {"a note of the same key at the bar line continues the sound",
+         [](TestSong& s) {
+             s.Note(1440, 60, 960);
+             s.Note(1920, 60, 480);
+             s.Cover(2);
+         },
+         "0 Rest t=0 l=480\n"
+         "1 Rest t=480 l=480\n"
+         "2 Rest t=960 l=480\n"
+         "3 Single t=1440 l=480 n=60 st=u tie=-,4\n"
+         "4 Single t=1920 l=480 n=60 st=u tie=3,-\n"
+         "5 Rest t=2400 l=480\n"
+         "6 Rest t=2880 l=960\n"},
+        {"a marked triplet cut into plain values is no triplet",
+         [](TestSong& s) {
+             AddNoteAttribute7(s.Note(1440, 60, 960));
+             AddNoteAttribute7(s.Note(0, 64, 320));
+             s.Cover(2);
+         },
+         "0 Single t=0 l=320 n=64 st=u 3\n"
+         "1 Rest t=320 l=160\n"
+         "2 Rest t=480 l=480\n"
+         "3 Rest t=960 l=480\n"
+         "4 Single t=1440 l=480 n=60 st=u tie=-,5\n"
+         "5 Single t=1920 l=480 n=60 st=u tie=4,-\n"
+         "6 Rest t=2400 l=480\n"
+         "7 Rest t=2880 l=960\n"},
+    });
+}
+
+TEST_F(InterpreterTest, TheRangeEndsAtTheSongEnd)
+{
+    TestSong song;
+    song.Cover(3);
+    CStaffInterpretee staff(song.Song(), song.Track());
+    CNotationInterpreter& interpreter = staff.GetInterpreter();
+    interpreter.SetRange(100, 50);
+    EXPECT_EQ(interpreter.GetRange(), (std::pair<int, int>{100, 100}));
+    interpreter.SetRange(0, 99999);
+    EXPECT_EQ(interpreter.GetRange(), (std::pair<int, int>{0, 5760}));
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The symbol array: ownership (an owning array frees what it removes, a collecting one never
+// does), finding symbols of an event, drawing by range, and the symbol base's small rules.
+#include "CScoreItemArray.h"
+
+#include <gtest/gtest.h>
+
+#include "CAccentItem.h"
+#include "CRestItem.h"
+#include "CSingleNoteItem.h"
+#include "ScoreTestSong.h"
+
+namespace {
+
+class ScoreItemArrayTest : public ScoreFixture {};
+
+// A rest that counts its destructions and draws.
+class CountedRest : public CRestItem {
+public:
+    explicit CountedRest(int tick, int length = 480) : CRestItem(nullptr)
+    {
+        SetTick(tick);
+        SetLength(length);
+    }
+    ~CountedRest() override { ++s_destroyed; }
+    void Draw(CDC*) override { s_drawn.push_back(GetTick()); }
+    static inline int s_destroyed = 0;
+    static inline std::vector<int> s_drawn;
+};
+
+class CountedAccent : public CAccentItem {
+public:
+    CountedAccent() : CAccentItem(nullptr) {}
+    void Draw(CDC*) override { CountedRest::s_drawn.push_back(-1); }
+};
+
+CMidiEvent* NewNote(int tick, int length = 480)
+{
+    return new CMidiEvent(0, 0, tick, MEK_NOTE, 60, 100, 0, length);
+}
+
+TEST_F(ScoreItemArrayTest, AnOwningArrayFreesWhatItRemovesACollectionNever)
+{
+    CountedRest::s_destroyed = 0;
+    auto* a = new CountedRest(0);
+    auto* b = new CountedRest(480);
+    {
+        CScoreItemArray owner;
+        owner.Insert(a);
+        owner.Insert(b);
+        {
+            CScoreItemArray collection(false);
+            collection.Insert(a);
+            collection.Insert(b);
+            EXPECT_TRUE(collection.Remove(a));
+            EXPECT_FALSE(collection.Remove(a));
+        }
+        EXPECT_EQ(CountedRest::s_destroyed, 0);
+        EXPECT_TRUE(owner.Take(a));
+        EXPECT_EQ(CountedRest::s_destroyed, 0);
+        delete a;
+        EXPECT_TRUE(owner.Remove(b));
+        EXPECT_EQ(CountedRest::s_destroyed, 2);
+        owner.Insert(new CountedRest(960));
+    }
+    EXPECT_EQ(CountedRest::s_destroyed, 3);
+}
+
+TEST_F(ScoreItemArrayTest, SymbolsMovedAfterInsertionAreFoundOnlyByTheSearchAnywhere)
+{
+    CScoreItemArray array;
+    auto* first = new CountedRest(0);
+    auto* moved = new CountedRest(960);
+    array.Insert(first);
+    array.Insert(moved);
+    array.Insert(new CountedRest(960));
+    moved->SetTick(1440);
+    EXPECT_EQ(array.FindPosition(moved), array.end());
+    EXPECT_FALSE(array.Remove(moved));
+    EXPECT_TRUE(array.RemoveAnywhere(moved));
+    EXPECT_EQ(array.size(), 2u);
+    EXPECT_EQ(array.FindPosition(first), array.begin());
+    EXPECT_EQ(array.FindPosition(nullptr), array.end());
+}
+
+TEST_F(ScoreItemArrayTest, NewSymbolsGoAfterThoseAtTheirTick)
+{
+    CScoreItemArray array(false);
+    CountedRest a(480), b(480), c(0);
+    array.Insert(&a);
+    array.Insert(&b);
+    array.Insert(&c);
+    std::vector<const CAbstractScoreItem*> order;
+    for (const auto& entry : array)
+        order.push_back(entry.second);
+    EXPECT_EQ(order, (std::vector<const CAbstractScoreItem*>{&c, &a, &b}));
+}
+
+TEST_F(ScoreItemArrayTest, PiecesOfAnEventInTheNextMeasureAreCollectedNotFound)
+{
+    CMidiEvent* event = NewNote(1440, 960);
+    event->AddRef();
+    CScoreItemArray array;
+    auto* first = new CSingleNoteItem(nullptr);
+    first->SetEvent(event);
+    first->SetLength(480);
+    auto* second = new CSingleNoteItem(nullptr);
+    second->SetEvent(event);
+    second->SetTick(1920);
+    second->SetLength(480);
+    first->LinkNext(second);
+    array.Insert(second);
+    EXPECT_EQ(array.FindItemOfEvent(event), nullptr);
+    array.Insert(first);
+    EXPECT_EQ(array.FindItemOfEvent(event), first);
+    EXPECT_EQ(array.FindItemOfEvent(nullptr), nullptr);
+
+    CScoreItemArray found(false);
+    EXPECT_TRUE(array.CollectItemsOfEvent(event, found));
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_FALSE(array.CollectItemsOfEvent(event, found));
+    EXPECT_EQ(array.FindByEvent(event, 1920, 480)->second, second);
+    EXPECT_EQ(array.FindByEvent(event, 1920, 479), array.end());
+    EXPECT_EQ(array.FindByKind(SIK_SINGLE_NOTE, 1920, 480, 60), second);
+    EXPECT_EQ(array.FindByKind(SIK_SINGLE_NOTE, 1920, 480, 62), nullptr);
+    EXPECT_EQ(array.FindByKind(SIK_REST, 1920, 480, 60), nullptr);
+    array.RemoveAll();
+    event->Release();
+}
+
+TEST_F(ScoreItemArrayTest, DrawCoversTheRangeAndHairpinsThatReachIntoIt)
+{
+    CountedRest::s_drawn.clear();
+    CScoreItemArray array;
+    for (int tick : {0, 959, 960, 1919, 1920})
+        array.Insert(new CountedRest(tick));
+    array.Draw(nullptr, {960, 1919});
+    EXPECT_EQ(CountedRest::s_drawn, (std::vector<int>{960, 1919}));
+
+    // Hairpins draw by their mark's span: one from 0 to 2879 reaches over [960, 1919] although
+    // it stands at 0; one over [2880, 3359] does not.
+    for (int start : {0, 2880}) {
+        auto* mark = new CMidiEvent(0, 0, start, MEK_CONTROL_CHANGE, 11, 100, 0, 0);
+        mark->ModifyAttributes().Add(CAttribute(3, start, start == 0 ? 2880 : 480, CString()));
+        auto* hairpin = new CountedAccent;
+        hairpin->SetEvent(mark);
+        array.Insert(hairpin);
+    }
+    EXPECT_EQ(array.GetSpanSet().size(), 2u);
+    CountedRest::s_drawn.clear();
+    array.Draw(nullptr, {960, 1919});
+    EXPECT_EQ(CountedRest::s_drawn, (std::vector<int>{960, 1919, -1}));
+    CAbstractScoreItem* hairpin = *array.GetSpanSet().begin();
+    EXPECT_TRUE(array.Remove(hairpin));
+    EXPECT_EQ(array.GetSpanSet().size(), 1u);
+}
+
+TEST_F(ScoreItemArrayTest, ColourAndSpanRulesOfTheSymbolBase)
+{
+    CMidiEvent* event = NewNote(960);
+    event->AddRef();
+    CRestItem bare(nullptr);
+    bare.SetFlag17(true);
+    EXPECT_EQ(bare.GetColor(), RGB(128, 128, 128));  // no event: grey, highlighted or not
+
+    CSingleNoteItem note(nullptr);
+    note.SetEvent(event);
+    EXPECT_EQ(note.GetTickSpan(), (std::pair<int, int>{960, 1439}));
+    note.SetLength(0);
+    EXPECT_EQ(note.GetTickSpan(), (std::pair<int, int>{960, 959}));
+    EXPECT_EQ(note.GetColor(), 0u);
+    event->SetSelected(true);
+    EXPECT_EQ(note.GetColor(), RGB(255, 0, 0));
+    note.SetFlag17(true);
+    EXPECT_EQ(note.GetColor(), RGB(0, 0, 255));
+    event->SetState(1);
+    EXPECT_EQ(note.GetColor(), RGB(0, 255, 255));  // edit state before selection and highlight
+    event->SetState(2);
+    EXPECT_EQ(note.GetColor(), RGB(128, 128, 128));
+    note.BindEvent(nullptr);
+    EXPECT_EQ(event->GetRefCount(), 1);
+    event->Release();
+}
+
+TEST_F(ScoreItemArrayTest, RestsTakePartInTheInputOnlyWithTheirCollisionFlag)
+{
+    CRestItem rest(nullptr);
+    EXPECT_FALSE(rest.CallIsNoteKind());
+    EXPECT_FALSE(rest.IsVisible());
+    EXPECT_FALSE(rest.CanSelect());
+    auto* stored = new CMidiEvent(0, 0, 480, MEK_REST, 0, 0, 0, 470);
+    rest.SetEvent(stored);
+    EXPECT_TRUE(rest.GetCollision());
+    EXPECT_TRUE(rest.CallIsNoteKind());
+    EXPECT_EQ(rest.GetLength(), 470);  // the exact length: the glyph is the layout's business
+    EXPECT_EQ(rest.GetTick(), 480);
+    rest.SetEvent(nullptr);
+    EXPECT_EQ(rest.GetEvent(), stored);  // a null event keeps the one bound
+}
+
+TEST_F(ScoreItemArrayTest, TripletRestsOnTheGridOnly)
+{
+    const struct {
+        int tick;
+        int length;
+        bool triplet;
+    } cases[] = {{0, 320, true}, {160, 160, true}, {0, 360, false}, {120, 160, false}};
+    for (const auto& c : cases) {
+        CRestItem rest(nullptr);
+        rest.SetTick(c.tick);
+        rest.SetLength(c.length);
+        EXPECT_EQ(rest.IsTripletRest(), c.triplet) << c.tick << " " << c.length;
+    }
+}
+
+// Pieces of one note chained in any order end up in tick order, and only the later pieces of
+// an event count as its continuation.
+TEST_F(ScoreItemArrayTest, TiePiecesOfOneNoteStayInTickOrder)
+{
+    CMidiEvent* event = NewNote(0, 1920);
+    CMidiEvent* other = NewNote(1920, 480);
+    event->AddRef();
+    other->AddRef();
+    const auto piece = [](CMidiEvent* e, int tick) {
+        auto item = std::make_unique<CSingleNoteItem>(nullptr);
+        item->SetEvent(e);
+        item->SetTick(tick);
+        item->SetLength(480);
+        return item;
+    };
+    auto a = piece(event, 0), b = piece(event, 480), c = piece(event, 960), d = piece(other, 1920);
+    a->LinkNext(c.get());
+    a->LinkNext(b.get());  // earlier than the pseudo tie that follows: goes in front of it
+    c->LinkNext(d.get());
+    b->LinkNext(d.get());  // later than b's pseudo tie c: appended after it, where it already is
+    EXPECT_EQ(a->GetNext(), b.get());
+    EXPECT_EQ(b->GetNext(), c.get());
+    EXPECT_EQ(c->GetNext(), d.get());
+    EXPECT_EQ(d->GetPrevious(), c.get());
+    EXPECT_TRUE(a->IsUntied());
+    EXPECT_FALSE(b->IsUntied());
+    EXPECT_TRUE(b->IsPseudoTie());
+    EXPECT_FALSE(d->IsPseudoTie());
+    EXPECT_TRUE(d->IsUntied());
+    // A middle piece that goes joins its neighbours.
+    b.reset();
+    EXPECT_EQ(a->GetNext(), c.get());
+    EXPECT_EQ(c->GetPrevious(), a.get());
+    a.reset();
+    c.reset();
+    d.reset();
+    event->Release();
+    other->Release();
+}
+
+TEST_F(ScoreItemArrayTest, KindNames)
+{
+    EXPECT_STREQ(GetScoreItemKindName(SIK_SINGLE_NOTE), "Single  ");
+    EXPECT_STREQ(GetScoreItemKindName(SIK_DYNAMICS), "Dynamics");
+    EXPECT_STREQ(GetScoreItemKindName(11), "********");
+    EXPECT_STREQ(GetScoreItemKindName(-1), "********");
+}
+
+}  // namespace
