@@ -191,6 +191,8 @@ BOOL CKivApp::InitInstance()
         return FALSE;  // the frame deleted itself
     m_pMainWnd = frame;
     const int show = RestoreMainWindowPlacement(frame);
+    // A placement kept from a screen that is gone comes back where the user can reach it.
+    KeepWindowOnScreen(frame);
     frame->ShowWindow(show);
     frame->UpdateTitle();
     frame->UpdateWindow();

@@ -1720,6 +1720,12 @@ BOOL CWnd::KillTimer(UINT_PTR id)
     return TRUE;
 }
 
+UINT CWnd::GetTimerInterval(UINT_PTR id) const
+{
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive() ? UINT(it->second->interval()) : 0;
+}
+
 int CWnd::MessageBox(const char* text, const char* caption, UINT type)
 {
     return CModalRunner::Get().RunMessageBox(this, text ? text : "", caption, type);

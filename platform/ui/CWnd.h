@@ -152,6 +152,8 @@ public:
 
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* unused = nullptr);
     BOOL KillTimer(UINT_PTR id);
+    // The period (ms) of the window's timer, 0 when no such timer runs.
+    UINT GetTimerInterval(UINT_PTR id) const;
 
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
     // With tooltips on, a child control's tooltip text is asked of this window with TTN_NEEDTEXT.

@@ -16,6 +16,8 @@
 #include "WindowTestSupport.h"
 
 #include <QDropEvent>
+#include <QMainWindow>
+#include <QToolBar>
 #include <QMimeData>
 #include <QUrl>
 
@@ -123,6 +125,36 @@ protected:
         return path;
     }
 };
+
+TEST_F(Program, TheWindowAndItsBarsComeBackAfterARestartWithinTheScreen)
+{
+    QMainWindow* window = Frame()->GetMainWindow();
+    window->addToolBar(Qt::BottomToolBarArea, Frame()->m_wndPlayerBar.GetToolBarWidget());
+    Frame()->ShowControlBar(&Frame()->m_wndGridBar, FALSE, FALSE);
+    // Left on a second screen that is gone by the next start.
+    Frame()->MoveWindow(3000, 2000, 700, 500);
+    Frame()->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_app->m_pMainWnd, nullptr);
+    m_app->ExitInstance();
+    m_app.reset();
+
+    kiv::SetWorkAreaHook([] { return CRect(0, 0, 1280, 800); });
+    m_app = std::make_unique<CKivApp>();
+    m_app->SetArguments(m_arguments);
+    ASSERT_TRUE(m_app->InitInstance());
+    QCoreApplication::processEvents();
+    window = Frame()->GetMainWindow();
+    EXPECT_EQ(window->toolBarArea(Frame()->m_wndPlayerBar.GetToolBarWidget()), Qt::BottomToolBarArea);
+    EXPECT_FALSE(Frame()->m_wndGridBar.IsWindowVisible());
+    EXPECT_TRUE(Frame()->m_wndFileBar.IsWindowVisible());
+    CRect placed;
+    Frame()->GetWindowRect(&placed);
+    EXPECT_EQ(placed.Width(), 700);
+    EXPECT_LE(placed.right, 1280);
+    EXPECT_LE(placed.bottom, 800);
+    kiv::SetWorkAreaHook(nullptr);
+}
 
 TEST_F(Program, UntitledNumbersRunOnAcrossTheEditors)
 {
