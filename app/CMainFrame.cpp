@@ -209,6 +209,9 @@ void CMainFrame::SetActiveDocument(CKivDoc* document)
         m_pLocatorBar->SetDocument(document);
     if (m_pMixer)
         m_pMixer->SetDocument(document);
+    // Once: why playback may stumble on a busy machine.
+    if (document && CSimplePlayer::TakeLowPriorityNotice())
+        m_wndStatusBar.SetPaneText(0, kiv::LoadResString(IDS_MIDI_PRIORITY_LOW));
     if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
         if (const UINT warning = app->TakePendingWarning())
             MessageBox(kiv::LoadResString(warning), nullptr, MB_ICONEXCLAMATION);

@@ -55,8 +55,7 @@ protected:
             return;
         }
         if (id == kClose) {
-            KillTimer(kClose);
-            frame->PostMessage(WM_CLOSE);
+            CloseProgram(frame);
             return;
         }
         if (id == kShot) {
@@ -76,12 +75,18 @@ protected:
                 doc->TogglePlay();
             SetTimer(kClose, UINT(std::atoi(play)));
         } else if (const char* quit = std::getenv("KIV_TEST_QUIT"); quit && *quit == '1') {
-            frame->PostMessage(WM_CLOSE);
+            CloseProgram(frame);
         }
     }
     void PostNcDestroy() override { delete this; }
 
 private:
+    // The main window closes (and with it the program); this window's work is done.
+    void CloseProgram(CMainFrame* frame)
+    {
+        frame->PostMessage(WM_CLOSE);
+        DestroyWindow();
+    }
     // The main window, its File menu open, then the about box; then the window closes.
     void TakeNextPicture(CMainFrame* frame)
     {
@@ -102,8 +107,7 @@ private:
             Grab("about");
             m_pAbout->DestroyWindow();
             m_pAbout.reset();
-            KillTimer(kShot);
-            frame->PostMessage(WM_CLOSE);
+            CloseProgram(frame);
             break;
         }
     }

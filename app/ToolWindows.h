@@ -49,27 +49,11 @@ public:
     int m_nShown = 0;  // 1 while the main frame shows the mixer
 };
 
-// The keyboard tool (placement "Tool:Keyboard"), a window of the main frame.
-class CKeyboardToolLink {
+// A note-entry tool (keyboard or guitar): a window of the main frame that follows the active
+// document and hears its updates.
+class CEntryToolLink {
 public:
-    virtual ~CKeyboardToolLink() = default;
-    virtual bool Create(CWnd* parent) = 0;
-    virtual void ShowWindow(bool show) = 0;
-    virtual bool IsVisible() const = 0;
-    virtual bool IsActiveWindow() const = 0;
-    virtual void SetDocument(CKivDoc* document) = 0;
-    virtual void OnDocUpdate(CView* sender, LPARAM hint, CObject* hintObject) = 0;
-    // When a recording stops, before the notes it buffered are committed.
-    virtual void ResetInputPosition() = 0;
-    // The notes entered with the tool while recording.
-    virtual CEventList& GetBufferedNotes() = 0;
-};
-
-// The guitar tool (placement "Tool:Guitar"): six string slots, each a string's track and its notes.
-class CGuitarToolLink {
-public:
-    static constexpr int kStrings = 6;
-    virtual ~CGuitarToolLink() = default;
+    virtual ~CEntryToolLink() = default;
     // May fail; the main frame then deletes the tool.
     virtual bool Create(CWnd* parent) = 0;
     virtual void ShowWindow(bool show) = 0;
@@ -77,6 +61,21 @@ public:
     virtual bool IsActiveWindow() const = 0;
     virtual void SetDocument(CKivDoc* document) = 0;
     virtual void OnDocUpdate(CView* sender, LPARAM hint, CObject* hintObject) = 0;
+};
+
+// The keyboard tool (placement "Tool:Keyboard").
+class CKeyboardToolLink : public CEntryToolLink {
+public:
+    // When a recording stops, before the notes it buffered are committed.
+    virtual void ResetInputPosition() = 0;
+    // The notes entered with the tool while recording.
+    virtual CEventList& GetBufferedNotes() = 0;
+};
+
+// The guitar tool (placement "Tool:Guitar"): six string slots, each a string's track and its notes.
+class CGuitarToolLink : public CEntryToolLink {
+public:
+    static constexpr int kStrings = 6;
     // Moves the notes played on the fretboard into the string slots, ticks snapped to 60.
     virtual void CollectRecordedNotes() = 0;
     virtual CMidiTrack* GetSlotTrack(int slot) const = 0;

@@ -21,8 +21,11 @@ int main(int argc, char** argv)
     return AfxWinMain(argc, argv, [] {
         kiv::RegisterKivResources();
         kiv::InstallUiFonts();
-        if (const SBitmapResource* icon = kiv::FindBitmap(IDB_APP_ICON))
-            SetApplicationIcon(CreateIconFromSvg(icon->svg, icon->width, icon->height));
+        if (const SBitmapResource* picture = kiv::FindBitmap(IDB_APP_ICON)) {
+            HICON icon = CreateIconFromSvg(picture->svg, picture->width, picture->height);
+            SetApplicationIcon(icon);
+            DestroyIcon(icon);
+        }
         return std::make_unique<CKivApp>();
     });
 }

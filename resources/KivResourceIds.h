@@ -33,6 +33,7 @@ enum : UINT {
     IDS_GAME_LOOP_PRODUCTS = 415,    // the loop-point setting serves two products only
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
+    IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
     IDS_PLAYER_TOOLBAR = 33063,
     IDS_LOCATOR_TOOLBAR = 33064,
     IDS_TRACK = 33065,               // the default name of a new track, before its number

@@ -193,7 +193,6 @@ TEST_F(MainFrame, MakesItsBarsInOneRowAtTheTopTheTrackListAtTheLeftAndTheStatusB
     CStatusBar& status = m_frame->m_wndStatusBar;
     ASSERT_EQ(status.GetCount(), 5);
     EXPECT_EQ(status.GetItemID(2), UINT(ID_INDICATOR_CAPS));
-    EXPECT_EQ(status.GetPaneText(0), CString("就绪"));
     // The mode bar's tools are one choice; the event-list button has its drop-down.
     CToolBar& mode = m_frame->m_wndModeBar;
     EXPECT_EQ(mode.GetButtonStyle(mode.CommandToIndex(ID_EDIT_TRACK_UNIT)) & TBBS_CHECKGROUP, UINT(TBBS_CHECKGROUP));
