@@ -59,6 +59,12 @@ enum : UINT {
     IDS_FILE_ACCESS_WRITE = 61707,
 };
 
+// Cursors (KivCursors.cpp).
+enum : UINT {
+    IDC_ERASER = 328,  // the eraser tool's
+    IDC_PENCIL = 329,  // the pencil tool's
+};
+
 // Menus.
 enum : UINT {
     IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog
@@ -136,6 +142,11 @@ enum : UINT {
     ID_VIEW_GUITAR_TOOL = 33107,
     ID_VIEW_CHORD_JUDGEMENT = 33108,
     ID_VIEW_DISPLAY_SETTINGS = 33109,
+    // The editors' zoom; the scroll forms' buttons send them, their tool tips are these strings.
+    ID_ZOOM_HORZ_IN = 33083,
+    ID_ZOOM_HORZ_OUT = 33084,
+    ID_ZOOM_VERT_IN = 33085,
+    ID_ZOOM_VERT_OUT = 33086,
     ID_SAMPLE_DATA = 33110,
     ID_VIEW_TRACK_LIST = 33111,
     ID_EDIT_INSERT = 33120,

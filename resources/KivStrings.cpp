@@ -44,6 +44,10 @@ constexpr SStringEntry kStrings[] = {
     {33073, "模式"},
     {33074, "编辑器"},
     {57344, "KivStudio"},
+    {33083, "横向放大"},
+    {33084, "横向缩小"},
+    {33085, "纵向放大"},
+    {33086, "纵向缩小"},
     {57345, "就绪"},
     {57346, "无标题"},
     {61440, "打开"},
@@ -135,6 +139,7 @@ void RegisterKivResources()
     RegisterStrings(kStrings);
     RegisterKivMenus();
     RegisterKivToolBars();
+    RegisterKivCursors();
     RegisterDialogResources();
 }
 

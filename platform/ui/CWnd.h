@@ -33,6 +33,9 @@
 class CDC;
 class CFont;
 class CFrameWnd;
+class CScrollBar;
+struct DRAWITEMSTRUCT;
+struct ScrollState;
 class QWidget;
 class QImage;
 class QTimer;
@@ -113,9 +116,31 @@ public:
     void DragAcceptFiles(BOOL accept = TRUE);
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // The mouse capture is kept by the layer: while a window holds it, every mouse message goes
+    // to it. The window that loses it (to ReleaseCapture, another window's SetCapture, the
+    // application losing the focus) hears WM_CAPTURECHANGED with the new holder.
     CWnd* SetCapture();
     static CWnd* GetCapture();
     static BOOL ReleaseCapture();
+
+    // Scroll bars (SB_HORZ, SB_VERT): a window's bar is the control GetScrollBarCtrl answers
+    // (windows that share a container's bar answer it), else the window's own, which keeps its
+    // state without being shown.
+    virtual CScrollBar* GetScrollBarCtrl(int bar) const { return nullptr; }
+    int GetScrollPos(int bar) const;
+    // Answers the position before.
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, int* min, int* max) const;
+    void SetScrollRange(int bar, int min, int max, BOOL redraw = TRUE);
+    BOOL SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = SIF_ALL) const;
+    int GetScrollLimit(int bar) const;
+    // Enables or disables the control, or the window's own bar.
+    void EnableScrollBarCtrl(int bar, BOOL enable = TRUE);
+    BOOL IsScrollBarEnabled(int bar) const;
+
+    // Sends the message to every child window and, with deep, to their descendants, parents first.
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
 
     virtual void SetWindowText(const char* text);
     virtual CString GetWindowText() const;
@@ -152,8 +177,6 @@ public:
 
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* unused = nullptr);
     BOOL KillTimer(UINT_PTR id);
-    // The period (ms) of the window's timer, 0 when no such timer runs.
-    UINT GetTimerInterval(UINT_PTR id) const;
 
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
     // With tooltips on, a child control's tooltip text is asked of this window with TTN_NEEDTEXT.
@@ -221,6 +244,10 @@ protected:
     virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) { Default(); }
     virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) { Default(); }
+    // This window lost the mouse capture; newHolder holds it now (or none).
+    virtual void OnCaptureChanged(CWnd* newHolder) { Default(); }
+    // An owner-drawn control asks to be drawn; by default it draws itself (OnChildNotify).
+    virtual void OnDrawItem(int id, DRAWITEMSTRUCT* item);
 
     UINT m_nID = 0;
     DWORD m_dwStyle = 0;
@@ -264,6 +291,8 @@ private:
     bool m_bPainting = false;
     bool m_bBeganPaint = false;  // the WM_PAINT handler made a CPaintDC
     std::unique_ptr<MouseTracking> m_tracking;
+    ScrollState& OwnBar(int bar) const;
+    mutable std::unique_ptr<ScrollState[]> m_ownBars;  // SB_HORZ, SB_VERT; made when first used
     std::map<UINT_PTR, QTimer*> m_timers;
     std::unordered_map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messageHandlers;
     struct NotifyEntry {
@@ -279,7 +308,6 @@ private:
 BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Arms (or with TME_CANCEL disarms) WM_MOUSELEAVE and WM_MOUSEHOVER for the window.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
-// The cursor position in screen coordinates (tests place it through kiv::SetCursorPosHook).
 BOOL GetCursorPos(POINT* p);
 
 // The files of one drop (WM_DROPFILES); the handler of the message frees it with DragFinish,
@@ -292,9 +320,5 @@ using HDROP = HDROP__*;
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 void DragFinish(HDROP drop);
 
-namespace kiv {
-// Replaces the cursor position GetCursorPos answers (an empty function restores it).
-void SetCursorPosHook(std::function<POINT()> hook);
-}  // namespace kiv
 // The cursor shown while the mouse is over the window handling WM_SETCURSOR (or holding the capture).
 void SetCursorShape(StdCursor cursor);

@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include "SystemMetrics.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -56,6 +58,8 @@ int GetSystemMetrics(int index)
     QStyle* style = QApplication::style();
     QScreen* screen = QGuiApplication::primaryScreen();
     switch (index) {
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 16;  // the scroll bars' own width, not the style's
     case SM_CXSCREEN: return screen ? screen->geometry().width() : 0;
     case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
     case SM_CYCAPTION: return style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 0;

@@ -25,4 +25,10 @@ struct WndBridge {
     // The X server's keyboard lock indicators (Caps 1, Num 2, Scroll 4 in the usual keymaps); 0
     // on other platforms (LockKeys.cpp keeps X11's headers away from the rest).
     static unsigned LockKeyIndicators();
+    // The window whose cursor SetCursor sets: the one handling WM_SETCURSOR, else the capture's.
+    static CWnd* CursorWindow();
+    // Window timers while the manual timers of a test run them (false: they do not).
+    static bool SetManualTimer(CWnd* wnd, UINT_PTR id, UINT elapse);
+    static bool KillManualTimer(CWnd* wnd, UINT_PTR id);
+    static void KillManualTimers(CWnd* wnd);
 };

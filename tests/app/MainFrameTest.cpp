@@ -24,6 +24,7 @@
 #include "MidiMessages.h"
 #include "PortTableFixture.h"
 #include "SongGlobals.h"
+#include "UiSeams.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
 
@@ -233,20 +234,25 @@ TEST_F(MainFrame, AnotherEditorKindClearsTheSelectionOfTheEditorsLeft)
 
 TEST_F(MainFrame, AnEditRequestBlinksFourTimesAndIsAppliedAtTheFifthTick)
 {
+    kiv::CManualTimers timers;
     auto* request = reinterpret_cast<CEditRequest*>(0x1234);
     EXPECT_EQ(m_frame->StartCallbackTimer(300, 5, request), CMainFrame::kBlinkTimer);
-    EXPECT_EQ(m_frame->GetTimerInterval(CMainFrame::kBlinkTimer), 300u);
-    for (int i = 0; i < 6; ++i)
-        m_frame->SendMessage(WM_TIMER, CMainFrame::kBlinkTimer);
+    EXPECT_EQ(timers.GetElapse(m_frame, CMainFrame::kBlinkTimer), 300u);
+    timers.Advance(299);
+    EXPECT_TRUE(m_doc->steps.empty());
+    timers.Advance(1);
+    EXPECT_EQ(m_doc->steps.size(), 1u);
+    timers.Advance(2000);
     const std::vector<std::pair<std::string, CEditRequest*>> expected = {
         {"blink", request}, {"blink", request}, {"blink", request}, {"blink", request}, {"apply", request}};
-    EXPECT_EQ(m_doc->steps, expected);
-    EXPECT_EQ(m_frame->GetTimerInterval(CMainFrame::kBlinkTimer), 0u);  // stopped
+    EXPECT_EQ(m_doc->steps, expected);  // 1.5 s after it started, and no more
+    EXPECT_FALSE(timers.IsSet(m_frame, CMainFrame::kBlinkTimer));
 
     // A closing document takes its request with it: the timer calls nothing afterwards.
     m_doc->steps.clear();
     m_frame->StartCallbackTimer(300, 5, request);
     m_frame->SetActiveDocument(nullptr);
+    timers.Advance(2000);
     m_frame->SendMessage(WM_TIMER, CMainFrame::kBlinkTimer);
     EXPECT_TRUE(m_doc->steps.empty());
     m_frame->SetActiveDocument(m_doc.get());
