@@ -7,6 +7,10 @@
 #include "CKivCmdStack.h"
 #include "CKivSong.h"
 #include "CMainFrame.h"
+#include "CMenu.h"
+#include "CMidiDeviceDX.h"
+#include "CPortEntry.h"
+#include "CRecordablePlayer.h"
 #include "CMemArchive.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -29,6 +33,7 @@
 #include "WindowTestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QDockWidget>
@@ -125,6 +130,11 @@ protected:
             if (CFrameWnd* frame = view->GetParentFrame())
                 frame->DestroyWindow();
         m_doc.reset();
+        // The player's thread let the input device go with the player.
+        if (m_pInput) {
+            GetPortEntry(2)->SetDevice(nullptr);
+            m_pInput.reset();
+        }
         if (m_app->m_pMainWnd)
             m_frame->DestroyWindow();
         QCoreApplication::processEvents();
@@ -167,6 +177,7 @@ protected:
     std::unique_ptr<CWinApp> m_app;
     GridFrame* m_frame = nullptr;
     std::unique_ptr<RequestDoc> m_doc;
+    std::unique_ptr<CMidiDeviceDX> m_pInput;  // the input port's device, when a test records
     std::string m_dir;
 };
 
@@ -400,6 +411,129 @@ TEST_F(MainFrame, StoppingWithoutRecordingCommitsNothing)
     EXPECT_TRUE(m_frame->m_wndPlayerBar.GetBarStyle() & CBRS_TOOLTIPS);
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), steps);
     EXPECT_FALSE(m_doc->IsModified());
+}
+
+}  // namespace
+}  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+// Runs the event loop until the condition holds (the MIDI thread's notices arrive as posted
+// messages); false when it did not within the time.
+template <class Condition>
+bool RunUntil(Condition condition, int milliseconds = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TEST_F(MainFrame, ATakePlayedOnTheInputPortDuringPlaybackEntersTheRecordTrack)
+{
+    CDirectMusicPort* port = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kInputPortId);
+    ASSERT_NE(port, nullptr);
+    m_pInput = std::make_unique<CMidiDeviceDX>("input", port);
+    CPortEntry* entry = GetPortEntry(2);
+    entry->SetFlags(MIDI_DEVICE_INPUT);
+    entry->SetDevice(m_pInput.get());
+    m_doc->AttachMidiDevice();
+    CMidiTrack& track = Track(0);
+    track.SetSelected(true);
+    track.SetRecord(true);
+    const std::vector<BYTE> before = SongBytes();
+    const int steps = m_doc->GetUndoStack()->GetCount();
+
+    CRecordablePlayer& player = *m_doc->GetPlayer();
+    player.SetRecording(true);
+    player.Locate(0, true);
+    player.StartTimer();
+    // Playing begins (after the count-in) when the frame switches its bars' tips off.
+    ASSERT_TRUE(RunUntil([&] { return !(m_frame->m_wndPlayerBar.GetBarStyle() & CBRS_TOOLTIPS); }));
+    kiv::MemoryMidiPorts::FeedInput({0x90, 60, 100});
+    kiv::MemoryMidiPorts::FeedInput({0x90, 64, 90});
+    ASSERT_TRUE(RunUntil([&] { return track.GetRecordedCount() == 2; }));
+    // Held a while (a note released where it began would be no note).
+    const int pressed = m_frame->GetCurrentPosition();
+    ASSERT_TRUE(RunUntil([&] { return m_frame->GetCurrentPosition() > pressed + 60; }));
+    kiv::MemoryMidiPorts::FeedInput({0x80, 60, 0});
+    kiv::MemoryMidiPorts::FeedInput({0x80, 64, 0});
+    RunUntil([] { return false; }, 100);
+    player.Stop();
+    // The stopped notice commits the take.
+    ASSERT_TRUE(RunUntil([&] { return m_doc->GetUndoStack()->GetCount() == steps + 1; }));
+    RunUntil([] { return false; }, 50);  // any notice still on its way
+
+    std::vector<int> keys;
+    for (const Note& n : Notes(0))
+        keys.push_back(n.key);
+    EXPECT_EQ(keys, (std::vector<int>{60, 64}));
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), steps + 1);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+}
+
+TEST_F(MainFrame, TheLocatorTakesTypedPositionsOnEnterAndGivesUpTheFocusOnEsc)
+{
+    CLocatorCtrl& locator = m_frame->m_pLocatorBar->GetLocator();
+    m_frame->SetForegroundWindow();
+    QCoreApplication::processEvents();
+    locator.UpdateWindow();  // lays the fields out
+    const CRect beat = locator.GetFieldRect(CLocatorFields::BEAT);
+    const CRect measure = locator.GetFieldRect(CLocatorFields::MEASURE);
+    Click(&locator, QPoint(measure.CenterPoint().x, measure.CenterPoint().y));
+    ASSERT_EQ(CWnd::GetFocus(), &locator);
+    EXPECT_EQ(locator.Fields().GetSelected(), CLocatorFields::MEASURE);
+    // A digit joins the field's value (001 -> 010 -> 101 -> 012).
+    for (const char* digit : {"0", "1", "2"})
+        PressKey(&locator, {Qt::Key_0 + (digit[0] - '0'), Qt::NoModifier, digit});
+    PressKey(&locator, {Qt::Key_Right});  // to the beat
+    PressKey(&locator, {Qt::Key_Up});     // beat 2
+    EXPECT_EQ(locator.Fields().GetSelected(), CLocatorFields::BEAT);
+    PressKey(&locator, {Qt::Key_Return});
+    // Bar 12 beat 2: the song's position (the player is idle).
+    EXPECT_EQ(Song().GetPosition(CSong::POS_CURRENT), 11 * 1920 + 480);
+    EXPECT_EQ(m_frame->m_pLocatorBar->GetPosition(), 11 * 1920 + 480);
+    // Delete goes back to the start; a click beside the fields selects none.
+    PressKey(&locator, {Qt::Key_Delete});
+    EXPECT_EQ(std::string(locator.Fields().Text(0)), "001");
+    Click(&locator, QPoint(beat.right + 30 > locator.GetWidget()->width() ? 1 : beat.right + 30, 1));
+    EXPECT_EQ(locator.Fields().GetSelected(), -1);
+    PressKey(&locator, {Qt::Key_Escape});
+    EXPECT_NE(CWnd::GetFocus(), &locator);
+}
+
+TEST_F(MainFrame, TheEventListButtonsArrowShowsTheFilterMenuUnderIt)
+{
+    CToolBar& bar = m_frame->m_wndEditorBar;
+    const int index = bar.CommandToIndex(ID_EVENT_LIST_BUTTON);
+    CRect r;
+    bar.GetItemRect(index, &r);
+    UINT first = 0;
+    CModalRunner::Get().QueuePopupMenu([&](CMenu& menu) {
+        first = menu.GetMenuItemID(0);
+        return UINT(0);
+    });
+    NMTOOLBAR info;
+    info.hdr.hwndFrom = bar.m_hWnd;
+    info.hdr.idFrom = CMainFrame::ID_EDITOR_BAR;
+    info.hdr.code = TBN_DROPDOWN;
+    info.iItem = int(ID_EVENT_LIST_BUTTON);
+    info.rcButton = r;
+    EXPECT_EQ(m_frame->SendMessage(WM_NOTIFY, info.hdr.idFrom, LPARAM(&info)), LRESULT(TBDDRET_NODEFAULT));
+    EXPECT_EQ(first, UINT(ID_EVENT_FILTER_ALL));
+    ASSERT_EQ(CModalRunner::Get().PopupsShown().size(), 1u);
+    const auto& shown = CModalRunner::Get().PopupsShown()[0];
+    CRect screen = r;
+    bar.ClientToScreen(&screen);
+    EXPECT_EQ(shown.point, CPoint(screen.left, screen.bottom));
+    EXPECT_EQ(shown.exclude, screen);
+    EXPECT_TRUE(shown.flags & TPM_VERTICAL);
 }
 
 }  // namespace
