@@ -1373,6 +1373,11 @@ BOOL CWnd::ShowWindow(int cmd)
     case SW_RESTORE: case SW_SHOWNORMAL: if (m_pWidget->isWindow()) m_pWidget->showNormal(); else m_pWidget->show(); break;
     default: m_pWidget->show(); break;
     }
+    // Windows a window owns stay above it: a shown owner brings its visible owned windows up.
+    if (cmd != SW_HIDE && m_pWidget->isWindow())
+        for (QWidget* owned : m_pWidget->findChildren<QWidget*>())
+            if (owned->isWindow() && owned->isVisible() && owned->windowType() != Qt::ToolTip)
+                owned->raise();
     return wasVisible;
 }
 
