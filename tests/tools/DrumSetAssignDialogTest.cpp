@@ -302,4 +302,44 @@ TEST_F(DrumSetAssignDialog, KitSearchWhileTheSongPlaysLeavesTheListEmpty)
     m_doc->GetPlayer()->Stop();
 }
 
+TEST_F(DrumSetAssignDialog, TheMainFramesCommandListensOnTheSongsDrumTrack)
+{
+    struct Case {
+        const char* name;
+        int drumKindTrack;  // -1: none
+        int port, channel;
+    } cases[] = {
+        {"the track with id 9", -1, 0, 9},
+        {"the first track with a drum staff", 4, 1, 5},
+    };
+    for (const Case& c : cases) {
+        if (c.drumKindTrack >= 0) {
+            Track(c.drumKindTrack)->SetKind(TK_DRUM);
+            Track(c.drumKindTrack)->SetPort(c.port);
+            Track(c.drumKindTrack)->SetChannel(c.channel);
+        }
+        bool acceptedKeys = true;
+        CModalRunner::Get().QueueDialog([&](CDialog& d) {
+            auto& assign = static_cast<A&>(d);
+            EXPECT_EQ(assign.m_nPort, c.port) << c.name;
+            EXPECT_EQ(assign.m_nChannel, c.channel) << c.name;
+            EXPECT_EQ(d.GetDlgItemText(A::IDC_MODULE), "Test");
+            acceptedKeys = m_doc->IsAcceptingKeys();
+            d.SendMessage(WM_COMMAND, IDCANCEL);
+            return INT_PTR(IDCANCEL);
+        });
+        EXPECT_EQ(A::RunForDocument(m_doc.get(), nullptr), IDCANCEL);
+        EXPECT_FALSE(acceptedKeys) << "no transport keys behind the dialog";
+        EXPECT_TRUE(m_doc->IsAcceptingKeys());
+    }
+}
+
+TEST_F(DrumSetAssignDialog, TheMainFramesCommandNeedsASoundModuleOnOutputOne)
+{
+    std::ofstream(m_root / "config" / "PortSetting.ini", std::ios::binary) << "[PORT SETTING]\nOUTPUT 1 INSTRUMENT=Nothing\n";
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(A::RunForDocument(m_doc.get(), nullptr), IDCANCEL);
+    EXPECT_EQ(BoxTexts(), (std::vector<CString>{"因为未设置输出端口的音源问题、将无法进行鼓单元的设置。"}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "CDlgDrumSetAssign.h"
 
 #include "CDC.h"
+#include "CDocModalScope.h"
 #include "CDrumAssign.h"
 #include "CHintParam.h"
 #include "CInstrument.h"
@@ -14,6 +15,7 @@
 #include "CUpdateHint.h"
 #include "EKivHint.h"
 #include "KivResourceIds.h"
+#include "ShellUtils.h"
 #include "ToneDefinitions.h"
 #include "ToneFiles.h"
 
@@ -60,6 +62,25 @@ CDlgDrumSetAssign::CDlgDrumSetAssign(CKivDoc* document, CWnd* parent)
 }
 
 CDlgDrumSetAssign::~CDlgDrumSetAssign() = default;
+
+INT_PTR CDlgDrumSetAssign::RunForDocument(CKivDoc* document, CWnd* parent)
+{
+    CDocModalScope scope(document);
+    CInstrument* instrument = LoadToneDefinition(GetPortToneName(0), parent);
+    if (!instrument) {
+        MessageBoxById(IDS_NO_DRUM_TONE_DEFINITION);
+        return IDCANCEL;
+    }
+    CDlgDrumSetAssign dialog(document, parent);
+    dialog.SetToneMap(instrument, 0, 0, 0, TRUE);
+    CKivSong* song = document ? document->GetSong() : nullptr;
+    CMidiTrack* drums = song ? song->GetFirstDrumTrack() : nullptr;
+    if (!drums && song)
+        drums = dynamic_cast<CMidiTrack*>(song->FindTrack(kDrumTrackId));
+    dialog.m_nPort = drums ? drums->GetPort() : 0;
+    dialog.m_nChannel = drums ? drums->GetChannel() : kDrumChannel;
+    return dialog.DoModal();
+}
 
 void CDlgDrumSetAssign::SetToneMap(CInstrument* instrument, int kitProgram, int bankMsb, int bankLsb, BOOL searchKit)
 {

@@ -50,6 +50,12 @@ public:
     explicit CDlgDrumSetAssign(CKivDoc* document, CWnd* parent = nullptr);
     ~CDlgDrumSetAssign() override;
 
+    // The main frame's command: the tone definition the port settings name for OUTPUT 1 (without
+    // one: message 405 and no dialog), kit search on, and Listen on the port and channel of the
+    // song's first drum track, else of the track with id 9, else port 0 and channel 9. The
+    // document takes no transport keys meanwhile. The dialog's result (IDCANCEL without it).
+    static INT_PTR RunForDocument(CKivDoc* document, CWnd* parent);
+
     // Before DoModal: the tone definition, the kit's program and bank, and whether the kit is
     // rather looked up on the song's drum track.
     void SetToneMap(CInstrument* instrument, int kitProgram, int bankMsb, int bankLsb, BOOL searchKit);

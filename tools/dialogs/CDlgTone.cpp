@@ -15,8 +15,8 @@
 namespace {
 
 constexpr int kColumns = 8;
-constexpr int kCellWidth = 104;
-constexpr int kCellHeight = 30;
+constexpr int kCellWidth = 108;
+constexpr int kCellHeight = 36;
 
 // One cell of the grid: its number and name on two lines, in red while it is the chosen one.
 class CToneCell : public CWnd {
