@@ -32,15 +32,6 @@ protected:
         CDlgChordJudgment::SetHasSelection(false);
         DialogFixture::TearDown();
     }
-    static void Queue(std::function<void(CDialog&)> script)
-    {
-        CModalRunner::Get().QueueDialog([script](CDialog& d) {
-            script(d);
-            if (d.GetModalResult() == -1)
-                d.SendMessage(WM_COMMAND, IDCANCEL);
-            return INT_PTR(IDCANCEL);
-        });
-    }
     static void Press(CDialog& d, UINT id) { kiv::test::Click(d.GetDlgItem(int(id)), QPoint(4, 4)); }
     static CComboBox* Targets(CDialog& d) { return static_cast<CComboBox*>(d.GetDlgItem(I::IDC_TARGET_TRACK)); }
 };
@@ -60,7 +51,7 @@ TEST_F(ChordAndColourDialogs, JudgmentOffersTheSelectedRangeOnlyWhenThereIsOne)
     };
     for (const Case& c : cases) {
         J::SetHasSelection(c.hasSelection);
-        Queue([&](CDialog& d) {
+        QueueDialogScript([&](CDialog& d) {
             EXPECT_EQ(d.GetCheckedRadioButton(J::IDC_SELECTED_RANGE, J::IDC_WHOLE_SONG), c.checkedAtOpening);
             EXPECT_EQ(bool(d.GetDlgItem(J::IDC_SELECTED_RANGE)->IsWindowEnabled()), c.rangeEnabled);
             if (c.click)
@@ -75,7 +66,7 @@ TEST_F(ChordAndColourDialogs, JudgmentOffersTheSelectedRangeOnlyWhenThereIsOne)
 
 TEST_F(ChordAndColourDialogs, ChordInputOffersEveryTrackButTheDrumTrack)
 {
-    Queue([](CDialog& d) {
+    QueueDialogScript([](CDialog& d) {
         CComboBox* list = Targets(d);
         ASSERT_EQ(list->GetCount(), 15);
         EXPECT_EQ(list->GetLBText(0), "TRACK1");
@@ -93,20 +84,20 @@ TEST_F(ChordAndColourDialogs, ChordInputOffersEveryTrackButTheDrumTrack)
         int trackId;
     } cases[] = {{"TRACK1", 0}, {"TRACK9", 8}, {"TRACK11", 10}, {"TRACK16", 15}};
     for (const Case& c : cases) {
-        Queue([&](CDialog& d) {
+        QueueDialogScript([&](CDialog& d) {
             Targets(d)->SetCurSel(Targets(d)->FindStringExact(-1, c.item));
             d.SendMessage(WM_COMMAND, IDOK);
         });
         EXPECT_EQ(I().DoModal(), IDOK);
         EXPECT_EQ(I::GetTargetTrackId(), c.trackId) << c.item;
-        Queue([&](CDialog& d) { EXPECT_EQ(Targets(d)->GetLBText(Targets(d)->GetCurSel()), c.item) << "opening again"; });
+        QueueDialogScript([&](CDialog& d) { EXPECT_EQ(Targets(d)->GetLBText(Targets(d)->GetCurSel()), c.item) << "opening again"; });
         I().DoModal();
     }
 }
 
 TEST_F(ChordAndColourDialogs, TickingChordTonesLastsEvenWhenCancelled)
 {
-    Queue([](CDialog& d) {
+    QueueDialogScript([](CDialog& d) {
         Targets(d)->SetCurSel(2);
         Press(d, I::IDC_SAVE_CHORD_TONES);
         EXPECT_TRUE(Targets(d)->IsWindowEnabled());
@@ -114,7 +105,7 @@ TEST_F(ChordAndColourDialogs, TickingChordTonesLastsEvenWhenCancelled)
     EXPECT_EQ(I().DoModal(), IDCANCEL);
     EXPECT_TRUE(I::IsSavingChordTones());
     EXPECT_EQ(I::GetTargetTrackId(), 15) << "the target is taken only on OK";
-    Queue([](CDialog& d) {
+    QueueDialogScript([](CDialog& d) {
         EXPECT_TRUE(d.IsDlgButtonChecked(I::IDC_SAVE_CHORD_TONES));
         EXPECT_TRUE(Targets(d)->IsWindowEnabled());
         EXPECT_EQ(Targets(d)->GetLBText(Targets(d)->GetCurSel()), "TRACK16");
@@ -154,7 +145,7 @@ TEST_F(ChordAndColourDialogs, NoteBarColoursComeFromTheSongAndGoBackOnlyWhenChan
         song.SetDrumNoteColor(c.drum);
         P dialog;
         dialog.LoadFrom(song);
-        Queue([&](CDialog& d) {
+        QueueDialogScript([&](CDialog& d) {
             EXPECT_EQ(d.GetCheckedRadioButton(P::IDC_NOTE_FIRST, P::IDC_NOTE_LAST), int(P::IDC_NOTE_FIRST) + c.noteShown) << c.name;
             EXPECT_EQ(d.GetCheckedRadioButton(P::IDC_DRUM_FIRST, P::IDC_DRUM_LAST), int(P::IDC_DRUM_FIRST) + c.drumShown) << c.name;
             for (UINT click : {c.clickNote, c.clickDrum})
@@ -172,7 +163,7 @@ TEST_F(ChordAndColourDialogs, NoteBarColoursComeFromTheSongAndGoBackOnlyWhenChan
 TEST_F(ChordAndColourDialogs, TheTwoChoiceDialogAnswersTheRadioChecked)
 {
     for (UINT click : {0u, UINT(CDlgMidiWord::IDC_SECOND)}) {
-        Queue([&](CDialog& d) {
+        QueueDialogScript([&](CDialog& d) {
             EXPECT_TRUE(d.IsDlgButtonChecked(CDlgMidiWord::IDC_FIRST));
             if (click)
                 Press(d, click);

@@ -7,7 +7,6 @@
 #include "CRecordablePlayer.h"
 #include "CSliderCtrl.h"
 #include "EKivHint.h"
-#include "RecordingView.h"
 #include "ToneDialogFixture.h"
 #include "WindowTestSupport.h"
 
@@ -30,26 +29,11 @@ std::string ReadText(const fs::path& path)
 
 class DrumSetAssignDialog : public ToneDialogFixture {
 protected:
-    void SetUp() override
-    {
-        ToneDialogFixture::SetUp();
-        m_doc->AddView(&m_view);
-    }
-    void TearDown() override
-    {
-        m_doc->RemoveView(&m_view);
-        ToneDialogFixture::TearDown();
-    }
     // Runs the dialog on Test's kit 0 of bank 120 (or as the setup says); Cancel unless the
     // script ends it.
     INT_PTR Run(std::function<void(A&)> script, std::function<void(A&)> setup = nullptr)
     {
-        CModalRunner::Get().QueueDialog([script](CDialog& d) {
-            script(static_cast<A&>(d));
-            if (d.GetModalResult() == -1)
-                d.SendMessage(WM_COMMAND, IDCANCEL);
-            return INT_PTR(IDCANCEL);
-        });
+        QueueDialogScript([script](CDialog& d) { script(static_cast<A&>(d)); });
         A dialog(m_doc.get());
         dialog.SetToneMap(g_portInstruments[0], 0, 120, 0, FALSE);
         if (setup)
@@ -84,8 +68,6 @@ protected:
                 notes.insert(CDrumAssign::ValueToNote(value));
         return notes;
     }
-
-    RecordingView m_view;
 };
 
 TEST_F(DrumSetAssignDialog, TheSliderWalksTheStaffPositionsFromTheTop)

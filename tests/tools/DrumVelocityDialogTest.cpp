@@ -8,7 +8,6 @@
 #include "CPart.h"
 #include "CSliderCtrl.h"
 #include "EKivHint.h"
-#include "RecordingView.h"
 #include "ToneDialogFixture.h"
 #include "WindowTestSupport.h"
 
@@ -24,16 +23,6 @@ UINT BoxOf(int staffPosition) { return V::IDC_NOTE_FIRST + UINT(11 - staffPositi
 
 class DrumVelocityDialog : public ToneDialogFixture {
 protected:
-    void SetUp() override
-    {
-        ToneDialogFixture::SetUp();
-        m_doc->AddView(&m_view);
-    }
-    void TearDown() override
-    {
-        m_doc->RemoveView(&m_view);
-        ToneDialogFixture::TearDown();
-    }
     CMidiEvent* AddNote(int tick, int key, int velocity)
     {
         auto* note = new CMidiEvent(0, 9, tick, MEK_NOTE, key, velocity, 0, 120);
@@ -42,12 +31,7 @@ protected:
     }
     INT_PTR Run(std::function<void(CDialog&)> script)
     {
-        CModalRunner::Get().QueueDialog([script](CDialog& d) {
-            script(d);
-            if (d.GetModalResult() == -1)
-                d.SendMessage(WM_COMMAND, IDCANCEL);
-            return INT_PTR(IDCANCEL);
-        });
+        QueueDialogScript(script);
         V dialog(*m_doc);
         return dialog.DoModal();
     }
@@ -67,8 +51,6 @@ protected:
                 tracks.push_back(u.track);
         return tracks;
     }
-
-    RecordingView m_view;
 };
 
 TEST_F(DrumVelocityDialog, TheBoxesNameTheAssignedNotesOfTheKitInForce)

@@ -18,15 +18,6 @@ using TS = CDlgTimeSignature;
 
 class KeyAndTimeSignatureDialogs : public DialogFixture {
 protected:
-    static void Queue(std::function<void(CDialog&)> script)
-    {
-        CModalRunner::Get().QueueDialog([script](CDialog& d) {
-            script(d);
-            if (d.GetModalResult() == -1)
-                d.SendMessage(WM_COMMAND, IDCANCEL);
-            return INT_PTR(IDCANCEL);
-        });
-    }
     static CComboBox* Combo(CDialog& d, UINT id) { return static_cast<CComboBox*>(d.GetDlgItem(int(id))); }
     static CString Chosen(CDialog& d, UINT id)
     {
@@ -56,7 +47,7 @@ TEST_F(KeyAndTimeSignatureDialogs, TimeSignatureListsAndTheValuesOkReturns)
     };
     for (const Case& c : cases) {
         bool ended = false;
-        Queue([&](CDialog& d) {
+        QueueDialogScript([&](CDialog& d) {
             EXPECT_EQ(Combo(d, TS::IDC_NUMERATOR)->GetCount(), 24);
             EXPECT_EQ(Combo(d, TS::IDC_DENOMINATOR)->GetCount(), 4);
             EXPECT_EQ(Chosen(d, TS::IDC_NUMERATOR), c.shownNumerator) << c.numerator;
@@ -80,7 +71,7 @@ TEST_F(KeyAndTimeSignatureDialogs, TimeSignatureListsAndTheValuesOkReturns)
 
 TEST_F(KeyAndTimeSignatureDialogs, CancelKeepsTheTimeSignatureGiven)
 {
-    Queue([](CDialog& d) { Combo(d, TS::IDC_NUMERATOR)->SetCurSel(0); });
+    QueueDialogScript([](CDialog& d) { Combo(d, TS::IDC_NUMERATOR)->SetCurSel(0); });
     TS dialog;
     dialog.m_nNumerator = 3;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -98,7 +89,7 @@ TEST_F(KeyAndTimeSignatureDialogs, EachKeyOpensOnItsRadioAndPreview)
         {-1, "F/Dm   &z"},   {-3, "Eb/Cm   &c"},   {-6, "Gb/Ebm   &n"}, {-7, "Cb/Abm   &m"},
     };
     for (const Case& c : cases) {
-        Queue([&](CDialog& d) {
+        QueueDialogScript([&](CDialog& d) {
             ASSERT_NE(Checked(d), 0) << c.key;
             EXPECT_EQ(d.GetDlgItemText(Checked(d)), c.text) << c.key;
             EXPECT_EQ(PreviewKey(d), c.key);
@@ -112,7 +103,7 @@ TEST_F(KeyAndTimeSignatureDialogs, EachKeyOpensOnItsRadioAndPreview)
 
 TEST_F(KeyAndTimeSignatureDialogs, AClickChangesTheKeyAndKeepsTheMode)
 {
-    Queue([](CDialog& d) {
+    QueueDialogScript([](CDialog& d) {
         EXPECT_EQ(d.GetRadioGroup(K::IDC_KEY_FIRST).size(), 15u) << "one group";
         CWnd* radio = d.GetDlgItem(K::IDC_KEY_FIRST + 3);
         kiv::test::Click(radio, QPoint(6, radio->GetWidget()->height() / 2));
@@ -129,7 +120,7 @@ TEST_F(KeyAndTimeSignatureDialogs, AClickChangesTheKeyAndKeepsTheMode)
 
 TEST_F(KeyAndTimeSignatureDialogs, AKeyOutsideTheFifteenChecksNothingAndComesBackUnchanged)
 {
-    Queue([](CDialog& d) {
+    QueueDialogScript([](CDialog& d) {
         EXPECT_EQ(Checked(d), 0);
         EXPECT_EQ(PreviewKey(d), 0);
         d.SendMessage(WM_COMMAND, IDOK);

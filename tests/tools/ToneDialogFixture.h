@@ -1,12 +1,14 @@
 #pragma once
-// A document whose song has its drum-staff assignment, with tone definitions of the test's own:
+// A document, watched by a view, whose song has its drum-staff assignment, with tone definitions of the test's own:
 // "Test" (horizontal: pages numbered by the bank MSB) on OUTPUT 1, whose entry is the capture
 // port, and "Vert" (vertical: pages numbered by the LSB) on OUTPUT 2. No DrumSet.ini exists, so
 // the assignment comes from Test's first kit.
 #include "CDrumAssign.h"
 #include "CMidiTrack.h"
+#include "DialogFixture.h"
 #include "DocumentFixture.h"
 #include "ProgramDirectory.h"
+#include "RecordingView.h"
 #include "ToneFiles.h"
 #include "ToneTestUtil.h"
 
@@ -89,9 +91,11 @@ protected:
         DocumentFixture::SetUp();
         NewSong();
         m_doc->SetModifiedFlag(FALSE);
+        m_doc->AddView(&m_view);
     }
     void TearDown() override
     {
+        m_doc->RemoveView(&m_view);
         DocumentFixture::TearDown();
         CDrumAssignBase::SetFactory(nullptr);
         FreeInstruments();
@@ -118,4 +122,5 @@ protected:
     CMidiTrack* Track(int id) { return static_cast<CMidiTrack*>(m_doc->GetTrack(id)); }
 
     std::filesystem::path m_root;
+    RecordingView m_view;
 };

@@ -25,6 +25,7 @@ struct SOpen {
 struct SResult {
     INT_PTR code;
     int msb, lsb, program;
+    bool operator==(const SResult&) const = default;
 };
 
 class ToneDialog : public ToneDialogFixture {
@@ -32,12 +33,7 @@ protected:
     // Opens the dialog, runs the script, closes it with Cancel unless the script ended it.
     SResult Run(const SOpen& open, std::function<void(CDlgTone&)> script)
     {
-        CModalRunner::Get().QueueDialog([script](CDialog& d) {
-            script(static_cast<CDlgTone&>(d));
-            if (d.GetModalResult() == -1)
-                d.SendMessage(WM_COMMAND, IDCANCEL);
-            return INT_PTR(IDCANCEL);
-        });
+        QueueDialogScript([script](CDialog& d) { script(static_cast<CDlgTone&>(d)); });
         CDlgTone dialog(m_doc.get());
         dialog.m_nPort = open.port;
         dialog.m_nChannel = open.channel;
@@ -104,10 +100,7 @@ TEST_F(ToneDialog, HorizontalFilesListPagesByTheMsbAndNameEachCell)
         EXPECT_EQ(Cell(d, 1), "001\n 亮钢琴2");
         d.SendMessage(WM_COMMAND, IDOK);
     });
-    EXPECT_EQ(result.code, IDOK);
-    EXPECT_EQ(result.msb, 0);
-    EXPECT_EQ(result.lsb, 1);
-    EXPECT_EQ(result.program, 1);
+    EXPECT_EQ(result, (SResult{IDOK, 0, 1, 1}));
 }
 
 TEST_F(ToneDialog, VerticalFilesListPagesByTheLsb)
@@ -122,8 +115,7 @@ TEST_F(ToneDialog, VerticalFilesListPagesByTheLsb)
         EXPECT_EQ(Cell(d, 0), "000\n 竖琴");
         d.SendMessage(WM_COMMAND, IDOK);
     });
-    EXPECT_EQ(result.msb, 0);
-    EXPECT_EQ(result.lsb, 3);
+    EXPECT_EQ(result, (SResult{IDOK, 0, 3, 0}));
 }
 
 TEST_F(ToneDialog, BanksThatNoPageHasFallBackToTheFirstAndCancelKeepsTheCallersValues)
@@ -134,10 +126,7 @@ TEST_F(ToneDialog, BanksThatNoPageHasFallBackToTheFirstAndCancelKeepsTheCallersV
         EXPECT_EQ(Cell(d, 0), "000\n 钢琴");
         EXPECT_EQ(d.GetSelectedCell(), 7);
     });
-    EXPECT_EQ(result.code, IDCANCEL);
-    EXPECT_EQ(result.msb, 50);
-    EXPECT_EQ(result.lsb, 60);
-    EXPECT_EQ(result.program, 7);
+    EXPECT_EQ(result, (SResult{IDCANCEL, 50, 60, 7}));
 }
 
 TEST_F(ToneDialog, WithoutItsToneDefinitionTheGridKeepsNumbersAndOkKeepsTheBanks)
@@ -152,10 +141,7 @@ TEST_F(ToneDialog, WithoutItsToneDefinitionTheGridKeepsNumbersAndOkKeepsTheBanks
         Release(d, 12);
         d.SendMessage(WM_COMMAND, IDOK);
     });
-    EXPECT_EQ(result.code, IDOK);
-    EXPECT_EQ(result.msb, 3);
-    EXPECT_EQ(result.lsb, 4);
-    EXPECT_EQ(result.program, 12);
+    EXPECT_EQ(result, (SResult{IDOK, 3, 4, 12}));
 }
 
 TEST_F(ToneDialog, ACellSoundsItsToneUntilTheButtonIsLetGo)
