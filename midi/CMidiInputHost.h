@@ -1,5 +1,5 @@
 #pragma once
-// What the input path needs of the MIDI thread that owns it: the song, where the clock stands,
+// What the input path needs of the MIDI thread that owns it: the song, the tick that sounds,
 // how far a song may reach, and a way to tell the windows that input arrived. Every call comes
 // from the MIDI thread.
 #include "WinTypes.h"
@@ -12,8 +12,9 @@ public:
 
     // The song input is recorded into; null while the thread has none.
     virtual CSong* GetInputSong() = 0;
-    // The scheduler's clock tick: the song tick an arriving message is recorded at.
-    virtual int GetClockTick() = 0;
+    // The song tick an arriving message is recorded at: the one sounding as it arrives (the
+    // scheduler's heard tick, not its look-ahead clock).
+    virtual int GetInputTick() = 0;
     // The scheduler's end limit: the last tick a song may hold (the last tick before bar 1000).
     virtual int GetEndLimit() = 0;
     // Broadcasts WM_KIV_PLAYER_NOTIFY with the code and value to the listening windows.

@@ -184,7 +184,7 @@ bool CMidiInputPath::IsFiltered(const CMidiEvent& event, int mask)
 void CMidiInputPath::RouteEvent(CMidiEvent& event)
 {
     // The tick comes first: the end limit is about where the event would land in the song.
-    event.SetTick(m_host.GetClockTick());
+    event.SetTick(m_host.GetInputTick());
     if (event.GetTickRange().second > m_host.GetEndLimit())
         return;
     if (event.GetKind() == MEK_SYSEX && IsUniversalControl(event))

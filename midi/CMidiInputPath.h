@@ -4,8 +4,8 @@
 // and channel (MIDI thru) and appended to the track's record buffer, notes closed by their
 // note-offs. Without a record track input is neither echoed nor kept.
 //
-// The MIDI thread owns one path and lends it the CMidiInputHost (song, clock tick, end limit,
-// notices). On the input-device command it calls SetInputDevice; when the read notification
+// The MIDI thread owns one path and lends it the CMidiInputHost (song, the tick that sounds, end
+// limit, notices). On the input-device command it calls SetInputDevice; when the read notification
 // fires, ReadInput.
 //
 // Threads: everything here runs on the MIDI thread. The song's record track, its port and
@@ -71,8 +71,8 @@ public:
     void OnShortMessage(int port, int status, int data1, int data2);
     void OnSysEx(int port, const BYTE* bytes, int length);
     // Echoes and records the event, or drops it: beyond the end limit, a universal MMC, MTC or
-    // non-real-time message, filtered, or without a record track. The event takes the clock tick,
-    // the record track's port and channel and the track as owner; the caller keeps it.
+    // non-real-time message, filtered, or without a record track. The event takes the host's
+    // input tick, the record track's port and channel and the track as owner; the caller keeps it.
     void RouteEvent(CMidiEvent& event);
 
     // True for an event that is not recorded under the mask (EFilter bits): notes and note-offs

@@ -52,9 +52,9 @@ int CMidiThread::GetInputPort() const
     return m_pInputPath->GetPortIndex();
 }
 
-int CMidiThread::GetClockTick()
+int CMidiThread::GetInputTick()
 {
-    return m_pCore->GetClockTick();
+    return m_pCore->GetHeardTick();
 }
 
 int CMidiThread::GetEndLimit()

@@ -2,7 +2,7 @@
 // The MIDI thread of one player: a timer thread that owns the scheduler, carries out the
 // player's commands (WM_KIV_MIDI_COMMAND with a CMidiThreadMessage) and wakes for MIDI input.
 // The timer's periods run on this thread between its messages, so the scheduler's commands and
-// its periods never overlap, and MIDI input is stamped with the clock tick of the last period.
+// its periods never overlap, and MIDI input is filed at the tick sounding when it is read.
 #include <memory>
 
 #include "CMidiInputHost.h"
@@ -61,7 +61,7 @@ private:
 
     // What the input path asks of its thread; MIDI thread.
     CSong* GetInputSong() override { return m_pSong; }
-    int GetClockTick() override;
+    int GetInputTick() override;
     int GetEndLimit() override;
     void NotifyInput(WPARAM code, LPARAM value) override { Notify(code, value); }
 

@@ -82,41 +82,64 @@ void CMidiThreadCore::UpdateEndLimit()
 
 void CMidiThreadCore::Anchor_locked(kiv::MidiStamp now, int tick)
 {
-    m_anchorTime = now;
+    m_anchor.time = now;
+    m_anchor.seconds = g_tempoMap.TickToSeconds(tick, &m_nMapCounter);
+    m_anchor.scale = m_nTempoScale;
+    m_bHasPreviousAnchor = false;
     m_lastPeriodTime = now;
-    m_dAnchorSeconds = g_tempoMap.TickToSeconds(tick, &m_nMapCounter);
-    m_nAnchorScale = m_nTempoScale;
 }
 
 void CMidiThreadCore::Reanchor_locked(kiv::MidiStamp now)
 {
     if (g_tempoMap.GetChangeCounter() != m_nMapCounter) {
         // The song's seconds moved under the clock: keep the tick it had reached last period.
-        m_anchorTime = m_lastPeriodTime;
-        m_dAnchorSeconds = g_tempoMap.TickToSeconds(GetClockTick(), &m_nMapCounter);
+        // An earlier anchor's seconds belong to the old map.
+        m_anchor.time = m_lastPeriodTime;
+        m_anchor.seconds = g_tempoMap.TickToSeconds(GetClockTick(), &m_nMapCounter);
+        m_bHasPreviousAnchor = false;
     }
     Rescale(now);
 }
 
 void CMidiThreadCore::Rescale(kiv::MidiStamp now)
 {
-    if (m_nTempoScale != m_nAnchorScale) {
-        m_dAnchorSeconds += double(now - m_anchorTime) * 1e-9 * m_nAnchorScale / 100.0;
-        m_anchorTime = now;
-        m_nAnchorScale = m_nTempoScale;
+    if (m_nTempoScale != m_anchor.scale) {
+        m_previousAnchor = m_anchor;
+        m_bHasPreviousAnchor = true;
+        m_anchor.seconds = m_anchor.SecondsAt(now);
+        m_anchor.time = now;
+        m_anchor.scale = m_nTempoScale;
     }
 }
 
 int CMidiThreadCore::ClockTickAt_locked(kiv::MidiStamp now) const
 {
-    const double seconds = m_dAnchorSeconds + double(now - m_anchorTime) * 1e-9 * m_nAnchorScale / 100.0;
-    return g_tempoMap.SecondsToTick(seconds);
+    return g_tempoMap.SecondsToTick(m_anchor.SecondsAt(now));
+}
+
+int CMidiThreadCore::HeardTickAt_locked(kiv::MidiStamp now) const
+{
+    if (GetState() != STATE_PLAYING)
+        return GetPosition();
+    // What sounds now was stamped for this time; the time is on the anchor that ran then.
+    const kiv::MidiStamp stamped = now - kOutputLatency;
+    const SAnchor& anchor = m_bHasPreviousAnchor && stamped < m_anchor.time ? m_previousAnchor : m_anchor;
+    return std::max(g_tempoMap.SecondsToTick(anchor.SecondsAt(stamped)), m_nPlayedFrom);
+}
+
+int CMidiThreadCore::GetHeardTick()
+{
+    const kiv::MidiStamp now = m_clock.Now();
+    if (!m_pSong)
+        return GetPosition();
+    CSongLock lock = m_pSong->Lock();
+    return HeardTickAt_locked(now);
 }
 
 kiv::MidiStamp CMidiThreadCore::StampOf_locked(int tick) const
 {
-    const double songSeconds = g_tempoMap.TickToSeconds(tick) - m_dAnchorSeconds;
-    return m_anchorTime + std::llround(songSeconds * 1e9 * 100.0 / m_nAnchorScale) + kOutputLatency;
+    const double songSeconds = g_tempoMap.TickToSeconds(tick) - m_anchor.seconds;
+    return m_anchor.time + std::llround(songSeconds * 1e9 * 100.0 / m_anchor.scale) + kOutputLatency;
 }
 
 kiv::MidiStamp CMidiThreadCore::FlushStamp(kiv::MidiStamp now, bool fromPeriod) const
@@ -291,7 +314,7 @@ void CMidiThreadCore::Tick()
         return;
     }
     if (now - m_lastNoticeTime > kPositionNoticeInterval) {
-        Notify(PLAYER_NOTIFY_POSITION, GetPosition());
+        Notify(PLAYER_NOTIFY_POSITION, HeardTickAt_locked(now));
         m_lastNoticeTime = now;
     }
 }
@@ -304,6 +327,7 @@ void CMidiThreadCore::BeginPlay_locked(kiv::MidiStamp now)
     const int clockBefore = GetClockTick();
     SetState(STATE_PLAYING);
     Anchor_locked(now, position);
+    m_nPlayedFrom = position;
     m_nClockTick.store(position, std::memory_order_relaxed);
     m_nNextCheckpoint = position;
     m_nPrefetchLimit = position;

@@ -16,6 +16,11 @@
 // the song seconds run at the tempo scale. A message for tick t is stamped with the anchor time +
 // (seconds(t) - anchor seconds) / scale + the output latency, so the port plays it on time however
 // late the period ran. A tempo edit or a new scale re-anchors at the current time.
+//
+// The clock therefore runs the output latency ahead of the sound. Due events, the prefetch, the
+// metronome, loops, jumps and the stops follow the clock; what the musician is told and what
+// they play against follows the sound: the position notices and the tick recorded input is filed
+// at are the heard tick, the song tick of (now - the output latency).
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -95,13 +100,20 @@ public:
     // included.
     bool IsActive() const { return m_bActive.load(std::memory_order_relaxed); }
     int GetPosition() const { return m_nPosition.load(std::memory_order_relaxed); }
-    // The tick the clock has reached (the recording input stamps its events with it).
+    // The tick the clock has reached: the look-ahead the output is scheduled by, the output
+    // latency ahead of what sounds.
     int GetClockTick() const { return m_nClockTick.load(std::memory_order_relaxed); }
     // The last tick of measure 999: recording stops beyond it.
     int GetEndLimit() const { return m_nEndLimit.load(std::memory_order_relaxed); }
 
     // MIDI thread.
     int GetTempoScale() const { return m_nTempoScale; }
+    // MIDI thread: the song tick sounding now, the tick a message arriving now was played against.
+    // While playing, it is the tick of (now - the output latency), never before the tick this
+    // stretch of playback began at (a start, a locate, a loop's return or a repeat jump begins a
+    // new one: what is played before its first tick sounds belongs at that tick); otherwise the
+    // position (the located tick, the start during the count-in).
+    int GetHeardTick();
 
 private:
     struct SDueEvent {
@@ -114,12 +126,21 @@ private:
     void SetPositionTick(int tick) { m_nPosition.store(tick, std::memory_order_relaxed); }
     void UpdateEndLimit();
 
+    // At time the song stood at seconds (of the song's tempo map) and ran on at scale percent.
+    struct SAnchor {
+        kiv::MidiStamp time = 0;
+        double seconds = 0.0;
+        int scale = 100;
+        double SecondsAt(kiv::MidiStamp at) const { return seconds + double(at - time) * 1e-9 * scale / 100.0; }
+    };
+
     // Song lock held for all of these.
     void Anchor_locked(kiv::MidiStamp now, int tick);
     void Reanchor_locked(kiv::MidiStamp now);
     // The time since the anchor ran at the anchor's scale; a new scale runs from now.
     void Rescale(kiv::MidiStamp now);
     int ClockTickAt_locked(kiv::MidiStamp now) const;
+    int HeardTickAt_locked(kiv::MidiStamp now) const;
     kiv::MidiStamp StampOf_locked(int tick) const;
     void BeginPlay_locked(kiv::MidiStamp now);
     // Steps of a playing period; false when the period ends there.
@@ -157,13 +178,15 @@ private:
     std::atomic<int> m_nClockTick{0};
     std::atomic<int> m_nEndLimit{0};
 
-    // The clock: at m_anchorTime the song stood at m_dAnchorSeconds (seconds of the song's tempo
-    // map), and runs from there at m_nAnchorScale percent. m_nMapCounter is the tempo map's
-    // change counter the anchor was computed on.
-    kiv::MidiStamp m_anchorTime = 0;
-    double m_dAnchorSeconds = 0.0;
-    int m_nAnchorScale = 100;
+    // The clock; m_nMapCounter is the tempo map's change counter the anchor was computed on.
+    SAnchor m_anchor;
     int m_nMapCounter = -1;
+    // The anchor a new scale replaced in this stretch of playback, for the heard ticks of the
+    // latency before the change; none after a start, a locate or a tempo edit.
+    SAnchor m_previousAnchor;
+    bool m_bHasPreviousAnchor = false;
+    // The tick the current stretch of playback began at: nothing earlier of it is heard.
+    int m_nPlayedFrom = 0;
     kiv::MidiStamp m_lastPeriodTime = 0;
     kiv::MidiStamp m_lastNoticeTime = 0;
     // The latest stamp handed to a port.

@@ -51,9 +51,9 @@ BENCHMARK(BM_Parse);
 class BenchHost : public CMidiInputHost {
 public:
     CSong song;
-    int clockTick = 0;
+    int inputTick = 0;
     CSong* GetInputSong() override { return &song; }
-    int GetClockTick() override { return clockTick += 5; }
+    int GetInputTick() override { return inputTick += 5; }
     int GetEndLimit() override { return 0x7FFFFFFF; }
     void NotifyInput(WPARAM, LPARAM) override {}
 };

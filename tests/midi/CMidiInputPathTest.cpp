@@ -20,12 +20,12 @@ constexpr int kRecordChannel = 3;
 class TestHost : public CMidiInputHost {
 public:
     CSong* song = nullptr;
-    int clockTick = 0;
+    int inputTick = 0;
     int endLimit = 999 * 1920 - 1;
     std::vector<std::pair<WPARAM, LPARAM>> notices;
 
     CSong* GetInputSong() override { return song; }
-    int GetClockTick() override { return clockTick; }
+    int GetInputTick() override { return inputTick; }
     int GetEndLimit() override { return endLimit; }
     void NotifyInput(WPARAM code, LPARAM value) override { notices.emplace_back(code, value); }
 };
@@ -62,7 +62,7 @@ protected:
 
     void Feed(int tick, const Bytes& bytes)
     {
-        m_host.clockTick = tick;
+        m_host.inputTick = tick;
         m_path.Parse(bytes.data(), bytes.size());
     }
 
@@ -318,7 +318,7 @@ TEST_F(CMidiInputPathTest, ReadsTheInputPortOfTheInputEntry)
     EXPECT_EQ(m_path.GetInputDevice(), &input);
     EXPECT_EQ(m_path.GetPortIndex(), 2);
 
-    m_host.clockTick = 50;
+    m_host.inputTick = 50;
     kiv::MemoryMidiPorts::FeedInput({0x90, 0x3C, 0x64});
     kiv::MemoryMidiPorts::FeedInput({0xF0, 0x7D, 0x01, 0xF7});
     kiv::MemoryMidiPorts::FeedInput({0xC0, 0x07});

@@ -22,11 +22,11 @@ namespace {
 class SteppingHost : public CMidiInputHost {
 public:
     CSong* song = nullptr;
-    std::atomic<int> clockTick{0};
+    std::atomic<int> inputTick{0};
     std::atomic<int> inputNotices{0};
 
     CSong* GetInputSong() override { return song; }
-    int GetClockTick() override { return clockTick.fetch_add(10, std::memory_order_relaxed); }
+    int GetInputTick() override { return inputTick.fetch_add(10, std::memory_order_relaxed); }
     int GetEndLimit() override { return 0x7FFFFFFF; }
     void NotifyInput(WPARAM code, LPARAM value) override
     {

@@ -32,17 +32,18 @@ TEST_F(CMidiThreadCoreTest, PlayingASongToItsEndSendsTheNoticesInOrder)
     EXPECT_TRUE(m_song->IsPlaying());
 
     // Playback began at the first period; the first position notice comes at the first period
-    // more than 100 ms later, and then no more than one per 100 ms.
+    // more than 100 ms later, and then no more than one per 100 ms. It reports what is heard: the
+    // clock stands at 110 ms, the sound at 60.
     Periods(10);
     EXPECT_TRUE(m_notices.Take().empty());
     Periods(1);
-    EXPECT_EQ(m_notices.Take(), (Notices{{PLAYER_NOTIFY_POSITION, 105}}));
+    EXPECT_EQ(m_notices.Take(), (Notices{{PLAYER_NOTIFY_POSITION, 57}}));
 
     PlayToStop();
     const Notices rest = m_notices.Take();
     ASSERT_FALSE(rest.empty());
     EXPECT_EQ(rest.back(), (Notice{PLAYER_NOTIFY_STOPPED, CoreAddress()}));
-    int last = 105;
+    int last = 57;
     for (size_t i = 0; i + 1 < rest.size(); ++i) {
         EXPECT_EQ(rest[i].first, PLAYER_NOTIFY_POSITION);
         EXPECT_GE(rest[i].second - last, 100);  // 110 ms apart at 960 ticks a second
@@ -188,6 +189,131 @@ TEST_F(CMidiThreadCoreTest, LocateWhilePlayingResumesAtTheNextCheckpoint)
     EXPECT_TRUE(m_notices.Take().empty());  // the song was playing already: no second notice 6
     Periods(10);
     EXPECT_EQ(m_core->GetPosition(), 3096);
+}
+
+// Runs periods of up to 10 ms until playback has run the milliseconds since it began (the first
+// period after the start); every position notice on the way reports the heard tick.
+class HeardTickTest : public CMidiThreadCoreTest {
+protected:
+    void RunTo(int elapsedMs)
+    {
+        while (m_nElapsedMs < elapsedMs) {
+            const int step = std::min(10, elapsedMs - m_nElapsedMs);
+            Periods(1, step);
+            m_nElapsedMs += step;
+            for (const Notice& notice : m_notices.Take()) {
+                if (notice.first == PLAYER_NOTIFY_POSITION) {
+                    EXPECT_EQ(notice.second, m_core->GetHeardTick()) << "at " << m_nElapsedMs << " ms";
+                }
+            }
+        }
+    }
+
+    int m_nElapsedMs = 0;
+};
+
+struct SHeardCase {
+    int elapsedMs;
+    int clockTick;
+    int heardTick;
+    int scaleAfter;  // percent set after the check; 0: unchanged
+};
+
+// The sound follows the clock by the output latency (48 ticks at 960 a second), through the
+// song's tempo change and a new tempo scale, and never lies before where playback began.
+TEST_F(HeardTickTest, TheHeardTickIsTheClockTickOfTheOutputLatencyAgo)
+{
+    PutNote(0, 0, 60, 4 * kBar);
+    g_tempoMap.SetTempo(960, 250000);  // double speed from beat 3
+    const SHeardCase cases[] = {
+        {0, 0, 0, 0},
+        {30, 28, 0, 0},  // nothing of the song sounds yet
+        {1010, 979, 921, 0},
+        {1030, 1017, 940, 0},  // 0.98 s heard, before the tempo change, 1.03 on the clock after it
+        {1105, 1161, 1065, 50},
+        // Within the latency after the new scale, what sounds still runs at the old one.
+        {1115, 1171, 1084, 0},
+        {1165, 1219, 1171, 0},
+    };
+    Start(0);
+    EXPECT_EQ(m_core->GetHeardTick(), 0);
+    Periods(1);  // begins playback
+    for (const SHeardCase& c : cases) {
+        RunTo(c.elapsedMs);
+        SCOPED_TRACE(c.elapsedMs);
+        EXPECT_EQ(m_core->GetClockTick(), c.clockTick);
+        EXPECT_EQ(m_core->GetHeardTick(), c.heardTick);
+        if (c.scaleAfter != 0)
+            m_core->SetTempoScale(c.scaleAfter);
+    }
+}
+
+enum class EJump { Locate, Loop, CountIn };
+
+struct SJumpCase {
+    const char* name;
+    EJump jump;
+    int target;
+};
+
+// After a locate, a loop's return or the count-in nothing of the new stretch sounds for the
+// output latency, and the old one is cut: the heard tick, reported and filed, stays at the tick
+// playback resumes from until the sound gets there.
+TEST_F(HeardTickTest, AfterAJumpTheHeardTickWaitsAtTheTickPlaybackResumesFrom)
+{
+    const SJumpCase cases[] = {
+        {"locate forward", EJump::Locate, 3000},
+        {"locate back", EJump::Locate, 100},
+        {"loop back to the range start", EJump::Loop, 480},
+        {"count-in", EJump::CountIn, 960},
+    };
+    for (const SJumpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutNote(0, 0, 60, 4 * kBar);
+        m_nElapsedMs = 0;
+        switch (c.jump) {
+        case EJump::Locate:
+            Start(0);
+            RunTo(1000);
+            m_core->Locate(c.target, true);
+            break;
+        case EJump::Loop:
+            m_song->SetLoop(true);
+            m_song->SetPosition(CSong::POS_RANGE_START, c.target);
+            m_song->SetPosition(CSong::POS_RANGE_END, c.target + 480);
+            Start(c.target);
+            Periods(1);
+            for (int guard = 0; m_core->GetState() == CMidiThreadCore::STATE_PLAYING && guard < 100; ++guard)
+                RunTo(m_nElapsedMs + 10);
+            break;
+        case EJump::CountIn:
+            Track(0).SetRecord(true);
+            Track(0).SetSelected(true);
+            m_song->SetRecording(true);
+            m_song->SetMetronome(true);
+            Start(c.target);
+            break;
+        }
+        ASSERT_NE(m_core->GetState(), CMidiThreadCore::STATE_PLAYING);
+        EXPECT_EQ(m_core->GetHeardTick(), c.target);
+        for (int guard = 0; m_core->GetState() != CMidiThreadCore::STATE_PLAYING && guard < 1000; ++guard) {
+            RunTo(m_nElapsedMs + 10);
+            ASSERT_EQ(m_core->GetHeardTick(), c.target) << "at " << m_nElapsedMs << " ms";
+        }
+        // Playback began at this period.
+        const int began = m_nElapsedMs;
+        RunTo(began + 30);
+        EXPECT_EQ(m_core->GetHeardTick(), c.target);
+        RunTo(began + 105);  // 55 ms of the new stretch heard
+        EXPECT_EQ(m_core->GetHeardTick(), c.target + 52);
+
+        m_core->Stop();
+        m_song->SetLoop(false);
+        m_song->SetRecording(false);
+        m_song->SetMetronome(false);
+        TakeTimerStops();
+        m_notices.Take();
+    }
 }
 
 struct SEndCase {

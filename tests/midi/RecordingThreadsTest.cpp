@@ -1,17 +1,21 @@
 // Recording through the player's MIDI thread: bytes fed to the in-memory input port (port-table
 // entry 2, INPUT) while a song plays on the capture port are echoed to the record track's port and
-// channel and filed in its take at the clock tick of the play position; the take is emptied when
-// recording starts and announced when it ends.
+// channel and filed in its take at the tick that sounds when they arrive (the scheduler's clock
+// runs the output latency ahead of it); the take is emptied when recording starts and announced
+// when it ends.
 #include "PlayerFixture.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "CDirectMusic.h"
 #include "CDirectMusicPort.h"
 #include "CEventList.h"
 #include "CMidiDeviceDX.h"
+#include "CMidiThreadCore.h"
 #include "CPlaybackClock.h"
 #include "MemoryMidiPorts.h"
 
@@ -22,6 +26,9 @@ using Notice = WaitableNoticeLog::Notice;
 
 constexpr int kRecordChannel = 3;
 constexpr int kSongKey = 36;
+// How far the scheduler's clock runs ahead of the sound at the song's 120 crotchets a minute (960
+// ticks a second).
+constexpr int kLatencyTicks = int(CMidiThreadCore::kOutputLatency * 960 / 1'000'000'000);
 
 // A clock the test moves while the MIDI thread reads it.
 class SharedManualClock : public CPlaybackClock {
@@ -97,19 +104,23 @@ protected:
         m_player->StartTimer();
         ASSERT_TRUE(m_notices.WaitFor(PLAYER_NOTIFY_PLAYING));
     }
-    // Moves the hand clock to the tick (at the song's 120 crotchets a minute: 960 ticks a
-    // second) and waits for the period that reaches it. Steps must be longer than the 100 ms
-    // between position notices.
+    // Moves the hand clock to when the scheduler's clock reaches the tick (at the song's 120
+    // crotchets a minute: 960 ticks a second) and waits for the period that reaches it: its
+    // position notice reports the tick heard then, the latency behind. Steps must be longer than
+    // the 100 ms between position notices.
     void MoveTo(int tick)
     {
         // Half a tick on, so that no rounding of the tempo map lands a tick early.
         m_clock.now.store(m_start + kiv::MidiStamp(tick) * 1'000'000'000 / 960 + 500'000);
+        const Notice heard{PLAYER_NOTIFY_POSITION, tick - kLatencyTicks};
         ASSERT_TRUE(m_notices.WaitUntil([&](const std::vector<Notice>& notices) {
-            return std::find(notices.begin(), notices.end(), Notice{PLAYER_NOTIFY_POSITION, tick}) != notices.end();
+            return std::find(notices.begin(), notices.end(), heard) != notices.end();
         })) << "tick " << tick;
     }
-    // Feeds the messages and waits until the thread has reported the last one (notice 13);
-    // a system-exclusive message is reported by none, so the last message must be a channel one.
+    // Feeds the messages and waits until the thread has filed them all: the input is reported
+    // (notice 13) before it is filed, so a command posted after the reports comes back (notice
+    // 11) only once the filing is done, and the clock may move on. A system-exclusive message is
+    // reported by none, so the last message must be a channel one.
     void Feed(const std::vector<Bytes>& messages)
     {
         for (const Bytes& message : messages) {
@@ -119,6 +130,16 @@ protected:
         }
         ASSERT_TRUE(m_notices.WaitUntil(
             [&](const std::vector<Notice>& notices) { return Count(notices, PLAYER_NOTIFY_MIDI_INPUT) == m_nFed; }));
+        Sync();
+    }
+    // Waits until the MIDI thread has handled everything before this call; the transposition it
+    // sets is the one every track already has.
+    void Sync()
+    {
+        m_player->SetTranspose(0);
+        ++m_nSyncs;
+        ASSERT_TRUE(m_notices.WaitUntil(
+            [&](const std::vector<Notice>& notices) { return Count(notices, PLAYER_NOTIFY_TRANSPOSE) == m_nSyncs; }));
     }
     static std::vector<STaken> Events(const CEventList& take)
     {
@@ -139,9 +160,10 @@ protected:
     std::unique_ptr<CMidiDeviceDX> m_pInputDevice;
     CMidiTrack* m_pRecord = nullptr;
     size_t m_nFed = 0;
+    size_t m_nSyncs = 0;
 };
 
-TEST_F(RecordingThreadsTest, APerformanceDuringPlaybackIsEchoedAndRecordedAtThePlayPosition)
+TEST_F(RecordingThreadsTest, APerformanceDuringPlaybackIsEchoedAndRecordedAtTheHeardTick)
 {
     MakeRecordTrack();
     // What the input port held before recording started belongs to no take.
@@ -193,14 +215,85 @@ TEST_F(RecordingThreadsTest, APerformanceDuringPlaybackIsEchoedAndRecordedAtTheP
     EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice{PLAYER_NOTIFY_RECORD_ENDED, m_pRecord->GetId()}), 1);
     EXPECT_EQ(Count(notices, PLAYER_NOTIFY_MIDI_INPUT), m_nFed);
 
+    // Each message lands at the tick heard when it came, the latency behind the clock; the note
+    // pressed as playback began, before anything sounded, at the start.
     const std::unique_ptr<CEventList> take = m_pRecord->TakeRecordBuffer();
-    EXPECT_EQ(Events(*take), (std::vector<STaken>{{0, MEK_NOTE, 60, 100, 240, false},
-                                                  {120, MEK_NOTE, 64, 80, 240, false},
-                                                  {120, MEK_CONTROL_CHANGE, 7, 90, 0, false},
-                                                  {240, MEK_PITCH_BEND, 2048, 0, 0, false},
-                                                  {480, MEK_PROGRAM_CHANGE, 5, 0, 0, false},
-                                                  {480, MEK_NOTE, 67, 100, 1920, true},
-                                                  {2400, MEK_NOTE, 67, 100, 480, true}}));
+    constexpr int L = kLatencyTicks;
+    EXPECT_EQ(Events(*take), (std::vector<STaken>{{0, MEK_NOTE, 60, 100, 240 - L, false},
+                                                  {120 - L, MEK_NOTE, 64, 80, 240, false},
+                                                  {120 - L, MEK_CONTROL_CHANGE, 7, 90, 0, false},
+                                                  {240 - L, MEK_PITCH_BEND, 2048, 0, 0, false},
+                                                  {480 - L, MEK_PROGRAM_CHANGE, 5, 0, 0, false},
+                                                  {480 - L, MEK_NOTE, 67, 100, 1920, true},
+                                                  {2400 - L, MEK_NOTE, 67, 100, 480, true}}));
+}
+
+// The musician plays along with what they hear. Input arriving at the moment the song's tick T
+// sounds (the moment its own notes were stamped for) is filed at T, within a tick, though the
+// scheduler's clock runs the output latency ahead: across a tempo change in the song and at a
+// tempo scale.
+TEST_F(RecordingThreadsTest, InputIsFiledAtTheTickSoundingWhenItArrives)
+{
+    constexpr int kScale = 80;
+    constexpr int kFaster = 960;  // from here on the song goes twice as fast
+    g_tempoMap.SetTempo(kFaster, 250000);
+    auto heardAt = [&](int tick) {
+        const double songSeconds = tick < kFaster ? tick / 960.0 : 1.0 + (tick - kFaster) / 1920.0;
+        return m_start + CMidiThreadCore::kOutputLatency + std::llround(songSeconds * 1e9 * 100 / kScale);
+    };
+    MakeRecordTrack();
+    Play(m_clock);
+    m_player->SetTempoScale(kScale);
+    Sync();  // the scale holds from the start, before the clock moves
+
+    struct SPlayed {
+        int tick;
+        Bytes message;
+    };
+    const SPlayed performance[] = {
+        {0, {0x90, 0x3C, 0x64}},    {200, {0x80, 0x3C, 0x40}},  {240, {0x90, 0x3E, 0x64}},
+        {700, {0xB0, 0x07, 0x5A}},  {930, {0x80, 0x3E, 0x00}},  {960, {0x90, 0x40, 0x64}},
+        {1111, {0xE0, 0x00, 0x50}}, {1440, {0x80, 0x40, 0x00}}, {1440, {0x90, 0x43, 0x64}},
+        {2000, {0x80, 0x43, 0x00}},
+    };
+    for (const SPlayed& played : performance) {
+        m_clock.now.store(heardAt(played.tick));
+        Feed({played.message});
+    }
+    // The song's own notes up to there are out: they were stamped for the moments the input took
+    // as theirs.
+    ASSERT_TRUE(m_notices.WaitUntil([&](const std::vector<Notice>& notices) {
+        return std::any_of(notices.begin(), notices.end(), [](const Notice& n) {
+            return n.first == PLAYER_NOTIFY_POSITION && n.second >= 1999;
+        });
+    }));
+    int songTick = 0;
+    for (const kiv::CapturedMidiMessage& message : kiv::MemoryMidiPorts::TakeCaptured()) {
+        if (message.bytes[0] != 0x90 || message.bytes[1] != kSongKey || message.bytes[2] == 0 || songTick > 2000)
+            continue;
+        EXPECT_LE(std::llabs(message.stamp - heardAt(songTick)), 1'000'000) << "song note at " << songTick;
+        songTick += 240;
+    }
+    EXPECT_GT(songTick, 1920);
+
+    EXPECT_FALSE(m_player->Stop());
+    ASSERT_TRUE(m_notices.WaitFor(PLAYER_NOTIFY_RECORD_ENDED));
+    const std::vector<STaken> expected{{0, MEK_NOTE, 60, 100, 200, false},
+                                       {240, MEK_NOTE, 62, 100, 690, false},
+                                       {700, MEK_CONTROL_CHANGE, 7, 90, 0, false},
+                                       {960, MEK_NOTE, 64, 100, 480, false},
+                                       {1111, MEK_PITCH_BEND, 2048, 0, 0, false},
+                                       {1440, MEK_NOTE, 67, 100, 560, false}};
+    const std::vector<STaken> taken = Events(*m_pRecord->TakeRecordBuffer());
+    ASSERT_EQ(taken.size(), expected.size()) << ::testing::PrintToString(taken);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE(::testing::PrintToString(expected[i]));
+        EXPECT_EQ(taken[i].kind, expected[i].kind);
+        EXPECT_EQ(taken[i].a, expected[i].a);
+        EXPECT_EQ(taken[i].b, expected[i].b);
+        EXPECT_LE(std::abs(taken[i].tick - expected[i].tick), 1);
+        EXPECT_LE(std::abs(taken[i].tick + taken[i].length - expected[i].tick - expected[i].length), 1);
+    }
 }
 
 TEST_F(RecordingThreadsTest, WithoutARecordTrackInputIsNeitherEchoedNorKept)

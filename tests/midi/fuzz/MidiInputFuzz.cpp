@@ -34,10 +34,10 @@ namespace {
 class FuzzHost : public CMidiInputHost {
 public:
     CSong song;
-    int clockTick = 0;
+    int inputTick = 0;
 
     CSong* GetInputSong() override { return &song; }
-    int GetClockTick() override { return clockTick; }
+    int GetInputTick() override { return inputTick; }
     int GetEndLimit() override { return 999 * 1920 - 1; }
     void NotifyInput(WPARAM, LPARAM) override {}
 };
@@ -66,7 +66,7 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzHost& host = Host();
-    host.clockTick = 0;
+    host.inputTick = 0;
     CMidiTrack* track = host.song.GetRecordTrack();
     CMidiInputPath path(host);
     // Each piece: one byte of its length (low 6 bits) and clock step (high 2 bits), then the
@@ -77,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = std::min<std::size_t>(head & 0x3F, size - at);
         path.Parse(data + at, length);
         at += length;
-        host.clockTick += (head >> 6) * 700;
+        host.inputTick += (head >> 6) * 700;
     }
     const std::unique_ptr<CEventList> take = track->TakeRecordBuffer();
     for (const auto& [tick, event] : *take) {
         const auto* midi = static_cast<const CMidiEvent*>(event);
-        Check(tick == midi->GetTick() && tick >= 0 && tick <= host.clockTick);
+        Check(tick == midi->GetTick() && tick >= 0 && tick <= host.inputTick);
         Check(!CMidiInputPath::IsFiltered(*midi, CMidiInputPath::kRecordFilter));
         Check(midi->GetKind() != MEK_NOTE_OFF);
         if (midi->GetKind() == MEK_NOTE)
