@@ -7,6 +7,7 @@
 // was applied.
 #include "CSliderAndSpinCtrl.h"
 #include "CToolTipDlg.h"
+#include "KivResourceIds.h"
 
 #include <array>
 
@@ -23,7 +24,7 @@ public:
         IDC_CHANGE = 1762,
         IDC_SPIN = 1763,
         IDC_SLIDER = 1764,
-        IDC_CHANGE_LABEL = 10004,
+        IDC_CHANGE_LABEL = IDS_VELOCITY_CHANGE_TIP,  // the tip is the string of the label's id
         IDC_APPLY = 102,
     };
     static constexpr int kDrumTrackId = 9;

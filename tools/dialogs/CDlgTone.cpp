@@ -7,6 +7,7 @@
 #include "CPaintDC.h"
 #include "CPortEntry.h"
 #include "CStringTable.h"
+#include "KivResourceIds.h"
 #include "ShellUtils.h"
 #include "ToneDefinitions.h"
 
@@ -99,9 +100,12 @@ int SelectedNumber(const CDialog& d, UINT id) { return GetComboSelInt(Combo(d, i
 void SelectByData(CComboBox* combo, int value)
 {
     int index = 0;
-    for (int i = 0; i < combo->GetCount(); ++i)
-        if (int(combo->GetItemData(i)) == value)
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        if (int(combo->GetItemData(i)) == value) {
             index = i;
+            break;
+        }
+    }
     combo->SetCurSel(combo->GetCount() ? index : -1);
 }
 
@@ -122,8 +126,8 @@ BOOL CDlgTone::OnInitDialog()
     CDialog::OnInitDialog();
     m_lsbLabel.SubclassDlgItem(IDC_LSB_LABEL, this);
     m_msbLabel.SubclassDlgItem(IDC_MSB_LABEL, this);
-    m_lsbLabel.SetToolTipText(kiv::LoadResString(IDC_LSB_LABEL));
-    m_msbLabel.SetToolTipText(kiv::LoadResString(IDC_MSB_LABEL));
+    m_lsbLabel.SetToolTipText(kiv::LoadResString(IDS_BANK_LSB_TIP));
+    m_msbLabel.SetToolTipText(kiv::LoadResString(IDS_BANK_MSB_TIP));
 
     const CString name = GetPortToneName(m_nPort);
     m_pInstrument = LoadToneDefinition(name, this);
