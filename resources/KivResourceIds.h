@@ -27,6 +27,12 @@ enum : UINT {
     IDS_FILE_ACCESS_WRITE = 61707,
 };
 
+// Cursors (KivCursors.cpp).
+enum : UINT {
+    IDC_ERASER = 328,  // the eraser tool's
+    IDC_PENCIL = 329,  // the pencil tool's
+};
+
 // Menus.
 enum : UINT {
     IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog
@@ -56,6 +62,11 @@ enum : UINT {
     ID_TRACK_OUT_1 = 32904,  // to ID_TRACK_OUT_1 + 15: channel 1 to 16
     ID_MIDI_PORT_SETTINGS = 32772,
     ID_MIDI_WORD_DIALOG = 32982,
+    // The editors' zoom; the scroll forms' buttons send them, their tool tips are these strings.
+    ID_ZOOM_HORZ_IN = 33083,
+    ID_ZOOM_HORZ_OUT = 33084,
+    ID_ZOOM_VERT_IN = 33085,
+    ID_ZOOM_VERT_OUT = 33086,
     ID_SAMPLE_DATA = 33110,
     ID_GAME_LOOP_SETTING = 33213,
     ID_FILE_NEW = 57600,

@@ -16,6 +16,10 @@ constexpr SStringEntry kStrings[] = {
     {10012, "LSB 包\n指定音色用的 LSB 包"},
     {10013, "MSB 包\n指定音色用的 MSB 包"},
     {33065, "音轨"},
+    {33083, "横向放大"},
+    {33084, "横向缩小"},
+    {33085, "纵向放大"},
+    {33086, "纵向缩小"},
     {57345, "就绪"},
     {57346, "无标题"},
     {61441, "另存为"},
@@ -39,6 +43,7 @@ namespace kiv {
 void RegisterKivResources()
 {
     RegisterStrings(kStrings);
+    RegisterKivCursors();
     RegisterDialogResources();
 }
 

@@ -4,6 +4,8 @@ namespace kiv {
 
 // Registers the string table (and, as they come, menus, accelerators and toolbars).
 void RegisterKivResources();
+// The program's own cursors (part of RegisterKivResources).
+void RegisterKivCursors();
 // The menus and icons of the dialogs (KivDialogResources.cpp).
 void RegisterDialogResources();
 

@@ -86,6 +86,8 @@ private:
 
 BOOL CButton::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
+    if ((style & BS_TYPEMASK) == BS_OWNERDRAW)
+        return CreateOwnerDrawn(text, style, rect, parent, id);
     QWidget* parentWidget = parent ? parent->GetWidget() : nullptr;
     QString label = QString::fromUtf8(text ? text : "");
     QAbstractButton* button = nullptr;
@@ -136,12 +138,18 @@ void CButton::SetWindowText(const char* text)
         group->setTitle(caption);
     else if (auto* button = qobject_cast<QAbstractButton*>(GetWidget()))
         button->setText(caption);
+    else if (IsOwnerDrawn()) {
+        CWnd::SetWindowText(text);
+        Invalidate(FALSE);
+    }
 }
 
 CString CButton::GetWindowText() const
 {
     if (auto* group = qobject_cast<QGroupBox*>(GetWidget()))
         return CString(group->title().toStdString());
+    if (IsOwnerDrawn())
+        return CWnd::GetWindowText();
     auto* button = qobject_cast<QAbstractButton*>(GetWidget());
     return button ? CString(button->text().toStdString()) : CString();
 }

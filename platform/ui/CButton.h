@@ -7,9 +7,18 @@
 #include "CWnd.h"
 #include "IconHandle.h"
 
+// An owner-drawn button (BS_OWNERDRAW) is a custom window: it asks its parent to draw it with
+// WM_DRAWITEM, which by default comes back to its DrawItem. Its default processing is a push
+// button's: a press captures the mouse and shows it pushed, a release over it sends BN_CLICKED.
+enum : DWORD { BS_OWNERDRAW = 0xB };
+
 class CButton : public CWnd {
 public:
     BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    bool IsOwnerDrawn() const { return (GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW; }
+    virtual void DrawItem(DRAWITEMSTRUCT* item) {}
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The caption the button (or group box) shows; '&' marks the key that presses it.
     void SetWindowText(const char* text) override;
     CString GetWindowText() const override;
@@ -19,6 +28,12 @@ public:
     HICON SetIcon(HICON icon);
     HICON GetIcon() const { return m_hIcon; }
 
+protected:
+    void OnPaint() override;
+
 private:
+    BOOL CreateOwnerDrawn(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
     HICON m_hIcon = nullptr;
+    bool m_bPushed = false;  // an owner-drawn button's own pressed look
 };

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
 #include <QSvgRenderer>
@@ -418,6 +419,7 @@ struct CDC::State {
     int bkMode, rop2;
     UINT align;
     CPoint vp;
+    CPoint wo;
     std::optional<QRegion> clip;
 };
 
@@ -490,7 +492,7 @@ void CDC::ApplyClipAndOrigin(QPainter& p) const
         p.setClipRegion(*m_clip);
     else
         p.setClipping(false);
-    p.setTransform(QTransform::fromTranslate(m_viewportOrg.x, m_viewportOrg.y));
+    p.setTransform(QTransform::fromTranslate(Shift().x, Shift().y));
     // A monochrome bitmap holds black and white only: text drawn into it is not smoothed.
     p.setRenderHint(QPainter::TextAntialiasing, !(m_pBitmap && m_pBitmap->IsMonochrome()));
 }
@@ -624,13 +626,31 @@ int CDC::SetBkMode(int mode) { return std::exchange(m_nBkMode, mode); }
 int CDC::SetROP2(int rop) { return std::exchange(m_nRop2, rop); }
 UINT CDC::SetTextAlign(UINT align) { return std::exchange(m_nTextAlign, align); }
 
+void CDC::ApplyOrigin()
+{
+    if (m_session && m_session->owner == this)
+        m_session->painter.setTransform(QTransform::fromTranslate(Shift().x, Shift().y));
+}
+
 CPoint CDC::SetViewportOrg(int x, int y)
 {
     CPoint old = m_viewportOrg;
     m_viewportOrg = CPoint(x, y);
-    if (m_session && m_session->owner == this)
-        m_session->painter.setTransform(QTransform::fromTranslate(x, y));
+    ApplyOrigin();
     return old;
+}
+
+CPoint CDC::SetWindowOrg(int x, int y)
+{
+    CPoint old = m_windowOrg;
+    m_windowOrg = CPoint(x, y);
+    ApplyOrigin();
+    return old;
+}
+
+CPoint CDC::OffsetWindowOrg(int dx, int dy)
+{
+    return SetWindowOrg(m_windowOrg.x + dx, m_windowOrg.y + dy);
 }
 
 CPoint CDC::OffsetViewportOrg(int dx, int dy)
@@ -641,33 +661,33 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy)
 void CDC::LPtoDP(POINT* p, int count) const
 {
     for (int i = 0; i < count; ++i) {
-        p[i].x += m_viewportOrg.x;
-        p[i].y += m_viewportOrg.y;
+        p[i].x += Shift().x;
+        p[i].y += Shift().y;
     }
 }
 
 void CDC::DPtoLP(POINT* p, int count) const
 {
     for (int i = 0; i < count; ++i) {
-        p[i].x -= m_viewportOrg.x;
-        p[i].y -= m_viewportOrg.y;
+        p[i].x -= Shift().x;
+        p[i].y -= Shift().y;
     }
 }
 
 void CDC::LPtoDP(RECT* r) const
 {
-    r->left += m_viewportOrg.x;
-    r->right += m_viewportOrg.x;
-    r->top += m_viewportOrg.y;
-    r->bottom += m_viewportOrg.y;
+    r->left += Shift().x;
+    r->right += Shift().x;
+    r->top += Shift().y;
+    r->bottom += Shift().y;
 }
 
 void CDC::DPtoLP(RECT* r) const
 {
-    r->left -= m_viewportOrg.x;
-    r->right -= m_viewportOrg.x;
-    r->top -= m_viewportOrg.y;
-    r->bottom -= m_viewportOrg.y;
+    r->left -= Shift().x;
+    r->right -= Shift().x;
+    r->top -= Shift().y;
+    r->bottom -= Shift().y;
 }
 
 void CDC::ApplyPen(QPainter& p)
@@ -693,7 +713,87 @@ void CDC::ApplyPen(QPainter& p)
 void CDC::ApplyBrush(QPainter& p) { p.setBrush(ToQBrush(*m_pBrush)); }
 void CDC::ApplyRop2(QPainter& p) { p.setCompositionMode(Rop2Mode(m_nRop2)); }
 
-CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_currentPos, CPoint(x, y)); }
+CPoint CDC::MoveTo(int x, int y)
+{
+    m_nStylePhase = 0;
+    return std::exchange(m_currentPos, CPoint(x, y));
+}
+
+namespace {
+
+// A strip of alternating logical pixels (the first set, the second clear ...) in the colour, at a
+// whole pixel ratio: a line of the alternate pen is one unscaled blit of part of it, and lands on
+// whole logical pixels at any screen scale.
+const QImage& AlternateStrip(QRgb colour, bool vertical, int ratio)
+{
+    static constexpr int kLength = 4096;  // logical pixels
+    struct Strip {
+        QRgb colour;
+        bool vertical;
+        int ratio;
+        QImage image;
+    };
+    static std::vector<Strip> strips;  // user-interface thread only
+    for (const Strip& s : strips)
+        if (s.colour == colour && s.vertical == vertical && s.ratio == ratio)
+            return s.image;
+    if (strips.size() >= 16)
+        strips.erase(strips.begin());
+    const int along = (kLength + 1) * ratio;
+    QImage image(vertical ? ratio : along, vertical ? along : ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (int i = 0; i < along; ++i)
+        if ((i / ratio) % 2 == 0)
+            for (int j = 0; j < ratio; ++j)
+                image.setPixel(vertical ? j : i, vertical ? i : j, colour);
+    image.setDevicePixelRatio(ratio);
+    strips.push_back({colour, vertical, ratio, std::move(image)});
+    return strips.back().image;
+}
+
+}  // namespace
+
+void CDC::AlternateLine(QPainter& p, CPoint from, CPoint to)
+{
+    const QColor colour = ToQColor(m_pPen->GetColor());
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    const int count = std::max(std::abs(dx), std::abs(dy));  // pixels drawn, the end one left out
+    if (count == 0)
+        return;
+    const double exactRatio = m_pDevice ? m_pDevice->devicePixelRatioF() : 1.0;
+    const int ratio = std::max(1, int(std::lround(exactRatio)));
+    if ((dx == 0 || dy == 0) && m_nRop2 != R2_NOT && std::abs(exactRatio - ratio) < 0.01) {
+        const bool vertical = dx == 0;
+        const QImage& strip = AlternateStrip(colour.rgb(), vertical, ratio);
+        const int step = vertical ? (dy > 0 ? 1 : -1) : (dx > 0 ? 1 : -1);
+        const int length = (vertical ? strip.height() : strip.width()) / ratio - 1;
+        int done = 0;
+        while (done < count) {
+            // The strip's pixel 0 is set: start it at the pattern's phase.
+            const int phase = (m_nStylePhase + done) & 1;
+            const int n = std::min(count - done, length);
+            const int first = (vertical ? from.y : from.x) + step * done;
+            const int low = step > 0 ? first : first - n + 1;
+            // Walking backwards, the pattern at the low end is that of the last pixel.
+            const int lowPhase = step > 0 ? phase : (phase + n - 1) & 1;
+            if (vertical)
+                p.drawImage(QPointF(from.x, low), strip, QRectF(0, lowPhase * ratio, ratio, n * ratio));
+            else
+                p.drawImage(QPointF(low, from.y), strip, QRectF(lowPhase * ratio, 0, n * ratio, ratio));
+            done += n;
+        }
+    } else {
+        // Any other slope, pixel by pixel along the line.
+        for (int i = 0; i < count; ++i) {
+            if (((m_nStylePhase + i) & 1) != 0)
+                continue;
+            const int px = from.x + int(std::lround(double(dx) * i / count));
+            const int py = from.y + int(std::lround(double(dy) * i / count));
+            p.fillRect(QRect(px, py, 1, 1), m_nRop2 == R2_NOT ? QColor(Qt::black) : colour);
+        }
+    }
+    m_nStylePhase = (m_nStylePhase + count) & 1;
+}
 
 bool CDC::LineTo(int x, int y)
 {
@@ -701,7 +801,9 @@ bool CDC::LineTo(int x, int y)
     if (!p)
         return false;
     ApplyRop2(*p);
-    if (m_pPen->GetWidth() <= 1 && m_pPen->GetStyle() == PS_SOLID && (x == m_currentPos.x || y == m_currentPos.y)) {
+    if (m_pPen->GetWidth() <= 1 && m_pPen->GetStyle() == PS_ALTERNATE) {
+        AlternateLine(*p, m_currentPos, CPoint(x, y));
+    } else if (m_pPen->GetWidth() <= 1 && m_pPen->GetStyle() == PS_SOLID && (x == m_currentPos.x || y == m_currentPos.y)) {
         // Straight one-pixel lines as filled strips, exact at both ends.
         CRect r(std::min(m_currentPos.x, x), std::min(m_currentPos.y, y), std::max(m_currentPos.x, x),
                 std::max(m_currentPos.y, y));
@@ -728,10 +830,29 @@ bool CDC::Polyline(const POINT* points, int count)
     if (count < 1)
         return false;
     CPoint saved = m_currentPos;
+    int savedPhase = m_nStylePhase;
     MoveTo(points[0]);
     for (int i = 1; i < count; ++i)
         LineTo(points[i]);
     m_currentPos = saved;
+    m_nStylePhase = savedPhase;
+    return true;
+}
+
+bool CDC::PolyBezier(const POINT* points, int count)
+{
+    QPainter* p = Painter();
+    if (!p || count < 4 || (count - 1) % 3 != 0)
+        return false;
+    QPainterPath path(QPointF(points[0].x, points[0].y));
+    for (int i = 1; i + 2 < count; i += 3)
+        path.cubicTo(QPointF(points[i].x, points[i].y), QPointF(points[i + 1].x, points[i + 1].y),
+                     QPointF(points[i + 2].x, points[i + 2].y));
+    ApplyPen(*p);
+    ApplyRop2(*p);
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(path);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
 }
 
@@ -888,6 +1009,63 @@ void CDC::DrawFocusRect(const RECT* r)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+namespace {
+
+// The colours of one border of an edge: top-left, bottom-right.
+std::pair<COLORREF, COLORREF> BorderColours(UINT border, bool soft)
+{
+    switch (border) {
+    case BDR_RAISEDOUTER: return {GetSysColor(soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW)};
+    case BDR_RAISEDINNER: return {GetSysColor(soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW)};
+    case BDR_SUNKENOUTER: return {GetSysColor(soft ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)};
+    default: return {GetSysColor(soft ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT)};
+    }
+}
+
+}  // namespace
+
+bool CDC::DrawEdge(RECT* r, UINT edge, UINT flags)
+{
+    if (!r)
+        return false;
+    CRect rc(*r);
+    const bool soft = flags & BF_SOFT;
+    for (UINT border : {edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER), edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)}) {
+        if (!border || rc.IsRectEmpty())
+            continue;
+        auto [topLeft, bottomRight] = BorderColours(border, soft);
+        if (flags & BF_FLAT)
+            topLeft = bottomRight = GetSysColor(COLOR_BTNSHADOW);
+        if (flags & BF_TOP)
+            FillSolidRect(rc.left, rc.top, rc.Width(), 1, topLeft);
+        if (flags & BF_LEFT)
+            FillSolidRect(rc.left, rc.top, 1, rc.Height(), topLeft);
+        if (flags & BF_BOTTOM)
+            FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, bottomRight);
+        if (flags & BF_RIGHT)
+            FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), bottomRight);
+        rc.left += (flags & BF_LEFT) ? 1 : 0;
+        rc.top += (flags & BF_TOP) ? 1 : 0;
+        rc.right -= (flags & BF_RIGHT) ? 1 : 0;
+        rc.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    }
+    if ((flags & BF_MIDDLE) && !rc.IsRectEmpty())
+        FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
+    if (flags & BF_ADJUST)
+        *r = rc;
+    return true;
+}
+
+bool CDC::DrawFrameControl(RECT* r, UINT type, UINT state)
+{
+    if (!r || type != DFC_BUTTON || !(state & DFCS_BUTTONPUSH))
+        return false;
+    CRect rc(*r);
+    UINT flags = BF_RECT | BF_SOFT | ((state & DFCS_TRANSPARENT) ? 0u : UINT(BF_MIDDLE));
+    DrawEdge(&rc, (state & (DFCS_PUSHED | DFCS_CHECKED)) ? UINT(EDGE_SUNKEN) : UINT(EDGE_RAISED), flags);
+    return true;
+}
+
 void CDC::DrawDragRect(const RECT* r, SIZE size, const RECT* last, SIZE lastSize, CBrush* brush, CBrush* lastBrush)
 {
     QPainter* p = Painter();
@@ -937,7 +1115,7 @@ COLORREF CDC::GetPixel(int x, int y) const
     if (!image)
         return COLORREF(-1);
     qreal dpr = image->devicePixelRatio();
-    int px = int((x + m_viewportOrg.x) * dpr), py = int((y + m_viewportOrg.y) * dpr);
+    int px = int((x + Shift().x) * dpr), py = int((y + Shift().y) * dpr);
     if (!image->valid(px, py))
         return COLORREF(-1);
     return FromQRgb(image->pixel(px, py));
@@ -1073,7 +1251,7 @@ bool CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
     if (!source)
         return false;
     const qreal ratio = source->devicePixelRatio();
-    const QRect from(QPoint(sx + src->m_viewportOrg.x, sy + src->m_viewportOrg.y) * ratio, QSize(sw, sh) * ratio);
+    const QRect from(QPoint(sx + src->Shift().x, sy + src->Shift().y) * ratio, QSize(sw, sh) * ratio);
     const QRect to(x, y, w, h);
     bool srcMono = src->m_pBitmap && src->m_pBitmap->IsMonochrome();
     bool dstMono = m_pBitmap && m_pBitmap->IsMonochrome();
@@ -1154,7 +1332,7 @@ QRect Surface(const QPaintDevice* device)
 
 int CDC::IntersectClipRect(int l, int t, int r, int b)
 {
-    QRect device = ToQRect(CRect(l + m_viewportOrg.x, t + m_viewportOrg.y, r + m_viewportOrg.x, b + m_viewportOrg.y));
+    QRect device = ToQRect(CRect(l + Shift().x, t + Shift().y, r + Shift().x, b + Shift().y));
     if (m_clip)
         *m_clip &= QRegion(device);
     else
@@ -1165,7 +1343,7 @@ int CDC::IntersectClipRect(int l, int t, int r, int b)
 
 int CDC::ExcludeClipRect(int l, int t, int r, int b)
 {
-    QRect device = ToQRect(CRect(l + m_viewportOrg.x, t + m_viewportOrg.y, r + m_viewportOrg.x, b + m_viewportOrg.y));
+    QRect device = ToQRect(CRect(l + Shift().x, t + Shift().y, r + Shift().x, b + Shift().y));
     if (!m_clip)
         m_clip = std::make_unique<QRegion>(Surface(m_pDevice));
     *m_clip -= QRegion(device);
@@ -1187,8 +1365,8 @@ int CDC::GetClipBox(RECT* r) const
 {
     QRect surface = Surface(m_pDevice);
     QRect box = m_clip ? (m_clip->boundingRect() & surface) : surface;
-    *r = CRect(box.left() - m_viewportOrg.x, box.top() - m_viewportOrg.y,
-               box.left() + box.width() - m_viewportOrg.x, box.top() + box.height() - m_viewportOrg.y);
+    *r = CRect(box.left() - Shift().x, box.top() - Shift().y,
+               box.left() + box.width() - Shift().x, box.top() + box.height() - Shift().y);
     if (box.isEmpty())
         return NULLREGION;
     return ClipType();
@@ -1204,7 +1382,7 @@ bool CDC::RectVisible(const RECT* r) const
 
 int CDC::SaveDC()
 {
-    State s{m_pPen, m_pBrush, m_pFont, m_textColour, m_bkColour, m_nBkMode, m_nRop2, m_nTextAlign, m_viewportOrg, {}};
+    State s{m_pPen, m_pBrush, m_pFont, m_textColour, m_bkColour, m_nBkMode, m_nRop2, m_nTextAlign, m_viewportOrg, m_windowOrg, {}};
     if (m_clip)
         s.clip = *m_clip;
     m_saved.push_back(std::move(s));
@@ -1228,6 +1406,8 @@ bool CDC::RestoreDC(int saved)
     m_nRop2 = s.rop2;
     m_nTextAlign = s.align;
     m_viewportOrg = s.vp;
+    m_windowOrg = s.wo;
+    ApplyOrigin();
     if (s.clip)
         m_clip = std::make_unique<QRegion>(*s.clip);
     else

@@ -76,6 +76,12 @@ public:
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
     CPoint OffsetViewportOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return m_viewportOrg; }
+    // The logical point that lands on the viewport origin: device = logical - window origin +
+    // viewport origin.
+    CPoint SetWindowOrg(int x, int y);
+    CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
+    CPoint OffsetWindowOrg(int dx, int dy);
+    CPoint GetWindowOrg() const { return m_windowOrg; }
     void LPtoDP(POINT* p, int count = 1) const;
     void DPtoLP(POINT* p, int count = 1) const;
     void LPtoDP(RECT* r) const;
@@ -83,12 +89,16 @@ public:
 
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
-    // Draws from the current position up to, not including, the end point.
+    // Draws from the current position up to, not including, the end point. An alternate pen
+    // (PS_ALTERNATE, one pixel) sets every other pixel, starting with the first after a MoveTo
+    // and continuing from line to line after that (so along a polyline).
     bool LineTo(int x, int y);
     bool LineTo(POINT p) { return LineTo(p.x, p.y); }
     CPoint GetCurrentPosition() const { return m_currentPos; }
     bool Polyline(const POINT* points, int count);
     bool Polygon(const POINT* points, int count);
+    // Cubic Bézier curves: the start point, then three points (two controls and an end) per curve.
+    bool PolyBezier(const POINT* points, int count);
     bool Rectangle(int l, int t, int r, int b);
     bool Rectangle(const RECT* r) { return Rectangle(r->left, r->top, r->right, r->bottom); }
     bool Ellipse(int l, int t, int r, int b);
@@ -100,6 +110,12 @@ public:
     bool InvertRgn(CRgn* region);
     void Draw3dRect(const RECT* r, COLORREF topLeft, COLORREF bottomRight);
     void DrawFocusRect(const RECT* r);
+    // Three-dimensional edges in the system colours (EDGE_*, BDR_* with BF_* sides); BF_ADJUST
+    // leaves the rectangle inside what was drawn.
+    bool DrawEdge(RECT* r, UINT edge, UINT flags);
+    // The frame of a push button (DFC_BUTTON with DFCS_BUTTONPUSH), raised or pushed; FALSE for
+    // other kinds.
+    bool DrawFrameControl(RECT* r, UINT type, UINT state);
     // The tracker of a dragged rectangle: erases the last frame and draws the new one, each a band
     // of the given thickness in the (halftone) brush, XORed onto the image.
     void DrawDragRect(const RECT* r, SIZE size, const RECT* last, SIZE lastSize, CBrush* brush = nullptr,
@@ -161,11 +177,31 @@ private:
     int m_nBkMode = OPAQUE;
     int m_nRop2 = R2_COPYPEN;
     UINT m_nTextAlign = TA_LEFT | TA_TOP;
+    // Device pixels from a logical point: viewport origin less window origin.
+    CPoint Shift() const { return CPoint(m_viewportOrg.x - m_windowOrg.x, m_viewportOrg.y - m_windowOrg.y); }
+    void ApplyOrigin();
+    void AlternateLine(QPainter& p, CPoint from, CPoint to);
+
     CPoint m_viewportOrg;
+    CPoint m_windowOrg;
     CPoint m_currentPos;
+    int m_nStylePhase = 0;  // pixels of the alternate pen's pattern drawn since the last MoveTo
     std::unique_ptr<QRegion> m_clip;  // device pixels; null when nothing clips
     std::vector<State> m_saved;
 };
+
+// DrawEdge's edges and sides, DrawFrameControl's kinds and states.
+enum : UINT {
+    BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER = 0x4, BDR_SUNKENINNER = 0x8,
+    EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
+    EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER, EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER,
+};
+enum : UINT {
+    BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8, BF_RECT = 0xF, BF_MIDDLE = 0x800,
+    BF_SOFT = 0x1000, BF_ADJUST = 0x2000, BF_FLAT = 0x4000,
+};
+enum : UINT { DFC_BUTTON = 4 };
+enum : UINT { DFCS_BUTTONPUSH = 0x10, DFCS_INACTIVE = 0x100, DFCS_PUSHED = 0x200, DFCS_CHECKED = 0x400, DFCS_TRANSPARENT = 0x800 };
 
 // The stock objects every context starts with and SelectStockObject hands out.
 CGdiObject* GetStockGdiObjectPtr(int index);

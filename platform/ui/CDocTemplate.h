@@ -13,8 +13,13 @@ class CFrameWnd;
 class CView;
 class CDocTemplate;
 
+class CRuntimeClass;
+
+// What a new view needs: how to make it (a factory, or else a class made by name) and the
+// document it shows.
 struct CCreateContext {
     std::function<CView*()> m_newView;
+    const CRuntimeClass* m_pNewViewClass = nullptr;
     CDocument* m_pCurrentDoc = nullptr;
     CDocTemplate* m_pNewDocTemplate = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "CControlBar.h"
 #include "CDocTemplate.h"
 #include "CDocument.h"
+#include "CRuntimeClass.h"
 #include "CStatusBar.h"
 #include "CStringTable.h"
 #include "CView.h"
@@ -99,7 +100,7 @@ BOOL CFrameWnd::OnCreateClient(CCreateContext* context)
 
 CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
 {
-    CView* view = context->m_newView();
+    CView* view = context->m_newView ? context->m_newView() : CreateViewOfClass(context->m_pNewViewClass);
     if (!view)
         return nullptr;
     if (context->m_pCurrentDoc)
@@ -147,8 +148,8 @@ CDocument* CFrameWnd::GetActiveDocument()
 
 void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
 {
-    if (m_pViewActive)
-        m_pViewActive->OnInitialUpdate();
+    // Every view of the frame, nested ones included (the panes of an editor window's containers).
+    SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
     OnUpdateFrameTitle(TRUE);
     if (makeVisible)
         ActivateFrame();

@@ -18,6 +18,8 @@ public:
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) { Invalidate(TRUE); }
     virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated) {}
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // WM_INITIALUPDATE (sent to a frame's views and their nested views) runs OnInitialUpdate.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void OnPaint() override;

@@ -4,6 +4,7 @@
 #include "CModalRunner.h"
 #include "CPaintDC.h"
 #include "CFrameWnd.h"
+#include "ScrollState.h"
 #include "WndBridge.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ std::atomic<std::uintptr_t> g_nextHandle{1};
 std::atomic<QObject*> g_dispatcher{nullptr};
 int g_depth = 0;
 CWnd* g_cursorWnd = nullptr;
+HWND g_captureHwnd = nullptr;  // the window holding the mouse capture
 
 // A key event handed to its widget's own processing: Qt's propagation of that event to the
 // widget's parents (after the widget ignored it) stops here. User-interface thread only.
@@ -291,20 +293,6 @@ UINT VirtualKey(const QKeyEvent* e)
     return NamedKey(k);
 }
 
-Qt::CursorShape ToQtCursor(StdCursor c)
-{
-    switch (c) {
-    case StdCursor::SizeWE: return Qt::SizeHorCursor;
-    case StdCursor::SizeNS: return Qt::SizeVerCursor;
-    case StdCursor::Cross: return Qt::CrossCursor;
-    case StdCursor::Hand: return Qt::PointingHandCursor;
-    case StdCursor::Wait: return Qt::WaitCursor;
-    case StdCursor::IBeam: return Qt::IBeamCursor;
-    case StdCursor::No: return Qt::ForbiddenCursor;
-    case StdCursor::SizeAll: return Qt::SizeAllCursor;
-    default: return Qt::ArrowCursor;
-    }
-}
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -357,6 +345,8 @@ public:
 
     bool eventFilter(QObject* obj, QEvent* e) override
     {
+        if (e->type() == QEvent::ApplicationDeactivate && CWnd::GetCapture())
+            CWnd::ReleaseCapture();  // the mouse is elsewhere now
         if (!obj->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(obj);
@@ -382,6 +372,16 @@ public:
         msg.hwnd = wnd->m_hWnd;
         QPoint global = QCursor::pos();
         msg.pt = POINT{global.x(), global.y()};
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            if (CWnd* holder = CWnd::GetCapture(); holder && holder != wnd && holder->GetWidget())
+                return ToCaptureHolder(holder, static_cast<QMouseEvent*>(e));
+            break;
+        default: break;
+        }
         switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -460,6 +460,18 @@ public:
     }
 
 private:
+    // A mouse event over another window while one holds the capture goes to the holder, at the
+    // same place on the screen.
+    static bool ToCaptureHolder(CWnd* holder, QMouseEvent* me)
+    {
+        QWidget* target = holder->GetWidget();
+        QPointF global = me->globalPosition();
+        QMouseEvent moved(me->type(), target->mapFromGlobal(global), global, me->button(), me->buttons(), me->modifiers());
+        QCoreApplication::sendEvent(target, &moved);
+        me->accept();
+        return true;
+    }
+
     static bool MouseButton(CWnd* wnd, QWidget* widget, QMouseEvent* me, MSG& msg)
     {
         const QEvent::Type type = me->type();
@@ -497,12 +509,14 @@ private:
         QPoint g = me->globalPosition().toPoint();
         msg.pt = POINT{g.x(), g.y()};
         HWND hwnd = wnd->m_hWnd;
-        MSG cursor{hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), msg.pt};
-        g_cursorWnd = wnd;
-        WndBridge::Deliver(wnd, cursor, false);
-        g_cursorWnd = nullptr;
-        if (CWnd::FromHandle(hwnd) != wnd)
-            return true;
+        if (!g_captureHwnd) {  // the holder of the capture keeps the cursor it set
+            MSG cursor{hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE), msg.pt};
+            g_cursorWnd = wnd;
+            WndBridge::Deliver(wnd, cursor, false);
+            g_cursorWnd = nullptr;
+            if (CWnd::FromHandle(hwnd) != wnd)
+                return true;
+        }
         WndBridge::MouseMovedInside(wnd, p.x(), p.y());
         msg.message = WM_MOUSEMOVE;
         msg.wParam = KeyFlags(me->modifiers(), me->buttons());
@@ -695,21 +709,8 @@ BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-void SetCursorShape(StdCursor cursor)
-{
-    CWnd* wnd = g_cursorWnd ? g_cursorWnd : CWnd::GetCapture();
-    if (wnd && wnd->GetWidget())
-        wnd->GetWidget()->setCursor(ToQtCursor(cursor));
-}
+CWnd* WndBridge::CursorWindow() { return g_cursorWnd ? g_cursorWnd : CWnd::GetCapture(); }
 
-BOOL GetCursorPos(POINT* p)
-{
-    if (!p)
-        return FALSE;
-    QPoint g = QCursor::pos();
-    *p = POINT{g.x(), g.y()};
-    return TRUE;
-}
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme)
 {
@@ -894,6 +895,10 @@ void CWnd::DetachWidget()
 {
     if (!m_pWidget)
         return;
+    if (g_captureHwnd == m_hWnd) {  // a window that goes lets the capture go with it, silently
+        g_captureHwnd = nullptr;
+        m_pWidget->releaseMouse();
+    }
     QObject::disconnect(m_pWidget, &QObject::destroyed, nullptr, nullptr);
     WndBridge::Unregister(this);
     m_pWidget = nullptr;
@@ -901,6 +906,7 @@ void CWnd::DetachWidget()
 
 void CWnd::StopTimersAndTracking()
 {
+    WndBridge::KillManualTimers(this);
     for (auto& [id, timer] : m_timers)
         delete timer;
     m_timers.clear();
@@ -926,8 +932,6 @@ void CWnd::RunDestroySequence()
             c->SendMessage(WM_DESTROY);
         }
     StopTimersAndTracking();
-    if (GetCapture() == this)
-        ReleaseCapture();
     if (m_pWidget == widget)
         DetachWidget();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -1032,6 +1036,8 @@ LRESULT CWnd::DispatchStandard(UINT message, WPARAM wParam, LPARAM lParam, bool&
     case WM_CONTEXTMENU: OnContextMenu(FromHandle(HWND(wParam)), p); return 0;
     case WM_SETCURSOR: return OnSetCursor(FromHandle(HWND(wParam)), LOWORD(lParam), HIWORD(lParam));
     case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(HWND(lParam))); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(HWND(lParam))); return 0;
+    case WM_DRAWITEM: OnDrawItem(int(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(HWND(lParam))); return 0;
     case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_NOTIFY: {
@@ -1115,6 +1121,40 @@ BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHand
 }
 
 void CWnd::OnClose() { DestroyWindow(); }
+
+void CWnd::OnDrawItem(int id, DRAWITEMSTRUCT* item)
+{
+    if (CWnd* control = item ? FromHandle(item->hwndItem) : nullptr)
+        control->OnChildNotify(WM_DRAWITEM, WPARAM(id), LPARAM(item), nullptr);
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep)
+{
+    if (!m_pWidget)
+        return;
+    // Handles, so that a window a handler destroys is passed over.
+    // The child windows are the nearest windows below this one's widget (a frame's widgets hold
+    // its views a level or two down).
+    std::vector<HWND> children;
+    std::function<void(const QWidget*)> collect = [&](const QWidget* widget) {
+        for (QObject* child : widget->children()) {
+            if (!child->isWidgetType() || static_cast<QWidget*>(child)->isWindow())
+                continue;
+            if (CWnd* c = FromWidget(static_cast<QWidget*>(child)))
+                children.push_back(c->m_hWnd);
+            else
+                collect(static_cast<QWidget*>(child));
+        }
+    };
+    collect(m_pWidget);
+    for (HWND h : children) {
+        if (CWnd* c = FromHandle(h)) {
+            c->SendMessage(message, wParam, lParam);
+            if (deep && FromHandle(h) == c)
+                c->SendMessageToDescendants(message, wParam, lParam, TRUE);
+        }
+    }
+}
 
 void CWnd::OnPaint()
 {
@@ -1306,17 +1346,27 @@ CWnd* CWnd::GetFocus() { return NearestWnd(QApplication::focusWidget()); }
 CWnd* CWnd::SetCapture()
 {
     CWnd* old = GetCapture();
-    if (m_pWidget)
-        m_pWidget->grabMouse();
+    if (!m_pWidget || old == this)
+        return old;
+    g_captureHwnd = m_hWnd;
+    if (old && old->m_pWidget)
+        old->m_pWidget->releaseMouse();
+    m_pWidget->grabMouse();
+    if (old)
+        old->SendMessage(WM_CAPTURECHANGED, 0, LPARAM(m_hWnd));
     return old;
 }
 
-CWnd* CWnd::GetCapture() { return FromWidget(QWidget::mouseGrabber()); }
+CWnd* CWnd::GetCapture() { return FromHandle(g_captureHwnd); }
 
 BOOL CWnd::ReleaseCapture()
 {
-    if (QWidget* w = QWidget::mouseGrabber())
-        w->releaseMouse();
+    CWnd* old = GetCapture();
+    g_captureHwnd = nullptr;
+    if (old && old->m_pWidget)
+        old->m_pWidget->releaseMouse();
+    if (old)
+        old->SendMessage(WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
@@ -1579,6 +1629,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*)
 {
     if (!m_pWidget)
         return 0;
+    if (WndBridge::SetManualTimer(this, id, elapseMs))
+        return id;
     QTimer*& timer = m_timers[id];
     if (!timer) {
         timer = new QTimer(m_pWidget);
@@ -1596,6 +1648,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*)
 
 BOOL CWnd::KillTimer(UINT_PTR id)
 {
+    if (WndBridge::KillManualTimer(this, id))
+        return TRUE;
     auto it = m_timers.find(id);
     if (it == m_timers.end())
         return FALSE;

@@ -33,6 +33,9 @@
 class CDC;
 class CFont;
 class CFrameWnd;
+class CScrollBar;
+struct DRAWITEMSTRUCT;
+struct ScrollState;
 class QWidget;
 class QImage;
 class QTimer;
@@ -100,9 +103,31 @@ public:
     void BringWindowToTop();
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // The mouse capture is kept by the layer: while a window holds it, every mouse message goes
+    // to it. The window that loses it (to ReleaseCapture, another window's SetCapture, the
+    // application losing the focus) hears WM_CAPTURECHANGED with the new holder.
     CWnd* SetCapture();
     static CWnd* GetCapture();
     static BOOL ReleaseCapture();
+
+    // Scroll bars (SB_HORZ, SB_VERT): a window's bar is the control GetScrollBarCtrl answers
+    // (windows that share a container's bar answer it), else the window's own, which keeps its
+    // state without being shown.
+    virtual CScrollBar* GetScrollBarCtrl(int bar) const { return nullptr; }
+    int GetScrollPos(int bar) const;
+    // Answers the position before.
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, int* min, int* max) const;
+    void SetScrollRange(int bar, int min, int max, BOOL redraw = TRUE);
+    BOOL SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = SIF_ALL) const;
+    int GetScrollLimit(int bar) const;
+    // Enables or disables the control, or the window's own bar.
+    void EnableScrollBarCtrl(int bar, BOOL enable = TRUE);
+    BOOL IsScrollBarEnabled(int bar) const;
+
+    // Sends the message to every child window and, with deep, to their descendants, parents first.
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
 
     virtual void SetWindowText(const char* text);
     virtual CString GetWindowText() const;
@@ -204,6 +229,10 @@ protected:
     virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) { Default(); }
     virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) { Default(); }
+    // This window lost the mouse capture; newHolder holds it now (or none).
+    virtual void OnCaptureChanged(CWnd* newHolder) { Default(); }
+    // An owner-drawn control asks to be drawn; by default it draws itself (OnChildNotify).
+    virtual void OnDrawItem(int id, DRAWITEMSTRUCT* item);
 
     UINT m_nID = 0;
     DWORD m_dwStyle = 0;
@@ -246,6 +275,8 @@ private:
     bool m_bPainting = false;
     bool m_bBeganPaint = false;  // the WM_PAINT handler made a CPaintDC
     std::unique_ptr<MouseTracking> m_tracking;
+    ScrollState& OwnBar(int bar) const;
+    mutable std::unique_ptr<ScrollState[]> m_ownBars;  // SB_HORZ, SB_VERT; made when first used
     std::map<UINT_PTR, QTimer*> m_timers;
     std::unordered_map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messageHandlers;
     struct NotifyEntry {

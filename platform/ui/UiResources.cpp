@@ -9,6 +9,7 @@ struct Tables {
     std::unordered_map<UINT, std::span<const ACCEL>> accels;
     std::unordered_map<UINT, SToolBarResource> toolbars;
     std::unordered_map<UINT, SBitmapResource> bitmaps;
+    std::unordered_map<UINT, SCursorResource> cursors;
     std::unordered_map<UINT, SBitmapResource> icons;
 };
 
@@ -26,6 +27,7 @@ void RegisterMenu(UINT id, std::span<const SMenuItem> items) { Get().menus[id] =
 void RegisterAccelerators(UINT id, std::span<const ACCEL> table) { Get().accels[id] = table; }
 void RegisterToolBar(UINT id, const SToolBarResource& toolbar) { Get().toolbars[id] = toolbar; }
 void RegisterBitmap(UINT id, const SBitmapResource& bitmap) { Get().bitmaps[id] = bitmap; }
+void RegisterCursor(UINT id, const SCursorResource& cursor) { Get().cursors[id] = cursor; }
 void RegisterIcon(UINT id, const SBitmapResource& icon) { Get().icons[id] = icon; }
 
 std::span<const SMenuItem> FindMenu(UINT id)
@@ -50,6 +52,12 @@ const SBitmapResource* FindBitmap(UINT id)
 {
     auto it = Get().bitmaps.find(id);
     return it == Get().bitmaps.end() ? nullptr : &it->second;
+}
+
+const SCursorResource* FindCursor(UINT id)
+{
+    auto it = Get().cursors.find(id);
+    return it == Get().cursors.end() ? nullptr : &it->second;
 }
 
 const SBitmapResource* FindIcon(UINT id)

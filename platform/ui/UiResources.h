@@ -37,18 +37,29 @@ struct SBitmapResource {
     int height;
 };
 
+// A cursor: our own SVG drawn at width x height, with the hot spot (the pixel that points).
+struct SCursorResource {
+    const char* svg;
+    int width;
+    int height;
+    int hotX;
+    int hotY;
+};
+
 namespace kiv {
 
 void RegisterMenu(UINT id, std::span<const SMenuItem> items);
 void RegisterAccelerators(UINT id, std::span<const ACCEL> table);
 void RegisterToolBar(UINT id, const SToolBarResource& toolbar);
 void RegisterBitmap(UINT id, const SBitmapResource& bitmap);
+void RegisterCursor(UINT id, const SCursorResource& cursor);
 // Icons are ids of their own (an icon and a bitmap may share a number); drawn on transparency.
 void RegisterIcon(UINT id, const SBitmapResource& icon);
 std::span<const SMenuItem> FindMenu(UINT id);
 std::span<const ACCEL> FindAccelerators(UINT id);
 const SToolBarResource* FindToolBar(UINT id);
 const SBitmapResource* FindBitmap(UINT id);
+const SCursorResource* FindCursor(UINT id);
 const SBitmapResource* FindIcon(UINT id);
 
 }  // namespace kiv

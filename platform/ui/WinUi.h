@@ -92,6 +92,11 @@ enum : UINT {
     WM_USER = 0x0400, WM_APP = 0x8000,
 };
 
+// Messages of mouse capture, owner drawing, cancelled modes and views' first update.
+enum : UINT {
+    WM_CANCELMODE = 0x001F, WM_DRAWITEM = 0x002B, WM_CAPTURECHANGED = 0x0215, WM_INITIALUPDATE = 0x0364,
+};
+
 // WM_ACTIVATE states, WM_MOUSEACTIVATE answers (the EAT ones drop the button press), the hit test
 // of the client area, and WM_GETDLGCODE's answer of a control that wants Enter and Esc itself.
 enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
@@ -222,6 +227,27 @@ enum : UINT {
     AFX_IDS_IDLEMESSAGE = 0xE001, ID_SEPARATOR = 0,
 };
 
+// Scroll bars: which bar of a window, the parts of SCROLLINFO a call reads or writes, and which
+// arrows EnableScrollBar enables.
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
+enum : UINT {
+    SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8, SIF_TRACKPOS = 0x10,
+    SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS,
+};
+enum : UINT { ESB_ENABLE_BOTH = 0, ESB_DISABLE_BOTH = 3 };
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;  // where the thumb is being dragged, 32 bits wide
+};
+constexpr int WHEEL_DELTA = 120;
+
+enum : int { COLOR_WINDOWFRAME = 6 };
+
 // Dialog controls: the styles, notification codes and records of combo boxes, edits, statics,
 // trackbars and up-down controls (the classes' headers say what each means here).
 enum : DWORD {
@@ -253,7 +279,7 @@ struct UDACCEL {
 };
 
 // Owner-drawn items (combo boxes draw their items through DrawItem, measure through MeasureItem).
-enum : UINT { ODT_COMBOBOX = 3 };
+enum : UINT { ODT_COMBOBOX = 3, ODT_BUTTON = 4 };
 enum : UINT { ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4 };
 enum : UINT { ODS_SELECTED = 0x1, ODS_DISABLED = 0x4, ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000 };
 class CDC;

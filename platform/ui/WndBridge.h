@@ -22,4 +22,10 @@ struct WndBridge {
     static bool MouseLeft(CWnd* wnd);
     // The Qt modifiers and buttons of the input message being delivered; false outside one.
     static bool CurrentInput(unsigned* modifiers, unsigned* buttons);
+    // The window whose cursor SetCursor sets: the one handling WM_SETCURSOR, else the capture's.
+    static CWnd* CursorWindow();
+    // Window timers while the manual timers of a test run them (false: they do not).
+    static bool SetManualTimer(CWnd* wnd, UINT_PTR id, UINT elapse);
+    static bool KillManualTimer(CWnd* wnd, UINT_PTR id);
+    static void KillManualTimers(CWnd* wnd);
 };

@@ -167,3 +167,105 @@ TEST_F(DeviceContext, MonochromeMasksTakeTheBackgroundColourAsWhite)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeviceContext, WindowOriginShiftsLogicalPointsOntoTheViewport)
+{
+    m_dc.SetWindowOrg(5, 5);
+    m_dc.SetViewportOrg(1, 0);
+    m_dc.SetPixel(7, 8, RGB(255, 0, 0));
+    m_dc.SetWindowOrg(0, 0);
+    m_dc.SetViewportOrg(0, 0);
+    EXPECT_EQ(At(3, 3), RGB(255, 0, 0));
+    m_dc.SetWindowOrg(4, 2);
+    CRect box;
+    m_dc.GetClipBox(&box);
+    EXPECT_EQ(box, CRect(4, 2, 20, 18));
+    POINT p{4, 2};
+    m_dc.LPtoDP(&p);
+    EXPECT_EQ(CPoint(p), CPoint(0, 0));
+}
+
+TEST_F(DeviceContext, AlternatePensSetEveryOtherPixelOnAlongAPolyline)
+{
+    CPen pen(PS_ALTERNATE, 0, RGB(0, 0, 0));
+    m_dc.SelectObject(&pen);
+    const COLORREF on = RGB(0, 0, 0), off = RGB(255, 255, 255);
+    struct Case {
+        const char* name;
+        std::vector<POINT> path;
+        std::vector<POINT> set;    // the pixels drawn
+        std::vector<POINT> clear;  // pixels of the path left out
+    } cases[] = {
+        {"down", {{3, 0}, {3, 6}}, {{3, 0}, {3, 2}, {3, 4}}, {{3, 1}, {3, 3}, {3, 5}, {3, 6}}},
+        {"up", {{3, 9}, {3, 4}}, {{3, 9}, {3, 7}, {3, 5}}, {{3, 8}, {3, 6}, {3, 4}}},
+        {"across a corner", {{1, 1}, {1, 4}, {6, 4}}, {{1, 1}, {1, 3}, {2, 4}, {4, 4}}, {{1, 2}, {1, 4}, {3, 4}, {5, 4}}},
+        {"diagonal", {{0, 0}, {6, 6}}, {{0, 0}, {2, 2}, {4, 4}}, {{1, 1}, {3, 3}, {5, 5}, {6, 6}}},
+    };
+    for (const Case& c : cases) {
+        Fill(off);
+        m_dc.Polyline(c.path.data(), int(c.path.size()));
+        for (POINT p : c.set)
+            EXPECT_EQ(At(p.x, p.y), on) << c.name << " " << p.x << "," << p.y;
+        for (POINT p : c.clear)
+            EXPECT_EQ(At(p.x, p.y), off) << c.name << " " << p.x << "," << p.y;
+    }
+    // Twice with XOR puts the picture back.
+    Fill(RGB(10, 200, 30));
+    m_dc.SetPixel(2, 2, RGB(1, 2, 3));
+    CPen white(PS_ALTERNATE, 0, RGB(255, 255, 255));
+    m_dc.SelectObject(&white);
+    m_dc.SetROP2(R2_XORPEN);
+    for (int i = 0; i < 2; ++i) {
+        m_dc.MoveTo(2, 0);
+        m_dc.LineTo(2, 16);
+    }
+    EXPECT_EQ(At(2, 2), RGB(1, 2, 3));
+    EXPECT_EQ(At(2, 3), RGB(10, 200, 30));
+}
+
+TEST_F(DeviceContext, EdgesTakeTheSystemColoursAndAdjustInwards)
+{
+    CRect r(2, 2, 12, 12);
+    ASSERT_TRUE(m_dc.DrawEdge(&r, EDGE_RAISED, BF_RECT | BF_ADJUST | BF_MIDDLE));
+    EXPECT_EQ(r, CRect(4, 4, 10, 10));
+    EXPECT_EQ(At(2, 2), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(At(11, 11), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(At(3, 3), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(At(10, 10), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(At(6, 6), GetSysColor(COLOR_BTNFACE));
+
+    Fill(RGB(255, 255, 255));
+    CRect sunken(2, 2, 12, 12);
+    m_dc.DrawEdge(&sunken, EDGE_SUNKEN, BF_RECT);
+    EXPECT_EQ(sunken, CRect(2, 2, 12, 12)) << "left as it was without BF_ADJUST";
+    EXPECT_EQ(At(2, 2), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(At(11, 11), GetSysColor(COLOR_BTNHIGHLIGHT));
+
+    Fill(RGB(255, 0, 0));
+    CRect button(0, 0, 16, 16);
+    EXPECT_TRUE(m_dc.DrawFrameControl(&button, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_TRANSPARENT));
+    EXPECT_EQ(At(8, 8), RGB(255, 0, 0)) << "a transparent frame keeps the inside";
+    EXPECT_TRUE(m_dc.DrawFrameControl(&button, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED));
+    EXPECT_EQ(At(8, 8), GetSysColor(COLOR_BTNFACE));
+    EXPECT_FALSE(m_dc.DrawFrameControl(&button, 1, 0)) << "other kinds are not drawn";
+}
+
+TEST_F(DeviceContext, BezierCurvesBendTowardTheirControlPoints)
+{
+    const POINT curve[] = {{1, 12}, {1, 1}, {14, 1}, {14, 12}};
+    m_dc.SelectStockObject(BLACK_PEN);
+    ASSERT_TRUE(m_dc.PolyBezier(curve, 4));
+    auto blackInColumn = [&](int x, int fromY, int toY) {
+        for (int y = fromY; y <= toY; ++y)
+            if (At(x, y) == RGB(0, 0, 0))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(blackInColumn(7, 2, 5)) << "the top of the arch";
+    EXPECT_FALSE(blackInColumn(7, 7, 15));
+    EXPECT_FALSE(m_dc.PolyBezier(curve, 3)) << "a curve needs three points after the start";
+}
+
+}  // namespace

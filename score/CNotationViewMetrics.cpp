@@ -1,0 +1,24 @@
+#include "CNotationViewMetrics.h"
+
+#include "CDC.h"
+#include "CDCGlyphCanvas.h"
+#include "CScale.h"
+#include "DrawHelpers.h"
+#include "NotationFont.h"
+
+void CNotationViewMetrics::CreateScoreFont(CFont& font, int height) { CreateNotationFont(font, height); }
+
+int CNotationViewMetrics::GetGlyphWidth(CDC* dc, UINT code)
+{
+    if (dc && dc->IsPrinting())
+        return GetCharExtent(dc, code, nullptr, nullptr).cx;
+    return g_notationCharWidths[code & 0xFF];
+}
+
+int CNotationViewMetrics::GetCellHeight() { return g_notationTextMetrics.tmAscent + g_notationTextMetrics.tmDescent; }
+
+int CNotationViewMetrics::GetKeySignatureWidth(CDC* dc, const CScale& scale)
+{
+    CDCGlyphCanvas canvas(dc);
+    return scale.GetMaxWidth(canvas);
+}

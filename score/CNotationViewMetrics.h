@@ -1,0 +1,15 @@
+#pragma once
+// The editor views' layout numbers from the notation font: the score font made by
+// CreateNotationFont, glyph widths from the widths measured when the font was loaded (measured on
+// the printer's context while printing), the font's cell as loaded, and a key signature's width
+// as the score draws it. The application installs one (SetViewMetrics) once the font is loaded.
+// User-interface thread.
+#include "CViewMetrics.h"
+
+class CNotationViewMetrics : public CViewMetrics {
+public:
+    void CreateScoreFont(CFont& font, int height) override;
+    int GetGlyphWidth(CDC* dc, UINT code) override;
+    int GetCellHeight() override;
+    int GetKeySignatureWidth(CDC* dc, const CScale& scale) override;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// The container that stacks an editor window's panes one above the other, each across its whole
+// width, with a gap between neighbours in which a raised splitter bar is drawn (the bars are not
+// dragged: heights change only through the layout operations). The piano and score windows derive
+// from it and make their own panes (CreateDefaultPane, CreateEqualPanes).
+//
+// It owns the editor window's tracking tool tip, which the editor views fill (CKivView's tool
+// tip), lends its panes the horizontal scroll bar of its parent form, and hands each horizontal
+// scroll request to every pane, last to first, each pane starting from the position the bar had
+// before the request, so that they all scroll alike.
+//
+// Panes are child views with the ids 0xE900 + index. User-interface thread.
+#include "CRuntimeClass.h"
+#include "CToolTipCtrl.h"
+#include "CView.h"
+
+#include <vector>
+
+struct CCreateContext;
+class COwnerDrawnButton;
+
+class CSplitView : public CView {
+    DECLARE_DYNCREATE(CSplitView)
+public:
+    static constexpr UINT kFirstPaneId = 0xE900;
+    static constexpr UINT kLastPaneId = 0xE9FF;
+
+    // One pane: its window (a child destroyed with the split view or by DeletePane) and whether
+    // it may be resized (kept, not acted on).
+    struct SViewInfo {
+        CWnd* m_pWnd = nullptr;
+        bool m_bResizable = true;
+    };
+
+    CSplitView();
+
+    virtual CToolTipCtrl* GetToolTipCtrl() { return &m_toolTip; }
+    virtual CWnd* GetPane(int index) const;
+    virtual int GetPaneCount() const { return int(m_panes.size()); }
+    // Shares the client height equally among the panes (the last takes the rest), top to bottom
+    // with the gap between; with renumber each pane's id becomes that of its index.
+    virtual void RecalcLayout(bool renumber);
+    // Destroys the pane's window and lays the rest out; answers the pane count.
+    virtual int DeletePane(int index);
+    // Inserts the window as the pane at the index (past the end: appended) and lays out.
+    virtual int InsertPane(int index, CWnd* wnd, bool resizable);
+    // The frame's active view, or else the focus window, when it is a pane of this view.
+    virtual CWnd* GetActivePane() const;
+    virtual void CreatePanes(int count);
+    virtual void CreateEqualPanes(int count);
+    virtual int DeleteAllPanes();
+    // Makes a view of the class as a child with the first free id from the index's; without a
+    // context the document of the active pane (or of this view) is given it and the initial
+    // update follows. Answers the id, or 0 when the class makes no view.
+    virtual UINT CreateView(int index, const CRuntimeClass* viewClass, int width, int height,
+                            CCreateContext* context = nullptr, bool sendInitialUpdate = true);
+    // The base makes none: each window's split view makes its own panes.
+    virtual CWnd* CreateDefaultPane(int index, int width, int height);
+    // Kind 0: the raised box of a splitter bar; without a context only invalidates.
+    virtual void DrawSplitter(CDC* dc, int kind, const CRect& rect);
+    virtual void DrawAllSplitters(CDC* dc, int width, int height);
+    virtual void GetInsideRect(CRect& rect) const;
+    virtual bool IsChildPane(const CWnd* wnd, int& index) const;
+    virtual void FillCreateContext(CCreateContext& context, const CRuntimeClass* viewClass) const;
+    virtual void InitToolTips();
+    static UINT IdFromIndex(int index) { return kFirstPaneId + UINT(index); }
+
+    // Lays the panes out keeping their heights (the last stretched to the bottom).
+    void RestackPanes();
+    // The zoom buttons of the form that holds this view.
+    COwnerDrawnButton* GetZoomInButton() const;
+    COwnerDrawnButton* GetZoomOutButton() const;
+    int GetPaneGap() const { return m_nPaneGap; }
+
+    CScrollBar* GetScrollBarCtrl(int bar) const override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnDraw(CDC* dc) override;
+
+protected:
+    int OnCreate(void* createStruct) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    BOOL OnEraseBkgnd(CDC* dc) override { return TRUE; }
+
+    std::vector<SViewInfo> m_panes;
+    int m_nBorderX = 1;
+    int m_nBorderY = 1;
+    int m_nPaneGap = 6;
+    CToolTipCtrl m_toolTip;
+};
