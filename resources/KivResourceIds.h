@@ -5,11 +5,15 @@
 
 // Strings (the texts are in KivStrings.cpp).
 enum : UINT {
+    IDS_NO_DRUM_TONE_DEFINITION = 405,  // OUTPUT 1 has no sound module for the drum staff assignment
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
     IDS_NO_MIDI_OUTPUT = 413,        // no output port usable, or a track bound to one without a device
     IDS_GAME_LOOP_PRODUCTS = 415,    // the loop-point setting serves two products only
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
+    IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
+    IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
+    IDS_BANK_MSB_TIP = 10013,
     IDS_TRACK = 33065,               // the default name of a new track, before its number
     IDS_SAVE_AS_TITLE = 61441,
     IDS_SAVE_COPY_TITLE = 61444,
@@ -36,9 +40,18 @@ enum : UINT {
 
 // Icons (their numbers are apart from those of bitmaps).
 enum : UINT {
+    // The note-bar colour swatches: green, orange, red, blue, yellow, aqua.
+    IDI_NOTE_BAR_GREEN = 186,
+    IDI_NOTE_BAR_ORANGE = 187,
+    IDI_NOTE_BAR_RED = 190,
+    IDI_NOTE_BAR_BLUE = 192,
+    IDI_NOTE_BAR_YELLOW = 194,
+    IDI_NOTE_BAR_AQUA = 196,
     IDI_NOTE_EIGHTH = 796,
     IDI_NOTE_32ND = 797,
     IDI_NOTE_16TH = 799,
+    IDI_CHORD_WHOLE_SONG = 812,
+    IDI_CHORD_SELECTED_RANGE = 813,
     IDI_LYRIC_LINES_1 = 814,  // to IDI_LYRIC_LINES_1 + 3: one to four lyric lines
     IDI_TAB_FIRST_STRING_UP = 818,
     IDI_TAB_FIRST_STRING_DOWN = 819,

@@ -6,11 +6,15 @@ namespace {
 
 // One entry a line: the string id and its text as the program shows it (UTF-8).
 constexpr SStringEntry kStrings[] = {
+    {405, "因为未设置输出端口的音源问题、将无法进行鼓单元的设置。"},
     {408, "小节数超过了 999。无法进行此项操作。"},
     {413, "未设置 MIDI 输出端口。"},
     {415, "本设置是仅对 “Questoria A”和“Questoria B”有效的特殊设置\n其它软件将无法支持此功能。\n"},
     {416, "%1 不是有效的文件。"},
     {417, "还有未被保存的数据。要保存吗?"},
+    {10004, "声音强度\n声音的强度"},
+    {10012, "LSB 包\n指定音色用的 LSB 包"},
+    {10013, "MSB 包\n指定音色用的 MSB 包"},
     {33065, "音轨"},
     {33083, "横向放大"},
     {33084, "横向缩小"},
