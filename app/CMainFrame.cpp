@@ -4,6 +4,8 @@
 #include "CCmdUI.h"
 #include "CChildFrame.h"
 #include "CHintParam.h"
+#include "CDlgDrumSetAssign.h"
+#include "CDlgMidiPort.h"
 #include "CDocModalScope.h"
 #include "CEventList.h"
 #include "CKivApp.h"
@@ -82,7 +84,6 @@ CMainFrame::CMainFrame()
     HandleCommand(ID_DRUM_SET_ASSIGN, &CMainFrame::OnDrumSetAssign);
     HandleUpdateUI(ID_DRUM_SET_ASSIGN, &CMainFrame::OnUpdateDrumSetAssign);
     HandleCommand(ID_MIDI_PORT_SETTINGS, &CMainFrame::OnMidiPortSettings);
-    HandleUpdateUI(ID_MIDI_PORT_SETTINGS, &CMainFrame::OnUpdateMidiPortSettings);
 }
 
 CMainFrame::~CMainFrame()
@@ -605,19 +606,26 @@ void CMainFrame::OnUpdateEditTool(CCmdUI* ui)
     ui->Enable(!m_pActiveDoc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST));
 }
 
-void CMainFrame::OnDrumSetAssign()
-{
-    // The drum-kit assignment dialog comes with the dialogs; until then the command stays disabled.
-}
+void CMainFrame::OnDrumSetAssign() { CDlgDrumSetAssign::RunForDocument(m_pActiveDoc, this); }
 
-void CMainFrame::OnUpdateDrumSetAssign(CCmdUI* ui) { ui->Enable(FALSE); }
+void CMainFrame::OnUpdateDrumSetAssign(CCmdUI* ui)
+{
+    ui->Enable(m_pActiveDoc && !m_pActiveDoc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK |
+                                                      CKivDoc::BUSY_EDIT_REQUEST));
+}
 
 void CMainFrame::OnMidiPortSettings()
 {
-    // The MIDI port dialog comes with the dialogs; until then the command stays disabled.
+    {
+        CDocModalScope scope(m_pActiveDoc);
+        CDlgMidiPort dialog(m_pActiveDoc, this);
+        if (dialog.DoModal() != IDOK || !m_pActiveDoc)
+            return;
+    }
+    // The song's tracks take the ports as now set.
+    CWaitCursor wait;
+    m_pActiveDoc->AttachMidiDevice();
 }
-
-void CMainFrame::OnUpdateMidiPortSettings(CCmdUI* ui) { ui->Enable(FALSE); }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -885,7 +893,7 @@ bool CMainFrame::CommitTake(CMidiTrack& track, int barLimit, bool& overflowShown
     }
     if (m_nPlayStart <= m_nPlayEnd) {
         const STickRange range{std::min(m_nPlayStart, m_nLowest), std::max(m_nPlayEnd, m_nHighest)};
-        m_pActiveDoc->CommitToTrack(m_pActiveDoc->GetSong(), &track, committed, range, TRUE);
+        m_pActiveDoc->CommitToTrack(&track, committed, &range, TRUE);
     } else {
         // Playback wrapped around (a loop): each stretch with its own events.
         for (const STickRange range : {STickRange{m_nLowest, m_nPlayEnd}, STickRange{m_nPlayStart, m_nHighest}}) {
@@ -893,7 +901,7 @@ bool CMainFrame::CommitTake(CMidiTrack& track, int barLimit, bool& overflowShown
             for (const auto& [tick, event] : committed)
                 if (auto* e = static_cast<CMidiEvent*>(event); e->GetTick() <= range.to && EndOf(*e) >= range.from)
                     part.Insert(e, tick);
-            m_pActiveDoc->CommitToTrack(m_pActiveDoc->GetSong(), &track, part, range, TRUE);
+            m_pActiveDoc->CommitToTrack(&track, part, &range, TRUE);
         }
     }
     return dropped;

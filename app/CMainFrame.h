@@ -162,7 +162,6 @@ private:
     void OnDrumSetAssign();
     void OnUpdateDrumSetAssign(CCmdUI* ui);
     void OnMidiPortSettings();
-    void OnUpdateMidiPortSettings(CCmdUI* ui);
     CToolBar* BarOfCommand(UINT id);
 
     std::atomic<HWND> m_hNotifyTarget{nullptr};  // the window the player's notices are posted to

@@ -7,6 +7,7 @@
 #include "CBeatEventEdit.h"
 #include "CBeatMap.h"
 #include "CCmdUI.h"
+#include "CEditRequest.h"
 #include "CException.h"
 #include "CFile.h"
 #include "CGameLoopSetting.h"
@@ -116,6 +117,7 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
 
 CKivDoc::~CKivDoc()
 {
+    CancelEditRequest();
     m_pUndoStack.reset();
     // The strategies hold no song events outside an edit, but go before the song all the same.
     m_eventEdits.clear();
@@ -241,6 +243,7 @@ void CKivDoc::Attach()
 
 BOOL CKivDoc::OnNewDocument()
 {
+    CancelEditRequest();
     if (!CDocument::OnNewDocument())
         return FALSE;
     m_bSavedModified = false;
@@ -306,6 +309,8 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
             return FALSE;
         }
     }
+    // The song is replaced: a request waiting to edit it goes.
+    CancelEditRequest();
     StopPlayer();
     // The song as it is, to be put back whole when the file turns out not to be one of ours.
     CMemFile backup;
@@ -475,6 +480,7 @@ void CKivDoc::SetPathName(const char* path, BOOL addToMru)
 
 void CKivDoc::OnCloseDocument()
 {
+    CancelEditRequest();
     m_frame.EmptyClipboard();
     SaveSettings();
     StopPlayer();

@@ -15,6 +15,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "CCmdAction.h"
 #include "CDocument.h"
@@ -32,6 +33,9 @@ class CKivCmdStack;
 class CKivSong;
 class CMainFrameLink;
 class CRecordablePlayer;
+class CRect;
+class CStUndoRegister;
+class CWaitCursor;
 class CWnd;
 
 class CKivDoc : public CDocument, public CCmdAction {
@@ -152,19 +156,6 @@ public:
     // track list redraws.
     void SetEditLock(int lock, BOOL refresh);
 
-    // ---- Animated edit requests (the main frame's callback timer) ----
-    // One blink step of the request; the request applied at its last step.
-    virtual void BlinkEditRequest(CEditRequest* request) {}
-    virtual void ApplyEditRequest(CEditRequest* request) {}
-
-    // ---- Recorded or tool-made notes ----
-    // Writes the list into the MIDI track: with clearFirst the track's notes and rests starting
-    // within the range go first (also for an empty list); then each event is filed at its tick
-    // in the track's part (made or grown as needed), bound to the track with its port and channel.
-    // No undo register and no hint: the caller brackets it. Answers whether the song end changed;
-    // FALSE, nothing changed, for a track that is not a MIDI track.
-    BOOL CommitToTrack(CKivSong* song, CTrack* track, const CEventList& list, STickRange range, BOOL clearFirst);
-
     // ---- Edit strategies ----
     // The strategy of the class (EEventType) of the list's first event; null for an empty list
     // and for key signatures, which have none.
@@ -172,6 +163,122 @@ public:
     // Puts the events on the clipboard for the owner window; FALSE when the clipboard did not
     // take them. Nothing takes them yet: every copy is refused, so a cut deletes nothing.
     virtual BOOL CopyToClipboard(CWnd* owner, CEventList& events);
+
+    // ---- Edit primitives (CKivDocEdits.cpp) ----
+    // Every editor, tool and command inserts, pastes, moves and removes events through these.
+    // Each finds the strategy of its list (FindEventEdit): with a track for the whole list, without
+    // one (song-wide) for the list's events of each owner track in turn, in ascending id order.
+    // With notify they mark the document modified and tell the views (hint 11, or 13 when time
+    // signatures changed) which tracks and ticks changed; when the song end moved, every track
+    // (KIVHINT_ALL_TRACKS) up to the farther end.
+    //
+    // Lists: the caller's; the strategies move its events, and the inserted ones become the
+    // song's. A song-wide edit takes out of the list the events of each track it has finished,
+    // so that the list ends up holding only what still has to be inserted.
+    //
+    // Collisions: when the insert-like primitives (paste, add, shifting insert) would run into
+    // existing events, they do not finish the edit: they hand it to an animated edit request that
+    // makes those events blink, deletes them and then inserts, all as one undo step, and return
+    // TRUE. The request records through the register the caller hands in (reg: it is moved out
+    // of the caller's pointer when a request takes it; otherwise the caller keeps it and commits
+    // it), else through a new whole-song register. While a request runs (IsBusy with
+    // BUSY_EDIT_REQUEST), a further collision is refused: the primitive returns FALSE.
+    //
+    // Registers of their own (withUndo): a one-track edit opens the track's register (1, 7, 11);
+    // a refused edit, which changes nothing, records nothing. A refused strategy has shown
+    // message 408 where the bar limit refused it.
+    //
+    // The piano roll's caret key aims one-track pastes, adds, moves and shifting inserts
+    // (CEventEdit::SetTargetKey) while the piano roll is the active editor: the list's note keys
+    // are then relative to it, as the clipboard keeps them.
+    //
+    // User-interface thread; callers refuse to edit while the player plays or a request runs.
+
+    // Pastes the list with its first event at the tick, replacing what the strategy replaces
+    // (Paste). Song-wide, each track's events keep their distance to the list's first event;
+    // with the bar-unit tool every track of the song first loses the bar that holds the tick.
+    BOOL InsertEventsAtTick(CEventList& list, CTrack* track, int tick, BOOL notify, BOOL withUndo);
+    // Pastes into a tick-key area (left and right ticks, top and bottom key bounds; PasteAt, and
+    // song-wide PasteRange over the area's ticks, TAB track skipped, with the bar-unit tool the
+    // area first emptied in every track). A song-wide paste and a paste into the repeat-mark lane
+    // hint every track. On collisions the request pastes into the same area.
+    BOOL PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, BOOL notify, BOOL withUndo,
+                       std::unique_ptr<CStUndoRegister>* reg = nullptr);
+    // Adds the list with its first event at the tick (Add; force lets conductor strategies skip
+    // the collision check). On collisions nothing is hinted until the request is applied
+    // (song-wide, the tracks already added are).
+    BOOL AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, BOOL withUndo, BOOL force,
+                   std::unique_ptr<CStUndoRegister>* reg = nullptr);
+    // Puts the list at the tick without the replacement rules (MoveTo); a track's register is
+    // always opened. Song-wide, each track keeps its offset from the start of the bar that holds
+    // the list's first event.
+    BOOL MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL notify);
+    // Inserts the list at from (its ticks relative to from), the later events of each target part
+    // moving right by the length of [from, to] (InsertShift); a track's register is always
+    // opened. On collisions the shifted part stays and the request, which takes the track's
+    // register, adds the list where it was to go.
+    BOOL InsertEventsShifting(CEventList& list, CTrack* track, int from, int to, BOOL notify,
+                              std::unique_ptr<CStUndoRegister>* reg = nullptr);
+    // Removes the listed events (Delete, or DeleteClosingGaps with closeGaps), then fits every
+    // MIDI track's parts to whole measures. withUndo opens the register that restores what goes:
+    // a special track's own register, an ordinary track's event-list register (its track register
+    // when gaps close or a crescendo mark takes its ramp along), and without a track the register
+    // of the one track the events belong to or of the whole song. A failure records nothing.
+    BOOL EraseEvents(CEventList& list, CTrack* track, BOOL notify, BOOL closeGaps, BOOL deleteFlag,
+                     BOOL withUndo, BOOL closeGapsFlag);
+    // The Delete command's eraser: EraseEvents song-wide without a register of its own (the
+    // command brackets it), gaps never closed for a list holding a repeat mark, then one hint
+    // over every track of the list (every track of the song when the end moved or repeat marks
+    // went). TRUE whatever happened.
+    BOOL EraseEventsInRange(CEventList& list, BOOL perform, BOOL closeGaps);
+    // Removes the list's events track by track (repeat marks never closing gaps); hint 12 (13
+    // with time signatures) over {0, song end}. TRUE when any track's strategy succeeded. No
+    // register: the caller brackets it.
+    BOOL DeleteEvents(CEventList& list, BOOL notify, BOOL closeGaps, BOOL deleteFlag);
+    // Writes recorded or tool-made notes into a MIDI track: its notes and rests starting in the
+    // range go first (with clearFirst even for an empty list), then the list is pasted at its first
+    // tick. Returns whether the song end changed; FALSE for a track that is not a MIDI track. No
+    // register and no hint: the caller provides both.
+    BOOL CommitToTrack(CTrack* track, CEventList& list, const STickRange* range, BOOL clearFirst);
+    // Clipboard material before a paste: the ordinary tracks' events move onto the active track
+    // and those after it, keeping their distance (the smallest track id lands on the active
+    // track); an event whose new track does not exist, or is not a MIDI track, leaves the list.
+    // Events of special tracks stay where they are. Nothing without an active track or with the
+    // TAB track active.
+    void RetargetToActiveTrack(CEventList& list);
+
+    // The events' selected flags: mode 0 toggles, 1 sets, any other value clears.
+    static void SetListSelected(const CEventList& list, int mode);
+    // The events' display state (CMusicEvent::GetState): 4 about to be inserted, 1 and 0 while
+    // blinking before deletion.
+    static void SetListBlinkState(const CEventList& list, WORD state);
+
+    // ---- Animated edit requests (CKivDocEdits.cpp) ----
+    // The busy/blink/cancel contract with the main frame:
+    // - SubmitEditRequest takes the request over, sets the busy flag (IsBusy BUSY_EDIT_REQUEST),
+    //   begins the wait cursor, clears the selected flag of the events to delete, gives the events
+    //   to insert state 4 and starts the frame's callback timer (300 ms, 5 steps, the request).
+    //   FALSE, the request destroyed and its register cancelled, while another request runs.
+    // - On each of the first four timer steps the frame calls BlinkEditRequest: the events to
+    //   delete take state 1, 0, 1, 0 and the views get hint 16 with them.
+    // - On the fifth the frame stops its timer and calls ApplyEditRequest: the deletion
+    //   (DeleteEvents), then the insertion (AddEvents or PasteEventsAt, where the edit was aimed
+    //   (CEditRequest::SetAim), else into the one track its events belong to, else song-wide),
+    //   the register committed as one undo step, hint 32 and the edit's hint (every track: high
+    //   word KIVHINT_ALL_TRACKS); then the busy flag and the wait cursor end. A deletion that
+    //   fails cancels the register and inserts nothing; an insertion that fails still records
+    //   the deletion; neither sends a hint.
+    // - Blink and Apply ignore a request that is not the running one (the frame's pointer may be
+    //   stale); ApplyEditRequest (null) only ends a busy state without a running request.
+    // - Closing the document, New, an Open that replaces the song and the destructor cancel a
+    //   running request (CancelEditRequest): the timer stops, nothing is applied, the register
+    //   records nothing.
+    BOOL SubmitEditRequest(std::unique_ptr<CEditRequest> request);
+    void BlinkEditRequest(CEditRequest* request);
+    void ApplyEditRequest(CEditRequest* request);
+    void CancelEditRequest();
+    // The running request, or null.
+    CEditRequest* GetEditRequest() const { return m_pEditRequest.get(); }
 
     // ---- State ----
     // True when one of the conditions the flags (EBusy) select holds.
@@ -237,6 +344,11 @@ private:
     void LoadTrack(CCmdPacket* packet, CArchive& ar);
     void LoadTrackName(CCmdPacket* packet, CArchive& ar);
 
+    // The piano roll's caret key while it is the active editor, else -1.
+    int GetTargetKey() const;
+    // Ends the busy state of a request: the wait cursor, the flag.
+    void EndEditRequest();
+
     CMainFrameLink& m_frame;
     std::unique_ptr<CKivCmdStack> m_pUndoStack;
     std::unique_ptr<CKivSong> m_pSong;
@@ -248,6 +360,14 @@ private:
     int m_nGridSnap = 1;
     int m_nScoreInputMethod = 0;
     bool m_bBusy = false;
+    // The running request (from Submit to the end of Apply) and its wait cursor.
+    std::unique_ptr<CEditRequest> m_pEditRequest;
+    std::unique_ptr<CWaitCursor> m_pRequestCursor;
+    bool m_bApplying = false;
+    // While a request is applied: the piano roll's key its edit was aimed at.
+    std::optional<int> m_applyTargetKey;
+    // Counts the blink steps down from 0: even steps show the events, odd ones hide them.
+    int m_nBlinkStep = 0;
     int m_nEditLock = 0;
     int m_nPlayStartTick = -1;
     bool m_bSavedModified = false;

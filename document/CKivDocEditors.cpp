@@ -223,31 +223,6 @@ void CKivDoc::StopAndReturn()
     m_nPlayStartTick = -1;
 }
 
-BOOL CKivDoc::CommitToTrack(CKivSong* song, CTrack* track, const CEventList& list, STickRange range, BOOL clearFirst)
-{
-    auto* midiTrack = dynamic_cast<CMidiTrack*>(track);
-    if (!song || !midiTrack)
-        return FALSE;
-    CSongLock lock = song->Lock();
-    if (clearFirst || !list.empty()) {
-        // The take replaces what the track played in the range: its notes and rests.
-        for (const auto& [start, part] : midiTrack->GetParts()) {
-            CEventList gone(true);
-            const CEventList& events = part->GetEvents();
-            for (auto it = events.lower_bound(range.from); it != events.end() && it->first <= range.to; ++it)
-                if (auto* event = dynamic_cast<CMidiEvent*>(it->second);
-                    event && (event->GetKind() == MEK_NOTE || event->GetKind() == MEK_REST))
-                    gone.Add(event);
-            if (!gone.empty())
-                song->RemoveEvents(gone, part.get(), false, false, true);
-        }
-    }
-    for (const auto& entry : list)
-        if (auto* event = dynamic_cast<CMidiEvent*>(entry.second))
-            song->InsertTrackEvent(midiTrack, event);
-    return song->UpdateEnd(false);
-}
-
 void CKivDoc::SetEditLock(int lock, BOOL refresh)
 {
     if (lock == m_nEditLock)

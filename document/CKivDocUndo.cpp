@@ -21,18 +21,13 @@
 #include "CModalRunner.h"
 #include "CRecordablePlayer.h"
 #include "CRepeatTrack.h"
+#include "CStUndoRegister.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
 #include "EKivHint.h"
 #include "WinUi.h"
 
 namespace {
-
-enum ESnapshotKind : int {
-    SNAPSHOT_SONG = 2,
-    SNAPSHOT_TRACK = 7,
-    SNAPSHOT_EVENT_LIST = 10,
-};
 
 constexpr int kReservedBytes = 8;
 

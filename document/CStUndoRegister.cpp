@@ -35,6 +35,12 @@ void CStUndoRegister::Cancel()
     m_pOperation.reset();
 }
 
+void CStUndoRegister::ReleaseSongLock()
+{
+    if (m_lock.owns_lock())
+        m_lock.unlock();
+}
+
 int CStUndoRegister::Commit()
 {
     int cursor = 0;
@@ -45,7 +51,6 @@ int CStUndoRegister::Commit()
             cursor = m_pDocument->GetUndoStack()->Push(std::move(m_pOperation));
         m_pOperation.reset();
     }
-    if (m_lock.owns_lock())
-        m_lock.unlock();
+    ReleaseSongLock();
     return cursor;
 }

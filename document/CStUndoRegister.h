@@ -16,7 +16,7 @@
 // lacks.
 //
 // While open the register holds the song lock, so that the playback threads never see half an
-// edit. A snapshot that cannot be written is reported (the disk messages) and the register is
+// edit, until ReleaseSongLock. A snapshot that cannot be written is reported (the disk messages) and the register is
 // cancelled: no operation is pushed whose undo would do nothing.
 //
 // User-interface thread. Usually on the stack for the duration of a command; on the heap when
@@ -27,6 +27,15 @@
 
 class CKivCmdOperation;
 class CKivDoc;
+
+// What a snapshot holds (the register's kind).
+enum ESnapshotKind : int {
+    SNAPSHOT_SONG = 2,
+    SNAPSHOT_TRACK = 7,
+    SNAPSHOT_EVENT_LIST = 10,
+};
+// The scope every register of the program has.
+constexpr int kUndoScope = 1;
 
 class CStUndoRegister {
 public:
@@ -43,6 +52,9 @@ public:
     // when nothing was pushed (cancelled, or a snapshot failed). Later calls do nothing.
     int Commit();
     bool IsPending() const { return m_pOperation != nullptr; }
+    // For a register that waits for its change (an edit request's, while it blinks): the players
+    // may read the song meanwhile; whoever finishes the change takes the lock for it.
+    void ReleaseSongLock();
 
 private:
     CKivDoc* m_pDocument;

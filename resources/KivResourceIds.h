@@ -25,7 +25,7 @@ enum : UINT {
     IDS_HELP_FILE = 200,             // %1: the data directory
     IDS_DIRECTMUSIC_FAILED = 400,    // no MIDI output at all: the program cannot start
     IDS_NOTATION_FONT_FAILED = 401,
-    IDS_NO_DRUM_INSTRUMENT = 405,
+    IDS_NO_DRUM_TONE_DEFINITION = 405,  // OUTPUT 1 has no sound module for the drum staff assignment
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
     IDS_NO_OUTPUT_PORT = 410,        // start-up warning: no output port configured
     IDS_TONE_FILES_FAILED = 411,
@@ -34,6 +34,9 @@ enum : UINT {
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
+    IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
+    IDS_BANK_MSB_TIP = 10013,
     IDS_PLAYER_TOOLBAR = 33063,
     IDS_LOCATOR_TOOLBAR = 33064,
     IDS_TRACK = 33065,               // the default name of a new track, before its number
@@ -72,9 +75,18 @@ enum : UINT {
 
 // Icons (their numbers are apart from those of bitmaps).
 enum : UINT {
+    // The note-bar colour swatches: green, orange, red, blue, yellow, aqua.
+    IDI_NOTE_BAR_GREEN = 186,
+    IDI_NOTE_BAR_ORANGE = 187,
+    IDI_NOTE_BAR_RED = 190,
+    IDI_NOTE_BAR_BLUE = 192,
+    IDI_NOTE_BAR_YELLOW = 194,
+    IDI_NOTE_BAR_AQUA = 196,
     IDI_NOTE_EIGHTH = 796,
     IDI_NOTE_32ND = 797,
     IDI_NOTE_16TH = 799,
+    IDI_CHORD_WHOLE_SONG = 812,
+    IDI_CHORD_SELECTED_RANGE = 813,
     IDI_LYRIC_LINES_1 = 814,  // to IDI_LYRIC_LINES_1 + 3: one to four lyric lines
     IDI_TAB_FIRST_STRING_UP = 818,
     IDI_TAB_FIRST_STRING_DOWN = 819,

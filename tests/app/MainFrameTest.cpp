@@ -2,6 +2,8 @@
 // requests, the locator following the player, the grid bar, and the commit of a recorded take.
 #include "CChildFrame.h"
 #include "CDocTemplate.h"
+#include "CDlgMidiPort.h"
+#include "CEditRequest.h"
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
 #include "CKivCmdStack.h"
@@ -16,6 +18,7 @@
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CPart.h"
+#include "CStUndoRegister.h"
 #include "CStringTable.h"
 #include "CView.h"
 #include "CWinApp.h"
@@ -23,6 +26,7 @@
 #include "CFile.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
+#include "EKivHint.h"
 #include "EPlayerNotify.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
@@ -57,15 +61,6 @@ public:
         return 0;
     }
     int m_cleared = 0;
-};
-
-// The document's edit requests blink and apply on the frame's timer.
-class RequestDoc : public CKivDoc {
-public:
-    using CKivDoc::CKivDoc;
-    void BlinkEditRequest(CEditRequest* request) override { steps.push_back({"blink", request}); }
-    void ApplyEditRequest(CEditRequest* request) override { steps.push_back({"apply", request}); }
-    std::vector<std::pair<std::string, CEditRequest*>> steps;
 };
 
 // The grid commands the grid bar sends to the main window.
@@ -119,7 +114,7 @@ protected:
         m_app->m_pMainWnd = m_frame;
         m_frame->MoveWindow(0, 0, 1200, 700);
         m_frame->ShowWindow(SW_SHOW);
-        m_doc = std::make_unique<RequestDoc>(*m_frame);
+        m_doc = std::make_unique<CKivDoc>(*m_frame);
         m_doc->m_bAutoDelete = FALSE;
         ASSERT_TRUE(m_doc->OnNewDocument());
         QCoreApplication::processEvents();
@@ -176,7 +171,7 @@ protected:
 
     std::unique_ptr<CWinApp> m_app;
     GridFrame* m_frame = nullptr;
-    std::unique_ptr<RequestDoc> m_doc;
+    std::unique_ptr<CKivDoc> m_doc;
     std::unique_ptr<CMidiDeviceDX> m_pInput;  // the input port's device, when a test records
     std::string m_dir;
 };
@@ -243,30 +238,107 @@ TEST_F(MainFrame, AnotherEditorKindClearsTheSelectionOfTheEditorsLeft)
     EXPECT_EQ(m_doc->GetEditTool(), EDIT_TOOL_ARROW);
 }
 
-TEST_F(MainFrame, AnEditRequestBlinksFourTimesAndIsAppliedAtTheFifthTick)
+TEST_F(MainFrame, AnEditRequestBlinksFourTimesOnTheFramesTimerAndIsAppliedAtTheFifthTick)
 {
     kiv::CManualTimers timers;
-    auto* request = reinterpret_cast<CEditRequest*>(0x1234);
-    EXPECT_EQ(m_frame->StartCallbackTimer(300, 5, request), CMainFrame::kBlinkTimer);
+    CMidiTrack& track = Track(0);
+    CMidiEvent* doomed = NoteAt(480, 60, 480);
+    ASSERT_TRUE(Song().InsertTrackEvent(&track, doomed));
+    CEventList keep;  // the note stays readable after it leaves the song
+    keep.Add(doomed);
+    auto submit = [&] {
+        auto request = std::make_unique<CEditRequest>(m_doc.get());
+        auto list = std::make_unique<CEventList>();
+        list->Add(doomed);
+        const STickRange range{480, 959};
+        request->SetDelete(std::move(list), &range);
+        request->SetRegister(std::make_unique<CStUndoRegisterTrack>(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &track));
+        return m_doc->SubmitEditRequest(std::move(request));
+    };
+    const int steps = m_doc->GetUndoStack()->GetCount();
+    ASSERT_TRUE(submit());
     EXPECT_EQ(timers.GetElapse(m_frame, CMainFrame::kBlinkTimer), 300u);
-    timers.Advance(299);
-    EXPECT_TRUE(m_doc->steps.empty());
-    timers.Advance(1);
-    EXPECT_EQ(m_doc->steps.size(), 1u);
-    timers.Advance(2000);
-    const std::vector<std::pair<std::string, CEditRequest*>> expected = {
-        {"blink", request}, {"blink", request}, {"blink", request}, {"blink", request}, {"apply", request}};
-    EXPECT_EQ(m_doc->steps, expected);  // 1.5 s after it started, and no more
+    std::vector<int> states;
+    for (int i = 0; i < 4; ++i) {
+        timers.Advance(300);
+        states.push_back(doomed->GetState());
+    }
+    EXPECT_EQ(states, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(Notes(0), (std::vector<Note>{{480, 60, 480, false}})) << "still there while it blinks";
+    timers.Advance(300);
+    EXPECT_TRUE(Notes(0).empty());
     EXPECT_FALSE(timers.IsSet(m_frame, CMainFrame::kBlinkTimer));
+    EXPECT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), steps + 1);
 
-    // A closing document takes its request with it: the timer calls nothing afterwards.
-    m_doc->steps.clear();
-    m_frame->StartCallbackTimer(300, 5, request);
+    // A request whose document leaves the frame goes with it: the timer stops and nothing applies.
+    m_doc->OnEditUndo();
+    ASSERT_EQ(Notes(0).size(), 1u);
+    doomed = dynamic_cast<CMidiEvent*>(track.GetParts().begin()->second->GetEvents().begin()->second);
+    ASSERT_NE(doomed, nullptr);
+    ASSERT_TRUE(submit());
     m_frame->SetActiveDocument(nullptr);
+    EXPECT_FALSE(timers.IsSet(m_frame, CMainFrame::kBlinkTimer));
     timers.Advance(2000);
     m_frame->SendMessage(WM_TIMER, CMainFrame::kBlinkTimer);
-    EXPECT_TRUE(m_doc->steps.empty());
+    EXPECT_EQ(Notes(0).size(), 1u);
     m_frame->SetActiveDocument(m_doc.get());
+    m_doc->CancelEditRequest();
+}
+
+TEST_F(MainFrame, TheSettingsDialogsRunWhenTheSongAllowsAndTheSongTakesNoKeysMeanwhile)
+{
+    ASSERT_TRUE(m_doc->CreateEditorFrame(IDR_SCORE_TEMPLATE, TRUE));
+    auto enabled = [&](UINT id) {
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, id, "item");
+        m_frame->UpdateMenu(menu);
+        return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
+    };
+    struct Case {
+        const char* name;
+        bool document;
+        int editLock;
+        bool drumSet;
+        bool midiPorts;
+    };
+    const Case cases[] = {
+        {"a song at rest", true, 0, true, true},
+        {"a modal edit tool running", true, 1, false, false},
+        {"no song open: the ports can still be set", false, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc->SetEditLock(c.editLock, FALSE);
+        if (!c.document)
+            m_frame->SetActiveDocument(nullptr);
+        EXPECT_EQ(enabled(ID_DRUM_SET_ASSIGN), c.drumSet);
+        if (c.document)  // without a song no editor is open to ask
+            EXPECT_EQ(enabled(ID_MIDI_PORT_SETTINGS), c.midiPorts);
+        m_doc->SetEditLock(0, FALSE);
+        m_frame->SetActiveDocument(m_doc.get());
+    }
+
+    // The port dialog, owned by the main window; Space cannot start playback behind it.
+    bool seen = false;
+    CModalRunner::Get().QueueDialog([&](CDialog& d) {
+        seen = true;
+        EXPECT_EQ(d.GetTemplateId(), UINT(CDlgMidiPort::IDD));
+        EXPECT_EQ(d.GetParent(), m_frame);
+        EXPECT_FALSE(m_doc->IsAcceptingKeys());
+        return INT_PTR(IDCANCEL);
+    });
+    m_frame->SendMessage(WM_COMMAND, ID_MIDI_PORT_SETTINGS);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(m_doc->IsAcceptingKeys());
+
+    // Without a sound module for output 1 the drum set cannot be assigned: said, and no dialog.
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    m_frame->SendMessage(WM_COMMAND, ID_DRUM_SET_ASSIGN);
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, kiv::LoadResString(IDS_NO_DRUM_TONE_DEFINITION));
+    EXPECT_TRUE(m_doc->IsAcceptingKeys());
 }
 
 TEST_F(MainFrame, TheLocatorFollowsThePlayersPosition)

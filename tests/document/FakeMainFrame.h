@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CCmdUI.h"
+#include "CKivDoc.h"
 #include "CMainFrameLink.h"
 
 class FakeMainFrame : public CMainFrameLink {
@@ -58,6 +59,10 @@ public:
     int paletteInputMethod = -1;
     int playedStart = 0;
     int playedEnd = 0;
+    // The callback timer's state.
+    bool timerRunning = false;
+    int timerStepsLeft = 0;
+    CEditRequest* timerRequest = nullptr;
 
     int CountOf(const std::string& name) const { return int(std::count(calls.begin(), calls.end(), name)); }
 
@@ -101,9 +106,39 @@ public:
     {
         calls.push_back("StartCallbackTimer");
         callbackTimers.push_back({periodMs, count, request});
+        timerRequest = request;
+        timerStepsLeft = std::clamp(count, 1, 10);
+        timerRunning = true;
         return 256;
     }
-    void StopCallbackTimer() override { calls.push_back("StopCallbackTimer"); }
+    void StopCallbackTimer() override
+    {
+        calls.push_back("StopCallbackTimer");
+        timerRunning = false;
+        timerRequest = nullptr;
+    }
+    // One period of the callback timer, as the frame handles it: the active document blinks the
+    // request while steps remain; on the last step the timer stops and the document applies it.
+    void FireCallbackTimer()
+    {
+        if (!timerRunning)
+            return;
+        if (--timerStepsLeft > 0) {
+            if (activeDocument)
+                activeDocument->BlinkEditRequest(timerRequest);
+            return;
+        }
+        timerRunning = false;
+        CEditRequest* request = std::exchange(timerRequest, nullptr);
+        if (activeDocument)
+            activeDocument->ApplyEditRequest(request);
+    }
+    // Every period until the timer stops (at most the ten steps the frame allows).
+    void RunCallbackTimer()
+    {
+        for (int i = 0; i < 10 && timerRunning; ++i)
+            FireCallbackTimer();
+    }
     bool PromptFileName(CString& path, UINT, bool, CDocTemplate*) override
     {
         calls.push_back("PromptFileName");
