@@ -4,8 +4,11 @@
 #include "CCmdUI.h"
 #include "CChildFrame.h"
 #include "CDirectMusic.h"
+#include "CDrumAssign.h"
+#include "CDC.h"
 #include "CDocModalScope.h"
 #include "CEditorPlaceholderView.h"
+#include "CFont.h"
 #include "CFontLoader.h"
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
@@ -16,6 +19,8 @@
 #include "CMidiDeviceList.h"
 #include "CMidiInstList.h"
 #include "CModalRunner.h"
+#include "CNotationViewMetrics.h"
+#include "NotationFont.h"
 #include "CPortEntry.h"
 #include "CRecentFileList.h"
 #include "CSplashWnd.h"
@@ -48,6 +53,33 @@ constexpr const char* kClipboardNames[CKivApp::kClipboardFormats] = {
     "KivApp:Piano:mode_select", "KivApp:Piano:mode_measure", "KivApp:Piano:mode_track",
     "KivApp:Event:mode_select", "KivApp:Event:mode_measure", "KivApp:Event:mode_track",
 };
+
+// The editor views lay out bars with the notation font's widths, measured once the font is
+// installed; the score's font height here only picks the size the widths are read at.
+void InstallNotationViewMetrics()
+{
+    static CNotationViewMetrics metrics;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    CreateNotationFont(font, 86);
+    CFont* old = dc.SelectObject(&font);
+    MeasureNotationFont(&dc);
+    dc.SelectObject(old);
+    SetViewMetrics(&metrics);
+}
+
+// Every song keeps its own drum-staff assignment; one that could not be written when the song
+// went is reported, so the user knows the change is not kept.
+void RegisterDrumAssign()
+{
+    CDrumAssign::Register();
+    CDrumAssign::SetSaveFailureHandler([](const std::string& path) {
+        CString text = kiv::LoadResString(IDS_FILE_ACCESS_WRITE);
+        text.Replace("%1", path.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    });
+}
 
 // The first id of the registered formats, as the window system numbers its own.
 constexpr UINT kFirstClipboardFormat = 0xC000;
@@ -256,6 +288,7 @@ BOOL CKivApp::LoadDefinitions()
         AfxPostQuitMessage(1);
         return FALSE;
     }
+    InstallNotationViewMetrics();
     for (int i = 0; i < kClipboardFormats; ++i)
         m_formats[i] = kFirstClipboardFormat + UINT(i);
 
@@ -268,6 +301,7 @@ BOOL CKivApp::LoadDefinitions()
     }
     for (WORD port = 0; port < 2 && port < instruments.size(); ++port)
         SetPortInstrument(port, instruments[port]);
+    RegisterDrumAssign();
     DeleteStaleUndoFiles();
     return TRUE;
 }
