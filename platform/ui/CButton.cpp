@@ -166,7 +166,9 @@ int CButton::GetCheck() const
 void CButton::SetCheck(int check)
 {
     if (auto* box = qobject_cast<QCheckBox*>(GetWidget())) {
-        box->setCheckState(check == BST_INDETERMINATE ? Qt::PartiallyChecked : check ? Qt::Checked : Qt::Unchecked);
+        const Qt::CheckState state = check == BST_INDETERMINATE ? Qt::PartiallyChecked : check ? Qt::Checked : Qt::Unchecked;
+        if (box->checkState() != state)  // Qt repaints even an unchanged box
+            box->setCheckState(state);
         return;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(GetWidget())) {

@@ -11,8 +11,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +26,69 @@ QString Key(const char* section, const char* entry)
 {
     return QString::fromUtf8(section) + QLatin1Char('/') + QString::fromUtf8(entry);
 }
+
+// Idle work runs once after something happened that can change what the bars show: input, a window
+// timer, a posted message. Painting, layout and Qt's own timers do not count: an update handler
+// that repaints a control would otherwise wake the loop, go idle again and spin for ever.
+class IdleGate : public QObject {
+public:
+    explicit IdleGate(CWinApp* app) : m_app(app) {}
+    bool m_bDue = true;
+    bool m_bInIdle = false;
+
+    void AboutToBlock()
+    {
+        if (!m_bDue || m_bInIdle)
+            return;
+        m_bDue = false;
+        m_bInIdle = true;
+        m_app->OnIdle(0);
+        m_bInIdle = false;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (!m_bDue && !m_bInIdle && Rearms(receiver, e))
+            m_bDue = true;
+        return false;
+    }
+
+private:
+    bool Rearms(QObject* receiver, QEvent* e)
+    {
+        switch (e->type()) {
+        case QEvent::MouseMove: {
+            // Qt repeats a move when a window moves under a still cursor.
+            const QPointF pos = static_cast<QMouseEvent*>(e)->globalPosition();
+            if (pos == m_lastMouse)
+                return false;
+            m_lastMouse = pos;
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::FocusIn:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::Close:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Timer:
+            return qobject_cast<QTimer*>(receiver) != nullptr;  // a window's timer, not Qt's own
+        default:
+            return e->type() == QEvent::Type(WndBridge::kPostedMessageEvent);
+        }
+    }
+
+    CWinApp* m_app;
+    QPointF m_lastMouse;
+};
 
 }  // namespace
 
@@ -38,8 +103,10 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "")
     HandleUpdateUI(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu);
     WndBridge::Ensure();
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
-        m_pIdleHook = new QObject;
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_pIdleHook, [this] { OnIdle(0); });
+        auto* gate = new IdleGate(this);
+        m_pIdleHook = gate;
+        QCoreApplication::instance()->installEventFilter(gate);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, gate, [gate] { gate->AboutToBlock(); });
     }
 }
 

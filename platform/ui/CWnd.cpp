@@ -150,7 +150,8 @@ std::vector<std::string> LocalFiles(const QMimeData* mime)
 QPointer<QWidget> g_focusHolder;
 QPointer<QWidget> g_activeHolder;
 
-constexpr QEvent::Type kPostedMessage = QEvent::Type(QEvent::User + 1);
+constexpr QEvent::Type kPostedMessage = QEvent::Type(WndBridge::kPostedMessageEvent);
+static_assert(WndBridge::kPostedMessageEvent == QEvent::User + 1);
 constexpr QEvent::Type kFlushInvalid = QEvent::Type(QEvent::User + 2);
 constexpr int kHoverSlop = 4;  // pixels the mouse may move while it counts as resting
 

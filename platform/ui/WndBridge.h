@@ -7,6 +7,8 @@ class QWidget;
 class CWnd;
 
 struct WndBridge {
+    // The Qt event type that carries a posted window message.
+    static constexpr int kPostedMessageEvent = 1000 + 1;  // QEvent::User + 1
     // Creates, on the user-interface thread, the object that receives posted messages and filters
     // the events of every window's widget. Idempotent.
     static void Ensure();

@@ -11,12 +11,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
 
 #include <chrono>
@@ -67,6 +69,33 @@ TEST_F(Shell, CommandsRouteThroughViewDocumentFrameAndApplication)
     for (UINT id : {ID_VIEW_CMD, ID_DOC_CMD, ID_FRAME_CMD, ID_APP_CMD, ID_NOBODY_CMD})
         m_frame->SendMessage(WM_COMMAND, id);
     EXPECT_EQ(CommandLog(), (std::vector<CString>{"view", "doc", "frame", "app"}));
+}
+
+// The loop goes idle once after input, a window timer or a posted message; an update handler that
+// repaints something must not wake it again, or the program spins on an idle desktop.
+TEST_F(Shell, IdleRunsOnceAfterInputNotAfterTheRepaintsItCauses)
+{
+    m_app->m_onIdle = [this] { m_frame->Invalidate(); m_frame->m_wndStatusBar.Invalidate(); };
+    auto runLoop = [] {
+        QEventLoop loop;
+        QTimer::singleShot(60, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runLoop();
+    m_app->m_idleCount = 0;
+    runLoop();
+    EXPECT_LE(m_app->m_idleCount, 1);
+
+    m_app->m_idleCount = 0;
+    PressKey(ActiveView(), {Qt::Key_A, Qt::NoModifier, "a"});
+    runLoop();
+    EXPECT_GE(m_app->m_idleCount, 1);
+    EXPECT_LE(m_app->m_idleCount, 3);
+
+    m_app->m_idleCount = 0;
+    ActiveView()->PostMessage(WM_NULL);
+    runLoop();
+    EXPECT_EQ(m_app->m_idleCount, 1);
 }
 
 TEST_F(Shell, UpdateUiGreysToolbarButtonsAndMenuItems)

@@ -9,6 +9,8 @@
 #include "CMDIFrameWnd.h"
 #include "CStatusBar.h"
 #include "CToolBar.h"
+
+#include <functional>
 #include "CView.h"
 #include "CWinApp.h"
 
@@ -64,6 +66,15 @@ class CTestApp : public CWinApp {
 public:
     CTestApp();
     void OnAppCmd() { CommandLog().push_back("app"); }
+    BOOL OnIdle(LONG count) override
+    {
+        ++m_idleCount;
+        if (m_onIdle)
+            m_onIdle();
+        return CWinApp::OnIdle(count);
+    }
+    int m_idleCount = 0;
+    std::function<void()> m_onIdle;
 };
 
 }  // namespace kiv::test
