@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -250,6 +251,26 @@ TEST_F(Bars, TheLayoutComesBackAfterARestartAndFloatingBarsStayOnTheScreen)
     const BYTE junk[] = {1, 2, 3};
     m_app->WriteProfileBinary("Junk-Summary", "State", junk, sizeof junk);
     EXPECT_FALSE(m_frame->LoadBarState("Junk"));
+}
+
+TEST_F(Bars, APaneStartsAtItsDockedSizeAndKeepsTheLeastSizeOfWhereItIs)
+{
+    CDockPaneBar& pane = m_frame->m_pane;
+    QDockWidget* dock = pane.GetDockWidget();
+    pane.SetDockedSizes(CSize(0, 90), CSize(180, 0));
+    m_frame->DockControlBar(&pane, AFX_IDW_DOCKBAR_LEFT);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock->width(), 180);
+
+    pane.SetMinimumSizes(CSize(50, 40), CSize(33, 32), CSize(37, 32));
+    EXPECT_EQ(dock->minimumSize(), QSize(33, 32));
+    dock->setFloating(true);
+    EXPECT_EQ(dock->minimumSize(), QSize(37, 32));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    m_frame->DockControlBar(&pane, AFX_IDW_DOCKBAR_TOP);
+    EXPECT_EQ(dock->minimumSize(), QSize(50, 40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock->height(), 90);
 }
 
 TEST_F(Bars, TheKeyIndicatorsShowWhileTheirLockIsOn)
