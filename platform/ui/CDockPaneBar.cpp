@@ -49,8 +49,13 @@ BOOL CDockPaneBar::Create(const char* title, CWnd* parent, UINT id, DWORD style)
 void CDockPaneBar::SetContent(CWnd* content)
 {
     m_pContent = content;
-    if (m_pDock && content && content->GetWidget())
+    if (m_pDock && content && content->GetWidget()) {
+        // The pane's least size is its own: the content shrinks with it, whatever its hint.
+        content->GetWidget()->setMinimumSize(1, 1);
         m_pDock->setWidget(content->GetWidget());
+        if (m_bSizesFollowPlace)
+            ApplyMinimumSize();
+    }
 }
 
 void CDockPaneBar::SetMinimumSize(int width, int height)
