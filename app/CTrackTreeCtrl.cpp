@@ -489,10 +489,10 @@ BOOL CTrackTreeCtrl::DrawSubItem(int index, int subItem, NMLVCUSTOMDRAW* record)
         return FALSE;
     if (subItem == COLUMN_NAME) {
         const CString label = GetItemText(index, COLUMN_NAME);
-        const int needed = record->nmcd.pDC->GetTextExtent(label).cx + (GetIndent(index) + 1) * kImageSize +
+        const int needed = GetStringWidth(label) + (GetIndent(index) + 1) * kImageSize +
                            (GetImageList(LVSIL_STATE) ? kImageSize : 0) + 8;
-        if (needed > GetColumnWidth(COLUMN_NAME))
-            PostMessage(kAutoSizeMessage);
+        if (needed > GetColumnWidth(COLUMN_NAME) && !m_bAutoSizePosted)
+            m_bAutoSizePosted = PostMessage(kAutoSizeMessage);
         if (!IsRowSelectable(track))
             record->clrText = m_clrGrayText;
         CorrectRowImage(index);
@@ -528,6 +528,7 @@ BOOL CTrackTreeCtrl::DrawSubItem(int index, int subItem, NMLVCUSTOMDRAW* record)
 
 LRESULT CTrackTreeCtrl::OnAutoSize(WPARAM, LPARAM)
 {
+    m_bAutoSizePosted = false;
     SetColumnWidth(COLUMN_NAME, LVSCW_AUTOSIZE);
     Invalidate();
     SetRedraw(TRUE);
@@ -631,7 +632,10 @@ void CTrackTreeCtrl::StoreDisplayOrder()
 
 void CTrackTreeCtrl::SendOwnUpdate(int code, int track)
 {
-    m_bSendingUpdate = true;
+    struct Sending {
+        bool& flag;
+        explicit Sending(bool& f) : flag(f) { flag = true; }
+        ~Sending() { flag = false; }
+    } sending(m_bSendingUpdate);
     m_pDocument->UpdateViews(nullptr, MakeHint(code, track), nullptr);
-    m_bSendingUpdate = false;
 }

@@ -114,4 +114,5 @@ private:
     CKivDoc* m_pDocument = nullptr;
     int m_nEditorKind = 0;
     bool m_bSendingUpdate = false;
+    bool m_bAutoSizePosted = false;
 };

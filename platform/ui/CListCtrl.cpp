@@ -574,6 +574,8 @@ int CListCtrl::GetRowHeight() const
     return std::max(image, text) + 2;
 }
 
+int CListCtrl::GetStringWidth(const CString& text) const { return m_impl->view ? m_impl->TextWidth(text) : 0; }
+
 // ---- Columns ----
 
 int CListCtrl::InsertColumn(int column, const char* heading, int format, int width)

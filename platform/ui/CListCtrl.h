@@ -95,15 +95,7 @@ struct NMLISTVIEW {
     LPARAM lParam = 0;
 };
 // NM_CLICK and NM_DBLCLK.
-struct NMITEMACTIVATE {
-    NMHDR hdr;
-    int iItem = -1;
-    int iSubItem = 0;
-    UINT uNewState = 0;
-    UINT uOldState = 0;
-    UINT uChanged = 0;
-    POINT ptAction;  // client coordinates
-    LPARAM lParam = 0;
+struct NMITEMACTIVATE : NMLISTVIEW {
     UINT uKeyFlags = 0;
 };
 // LVN_BEGINLABELEDIT and LVN_ENDLABELEDIT.
@@ -214,6 +206,8 @@ public:
 
     // The height of every row.
     int GetRowHeight() const;
+    // The width of the text in the list's font (what LVSCW_AUTOSIZE measures).
+    int GetStringWidth(const CString& text) const;
 
     struct Impl;
 

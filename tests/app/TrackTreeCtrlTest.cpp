@@ -474,6 +474,22 @@ TEST_F(TrackTree, TheScoreShowsNoSelectedRowTheOtherEditorsDo)
     EXPECT_EQ(Pixel(label), ToRgb(GetSysColor(COLOR_HIGHLIGHT)));
 }
 
+TEST_F(TrackTree, TheNameColumnGrowsToALabelTooLongForItWhenDrawn)
+{
+    const int before = m_tree.GetColumnWidth(0);
+    Midi(7)->SetName("一个非常非常非常非常非常长的音轨名字");
+    m_tree.UpdateTrackRow(7);
+    m_tree.SetColumnWidth(0, before);  // as if the name had changed without its row being told
+    m_tree.GetClientWidget()->grab();
+    QCoreApplication::processEvents();
+    const CString label = m_tree.GetItemText(RowOf(7), 0);
+    EXPECT_GE(m_tree.GetColumnWidth(0), m_tree.GetStringWidth(label) + CTrackTreeCtrl::kImageSize + 8);
+    const int grown = m_tree.GetColumnWidth(0);
+    m_tree.GetClientWidget()->grab();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_tree.GetColumnWidth(0), grown) << "once grown, drawing asks for nothing more";
+}
+
 TEST_F(TrackTree, ANameChangedElsewhereShowsInItsRow)
 {
     MakeTabStaff();

@@ -253,6 +253,26 @@ TEST_F(Bars, TheLayoutComesBackAfterARestartAndFloatingBarsStayOnTheScreen)
     EXPECT_FALSE(m_frame->LoadBarState("Junk"));
 }
 
+TEST_F(Bars, APaneKeepsTheWidthTheUserGaveItAfterARestart)
+{
+    m_frame->m_pane.SetDockedSizes(CSize(0, 0), CSize(180, 0));
+    m_frame->DockControlBar(&m_frame->m_pane, AFX_IDW_DOCKBAR_LEFT);
+    Window()->resizeDocks({m_frame->m_pane.GetDockWidget()}, {260}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_frame->m_pane.GetDockWidget()->width(), 260);
+    m_frame->SaveBarState("BarTest");
+    m_frame->DestroyWindow();
+    QCoreApplication::processEvents();
+
+    MakeFrame();  // docked again at the size it starts with, as the main frame does
+    m_frame->m_pane.SetDockedSizes(CSize(0, 0), CSize(180, 0));
+    m_frame->DockControlBar(&m_frame->m_pane, AFX_IDW_DOCKBAR_LEFT);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_frame->LoadBarState("BarTest"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->m_pane.GetDockWidget()->width(), 260);
+}
+
 TEST_F(Bars, APaneStartsAtItsDockedSizeAndKeepsTheLeastSizeOfWhereItIs)
 {
     CDockPaneBar& pane = m_frame->m_pane;
