@@ -30,6 +30,17 @@ bool IsLaneKind(int kind)
 
 bool IsOrdinary(const CTrack* track) { return track && track->GetId() >= 0 && IsMidiKind(track->GetKind()); }
 
+// What the TAB group's row shows and toggles: true when the staff has strings and every one is so.
+template <class Test>
+bool AllStrings(const std::vector<CMidiTrack*>& strings, Test test)
+{
+    return !strings.empty() && std::all_of(strings.begin(), strings.end(), test);
+}
+constexpr auto kSelected = [](const CMidiTrack* s) { return s->IsSelected(); };
+constexpr auto kMuted = [](const CMidiTrack* s) { return s->IsMuted(); };
+constexpr auto kSolo = [](const CMidiTrack* s) { return s->IsSolo(); };
+constexpr auto kRecord = [](const CMidiTrack* s) { return s->IsRecord(); };
+
 }  // namespace
 
 CTrackTreeCtrl::CTrackTreeCtrl()
@@ -297,8 +308,7 @@ void CTrackTreeCtrl::ToggleTrack(int row, bool toggle)
     CWaitCursor wait;
     if (group) {
         const std::vector<CMidiTrack*> strings = TabStrings();
-        const bool allSelected =
-            !strings.empty() && std::all_of(strings.begin(), strings.end(), [](const CMidiTrack* s) { return s->IsSelected(); });
+        const bool allSelected = AllStrings(strings, kSelected);
         const bool selected = !(allSelected && strings.size() == std::size_t(CKivSong::kMaxTabStrings));
         SetRowFlag(row, selected);
         SetItemImage(row, COLUMN_NAME, IMAGE_TAB);
@@ -356,8 +366,7 @@ void CTrackTreeCtrl::ClickMute(CTrack* track)
 {
     CKivSong* song = Song();
     const std::vector<CMidiTrack*> strings = TabStrings();
-    const bool allMuted =
-        !strings.empty() && std::all_of(strings.begin(), strings.end(), [](const CMidiTrack* s) { return s->IsMuted(); });
+    const bool allMuted = AllStrings(strings, kMuted);
     if (IsTabGroup(track)) {
         for (CMidiTrack* string : strings)
             song->SetMute(string, !allMuted);
@@ -386,7 +395,7 @@ void CTrackTreeCtrl::ClickSolo(CTrack* track)
         const std::vector<CMidiTrack*> strings = TabStrings();
         if (strings.empty())
             return;
-        const bool solo = !std::all_of(strings.begin(), strings.end(), [](const CMidiTrack* s) { return s->IsSolo(); });
+        const bool solo = !AllStrings(strings, kSolo);
         for (CMidiTrack* string : strings)
             string->SetSolo(solo);
         song->SetSolo(strings.front(), solo);  // the song's solo mode follows
@@ -400,8 +409,7 @@ void CTrackTreeCtrl::ClickRecord(CTrack* track)
 {
     CKivSong* song = Song();
     const std::vector<CMidiTrack*> strings = TabStrings();
-    const bool allRecord =
-        !strings.empty() && std::all_of(strings.begin(), strings.end(), [](const CMidiTrack* s) { return s->IsRecord(); });
+    const bool allRecord = AllStrings(strings, kRecord);
     // The MIDI thread picks the record track under the song lock.
     CSongLock lock = song->Lock();
     if (IsTabGroup(track)) {
@@ -504,19 +512,16 @@ BOOL CTrackTreeCtrl::DrawSubItem(int index, int subItem, NMLVCUSTOMDRAW* record)
     int image = IMAGE_BLANK;
     if (shows) {
         const std::vector<CMidiTrack*> strings = group ? TabStrings() : std::vector<CMidiTrack*>{};
-        auto all = [&strings](bool (CMidiTrack::*test)() const) {
-            return !strings.empty() && std::all_of(strings.begin(), strings.end(), [test](const CMidiTrack* s) { return (s->*test)(); });
-        };
         switch (subItem) {
         case COLUMN_MUTE:
-            image = (group ? all(&CSoundSource::IsMuted) : midi->IsMuted()) ? IMAGE_MUTED : IMAGE_NOT_MUTED;
+            image = (group ? AllStrings(strings, kMuted) : midi->IsMuted()) ? IMAGE_MUTED : IMAGE_NOT_MUTED;
             break;
         case COLUMN_SOLO:
-            image = (group ? all(&CSoundSource::IsSolo) : midi->IsSolo()) ? IMAGE_SOLO : IMAGE_NOT_SOLO;
+            image = (group ? AllStrings(strings, kSolo) : midi->IsSolo()) ? IMAGE_SOLO : IMAGE_NOT_SOLO;
             break;
         default:
             if (track->GetId() != kDrumTrackId && GetIndent(index) == 0)
-                image = (group ? all(&CMusicTrack::IsRecord) : midi->IsRecord()) ? IMAGE_RECORD : IMAGE_NOT_RECORD;
+                image = (group ? AllStrings(strings, kRecord) : midi->IsRecord()) ? IMAGE_RECORD : IMAGE_NOT_RECORD;
             break;
         }
     }

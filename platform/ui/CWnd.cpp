@@ -1281,10 +1281,17 @@ void CWnd::SetClientWidget(QWidget* client)
     m_pClientWidget = client;
     g_clientWidgets[client] = this;
     client->setAttribute(Qt::WA_NoMousePropagation);
-    QObject::connect(client, &QObject::destroyed, m_pWidget, [this, client] {
-        g_clientWidgets.erase(client);
-        if (m_pClientWidget == client)
-            m_pClientWidget = nullptr;
+    // The window's object may be gone before its widgets are (a window destroyed inside a message
+    // goes later): only a widget still registered has a live object to tell, whichever object
+    // holds it now (SubclassWindow hands it on).
+    QObject::connect(client, &QObject::destroyed, m_pWidget, [client] {
+        const auto it = g_clientWidgets.find(client);
+        if (it == g_clientWidgets.end())
+            return;
+        CWnd* wnd = it->second;
+        g_clientWidgets.erase(it);
+        if (wnd->m_pClientWidget == client)
+            wnd->m_pClientWidget = nullptr;
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QTreeView>
 
 #include <functional>
@@ -542,6 +543,38 @@ TEST_F(ListCtrl, TheClientAreaIsTheInnerOneForTheMouseTheCaptureAndCoordinates)
     EXPECT_EQ(m_list->moves[0], CPoint(expected.x(), expected.y()));
     CWnd::ReleaseCapture();
     other.DestroyWindow();
+}
+
+// A window that destroys itself inside one of its messages and then lets its list go, as a frame
+// does with the windows it holds: the widgets outlive the objects until the message is over.
+class CClosingHost : public CWnd {
+public:
+    static constexpr UINT kClose = WM_USER + 1;
+    std::unique_ptr<CListCtrl> list;
+    CClosingHost() { HandleMessage(kClose, &CClosingHost::OnClose); }
+
+private:
+    LRESULT OnClose(WPARAM, LPARAM)
+    {
+        DestroyWindow();
+        list.reset();
+        return 0;
+    }
+};
+
+TEST_F(ListCtrl, AListObjectGoneBeforeItsWidgetsIsNotCalledWhenTheyGo)
+{
+    CClosingHost host;
+    ASSERT_TRUE(host.Create(nullptr, "关闭", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    host.list = std::make_unique<CListCtrl>();
+    ASSERT_TRUE(host.list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 150, 80), &host, ID_LIST));
+    const QPointer<QWidget> rows = host.list->GetClientWidget();
+    ASSERT_NE(rows.data(), host.list->GetWidget());
+    host.PostMessage(CClosingHost::kClose);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rows.isNull());
+    EXPECT_EQ(host.list, nullptr);
 }
 
 TEST_F(ListCtrl, AnImageListCutsAStripAndTheKeyColourIsTransparent)
