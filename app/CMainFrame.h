@@ -24,6 +24,7 @@
 
 class CEventList;
 class CMidiTrack;
+class CTrack;
 
 // A MIDI alert of the engine (any thread), shown by the main window: wParam the EMidiAlert kind,
 // lParam a CString the window deletes.
@@ -98,6 +99,9 @@ public:
     void SetLocatorPosition(int tick);
     // The active document's first view in an editor of the kind, or null.
     CView* FindEditorView(int kind) const;
+    // The track the piano roll edits (kind 2) or the event list shows (kind 3), which the track
+    // list selects when that editor becomes active; none until those editors show a track.
+    CTrack* GetEditorTrack(int kind) const { return nullptr; }
     bool IsEditorViewVisible(int kind) const;
     bool IsKeyboardToolActive() const { return m_pKeyboard && m_pKeyboard->IsActiveWindow(); }
     // The played range of the current run: start, end, lowest and highest position reached.

@@ -1,44 +1,43 @@
 #include "CTrackListBar.h"
 
-#include "CDC.h"
-#include "CPaintDC.h"
+CTrackListBar::CTrackListBar()
+{
+    m_szHorz = m_szVert = CSize(180, 200);
+    m_szMinHorz = m_szMinVert = CSize(33, 32);
+    m_szMinFloat = CSize(37, 32);
+}
 
-namespace {
-
-// What the bar shows until the track list fills it.
-class CTrackListNote : public CWnd {
-protected:
-    void OnPaint() override
-    {
-        CPaintDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        dc.FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
-        CFont font;
-        font.CreatePointFont(90, "宋体", &dc);
-        CFont* old = dc.SelectObject(&font);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(GetSysColor(COLOR_GRAYTEXT));
-        CRect box = client;
-        box.DeflateRect(8, 8);
-        dc.DrawText("乐曲的音轨将列在这里。", &box, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
-        dc.SelectObject(old);
-    }
-};
-
-}  // namespace
-
-CTrackListBar::CTrackListBar() = default;
 CTrackListBar::~CTrackListBar() = default;
 
 BOOL CTrackListBar::Create(const char* title, CWnd* parent, UINT id, DWORD style)
 {
-    if (!CDockPaneBar::Create(title, parent, id, style))
+    if (!CResizableBar::Create(title, parent, id, style))
         return FALSE;
-    m_pContent = std::make_unique<CTrackListNote>();
-    if (!m_pContent->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 180, 300), this, 1))
+    if (!m_tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, CRect(0, 0, m_szVert.cx, m_szVert.cy), this, kTreeId))
         return FALSE;
-    SetContent(m_pContent.get());
-    SetMinimumSize(120, 80);
+    SetContent(&m_tree);
     return TRUE;
+}
+
+void CTrackListBar::RefreshList(bool rebuild)
+{
+    m_tree.SetRedraw(FALSE);
+    if (rebuild)
+        m_tree.Rebuild(m_tree.GetDocument(), false);
+    m_tree.MarkRowsForEditor(0, false);
+    m_tree.SetRedraw(TRUE);
+    m_tree.Invalidate();
+    m_tree.UpdateWindow();
+}
+
+BOOL CTrackListBar::PreTranslateMessage(MSG* msg)
+{
+    if (CResizableBar::PreTranslateMessage(msg))
+        return TRUE;
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == 3))
+        if (CWnd* target = CWnd::FromHandle(msg->hwnd); target && target->GetClassName().CompareNoCase("Edit") == 0) {
+            target->SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam);
+            return TRUE;
+        }
+    return FALSE;
 }

@@ -17,6 +17,7 @@ enum : UINT {
     IDR_GRID_TOOLBAR = 323,
     IDR_EDITOR_TOOLBAR = 801,
     IDB_APP_ICON = 128,        // the program's icon (a bitmap resource drawn from our SVG)
+    IDB_TRACK_LIST = 205,      // the track list's images: fifteen 16 x 16 on magenta, the key colour
 };
 
 // Strings (the texts are in KivStrings.cpp).

@@ -1,4 +1,5 @@
-// The program's toolbars (their buttons and our own images, 16 x 15 each) and its icon.
+// The program's toolbars (their buttons and our own images, 16 x 15 each), its icon and the track
+// list's images.
 #include "KivResourceIds.h"
 #include "UiResources.h"
 
@@ -96,6 +97,37 @@ constexpr const char* kAppIconSvg =
     R"svg(<ellipse cx="27" cy="44" rx="8" ry="6" transform="rotate(-20 27 44)" fill="#ffd24a"/>)svg"
     R"(<path d="M34 42V12l12 6" fill="none" stroke="#ffd24a" stroke-width="4" stroke-linecap="round"/></svg>)";
 
+
+// The track list's images, 16 x 16 each on magenta (the key colour, transparent when drawn), all
+// edges on whole pixels so that no pixel mixes with the key: 0 blank; 1 muted, 2 solo, 3 record
+// target; 5, 6, 7 the same off; 8 a track not selected, 9 selected, 10 the guitar TAB staff;
+// 12, 13, 14 those three when they cannot be clicked.
+#define KIV_TL_CELL(i) "<g transform=\"translate(" #i ",0)\">"
+// A square button with a letter drawn in whole pixels.
+#define KIV_TL_BUTTON(border, face) "<rect x=\"1\" y=\"1\" width=\"14\" height=\"14\" fill=\"" border "\"/><rect x=\"2\" y=\"2\" width=\"12\" height=\"12\" fill=\"" face "\"/>"
+#define KIV_TL_M(ink) "<path fill=\"" ink "\" d=\"M4 4h1v7h-1zM10 4h1v7h-1zM5 5h1v1h-1zM6 6h1v1h-1zM7 7h1v1h-1zM8 6h1v1h-1zM9 5h1v1h-1z\"/>"
+#define KIV_TL_S(ink) "<path fill=\"" ink "\" d=\"M5 4h5v1h-5zM4 5h1v2h-1zM5 7h4v1h-4zM9 8h1v2h-1zM4 10h5v1h-5zM10 5h1v1h-1zM4 9h1v1h-1z\"/>"
+#define KIV_TL_T(ink) "<path fill=\"" ink "\" d=\"M4 4h7v1h-7zM7 5h1v6h-1z\"/>"
+#define KIV_TL_BOX(border, face) "<rect x=\"2\" y=\"2\" width=\"12\" height=\"12\" fill=\"" border "\"/><rect x=\"3\" y=\"3\" width=\"10\" height=\"10\" fill=\"" face "\"/>"
+#define KIV_TL_TICK(ink) "<path fill=\"" ink "\" d=\"M4 7h1v2h-1zM5 8h1v2h-1zM6 9h1v2h-1zM7 8h1v2h-1zM8 7h1v2h-1zM9 6h1v2h-1zM10 5h1v2h-1zM11 4h1v2h-1z\"/>"
+#define KIV_TL_TAB(border, wood, strings) "<rect x=\"1\" y=\"2\" width=\"14\" height=\"12\" fill=\"" border "\"/><rect x=\"2\" y=\"3\" width=\"12\" height=\"10\" fill=\"" wood "\"/><path fill=\"" strings "\" d=\"M3 3h1v10h-1zM4 4h10v1h-10zM4 6h10v1h-10zM4 8h10v1h-10zM4 10h10v1h-10zM4 12h10v1h-10z\"/>"
+constexpr const char* kTrackListSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="240" height="16" shape-rendering="crispEdges">)"
+    R"(<rect width="240" height="16" fill="#ff00ff"/>)"
+    KIV_TL_CELL(16) KIV_TL_BUTTON("#1d4f8a", "#2f6fb6") KIV_TL_M("#ffffff") "</g>"
+    KIV_TL_CELL(32) KIV_TL_BUTTON("#a07400", "#e6a800") KIV_TL_S("#ffffff") "</g>"
+    KIV_TL_CELL(48) KIV_TL_BUTTON("#8c1c1c", "#d03030") KIV_TL_T("#ffffff") "</g>"
+    KIV_TL_CELL(80) KIV_TL_BUTTON("#c4c4c4", "#f4f4f4") KIV_TL_M("#a8a8a8") "</g>"
+    KIV_TL_CELL(96) KIV_TL_BUTTON("#c4c4c4", "#f4f4f4") KIV_TL_S("#a8a8a8") "</g>"
+    KIV_TL_CELL(112) KIV_TL_BUTTON("#c4c4c4", "#f4f4f4") KIV_TL_T("#a8a8a8") "</g>"
+    KIV_TL_CELL(128) KIV_TL_BOX("#6e6e6e", "#ffffff") "</g>"
+    KIV_TL_CELL(144) KIV_TL_BOX("#6e6e6e", "#ffffff") KIV_TL_TICK("#1b7a1b") "</g>"
+    KIV_TL_CELL(160) KIV_TL_TAB("#6b4a2a", "#e9d3a6", "#5a5a5a") "</g>"
+    KIV_TL_CELL(192) KIV_TL_BOX("#b4b4b4", "#ececec") "</g>"
+    KIV_TL_CELL(208) KIV_TL_BOX("#b4b4b4", "#ececec") KIV_TL_TICK("#a4a4a4") "</g>"
+    KIV_TL_CELL(224) KIV_TL_TAB("#b4b4b4", "#ececec", "#a4a4a4") "</g>"
+    "</svg>";
+
 }  // namespace
 
 namespace kiv {
@@ -109,6 +141,7 @@ void RegisterKivToolBars()
     RegisterToolBar(IDR_LOCATOR_TOOLBAR, SToolBarResource{kLocatorButtons, 16, 15, kBlankPairSvg});
     RegisterToolBar(IDR_GRID_TOOLBAR, SToolBarResource{kGridButtons, 16, 15, kBlankPairSvg});
     RegisterBitmap(IDB_APP_ICON, SBitmapResource{kAppIconSvg, 64, 64});
+    RegisterBitmap(IDB_TRACK_LIST, SBitmapResource{kTrackListSvg, 240, 16});
 }
 
 }  // namespace kiv

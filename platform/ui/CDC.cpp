@@ -1235,6 +1235,23 @@ QPainter::CompositionMode BlitMode(DWORD rop)
 
 }  // namespace
 
+bool CDC::DrawImage(int x, int y, const QImage& image, const RECT* part)
+{
+    QPainter* p = Painter();
+    if (!p || image.isNull())
+        return false;
+    const qreal ratio = image.devicePixelRatio();
+    QRect from(QPoint(0, 0), (QSizeF(image.size()) / ratio).toSize());
+    if (part)
+        from &= ToQRect(*part);
+    if (from.isEmpty())
+        return true;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(QRect(QPoint(x, y), from.size()), image,
+                 QRectF(QPointF(from.topLeft()) * ratio, QSizeF(from.size()) * ratio));
+    return true;
+}
+
 bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop)
 {
     return StretchBlt(x, y, w, h, src, sx, sy, w, h, rop);

@@ -133,6 +133,9 @@ public:
     bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
     bool StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop);
     bool PatBlt(int x, int y, int w, int h, DWORD rop);
+    // Draws a picture of the window layer (an image list's image) over what is there, keeping its
+    // transparency: the part given (logical pixels of the picture) or all of it, at x, y.
+    bool DrawImage(int x, int y, const QImage& image, const RECT* part = nullptr);
 
     int IntersectClipRect(int l, int t, int r, int b);
     int IntersectClipRect(const RECT* r) { return IntersectClipRect(r->left, r->top, r->right, r->bottom); }

@@ -49,14 +49,51 @@ BOOL CDockPaneBar::Create(const char* title, CWnd* parent, UINT id, DWORD style)
 void CDockPaneBar::SetContent(CWnd* content)
 {
     m_pContent = content;
-    if (m_pDock && content && content->GetWidget())
+    if (m_pDock && content && content->GetWidget()) {
+        // The pane's least size is its own: the content shrinks with it, whatever its hint.
+        content->GetWidget()->setMinimumSize(1, 1);
         m_pDock->setWidget(content->GetWidget());
+        if (m_bSizesFollowPlace)
+            ApplyMinimumSize();
+    }
 }
 
 void CDockPaneBar::SetMinimumSize(int width, int height)
 {
     if (m_pDock)
         m_pDock->setMinimumSize(width, height);
+}
+
+void CDockPaneBar::SetMinimumSizes(CSize horizontal, CSize vertical, CSize floating)
+{
+    m_minimum[0] = horizontal;
+    m_minimum[1] = vertical;
+    m_minimum[2] = floating;
+    if (m_pDock && !m_bSizesFollowPlace) {
+        m_bSizesFollowPlace = true;
+        QObject::connect(m_pDock, &QDockWidget::topLevelChanged, m_pDock, [this] { ApplyMinimumSize(); });
+        QObject::connect(m_pDock, &QDockWidget::dockLocationChanged, m_pDock, [this] { ApplyMinimumSize(); });
+    }
+    ApplyMinimumSize();
+}
+
+void CDockPaneBar::SetDockedSizes(CSize horizontal, CSize vertical)
+{
+    m_docked[0] = horizontal;
+    m_docked[1] = vertical;
+}
+
+void CDockPaneBar::ApplyMinimumSize()
+{
+    if (!m_pDock)
+        return;
+    int place = 2;
+    if (!m_pDock->isFloating()) {
+        auto* window = qobject_cast<QMainWindow*>(m_pDock->parentWidget());
+        const Qt::DockWidgetArea area = window ? window->dockWidgetArea(m_pDock) : Qt::LeftDockWidgetArea;
+        place = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea ? 0 : 1;
+    }
+    m_pDock->setMinimumSize(m_minimum[place].cx, m_minimum[place].cy);
 }
 
 void CDockPaneBar::EnableDocking(DWORD style)
@@ -87,4 +124,10 @@ void CDockPaneBar::DockInto(QMainWindow* window, UINT dockBarId)
     m_pDock->setFloating(false);
     window->addDockWidget(area, m_pDock);
     m_pDock->show();
+    const bool horizontal = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+    const CSize size = m_docked[horizontal ? 0 : 1];
+    if (horizontal && size.cy > 0)
+        window->resizeDocks({m_pDock}, {size.cy}, Qt::Vertical);
+    else if (!horizontal && size.cx > 0)
+        window->resizeDocks({m_pDock}, {size.cx}, Qt::Horizontal);
 }

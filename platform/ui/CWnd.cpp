@@ -108,6 +108,9 @@ namespace {
 
 std::unordered_map<HWND, CWnd*> g_windows;          // user-interface thread only
 std::unordered_map<const QWidget*, CWnd*> g_widgets;  // user-interface thread only
+// The inner client widgets of windows that have one (CWnd::SetClientWidget): their mouse input
+// is the window's. User-interface thread only.
+std::unordered_map<const QWidget*, CWnd*> g_clientWidgets;
 std::atomic<std::uintptr_t> g_nextHandle{1};
 std::atomic<QObject*> g_dispatcher{nullptr};
 int g_depth = 0;
@@ -392,6 +395,9 @@ public:
         if (type == QEvent::WindowActivate && widget->isWindow())
             g_activeHolder = widget;
         CWnd* wnd = CWnd::FromWidget(widget);
+        if (!wnd && IsMouseInput(type))
+            if (auto it = g_clientWidgets.find(widget); it != g_clientWidgets.end())
+                wnd = it->second;
         if (!wnd)
             return false;
         MSG msg;
@@ -412,7 +418,7 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: return MouseButton(wnd, widget, static_cast<QMouseEvent*>(e), msg);
-        case QEvent::MouseMove: return MouseMove(wnd, static_cast<QMouseEvent*>(e), msg);
+        case QEvent::MouseMove: return MouseMove(wnd, widget, static_cast<QMouseEvent*>(e), msg);
         case QEvent::Leave: {
             if (!WndBridge::MouseLeft(wnd))
                 return false;
@@ -508,11 +514,34 @@ public:
     }
 
 private:
+    static bool IsMouseInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::Leave:
+        case QEvent::ContextMenu: return true;
+        default: return false;
+        }
+    }
+
+    // The point of a mouse event in the client coordinates of its window (an event on the frame
+    // around a window's inner client widget is moved into that widget's coordinates).
+    static QPoint ClientPoint(CWnd* wnd, QWidget* widget, QMouseEvent* me)
+    {
+        const QPoint p = me->position().toPoint();
+        QWidget* client = wnd->GetClientWidget();
+        return client == widget ? p : client->mapFromGlobal(widget->mapToGlobal(p));
+    }
+
     // A mouse event over another window while one holds the capture goes to the holder, at the
     // same place on the screen.
     static bool ToCaptureHolder(CWnd* holder, QMouseEvent* me)
     {
-        QWidget* target = holder->GetWidget();
+        QWidget* target = holder->GetClientWidget();
         QPointF global = me->globalPosition();
         QMouseEvent moved(me->type(), target->mapFromGlobal(global), global, me->button(), me->buttons(), me->modifiers());
         QCoreApplication::sendEvent(target, &moved);
@@ -531,7 +560,7 @@ private:
         case Qt::MiddleButton: msg.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
         default: return false;
         }
-        QPoint p = me->position().toPoint();
+        QPoint p = ClientPoint(wnd, widget, me);
         msg.wParam = KeyFlags(me->modifiers(), me->buttons());
         msg.lParam = MAKELPARAM(p.x(), p.y());
         QPoint g = me->globalPosition().toPoint();
@@ -551,9 +580,9 @@ private:
         return true;
     }
 
-    static bool MouseMove(CWnd* wnd, QMouseEvent* me, MSG& msg)
+    static bool MouseMove(CWnd* wnd, QWidget* widget, QMouseEvent* me, MSG& msg)
     {
-        QPoint p = me->position().toPoint();
+        QPoint p = ClientPoint(wnd, widget, me);
         QPoint g = me->globalPosition().toPoint();
         msg.pt = POINT{g.x(), g.y()};
         HWND hwnd = wnd->m_hWnd;
@@ -675,6 +704,8 @@ void WndBridge::Unregister(CWnd* wnd)
     g_windows.erase(wnd->m_hWnd);
     if (wnd->m_pWidget)
         g_widgets.erase(wnd->m_pWidget);
+    if (wnd->m_pClientWidget)
+        g_clientWidgets.erase(wnd->m_pClientWidget);
     wnd->m_hWnd = nullptr;
 }
 
@@ -914,6 +945,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     QWidget* widget = old->m_pWidget;
     QObject::disconnect(widget, &QObject::destroyed, nullptr, nullptr);
     m_pWidget = widget;
+    m_pClientWidget = old->m_pClientWidget;
     m_hWnd = hwnd;
     m_nID = old->m_nID;
     m_dwStyle = old->m_dwStyle;
@@ -926,8 +958,11 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     m_tracking = std::move(old->m_tracking);
     g_windows[hwnd] = this;
     g_widgets[widget] = this;
+    if (m_pClientWidget)
+        g_clientWidgets[m_pClientWidget] = this;
     ConnectDestroyed();
     old->m_pWidget = nullptr;
+    old->m_pClientWidget = nullptr;
     old->m_hWnd = nullptr;
     return TRUE;
 }
@@ -944,11 +979,12 @@ void CWnd::DetachWidget()
         return;
     if (g_captureHwnd == m_hWnd) {  // a window that goes lets the capture go with it, silently
         g_captureHwnd = nullptr;
-        m_pWidget->releaseMouse();
+        GetClientWidget()->releaseMouse();
     }
     QObject::disconnect(m_pWidget, &QObject::destroyed, nullptr, nullptr);
     WndBridge::Unregister(this);
     m_pWidget = nullptr;
+    m_pClientWidget = nullptr;
 }
 
 void CWnd::StopTimersAndTracking()
@@ -1233,13 +1269,37 @@ BOOL CWnd::OnEraseBkgnd(CDC* dc)
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
 {
     if (m_pWidget)
-        m_pWidget->unsetCursor();
+        GetClientWidget()->unsetCursor();
     return FALSE;
+}
+
+void CWnd::SetClientWidget(QWidget* client)
+{
+    if (!m_pWidget || !client || client == m_pWidget)
+        return;
+    if (m_pClientWidget)
+        g_clientWidgets.erase(m_pClientWidget);
+    m_pClientWidget = client;
+    g_clientWidgets[client] = this;
+    client->setAttribute(Qt::WA_NoMousePropagation);
+    // The window's object may be gone before its widgets are (a window destroyed inside a message
+    // goes later): only a widget still registered has a live object to tell, whichever object
+    // holds it now (SubclassWindow hands it on).
+    QObject::connect(client, &QObject::destroyed, m_pWidget, [client] {
+        const auto it = g_clientWidgets.find(client);
+        if (it == g_clientWidgets.end())
+            return;
+        CWnd* wnd = it->second;
+        g_clientWidgets.erase(it);
+        if (wnd->m_pClientWidget == client)
+            wnd->m_pClientWidget = nullptr;
+    });
 }
 
 void CWnd::GetClientRect(RECT* r) const
 {
-    *r = m_pWidget ? CRect(0, 0, m_pWidget->width(), m_pWidget->height()) : CRect();
+    const QWidget* client = GetClientWidget();
+    *r = client ? CRect(0, 0, client->width(), client->height()) : CRect();
 }
 
 void CWnd::GetWindowRect(RECT* r) const
@@ -1301,7 +1361,7 @@ void CWnd::ClientToScreen(POINT* p) const
 {
     if (!m_pWidget)
         return;
-    QPoint g = m_pWidget->mapToGlobal(QPoint(p->x, p->y));
+    QPoint g = GetClientWidget()->mapToGlobal(QPoint(p->x, p->y));
     *p = POINT{g.x(), g.y()};
 }
 
@@ -1317,7 +1377,7 @@ void CWnd::ScreenToClient(POINT* p) const
 {
     if (!m_pWidget)
         return;
-    QPoint c = m_pWidget->mapFromGlobal(QPoint(p->x, p->y));
+    QPoint c = GetClientWidget()->mapFromGlobal(QPoint(p->x, p->y));
     *p = POINT{c.x(), c.y()};
 }
 
@@ -1456,8 +1516,8 @@ CWnd* CWnd::SetCapture()
         return old;
     g_captureHwnd = m_hWnd;
     if (old && old->m_pWidget)
-        old->m_pWidget->releaseMouse();
-    m_pWidget->grabMouse();
+        old->GetClientWidget()->releaseMouse();
+    GetClientWidget()->grabMouse();
     if (old)
         old->SendMessage(WM_CAPTURECHANGED, 0, LPARAM(m_hWnd));
     return old;
@@ -1470,7 +1530,7 @@ BOOL CWnd::ReleaseCapture()
     CWnd* old = GetCapture();
     g_captureHwnd = nullptr;
     if (old && old->m_pWidget)
-        old->m_pWidget->releaseMouse();
+        old->GetClientWidget()->releaseMouse();
     if (old)
         old->SendMessage(WM_CAPTURECHANGED, 0, 0);
     return TRUE;
@@ -1576,9 +1636,9 @@ void CWnd::InvalidateRect(const RECT* r, BOOL erase)
         return;
     if (!m_bCustom) {
         if (r)
-            m_pWidget->update(ToQRect(*r));
+            GetClientWidget()->update(ToQRect(*r));
         else
-            m_pWidget->update();
+            GetClientWidget()->update();
         return;
     }
     QRect area = r ? ToQRect(*r).normalized() & m_pWidget->rect() : m_pWidget->rect();

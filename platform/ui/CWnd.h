@@ -50,6 +50,10 @@ public:
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromWidget(const QWidget* widget);
     QWidget* GetWidget() const { return m_pWidget; }
+    // The widget of the client area: the window's own, or the inner one a control draws its
+    // items on (a list's viewport inside its frame and scroll bars). Client coordinates, mouse
+    // input and the capture are that widget's.
+    QWidget* GetClientWidget() const { return m_pClientWidget ? m_pClientWidget : m_pWidget; }
 
     // A custom window with a client image. The class name is only a label. Without WS_CHILD the
     // window is a top-level one, owned by the parent when there is one (it stays above it and goes
@@ -249,6 +253,10 @@ protected:
     // An owner-drawn control asks to be drawn; by default it draws itself (OnChildNotify).
     virtual void OnDrawItem(int id, DRAWITEMSTRUCT* item);
 
+    // Makes the inner widget (a child of the window's widget) the client area: its mouse input
+    // arrives as this window's messages in its coordinates, and Default hands it to that widget.
+    void SetClientWidget(QWidget* client);
+
     UINT m_nID = 0;
     DWORD m_dwStyle = 0;
     CString m_strClassName;
@@ -276,6 +284,7 @@ private:
     void ShowClientImage();
 
     QWidget* m_pWidget = nullptr;
+    QWidget* m_pClientWidget = nullptr;
     bool m_bCustom = false;  // has a client image
     bool m_bToolTips = false;
     bool m_bDestroying = false;

@@ -79,9 +79,9 @@ HCURSOR SetCursor(HCURSOR cursor)
     g_current = cursor;
     if (CWnd* wnd = WndBridge::CursorWindow(); wnd && wnd->GetWidget()) {
         if (cursor)
-            wnd->GetWidget()->setCursor(cursor->cursor);
+            wnd->GetClientWidget()->setCursor(cursor->cursor);
         else
-            wnd->GetWidget()->setCursor(Qt::BlankCursor);
+            wnd->GetClientWidget()->setCursor(Qt::BlankCursor);
     }
     return old;
 }

@@ -1,6 +1,7 @@
 // The main frame on a document of its own: its bars, the editor kind, the blink timer of edit
 // requests, the locator following the player, the grid bar, and the commit of a recorded take.
 #include "CChildFrame.h"
+#include "CCmdUI.h"
 #include "CDocTemplate.h"
 #include "CDlgMidiPort.h"
 #include "CEditRequest.h"
@@ -9,6 +10,8 @@
 #include "CKivCmdStack.h"
 #include "CKivSong.h"
 #include "CMainFrame.h"
+#include "CEdit.h"
+#include "CTrackTreeCtrl.h"
 #include "CMenu.h"
 #include "CMidiDeviceDX.h"
 #include "CPortEntry.h"
@@ -209,6 +212,51 @@ TEST_F(MainFrame, MakesItsBarsInOneRowAtTheTopTheTrackListAtTheLeftAndTheStatusB
     EXPECT_EQ(m_frame->m_pLocatorBar->GetLocator().Fields().Text(0) + ":" +
                   m_frame->m_pLocatorBar->GetLocator().Fields().Text(1) + ":" + m_frame->m_pLocatorBar->GetLocator().Fields().Text(2),
               CString("001:01:000"));
+}
+
+TEST_F(MainFrame, TheTrackListShowsTheActiveSongAtItsSizeAndTheViewMenuHidesAndShowsIt)
+{
+    CTrackListBar& bar = m_frame->m_wndTrackList;
+    QDockWidget* dock = bar.GetDockWidget();
+    CTrackTreeCtrl& tree = bar.GetTree();
+    EXPECT_EQ(bar.GetDocument(), m_doc.get());
+    EXPECT_EQ(tree.GetItemCount(), 23) << "sixteen tracks and seven lanes";
+    EXPECT_EQ(tree.GetDlgCtrlID(), int(CTrackListBar::kTreeId));
+    EXPECT_EQ(dock->width(), 180);
+    // The least size; no narrower than the title bar's buttons need, though.
+    EXPECT_EQ(dock->minimumSize().height(), 32);
+    EXPECT_LE(dock->minimumSize().width(), 60) << "33, or what the title bar's caption and buttons need";
+
+    CCmdUI ui;
+    ui.m_nID = ID_VIEW_TRACK_LIST;
+    for (bool shown : {false, true}) {
+        m_frame->SendMessage(WM_COMMAND, ID_VIEW_TRACK_LIST);
+        EXPECT_EQ(bar.IsWindowVisible() != FALSE, shown);
+        ui.DoUpdate(m_frame, TRUE);
+        EXPECT_EQ(ui.m_nCheck, shown ? 1 : 0);
+    }
+
+    // The editor kind decides which ticks can be clicked.
+    const int first = tree.FindTrackRow(0);
+    m_frame->SetEditorKind(EDITOR_PIANO_ROLL);
+    EXPECT_GT(tree.GetRow(first).image, CTrackTreeCtrl::IMAGE_TAB);
+    m_frame->SetEditorKind(EDITOR_SCORE);
+    EXPECT_LE(tree.GetRow(first).image, CTrackTreeCtrl::IMAGE_TAB);
+
+    // A rename in the list: Enter is the edit's, not an accelerator's, and the list's own update
+    // does not come back to it.
+    CRect label;
+    tree.GetItemRect(first, &label, LVIR_LABEL);
+    const QPoint p(label.left + 10, label.CenterPoint().y);
+    SendMouse(&tree, QEvent::MouseButtonDblClick, Qt::LeftButton, p);
+    SendMouse(&tree, QEvent::MouseButtonRelease, Qt::LeftButton, p);
+    ASSERT_NE(tree.GetEditControl(), nullptr);
+    tree.GetEditControl()->SetWindowText("钢琴");
+    PressKey(tree.GetEditControl(), {Qt::Key_Return});
+    EXPECT_EQ(Song().FindTrack(0)->GetName(), "钢琴");
+    EXPECT_EQ(tree.GetItemText(first, 0), "Tr 1: 钢琴");
+    m_doc->OnEditUndo();
+    EXPECT_NE(tree.GetItemText(first, 0), "Tr 1: 钢琴") << "the undo's update reaches the row";
 }
 
 TEST_F(MainFrame, AnotherEditorKindClearsTheSelectionOfTheEditorsLeft)

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -250,6 +251,46 @@ TEST_F(Bars, TheLayoutComesBackAfterARestartAndFloatingBarsStayOnTheScreen)
     const BYTE junk[] = {1, 2, 3};
     m_app->WriteProfileBinary("Junk-Summary", "State", junk, sizeof junk);
     EXPECT_FALSE(m_frame->LoadBarState("Junk"));
+}
+
+TEST_F(Bars, APaneKeepsTheWidthTheUserGaveItAfterARestart)
+{
+    m_frame->m_pane.SetDockedSizes(CSize(0, 0), CSize(180, 0));
+    m_frame->DockControlBar(&m_frame->m_pane, AFX_IDW_DOCKBAR_LEFT);
+    Window()->resizeDocks({m_frame->m_pane.GetDockWidget()}, {260}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_frame->m_pane.GetDockWidget()->width(), 260);
+    m_frame->SaveBarState("BarTest");
+    m_frame->DestroyWindow();
+    QCoreApplication::processEvents();
+
+    MakeFrame();  // docked again at the size it starts with, as the main frame does
+    m_frame->m_pane.SetDockedSizes(CSize(0, 0), CSize(180, 0));
+    m_frame->DockControlBar(&m_frame->m_pane, AFX_IDW_DOCKBAR_LEFT);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_frame->LoadBarState("BarTest"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_frame->m_pane.GetDockWidget()->width(), 260);
+}
+
+TEST_F(Bars, APaneStartsAtItsDockedSizeAndKeepsTheLeastSizeOfWhereItIs)
+{
+    CDockPaneBar& pane = m_frame->m_pane;
+    QDockWidget* dock = pane.GetDockWidget();
+    pane.SetDockedSizes(CSize(0, 90), CSize(180, 0));
+    m_frame->DockControlBar(&pane, AFX_IDW_DOCKBAR_LEFT);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock->width(), 180);
+
+    pane.SetMinimumSizes(CSize(50, 40), CSize(33, 32), CSize(37, 32));
+    EXPECT_EQ(dock->minimumSize(), QSize(33, 32));
+    dock->setFloating(true);
+    EXPECT_EQ(dock->minimumSize(), QSize(37, 32));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    m_frame->DockControlBar(&pane, AFX_IDW_DOCKBAR_TOP);
+    EXPECT_EQ(dock->minimumSize(), QSize(50, 40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock->height(), 90);
 }
 
 TEST_F(Bars, TheKeyIndicatorsShowWhileTheirLockIsOn)

@@ -25,8 +25,9 @@ inline void SendMouse(CWnd* wnd, QEvent::Type type, Qt::MouseButton button, QPoi
                       Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     Qt::MouseButtons held = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::MouseButtons() : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(p), QPointF(wnd->GetWidget()->mapToGlobal(p)), button, held, mods);
-    QApplication::sendEvent(wnd->GetWidget(), &e);
+    QWidget* client = wnd->GetClientWidget();
+    QMouseEvent e(type, QPointF(p), QPointF(client->mapToGlobal(p)), button, held, mods);
+    QApplication::sendEvent(client, &e);
 }
 
 inline void Click(CWnd* wnd, QPoint p, Qt::MouseButton button = Qt::LeftButton)
