@@ -113,6 +113,9 @@ CMidiTrack* CKivDoc::FindRecordTarget() const
 
 void CKivDoc::SetTrackRecordFlag(int trackId, BOOL value)
 {
+    // An id that names no such track takes the flag from none.
+    if (!IsRecordableTrack(dynamic_cast<CMidiTrack*>(m_pSong->FindTrack(trackId))))
+        return;
     for (CTrack* track : m_pSong->GetTrackList()) {
         auto* midi = dynamic_cast<CMidiTrack*>(track);
         if (!IsRecordableTrack(midi))
