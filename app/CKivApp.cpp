@@ -12,6 +12,7 @@
 #include "CFontLoader.h"
 #include "CKivClipboard.h"
 #include "CKivDoc.h"
+#include "CKivDocCommands.h"
 #include "CKivDocSettings.h"
 #include "CKivDocTemplate.h"
 #include "CMainFrame.h"
@@ -312,7 +313,14 @@ void CKivApp::RegisterTemplates()
     for (const Kind& kind : kinds) {
         // Every template makes the one document class, for the main frame it reports to.
         auto* docTemplate = new CKivDocTemplate(
-            kind.id, [this]() -> CDocument* { return GetMainFrame() ? new CKivDoc(*GetMainFrame()) : nullptr; },
+            kind.id,
+            [this]() -> CDocument* {
+                if (!GetMainFrame())
+                    return nullptr;
+                auto* doc = new CKivDoc(*GetMainFrame());
+                doc->SetCommandSet(std::make_unique<CKivDocCommands>(*doc));
+                return doc;
+            },
             kind.frame, [editor = kind.editor] { return MakeEditorView(editor); });
         AddDocTemplate(docTemplate);
         m_pTemplates[kind.editor - 1] = docTemplate;

@@ -602,12 +602,10 @@ void CMainFrame::OnEditTool(UINT id)
 
 void CMainFrame::OnUpdateEditTool(CCmdUI* ui)
 {
-    if (!m_pActiveDoc) {
+    if (m_pActiveDoc)
+        m_pActiveDoc->OnUpdateEditCommands(ui);
+    else
         ui->Enable(FALSE);
-        return;
-    }
-    ui->SetRadio(m_pActiveDoc->GetEditTool() == int(ui->m_nID - ID_EDIT_ARROW));
-    ui->Enable(!m_pActiveDoc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST));
 }
 
 void CMainFrame::OnDrumSetAssign() { CDlgDrumSetAssign::RunForDocument(m_pActiveDoc, this); }

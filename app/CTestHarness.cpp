@@ -22,6 +22,13 @@ CString ScreenshotPrefix()
     return prefix ? CString(prefix) : CString();
 }
 
+// The top-level menu the pictures show open: File unless KIV_TEST_MENU names another position.
+int ScreenshotMenu()
+{
+    const char* menu = std::getenv("KIV_TEST_MENU");
+    return menu && *menu ? std::atoi(menu) : 0;
+}
+
 void Grab(const char* name)
 {
     // Everything shown so far reaches the screen first.
@@ -87,13 +94,14 @@ private:
         frame->PostMessage(WM_CLOSE);
         DestroyWindow();
     }
-    // The main window, its File menu open, then the about box; then the window closes.
+    // The main window, its File menu (or the one asked for) open, then the about box; then the
+    // window closes.
     void TakeNextPicture(CMainFrame* frame)
     {
         switch (m_nShot++) {
         case 0:
             Grab("main");
-            frame->ShowMenuBarPopup(0);
+            frame->ShowMenuBarPopup(ScreenshotMenu());
             break;
         case 1:
             Grab("menu");

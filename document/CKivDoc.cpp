@@ -1,12 +1,14 @@
 #include "CKivDoc.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "CArchive.h"
 #include "CAtomicFile.h"
 #include "CBeatEventEdit.h"
 #include "CBeatMap.h"
 #include "CCmdUI.h"
+#include "CDocCommandSet.h"
 #include "CEditRequest.h"
 #include "CException.h"
 #include "CFile.h"
@@ -102,8 +104,25 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
     HandleCommand(ID_EDIT_REPEAT, &CKivDoc::OnEditRepeat);
     HandleCommand(ID_EDIT_INSERT, &CKivDoc::OnEditInsert);
     HandleCommand(ID_EDIT_DELETE, &CKivDoc::OnEditDelete);
-    for (UINT id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT, ID_EDIT_DELETE})
+    for (UINT id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT, ID_EDIT_DELETE,
+                    ID_EDIT_INSERT_BARS, ID_EDIT_NOTE_UNIT, ID_EDIT_DRUM_VELOCITY})
         HandleUpdateUI(id, &CKivDoc::OnUpdateEditMenu);
+    HandleUpdateUIRange(ID_EDIT_ARROW, ID_EDIT_TRACK_UNIT, &CKivDoc::OnUpdateEditCommands);
+    HandleCommandRange(ID_PLAY_TOGGLE, ID_PLAY_TO_END, &CKivDoc::OnPlayerCommand);
+    HandleUpdateUIRange(ID_PLAY_TOGGLE, ID_PLAY_TO_END, &CKivDoc::OnUpdatePlayerCommand);
+    for (auto [first, last] : {std::pair{ID_GRID_QUARTER, ID_GRID_OFF},
+                               std::pair{ID_GRID_TRIPLET_QUARTER, ID_GRID_TRIPLET_SIXTEENTH}}) {
+        HandleCommandRange(first, last, &CKivDoc::OnGrid);
+        HandleUpdateUIRange(first, last, &CKivDoc::OnUpdateGrid);
+    }
+    HandleCommand(ID_FOLDED_DISPLAY, &CKivDoc::OnFoldedDisplay);
+    HandleCommandEx(ID_NOTE_BAR_COLOR, &CKivDoc::OnNoteBarColor);
+    HandleCommandEx(ID_VIEW_CHORD_JUDGEMENT, &CKivDoc::OnViewPane);
+    HandleCommandEx(ID_VIEW_DISPLAY_SETTINGS, &CKivDoc::OnViewPane);
+    HandleUpdateUIRange(ID_VIEW_CHORD_JUDGEMENT, ID_VIEW_DISPLAY_SETTINGS, &CKivDoc::OnUpdateViewPane);
+    for (UINT id : {ID_PORT_PER_TRACK, ID_SONG_AUTHOR, ID_DRUM_SET_ASSIGN, ID_LYRIC_LINES, ID_SCORE_INPUT_METHOD,
+                    ID_STAFF_SETUP, ID_TAB_STAFF, ID_FOLDED_DISPLAY, ID_NOTE_BAR_COLOR})
+        HandleUpdateUI(id, &CKivDoc::OnUpdateSettingsCommand);
     HandleCommandRange(ID_VIEW_SCORE, ID_VIEW_EVENT_LIST, &CKivDoc::OnViewEditor);
     HandleCommandRange(ID_EVENT_LIST_BUTTON, ID_EVENT_LIST_BUTTON, &CKivDoc::OnViewEditor);
     HandleUpdateUIRange(ID_VIEW_SCORE, ID_VIEW_EVENT_LIST, &CKivDoc::OnUpdateViewEditor);
@@ -114,7 +133,7 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
     HandleUpdateUI(ID_EDIT_REDO, &CKivDoc::OnUpdateEditRedo);
     for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_DIRECT,
                     ID_FILE_PRINT, ID_APP_EXIT, ID_MIDI_PORT_SETTINGS, ID_MIDI_WORD_DIALOG,
-                    ID_SAMPLE_DATA, ID_GAME_LOOP_SETTING})
+                    ID_GAME_LOOP_SETTING})
         HandleUpdateUI(id, &CKivDoc::OnUpdateFileCommand);
     m_eventEdits[EET_MIDI] = std::make_unique<CMidiEventEdit>(this);
     m_eventEdits[EET_TEMPO] = std::make_unique<CTempoEventEdit>(this);
@@ -126,6 +145,8 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
 CKivDoc::~CKivDoc()
 {
     CancelEditRequest();
+    // The commands work on this document.
+    m_pCommandSet.reset();
     m_pUndoStack.reset();
     // The strategies hold no song events outside an edit, but go before the song all the same.
     m_eventEdits.clear();

@@ -26,6 +26,7 @@
 #include "STickRange.h"
 
 class CCmdUI;
+class CDocCommandSet;
 class CDocTemplate;
 class CEditRequest;
 class CEventEdit;
@@ -34,6 +35,7 @@ class CFrameWnd;
 class CKivCmdStack;
 class CKivSong;
 class CMainFrameLink;
+class CMidiEvent;
 class CMidiTrack;
 class CMusicEvent;
 class CRecordablePlayer;
@@ -146,10 +148,13 @@ public:
     void OnFilePrint();
     void OnFilePrintDirect();
 
-    // ---- Transport keys ----
+    // ---- Transport (CKivDocTransport.cpp) ----
+    // Playing, or about to (a start requested, the count-in, a locate before playing resumes):
+    // nothing may then change the song the player reads.
     bool IsPlayerBusy() const;
     // Space: stops a playing song; otherwise remembers where playing starts (when not yet) and
-    // starts the player, unless the edit lock is set or the document takes no keys.
+    // starts the player, unless the edit lock is set, the document takes no keys (a modal dialog
+    // runs) or an edit request is still blinking, whose edit must not meet a playing song.
     void TogglePlay();
     // S: plays the song's active track alone, as TogglePlay starts (nothing while a tool window
     // is active, while playing, with the edit lock set or a track that is not a MIDI track).
@@ -157,10 +162,78 @@ public:
     // Esc: only while playing: tells the frame the stretch played, stops, silences the ports and
     // returns to where playing started.
     void StopAndReturn();
+    // The editors' click on a time, only while the player is idle: the active view moves its
+    // caret there and the player is located there.
+    void LocateTo(int tick);
+    // The record target: the MIDI track (id 0 or above, kinds 0 to 2) with the id takes the
+    // value; setting it clears every other track's, so that one track at a time records.
+    void SetTrackRecordFlag(int trackId, BOOL value);
+    // The first MIDI track that is a record target, or null.
+    CMidiTrack* FindRecordTarget() const;
+    // Both marks at the current position; the score and piano roll drop their own marks, and
+    // every selected event is deselected (hint 4 with them).
+    void ResetMarksAndSelection();
+    // The Play menu and the player toolbar (33000-33011): play and stop, play the active track
+    // alone, stop and return, loop, sound off, back and forward a bar, record, to the song's
+    // start and end.
+    void OnPlayerCommand(UINT id);
+    // Disabled with the edit lock set; play always enabled, stop while playing, the rest while
+    // idle; loop checked while on (and not recording), record checked while recording.
+    void OnUpdatePlayerCommand(CCmdUI* ui);
 
     // A modal edit tool's lock (the keyboard tool, a note's property dialog); with refresh the
     // track list redraws.
     void SetEditLock(int lock, BOOL refresh);
+
+    // ---- View and settings commands (CKivDocViewCommands.cpp) ----
+    // The grid to snap to (forSnap: the last one shown, never 0) or the grid shown (0: none).
+    int GetGrid(BOOL forSnap) const { return forSnap ? m_nGridSnap : m_nGridShown; }
+    // 32807-32811 and 32987-32989: the grid shown (hint 9 with the kind); a grid other than none
+    // also becomes the grid to snap to.
+    void OnGrid(UINT id);
+    void OnUpdateGrid(CCmdUI* ui);
+    // The score's input method (0 from the left, 1 where clicked): hint 17 and the palette.
+    void SetScoreInputMethod(int method);
+    // 32980: the arrow tool, then the score view's other layout mode.
+    void OnFoldedDisplay();
+    // 32983: the piano roll owns its colour dialog; the command goes there.
+    BOOL OnNoteBarColor(UINT id);
+    // 33108 and 33109: a pane of the score's and the piano roll's split views; when both
+    // editors exist and only the other one shows the pane, both toggle, so that they agree.
+    BOOL OnViewPane(UINT id);
+    void OnUpdateViewPane(CCmdUI* ui);
+    // The Settings menu: disabled while busy; the score's settings in the score editor only, the
+    // note-bar colour in the piano roll only.
+    void OnUpdateSettingsCommand(CCmdUI* ui);
+    // The edit tools (the current one checked), blank bars (bar unit only), undo and redo.
+    void OnUpdateEditCommands(CCmdUI* ui);
+    // A change the undo history cannot take back (the title, the lyric lines, the tracks' ports,
+    // the loop point): the document is modified, and stays so when undo reaches the bottom.
+    void MarkChangedWithoutUndo();
+
+    // ---- Whole edit operations (CKivDocOperations.cpp) ----
+    // Quantizes to the unit (ticks) what the edit tool takes (bar unit: every track but the TAB
+    // track; track unit: the active track; else the tracks of the selection) over the marked
+    // range, fits the parts to whole bars, as one undo step; hint 11.
+    void QuantizeSelection(int unit);
+    // Moves the selected notes by the semitones (within 0 to 127) as one undo step; notes of
+    // the new key they now overlap blink and go within the same step. FALSE when no key changed
+    // (nothing recorded) or the document is busy; TRUE for an empty selection.
+    BOOL TransposeSelection(int semitones);
+    // The tone dialog on a program change (with its bank selects, or without: found in the
+    // track, and then this records its own undo step and hint); the command set runs it. TRUE
+    // when the dialog ended with OK.
+    BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb);
+    // The editors' right-click menu (menu 135) at the screen point, owned by the view; with the
+    // pencil or the eraser the arrow tool comes back instead (FALSE).
+    BOOL ShowEditContextMenu(CView* view, int x, int y);
+
+    // ---- Commands that run dialogs ----
+    // The dialogs live above the document: the application gives every document its command
+    // set, which then takes every command the document's own handlers do not.
+    void SetCommandSet(std::unique_ptr<CDocCommandSet> commands);
+    CDocCommandSet* GetCommandSet() const { return m_pCommandSet.get(); }
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- Edit strategies ----
     // The strategy of the class (EEventType) of the list's first event; null for an empty list
@@ -237,8 +310,9 @@ public:
     // Removes the selection (in the event list and in the score's input method 0 the later notes
     // close the gaps), the bars of the locator range (bar unit) or the active track's parts.
     void OnEditDelete();
-    // Copy, cut, paste, repeat, insert and delete: disabled while an edit request runs, the
-    // player plays or the edit lock is set; otherwise by the selection, the tool and the clipboard.
+    // Copy, cut, paste, repeat, insert, delete, blank bars, note unit and drum velocity:
+    // disabled while an edit request runs, the player plays or the edit lock is set; otherwise
+    // by the selection, the tool, the clipboard and the active track.
     void OnUpdateEditMenu(CCmdUI* ui);
     // Inserts count blank bars at the bar of the song's range start; refused with message 408
     // when the song would pass 999 bars. withHint: hint 13 for every track.
@@ -407,6 +481,13 @@ public:
 private:
     friend class CDocModalScope;
 
+    // Starts the player as Space does, when the keys are taken and nothing holds it back.
+    void StartPlaying();
+    // The locate commands' end: the player at the tick, no remembered start, no marks.
+    void LocateCommand(int tick);
+    // Sends the command to the editor kind's window, which owns it; false when none took it.
+    bool ForwardToEditor(int kind, UINT id);
+
     void OnFileSave() { DoFileSave(); }
     void OnFileSaveAs() { DoSave(nullptr); }
     // The song as a new document's song has it: no tracks, every lane and setting at its default.
@@ -467,4 +548,8 @@ private:
     int m_nPlayStartTick = -1;
     bool m_bSavedModified = false;
     int m_nAcceptKeys = 1;
+    // Set while a command goes on to an editor's window: the window's route comes back here and
+    // must not be sent on again.
+    bool m_bForwarding = false;
+    std::unique_ptr<CDocCommandSet> m_pCommandSet;
 };

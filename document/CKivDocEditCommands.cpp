@@ -447,6 +447,20 @@ void CKivDoc::OnUpdateEditMenu(CCmdUI* ui)
     case ID_EDIT_INSERT:
         ui->Enable(m_nEditTool != EDIT_TOOL_TRACK_UNIT && CanPaste());
         break;
+    case ID_EDIT_INSERT_BARS:
+        ui->Enable(barUnit);
+        break;
+    case ID_EDIT_NOTE_UNIT: {
+        const CMidiTrack* active = song.GetActiveTrack();
+        ui->Enable(active && IsMidiKind(active->GetKind())
+                   && song.GetPosition(CSong::POS_RANGE_START) < song.GetPosition(CSong::POS_RANGE_END));
+        break;
+    }
+    case ID_EDIT_DRUM_VELOCITY: {
+        const CMidiTrack* active = song.GetActiveTrack();
+        ui->Enable(active && active->GetId() == CSong::kDrumTrackId);
+        break;
+    }
     default:  // paste, repeat
         ui->Enable(CanPaste());
         break;

@@ -1,6 +1,5 @@
 // The document's editor windows (score, piano roll, event list: one MDI child frame each, made
-// from the application's document templates), printing through the score editor, and the
-// transport keys the application hands to the active document.
+// from the application's document templates) and printing through the score editor.
 #include "CKivDoc.h"
 
 #include "CCmdUI.h"
@@ -182,52 +181,4 @@ void CKivDoc::OnFilePrintDirect()
 {
     if (CView* score = FindEditorView(EDITOR_SCORE))
         score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
-}
-
-bool CKivDoc::IsPlayerBusy() const { return m_pPlayer->IsPlaying(); }
-
-void CKivDoc::TogglePlay()
-{
-    if (m_pPlayer->IsPlaying()) {
-        m_pPlayer->Stop();
-        return;
-    }
-    if (m_nPlayStartTick == -1)
-        m_nPlayStartTick = m_pSong->GetPosition(CSong::POS_CURRENT);
-    if (m_nEditLock == 0 && m_nAcceptKeys != 0)
-        m_pPlayer->StartTimer();
-}
-
-void CKivDoc::PlaySoloTrack()
-{
-    if (m_frame.IsToolWindowActive() || m_pPlayer->IsPlaying() || m_nEditLock != 0)
-        return;
-    const CMidiTrack* track = m_pSong->GetActiveTrack();
-    if (!track || !IsMidiKind(track->GetKind()))
-        return;
-    if (m_nPlayStartTick == -1)
-        m_nPlayStartTick = m_pSong->GetPosition(CSong::POS_CURRENT);
-    m_pSong->SetSingleTrackId(track->GetId());
-    if (m_nAcceptKeys != 0)
-        m_pPlayer->StartTimer();
-}
-
-void CKivDoc::StopAndReturn()
-{
-    if (!m_pPlayer->IsPlaying())
-        return;
-    m_frame.SetPlayedRange(m_nPlayStartTick, m_pSong->GetPosition(CSong::POS_CURRENT));
-    m_pPlayer->Stop();
-    m_pPlayer->AllNotesOff();
-    m_pPlayer->Locate(m_nPlayStartTick, true);
-    m_nPlayStartTick = -1;
-}
-
-void CKivDoc::SetEditLock(int lock, BOOL refresh)
-{
-    if (lock == m_nEditLock)
-        return;
-    m_nEditLock = lock;
-    if (refresh)
-        m_frame.RefreshTrackList(false);
 }

@@ -8,6 +8,7 @@
 #include "CMidiTrack.h"
 #include "CPortEntry.h"
 #include "CSong.h"
+#include "CThreadMessage.h"
 #include "EPlayerNotify.h"
 #include "MidiMessages.h"
 #include "sync/CSyncEvent.h"
@@ -29,6 +30,14 @@ void ForEachOpenEntry(F f)
         if (entry && entry->GetDevice())
             f(*entry);
     }
+}
+
+bool IsStartCommand(const kiv::ThreadMessage& message)
+{
+    if (message.message != WM_KIV_TIMER_COMMAND)
+        return false;
+    const CThreadMessage* command = CThreadMessage::FromLParam(message.lParam);
+    return command && command->GetSubCommand() == TIMER_COMMAND_START;
 }
 
 }  // namespace
@@ -64,8 +73,20 @@ int CMidiThread::GetEndLimit()
 
 bool CMidiThread::IsPlaying() const
 {
-    return m_pCore->IsActive();
+    return m_nStartsPending.load(std::memory_order_acquire) > 0 || m_pCore->IsActive();
 }
+
+void CMidiThread::StartRequested()
+{
+    m_nStartsPending.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CMidiThread::StartDropped()
+{
+    m_nStartsPending.fetch_sub(1, std::memory_order_release);
+}
+
+
 
 void CMidiThread::AddListener(CNotifyTarget* window)
 {
@@ -155,7 +176,14 @@ DWORD CMidiThread::Run()
             continue;
         }
         kiv::ThreadMessage message;
-        if (kiv::PeekThreadMessage(message, true) && Dispatch(message))
+        if (!kiv::PeekThreadMessage(message, true))
+            continue;
+        // Read before Dispatch, which deletes the command.
+        const bool start = IsStartCommand(message);
+        const bool quit = Dispatch(message);
+        if (start)
+            m_nStartsPending.fetch_sub(1, std::memory_order_release);
+        if (quit)
             return 0;
     }
 }
@@ -202,6 +230,8 @@ void CMidiThread::OnMessage(const kiv::ThreadMessage& message)
 
 void CMidiThread::DiscardMessage(const kiv::ThreadMessage& message)
 {
+    if (IsStartCommand(message))
+        m_nStartsPending.fetch_sub(1, std::memory_order_release);
     if (message.message == WM_KIV_MIDI_COMMAND)
         delete static_cast<CMidiThreadMessage*>(CThreadMessage::FromLParam(message.lParam));
     else

@@ -3,6 +3,7 @@
 // player's commands (WM_KIV_MIDI_COMMAND with a CMidiThreadMessage) and wakes for MIDI input.
 // The timer's periods run on this thread between its messages, so the scheduler's commands and
 // its periods never overlap, and MIDI input is filed at the tick sounding when it is read.
+#include <atomic>
 #include <memory>
 
 #include "CMidiInputHost.h"
@@ -30,8 +31,14 @@ public:
     void OnMessage(const kiv::ThreadMessage& message) override;
     DWORD Run() override;
 
-    // Any thread: from the start of playback (count-in included) to its stop.
+    // Any thread: from the request to start (StartRequested) through the count-in and playback
+    // to its stop.
     bool IsPlaying() const;
+    // User-interface thread, before it posts a start command: the player counts as playing from
+    // then on, before this thread has taken the command, so that nothing edits the song the
+    // scheduler is about to read. StartDropped when the command could not be posted.
+    void StartRequested();
+    void StartDropped();
     // User-interface thread.
     void AddListener(CNotifyTarget* window);
     void RemoveListener(CNotifyTarget* window);
@@ -74,4 +81,7 @@ private:
     kiv::Waitable* m_pWaitHandle = nullptr;
     DWORD m_nHandleCount = 0;
     DWORD m_nThreadId = 0;
+    // Start commands posted and not yet taken. Released after the scheduler has marked itself
+    // active, so that a reader that sees the count fall also sees the scheduler active.
+    std::atomic<int> m_nStartsPending{0};
 };

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "CBeatMap.h"
+#include "CDynamicsTrack.h"
 #include "CEventList.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CPart.h"
 #include "CPlaybackClock.h"
 #include "CPortEntry.h"
 #include "CPos.h"
@@ -26,6 +28,11 @@ constexpr int kDrumChannel = 9;
 constexpr int kSustain = 64;
 constexpr int kSostenuto = 66;
 constexpr int kAllNotesOff = 123;
+constexpr int kBankMsb = 0;
+constexpr int kBankLsb = 32;
+// How far after its stored tick an event may play (its start offset and its track's delay are
+// bounded by this much), as the song's own prefetch allows.
+constexpr int kPlayLater = 128;
 
 // The order of channels within a port: the drum channel first, then 1 to 16 as numbered.
 constexpr int kChannelPriority[MIDI_CHANNEL_COUNT] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10, 11, 12, 13, 14, 15};
@@ -343,12 +350,14 @@ void CMidiThreadCore::BeginPlay_locked(kiv::MidiStamp now)
         std::swap(m_pNoteOffs, m_pStaging);
     }
 
-    // The sound setup just after the start goes out before the first notes.
+    // What the song set before the start goes out first, then the setup just after the start,
+    // then the first notes.
+    const kiv::MidiStamp stamp = StampOf_locked(position);
+    ChaseSetup_locked(position, stamp);
     m_pPrefetch->RemoveAll();
     m_mergedTies.clear();
     m_pSong->CollectEvents(position, position + kChaseWindow, *m_pPrefetch, false, nullptr);
     RefreshTracks_locked();
-    const kiv::MidiStamp stamp = StampOf_locked(position);
     for (const auto& entry : *m_pPrefetch) {
         auto* event = dynamic_cast<CMidiEvent*>(entry.second);
         if (event
@@ -363,6 +372,70 @@ void CMidiThreadCore::BeginPlay_locked(kiv::MidiStamp now)
         Notify(PLAYER_NOTIFY_PLAYING, position);
     } else {
         m_pSong->SetPlaying(true);
+    }
+}
+
+void CMidiThreadCore::ChaseSetup_locked(int tick, kiv::MidiStamp stamp)
+{
+    static_assert(kChasedChannels == PORT_TABLE_SIZE * MIDI_CHANNEL_COUNT);
+    // Nothing plays before the song's start.
+    if (tick <= 0)
+        return;
+    m_chased.fill({});
+    const int single = m_pSong->GetSingleTrackId();
+    for (const CTrack* track : m_pSong->GetTracks()) {
+        auto* midi = dynamic_cast<const CMidiTrack*>(track);
+        // The tracks that play, as the prefetch chooses them.
+        if (midi && IsMidiKind(midi->GetKind())
+            && (midi->IsMidiThru() || single == CSong::kAllTracks || midi->GetId() == single))
+            ChaseTrack_locked(*midi, tick);
+    }
+    if (const CDynamicsTrack* dynamics = m_pSong->GetDynamicsTrack())
+        ChaseTrack_locked(*dynamics, tick);
+    RefreshTracks_locked();
+    for (int channel = 0; channel < kChasedChannels; ++channel) {
+        for (int kind = 0; kind < kChasedKinds; ++kind) {
+            if (CMidiEvent* event = m_chased[size_t(channel * kChasedKinds + kind)].event)
+                OutputEvent_locked(*event, tick, stamp);
+        }
+    }
+    m_chased.fill({});
+}
+
+void CMidiThreadCore::ChaseTrack_locked(const CMidiTrack& track, int tick)
+{
+    const int delay = track.GetDelay();
+    for (const auto& part : track.GetParts()) {
+        const CEventList& list = part.second->GetEvents();
+        for (auto it = list.begin(), end = list.lower_bound(tick + kPlayLater - delay); it != end; ++it) {
+            auto* event = dynamic_cast<CMidiEvent*>(it->second);
+            if (!event || event->GetType() != EET_MIDI)
+                continue;
+            int kind = -1;
+            if (event->GetKind() == MEK_PROGRAM_CHANGE) {
+                kind = 2;
+            } else if (event->GetKind() == MEK_CONTROL_CHANGE) {
+                const int controller = event->GetA();
+                if (controller == kBankMsb)
+                    kind = 0;
+                else if (controller == kBankLsb)
+                    kind = 1;
+                for (int c = 0; c < int(std::size(kChasedControllers)); ++c) {
+                    if (kChasedControllers[c] == controller)
+                        kind = 3 + c;
+                }
+            }
+            const int port = event->GetPort();
+            const int channel = event->GetChannel();
+            if (kind < 0 || port < 0 || port >= PORT_TABLE_SIZE || channel < 0 || channel >= MIDI_CHANNEL_COUNT)
+                continue;
+            const int playTick = std::max(it->first + event->GetStartOffset() + delay, 0);
+            if (playTick >= tick)
+                continue;
+            SChased& slot = m_chased[size_t((port * MIDI_CHANNEL_COUNT + channel) * kChasedKinds + kind)];
+            if (!slot.event || playTick >= slot.tick)
+                slot = {event, playTick};
+        }
     }
 }
 

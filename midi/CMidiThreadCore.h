@@ -21,7 +21,9 @@
 // metronome, loops, jumps and the stops follow the clock; what the musician is told and what
 // they play against follows the sound: the position notices and the tick recorded input is filed
 // at are the heard tick, the song tick of (now - the output latency).
+#include <array>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,10 @@ public:
     static constexpr int kPrefetchWindow = 480;
     // Program, controller and master-volume events this close after the start go out first.
     static constexpr int kChaseWindow = 30;
+    // What a start in mid-song sends first on every channel the playing tracks set before the
+    // start: the bank selects, the program and these controllers (volume, pan, expression,
+    // reverb, chorus), each the last value before the start.
+    static constexpr int kChasedControllers[] = {7, 10, 11, 91, 93};
     static constexpr kiv::MidiStamp kPositionNoticeInterval = 100'000'000;  // ns
     // What a message's stamp adds to its ideal time, the scheduler's look-ahead: a message is
     // handed over up to a period after its ideal time, and later still when the thread waits for
@@ -143,6 +149,11 @@ private:
     int HeardTickAt_locked(kiv::MidiStamp now) const;
     kiv::MidiStamp StampOf_locked(int tick) const;
     void BeginPlay_locked(kiv::MidiStamp now);
+    // Sends, stamped with the stamp, the setup each channel was left with before the tick (see
+    // kChasedControllers): channel by channel, the bank selects first, then the program, then
+    // the controllers.
+    void ChaseSetup_locked(int tick, kiv::MidiStamp stamp);
+    void ChaseTrack_locked(const CMidiTrack& track, int tick);
     // Steps of a playing period; false when the period ends there.
     bool PlayStep_locked(kiv::MidiStamp now, bool& stopAfterOutput);
     void Prefetch_locked();
@@ -213,4 +224,15 @@ private:
     std::vector<const CMidiTrack*> m_liveTracks;
     // Carries a note whose played values differ from the stored ones to the port.
     std::unique_ptr<CMidiEvent> m_pScratch;
+
+    // The chase's last event of each kind on each port and channel (bank MSB, bank LSB,
+    // program, then kChasedControllers), with the tick it plays at; kept, so that no start
+    // allocates.
+    struct SChased {
+        CMidiEvent* event = nullptr;
+        int tick = 0;
+    };
+    static constexpr int kChasedKinds = 3 + int(std::size(kChasedControllers));
+    static constexpr int kChasedChannels = 16 * 16;  // the port table's entries by channels
+    std::array<SChased, kChasedChannels * kChasedKinds> m_chased;
 };

@@ -127,7 +127,13 @@ bool CSimplePlayer::Stop()
 
 void CSimplePlayer::StartTimer()
 {
-    Post(new CThreadMessage(WM_KIV_TIMER_COMMAND, TIMER_COMMAND_START, LONG(m_nPeriod)));
+    // Playing from here on: the document refuses edits before the thread has begun.
+    m_pMidiThread->StartRequested();
+    auto* message = new CThreadMessage(WM_KIV_TIMER_COMMAND, TIMER_COMMAND_START, LONG(m_nPeriod));
+    if (!message->Post(GetThreadId())) {
+        delete message;
+        m_pMidiThread->StartDropped();
+    }
 }
 
 void CSimplePlayer::Locate(int tick, bool play)

@@ -37,7 +37,8 @@ public:
 
     void AddListener(CNotifyTarget* window);
     void RemoveListener(CNotifyTarget* window);
-    // From the start of playback (count-in included) until it has stopped.
+    // From StartTimer (before the thread has taken it) through the count-in and playback until
+    // it has stopped.
     bool IsPlaying() const;
 
     // Asks the timer to stop and waits up to five seconds for playback to end; answers whether

@@ -29,6 +29,8 @@ constexpr SMenuItem kMainMenu[] = {
     {1, ID_EDIT_INSERT, "插入(&I)\tCtrl+I"},
     {1, ID_EDIT_DELETE, "删除\tDel"},
     {1, ID_EDIT_INSERT_BARS, "插入空白小节...\tCtrl+K"},
+    {1, ID_EDIT_NOTE_UNIT, "音符单位..."},
+    {1, ID_EDIT_DRUM_VELOCITY, "变换乐器曲调..."},
     {1, 0, nullptr},
     {1, 0, "编辑模式(&M)"},
     {2, ID_EDIT_ARROW, "符号(&1)\tF1"},
@@ -48,6 +50,15 @@ constexpr SMenuItem kMainMenu[] = {
     {1, ID_VIEW_GUITAR_TOOL, "吉它工具(&G)"},
     {1, ID_VIEW_CHORD_JUDGEMENT, "代码判断"},
     {1, ID_VIEW_DISPLAY_SETTINGS, "显示设置"},
+    {1, 0, "网格"},
+    {2, ID_GRID_OFF, "不显示"},
+    {2, ID_GRID_QUARTER, "4分音符网格"},
+    {2, ID_GRID_EIGHTH, "8分音符网格"},
+    {2, ID_GRID_SIXTEENTH, "16分音符网格"},
+    {2, ID_GRID_THIRTYSECOND, "32分音符网格"},
+    {2, ID_GRID_TRIPLET_QUARTER, "3连4分网格"},
+    {2, ID_GRID_TRIPLET_EIGHTH, "3连8分网格"},
+    {2, ID_GRID_TRIPLET_SIXTEENTH, "3连16分网格"},
     {1, ID_SAMPLE_DATA, "输入采样数据..."},
     {1, 0, nullptr},
     {1, 0, "工具栏"},
@@ -114,6 +125,22 @@ constexpr ACCEL kMainAccelerators[] = {
     {FVIRTKEY, WORD(VK_F1 + 2), ID_EDIT_ERASER},
 };
 
+// The editors' right-click menu: its first pop-up, the Edit menu's commands.
+constexpr SMenuItem kEditContextMenu[] = {
+    {0, 0, "Edit"},
+    {1, ID_EDIT_UNDO, "撤消(&U)"},
+    {1, ID_EDIT_REDO, "重做(&R)"},
+    {1, 0, nullptr},
+    {1, ID_EDIT_CUT, "剪切(&T)"},
+    {1, ID_EDIT_COPY, "复制(&C)"},
+    {1, ID_EDIT_PASTE, "粘贴(&P)"},
+    {1, ID_EDIT_REPEAT, "重复(&M)"},
+    {1, ID_EDIT_INSERT, "插入(&I)"},
+    {1, ID_EDIT_DELETE, "删除"},
+    {1, 0, nullptr},
+    {1, ID_EDIT_INSERT_BARS, "插入空白小节..."},
+};
+
 // The event-list button's drop-down: its first pop-up, the list's event filter.
 constexpr SMenuItem kEventEditorMenu[] = {
     {0, 0, "EventEditor"},
@@ -140,6 +167,7 @@ void RegisterKivMenus()
     RegisterMenu(IDR_MAINFRAME, kMainMenu);
     RegisterAccelerators(IDR_MAINFRAME, kMainAccelerators);
     RegisterMenu(IDR_EVENT_EDITOR_MENU, kEventEditorMenu);
+    RegisterMenu(IDR_EDIT_CONTEXT_MENU, kEditContextMenu);
 }
 
 }  // namespace kiv

@@ -72,6 +72,7 @@ enum : UINT {
 // Menus.
 enum : UINT {
     IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog
+    IDR_EDIT_CONTEXT_MENU = 135,  // the editors' right-click menu (its first pop-up)
 };
 
 // Icons (their numbers are apart from those of bitmaps).
@@ -166,6 +167,8 @@ enum : UINT {
     ID_EDIT_INSERT_BARS = 33121,
     ID_EDIT_REPEAT = 33122,
     ID_EDIT_DELETE = 33123,
+    ID_EDIT_NOTE_UNIT = 33124,       // quantize to a note unit
+    ID_EDIT_DRUM_VELOCITY = 33125,
     ID_GAME_LOOP_SETTING = 33213,
     ID_HELP_INDEX = 33214,
     ID_FILE_NEW = 57600,

@@ -359,8 +359,11 @@ TEST_F(MainFrame, TheSettingsDialogsRunWhenTheSongAllowsAndTheSongTakesNoKeysMea
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_doc->SetEditLock(c.editLock, FALSE);
-        if (!c.document)
+        if (!c.document) {
+            // Without a song no editor is open either: its view would ask the song's document.
+            m_doc->FindEditorView(EDITOR_SCORE)->GetParentFrame()->DestroyWindow();
             m_frame->SetActiveDocument(nullptr);
+        }
         EXPECT_EQ(enabled(ID_DRUM_SET_ASSIGN), c.drumSet);
         if (c.document)  // without a song no editor is open to ask
             EXPECT_EQ(enabled(ID_MIDI_PORT_SETTINGS), c.midiPorts);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CArchive.h"
+#include "CCmdUI.h"
 #include "CFile.h"
 #include "CGameLoopSetting.h"
 #include "CKivDoc.h"
@@ -75,6 +76,19 @@ protected:
     }
     // A new document's song.
     void NewSong() { ASSERT_TRUE(m_doc->OnNewDocument()); }
+
+    // The command as a menu sends it, and its state as a menu asks it (disabled unless a
+    // handler enables it).
+    void Command(UINT id) { m_doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+    CCmdUI State(UINT id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_bEnabled = FALSE;
+        EXPECT_TRUE(m_doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << "no handler for " << id;
+        return ui;
+    }
+    bool Enabled(UINT id) { return State(id).m_bEnabled != FALSE; }
 
     CKivSong& Song() { return *m_doc->GetSong(); }
     // The song file's bytes as a save would write them.

@@ -24,6 +24,8 @@ public:
     using DocumentFixture::m_frame;
     using DocumentFixture::Song;
     using PrimitiveFixture::EditHints;
+    using PrimitiveFixture::SelectedNote;
+    using PrimitiveFixture::SetMarks;
     using StrategyFixture::AddNote;
     using StrategyFixture::NotesOf;
     using StrategyFixture::PartsOf;
@@ -41,8 +43,6 @@ public:
         PrimitiveFixture::TearDown();
     }
 
-    // The command as the menu sends it.
-    void Command(UINT id) { m_doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
     // Runs the command and the request it may start, then expects that many undo steps that undo
     // and redo to the song's bytes.
     void Recorded(int steps, UINT id, const std::function<void()>& checkRightAfter = {})
@@ -65,13 +65,6 @@ public:
         EXPECT_EQ(SongBytes(), before);
         EXPECT_EQ(UndoSteps(), steps);
     }
-    bool Enabled(UINT id)
-    {
-        CCmdUI ui;
-        ui.m_nID = id;
-        EXPECT_TRUE(m_doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr));
-        return ui.m_bEnabled;
-    }
     // The editor and the tool (a new tool deselects every event and puts the marks at the
     // current position).
     void Use(int editor, EEditTool tool)
@@ -80,17 +73,6 @@ public:
         SetTool(tool);
     }
     void SetNow(int tick) { Song().SetPosition(CSong::POS_CURRENT, tick); }
-    void SetMarks(int from, int to)
-    {
-        Song().SetPosition(CSong::POS_RANGE_START, from);
-        Song().SetPosition(CSong::POS_RANGE_END, to);
-    }
-    CMidiEvent* SelectedNote(int track, int tick, int key = 60, int length = 480)
-    {
-        CMidiEvent* note = AddNote(track, tick, key, length);
-        note->SetSelected(true);
-        return note;
-    }
     // A part of its own on the track over [tick, tick + length).
     void AddPart(int track, int tick, int length)
     {

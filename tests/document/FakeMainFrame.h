@@ -35,7 +35,10 @@ public:
     bool editorViews[4] = {false, false, false, false};  // by editor kind 1 to 3
     int pianoCaretKey = -1;
     int scoreLayoutMode = 0;
+    // The editors' windows that exist (editorViews) take the commands handed to them; their
+    // pane toggles answer as checked by paneShown (by editor kind).
     bool editorViewTakesCommands = false;
+    int paneShown[4] = {0, 0, 0, 0};
     const CView* trackListControl = nullptr;
     CNotifyTarget* playerListener = nullptr;
     CProgressTarget* progressTarget = nullptr;
@@ -168,13 +171,17 @@ public:
     {
         calls.push_back("SendToEditorView");
         editorViewCommands.emplace_back(kind, commandId);
-        return editorViewTakesCommands;
+        return editorViewTakesCommands && HasEditorView(kind);
     }
     bool UpdateEditorViewCommand(int kind, CCmdUI* ui) override
     {
         calls.push_back("UpdateEditorViewCommand");
         editorViewCommands.emplace_back(kind, ui ? ui->m_nID : 0);
-        return editorViewTakesCommands;
+        if (!editorViewTakesCommands || !HasEditorView(kind) || !ui)
+            return false;
+        ui->SetCheck(paneShown[kind]);
+        ui->Enable(TRUE);
+        return true;
     }
 
     void RefreshEditorScrollBars(int kind) override

@@ -27,6 +27,18 @@ protected:
 
     int UndoSteps() { return m_doc->GetUndoStack()->GetCount(); }
 
+    void SetMarks(int from, int to)
+    {
+        Song().SetPosition(CSong::POS_RANGE_START, from);
+        Song().SetPosition(CSong::POS_RANGE_END, to);
+    }
+    CMidiEvent* SelectedNote(int track, int tick, int key = 60, int length = 480)
+    {
+        CMidiEvent* note = AddNote(track, tick, key, length);
+        note->SetSelected(true);
+        return note;
+    }
+
     // The song's bytes as an undo or a redo leaves them: every event deselected.
     std::vector<BYTE> UnselectedBytes()
     {

@@ -405,6 +405,63 @@ TEST_F(CMidiThreadCoreOutputTest, TheSetupJustAfterTheStartGoesOutBeforeTheNotes
     EXPECT_NE(std::find(sent.begin() + 2, sent.end(), "90 3C 64"), sent.end());
 }
 
+TEST_F(CMidiThreadCoreOutputTest, AStartInMidSongFirstSendsWhatEachChannelWasLeftWith)
+{
+    const int start = 19 * kBar;  // bar 20
+    struct SSet {
+        int track, tick, kind, a, b;
+    };
+    const SSet sets[] = {
+        // Bar 1 sets channel 1 up ...
+        {0, 0, MEK_CONTROL_CHANGE, 0, 1}, {0, 0, MEK_CONTROL_CHANGE, 32, 2}, {0, 0, MEK_PROGRAM_CHANGE, 5, 0},
+        {0, 0, MEK_CONTROL_CHANGE, 7, 90}, {0, 0, MEK_CONTROL_CHANGE, 10, 20}, {0, 0, MEK_CONTROL_CHANGE, 11, 100},
+        {0, 0, MEK_CONTROL_CHANGE, 91, 30}, {0, 0, MEK_CONTROL_CHANGE, 93, 10},
+        // ... and bar 2 changes part of it; a controller that is not chased stays behind.
+        {0, kBar, MEK_PROGRAM_CHANGE, 6, 0}, {0, kBar + 10, MEK_CONTROL_CHANGE, 7, 70},
+        {0, kBar, MEK_CONTROL_CHANGE, 1, 50},
+        // Channel 2 has only its program; channel 3 changes it only after the start, and so does
+        // channel 4, whose track is delayed past the start.
+        {1, 0, MEK_PROGRAM_CHANGE, 40, 0}, {2, start + kBar, MEK_PROGRAM_CHANGE, 41, 0},
+        {3, start - 50, MEK_PROGRAM_CHANGE, 7, 0},
+    };
+    Track(3).SetDelay(100);
+    for (const SSet& set : sets)
+        Put(Track(set.track), new CMidiEvent(0, 0, set.tick, set.kind, set.a, set.b, 0, 0));
+    PutNote(0, start);
+    Start(start);
+    Captured();
+    Periods(1);
+    std::vector<std::string> sent = CapturedText();
+    const auto note = std::find(sent.begin(), sent.end(), "90 3C 64");
+    ASSERT_NE(note, sent.end());
+    sent.erase(note, sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"B0 00 01", "B0 20 02", "C0 06", "B0 07 46", "B0 0A 14", "B0 0B 64",
+                                              "B0 5B 1E", "B0 5D 0A", "C1 28"}));
+
+    // From the song's start nothing comes before the song's own events.
+    m_core->Stop();
+    Start(0);
+    Captured();
+    Periods(1);
+    sent = CapturedText();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "C0 06"), 0);
+    EXPECT_NE(std::count(sent.begin(), sent.end(), "C0 05"), 0);
+}
+
+TEST_F(CMidiThreadCoreOutputTest, TheSetupChaseFollowsTheTracksThatPlay)
+{
+    Put(Track(0), new CMidiEvent(0, 0, 0, MEK_PROGRAM_CHANGE, 5, 0, 0, 0));
+    Put(Track(1), new CMidiEvent(0, 0, 0, MEK_PROGRAM_CHANGE, 40, 0, 0, 0));
+    PutNote(1, kBar);
+    m_song->SetSingleTrackId(Track(1).GetId());
+    Start(kBar);
+    Captured();
+    Periods(1);
+    const std::vector<std::string> sent = CapturedText();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "C0 05"), 0);  // track 0 does not play
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "C1 28"), 1);
+}
+
 TEST_F(CMidiThreadCoreOutputTest, ResettingTheDevicesCanSendTheWantedSetupAgain)
 {
     m_pEntry->SetResetKind(RESET_GS);

@@ -103,6 +103,22 @@ TEST_F(CSimplePlayerTest, LocateSetsThePositionAndAnEmptyRangeButNotWhilePlaying
     EXPECT_FALSE(m_player->Stop());
 }
 
+TEST_F(CSimplePlayerTest, PlayingFromTheStartRequestOnBeforeTheThreadHasBegun)
+{
+    MakePlayer();
+    {
+        // The MIDI thread cannot begin while the song is locked here.
+        CSongLock lock = m_song->Lock();
+        m_player->StartTimer();
+        EXPECT_TRUE(m_player->IsPlaying());
+        m_player->Locate(960, false);  // refused: playing
+    }
+    ASSERT_TRUE(m_notices.WaitFor(PLAYER_NOTIFY_STARTED));
+    EXPECT_EQ(m_song->GetPosition(CSong::POS_CURRENT), 0);
+    EXPECT_FALSE(m_player->Stop());
+    EXPECT_FALSE(m_player->IsPlaying());
+}
+
 TEST_F(CSimplePlayerTest, StopWithoutATimerAnswersAtOnce)
 {
     MakePlayer();

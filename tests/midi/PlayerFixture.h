@@ -3,6 +3,7 @@
 // receiver of its notices that the test can wait on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CNotifyTarget.h"
+#include "CPlaybackClock.h"
 #include "CSimplePlayer.h"
 #include "CSong.h"
 #include "CTempoMap.h"
@@ -66,6 +68,18 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Notice> m_notices;
+};
+
+// A clock the test moves by hand while the MIDI thread reads it.
+class SharedManualClock : public CPlaybackClock {
+public:
+    kiv::MidiStamp Now() override { return now.load(std::memory_order_relaxed); }
+    void Pause(DWORD milliseconds) override
+    {
+        now.fetch_add(kiv::MidiStamp(milliseconds) * 1'000'000, std::memory_order_relaxed);
+    }
+
+    std::atomic<kiv::MidiStamp> now{5'000'000'000};
 };
 
 class PlayerFixture : public PortTableFixture {

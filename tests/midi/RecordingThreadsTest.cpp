@@ -31,17 +31,6 @@ constexpr int kSongKey = 36;
 constexpr int kLatencyTicks = int(CMidiThreadCore::kOutputLatency * 960 / 1'000'000'000);
 
 // A clock the test moves while the MIDI thread reads it.
-class SharedManualClock : public CPlaybackClock {
-public:
-    kiv::MidiStamp Now() override { return now.load(std::memory_order_relaxed); }
-    void Pause(DWORD milliseconds) override
-    {
-        now.fetch_add(kiv::MidiStamp(milliseconds) * 1'000'000, std::memory_order_relaxed);
-    }
-
-    std::atomic<kiv::MidiStamp> now{5'000'000'000};
-};
-
 // An event of a take: tick, kind, data, length (notes only) and tie flag.
 struct STaken {
     int tick;
