@@ -590,20 +590,6 @@ int CKivDoc::CountSelectedMidiTracks()
     return count;
 }
 
-void CKivDoc::SetTrackRecordFlag(int id, bool record)
-{
-    CSongLock lock = m_pSong->Lock();  // the MIDI thread picks the record track under it
-    for (CTrack* track : m_pSong->GetTracks()) {
-        auto* midi = dynamic_cast<CMidiTrack*>(track);
-        if (!midi || midi->GetId() < 0 || !IsMidiKind(midi->GetKind()))
-            continue;
-        if (midi->GetId() == id)
-            midi->SetRecord(record);
-        else if (record)
-            midi->SetRecord(false);
-    }
-}
-
 bool CKivDoc::IsBusy(int flags) const
 {
     return ((flags & BUSY_PLAYING) && m_pPlayer->IsPlaying()) ||

@@ -113,9 +113,6 @@ public:
     CTrack* GetTrack(int id);
     // The selected tracks of kinds 0 to 2.
     int CountSelectedMidiTracks();
-    // The record target: the MIDI track (kind 0-2) with the id takes the flag; setting it clears
-    // it on every other such track, so there is one record target at most.
-    void SetTrackRecordFlag(int id, bool record);
     // After New and a MIDI file import: the MIDI, tempo and time-signature tracks selected, the
     // memo, chord-name, master-volume and lyrics tracks not; then the song picks its active track.
     void ApplyDefaultTrackSelection();

@@ -116,6 +116,7 @@ void CKivDoc::SetTrackRecordFlag(int trackId, BOOL value)
     // An id that names no such track takes the flag from none.
     if (!IsRecordableTrack(dynamic_cast<CMidiTrack*>(m_pSong->FindTrack(trackId))))
         return;
+    CSongLock lock = m_pSong->Lock();  // the MIDI thread picks the record track under it
     for (CTrack* track : m_pSong->GetTrackList()) {
         auto* midi = dynamic_cast<CMidiTrack*>(track);
         if (!IsRecordableTrack(midi))

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     song.SetTabEnabled(true);
     song.SetMute(dynamic_cast<CMidiTrack*>(song.FindTrack(1)), true);
     song.SetSolo(dynamic_cast<CMidiTrack*>(song.FindTrack(3)), true);
-    doc.SetTrackRecordFlag(4, true);
+    doc.SetTrackRecordFlag(4, TRUE);
     frame->SetActiveDocument(&doc);
     frame->SetEditorKind(EDITOR_SCORE);
     CTrackListBar& bar = frame->m_wndTrackList;

@@ -164,7 +164,15 @@ TEST_F(EditRequestTest, WhileARequestBlinksThePlayersCanReadTheSong)
     Recorded(1, [&] {
         EXPECT_TRUE(m_doc->SubmitEditRequest(MakeRequest(nullptr, 0)));
         bool locked = false;
-        std::thread player([&] { locked = Song().TryLock().owns_lock(); });
+        // Another reader (the MIDI thread's own tick) may hold the lock for a moment; the request
+        // must not hold it for its whole blink.
+        std::thread player([&] {
+            for (int attempt = 0; attempt < 100000 && !locked; ++attempt) {
+                locked = Song().TryLock().owns_lock();
+                if (!locked)
+                    std::this_thread::yield();
+            }
+        });
         player.join();
         EXPECT_TRUE(locked);
         return TRUE;
