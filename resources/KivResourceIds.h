@@ -6,6 +6,8 @@
 // Strings (the texts are in KivStrings.cpp).
 enum : UINT {
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
+    IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
+    IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_NO_MIDI_OUTPUT = 413,        // no output port usable, or a track bound to one without a device
     IDS_GAME_LOOP_PRODUCTS = 415,    // the loop-point setting serves two products only
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
@@ -27,6 +29,22 @@ enum : UINT {
 enum : UINT {
     IDC_ERASER = 328,  // the eraser tool's
     IDC_PENCIL = 329,  // the pencil tool's
+    IDC_SET_TONE = 333,  // the tone lane's arrow where a double click makes a tone
+};
+
+// Bitmaps (KivPianoKeys.cpp): the keyboard column's key pictures, 108 x 18 for white keys and
+// drum rows, 69 x 11 for black keys. A white key is magenta (RGB 255, 0, 255), meaning
+// transparent, over the left 69 pixels of the rows a neighbouring black key covers.
+enum : UINT {
+    IDB_KEY_WHITE_TOP7 = 568,        // C and F: the black key above covers the top 7 rows
+    IDB_KEY_BLACK = 569,
+    IDB_KEY_WHITE_TOP3_BOTTOM3 = 570,  // D
+    IDB_KEY_WHITE_BOTTOM7 = 572,     // E and B
+    IDB_KEY_WHITE_TOP5_BOTTOM3 = 575,  // G
+    IDB_KEY_WHITE_TOP3_BOTTOM5 = 577,  // A
+    IDB_KEY_PRESSED_OFFSET = 12,     // the pressed picture of each is 12 ids on
+    IDB_DRUM_ROW_PRESSED = 768,
+    IDB_DRUM_ROW = 769,
 };
 
 // Menus.
@@ -49,11 +67,14 @@ enum : UINT {
     ID_TRACK_OUT_1 = 32904,  // to ID_TRACK_OUT_1 + 15: channel 1 to 16
     ID_MIDI_PORT_SETTINGS = 32772,
     ID_MIDI_WORD_DIALOG = 32982,
+    ID_NOTE_BAR_COLOR = 32983,       // the piano roll's note-bar colours
     // The editors' zoom; the scroll forms' buttons send them, their tool tips are these strings.
     ID_ZOOM_HORZ_IN = 33083,
     ID_ZOOM_HORZ_OUT = 33084,
     ID_ZOOM_VERT_IN = 33085,
     ID_ZOOM_VERT_OUT = 33086,
+    ID_VIEW_CHORD_JUDGEMENT = 33108,   // the chord-judgement pane above an editor
+    ID_VIEW_DISPLAY_SETTINGS = 33109,  // the expression-editor pane above an editor
     ID_SAMPLE_DATA = 33110,
     ID_GAME_LOOP_SETTING = 33213,
     ID_FILE_NEW = 57600,

@@ -11,6 +11,8 @@ constexpr SStringEntry kStrings[] = {
     {415, "本设置是仅对 “Questoria A”和“Questoria B”有效的特殊设置\n其它软件将无法支持此功能。\n"},
     {416, "%1 不是有效的文件。"},
     {417, "还有未被保存的数据。要保存吗?"},
+    {419, "资源不足。可能无法显示图像"},
+    {504, "设置音色 %s"},
     {33065, "音轨"},
     {33083, "横向放大"},
     {33084, "横向缩小"},
@@ -41,6 +43,7 @@ void RegisterKivResources()
     RegisterStrings(kStrings);
     RegisterKivCursors();
     RegisterDialogResources();
+    RegisterPianoRollResources();
 }
 
 }  // namespace kiv

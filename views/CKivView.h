@@ -119,6 +119,9 @@ public:
     virtual void OnBarWidthsChanged(int bar, int width);
 
     int GetBarWidth(int bar) const;
+    // Takes the other view's widths, margins and starts of all 1000 bars (a pane that scrolls in
+    // step with it).
+    void CopyBarLayout(const CKivView& other);
     // Sets a bar's width (kept at least its margins + 1) and rebuilds the starts.
     void SetBarWidth(int bar, int width);
     int GetRowHeight() const { return m_nRowHeight; }
