@@ -96,6 +96,12 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
     HandleCommand(ID_FILE_SAVE_AS, &CKivDoc::OnFileSaveAs);
     HandleCommand(ID_EDIT_UNDO, &CKivDoc::OnEditUndo);
     HandleCommand(ID_EDIT_REDO, &CKivDoc::OnEditRedo);
+    HandleCommandRange(ID_VIEW_SCORE, ID_VIEW_EVENT_LIST, &CKivDoc::OnViewEditor);
+    HandleCommandRange(ID_EVENT_LIST_BUTTON, ID_EVENT_LIST_BUTTON, &CKivDoc::OnViewEditor);
+    HandleUpdateUIRange(ID_VIEW_SCORE, ID_VIEW_EVENT_LIST, &CKivDoc::OnUpdateViewEditor);
+    HandleUpdateUI(ID_EVENT_LIST_BUTTON, &CKivDoc::OnUpdateViewEditor);
+    HandleCommand(ID_FILE_PRINT, &CKivDoc::OnFilePrint);
+    HandleCommand(ID_FILE_PRINT_DIRECT, &CKivDoc::OnFilePrintDirect);
     HandleUpdateUI(ID_EDIT_UNDO, &CKivDoc::OnUpdateEditUndo);
     HandleUpdateUI(ID_EDIT_REDO, &CKivDoc::OnUpdateEditRedo);
     for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_DIRECT,

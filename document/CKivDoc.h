@@ -24,9 +24,11 @@
 #include "STickRange.h"
 
 class CCmdUI;
+class CDocTemplate;
 class CEditRequest;
 class CEventEdit;
 class CEventList;
+class CFrameWnd;
 class CKivCmdStack;
 class CKivSong;
 class CMainFrameLink;
@@ -111,6 +113,48 @@ public:
     void ApplyDefaultTrackSelection();
     // Gives the player the input device of the port table's INPUT entry (none: no input).
     void AttachMidiDevice();
+
+    // ---- Editor windows (CKivDocEditors.cpp) ----
+    // The editor kind (EEditorKind) of the document template with the resource id; 0 for another.
+    static int EditorKindOfTemplate(UINT templateId);
+    // The editor kind of the frame a view lies in (its document template's), 0 for another window.
+    static int EditorKindOf(const CView* view);
+    // A new frame of the application's template with the id (129 score, 130 piano roll, 131 event
+    // list) showing this document, then its initial update. FALSE without such a template.
+    virtual BOOL CreateEditorFrame(UINT templateId, BOOL visible);
+    virtual BOOL CreateEditorFrameFrom(CDocTemplate* docTemplate, BOOL visible);
+    // After New and Open: reopens the editors the settings record names and activates the one of
+    // the recorded kind, with the palette or the arrow tool and the keyboard tool as recorded.
+    void RestoreEditors();
+    // The document's first view in an editor frame of the kind, or null.
+    CView* FindEditorView(int kind) const;
+    // For the active editor kind 1 the score view, for 2 the piano-roll view, else null; the
+    // view's frame goes to frame (when given).
+    CView* GetActiveEditorView(CFrameWnd** frame = nullptr) const;
+    // 33101-33103 and 32994: opens the editor, activates it, or (when it is the active one and
+    // another is open) closes it.
+    void OnViewEditor(UINT id);
+    void OnUpdateViewEditor(CCmdUI* ui);
+    // 57609: prints from the score editor, opening or activating it first. 57607: the score view
+    // prints at once, when there is one.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+
+    // ---- Transport keys ----
+    bool IsPlayerBusy() const;
+    // Space: stops a playing song; otherwise remembers where playing starts (when not yet) and
+    // starts the player, unless the edit lock is set or the document takes no keys.
+    void TogglePlay();
+    // S: plays the song's active track alone, as TogglePlay starts (nothing while a tool window
+    // is active, while playing, with the edit lock set or a track that is not a MIDI track).
+    void PlaySoloTrack();
+    // Esc: only while playing: tells the frame the stretch played, stops, silences the ports and
+    // returns to where playing started.
+    void StopAndReturn();
+
+    // A modal edit tool's lock (the keyboard tool, a note's property dialog); with refresh the
+    // track list redraws.
+    void SetEditLock(int lock, BOOL refresh);
 
     // ---- Edit strategies ----
     // The strategy of the class (EEventType) of the list's first event; null for an empty list

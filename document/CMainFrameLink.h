@@ -21,6 +21,11 @@ class CView;
 
 // The progress message of an import or export (wParam the percent 0 to 100).
 constexpr UINT WM_KIV_PROGRESS = 0x8000 + 100;
+// An editor tells the main frame its current track (wParam the track's id); the track list and the
+// palette follow.
+constexpr UINT WM_KIV_CURRENT_TRACK = 0x8000 + 101;
+// Sent to the score and piano-roll views: clear your own selection marks and redraw.
+constexpr UINT WM_KIV_CLEAR_SELECTION = 0x8000 + 102;
 
 class CMainFrameLink {
 public:
@@ -77,6 +82,9 @@ public:
     // it does not take the command.
     virtual bool SendToEditorView(int kind, UINT commandId) = 0;
     virtual bool UpdateEditorViewCommand(int kind, CCmdUI* ui) = 0;
+    // The score or piano-roll view of the kind recomputes its scroll bars (after its frame was
+    // activated again); the score view in the folded layout then hides its horizontal one.
+    virtual void RefreshEditorScrollBars(int kind) = 0;
 
     // ---- Track list and mixer ----
     // True when the sender of an update is the track list's own control.

@@ -7,6 +7,7 @@
 #include "CObject.h"
 #include "STickRange.h"
 
+class CDrumAssignBase;
 class CEventList;
 
 class CUpdateHint : public CObject {};
@@ -23,6 +24,18 @@ public:
 
     std::vector<int> tracks;
     STickRange range;
+};
+
+// A drum-staff assignment the user confirmed (not owned; the receivers copy it): the score
+// views take it into the song's assignment and lay out again the drum staves of the tracks.
+class CUpdateHintDrumAssign : public CUpdateHintTickRange {
+public:
+    CUpdateHintDrumAssign(std::vector<int> trackIds, STickRange range, const CDrumAssignBase* drumAssign)
+        : CUpdateHintTickRange(std::move(trackIds), range), assign(drumAssign)
+    {
+    }
+
+    const CDrumAssignBase* assign;
 };
 
 // The events concerned (not owned).

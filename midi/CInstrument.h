@@ -46,6 +46,10 @@ public:
     // the column; without a page for the bank, page 127 (horizontal) or 0 (vertical) is asked.
     CString GetDrumToneName(WORD bank, int program, int key) const;
 
+    // The pages by key, in ascending order: the tone dialog lists them as banks.
+    const std::map<WORD, std::unique_ptr<CToneMap>>& GetToneMaps() const { return m_toneMaps; }
+    const std::map<WORD, std::unique_ptr<CDrumSet>>& GetDrumSets() const { return m_drumSets; }
+
     CDrumSet* FindDrumSet(WORD pageKey) const;
     // The drum set with the lowest page key, or null.
     CDrumSet* GetFirstDrumSet() const;

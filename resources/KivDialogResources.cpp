@@ -68,6 +68,27 @@ std::string TabLinesSvg(bool firstAtTop)
     return svg + "</svg>";
 }
 
+// A song as a bar of bars, 32 x 20: all of it marked for the whole song, its middle for the
+// selected range.
+std::string ChordRangeSvg(bool wholeSong)
+{
+    std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="20" viewBox="0 0 32 20">
+<rect x="1" y="6" width="30" height="8" fill="#FFFFFF" stroke="#000" stroke-width="1"/>)svg";
+    svg += wholeSong ? R"svg(<rect x="1.5" y="6.5" width="29" height="7" fill="#3A78D8"/>)svg"
+                     : R"svg(<rect x="10" y="6.5" width="12" height="7" fill="#3A78D8"/>
+<path d="M10 3 V17 M22 3 V17" stroke="#000" stroke-width="1.4"/>)svg";
+    for (int x = 8; x < 31; x += 7)
+        svg += "<rect x=\"" + std::to_string(x) + "\" y=\"6\" width=\"1\" height=\"8\" fill=\"#000\"/>";
+    return svg + "</svg>";
+}
+
+// A note-bar colour swatch, 40 x 14.
+std::string SwatchSvg(const char* colour)
+{
+    return std::string(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="14" viewBox="0 0 40 14">)svg") +
+           "<rect x=\"0.5\" y=\"0.5\" width=\"39\" height=\"13\" fill=\"" + colour + "\" stroke=\"#404040\"/></svg>";
+}
+
 }  // namespace
 
 namespace kiv {
@@ -86,6 +107,22 @@ void RegisterDialogResources()
     static const std::string tabUp = TabLinesSvg(true), tabDown = TabLinesSvg(false);
     RegisterIcon(IDI_TAB_FIRST_STRING_UP, {tabUp.c_str(), 48, 30});
     RegisterIcon(IDI_TAB_FIRST_STRING_DOWN, {tabDown.c_str(), 48, 30});
+    static const std::string wholeSong = ChordRangeSvg(true), selectedRange = ChordRangeSvg(false);
+    RegisterIcon(IDI_CHORD_WHOLE_SONG, {wholeSong.c_str(), 32, 20});
+    RegisterIcon(IDI_CHORD_SELECTED_RANGE, {selectedRange.c_str(), 32, 20});
+    struct SSwatch {
+        UINT id;
+        const char* colour;
+    };
+    static const SSwatch swatchColours[] = {
+        {IDI_NOTE_BAR_GREEN, "#00FF00"}, {IDI_NOTE_BAR_ORANGE, "#FF8242"}, {IDI_NOTE_BAR_RED, "#FF0000"},
+        {IDI_NOTE_BAR_BLUE, "#0000FF"},  {IDI_NOTE_BAR_YELLOW, "#FFFF00"}, {IDI_NOTE_BAR_AQUA, "#00FFFF"},
+    };
+    static std::array<std::string, std::size(swatchColours)> swatches;
+    for (std::size_t i = 0; i < swatches.size(); ++i) {
+        swatches[i] = SwatchSvg(swatchColours[i].colour);
+        RegisterIcon(swatchColours[i].id, {swatches[i].c_str(), 40, 14});
+    }
 }
 
 }  // namespace kiv

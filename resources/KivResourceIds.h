@@ -1,18 +1,57 @@
 #pragma once
-// The ids of the program's strings and commands, shared by the string table, the menus and the
-// code that shows or handles them.
+// The ids of the program's strings, commands and resources, shared by the string table, the menus
+// and toolbars, and the code that shows or handles them.
 #include "WinTypes.h"
+
+// Resources: menus, toolbars, document templates, bitmaps.
+enum : UINT {
+    IDR_MAINFRAME = 128,       // the main menu, its accelerators and the frame's title
+    IDR_SCORE_TEMPLATE = 129,  // the document strings and frames of the three editors
+    IDR_PIANO_TEMPLATE = 130,
+    IDR_EVENT_TEMPLATE = 131,
+    IDR_PLAYER_TOOLBAR = 136,
+    IDR_MODE_TOOLBAR = 182,
+    IDR_LOCATOR_TOOLBAR = 200,
+    IDR_EVENT_EDITOR_MENU = 206,  // the event-list button's drop-down (its first pop-up)
+    IDR_FILE_TOOLBAR = 322,
+    IDR_GRID_TOOLBAR = 323,
+    IDR_EDITOR_TOOLBAR = 801,
+    IDB_APP_ICON = 128,        // the program's icon (a bitmap resource drawn from our SVG)
+};
 
 // Strings (the texts are in KivStrings.cpp).
 enum : UINT {
+    IDS_REGISTRY_KEY = 100,          // the maker under which the profile is kept
+    IDS_HELP_FILE = 200,             // %1: the data directory
+    IDS_DIRECTMUSIC_FAILED = 400,    // no MIDI output at all: the program cannot start
+    IDS_NOTATION_FONT_FAILED = 401,
+    IDS_NO_DRUM_TONE_DEFINITION = 405,  // OUTPUT 1 has no sound module for the drum staff assignment
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
-    IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
-    IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
+    IDS_NO_OUTPUT_PORT = 410,        // start-up warning: no output port configured
+    IDS_TONE_FILES_FAILED = 411,
     IDS_NO_MIDI_OUTPUT = 413,        // no output port usable, or a track bound to one without a device
     IDS_GAME_LOOP_PRODUCTS = 415,    // the loop-point setting serves two products only
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
+    IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
+    IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
+    IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
+    IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
+    IDS_BANK_MSB_TIP = 10013,
+    IDS_PLAYER_TOOLBAR = 33063,
+    IDS_LOCATOR_TOOLBAR = 33064,
     IDS_TRACK = 33065,               // the default name of a new track, before its number
+    IDS_GRID_TOOLBAR = 33067,
+    IDS_PIANO_FRAME = 33068,
+    IDS_SCORE_FRAME = 33069,
+    IDS_TRACK_LIST_BAR = 33070,
+    IDS_FILE_TOOLBAR = 33071,
+    IDS_MODE_TOOLBAR = 33073,
+    IDS_EDITOR_TOOLBAR = 33074,
+    IDS_APP_TITLE = 57344,
+    IDS_IDLE_MESSAGE = 57345,
+    IDS_OPEN_TITLE = 61440,
     IDS_SAVE_AS_TITLE = 61441,
     IDS_SAVE_COPY_TITLE = 61444,
     IDS_INVALID_FILE_NAME = 61696,
@@ -54,9 +93,18 @@ enum : UINT {
 
 // Icons (their numbers are apart from those of bitmaps).
 enum : UINT {
+    // The note-bar colour swatches: green, orange, red, blue, yellow, aqua.
+    IDI_NOTE_BAR_GREEN = 186,
+    IDI_NOTE_BAR_ORANGE = 187,
+    IDI_NOTE_BAR_RED = 190,
+    IDI_NOTE_BAR_BLUE = 192,
+    IDI_NOTE_BAR_YELLOW = 194,
+    IDI_NOTE_BAR_AQUA = 196,
     IDI_NOTE_EIGHTH = 796,
     IDI_NOTE_32ND = 797,
     IDI_NOTE_16TH = 799,
+    IDI_CHORD_WHOLE_SONG = 812,
+    IDI_CHORD_SELECTED_RANGE = 813,
     IDI_LYRIC_LINES_1 = 814,  // to IDI_LYRIC_LINES_1 + 3: one to four lyric lines
     IDI_TAB_FIRST_STRING_UP = 818,
     IDI_TAB_FIRST_STRING_DOWN = 819,
@@ -66,24 +114,90 @@ enum : UINT {
 enum : UINT {
     ID_TRACK_OUT_1 = 32904,  // to ID_TRACK_OUT_1 + 15: channel 1 to 16
     ID_MIDI_PORT_SETTINGS = 32772,
+    ID_DRUM_SET_ASSIGN = 32785,
+    ID_EDIT_ARROW = 32790,           // the five edit tools: arrow, pencil, eraser, bar unit, track unit
+    ID_EDIT_PENCIL = 32791,
+    ID_EDIT_ERASER = 32792,
+    ID_EDIT_BAR_UNIT = 32793,
+    ID_EDIT_TRACK_UNIT = 32794,
+    ID_PORT_PER_TRACK = 32800,
+    ID_LYRIC_LINES = 32804,
+    ID_GRID_SHOW = 32806,            // the grid bar's check box
+    ID_GRID_QUARTER = 32807,         // the grid units 32807-32810 and 32987-32989, in list order
+    ID_GRID_EIGHTH = 32808,
+    ID_GRID_SIXTEENTH = 32809,
+    ID_GRID_THIRTYSECOND = 32810,
+    ID_GRID_OFF = 32811,
+    ID_SONG_AUTHOR = 32843,
+    ID_SCORE_INPUT_METHOD = 32920,
+    ID_STAFF_SETUP = 32978,
+    ID_FOLDED_DISPLAY = 32980,
+    ID_TAB_STAFF = 32981,
     ID_MIDI_WORD_DIALOG = 32982,
     ID_NOTE_BAR_COLOR = 32983,       // the piano roll's note-bar colours
+    ID_GRID_TRIPLET_QUARTER = 32987,
+    ID_GRID_TRIPLET_EIGHTH = 32988,
+    ID_GRID_TRIPLET_SIXTEENTH = 32989,
+    ID_EVENT_LIST_BUTTON = 32994,    // the editor toolbar's event-list button (with its drop-down)
+    ID_PLAY_TOGGLE = 33000,          // the player commands 33000-33011
+    ID_PLAY_START = 33001,
+    ID_PLAY_TRACK = 33002,
+    ID_PLAY_STOP = 33003,
+    ID_PLAY_STOP_RETURN = 33004,
+    ID_PLAY_LOOP = 33005,
+    ID_PLAY_SOUND_OFF = 33006,
+    ID_PLAY_PREV_BAR = 33007,
+    ID_PLAY_NEXT_BAR = 33008,
+    ID_PLAY_RECORD = 33009,
+    ID_PLAY_TO_HEAD = 33010,
+    ID_PLAY_TO_END = 33011,
+    ID_LOCATOR_FIELD = 33021,        // the locator's field editor and its up-down control
+    ID_LOCATOR_SPIN = 33022,
+    ID_EVENT_FILTER_ALL = 33031,     // the event list's filter menu, 33031-33041
+    ID_EVENT_FILTER_NOTE = 33032,
+    ID_EVENT_FILTER_LAST = 33041,
+    ID_GRID_UNIT_LIST = 33072,       // the grid bar's list of units
+    ID_VIEW_FILE_TOOLBAR = 33093,    // show or hide a toolbar: file, mode, player, locator, grid, editor
+    ID_VIEW_MODE_TOOLBAR = 33094,
+    ID_VIEW_PLAYER_TOOLBAR = 33095,
+    ID_VIEW_LOCATOR_TOOLBAR = 33096,
+    ID_VIEW_GRID_TOOLBAR = 33097,
+    ID_VIEW_EDITOR_TOOLBAR = 33098,
+    ID_VIEW_SCORE = 33101,           // the three editors
+    ID_VIEW_PIANO = 33102,
+    ID_VIEW_EVENT_LIST = 33103,
+    ID_VIEW_PALETTE = 33104,
+    ID_VIEW_MIXER = 33105,
+    ID_VIEW_KEYBOARD_TOOL = 33106,
+    ID_VIEW_GUITAR_TOOL = 33107,
+    ID_VIEW_CHORD_JUDGEMENT = 33108,
+    ID_VIEW_DISPLAY_SETTINGS = 33109,
     // The editors' zoom; the scroll forms' buttons send them, their tool tips are these strings.
     ID_ZOOM_HORZ_IN = 33083,
     ID_ZOOM_HORZ_OUT = 33084,
     ID_ZOOM_VERT_IN = 33085,
     ID_ZOOM_VERT_OUT = 33086,
-    ID_VIEW_CHORD_JUDGEMENT = 33108,   // the chord-judgement pane above an editor
-    ID_VIEW_DISPLAY_SETTINGS = 33109,  // the expression-editor pane above an editor
     ID_SAMPLE_DATA = 33110,
+    ID_VIEW_TRACK_LIST = 33111,
+    ID_EDIT_INSERT = 33120,
+    ID_EDIT_INSERT_BARS = 33121,
+    ID_EDIT_REPEAT = 33122,
+    ID_EDIT_DELETE = 33123,
     ID_GAME_LOOP_SETTING = 33213,
+    ID_HELP_INDEX = 33214,
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,
     ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_PRINT_DIRECT = 57607,
     ID_FILE_PRINT = 57609,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
+    ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
+    ID_CONTEXT_HELP = 57669,
 };

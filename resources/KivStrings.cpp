@@ -1,25 +1,61 @@
 #include "KivStrings.h"
 
 #include "CStringTable.h"
+#include "KivResourceIds.h"
+#include "WinUi.h"
+
+namespace kiv {
+
+void RegisterKivMenus();
+void RegisterKivToolBars();
+
+}  // namespace kiv
 
 namespace {
 
-// One entry a line: the string id and its text as the program shows it (UTF-8).
+// One entry a line: the string id and its text as the program shows it (UTF-8). A command's
+// string is "status-bar text\ntool tip".
 constexpr SStringEntry kStrings[] = {
+    {100, "Vantomar"},
+    {128, "KivStudio"},
+    {129, "\n未命名\n\nKivStudio 文件(*.kiv;*.mid)\n.kiv\nKiv.Document\nKivStudio 文件"},
+    {130, "\n未命名\nMIDI 文件\n\n\n\n"},
+    {131, "\n未命名\nKivStudio 文本\n\n\n\n"},
+    {200, "%1help/index.html"},
+    {400, "初始化 DirectMusic 失败。应用程序无法启动。请重新启动您的计算机。"},
+    {401, "读取音符字体失败。应用程序无法启动。"},
+    {405, "因为未设置输出端口的音源问题、将无法进行鼓单元的设置。"},
     {408, "小节数超过了 999。无法进行此项操作。"},
+    {410, "尚未设置 MIDI 输出端口。\n请在“设置/详细设置/MIDI 端口设置”中选择输出端口。"},
+    {411, "因为无法载入音色数据而导致应用程序无法启动。\n请确认 Tone 文件夹及其数据是否存在、\n或重新安装程序。"},
     {413, "未设置 MIDI 输出端口。"},
     {415, "本设置是仅对 “Questoria A”和“Questoria B”有效的特殊设置\n其它软件将无法支持此功能。\n"},
     {416, "%1 不是有效的文件。"},
     {417, "还有未被保存的数据。要保存吗?"},
     {419, "资源不足。可能无法显示图像"},
     {504, "设置音色 %s"},
+    {430, "无法为演奏取得实时优先级：计算机繁忙时演奏可能不稳。"},
+    {10004, "声音强度\n声音的强度"},
+    {10012, "LSB 包\n指定音色用的 LSB 包"},
+    {10013, "MSB 包\n指定音色用的 MSB 包"},
+    {33063, "播放器"},
+    {33064, "显示位置"},
     {33065, "音轨"},
+    {33067, "网格"},
+    {33068, "钢琴编辑器"},
+    {33069, "区域编辑器"},
+    {33070, "音轨列表"},
+    {33071, "文件"},
+    {33073, "模式"},
+    {33074, "编辑器"},
+    {57344, "KivStudio"},
     {33083, "横向放大"},
     {33084, "横向缩小"},
     {33085, "纵向放大"},
     {33086, "纵向缩小"},
     {57345, "就绪"},
     {57346, "无标题"},
+    {61440, "打开"},
     {61441, "另存为"},
     {61444, "保存副本"},
     {61696, "无效的文件名。"},
@@ -32,6 +68,71 @@ constexpr SStringEntry kStrings[] = {
     {61705, "磁盘空间不足，无法写入 %1。"},
     {61706, "无法读取 %1：没有访问权限。"},
     {61707, "无法写入 %1：没有访问权限，或文件是只读的。"},
+
+    // The status bar's key indicators.
+    {ID_INDICATOR_CAPS, "大写"},
+    {ID_INDICATOR_NUM, "数字"},
+    {ID_INDICATOR_SCRL, "滚动"},
+    {ID_INDICATOR_KANA, ""},
+
+    // Commands: the status-bar text, then the tool tip.
+    {ID_FILE_NEW, "新建一首乐曲\n新建"},
+    {ID_FILE_OPEN, "打开乐曲文件 (.kiv 或 .mid)\n打开"},
+    {ID_FILE_SAVE, "保存当前乐曲\n保存"},
+    {ID_FILE_SAVE_AS, "以新的名称保存当前乐曲\n另存为"},
+    {ID_FILE_PRINT, "打印乐谱\n打印"},
+    {ID_FILE_PRINT_DIRECT, "不经对话框直接打印乐谱\n直接打印"},
+    {ID_FILE_PRINT_SETUP, "选择打印机和打印选项\n打印设置"},
+    {ID_APP_EXIT, "退出应用程序；提示保存乐曲\n退出"},
+    {ID_APP_ABOUT, "显示程序信息和版本号\n版本信息"},
+    {ID_HELP_INDEX, "打开帮助文件\n帮助"},
+    {ID_EDIT_UNDO, "撤消上一次操作\n撤消"},
+    {ID_EDIT_REDO, "重做上一次撤消的操作\n重做"},
+    {ID_EDIT_CUT, "剪切所选内容并放到剪贴板上\n剪切"},
+    {ID_EDIT_COPY, "复制所选内容并放到剪贴板上\n复制"},
+    {ID_EDIT_PASTE, "插入剪贴板的内容\n粘贴"},
+    {ID_EDIT_REPEAT, "在所选范围之后重复粘贴剪贴板的内容\n重复"},
+    {ID_EDIT_INSERT, "在光标位置插入剪贴板的内容\n插入"},
+    {ID_EDIT_INSERT_BARS, "在光标位置插入空白小节\n插入空白小节"},
+    {ID_EDIT_DELETE, "删除所选内容\n删除"},
+    {ID_EDIT_ARROW, "选择和移动符号\n符号"},
+    {ID_EDIT_PENCIL, "用铅笔输入音符\n铅笔"},
+    {ID_EDIT_ERASER, "用橡皮删除音符\n橡皮"},
+    {ID_EDIT_BAR_UNIT, "以小节为单位编辑\n编辑小节单位"},
+    {ID_EDIT_TRACK_UNIT, "以音轨为单位编辑\n编辑音轨单位"},
+    {ID_VIEW_SCORE, "打开或切换到区域编辑器（乐谱）\n区域编辑器"},
+    {ID_VIEW_PIANO, "打开或切换到钢琴编辑器\n钢琴编辑器"},
+    {ID_VIEW_EVENT_LIST, "打开或切换到事件列表编辑器\n事件列表"},
+    {ID_EVENT_LIST_BUTTON, "打开或切换到事件列表编辑器\n事件列表"},
+    {ID_VIEW_PALETTE, "显示或隐藏控音板\n控音板"},
+    {ID_VIEW_MIXER, "显示或隐藏混音器\n混音器"},
+    {ID_VIEW_KEYBOARD_TOOL, "显示或隐藏键盘工具\n键盘工具"},
+    {ID_VIEW_GUITAR_TOOL, "显示或隐藏吉它工具\n吉它工具"},
+    {ID_VIEW_TRACK_LIST, "显示或隐藏音轨列表\n音轨列表"},
+    {ID_VIEW_FILE_TOOLBAR, "显示或隐藏文件工具栏\n文件工具栏"},
+    {ID_VIEW_MODE_TOOLBAR, "显示或隐藏模式工具栏\n模式工具栏"},
+    {ID_VIEW_PLAYER_TOOLBAR, "显示或隐藏播放器工具栏\n播放器工具栏"},
+    {ID_VIEW_LOCATOR_TOOLBAR, "显示或隐藏显示位置工具栏\n显示位置工具栏"},
+    {ID_VIEW_GRID_TOOLBAR, "显示或隐藏网格工具栏\n网格工具栏"},
+    {ID_VIEW_EDITOR_TOOLBAR, "显示或隐藏编辑器工具栏\n编辑器工具栏"},
+    {ID_PLAY_TOGGLE, "从光标位置开始演奏全部音轨\n演奏/停止"},
+    {ID_PLAY_START, "从光标位置开始演奏全部音轨\n演奏/停止"},
+    {ID_PLAY_TRACK, "从光标位置开始、演奏此音轨\n播放音轨"},
+    {ID_PLAY_STOP, "停止演奏\n停止演奏"},
+    {ID_PLAY_STOP_RETURN, "停止演奏、光标位置返回到演奏开始时的位置\n解除演奏"},
+    {ID_PLAY_LOOP, "切换循环/不循环\n循环演奏"},
+    {ID_PLAY_SOUND_OFF, "停止尚未演奏完毕的音乐，强制结束声音播放。\n发声停止"},
+    {ID_PLAY_PREV_BAR, "返回到当前光标的前一个小节\n返回一小节"},
+    {ID_PLAY_NEXT_BAR, "前进到当前光标的下一小节。\n前进一小节"},
+    {ID_PLAY_RECORD, "开始录音\n录音"},
+    {ID_PLAY_TO_HEAD, "光标移动到歌曲头部\n向歌曲头部移动"},
+    {ID_PLAY_TO_END, "光标移动到歌曲尾部\n向歌曲尾部移动"},
+    {ID_LOCATOR_FIELD, "当前的演奏位置（小节:拍:tick）。输入数字后按 Enter 移动\n显示位置"},
+    {ID_LOCATOR_SPIN, "增减所选的位置字段\n显示位置"},
+    {ID_GRID_SHOW, "显示或隐藏网格\n网格"},
+    {ID_GRID_UNIT_LIST, "选择网格的单位\n网格单位"},
+    {ID_MIDI_PORT_SETTINGS, "设置 MIDI 输入输出端口\nMIDI 端口设置"},
+    {ID_DRUM_SET_ASSIGN, "设置鼓谱的音色分配\n分配曲调设置"},
 };
 
 }  // namespace
@@ -41,6 +142,8 @@ namespace kiv {
 void RegisterKivResources()
 {
     RegisterStrings(kStrings);
+    RegisterKivMenus();
+    RegisterKivToolBars();
     RegisterKivCursors();
     RegisterDialogResources();
     RegisterPianoRollResources();

@@ -10,7 +10,7 @@ KIV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6
   libfluidsynth-dev timgm6mb-soundfont
-  libasound2-dev uuid-dev
+  libasound2-dev uuid-dev libx11-dev
   fonts-noto-cjk xvfb xauth
   clang libclang-rt-14-dev
 )

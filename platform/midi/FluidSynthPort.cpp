@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "AlsaSeqPorts.h"
 #include "MidiBytes.h"
@@ -66,6 +67,9 @@ bool StartsWith(const BYTE* data, size_t length, std::initializer_list<int> patt
 struct FluidSynthPort::Synth {
     ~Synth()
     {
+        // A SoundFont still loading finishes first: it loads into the synthesizer.
+        if (loader.joinable())
+            loader.join();
         // The driver pulls from the synthesizer: it goes first.
         if (driver)
             delete_fluid_audio_driver(driver);
@@ -257,6 +261,7 @@ struct FluidSynthPort::Synth {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    std::thread loader;  // loads the SoundFont in the background (Options::loadInBackground)
     double baseGain = 0.2;  // the gain at full master volume
     int sampleRate = 44100;
     // The messages on their way to the renderer; null when nothing renders (no audio driver
@@ -320,7 +325,13 @@ HRESULT FluidSynthPort::Open()
     synth->sampleRate = int(rate);
     synth->clock = SynthFrameClock(synth->sampleRate);
     synth->queue = std::make_unique<MidiStampQueue>(kQueueBytes);
-    if (m_options.audioOutput) {
+    if (m_options.audioOutput && !m_options.wavFile.empty()) {
+        // FluidSynth's file driver renders on its own timer and takes no rendering callback.
+        fluid_settings_setstr(synth->settings, "audio.driver", "file");
+        fluid_settings_setstr(synth->settings, "audio.file.name", m_options.wavFile.c_str());
+        synth->driver = new_fluid_audio_driver(synth->settings, synth->synth);
+        synth->queue.reset();
+    } else if (m_options.audioOutput) {
         SilenceAlsaLibErrors();
         synth->driver = new_fluid_audio_driver2(synth->settings, Synth::RenderForDriver, synth.get());
         // A machine without a sound device keeps a silent synthesizer that plays at once.
@@ -338,6 +349,17 @@ HRESULT FluidSynthPort::DownloadGMInstruments()
     const std::string path = FindSoundFont(m_options.soundFont);
     if (path.empty())
         return MIDI_E_OBJECT_NOT_FOUND;
+    if (m_options.loadInBackground) {
+        if (!fluid_is_soundfont(path.c_str()))
+            return MIDI_E_NOT_A_COLLECTION;
+        if (m_pSynth->loader.joinable())
+            m_pSynth->loader.join();
+        // FluidSynth's calls lock the synthesizer: notes sent meanwhile wait or play silent, and
+        // the channels take their programs from the SoundFont once it is in.
+        fluid_synth_t* synth = m_pSynth->synth;
+        m_pSynth->loader = std::thread([synth, path] { fluid_synth_sfload(synth, path.c_str(), 1); });
+        return S_OK;
+    }
     if (fluid_synth_sfload(m_pSynth->synth, path.c_str(), 1) == FLUID_FAILED)
         return MIDI_E_NOT_A_COLLECTION;
     return S_OK;

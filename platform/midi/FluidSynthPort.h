@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "MidiPortBackend.h"
 #include "MidiStamp.h"
@@ -24,10 +25,22 @@ namespace kiv {
 class FluidSynthPort : public MidiPortBackend {
 public:
     struct Options {
+        Options(std::string soundFont = {}, bool audioOutput = true, std::string wavFile = {},
+                bool loadInBackground = false)
+            : soundFont(std::move(soundFont)), audioOutput(audioOutput), wavFile(std::move(wavFile)),
+              loadInBackground(loadInBackground)
+        {
+        }
         // The SoundFont to load; empty: the first GM SoundFont of the system's places.
         std::string soundFont;
         // False: no audio driver; the synthesizer renders only through Render (tests).
-        bool audioOutput = true;
+        bool audioOutput;
+        // Not empty: the sound goes, in real time, to this WAV file in place of a sound device
+        // (checking what the program plays without a sound card). Messages then play at once.
+        std::string wavFile;
+        // True: DownloadGMInstruments checks the SoundFont and loads it on a thread of its own,
+        // so that a large one does not hold up the caller; the synthesizer is silent until then.
+        bool loadInBackground;
     };
 
     static const GUID kPortId;

@@ -30,7 +30,7 @@ std::vector<std::unique_ptr<MidiPortBackend>> EnumerateMidiPorts()
 {
     const MidiPortSettings& settings = Settings();
     std::vector<std::unique_ptr<MidiPortBackend>> ports;
-    ports.push_back(std::make_unique<FluidSynthPort>(FluidSynthPort::Options{settings.soundFont, settings.synthAudioOutput}));
+    ports.push_back(std::make_unique<FluidSynthPort>(FluidSynthPort::Options{settings.soundFont, settings.synthAudioOutput, settings.synthWavFile, settings.loadInBackground}));
     AddAlsaSeqPorts(ports);
     if (settings.memoryPorts)
         MemoryMidiPorts::AddPorts(ports);

@@ -16,6 +16,10 @@ struct MidiPortSettings {
     bool synthAudioOutput = true;
     // Offer the capture and test-input ports (tests and benchmarks).
     bool memoryPorts = false;
+    // Not empty: the synthesizer writes its sound to this WAV file (FluidSynthPort::Options).
+    std::string synthWavFile = {};
+    // True: the synthesizer loads its SoundFont on a thread of its own (FluidSynthPort::Options).
+    bool loadInBackground = false;
 };
 
 // User-interface thread, before the ports are enumerated.

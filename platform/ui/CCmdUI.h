@@ -4,6 +4,7 @@
 #include "WinUi.h"
 
 class CCmdTarget;
+class CMenu;
 
 class CCmdUI {
 public:
@@ -17,7 +18,10 @@ public:
     BOOL DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
 
     UINT m_nID = 0;
+    // The item's position; an update that inserts items after it (the recent-file list) moves
+    // it to the last of them, so that the menu's update goes on after those.
     UINT m_nIndex = 0;
+    CMenu* m_pMenu = nullptr;  // the menu holding the item; null for a bar's button
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bContinueRouting = FALSE;
     BOOL m_bEnabled = TRUE;  // what the last Enable set

@@ -406,6 +406,16 @@ CWnd* CDialog::AddCustom(std::unique_ptr<CWnd> control, UINT id, int width, int 
     return Own(std::move(control));
 }
 
+void CDialog::SetControlSize(UINT id, int width, int height)
+{
+    CWnd* control = GetDlgItem(int(id));
+    if (!control || !control->GetWidget())
+        return;
+    control->GetWidget()->setFixedSize(width, height);
+    if (m_pDialog)
+        m_pDialog->adjustSize();
+}
+
 void CDialog::AddOkCancel(const char* okText, const char* cancelText)
 {
     NewRow();

@@ -128,6 +128,9 @@ public:
     // CWnd gives a blank custom window that a member control takes over.
     CWnd* AddCustom(std::unique_ptr<CWnd> control, UINT id, int width, int height);
     void AddOkCancel(const char* okText = "确定", const char* cancelText = "取消");
+    // Gives a control its size in the rows (a picture known only once the dialog has opened);
+    // the dialog grows or shrinks to fit.
+    void SetControlSize(UINT id, int width, int height);
 
 protected:
     void PostNcDestroy() override {}

@@ -69,15 +69,60 @@ CDocument* CDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisible)
         }
         doc->SetPathName(path);
     } else {
+        SetDefaultTitle(doc);
         if (!doc->OnNewDocument()) {
             frame->DestroyWindow();
             return nullptr;
         }
-        if (doc->GetTitle().IsEmpty())
-            doc->SetTitle(kiv::LoadResString(AFX_IDS_UNTITLED));
+        ++m_nUntitledCount;
     }
     InitialUpdateFrame(frame, doc, makeVisible);
     return doc;
+}
+
+BOOL CDocTemplate::GetDocString(CString& text, DocStringIndex index) const
+{
+    text.Empty();
+    CString all;
+    if (!kiv::LoadResString(m_nIDResource, all))
+        return FALSE;
+    int start = 0;
+    for (int field = 0; field < int(index); ++field) {
+        start = all.Find('\n', start);
+        if (start < 0)
+            return FALSE;
+        ++start;
+    }
+    const int end = all.Find('\n', start);
+    text = end < 0 ? all.Mid(start) : all.Mid(start, end - start);
+    return !text.IsEmpty();
+}
+
+CDocTemplate::Confidence CDocTemplate::MatchDocType(const char* path, CDocument*& match)
+{
+    match = nullptr;
+    const CString name(path ? path : "");
+    for (CDocument* doc : m_docs)
+        if (!doc->GetPathName().IsEmpty() && doc->GetPathName() == name) {
+            match = doc;
+            return yesAlreadyOpen;
+        }
+    CString ext;
+    if (GetDocString(ext, filterExt)) {
+        const int dot = name.ReverseFind('.');
+        if (dot >= 0 && dot > name.ReverseFind('/') && name.Mid(dot).CompareNoCase(ext.c_str()) == 0)
+            return yesAttemptNative;
+    }
+    return yesAttemptForeign;
+}
+
+void CDocTemplate::SetDefaultTitle(CDocument* doc)
+{
+    CString title;
+    if (!GetDocString(title, docName))
+        title = kiv::LoadResString(AFX_IDS_UNTITLED);
+    title += FormatString("%d", m_nUntitledCount + 1);
+    doc->SetTitle(title);
 }
 
 void CDocTemplate::AddDocument(CDocument* doc)

@@ -2,6 +2,7 @@
 // Makes documents, their frames and views. The factories stand for the classes a template names;
 // a multi-document template opens each document in a new child frame of the main frame.
 #include "CCmdTarget.h"
+#include "CString.h"
 #include "WinUi.h"
 
 #include <functional>
@@ -26,11 +27,30 @@ struct CCreateContext {
 
 class CDocTemplate : public CCmdTarget {
 public:
+    // The fields of the template's document string (the string-table entry of its resource id,
+    // fields separated by '\n').
+    enum DocStringIndex {
+        windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName,
+    };
+    // How well a template takes a file (MatchDocType).
+    enum Confidence {
+        noAttempt, maybeAttemptForeign, maybeAttemptNative, yesAttemptForeign, yesAttemptNative, yesAlreadyOpen,
+    };
+
     CDocTemplate(UINT resourceId, std::function<CDocument*()> newDocument, std::function<CFrameWnd*()> newFrame,
                  std::function<CView*()> newView);
     ~CDocTemplate() override;
 
     UINT GetResourceId() const { return m_nIDResource; }
+    // FALSE (and an empty text) when the string or the field is missing.
+    virtual BOOL GetDocString(CString& text, DocStringIndex index) const;
+    // yesAlreadyOpen (and the document) for a file one of its documents holds; yesAttemptNative
+    // when the file's extension is the filter extension (case ignored); yesAttemptForeign otherwise.
+    virtual Confidence MatchDocType(const char* path, CDocument*& match);
+    // A new document's title: the document name and, counting the new documents this template
+    // made, its number ("未命名1", "未命名2" ...).
+    virtual void SetDefaultTitle(CDocument* doc);
+    int m_nUntitledCount = 0;
     // With a path the document is opened from it; without, a new document is made.
     virtual CDocument* OpenDocumentFile(const char* path, BOOL makeVisible = TRUE);
     virtual CDocument* CreateNewDocument();

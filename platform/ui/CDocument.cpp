@@ -6,6 +6,7 @@
 #include "CFile.h"
 #include "CFrameWnd.h"
 #include "CView.h"
+#include "CWinApp.h"
 
 CDocument::~CDocument()
 {
@@ -47,11 +48,13 @@ void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject)
 
 void CDocument::SetTitle(const char* title) { m_strTitle = title ? title : ""; }
 
-void CDocument::SetPathName(const char* path, BOOL)
+void CDocument::SetPathName(const char* path, BOOL addToMru)
 {
     m_strPathName = path ? path : "";
     int slash = m_strPathName.ReverseFind('/');
     SetTitle(m_strPathName.Mid(slash + 1));
+    if (CWinApp* app = AfxGetApp(); app && addToMru && !m_strPathName.IsEmpty())
+        app->AddToRecentFileList(m_strPathName);
 }
 
 BOOL CDocument::OnNewDocument()

@@ -22,4 +22,5 @@ public:
     void GetSel(int& start, int& end) const;
     // Replaces the selection (or inserts at the caret) as typing would, within the limit.
     void ReplaceSel(const char* text);
+    CString GetClassName() const override { return "Edit"; }
 };

@@ -1,6 +1,7 @@
 #include "CFrameWnd.h"
 
 #include "ActionCmdUI.h"
+#include "CMenu.h"
 #include "CControlBar.h"
 #include "CDocTemplate.h"
 #include "CDocument.h"
@@ -10,6 +11,7 @@
 #include "CView.h"
 #include "KeyState.h"
 #include "CWinApp.h"
+#include "Desktop.h"
 #include "UiResources.h"
 
 #include <QMainWindow>
@@ -18,7 +20,25 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-CFrameWnd::CFrameWnd() = default;
+#include <algorithm>
+
+CFrameWnd::CFrameWnd()
+{
+    HandleUpdateUIRange(ID_INDICATOR_CAPS, ID_INDICATOR_KANA, &CFrameWnd::OnUpdateKeyIndicator);
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* ui)
+{
+    int key = 0;
+    switch (ui->m_nID) {
+    case ID_INDICATOR_CAPS: key = VK_CAPITAL; break;
+    case ID_INDICATOR_NUM: key = VK_NUMLOCK; break;
+    case ID_INDICATOR_SCRL: key = VK_SCROLL; break;
+    case ID_INDICATOR_KANA: key = VK_KANA; break;
+    default: ui->m_bContinueRouting = TRUE; return;
+    }
+    ui->Enable(GetKeyState(key) & 1);
+}
 CFrameWnd::~CFrameWnd() = default;
 
 BOOL CFrameWnd::CreateFrameWidget(CWnd* parent, DWORD style)
@@ -59,33 +79,78 @@ void CFrameWnd::BuildMenu(UINT resourceId)
         QString text = QString::fromUtf8(item.text ? item.text : "");
         if (popup) {
             QMenu* menu = item.depth == 0 ? bar->addMenu(text) : open.back()->addMenu(text);
-            QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { UpdateMenuItems(menu); });
             open.push_back(menu);
         } else if (!open.empty()) {
             if (!item.text) {
                 open.back()->addSeparator();
                 continue;
             }
-            QAction* action = open.back()->addAction(text);
-            action->setData(item.id);
-            HWND hwnd = m_hWnd;
-            UINT id = item.id;
-            QObject::connect(action, &QAction::triggered, action, [hwnd, id] {
-                if (CWnd* frame = CWnd::FromHandle(hwnd))
-                    frame->SendMessage(WM_COMMAND, id);
-            });
+            open.back()->addAction(text)->setData(item.id);
         }
+    }
+    // One connection for every item, those the program inserts later (recent files) included.
+    HWND hwnd = m_hWnd;
+    QObject::connect(bar, &QMenuBar::triggered, bar, [hwnd](QAction* action) {
+        if (CWnd* frame = CWnd::FromHandle(hwnd); frame && !action->menu())
+            frame->SendMessage(WM_COMMAND, action->data().toUInt());
+    });
+    m_pMenu = CMenu::Wrap(bar);
+    for (QMenu* menu : bar->findChildren<QMenu*>()) {
+        menu->setProperty("kivUpdates", true);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [hwnd, menu] {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(hwnd))) {
+                std::unique_ptr<CMenu> view = CMenu::Wrap(menu);
+                frame->UpdateMenu(*view);
+            }
+        });
     }
 }
 
-void CFrameWnd::UpdateMenuItems(QMenu* menu)
+BOOL CFrameWnd::ShowMenuBarPopup(int position)
 {
-    for (QAction* action : menu->actions()) {
-        if (action->menu() || action->isSeparator())
+    QMenuBar* bar = m_pMainWindow ? m_pMainWindow->menuBar() : nullptr;
+    if (!bar)
+        return FALSE;
+    const QList<QAction*> actions = bar->actions();
+    if (position < 0) {
+        if (QAction* open = bar->activeAction(); open && open->menu())
+            open->menu()->hide();
+        bar->setActiveAction(nullptr);
+        return TRUE;
+    }
+    if (position >= actions.size())
+        return FALSE;
+    bar->setActiveAction(actions[position]);
+    return TRUE;
+}
+
+void CFrameWnd::UpdateMenu(CMenu& menu)
+{
+    auto* widget = menu.GetWidget();
+    for (UINT i = 0; i < UINT(menu.GetMenuItemCount()); ++i) {
+        QAction* action = widget->actions()[int(i)];
+        if (action->isSeparator())
             continue;
+        if (QMenu* sub = action->menu()) {
+            // A pop-up of a pop-up (TrackPopupMenu's menus) updates when it opens.
+            if (!sub->property("kivUpdates").toBool()) {
+                sub->setProperty("kivUpdates", true);
+                HWND hwnd = m_hWnd;
+                QObject::connect(sub, &QMenu::aboutToShow, sub, [hwnd, sub] {
+                    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(hwnd))) {
+                        std::unique_ptr<CMenu> view = CMenu::Wrap(sub);
+                        frame->UpdateMenu(*view);
+                    }
+                });
+            }
+            continue;
+        }
         ActionCmdUI ui(action);
         ui.m_nID = action->data().toUInt();
+        ui.m_nIndex = i;
+        ui.m_pMenu = &menu;
         ui.DoUpdate(this, TRUE);
+        i = ui.m_nIndex;
     }
 }
 
@@ -170,6 +235,61 @@ void CFrameWnd::AddControlBar(CControlBar* bar)
 }
 
 void CFrameWnd::RemoveControlBar(CControlBar* bar) { std::erase(m_bars, bar); }
+
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId)
+{
+    if (!bar || !m_pMainWindow)
+        return;
+    if (dockBarId == 0) {
+        const DWORD allowed = bar->GetDockStyle() & m_dwDockStyle;
+        dockBarId = allowed & CBRS_ALIGN_TOP      ? UINT(AFX_IDW_DOCKBAR_TOP)
+                    : allowed & CBRS_ALIGN_BOTTOM ? UINT(AFX_IDW_DOCKBAR_BOTTOM)
+                    : allowed & CBRS_ALIGN_LEFT   ? UINT(AFX_IDW_DOCKBAR_LEFT)
+                                                  : UINT(AFX_IDW_DOCKBAR_RIGHT);
+    }
+    bar->DockInto(m_pMainWindow, dockBarId);
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
+{
+    if (bar && bar->GetWidget())
+        bar->GetWidget()->setVisible(show);
+}
+
+void CFrameWnd::SaveBarState(const char* profileName)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || !m_pMainWindow)
+        return;
+    const QByteArray state = m_pMainWindow->saveState();
+    app->WriteProfileBinary(FormatString("%s-Summary", profileName), "State", state.constData(), UINT(state.size()));
+}
+
+BOOL CFrameWnd::LoadBarState(const char* profileName)
+{
+    CWinApp* app = AfxGetApp();
+    std::vector<BYTE> bytes;
+    if (!app || !m_pMainWindow || !app->GetProfileBinary(FormatString("%s-Summary", profileName), "State", bytes) ||
+        bytes.empty())
+        return FALSE;
+    if (!m_pMainWindow->restoreState(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))))
+        return FALSE;
+    // A bar left floating on a screen that is gone comes back into the work area.
+    const CRect work = GetDesktopWorkArea();
+    const QRect area(work.left, work.top, work.Width(), work.Height());
+    for (CControlBar* bar : m_bars) {
+        QWidget* w = bar->GetWidget();
+        if (!w || !w->isWindow() || area.isEmpty())
+            continue;
+        QRect r = w->frameGeometry();
+        if (area.contains(r))
+            continue;
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width() + 1)));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height() + 1)));
+        w->move(r.topLeft());
+    }
+    return TRUE;
+}
 
 CStatusBar* CFrameWnd::GetStatusBar() const
 {

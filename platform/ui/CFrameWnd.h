@@ -5,12 +5,14 @@
 // items when they open; the bars update at idle time.
 #include "CWnd.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
 class CView;
 class CDocument;
 class CControlBar;
+class CMenu;
 class CStatusBar;
 struct CCreateContext;
 struct ACCEL;
@@ -43,6 +45,21 @@ public:
 
     void AddControlBar(CControlBar* bar);
     void RemoveControlBar(CControlBar* bar);
+    const std::vector<CControlBar*>& GetControlBars() const { return m_bars; }
+    // The sides (CBRS_ALIGN_*) of the frame that take docked bars.
+    void EnableDocking(DWORD dockStyle) { m_dwDockStyle = dockStyle; }
+    DWORD GetDockStyle() const { return m_dwDockStyle; }
+    // Docks the bar at the side (AFX_IDW_DOCKBAR_TOP ...; 0: the first its style allows), after
+    // the bars already there; toolbars docked one after another share one row.
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The layout of the bars (where each is docked or floats, and whether it shows) as one
+    // profile value, the byte block "State" of section "<name>-Summary" (so that deleting that
+    // section resets it).
+    void SaveBarState(const char* profileName);
+    // Restores what SaveBarState kept; a bar left floating outside the screen's work area comes
+    // back inside it. FALSE (and the layout unchanged) without a stored or with a damaged value.
+    BOOL LoadBarState(const char* profileName);
     CStatusBar* GetStatusBar() const;
     virtual CWnd* GetMessageBar();
     void SetMessageText(const char* text);
@@ -54,20 +71,33 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     QMainWindow* GetMainWindow() const { return m_pMainWindow; }
+    // The resource id the frame was loaded with (its document template's, for a child frame).
+    UINT GetResourceId() const { return m_nIDResource; }
+    // The frame's menu bar, null without one.
+    CMenu* GetMenu() const { return m_pMenu.get(); }
+    // Opens the menu bar's pop-up at the position as the keyboard does (F10 and the arrows);
+    // -1 closes it.
+    BOOL ShowMenuBarPopup(int position);
+    // Updates every item of the menu through this frame's command route (and each of its
+    // pop-ups when it opens).
+    void UpdateMenu(CMenu& menu);
 
 protected:
+    // The status bar's lock-key indicators (ID_INDICATOR_CAPS, _NUM, _SCRL, _KANA).
+    void OnUpdateKeyIndicator(CCmdUI* ui);
     void OnClose() override;
     void OnDestroy() override;
     void PostNcDestroy() override { delete this; }
     // Makes the widget of the frame; child frames wrap it into an MDI sub-window.
     virtual BOOL CreateFrameWidget(CWnd* parent, DWORD style);
     void BuildMenu(UINT resourceId);
-    void UpdateMenuItems(class QMenu* menu);
 
     QMainWindow* m_pMainWindow = nullptr;
     CView* m_pViewActive = nullptr;
     std::vector<CControlBar*> m_bars;
+    DWORD m_dwDockStyle = 0;
     std::span<const ACCEL> m_accelerators;
     UINT m_nIDResource = 0;
     CWnd* m_pClient = nullptr;
+    std::unique_ptr<CMenu> m_pMenu;
 };

@@ -62,6 +62,14 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
     return frames;
 }
 
+CRect CMDIFrameWnd::GetMDIClientRect() const
+{
+    if (!m_pMdiArea)
+        return CRect();
+    const QSize size = m_pMdiArea->viewport()->size();
+    return CRect(0, 0, size.width(), size.height());
+}
+
 CFrameWnd* CMDIFrameWnd::GetActiveFrame()
 {
     CMDIChildWnd* child = MDIGetActive();

@@ -14,6 +14,8 @@ public:
     CMDIChildWnd* MDIGetActive() const;
     void MDIActivate(CMDIChildWnd* child);
     std::vector<CMDIChildWnd*> GetChildFrames() const;
+    // The client area the child frames live in (its own coordinates: the origin is its top left).
+    CRect GetMDIClientRect() const;
     CFrameWnd* GetActiveFrame() override;
     CDocument* GetActiveDocument() override;
     void OnIdleUpdateCmdUI() override;

@@ -1,6 +1,7 @@
 #include "CModalRunner.h"
 
 #include "CDialog.h"
+#include "CFileDialog.h"
 #include "CMenu.h"
 #include "CWinApp.h"
 
@@ -19,15 +20,22 @@ CModalRunner& CModalRunner::Get()
 void CModalRunner::SetScripted(bool scripted) { m_bScripted = scripted; }
 void CModalRunner::QueueDialog(DialogScript script) { m_dialogs.push_back(std::move(script)); }
 void CModalRunner::QueueMessageBoxAnswer(int answer) { m_answers.push_back(answer); }
-void CModalRunner::QueueMenuChoice(UINT command) { m_menuChoices.push_back(command); }
+void CModalRunner::QueueMenuChoice(UINT command)
+{
+    QueuePopupMenu([command](CMenu&) { return command; });
+}
+
+void CModalRunner::QueueFileDialog(FileDialogScript script) { m_fileDialogs.push_back(std::move(script)); }
+void CModalRunner::QueuePopupMenu(PopupScript script) { m_popupScripts.push_back(std::move(script)); }
 
 void CModalRunner::Reset()
 {
     m_dialogs.clear();
     m_answers.clear();
+    m_fileDialogs.clear();
+    m_popupScripts.clear();
     m_shown.clear();
-    m_menuChoices.clear();
-    m_menus.clear();
+    m_popups.clear();
     m_nUnexpected = 0;
 }
 
@@ -44,11 +52,43 @@ INT_PTR CModalRunner::RunDialog(CDialog& dialog)
     return script(dialog);
 }
 
+INT_PTR CModalRunner::RunFileDialog(CFileDialog& dialog)
+{
+    if (!m_bScripted)
+        return dialog.RunInteractive();
+    if (m_fileDialogs.empty()) {
+        ++m_nUnexpected;
+        return IDCANCEL;
+    }
+    FileDialogScript script = std::move(m_fileDialogs.front());
+    m_fileDialogs.pop_front();
+    return script(dialog);
+}
+
+UINT CModalRunner::RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exclude)
+{
+    m_popups.push_back(ShownPopup{point, flags, exclude});
+    if (m_bScripted) {
+        if (m_popupScripts.empty()) {
+            ++m_nUnexpected;
+            return 0;
+        }
+        PopupScript script = std::move(m_popupScripts.front());
+        m_popupScripts.pop_front();
+        return script(menu);
+    }
+    auto* popup = qobject_cast<QMenu*>(menu.GetWidget());
+    QAction* chosen = popup ? popup->exec(QPoint(point.x, point.y)) : nullptr;
+    return chosen && !chosen->menu() ? chosen->data().toUInt() : 0;
+}
+
 int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 {
     CWinApp* app = AfxGetApp();
     CString title = caption ? CString(caption) : app ? app->m_pszAppName : CString();
     m_shown.push_back(ShownBox{CString(text), title, type});
+    if (m_observer)
+        m_observer(m_shown.back());
     if (m_bScripted) {
         if (m_answers.empty()) {
             ++m_nUnexpected;
@@ -93,34 +133,12 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
     return choices.back().id;
 }
 
-UINT CModalRunner::RunPopupMenu(const CMenu& menu, POINT screen, CWnd* owner)
+std::vector<POINT> CModalRunner::MenusShown() const
 {
-    m_menus.push_back(screen);
-    if (m_bScripted) {
-        if (m_menuChoices.empty()) {
-            ++m_nUnexpected;
-            return 0;
-        }
-        UINT choice = m_menuChoices.front();
-        m_menuChoices.pop_front();
-        return choice;
-    }
-    QMenu popup(owner ? owner->GetWidget() : nullptr);
-    std::function<void(QMenu&, const CMenu&)> fill = [&fill](QMenu& into, const CMenu& from) {
-        for (int i = 0; i < from.GetMenuItemCount(); ++i) {
-            const QString text = QString::fromUtf8(from.GetMenuString(i).c_str());  // '&' marks the key, as in Qt
-            if (CMenu* sub = from.GetSubMenu(i)) {
-                fill(*into.addMenu(text), *sub);
-            } else if (from.GetMenuItemID(i) == 0 && text.isEmpty()) {
-                into.addSeparator();
-            } else {
-                into.addAction(text)->setData(from.GetMenuItemID(i));
-            }
-        }
-    };
-    fill(popup, menu);
-    QAction* picked = popup.exec(QPoint(screen.x, screen.y));
-    return picked ? picked->data().toUInt() : 0;
+    std::vector<POINT> points;
+    for (const ShownPopup& popup : m_popups)
+        points.push_back(popup.point);
+    return points;
 }
 
 int AfxMessageBox(const char* text, UINT type)

@@ -2,9 +2,10 @@
 // Every modal dialog and message box runs through here. Interactively it runs the Qt loop; a
 // test switches it to scripted mode and queues the answers: each dialog's script gets the
 // initialised dialog, drives its controls and answers the result (usually through EndDialog);
-// each message box takes the next queued answer, each pop-up menu the next queued command. Nothing
-// queued: the call answers IDCANCEL (a menu: no choice) at once and is counted as unexpected, so
-// a test never blocks.
+// each message box takes the next queued answer, each pop-up menu and file dialog the next
+// queued choice. Nothing queued: the call answers IDCANCEL (a menu: no choice) at once and is
+// counted as unexpected, so a test never blocks.
+#include "CRect.h"
 #include "CString.h"
 #include "WinUi.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CDialog;
+class CFileDialog;
 class CMenu;
 class CWnd;
 
@@ -26,11 +28,23 @@ public:
         UINT type;
     };
     using DialogScript = std::function<INT_PTR(CDialog&)>;
+    // Sees the file dialog as it would be shown, chooses a path (CFileDialog::SetPathName) and
+    // answers IDOK, or IDCANCEL.
+    using FileDialogScript = std::function<INT_PTR(CFileDialog&)>;
+    // Sees the pop-up menu with its items updated and answers the command chosen (0: none).
+    using PopupScript = std::function<UINT(CMenu&)>;
+    struct ShownPopup {
+        CPoint point;  // screen coordinates
+        UINT flags;
+        CRect exclude;
+    };
 
     void SetScripted(bool scripted);
     bool IsScripted() const { return m_bScripted; }
     void QueueDialog(DialogScript script);
     void QueueMessageBoxAnswer(int answer);
+    void QueueFileDialog(FileDialogScript script);
+    void QueuePopupMenu(PopupScript script);
     // The command the user picks from the next pop-up menu (0: closes it without a choice).
     void QueueMenuChoice(UINT command);
     // Clears the queues and the records.
@@ -38,21 +52,27 @@ public:
 
     INT_PTR RunDialog(CDialog& dialog);
     int RunMessageBox(CWnd* owner, const char* text, const char* caption, UINT type);
+    INT_PTR RunFileDialog(CFileDialog& dialog);
     // The chosen command, 0 for none.
-    UINT RunPopupMenu(const CMenu& menu, POINT screen, CWnd* owner);
+    UINT RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exclude);
 
     const std::vector<ShownBox>& MessageBoxesShown() const { return m_shown; }
+    // Told of every message box as it is shown (a test harness logs them).
+    void SetMessageBoxObserver(std::function<void(const ShownBox&)> observer) { m_observer = std::move(observer); }
+    const std::vector<ShownPopup>& PopupsShown() const { return m_popups; }
     // Where each pop-up menu was shown (screen points), in order.
-    const std::vector<POINT>& MenusShown() const { return m_menus; }
+    std::vector<POINT> MenusShown() const;
     int UnexpectedCount() const { return m_nUnexpected; }
 
 private:
     bool m_bScripted = false;
     std::deque<DialogScript> m_dialogs;
     std::deque<int> m_answers;
-    std::deque<UINT> m_menuChoices;
-    std::vector<POINT> m_menus;
+    std::deque<FileDialogScript> m_fileDialogs;
+    std::deque<PopupScript> m_popupScripts;
     std::vector<ShownBox> m_shown;
+    std::vector<ShownPopup> m_popups;
+    std::function<void(const ShownBox&)> m_observer;
     int m_nUnexpected = 0;
 };
 

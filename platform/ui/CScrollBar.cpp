@@ -124,12 +124,3 @@ BOOL CScrollBar::EnableScrollBar(UINT arrows)
     EnableWindow(arrows != ESB_DISABLE_BOTH);
     return TRUE;
 }
-
-int GetSystemMetrics(int index)
-{
-    switch (index) {
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
-    default: return 0;
-    }
-}

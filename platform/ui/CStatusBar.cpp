@@ -1,5 +1,6 @@
 #include "CStatusBar.h"
 
+#include "CCmdUI.h"
 #include "CFrameWnd.h"
 #include "CStringTable.h"
 
@@ -68,7 +69,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
             label->setFrameShadow(QFrame::Sunken);
             m_pStatusBar->addPermanentWidget(label);
         }
-        m_panes.push_back(Pane{paneId, i == 0 ? UINT(SBPS_STRETCH) : UINT(SBPS_NORMAL), label});
+        m_panes.push_back(Pane{paneId, i == 0 ? UINT(SBPS_STRETCH) : UINT(SBPS_NORMAL), label, text});
     }
     return TRUE;
 }
@@ -129,6 +130,39 @@ void CStatusBar::PaneMoved(const QLabel* label)
     for (const auto& [hwnd, message] : listeners)
         if (CWnd* wnd = CWnd::FromHandle(hwnd))
             wnd->SendMessage(message, WPARAM(index));
+}
+
+class CStatusPaneCmdUI : public CCmdUI {
+public:
+    CStatusPaneCmdUI(CStatusBar& bar, int index) : m_bar(bar), m_index(index) {}
+    void Enable(BOOL on) override
+    {
+        CCmdUI::Enable(on);
+        CStatusBar::Pane& pane = m_bar.m_panes[std::size_t(m_index)];
+        pane.label->setText(on ? QString::fromUtf8(pane.text.c_str()) : QString());
+    }
+    void SetText(const char* text) override
+    {
+        CStatusBar::Pane& pane = m_bar.m_panes[std::size_t(m_index)];
+        pane.text = text ? text : "";
+        pane.label->setText(QString::fromUtf8(pane.text.c_str()));
+    }
+
+private:
+    CStatusBar& m_bar;
+    int m_index;
+};
+
+void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
+{
+    for (int i = 1; i < GetCount(); ++i) {
+        if (m_panes[std::size_t(i)].id == ID_SEPARATOR)
+            continue;
+        CStatusPaneCmdUI ui(*this, i);
+        ui.m_nID = m_panes[std::size_t(i)].id;
+        ui.m_nIndex = UINT(i);
+        ui.DoUpdate(target, disableIfNoHandler);
+    }
 }
 
 void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)

@@ -25,14 +25,18 @@ public:
     // index), for as long as it lives.
     void AddPaneLayoutListener(CWnd* listener, UINT message);
     void SetWindowText(const char* text) override { SetPaneText(0, text); }
-    void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override {}
+    // The indicator panes (those with an id) update through the frame's route: a disabled pane
+    // shows no text (CAPS while Caps Lock is off ...).
+    void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
 private:
     struct Pane {
         UINT id;
         UINT style;
         QLabel* label;
+        CString text;  // an indicator's own text, shown while it is enabled
     };
+    friend class CStatusPaneCmdUI;
     void PaneMoved(const QLabel* label);
     std::vector<Pane> m_panes;
     std::vector<std::pair<HWND, UINT>> m_layoutListeners;

@@ -3,7 +3,11 @@
 #include "CDocTemplate.h"
 #include "CDocument.h"
 #include "CFrameWnd.h"
+#include "CRecentFileList.h"
+#include "CWnd.h"
 #include "WndBridge.h"
+
+#include "CCmdUI.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -13,6 +17,8 @@
 namespace {
 
 CWinApp* g_app = nullptr;
+// The code of an AfxPostQuitMessage made while no loop ran (a start that gives up); -1: none.
+int g_quitBeforeRun = -1;
 
 QString Key(const char* section, const char* entry)
 {
@@ -28,6 +34,8 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "")
 {
     g_app = this;
     m_pszProfileName = m_pszAppName;
+    HandleCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CWinApp::OnOpenRecentFile);
+    HandleUpdateUI(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu);
     WndBridge::Ensure();
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
         m_pIdleHook = new QObject;
@@ -49,15 +57,19 @@ int CWinApp::Run()
     // The main window decides when the program ends, not the last window Qt sees close.
     QApplication::setQuitOnLastWindowClosed(false);
     m_bRunning = true;
-    QApplication::exec();
+    m_nExitCode = QApplication::exec();
     m_bRunning = false;
     return ExitInstance();
 }
 
 void AfxPostQuitMessage(int exitCode)
 {
-    if (!g_app || !g_app->m_bRunning)
+    if (!g_app)
         return;
+    if (!g_app->m_bRunning) {
+        g_quitBeforeRun = exitCode;
+        return;
+    }
     QMetaObject::invokeMethod(QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); },
                               Qt::QueuedConnection);
 }
@@ -71,6 +83,63 @@ BOOL CWinApp::OnIdle(LONG)
         frame->OnIdleUpdateCmdUI();
     m_bInIdle = false;
     return FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg) { return CWnd::WalkPreTranslateTree(msg); }
+
+void CWinApp::LoadStdProfileSettings(UINT maxFiles)
+{
+    if (maxFiles == 0)
+        return;
+    m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d",
+                                                          int(std::min<UINT>(maxFiles, 16)));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::AddToRecentFileList(const char* path)
+{
+    if (!m_pRecentFileList)
+        return;
+    m_pRecentFileList->Add(path);
+    m_pRecentFileList->WriteList();  // at once: a crash later keeps the list
+}
+
+void CWinApp::OnOpenRecentFile(UINT id)
+{
+    if (!m_pRecentFileList)
+        return;
+    const int index = int(id - ID_FILE_MRU_FILE1);
+    const CString path = (*m_pRecentFileList)[index];
+    if (path.IsEmpty())
+        return;
+    if (!OpenDocumentFile(path)) {
+        m_pRecentFileList->Remove(index);
+        m_pRecentFileList->WriteList();
+    }
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* ui)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->UpdateMenu(ui);
+    else
+        ui->Enable(FALSE);
+}
+
+int AfxWinMain(int argc, char** argv, const std::function<std::unique_ptr<CWinApp>()>& makeApp)
+{
+    QApplication qapp(argc, argv);
+    std::unique_ptr<CWinApp> app = makeApp();
+    std::vector<CString> arguments;
+    for (const QString& a : QCoreApplication::arguments())
+        arguments.emplace_back(a.toStdString());
+    app->SetArguments(std::move(arguments));
+    g_quitBeforeRun = -1;
+    if (!app->InitInstance()) {
+        app->m_nExitCode = g_quitBeforeRun >= 0 ? g_quitBeforeRun : 1;
+        return app->ExitInstance();
+    }
+    return app->Run();
 }
 
 void CWinApp::SetRegistryKey(const char* maker) { m_pszRegistryKey = maker ? maker : ""; }
@@ -169,6 +238,12 @@ void CWinApp::CloseAllDocuments(BOOL)
 {
     for (auto& t : m_templates)
         t->CloseAllDocuments();
+}
+
+BOOL CWinApp::PumpMessage()
+{
+    QCoreApplication::processEvents();
+    return TRUE;
 }
 
 void CWinApp::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

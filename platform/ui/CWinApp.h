@@ -7,13 +7,18 @@
 #include "CString.h"
 #include "WinUi.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CWnd;
 class CDocTemplate;
 class CDocument;
+class CRecentFileList;
 class QObject;
+struct MSG;
+
+class CCmdUI;
 
 class CWinApp : public CCmdTarget {
 public:
@@ -21,12 +26,16 @@ public:
     ~CWinApp() override;
 
     virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
+    // Answers the exit code: the code the loop ended with (AfxPostQuitMessage), 0 by default.
+    virtual int ExitInstance() { return m_nExitCode; }
     // Runs the event loop until the main window is destroyed (or AfxPostQuitMessage); answers
     // ExitInstance's code.
     virtual int Run();
     // Called when the event loop goes idle: toolbars and other visible command items update.
     virtual BOOL OnIdle(LONG count);
+    // Every input message (keys, mouse buttons) is offered here first; the default offers it to
+    // the target window and its parents (CWnd::PreTranslateMessage). TRUE: the message is done.
+    virtual BOOL PreTranslateMessage(MSG* msg);
 
     void SetRegistryKey(const char* maker);
     UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
@@ -39,6 +48,13 @@ public:
     // Removes the whole section with its entries.
     BOOL DeleteProfileSection(const char* section);
 
+    // The recent-file list of maxFiles entries, read from the profile ("Recent File List",
+    // "File1" ...); the File menu's entries ID_FILE_MRU_FILE1 ... open them.
+    void LoadStdProfileSettings(UINT maxFiles = 4);
+    // Puts the path first in the recent-file list (when there is one) and stores the list.
+    virtual void AddToRecentFileList(const char* path);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+
     void AddDocTemplate(CDocTemplate* docTemplate);  // takes ownership
     const std::vector<std::unique_ptr<CDocTemplate>>& GetDocTemplates() const { return m_templates; }
     virtual CDocument* OpenDocumentFile(const char* path);
@@ -46,6 +62,14 @@ public:
     // Offers every document its save (SaveModified); FALSE as soon as one refuses.
     virtual BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
+
+    // The program's command line, the program's name first.
+    const std::vector<CString>& GetArguments() const { return m_arguments; }
+    void SetArguments(std::vector<CString> arguments) { m_arguments = std::move(arguments); }
+
+    // Handles the window system's events waiting now (so that a window just shown appears before
+    // a long step of the start-up); answers whether the loop may go on.
+    BOOL PumpMessage();
 
     void BeginWaitCursor();
     void EndWaitCursor();
@@ -55,15 +79,30 @@ public:
     CString m_pszProfileName;
     CString m_pszRegistryKey;
 
+protected:
+    // ID_FILE_MRU_FILE1 + n: opens entry n; an entry that does not open leaves the list.
+    virtual void OnOpenRecentFile(UINT id);
+    // The File menu's entries show the list (greyed where the file is gone).
+    virtual void OnUpdateRecentFileMenu(CCmdUI* ui);
+
 private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    std::vector<CString> m_arguments;
+    int m_nExitCode = 0;
     QObject* m_pIdleHook = nullptr;
     bool m_bInIdle = false;
     bool m_bRunning = false;
     friend void AfxPostQuitMessage(int exitCode);
+    friend int AfxWinMain(int, char**, const std::function<std::unique_ptr<CWinApp>()>&);
 };
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // Ends Run's loop once the messages already queued are handled; nothing while no Run runs.
 void AfxPostQuitMessage(int exitCode);
+// The program's main: makes the Qt application (the window system's connection), then the
+// application object, passes it the command line and runs InitInstance; when that succeeds, Run.
+// Answers the process's exit code: Run's, or the code given to AfxPostQuitMessage before a
+// failed InitInstance (1 when none was).
+int AfxWinMain(int argc, char** argv, const std::function<std::unique_ptr<CWinApp>()>& makeApp);

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -24,8 +27,14 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+
+#include "CWinApp.h"
+#include "Desktop.h"
 
 #include <atomic>
+#include <set>
+#include <string>
 #include <cassert>
 #include <cstring>
 #include <vector>
@@ -119,6 +128,22 @@ struct InputState {
     Qt::MouseButtons buttons;
 };
 std::vector<InputState> g_inputStates;
+
+// The files of one drop, behind an HDROP until DragFinish.
+struct DroppedFiles {
+    std::vector<std::string> paths;
+};
+std::set<HDROP> g_liveDrops;  // user-interface thread only
+
+std::vector<std::string> LocalFiles(const QMimeData* mime)
+{
+    std::vector<std::string> files;
+    if (mime && mime->hasUrls())
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile())
+                files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
 
 // The widget that had the focus last and the last active top-level widget: the other window of
 // WM_SETFOCUS and WM_ACTIVATE.
@@ -455,6 +480,28 @@ public:
             e->ignore();
             return true;
         case QEvent::ToolTip: return ToolTip(wnd, widget, static_cast<QHelpEvent*>(e));
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDropEvent*>(e);
+            if (!widget->acceptDrops() || LocalFiles(de->mimeData()).empty())
+                return false;
+            de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(e);
+            std::vector<std::string> files = LocalFiles(de->mimeData());
+            if (!widget->acceptDrops() || files.empty())
+                return false;
+            de->acceptProposedAction();
+            auto* drop = reinterpret_cast<HDROP>(new DroppedFiles{std::move(files)});
+            g_liveDrops.insert(drop);
+            msg.message = WM_DROPFILES;
+            msg.wParam = WPARAM(drop);
+            WndBridge::Deliver(wnd, msg, false);
+            DragFinish(drop);  // nothing when the handler finished it
+            return true;
+        }
         default: return false;
         }
     }
@@ -673,17 +720,15 @@ bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated
     HWND hwnd = wnd->m_hWnd;
     ++g_depth;
     if (preTranslate) {
-        for (CWnd* w = wnd; w; w = w->GetParent()) {
-            if (w->PreTranslateMessage(&msg)) {
-                if (translated)
-                    *translated = true;
-                --g_depth;
-                return false;
-            }
-            if (!CWnd::FromHandle(hwnd)) {
-                --g_depth;
-                return false;
-            }
+        // The application sees input first (its own keys, a splash window), then the window and
+        // its parents (CWinApp::PreTranslateMessage's default).
+        CWinApp* app = AfxGetApp();
+        const BOOL taken = app ? app->PreTranslateMessage(&msg) : CWnd::WalkPreTranslateTree(&msg);
+        if (taken && translated)
+            *translated = true;
+        if (taken || !CWnd::FromHandle(hwnd)) {
+            --g_depth;
+            return false;
         }
     }
     CWnd::Delivery delivery{&msg};
@@ -790,8 +835,9 @@ CWnd* CWnd::FromWidget(const QWidget* widget)
     return it == g_widgets.end() ? nullptr : it->second;
 }
 
-BOOL CWnd::Create(const char*, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
+    m_strClassName = className ? className : "";
     Qt::WindowFlags flags;
     if (!(style & WS_CHILD)) {
         flags = Qt::Window;
@@ -1081,6 +1127,18 @@ LRESULT CWnd::Default()
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+BOOL CWnd::WalkPreTranslateTree(MSG* msg)
+{
+    const HWND hwnd = msg->hwnd;
+    for (CWnd* w = FromHandle(hwnd); w; w = w->GetParent()) {
+        if (w->PreTranslateMessage(msg))
+            return TRUE;
+        if (!FromHandle(hwnd))
+            return FALSE;  // the window went while its parents were asked
+    }
+    return FALSE;
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     UINT id = LOWORD(wParam);
@@ -1297,6 +1355,12 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
     return TRUE;
 }
 
+BOOL CWnd::IsWindowExposed() const
+{
+    QWindow* window = m_pWidget ? m_pWidget->window()->windowHandle() : nullptr;
+    return window && window->isExposed();
+}
+
 BOOL CWnd::ShowWindow(int cmd)
 {
     if (!m_pWidget)
@@ -1309,6 +1373,11 @@ BOOL CWnd::ShowWindow(int cmd)
     case SW_RESTORE: case SW_SHOWNORMAL: if (m_pWidget->isWindow()) m_pWidget->showNormal(); else m_pWidget->show(); break;
     default: m_pWidget->show(); break;
     }
+    // Windows a window owns stay above it: a shown owner brings its visible owned windows up.
+    if (cmd != SW_HIDE && m_pWidget->isWindow())
+        for (QWidget* owned : m_pWidget->findChildren<QWidget*>())
+            if (owned->isWindow() && owned->isVisible() && owned->windowType() != Qt::ToolTip)
+                owned->raise();
     return wasVisible;
 }
 
@@ -1331,6 +1400,42 @@ void CWnd::BringWindowToTop()
 {
     if (m_pWidget)
         m_pWidget->raise();
+}
+
+void CWnd::SetForegroundWindow()
+{
+    if (!m_pWidget)
+        return;
+    QWidget* top = m_pWidget->window();
+    top->raise();
+    top->activateWindow();
+}
+
+void CWnd::CenterWindow(CWnd* alternate)
+{
+    if (!m_pWidget)
+        return;
+    QRect area;
+    QWidget* over = alternate ? alternate->GetWidget() : m_pWidget->parentWidget();
+    if (over && over->isVisible()) {
+        over = over->window();
+        area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+    } else {
+        const CRect work = GetDesktopWorkArea();
+        area = QRect(work.left, work.top, work.Width(), work.Height());
+    }
+    QSize size = m_pWidget->frameGeometry().size();
+    QPoint topLeft = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (m_pWidget->isWindow())
+        m_pWidget->move(topLeft);
+    else
+        m_pWidget->move(m_pWidget->parentWidget()->mapFromGlobal(topLeft));
+}
+
+void CWnd::DragAcceptFiles(BOOL accept)
+{
+    if (m_pWidget)
+        m_pWidget->setAcceptDrops(accept);
 }
 
 CWnd* CWnd::SetFocus()
@@ -1708,3 +1813,29 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_pWnd(wnd)
 }
 
 CPaintDC::~CPaintDC() { ReleaseDevice(); }
+
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size)
+{
+    if (!g_liveDrops.count(drop))
+        return 0;
+    const auto& paths = reinterpret_cast<DroppedFiles*>(drop)->paths;
+    if (index == 0xFFFFFFFF)
+        return UINT(paths.size());
+    if (index >= paths.size())
+        return 0;
+    const std::string& path = paths[index];
+    if (!buffer)
+        return UINT(path.size());
+    if (size == 0)
+        return 0;
+    const std::size_t n = std::min<std::size_t>(path.size(), size - 1);
+    std::memcpy(buffer, path.data(), n);
+    buffer[n] = 0;
+    return UINT(n);
+}
+
+void DragFinish(HDROP drop)
+{
+    if (g_liveDrops.erase(drop))
+        delete reinterpret_cast<DroppedFiles*>(drop);
+}

@@ -74,6 +74,9 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Default();
     virtual BOOL PreTranslateMessage(MSG* msg);
+    // Offers the message to PreTranslateMessage of its window and that window's parents in turn,
+    // until one takes it (TRUE) or the window is gone.
+    static BOOL WalkPreTranslateTree(MSG* msg);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
     // A notification about to reach the parent is offered to the sending control first.
@@ -94,6 +97,8 @@ public:
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp);
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const;
+    // TRUE once the window system shows the window's top-level window on a screen.
+    BOOL IsWindowExposed() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
     BOOL EnableWindow(BOOL enable = TRUE);
@@ -101,6 +106,14 @@ public:
 
     // Puts the window above its siblings (or a top-level window above the others).
     void BringWindowToTop();
+    // Brings a top-level window to the front and gives it the keyboard (restoring it when minimised
+    // is the caller's: ShowWindow(SW_RESTORE)).
+    void SetForegroundWindow();
+    // Centres the window over the other window (null: its owner or parent, else the work area).
+    void CenterWindow(CWnd* alternate = nullptr);
+    // With accept, files dropped on the window (from a file manager) arrive as WM_DROPFILES with
+    // an HDROP in wParam (DragQueryFile, DragFinish).
+    void DragAcceptFiles(BOOL accept = TRUE);
     CWnd* SetFocus();
     static CWnd* GetFocus();
     // The mouse capture is kept by the layer: while a window holds it, every mouse message goes
@@ -133,6 +146,8 @@ public:
     virtual CString GetWindowText() const;
     void GetWindowText(CString& text) const { text = GetWindowText(); }
     DWORD GetStyle() const { return m_dwStyle; }
+    // The class name the window was made with (Create's label; "Edit" for edit controls).
+    virtual CString GetClassName() const { return m_strClassName; }
     int GetDlgCtrlID() const { return int(m_nID); }
     void SetDlgCtrlID(int id) { m_nID = UINT(id); }
     CWnd* GetDlgItem(int id) const;
@@ -236,6 +251,7 @@ protected:
 
     UINT m_nID = 0;
     DWORD m_dwStyle = 0;
+    CString m_strClassName;
 
 private:
     friend class CPaintDC;
@@ -293,5 +309,16 @@ BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Arms (or with TME_CANCEL disarms) WM_MOUSELEAVE and WM_MOUSEHOVER for the window.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 BOOL GetCursorPos(POINT* p);
+
+// The files of one drop (WM_DROPFILES); the handler of the message frees it with DragFinish,
+// and one it leaves is freed after the message.
+struct HDROP__;
+using HDROP = HDROP__*;
+// With index 0xFFFFFFFF the number of files; otherwise copies the file's path into the buffer
+// (cut to size, null-terminated) and answers its length (without the null), the needed length
+// when the buffer is null.
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+void DragFinish(HDROP drop);
+
 // The cursor shown while the mouse is over the window handling WM_SETCURSOR (or holding the capture).
 void SetCursorShape(StdCursor cursor);

@@ -1,9 +1,31 @@
 #pragma once
-// The screens the windows lie on, in screen pixels. User-interface thread only.
+// The desktop the windows live on: the screens' work area, the system's metrics, and handing a
+// document to the desktop's own program for it (the help page to the browser). Each answer can be
+// replaced in tests. User-interface thread only.
 #include "CRect.h"
+#include "CString.h"
 #include "WinUi.h"
 
-// The primary screen's area outside the desktop's panels; empty without a screen.
+#include <functional>
+
+// The primary screen's area outside the desktop's panels, in screen pixels; empty without a screen.
 CRect GetDesktopWorkArea();
 // TRUE when some part of the rectangle lies on a monitor.
 BOOL IsOnAnyMonitor(const RECT& r);
+// The SM_* sizes of window parts, in logical pixels (0 for an index not known here).
+int GetSystemMetrics(int index);
+// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it.
+BOOL OpenWithDesktop(const char* pathOrUrl);
+
+namespace kiv {
+
+// Saves a picture of the whole screen (every window on it) as a PNG file; FALSE when it cannot.
+BOOL GrabScreen(const char* path);
+
+// Empty functions restore the window system's answers.
+void SetWorkAreaHook(std::function<CRect()> hook);
+void SetSystemMetricsHook(std::function<int(int index)> hook);
+// Receives what OpenWithDesktop would open, and answers in its place.
+void SetOpenWithDesktopHook(std::function<BOOL(const CString& pathOrUrl)> hook);
+
+}  // namespace kiv

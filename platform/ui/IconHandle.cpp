@@ -2,6 +2,8 @@
 
 #include "UiResources.h"
 
+#include <QApplication>
+
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -68,3 +70,9 @@ const QIcon& IconOf(HICON icon)
 SIZE GetIconSize(HICON icon) { return icon ? icon->size : SIZE{}; }
 
 int LiveIconCount() { return g_liveIcons; }
+
+void SetApplicationIcon(HICON icon)
+{
+    if (icon)
+        QApplication::setWindowIcon(IconOf(icon));
+}

@@ -16,3 +16,6 @@ const QIcon& IconOf(HICON icon);
 // Its size in logical pixels.
 SIZE GetIconSize(HICON icon);
 int LiveIconCount();  // icons made and not yet destroyed, for leak checks
+// The icon every window of the program shows (the window system keeps its own copy; the caller
+// still owns the icon).
+void SetApplicationIcon(HICON icon);

@@ -14,6 +14,9 @@ std::function<SHORT(int)>& Hook()
 }
 
 constexpr SHORT kDown = SHORT(0x8000);
+constexpr SHORT kToggled = 0x0001;
+
+unsigned LockIndicators() { return WndBridge::LockKeyIndicators(); }
 
 SHORT StateOf(int virtKey, Qt::KeyboardModifiers held, Qt::MouseButtons buttons)
 {
@@ -24,6 +27,9 @@ SHORT StateOf(int virtKey, Qt::KeyboardModifiers held, Qt::MouseButtons buttons)
     case VK_LBUTTON: return buttons & Qt::LeftButton ? kDown : 0;
     case VK_RBUTTON: return buttons & Qt::RightButton ? kDown : 0;
     case VK_MBUTTON: return buttons & Qt::MiddleButton ? kDown : 0;
+    case VK_CAPITAL: return LockIndicators() & 1 ? kToggled : 0;
+    case VK_NUMLOCK: return LockIndicators() & 2 ? kToggled : 0;
+    case VK_SCROLL: return LockIndicators() & 4 ? kToggled : 0;
     default: return 0;
     }
 }

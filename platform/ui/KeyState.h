@@ -1,8 +1,9 @@
 #pragma once
 // The classic key-state queries for the modifier keys and the mouse buttons: the high bit
 // (0x8000) of the answer is set while the key is held. Answers for Shift, Control and Alt
-// (VK_SHIFT, VK_CONTROL, VK_MENU) and the buttons (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON); other keys
-// answer 0. Tests hold keys through the hook. User-interface thread.
+// (VK_SHIFT, VK_CONTROL, VK_MENU) and the buttons (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON); for the lock
+// keys (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) the low bit (0x0001) is set while the lock is on, as the
+// X server's keyboard indicators say (off on other platforms); other keys answer 0. Tests hold keys through the hook. User-interface thread.
 #include <cstdint>
 #include <functional>
 

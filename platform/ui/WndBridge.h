@@ -22,6 +22,9 @@ struct WndBridge {
     static bool MouseLeft(CWnd* wnd);
     // The Qt modifiers and buttons of the input message being delivered; false outside one.
     static bool CurrentInput(unsigned* modifiers, unsigned* buttons);
+    // The X server's keyboard lock indicators (Caps 1, Num 2, Scroll 4 in the usual keymaps); 0
+    // on other platforms (LockKeys.cpp keeps X11's headers away from the rest).
+    static unsigned LockKeyIndicators();
     // The window whose cursor SetCursor sets: the one handling WM_SETCURSOR, else the capture's.
     static CWnd* CursorWindow();
     // Window timers while the manual timers of a test run them (false: they do not).

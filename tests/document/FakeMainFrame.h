@@ -53,6 +53,7 @@ public:
     std::vector<CKivSong*> paletteSelections;
     std::vector<CString> prompts;  // the proposed path of every file dialog
     std::vector<std::pair<int, UINT>> editorViewCommands;  // (editor kind, command) sent or updated
+    std::vector<int> refreshedScrollBars;  // editor kinds
     int gridSnap = -1;
     bool gridShown = false;
     int paletteInputMethod = -1;
@@ -174,6 +175,12 @@ public:
         calls.push_back("UpdateEditorViewCommand");
         editorViewCommands.emplace_back(kind, ui ? ui->m_nID : 0);
         return editorViewTakesCommands;
+    }
+
+    void RefreshEditorScrollBars(int kind) override
+    {
+        calls.push_back("RefreshEditorScrollBars");
+        refreshedScrollBars.push_back(kind);
     }
 
     bool IsTrackListSender(const CView* sender) const override

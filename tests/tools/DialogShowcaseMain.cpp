@@ -1,11 +1,20 @@
-// Opens every dialog of the tools library, and a dialog of the note previews, on a new song with
-// the in-memory ports, and saves a picture of each into the directory given (the screenshot
-// script runs it under a virtual X server): <directory>/<dialog>.png.
+// Opens every dialog of the tools library, and dialogs of the note previews and of the mixer's
+// small controls, on a new song with the in-memory ports and the GM tone definition on OUTPUT 1,
+// and saves a picture of each into the directory given (the screenshot script runs it under a
+// virtual X server): <directory>/<dialog>.png.
 #include "CChordNoteCtrl.h"
+#include "CColoredComboBox.h"
 #include "CDirectMusic.h"
 #include "CDlgBlankBar.h"
+#include "CDlgChordInput.h"
+#include "CDlgChordJudgment.h"
+#include "CDlgDrumSetAssign.h"
+#include "CDlgDrumVelocity.h"
+#include "CDlgKey.h"
 #include "CDlgLyric.h"
 #include "CDlgMidiPort.h"
+#include "CDlgMidiWord.h"
+#include "CDlgPianoRollColor.h"
 #include "CDlgPortTrack.h"
 #include "CDlgQuantize.h"
 #include "CDlgQuestoria.h"
@@ -14,10 +23,14 @@
 #include "CDlgSongAuthor.h"
 #include "CDlgStaffSetup.h"
 #include "CDlgTabStaff.h"
+#include "CDlgTimeSignature.h"
+#include "CDlgTone.h"
+#include "CDrumAssign.h"
 #include "CDrumNoteCtrl.h"
 #include "CFontLoader.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CLevelLampCtrl.h"
 #include "CMidiInstList.h"
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
@@ -30,8 +43,11 @@
 #include "ToneFiles.h"
 #include "UiFonts.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QWidget>
 
@@ -41,6 +57,8 @@
 namespace {
 
 constexpr UINT IDD_PREVIEWS = 990, IDC_KEY = 991, IDC_CHORD = 992, IDC_DRUM = 993;
+constexpr UINT IDD_MIXER_CONTROLS = 994, IDC_LAMP_FIRST = 995, IDC_COLORED = 999;
+constexpr int kLamps = 4;
 
 // The three note previews side by side.
 class CPreviewDialog : public CDialog {
@@ -74,6 +92,41 @@ public:
     CDrumNoteCtrl m_drum;
 };
 
+// Four level lamps (silent, green, yellow, red) and a coloured combo box showing its list.
+class CMixerControlsDialog : public CDialog {
+public:
+    CMixerControlsDialog() : CDialog(IDD_MIXER_CONTROLS)
+    {
+        RegisterTemplate(IDD_MIXER_CONTROLS, [](CDialog& d) {
+            d.SetWindowText("音量灯与彩色列表");
+            for (int i = 0; i < kLamps; ++i)
+                d.AddCustom(std::make_unique<CWnd>(), IDC_LAMP_FIRST + UINT(i), 40, 8);
+            d.NewRow();
+            d.AddCombo(IDC_COLORED, DWORD(CBS_DROPDOWNLIST) | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 200);
+            d.AddOkCancel();
+        });
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        const int levels[kLamps] = {0, 100, 115, 127};
+        for (int i = 0; i < kLamps; ++i) {
+            m_lamps[i].SubclassDlgItem(IDC_LAMP_FIRST + UINT(i), this);
+            m_lamps[i].SetLevel(levels[i]);
+        }
+        m_combo.SubclassDlgItem(IDC_COLORED, this);
+        m_combo.SetDefaultColors(CDlgDrumSetAssign::DefaultColors());
+        for (const char* text : {"35:低音鼓 2", "36:低音鼓 1", "37:鼓边敲击", "38:军鼓 1"})
+            m_combo.AddString(text);
+        m_combo.m_itemColors[0] = CDlgDrumSetAssign::AssignedColors();
+        m_combo.m_itemColors[3] = CDlgDrumSetAssign::AssignedColors();
+        m_combo.SetCurSel(3);
+        return TRUE;
+    }
+    CLevelLampCtrl m_lamps[kLamps];
+    CColoredComboBox m_combo;
+};
+
 void Shoot(CDialog& dialog, UINT idd, CWnd* parent, const QString& path)
 {
     if (!dialog.Create(idd, parent))
@@ -101,10 +154,17 @@ int main(int argc, char** argv)
     QDir(config).removeRecursively();
     QDir().mkpath(config);
     kiv::SetConfigDirectory(config.toStdString());
+    {
+        QFile settings(config + "/PortSetting.ini");
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[PORT SETTING]\nOUTPUT 1 INSTRUMENT=GM\n");
+    }
     kiv::SetMidiPortSettings({"/usr/share/sounds/sf2/TimGM6mb.sf2", false, true});
     CDirectMusic::Initialize();
     CreatePortTable();
     LoadToneFiles();
+    SetPortInstrument(0, "GM");
+    CDrumAssign::Register();
     // The modal calls made while the dialogs open (the loop point's note) answer at once.
     CModalRunner::Get().SetScripted(true);
     CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
@@ -154,6 +214,61 @@ int main(int argc, char** argv)
             [&] { CDlgRepeatNum d; Shoot(d, CDlgRepeatNum::IDD, nullptr, dir + "/repeat-num.png"); },
             [&] { CDlgQuantize d; Shoot(d, CDlgQuantize::IDD, nullptr, dir + "/quantize.png"); },
             [&] { CPreviewDialog d; Shoot(d, IDD_PREVIEWS, nullptr, dir + "/note-previews.png"); },
+            [&] {
+                CDlgTimeSignature d;
+                d.m_nNumerator = 6;
+                d.m_nDenominator = 8;
+                Shoot(d, CDlgTimeSignature::IDD, nullptr, dir + "/time-signature.png");
+            },
+            [&] {
+                CDlgKey d;
+                d.SetKey(-3);
+                Shoot(d, CDlgKey::IDD, nullptr, dir + "/key.png");
+            },
+            [&] {
+                CDlgTone d(&document);
+                d.m_nProgram = 19;
+                Shoot(d, CDlgTone::IDD, nullptr, dir + "/tone.png");
+            },
+            [&] {
+                CDlgTone d(&document);
+                d.m_nChannel = CDlgTone::kDrumChannel;
+                Shoot(d, CDlgTone::IDD, nullptr, dir + "/tone-drums.png");
+            },
+            [&] {
+                CDlgDrumSetAssign d(&document);
+                d.SetToneMap(g_portInstruments[0], 0, 0, 0, FALSE);
+                Shoot(d, CDlgDrumSetAssign::IDD, nullptr, dir + "/drum-assign.png");
+            },
+            [&] { CDlgDrumVelocity d(document); Shoot(d, CDlgDrumVelocity::IDD, nullptr, dir + "/drum-velocity.png"); },
+            [&] {
+                CDlgChordJudgment::SetHasSelection(true);
+                CDlgChordJudgment d;
+                Shoot(d, CDlgChordJudgment::IDD, nullptr, dir + "/chord-judgment.png");
+            },
+            [&] { CDlgChordInput d; Shoot(d, CDlgChordInput::IDD, nullptr, dir + "/chord-input.png"); },
+            [&] {
+                CDlgPianoRollColor d;
+                d.LoadFrom(*song);
+                Shoot(d, CDlgPianoRollColor::IDD, nullptr, dir + "/piano-roll-color.png");
+            },
+            [&] { CDlgMidiWord d; Shoot(d, CDlgMidiWord::IDD, nullptr, dir + "/midi-word.png"); },
+            [&] { CMixerControlsDialog d; Shoot(d, IDD_MIXER_CONTROLS, nullptr, dir + "/mixer-controls.png"); },
+            [&] {
+                // The coloured list dropped down: placed notes red, the highlighted one yellow.
+                CMixerControlsDialog d;
+                if (!d.Create(IDD_MIXER_CONTROLS, nullptr))
+                    return;
+                d.ShowWindow(SW_SHOW);
+                QApplication::processEvents();
+                d.m_combo.ShowDropDown(TRUE);
+                for (int i = 0; i < 20; ++i)
+                    QApplication::processEvents();
+                if (auto* combo = qobject_cast<QComboBox*>(d.m_combo.GetWidget()))
+                    combo->view()->grab().save(dir + "/colored-combo-list.png");
+                d.m_combo.ShowDropDown(FALSE);
+                d.DestroyWindow();
+            },
         };
         for (const auto& shot : shots)
             shot();

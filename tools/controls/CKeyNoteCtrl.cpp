@@ -42,6 +42,8 @@ void CKeyNoteCtrl::SetKeySignature(int accidentals)
     Repaint();
 }
 
+int CKeyNoteCtrl::GetKeySignature() const { return m_pUpper->GetKeySignature(); }
+
 BOOL CKeyNoteCtrl::IsGrandStaff() const { return m_pUpper->GetTwoStaff() != 0; }
 
 int CKeyNoteCtrl::StaffFontHeight(int height) { return (height * 4 / 8) * 244 / 96; }

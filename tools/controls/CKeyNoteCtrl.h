@@ -20,6 +20,7 @@ public:
     void SetGrandStaff(BOOL grand);
     // A grand staff: both staves; one staff: its only staff.
     void SetKeySignature(int accidentals);
+    int GetKeySignature() const;
     BOOL IsGrandStaff() const;
 
     // The whole picture for a client rectangle: the staff font for its height selected, the

@@ -1,0 +1,590 @@
+#include "CKivApp.h"
+
+#include "CAboutDlg.h"
+#include "CCmdUI.h"
+#include "CChildFrame.h"
+#include "CDirectMusic.h"
+#include "CDrumAssign.h"
+#include "CDC.h"
+#include "CDocModalScope.h"
+#include "CEditorPlaceholderView.h"
+#include "CFont.h"
+#include "CFontLoader.h"
+#include "CKivDoc.h"
+#include "CKivDocSettings.h"
+#include "CKivDocTemplate.h"
+#include "CMainFrame.h"
+#include "CMemArchive.h"
+#include "CMenu.h"
+#include "CMidiDeviceList.h"
+#include "CMidiInstList.h"
+#include "CModalRunner.h"
+#include "CNotationViewMetrics.h"
+#include "NotationFont.h"
+#include "CPortEntry.h"
+#include "CRecentFileList.h"
+#include "CSplashWnd.h"
+#include "CStringTable.h"
+#include "CTestHarness.h"
+#include "CBeatMap.h"
+#include "Desktop.h"
+#include "DesktopRegistration.h"
+#include "EEditorKind.h"
+#include "InstanceChannel.h"
+#include "KeyState.h"
+#include "KivResourceIds.h"
+#include "MidiAlert.h"
+#include "MidiPorts.h"
+#include "PortSetting.h"
+#include "ProgramDirectory.h"
+#include "ShellUtils.h"
+#include "ToneFiles.h"
+#include "WindowPlacement.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kClipboardNames[CKivApp::kClipboardFormats] = {
+    "KivApp:Score:mode_select", "KivApp:Score:mode_measure", "KivApp:Score:mode_track",
+    "KivApp:Piano:mode_select", "KivApp:Piano:mode_measure", "KivApp:Piano:mode_track",
+    "KivApp:Event:mode_select", "KivApp:Event:mode_measure", "KivApp:Event:mode_track",
+};
+
+// The editor views lay out bars with the notation font's widths, measured once the font is
+// installed; the score's font height here only picks the size the widths are read at.
+void InstallNotationViewMetrics()
+{
+    static CNotationViewMetrics metrics;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    CreateNotationFont(font, 86);
+    CFont* old = dc.SelectObject(&font);
+    MeasureNotationFont(&dc);
+    dc.SelectObject(old);
+    SetViewMetrics(&metrics);
+}
+
+// Every song keeps its own drum-staff assignment; one that could not be written when the song
+// went is reported, so the user knows the change is not kept.
+void RegisterDrumAssign()
+{
+    CDrumAssign::Register();
+    CDrumAssign::SetSaveFailureHandler([](const std::string& path) {
+        CString text = kiv::LoadResString(IDS_FILE_ACCESS_WRITE);
+        text.Replace("%1", path.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    });
+}
+
+// The first id of the registered formats, as the window system numbers its own.
+constexpr UINT kFirstClipboardFormat = 0xC000;
+
+std::array<std::function<CView*()>, 4>& ViewFactories()
+{
+    static std::array<std::function<CView*()>, 4> factories;
+    return factories;
+}
+
+CView* MakeEditorView(int kind)
+{
+    if (const auto& factory = ViewFactories()[std::size_t(kind)])
+        return factory();
+    return new CEditorPlaceholderView(kind);
+}
+
+const char* kUsage =
+    "用法: kiv [选项] [文件]\n"
+    "打开 KivStudio 乐曲 (.kiv) 或标准 MIDI 文件 (.mid)；没有文件时新建一首乐曲。\n"
+    "已有 KivStudio 运行时，文件交给它打开。\n\n"
+    "  /p 文件                打印文件的乐谱后退出\n"
+    "  /pt 文件 打印机 [驱动 端口]  在指定的打印机上打印后退出\n"
+    "  /nologo                启动时不显示启动画面\n"
+    "  --help                 显示本说明后退出\n"
+    "  --version              显示版本号后退出\n";
+
+}  // namespace
+
+struct CKivApp::CommandLine {
+    enum Action { New, Open, Print, PrintTo, Help, Version, Bad } action = New;
+    CString file;
+    CString printer;
+    bool showSplash = true;
+};
+
+CKivApp::CKivApp() : CWinApp("KivStudio")
+{
+    HandleCommand(ID_FILE_NEW, &CKivApp::OnFileNew);
+    HandleCommand(ID_FILE_OPEN, &CKivApp::OnFileOpen);
+    HandleCommand(ID_APP_ABOUT, &CKivApp::OnAppAbout);
+    HandleCommand(ID_HELP_INDEX, &CKivApp::OnHelpIndex);
+    HandleCommand(ID_CONTEXT_HELP, &CKivApp::OnContextHelp);
+}
+
+CKivApp::~CKivApp() = default;
+
+void CKivApp::SetEditorViewFactory(int editorKind, std::function<CView*()> factory)
+{
+    if (editorKind >= EDITOR_SCORE && editorKind <= EDITOR_EVENT_LIST)
+        ViewFactories()[std::size_t(editorKind)] = std::move(factory);
+}
+
+CMainFrame* CKivApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+CKivDocTemplate* CKivApp::GetTemplate(int editorKind) const
+{
+    return editorKind >= EDITOR_SCORE && editorKind <= EDITOR_EVENT_LIST ? m_pTemplates[editorKind - 1] : nullptr;
+}
+
+// ---- Start-up ----
+
+bool CKivApp::ParseCommandLine(CommandLine& line) const
+{
+    const std::vector<CString>& args = GetArguments();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const CString& a = args[i];
+        if (a == "--help" || a == "-h") {
+            line.action = CommandLine::Help;
+        } else if (a == "--version") {
+            line.action = CommandLine::Version;
+        } else if (a.CompareNoCase("/nologo") == 0 || a.CompareNoCase("-nologo") == 0) {
+            line.showSplash = false;
+        } else if (a.CompareNoCase("/p") == 0 || a.CompareNoCase("-p") == 0) {
+            if (i + 1 >= args.size())
+                return false;
+            line.action = CommandLine::Print;
+            line.file = args[++i];
+        } else if (a.CompareNoCase("/pt") == 0 || a.CompareNoCase("-pt") == 0) {
+            if (i + 2 >= args.size())
+                return false;
+            line.action = CommandLine::PrintTo;
+            line.file = args[++i];
+            line.printer = args[++i];
+            // The driver and port of the classic form follow; the printer's name is enough here.
+            while (i + 1 < args.size() && args[i + 1][0] != '/' && args[i + 1][0] != '-')
+                ++i;
+        } else if (!a.IsEmpty() && a[0] == '-' && a != "-") {
+            return false;
+        } else if (line.file.IsEmpty()) {
+            line.file = a;
+            if (line.action == CommandLine::New)
+                line.action = CommandLine::Open;
+        } else {
+            return false;  // one file at a time
+        }
+    }
+    return true;
+}
+
+BOOL CKivApp::InitInstance()
+{
+    CommandLine line;
+    if (!ParseCommandLine(line)) {
+        std::fputs(kUsage, stderr);
+        AfxPostQuitMessage(2);
+        return FALSE;
+    }
+    if (line.action == CommandLine::Help || line.action == CommandLine::Version) {
+        std::fputs(line.action == CommandLine::Help ? kUsage : "KivStudio " KIV_VERSION "\n", stdout);
+        AfxPostQuitMessage(0);
+        return FALSE;
+    }
+    CTestHarness::Begin();
+
+    // One copy per user: a second start hands its file over and ends without a word.
+    m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
+    std::vector<std::string> handed;
+    if (!line.file.IsEmpty())
+        handed.push_back(std::filesystem::absolute(std::string(line.file)).string());
+    if (m_pChannel->HandOff(handed, 2000)) {
+        CTestHarness::Log("handed-off");
+        AfxPostQuitMessage(0);
+        return FALSE;
+    }
+    CSplashWnd::Enable(line.showSplash);
+    GetModulePathAndDir(m_strModulePath, m_strModuleDir);
+    SetRegistryKey(kiv::LoadResString(IDS_REGISTRY_KEY));
+    m_pszProfileName = kiv::LoadResString(IDS_APP_TITLE);
+    m_strHelpFile = kiv::LoadResString(IDS_HELP_FILE);
+    m_strHelpFile.Replace("%1", kiv::GetDataDirectory().c_str());
+    LoadStdProfileSettings(4);
+    CAboutDlg::RegisterTemplate();
+    RegisterTemplates();
+    RegisterShellFileTypes();
+    if (!HasMainWindowPlacement())
+        ResetBarState(CMainFrame::kBarStateName);
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(IDR_MAINFRAME))
+        return FALSE;  // the frame deleted itself
+    m_pMainWnd = frame;
+    const int show = RestoreMainWindowPlacement(frame);
+    // A placement kept from a screen that is gone comes back where the user can reach it.
+    KeepWindowOnScreen(frame);
+    frame->ShowWindow(show);
+    frame->UpdateTitle();
+    frame->UpdateWindow();
+    PumpMessage();  // the window appears before the definitions load
+    m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+
+    if (!LoadDefinitions())
+        return FALSE;
+
+    switch (line.action) {
+    case CommandLine::Open:
+        // A file that does not open (reported) leaves the program with a new song.
+        if (!OpenDocumentFile(line.file))
+            OnFileNew();
+        break;
+    case CommandLine::Print:
+    case CommandLine::PrintTo:
+        // Printing goes through the score editor; the program ends afterwards.
+        if (CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file)))
+            doc->OnFilePrintDirect();
+        return FALSE;
+    default:
+        OnFileNew();
+        break;
+    }
+    CTestHarness::Started(frame);
+    return TRUE;
+}
+
+void CKivApp::SetStatus(const char* text)
+{
+    CTestHarness::Log(CString("status ") + text);
+    CSplashWnd::SetStatusText(text);
+}
+
+BOOL CKivApp::LoadDefinitions()
+{
+    SetStatus("正在初始化 DirectMusic...");
+    kiv::MidiPortSettings settings = kiv::GetMidiPortSettings();
+    settings.loadInBackground = true;
+    if (const char* wav = std::getenv("KIV_SYNTH_WAV"); wav && *wav)
+        settings.synthWavFile = wav;
+    kiv::SetMidiPortSettings(settings);
+    SetMidiAlertHandler([frame = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr](const CString& text, EMidiAlert kind) {
+        // From any thread: the main window shows it.
+        PostMessageToHandle(frame, WM_KIV_MIDI_ALERT, WPARAM(kind), LPARAM(new CString(text)));
+    });
+    if (CDirectMusic::Initialize() != 0) {
+        AfxMessageBox(kiv::LoadResString(IDS_DIRECTMUSIC_FAILED), MB_OK);
+        return FALSE;
+    }
+    CreatePortTable();
+    SetStatus("正在载入 MIDI 端口定义...");
+    std::vector<CString> instruments;
+    m_nPendingWarning = ApplyPortSettingAtStartup(instruments, [this](const char* text) { SetStatus(text); });
+
+    SetStatus("正载入说明字体...");
+    CFontLoader* font = CFontLoader::GetInstance();
+    if (!font || !font->Load(CString(kiv::GetDataDirectory() + "Kivlune.TTF"))) {
+        AfxMessageBox(kiv::LoadResString(IDS_NOTATION_FONT_FAILED), MB_ICONHAND);
+        AfxPostQuitMessage(1);
+        return FALSE;
+    }
+    InstallNotationViewMetrics();
+    for (int i = 0; i < kClipboardFormats; ++i)
+        m_formats[i] = kFirstClipboardFormat + UINT(i);
+
+    SetStatus("正在载入工具定义...");
+    CTestHarness::SplashShown();
+    if (!LoadToneFiles()) {
+        AfxMessageBox(kiv::LoadResString(IDS_TONE_FILES_FAILED), MB_ICONHAND);
+        AfxPostQuitMessage(1);
+        return FALSE;
+    }
+    for (WORD port = 0; port < 2 && port < instruments.size(); ++port)
+        SetPortInstrument(port, instruments[port]);
+    RegisterDrumAssign();
+    DeleteStaleUndoFiles();
+    return TRUE;
+}
+
+void CKivApp::RegisterTemplates()
+{
+    struct Kind {
+        UINT id;
+        int editor;
+        std::function<CFrameWnd*()> frame;
+    };
+    const Kind kinds[] = {
+        {IDR_SCORE_TEMPLATE, EDITOR_SCORE, [] { return new CChildFrameScore; }},
+        {IDR_PIANO_TEMPLATE, EDITOR_PIANO_ROLL, [] { return new CChildFramePiano; }},
+        {IDR_EVENT_TEMPLATE, EDITOR_EVENT_LIST, [] { return new CChildFrameEvent; }},
+    };
+    for (const Kind& kind : kinds) {
+        // Every template makes the one document class, for the main frame it reports to.
+        auto* docTemplate = new CKivDocTemplate(
+            kind.id, [this]() -> CDocument* { return GetMainFrame() ? new CKivDoc(*GetMainFrame()) : nullptr; },
+            kind.frame, [editor = kind.editor] { return MakeEditorView(editor); });
+        AddDocTemplate(docTemplate);
+        m_pTemplates[kind.editor - 1] = docTemplate;
+    }
+}
+
+void CKivApp::RegisterShellFileTypes()
+{
+    kiv::DesktopFiles files;
+    if (kiv::MakeDesktopFiles(std::string(m_strModulePath), kiv::GetDataDirectory(), files))
+        kiv::InstallDesktopFiles(files, kiv::UserDataDirectory(), true);
+}
+
+int CKivApp::ExitInstance()
+{
+    SetMidiAlertHandler(nullptr);
+    m_pChannel.reset();
+    DeleteMidiInstList();
+    DeleteMidiDeviceList();
+    DeletePortTable();
+    CDirectMusic::Terminate();
+    CFontLoader::DeleteInstance();
+    FreeInstruments();
+    DeleteBeatMap();
+    CTestHarness::End();
+    return CWinApp::ExitInstance();
+}
+
+void CKivApp::OnHandOff(std::vector<std::string> arguments)
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ActivateMainWindow();
+    if (!arguments.empty())
+        OpenDocumentFile(arguments.front().c_str());
+}
+
+// ---- Documents ----
+
+UINT CKivApp::TakePendingWarning()
+{
+    const UINT warning = m_nPendingWarning;
+    m_nPendingWarning = 0;
+    return warning;
+}
+
+void CKivApp::ShowPendingWarning()
+{
+    if (const UINT warning = TakePendingWarning())
+        AfxMessageBox(kiv::LoadResString(warning), MB_OK);
+}
+
+CKivDoc* CKivApp::OpenInLastEditor(const char* path, bool saveOffered)
+{
+    // The editor kind used last, from the settings record (40 bytes, or the score).
+    int target = EDITOR_SCORE;
+    {
+        std::vector<BYTE> bytes;
+        CKivDocSettings record;
+        if (GetProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes) && record.FromBytes(bytes))
+            target = record.activeEditorKind == EDITOR_PIANO_ROLL || record.activeEditorKind == EDITOR_EVENT_LIST
+                         ? record.activeEditorKind
+                         : EDITOR_SCORE;
+    }
+    CKivDocTemplate* targetTemplate = GetTemplate(target);
+    CKivDoc* open = nullptr;
+    for (CKivDocTemplate* t : m_pTemplates)
+        if (t && !t->GetDocuments().empty())
+            open = dynamic_cast<CKivDoc*>(t->GetDocuments().front());
+
+    if (path && open) {
+        if (!saveOffered)
+            for (CKivDocTemplate* t : m_pTemplates)
+                if (t && !t->CloseDocument(FALSE))
+                    return nullptr;
+        // The editors open now are the ones the file reopens.
+        open->SaveSettings();
+        if (!open->OnOpenDocument(path))
+            return nullptr;  // reported; the song is as it was
+        open->SetPathName(path);
+        // Shown afresh in the editor used last.
+        std::vector<CFrameWnd*> frames;
+        for (CView* view : open->GetViews())
+            if (CFrameWnd* frame = view->GetParentFrame(); frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+                frames.push_back(frame);
+        for (CFrameWnd* frame : frames)
+            frame->DestroyWindow();
+        if (CDocTemplate* owner = open->GetDocTemplate(); owner != targetTemplate) {
+            if (owner)
+                owner->RemoveDocument(open);
+            targetTemplate->AddDocument(open);
+        }
+        if (!open->CreateEditorFrameFrom(targetTemplate, TRUE))
+            return nullptr;
+        open->RestoreEditors();
+        CTestHarness::Log(CString("opened ") + path);
+        return open;
+    }
+
+    for (CKivDocTemplate* t : m_pTemplates)
+        if (t && !t->CloseDocument(TRUE))
+            return nullptr;
+    auto* doc = dynamic_cast<CKivDoc*>(targetTemplate->OpenDocumentFile(path, TRUE));
+    if (!doc)
+        return nullptr;
+    doc->RestoreEditors();
+    CTestHarness::Log(path ? CString("opened ") + path : CString("new ") + doc->GetTitle());
+    return doc;
+}
+
+CDocument* CKivApp::OpenDocumentFile(const char* path)
+{
+    CString name(path ? path : "");
+    // A quoted path (from a shell) loses its quotes.
+    if (name.GetLength() > 0 && name[0] == '"')
+        name = name.Mid(1);
+    if (const int quote = name.ReverseFind('"'); quote >= 0)
+        name = name.Left(quote);
+    if (name.GetLength() > 4096)
+        name = name.Left(4096);
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(std::string(name), ec);
+    // A symbolic link (the desktop's shortcut) opens its target.
+    if (const auto target = std::filesystem::canonical(full, ec); !ec)
+        full = target;
+    if (GetDocTemplates().empty()) {
+        AfxMessageBox(kiv::LoadResString(IDS_FAILED_TO_OPEN_DOC), MB_OK);
+        return nullptr;
+    }
+    return OpenInLastEditor(full.string().c_str());
+}
+
+void CKivApp::OnFileNew()
+{
+    if (GetDocTemplates().empty())
+        return;
+    OpenInLastEditor(nullptr);
+    ShowPendingWarning();
+}
+
+void CKivApp::OnFileOpen()
+{
+    for (CKivDocTemplate* t : m_pTemplates)
+        if (t && !t->GetDocuments().empty()) {
+            if (!t->CloseDocument(FALSE))
+                return;
+            break;
+        }
+    CString name;
+    if (!DoPromptFileName(name, IDS_OPEN_TITLE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
+        return;
+    // The open song stays until the file has opened in its place.
+    OpenInLastEditor(name, true);
+    ShowPendingWarning();
+}
+
+BOOL CKivApp::DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL open, CDocTemplate*)
+{
+    CString filter;
+    CString defExt;
+    if (open) {
+        // One filter, the score template's: its extension and the MIDI file's.
+        CString ext;
+        if (m_pTemplates[0] && m_pTemplates[0]->GetDocString(ext, CDocTemplate::filterExt)) {
+            filter = "KivStudio|*" + ext + ";*.mid||";
+            defExt = ext.Mid(1) + ";*.mid";
+        }
+    } else {
+        filter = "KivStudio|*.kiv|MIDI 文件(*.mid)|*.mid||";
+        defExt = "kiv";
+    }
+    CString proposed = name;
+    DWORD index = 1;
+    if (!open) {
+        // The name without its extension; the extension picks the filter.
+        const int dot = proposed.ReverseFind('.');
+        if (dot > proposed.ReverseFind('/')) {
+            const CString ext = proposed.Mid(dot + 1);
+            index = ext.CompareNoCase("kiv") == 0 ? 1 : ext.CompareNoCase("mid") == 0 ? 2 : 3;
+            proposed = proposed.Left(dot);
+        }
+    }
+    CFileDialog dialog(open, defExt, proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, filter, m_pMainWnd);
+    dialog.m_ofn.title = kiv::LoadResString(titleId);
+    dialog.m_ofn.nFilterIndex = open ? DWORD(dialog.GetFilters().size() + 1) : index;
+    CDocModalScope scope(GetMainFrame() ? GetMainFrame()->GetActiveKivDocument() : nullptr);
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    m_bFirstFileDialog = false;
+    name = dialog.GetPathName();
+    return TRUE;
+}
+
+UINT CKivApp::GetClipboardFormat(int editorKind, int selectionMode) const
+{
+    const int group = editorKind == EDITOR_PIANO_ROLL ? 1 : editorKind == EDITOR_EVENT_LIST ? 2 : 0;
+    const int column = selectionMode == 3 ? 1 : selectionMode == 4 ? 2 : 0;
+    return m_formats[group * 3 + column];
+}
+
+void CKivApp::OnUpdateRecentFileMenu(CCmdUI* ui)
+{
+    CWinApp::OnUpdateRecentFileMenu(ui);
+    CRecentFileList* list = GetRecentFileList();
+    if (!list || !ui->m_pMenu)
+        return;
+    CKivDoc* doc = GetMainFrame() ? GetMainFrame()->GetActiveKivDocument() : nullptr;
+    for (CKivDocTemplate* t : m_pTemplates)
+        if (!doc && t && !t->GetDocuments().empty())
+            doc = dynamic_cast<CKivDoc*>(t->GetDocuments().front());
+    if (doc && doc->IsPlayerBusy())
+        for (int i = 0; i < int(list->GetEntries().size()); ++i)
+            ui->m_pMenu->EnableMenuItem(ID_FILE_MRU_FILE1 + UINT(i), MF_BYCOMMAND | MF_GRAYED);
+}
+
+// ---- About and help ----
+
+void CKivApp::OnAppAbout()
+{
+    CDocModalScope scope(GetMainFrame() ? GetMainFrame()->GetActiveKivDocument() : nullptr);
+    CAboutDlg about(m_pMainWnd);
+    about.DoModal();
+}
+
+void CKivApp::OnHelpIndex()
+{
+    // The help is our own page, in the desktop's browser.
+    OpenWithDesktop(m_strHelpFile);
+}
+
+// ---- Transport keys ----
+
+BOOL CKivApp::PreTranslateMessage(MSG* msg)
+{
+    if (CSplashWnd::FilterMessage(msg))
+        return TRUE;
+    const bool plainKey = msg->message == WM_KEYDOWN && LOWORD(msg->lParam) <= 1 && !(msg->lParam & (1 << 30)) &&
+                          GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
+    CMainFrame* frame = GetMainFrame();
+    CKivDoc* doc = frame ? frame->GetActiveKivDocument() : nullptr;
+    if (!plainKey)
+        return CWinApp::PreTranslateMessage(msg);
+    CWnd* focus = CWnd::GetFocus();
+    const bool inEdit = focus && focus->GetClassName().CompareNoCase("Edit") == 0;
+    switch (msg->wParam) {
+    case VK_ESCAPE:
+        if (doc)
+            doc->StopAndReturn();
+        return CWinApp::PreTranslateMessage(msg);
+    case VK_SPACE:
+        if (inEdit || !doc)
+            break;
+        doc->TogglePlay();
+        return TRUE;
+    case 'S':
+        if (inEdit)
+            break;
+        if (frame && frame->IsKeyboardToolActive())
+            break;  // the keyboard tool plays its own keys
+        if (doc)
+            doc->PlaySoloTrack();
+        return TRUE;
+    default:
+        break;
+    }
+    return CWinApp::PreTranslateMessage(msg);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The application: one copy per user (a second start hands its file to the first, InstanceChannel),
+// the three editors' document templates, the main window with its splash window, the process-wide
+// MIDI ports, tone definitions and notation font loaded behind the splash, and the command line,
+// which normally opens one new song in the editor used last. It owns File New and Open, the recent
+// files, About and Help, and turns Space, Esc and S into the active document's transport.
+// User-interface thread.
+#include "CFileDialog.h"
+#include "CWinApp.h"
+
+#include <memory>
+#include <vector>
+
+class CKivDoc;
+class CKivDocTemplate;
+class CMainFrame;
+class CView;
+
+namespace kiv {
+class InstanceChannel;
+}
+
+class CKivApp : public CWinApp {
+public:
+    // Clipboard formats by editor group (score, piano roll, event list) and selection mode.
+    static constexpr int kClipboardFormats = 9;
+
+    CKivApp();
+    ~CKivApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Command line, recent files, a second start, dropped files: opens in the editor used last.
+    CDocument* OpenDocumentFile(const char* path) override;
+    void OnFileNew() override;
+    void OnFileOpen();
+
+    // Opens the file, or a new song without one, in the template of the editor kind used last.
+    // A song already open takes the file itself (after its save offer, unless saveOffered), so
+    // that a file that is not a song leaves it as it was. Null when nothing opened.
+    CKivDoc* OpenInLastEditor(const char* path, bool saveOffered = false);
+    // The program's file dialog (open: one filter for .kiv and .mid; save: one each); the
+    // chosen path replaces name. FALSE when cancelled.
+    BOOL DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL open, CDocTemplate* docTemplate);
+    // The clipboard format of the editor kind (2 piano roll, 3 event list, else score) and the
+    // selection mode (3 measure, 4 track, else select).
+    UINT GetClipboardFormat(int editorKind, int selectionMode) const;
+    // The start-up warning (410 or 413) still to be shown once; reading it clears it.
+    UINT TakePendingWarning();
+    UINT GetPendingWarning() const { return m_nPendingWarning; }
+    CMainFrame* GetMainFrame() const;
+    // The template of the editor kind (1 score, 2 piano roll, 3 event list).
+    CKivDocTemplate* GetTemplate(int editorKind) const;
+    // The help page (string 200 with the data directory).
+    const CString& GetHelpFile() const { return m_strHelpFile; }
+
+    // How each editor's frame is filled: the view its template makes (a stand-in until the
+    // editor's own view exists). Set before InitInstance.
+    static void SetEditorViewFactory(int editorKind, std::function<CView*()> factory);
+
+    CString m_strModulePath;
+    CString m_strModuleDir;
+
+protected:
+    void OnUpdateRecentFileMenu(CCmdUI* ui) override;
+
+private:
+    struct CommandLine;
+    bool ParseCommandLine(CommandLine& line) const;
+    void RegisterTemplates();
+    void RegisterShellFileTypes();
+    BOOL LoadDefinitions();
+    // A status line in the splash window (and in the test log).
+    void SetStatus(const char* text);
+    void ShowPendingWarning();
+    void OnHandOff(std::vector<std::string> arguments);
+    void OnAppAbout();
+    void OnHelpIndex();
+    void OnContextHelp() {}
+
+    std::unique_ptr<kiv::InstanceChannel> m_pChannel;
+    CKivDocTemplate* m_pTemplates[3] = {};
+    UINT m_formats[kClipboardFormats] = {};
+    UINT m_nPendingWarning = 0;
+    CString m_strHelpFile;
+    bool m_bFirstFileDialog = true;
+};

@@ -1,0 +1,97 @@
+#include "CRecentFileList.h"
+
+#include "CCmdUI.h"
+#include "CMenu.h"
+#include "CWinApp.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CRecentFileList::CRecentFileList(UINT firstId, const char* section, const char* entryFormat, int size)
+    : m_nFirstId(firstId), m_strSection(section), m_strEntryFormat(entryFormat), m_nSize(size)
+{
+}
+
+CString CRecentFileList::operator[](int index) const
+{
+    return index >= 0 && index < int(m_entries.size()) ? m_entries[std::size_t(index)] : CString();
+}
+
+void CRecentFileList::Add(const char* path)
+{
+    if (!path || !*path)
+        return;
+    const CString full(QFileInfo(QString::fromUtf8(path)).absoluteFilePath().toStdString());
+    std::erase_if(m_entries, [&](const CString& e) { return e.CompareNoCase(full.c_str()) == 0; });
+    m_entries.insert(m_entries.begin(), full);
+    if (int(m_entries.size()) > m_nSize)
+        m_entries.resize(std::size_t(m_nSize));
+}
+
+void CRecentFileList::Remove(int index)
+{
+    if (index >= 0 && index < int(m_entries.size()))
+        m_entries.erase(m_entries.begin() + index);
+}
+
+void CRecentFileList::ReadList()
+{
+    m_entries.clear();
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (int i = 0; i < m_nSize; ++i) {
+        CString entry = FormatString(m_strEntryFormat.c_str(), i + 1);
+        CString path = app->GetProfileString(m_strSection, entry, "");
+        if (!path.IsEmpty())
+            m_entries.push_back(path);
+    }
+}
+
+void CRecentFileList::WriteList() const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    app->DeleteProfileSection(m_strSection);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        app->WriteProfileString(m_strSection, FormatString(m_strEntryFormat.c_str(), int(i) + 1), m_entries[i]);
+}
+
+void CRecentFileList::UpdateMenu(CCmdUI* ui)
+{
+    CMenu* menu = ui->m_pMenu;
+    if (!menu)
+        return;
+    if (m_strOriginal.IsEmpty())
+        menu->GetMenuString(ui->m_nIndex, m_strOriginal, MF_BYPOSITION);
+    // The entries shown last time go; the item of the first one stays in place.
+    while (true) {
+        const UINT next = menu->GetMenuItemID(int(ui->m_nIndex) + 1);
+        if (next <= m_nFirstId || next >= m_nFirstId + UINT(m_nSize))
+            break;
+        menu->DeleteMenu(ui->m_nIndex + 1, MF_BYPOSITION);
+    }
+    if (m_entries.empty()) {
+        menu->ModifyMenu(ui->m_nIndex, MF_BYPOSITION | MF_GRAYED, m_nFirstId, m_strOriginal);
+        ui->m_bEnableChanged = TRUE;
+        return;
+    }
+    const QString home = QDir::homePath();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        QString shown = QString::fromUtf8(m_entries[i].c_str());
+        if (!home.isEmpty() && home != QLatin1String("/") && shown.startsWith(home + QLatin1Char('/')))
+            shown = QLatin1Char('~') + shown.mid(home.size());
+        // "&&" shows one ampersand of the path; "&n" gives the entry its key.
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        const CString text = FormatString("&%d %s", int(i) + 1, shown.toUtf8().constData());
+        const UINT flags = MF_BYPOSITION | (QFileInfo::exists(QString::fromUtf8(m_entries[i].c_str())) ? MF_ENABLED : MF_GRAYED);
+        const UINT id = m_nFirstId + UINT(i);
+        if (i == 0)
+            menu->ModifyMenu(ui->m_nIndex, flags, id, text);
+        else
+            menu->InsertMenu(ui->m_nIndex + UINT(i), flags, id, text);
+    }
+    ui->m_nIndex += UINT(m_entries.size()) - 1;
+    ui->m_bEnableChanged = TRUE;
+}

@@ -1,0 +1,370 @@
+// The program as it starts, opens songs in its editors and closes them.
+#include "ProgramFixture.h"
+
+#include "CDialog.h"
+#include "CDocTemplate.h"
+#include "CStringTable.h"
+#include "CKivDocTemplate.h"
+#include "CLocatorCtrl.h"
+#include "CMenu.h"
+#include "CView.h"
+#include "Desktop.h"
+#include "EEditTool.h"
+#include "EEditorKind.h"
+#include "KivResourceIds.h"
+#include "ShellUtils.h"
+#include "WindowTestSupport.h"
+
+#include <QDropEvent>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include <fstream>
+
+namespace kiv::test {
+namespace {
+
+const char* KindName(int kind)
+{
+    switch (kind) {
+    case EDITOR_SCORE: return "score";
+    case EDITOR_PIANO_ROLL: return "piano roll";
+    case EDITOR_EVENT_LIST: return "event list";
+    default: return "none";
+    }
+}
+
+int KindOfFrame(CFrameWnd* frame)
+{
+    auto* child = dynamic_cast<CChildFrame*>(frame);
+    return child ? child->GetEditorKind() : EDITOR_NONE;
+}
+
+// ---- Which editor a new song opens in ----
+
+struct LastEditorCase {
+    const char* name;
+    int recordBytes;  // 0: no record
+    int recordedKind;
+    int expectedKind;
+};
+
+class NewSongEditor : public ProgramFixture, public ::testing::WithParamInterface<LastEditorCase> {
+protected:
+    void PrepareProfile() override
+    {
+        const LastEditorCase& c = GetParam();
+        if (c.recordBytes == 0)
+            return;
+        CKivDocSettings record;
+        record.activeEditorKind = c.recordedKind;
+        std::vector<BYTE> bytes = record.ToBytes();
+        bytes.resize(std::size_t(c.recordBytes), 0);
+        m_app->WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes.data(), UINT(bytes.size()));
+    }
+};
+
+TEST_P(NewSongEditor, OpensInTheEditorKindUsedLast)
+{
+    const LastEditorCase& c = GetParam();
+    const std::vector<CChildFrame*> frames = EditorFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->GetEditorKind(), c.expectedKind) << KindName(frames[0]->GetEditorKind());
+    EXPECT_EQ(Frame()->GetEditorKind(), c.expectedKind);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(Doc()->GetTitle(), CString("未命名1"));
+    // (A maximised editor adds its own caption after it.)
+    CString title;
+    Frame()->GetWindowText(title);
+    EXPECT_EQ(title.Left(22), CString("KivStudio - 未命名1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, NewSongEditor,
+                         ::testing::Values(LastEditorCase{"no record", 0, 0, EDITOR_SCORE},
+                                           LastEditorCase{"piano roll", 40, EDITOR_PIANO_ROLL, EDITOR_PIANO_ROLL},
+                                           LastEditorCase{"event list", 40, EDITOR_EVENT_LIST, EDITOR_EVENT_LIST},
+                                           LastEditorCase{"score", 40, EDITOR_SCORE, EDITOR_SCORE},
+                                           LastEditorCase{"no kind", 40, EDITOR_NONE, EDITOR_SCORE},
+                                           LastEditorCase{"a record of another size", 39, EDITOR_EVENT_LIST, EDITOR_SCORE}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+class Program : public ProgramFixture {
+protected:
+    CFrameWnd* FrameOfKind(int kind) const
+    {
+        CView* view = Doc() ? Doc()->FindEditorView(kind) : nullptr;
+        return view ? view->GetParentFrame() : nullptr;
+    }
+    void Activate(int kind)
+    {
+        auto* child = dynamic_cast<CMDIChildWnd*>(FrameOfKind(kind));
+        ASSERT_NE(child, nullptr) << KindName(kind);
+        child->MDIActivate();
+        QCoreApplication::processEvents();
+    }
+    int OpenEditorCount() const
+    {
+        int count = 0;
+        for (int kind = EDITOR_SCORE; kind <= EDITOR_EVENT_LIST; ++kind)
+            count += FrameOfKind(kind) != nullptr;
+        return count;
+    }
+    // A song file of the test's own, made from the open document.
+    std::string SaveSong(const char* name)
+    {
+        const std::string path = PathOf(name);
+        EXPECT_TRUE(Doc()->OnSaveDocument(path.c_str()));
+        return path;
+    }
+};
+
+TEST_F(Program, TheWindowAndItsBarsComeBackAfterARestartWithinTheScreen)
+{
+    QMainWindow* window = Frame()->GetMainWindow();
+    window->addToolBar(Qt::BottomToolBarArea, Frame()->m_wndPlayerBar.GetToolBarWidget());
+    Frame()->ShowControlBar(&Frame()->m_wndGridBar, FALSE, FALSE);
+    // Left on a second screen that is gone by the next start.
+    Frame()->MoveWindow(3000, 2000, 700, 500);
+    Frame()->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_app->m_pMainWnd, nullptr);
+    m_app->ExitInstance();
+    m_app.reset();
+
+    kiv::SetWorkAreaHook([] { return CRect(0, 0, 1280, 800); });
+    m_app = std::make_unique<CKivApp>();
+    m_app->SetArguments(m_arguments);
+    ASSERT_TRUE(m_app->InitInstance());
+    QCoreApplication::processEvents();
+    window = Frame()->GetMainWindow();
+    EXPECT_EQ(window->toolBarArea(Frame()->m_wndPlayerBar.GetToolBarWidget()), Qt::BottomToolBarArea);
+    EXPECT_FALSE(Frame()->m_wndGridBar.IsWindowVisible());
+    EXPECT_TRUE(Frame()->m_wndFileBar.IsWindowVisible());
+    CRect placed;
+    Frame()->GetWindowRect(&placed);
+    EXPECT_EQ(placed.Width(), 700);
+    EXPECT_LE(placed.right, 1280);
+    EXPECT_LE(placed.bottom, 800);
+    kiv::SetWorkAreaHook(nullptr);
+}
+
+TEST_F(Program, UntitledNumbersRunOnAcrossTheEditors)
+{
+    // The event list active when the song closes: the next new song opens there.
+    Doc()->OnViewEditor(ID_VIEW_EVENT_LIST);
+    Activate(EDITOR_EVENT_LIST);
+    m_app->OnFileNew();
+    EXPECT_EQ(Doc()->GetTitle(), CString("未命名2"));
+    m_app->OnFileNew();
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(Doc()->GetTitle(), CString("未命名3"));
+    EXPECT_EQ(Doc()->GetDocTemplate(), m_app->GetTemplate(EDITOR_EVENT_LIST));
+    // Only ever one song.
+    int documents = 0;
+    for (const auto& t : m_app->GetDocTemplates())
+        documents += int(t->GetDocuments().size());
+    EXPECT_EQ(documents, 1);
+}
+
+TEST_F(Program, ClosingOneOfTwoEditorsKeepsTheSongAndClosingTheLastOffersToSave)
+{
+    Doc()->OnViewEditor(ID_VIEW_PIANO);
+    ASSERT_EQ(OpenEditorCount(), 2);
+    Doc()->SetModifiedFlag(TRUE);
+    FrameOfKind(EDITOR_PIANO_ROLL)->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+    EXPECT_EQ(OpenEditorCount(), 1);
+    ASSERT_NE(Doc(), nullptr);
+
+    CModalRunner::Get().QueueMessageBoxAnswer(IDCANCEL);
+    FrameOfKind(EDITOR_SCORE)->SendMessage(WM_CLOSE);
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, kiv::LoadResString(IDS_ASK_TO_SAVE));
+    EXPECT_EQ(OpenEditorCount(), 1);
+    ASSERT_NE(Doc(), nullptr);
+
+    CModalRunner::Get().QueueMessageBoxAnswer(IDNO);
+    FrameOfKind(EDITOR_SCORE)->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Doc(), nullptr);
+    EXPECT_TRUE(EditorFrames().empty());
+    EXPECT_EQ(Frame()->GetEditorKind(), EDITOR_NONE);
+    CString title;
+    Frame()->GetWindowText(title);
+    EXPECT_EQ(title, CString("KivStudio"));
+}
+
+TEST_F(Program, TheActiveEditorFrameGivesTheEditorKind)
+{
+    Doc()->OnViewEditor(ID_VIEW_PIANO);
+    Doc()->OnViewEditor(ID_VIEW_EVENT_LIST);
+    for (int kind : {EDITOR_SCORE, EDITOR_EVENT_LIST, EDITOR_PIANO_ROLL, EDITOR_SCORE}) {
+        Activate(kind);
+        EXPECT_EQ(Frame()->GetEditorKind(), kind) << KindName(kind);
+    }
+}
+
+TEST_F(Program, TheViewCommandsOpenActivateAndCloseEditors)
+{
+    struct Step {
+        UINT command;
+        int activeBefore;      // 0: leave the activation as it is
+        int expectedOpen;      // editors open afterwards
+        int expectedActive;
+    };
+    const Step steps[] = {
+        {ID_VIEW_PIANO, 0, 2, EDITOR_PIANO_ROLL},               // opens the missing editor
+        {ID_VIEW_SCORE, 0, 2, EDITOR_SCORE},                    // activates the inactive one
+        {ID_VIEW_SCORE, 0, 1, EDITOR_PIANO_ROLL},               // closes the active one, another being open
+        {ID_VIEW_PIANO, 0, 1, EDITOR_PIANO_ROLL},               // the only one stays
+        {ID_EVENT_LIST_BUTTON, 0, 2, EDITOR_EVENT_LIST},        // the toolbar's event-list button
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        Doc()->OnViewEditor(s.command);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenEditorCount(), s.expectedOpen);
+        EXPECT_EQ(KindOfFrame(Frame()->MDIGetActive()), s.expectedActive);
+    }
+}
+
+TEST_F(Program, TheEventListTakesTheArrowToolFromTheBarAndTrackUnitTools)
+{
+    for (UINT tool : {ID_EDIT_BAR_UNIT, ID_EDIT_TRACK_UNIT}) {
+        Doc()->SetEditTool(tool);
+        Doc()->OnViewEditor(ID_VIEW_EVENT_LIST);
+        QCoreApplication::processEvents();  // the posted arrow command
+        EXPECT_EQ(Doc()->GetEditTool(), EDIT_TOOL_ARROW);
+        FrameOfKind(EDITOR_EVENT_LIST)->SendMessage(WM_CLOSE);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(Program, AFileThatIsNotASongLeavesTheOpenSongAsItWas)
+{
+    CKivDoc* before = Doc();
+    const std::string path = PathOf("notes.txt");
+    std::ofstream(path) << "not a song";
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(m_app->OpenDocumentFile(path.c_str()), nullptr);
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, CString("notes.txt 不是有效的文件。"));
+    EXPECT_EQ(Doc(), before);
+    EXPECT_EQ(Doc()->GetTitle(), CString("未命名1"));
+    EXPECT_EQ(OpenEditorCount(), 1);
+}
+
+TEST_F(Program, ADroppedSongOpensAndOnlyTheFirstOfSeveral)
+{
+    const std::string first = SaveSong("first.kiv");
+    const std::string second = SaveSong("second.kiv");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame()->GetWidget(), &enter);
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame()->GetWidget(), &drop);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(Doc()->GetTitle(), CString("first.kiv"));
+    EXPECT_EQ(Doc()->GetPathName(), CString(first));
+    EXPECT_EQ(OpenEditorCount(), 1);
+}
+
+TEST_F(Program, ARecentFileIsGreyedOnceItIsGone)
+{
+    const std::string path = SaveSong("recent.kiv");
+    ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+    CMenu* bar = Frame()->GetMenu();
+    ASSERT_NE(bar, nullptr);
+    CMenu* file = bar->GetSubMenu(0);
+    Frame()->UpdateMenu(*file);
+    CString text;
+    file->GetMenuString(ID_FILE_MRU_FILE1, text, MF_BYCOMMAND);
+    EXPECT_EQ(text.Right(10), CString("recent.kiv"));
+    EXPECT_EQ(file->GetMenuState(ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    std::filesystem::remove(path);
+    Frame()->UpdateMenu(*file);
+    EXPECT_EQ(file->GetMenuState(ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
+}
+
+TEST_F(Program, TheHelpCommandOpensOurHelpPage)
+{
+    CString opened;
+    kiv::SetOpenWithDesktopHook([&](const CString& target) {
+        opened = target;
+        return TRUE;
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_HELP_INDEX);
+    kiv::SetOpenWithDesktopHook(nullptr);
+    EXPECT_EQ(opened.Right(15), CString("help/index.html"));
+    EXPECT_TRUE(std::filesystem::exists(std::string(opened)));
+}
+
+TEST_F(Program, TheAboutBoxTakesThePicturesSize)
+{
+    CSize picture;
+    CModalRunner::Get().QueueDialog([&](CDialog& dialog) {
+        CRect r;
+        if (CWnd* wnd = dialog.GetDlgItem(3305))
+            wnd->GetClientRect(&r);
+        picture = CSize(r.Width(), r.Height());
+        return INT_PTR(IDOK);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_EQ(picture, CSize(480, 300));
+}
+
+}  // namespace
+}  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+// Space, S and Esc are the song's transport, unless typed into a text field, with Ctrl, Alt or
+// Shift held, or repeated by a held key.
+TEST_F(Program, TheTransportKeysAreTakenOnlyWhenPlainAndOutsideTextFields)
+{
+    CView* view = Doc()->FindEditorView(EDITOR_SCORE);
+    ASSERT_NE(view, nullptr);
+    CLocatorCtrl& locator = Frame()->m_pLocatorBar->GetLocator();
+    Frame()->SetForegroundWindow();
+    struct Case {
+        const char* name;
+        CWnd* target;
+        KeyStroke key;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Space in the locator", &locator, {Qt::Key_Space, Qt::NoModifier, " "}, false},
+        {"S in the locator", &locator, {Qt::Key_S, Qt::NoModifier, "s"}, false},
+        {"Ctrl+Space", view, {Qt::Key_Space, Qt::ControlModifier, " "}, false},
+        {"Shift+Space", view, {Qt::Key_Space, Qt::ShiftModifier, " "}, false},
+        {"a repeated Space", view, {Qt::Key_Space, Qt::NoModifier, " ", 0, true}, false},
+        {"Space", view, {Qt::Key_Space, Qt::NoModifier, " "}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.target->SetFocus();
+        QCoreApplication::processEvents();
+        if (c.target == &locator) {
+            ASSERT_EQ(CWnd::GetFocus(), &locator);
+        }
+        SendKey(c.target->GetWidget(), QEvent::KeyPress, c.key);
+        SendKey(c.target->GetWidget(), QEvent::KeyRelease, c.key);
+        // The first start remembers where playing began.
+        EXPECT_EQ(Doc()->GetPlayStartTick() != -1, c.taken);
+    }
+}
+
+}  // namespace
+}  // namespace kiv::test
