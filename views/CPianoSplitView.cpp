@@ -8,6 +8,7 @@
 #include "CMidiTrack.h"
 #include "CPianoForm.h"
 #include "CPianoTilingView.h"
+#include "CPianoView.h"
 #include "CToneTrack.h"
 #include "EKivHint.h"
 #include "KivResourceIds.h"
@@ -20,6 +21,7 @@ IMPLEMENT_DYNCREATE(CPianoSplitView)
 CPianoSplitView::CPianoSplitView()
 {
     HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_HORZ_OUT, &CPianoSplitView::OnZoomHorz);
+    HandleCommand(ID_NOTE_BAR_COLOR, &CPianoSplitView::OnNoteBarColor);
     HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnUpdatePanelToggle);
     HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CPianoSplitView::OnUpdatePanelToggle);
     HandleMessage(WM_KIV_PLAYER_NOTIFY, &CPianoSplitView::OnPlayerNotify);
@@ -165,6 +167,14 @@ void CPianoSplitView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     } else {
         FollowTrackSelection(trackId, selected);
     }
+}
+
+void CPianoSplitView::OnNoteBarColor()
+{
+    CPianoForm* form = GetPianoForm();
+    CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr;
+    if (CPianoView* roll = tiling ? tiling->GetPianoView() : nullptr)
+        roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);
 }
 
 void CPianoSplitView::OnUpdatePanelToggle(CCmdUI* ui)

@@ -35,6 +35,8 @@ private:
     // initial update.
     void GiveTrack(CPianoForm* form, CMidiTrack* track, bool withToneLane);
     void OnZoomHorz(UINT id) { BroadcastCommand(id); }
+    // The note colours belong to the roll.
+    void OnNoteBarColor();
     void OnUpdatePanelToggle(CCmdUI* ui);
     LRESULT OnPlayerNotify(WPARAM, LPARAM) { return 1; }
 

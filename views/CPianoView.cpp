@@ -12,6 +12,7 @@
 #include "CHintParam.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CMainFrameLink.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
@@ -24,6 +25,7 @@
 #include "CScrlForm.h"
 #include "CToneBodyView.h"
 #include "CUpdateHint.h"
+#include "CWinApp.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
@@ -109,6 +111,16 @@ void CPianoView::OnSize(UINT type, int cx, int cy)
     // Until the user scrolls, key 60 stays in the middle: windows take their size in steps.
     if (cy > 0 && GetScrollPos(SB_VERT) == m_nCentredY)
         ScrollToCenterKey();
+}
+
+void CPianoView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
+{
+    CKivView::OnActivateView(activate, activated, deactivated);
+    // The track list and the palette follow the track of the roll the user works in.
+    if (!activate || activated != this || !m_pTrack)
+        return;
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->PostMessage(WM_KIV_CURRENT_TRACK, WPARAM(m_pTrack->GetId()), LPARAM(m_pTrack));
 }
 
 // ---- The shown track ----

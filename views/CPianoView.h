@@ -149,6 +149,8 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     void OnDraw(CDC* dc) override;
+    // Activated: the main window hears the shown track (WM_KIV_CURRENT_TRACK).
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
