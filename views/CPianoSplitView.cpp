@@ -74,8 +74,10 @@ void CPianoSplitView::GiveTrack(CPianoForm* form, CMidiTrack* track, bool withTo
     CKivSong* song = doc ? doc->GetSong() : nullptr;
     if (withToneLane && song && song->GetToneTrack()) {
         m_bToneLaneOpen = song->GetToneTrack()->IsSelected();
-        if (CPianoTilingView* tiling = form->GetTilingView())
+        if (CPianoTilingView* tiling = form->GetTilingView(); tiling && tiling->IsToneLaneOpen() != m_bToneLaneOpen) {
             tiling->SetToneLaneOpen(m_bToneLaneOpen);
+            tiling->LayOutAgain();
+        }
     }
     form->SetTrack(track);
     form->SendMessage(WM_INITIALUPDATE);
@@ -158,9 +160,7 @@ void CPianoSplitView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         CPianoForm* form = GetPianoForm();
         if (CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr) {
             tiling->SetToneLaneOpen(selected);
-            CRect r;
-            tiling->GetClientRect(&r);
-            tiling->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.Width(), r.Height()));
+            tiling->LayOutAgain();
         }
     } else if (trackId < 0) {
         RecalcLayout(false);

@@ -124,6 +124,13 @@ void CPianoTilingView::SetToneLaneOpen(bool open)
     m_pToneLane->Invalidate(TRUE);
 }
 
+void CPianoTilingView::LayOutAgain()
+{
+    CRect client;
+    GetClientRect(&client);
+    SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+}
+
 CSize CPianoTilingView::GetZoom() const { return m_pPianoView ? m_pPianoView->GetZoom() : CSize(40, 100); }
 
 void CPianoTilingView::SetZoom(CSize zoom)

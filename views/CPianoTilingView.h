@@ -31,6 +31,8 @@ public:
     CMidiTrack* GetTrack() const;
     // The tone band's height: the header takes it at once, the window is laid out by the caller.
     void SetToneLaneOpen(bool open);
+    // Lays the tiles out again for the present size (a size message).
+    void LayOutAgain();
     bool IsToneLaneOpen() const { return m_bToneLaneOpen; }
     // The roll's zoom pair ((40, 100) before it exists).
     virtual CSize GetZoom() const;

@@ -420,10 +420,12 @@ bool CToneBodyView::CommitDrag()
         auto reg = std::make_unique<CStUndoRegisterTrack>(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, track->GetId(), 0, track);
         CEventList atTarget;
         song->CollectTrackEvents(track, target, atTarget);
+        // The tones there go with their bank selects, or the new ones would run into them.
         auto colliding = std::make_unique<CEventList>();
         for (const auto& [tick, event] : atTarget)
             if (event != tone && tick == target && IsProgramOf(event, track))
-                colliding->Insert(event, tick);
+                for (CMidiEvent* doomed : ToneWithBank(track, static_cast<CMidiEvent*>(event)))
+                    colliding->Insert(doomed, target);
         const std::vector<CMidiEvent*> moving = ToneWithBank(track, tone);
         const STickRange span{std::min(oldTick, target), std::max(oldTick, target)};
         if (colliding->empty()) {

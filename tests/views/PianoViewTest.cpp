@@ -248,43 +248,22 @@ TEST_F(PianoView, WhileThePlayerPlaysTheZoomButtonsAreGrey)
         EXPECT_TRUE(b->IsWindowEnabled());
 }
 
-// The colour dialog, answering as the test says; it sees the transport keys switched off.
-class FakeColourDialog : public CPianoRollDialogs {
-public:
-    bool ok = true;
-    COLORREF note = 0, drum = 0;
-    COLORREF shownNote = 0, shownDrum = 0;
-    bool keysOff = false;
-    CKivDoc* doc = nullptr;
-    bool ChooseTone(CWnd*, CKivDoc*, SToneChoice&) override { return false; }
-    bool ChooseNoteColors(CWnd*, COLORREF& noteColor, COLORREF& drumColor) override
-    {
-        shownNote = noteColor;
-        shownDrum = drumColor;
-        keysOff = doc && !doc->IsAcceptingKeys();
-        noteColor = note;
-        drumColor = drum;
-        return ok;
-    }
-};
-
 TEST_F(PianoView, NoteColoursChangeOnlyWhenTheDialogEndsWithOk)
 {
-    FakeColourDialog dialog;
-    dialog.doc = m_doc.get();
-    SetPianoRollDialogs(&dialog);
+    FakePianoDialogs& dialog = m_dialogs;
     AddNoteTo(m_track, 0, 480, 60, 127);
-    dialog.note = RGB(0, 0, 255);
-    dialog.drum = RGB(255, 255, 0);
+    dialog.noteChosen = RGB(0, 0, 255);
+    dialog.drumChosen = RGB(255, 255, 0);
     dialog.ok = false;
     m_roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);
     EXPECT_EQ(Song().GetNoteColor(), CKivSong::kDefaultNoteColor);
-    EXPECT_EQ(dialog.shownNote, CKivSong::kDefaultNoteColor);
-    EXPECT_EQ(dialog.shownDrum, CKivSong::kDefaultDrumNoteColor);
+    EXPECT_EQ(dialog.noteShown, CKivSong::kDefaultNoteColor);
+    EXPECT_EQ(dialog.drumShown, CKivSong::kDefaultDrumNoteColor);
     EXPECT_TRUE(dialog.keysOff);
     EXPECT_TRUE(m_doc->IsAcceptingKeys());
     dialog.ok = true;
-    m_roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);
+    // The window's menu command reaches the roll through the window's own view.
+    m_splitForm->OnCmdMsg(ID_NOTE_BAR_COLOR, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(Song().GetNoteColor(), RGB(0, 0, 255));
     EXPECT_EQ(Song().GetDrumNoteColor(), RGB(255, 255, 0));
     m_roll->UpdateWindow();
@@ -292,6 +271,7 @@ TEST_F(PianoView, NoteColoursChangeOnlyWhenTheDialogEndsWithOk)
     SetPianoRollDialogs(nullptr);
     m_roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);  // without dialogs nothing happens
     EXPECT_EQ(Song().GetNoteColor(), RGB(0, 0, 255));
+    EXPECT_EQ(dialog.opened, 2);
 }
 
 TEST_F(PianoView, AnImportedSongsDrumChannelIsTheDrumTrackOfTheRoll)

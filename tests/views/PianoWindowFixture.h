@@ -8,6 +8,7 @@
 #include "CMidiTrack.h"
 #include "CPianoForm.h"
 #include "CPianoLeftView.h"
+#include "CPianoRollDialogs.h"
 #include "CPianoSplitView.h"
 #include "CPianoTilingView.h"
 #include "CPianoView.h"
@@ -19,6 +20,46 @@
 
 namespace kiv::test {
 
+// The piano window's dialogs answering as a test says; they note what they were shown and whether
+// the transport keys were off meanwhile.
+class FakePianoDialogs : public CPianoRollDialogs {
+public:
+    bool ok = true;
+    CKivDoc* doc = nullptr;
+    bool keysOff = false;
+    int opened = 0;
+    SToneChoice toneShown;
+    SToneChoice toneChosen;  // program, bank: what OK answers
+    COLORREF noteShown = 0, drumShown = 0;
+    COLORREF noteChosen = 0, drumChosen = 0;
+
+    bool ChooseTone(CWnd*, CKivDoc*, SToneChoice& choice) override
+    {
+        Opened();
+        toneShown = choice;
+        choice.program = toneChosen.program;
+        choice.bankMsb = toneChosen.bankMsb;
+        choice.bankLsb = toneChosen.bankLsb;
+        return ok;
+    }
+    bool ChooseNoteColors(CWnd*, COLORREF& noteColor, COLORREF& drumColor) override
+    {
+        Opened();
+        noteShown = noteColor;
+        drumShown = drumColor;
+        noteColor = noteChosen;
+        drumColor = drumChosen;
+        return ok;
+    }
+
+private:
+    void Opened()
+    {
+        ++opened;
+        keysOff = doc && !doc->IsAcceptingKeys();
+    }
+};
+
 class PianoWindowFixture : public ViewWindowFixture {
 protected:
     static constexpr int kWidth = 900;
@@ -27,6 +68,8 @@ protected:
     void SetUp() override
     {
         ViewWindowFixture::SetUp();
+        m_dialogs.doc = m_doc.get();
+        SetPianoRollDialogs(&m_dialogs);
         m_app->DeleteProfileSection(CPianoView::kSettingsSection);
         m_doc->ApplyDefaultTrackSelection();
         Song().GetToneTrack()->SetSelected(true);
@@ -36,6 +79,7 @@ protected:
     {
         if (m_frame)
             m_frame->DestroyWindow();
+        SetPianoRollDialogs(nullptr);
         ViewWindowFixture::TearDown();
     }
     void OpenWindow()
@@ -89,6 +133,7 @@ protected:
     }
     QRgb RollPixel(CPoint client) { return ClientPixel(m_roll, client.x, client.y); }
 
+    FakePianoDialogs m_dialogs;
     CFrameWnd* m_frame = nullptr;
     CPianoSplitForm* m_splitForm = nullptr;
     CPianoSplitView* m_split = nullptr;
