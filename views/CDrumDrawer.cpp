@@ -39,6 +39,7 @@ CSize CDrumDrawer::GetSlotSize(int slot) const
 int CDrumDrawer::SetZoom(int percent)
 {
     m_nZoom = percent;
+    ForgetGeometry();
     return GetSize().cy;
 }
 
@@ -65,7 +66,7 @@ bool CDrumDrawer::GetSlotRect(int slot, CRect& r) const
     return true;
 }
 
-bool CDrumDrawer::GetKeyRect(int key, CRect& r) const
+bool CDrumDrawer::ComputeKeyRect(int key, CRect& r) const
 {
     const int slot = SlotOfKey(key);
     if (key < 0 || !GetSlotRect(slot, r))
@@ -73,6 +74,37 @@ bool CDrumDrawer::GetKeyRect(int key, CRect& r) const
     // Octave n (keys 12n..12n+11) lies n + 1 octaves above the column's bottom.
     r.OffsetRect(0, GetSize().cy - (key / 12 + 1) * GetOctaveSize().cy);
     return true;
+}
+
+void CDrumDrawer::EnsureGeometry() const
+{
+    if (m_bGeometry)
+        return;
+    for (int key = 0; key < kKeys; ++key)
+        if (!ComputeKeyRect(key, m_keyRects[size_t(key)]))
+            m_keyRects[size_t(key)] = CRect();
+    for (int key = 0; key < kKeys; ++key) {
+        CRect& row = m_rowRects[size_t(key)];
+        row = m_keyRects[size_t(key)];
+        if (GetKeyColor(key) != KEY_WHITE)
+            continue;
+        // Neighbours by position: above key 127 lies the place of a key 128.
+        CRect neighbour;
+        if (GetKeyColor(key + 1) == KEY_BLACK && ComputeKeyRect(key + 1, neighbour))
+            row.top = neighbour.bottom;
+        if (GetKeyColor(key - 1) == KEY_BLACK && ComputeKeyRect(key - 1, neighbour))
+            row.bottom = neighbour.top;
+    }
+    m_bGeometry = true;
+}
+
+bool CDrumDrawer::GetKeyRect(int key, CRect& r) const
+{
+    if (key < 0 || key >= kKeys)
+        return ComputeKeyRect(key, r);
+    EnsureGeometry();
+    r = m_keyRects[size_t(key)];
+    return GetKeyColor(key) != KEY_INVALID;
 }
 
 int CDrumDrawer::GetKeyColor(int key) const
@@ -85,18 +117,11 @@ int CDrumDrawer::GetKeyColor(int key) const
 
 int CDrumDrawer::GetRowRect(int key, CRect& r) const
 {
-    if (!GetKeyRect(key, r))
+    if (key < 0 || key >= kKeys || GetKeyColor(key) == KEY_INVALID)
         return KEY_INVALID;
-    const int colour = GetKeyColor(key);
-    if (colour != KEY_WHITE)
-        return colour;
-    // Neighbours by position: above key 127 lies the place of a key 128.
-    CRect neighbour;
-    if (GetKeyColor(key + 1) == KEY_BLACK && GetKeyRect(key + 1, neighbour))
-        r.top = neighbour.bottom;
-    if (GetKeyColor(key - 1) == KEY_BLACK && GetKeyRect(key - 1, neighbour))
-        r.bottom = neighbour.top;
-    return colour;
+    EnsureGeometry();
+    r = m_rowRects[size_t(key)];
+    return GetKeyColor(key);
 }
 
 int CDrumDrawer::KeyFromPoint(CPoint p, int* colour) const
@@ -171,6 +196,7 @@ void CDrumDrawer::SetSlotCount(int n)
 {
     m_nSlotCount = std::max(n, 0);
     m_slots.resize(size_t(m_nSlotCount));
+    ForgetGeometry();
 }
 
 void CDrumDrawer::SetPatternTable(const int* ids, int count)
@@ -178,6 +204,7 @@ void CDrumDrawer::SetPatternTable(const int* ids, int count)
     if (!ids || count <= 0)
         return;
     m_patterns.assign(ids, ids + count);
+    ForgetGeometry();
 }
 
 void CDrumDrawer::DeletePatternBitmaps()

@@ -114,6 +114,11 @@ protected:
     CSize PictureSize(int pictureIndex) const;
     // The label font, made once.
     CFont* LabelFont();
+    // The keys' pictures and rows change only with the zoom and the slots: they are worked out
+    // once for all 128 keys and looked up while painting and hit-testing.
+    void ForgetGeometry() { m_bGeometry = false; }
+    void EnsureGeometry() const;
+    bool ComputeKeyRect(int key, CRect& r) const;
     // The row's label, key pressed or not, written inside the rectangle.
     void DrawLabel(CDC* dc, const CRect& r, const CString& text, COLORREF colour, UINT align);
 
@@ -127,4 +132,7 @@ protected:
     // Each picture is drawn from its SVG once per drawer; slots point into here.
     std::map<UINT, SPicture> m_pictureCache;
     std::unique_ptr<CFont> m_pLabelFont;
+    mutable bool m_bGeometry = false;
+    mutable std::array<CRect, kKeys> m_keyRects{};
+    mutable std::array<CRect, kKeys> m_rowRects{};
 };

@@ -131,8 +131,11 @@ void CPianoView::DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const
     const COLORREF background = dc->GetBkColor();
     CRect at = r;
     at.OffsetRect(g_ptDrawOffset);
-    dc->FillSolidRect(&at, fill);
-    FrameRectColor(dc, &r, kNoteFrame);
+    // The frame's colour under the whole bar, the fill inside it: the framed bar in two fills.
+    dc->FillSolidRect(&at, kNoteFrame);
+    at.DeflateRect(1, 1);
+    if (!at.IsRectEmpty())
+        dc->FillSolidRect(&at, fill);
     if (event->IsTied() && event->GetTieFrom() != -1) {
         // The mark of a note tied from the one before it, on its left edge.
         const int d = std::max(r.Height() / 2, 2);
