@@ -164,11 +164,11 @@ int CDrumDrawer::SetKeyPressed(int key, bool pressed)
     return key;
 }
 
-bool CDrumDrawer::PressKey(int key, CRect& r)
+bool CDrumDrawer::MarkKey(int key, bool pressed, CRect& r)
 {
     if (key < 0 || key >= kKeys)
         return false;
-    const int second = SetKeyPressed(key, true);
+    const int second = SetKeyPressed(key, pressed);
     GetKeyRect(key, r);
     CRect other;
     if (second >= 0 && GetKeyRect(second, other))
@@ -177,18 +177,9 @@ bool CDrumDrawer::PressKey(int key, CRect& r)
     return true;
 }
 
-bool CDrumDrawer::ReleaseKey(int key, CRect& r)
-{
-    if (key < 0 || key >= kKeys)
-        return false;
-    const int second = SetKeyPressed(key, false);
-    GetKeyRect(key, r);
-    CRect other;
-    if (second >= 0 && GetKeyRect(second, other))
-        r.UnionRect(r, other);
-    r.OffsetRect(m_origin);
-    return true;
-}
+bool CDrumDrawer::PressKey(int key, CRect& r) { return MarkKey(key, true, r); }
+
+bool CDrumDrawer::ReleaseKey(int key, CRect& r) { return MarkKey(key, false, r); }
 
 // ---- Pictures ----
 

@@ -112,6 +112,8 @@ protected:
     void LoadSlotPicture(int slot, int pictureIndex, const char* badIndexText, bool withMask);
     // The unscaled size of the table entry's picture; empty for an index outside the table.
     CSize PictureSize(int pictureIndex) const;
+    // Press or release: the flag, and the rectangles to repaint.
+    bool MarkKey(int key, bool pressed, CRect& r);
     // The label font, made once.
     CFont* LabelFont();
     // The keys' pictures and rows change only with the zoom and the slots: they are worked out

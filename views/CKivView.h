@@ -26,6 +26,7 @@
 #include "CPen.h"
 #include "CString.h"
 #include "CTiledView.h"
+#include "Cursor.h"
 #include "STickRange.h"
 
 #include <array>
@@ -186,6 +187,8 @@ public:
     virtual CString GetToneCaption() const;
     // The bar whose right bar line is under the layout point (arrow tool only), or -1.
     virtual int HitBarLine(CPoint layout) const;
+    // The arrow tool's cursor over the layout point: the sizing arrows over a bar line.
+    virtual HCURSOR GetArrowToolCursor(CPoint layout);
     virtual CRect GetBarLineRect(int layoutX) const;
     // A click on empty time (client point): deselects, then locates the player (arrow and
     // bar-unit tools) or selects the track (track-unit tool). False without a document or on a

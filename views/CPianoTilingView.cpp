@@ -156,13 +156,6 @@ void CPianoTilingView::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
         m_pPianoView->SendMessage(WM_VSCROLL, request, handle);
 }
 
-void CPianoTilingView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
-{
-    EndPendingEdit();
-    if (m_pPianoView)
-        m_pPianoView->SendMessage(WM_HSCROLL, MAKELONG(WORD(code), WORD(pos)), LPARAM(scrollBar ? scrollBar->m_hWnd : nullptr));
-}
-
 BOOL CPianoTilingView::OnMouseWheel(UINT flags, short delta, CPoint screenPoint)
 {
     CScrollBar* bar = GetScrollBarCtrl(SB_VERT);

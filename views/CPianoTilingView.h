@@ -49,7 +49,6 @@ protected:
     CWnd* GetArrowKeyTarget(CWnd* addressed) const override;
     int OnCreate(void* createStruct) override;
     void OnSize(UINT type, int cx, int cy) override;
-    void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
     // The vertical zoom to the roll; the horizontal one to the roll, then the lanes above it.

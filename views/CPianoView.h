@@ -102,9 +102,9 @@ public:
     void DrawToneLabels(CDC* dc, const STickRange& range);
     void DrawToneLabel(CDC* dc, const CMidiEvent* event, const CRect* clip);
     // The rectangle (layout) the label of the program change takes.
-    CRect GetToneLabelRect(CDC* dc, const CMidiEvent* event) const;
+    CRect GetToneLabelRect(CDC* dc, const CMidiEvent* event);
     // The shown track's program change in the bar under the point whose label holds it, or null.
-    CMidiEvent* ToneLabelAt(CDC* dc, CPoint layout) const;
+    CMidiEvent* ToneLabelAt(CDC* dc, CPoint layout);
     // The label text of a program change: the tone's name (the drum set's on the drum track)
     // from the port's tone definition, with the bank as "(msb:lsb)" unless it is 0:0 and named.
     CString GetToneLabelText(const CMidiEvent* event, bool forHitTest) const;

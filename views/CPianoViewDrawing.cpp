@@ -170,9 +170,9 @@ CString CPianoView::GetToneLabelText(const CMidiEvent* event, bool forHitTest) c
     return text;
 }
 
-CRect CPianoView::GetToneLabelRect(CDC* dc, const CMidiEvent* event) const
+CRect CPianoView::GetToneLabelRect(CDC* dc, const CMidiEvent* event)
 {
-    CDCObjectGuard font(dc, dc->SelectObject(const_cast<CFont*>(&m_textFont)));
+    CDCObjectGuard font(dc, dc->SelectObject(&m_textFont));
     const CSize extent = dc->GetTextExtent(GetToneLabelText(event, true));
     const int bottom = GetBorderSize().cy + GetRulerHeight() - 1;
     const int left = TickToX(event->GetTick()) + 2;
@@ -209,7 +209,7 @@ void CPianoView::DrawToneLabels(CDC* dc, const STickRange& range)
     }
 }
 
-CMidiEvent* CPianoView::ToneLabelAt(CDC* dc, CPoint layout) const
+CMidiEvent* CPianoView::ToneLabelAt(CDC* dc, CPoint layout)
 {
     if (!m_pTrack || !dc)
         return nullptr;

@@ -266,9 +266,9 @@ LRESULT CToneBodyView::OnToneNotify(WPARAM code, LPARAM value)
 
 // ---- Editing ----
 
-CRect CToneBodyView::LabelClientRect(const CMidiEvent* event) const
+CRect CToneBodyView::LabelClientRect(const CMidiEvent* event)
 {
-    CClientDC dc(const_cast<CToneBodyView*>(this));
+    CClientDC dc(this);
     CRect r = LayoutRectToClient(m_pPianoView->GetToneLabelRect(&dc, event));
     r.InflateRect(2, 2);
     return r;
@@ -580,26 +580,11 @@ BOOL CToneBodyView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
     }
     if (!IsToneTrackSelected())
         return FALSE;
-    if (hitTest != HTCLIENT)
-        return CKivView::OnSetCursor(wnd, hitTest, message);
-    HCURSOR cursor = LoadStandardCursor(StdCursor::Arrow);
-    if (GetCapture() != this) {
-        switch (doc->GetEditTool()) {
-        case EDIT_TOOL_ARROW: {
-            CPoint p;
-            GetCursorPos(&p);
-            ScreenToClient(&p);
-            const CPoint layout = ClientToLayout(p);
-            CString tip;
-            if (GetToolTipText(0, layout.x, layout.y, tip))
-                cursor = LoadCursorResource(IDC_SET_TONE);
-            break;
-        }
-        case EDIT_TOOL_PENCIL: cursor = LoadCursorResource(IDC_PENCIL); break;
-        case EDIT_TOOL_ERASER: cursor = LoadCursorResource(IDC_ERASER); break;
-        default: break;
-        }
-    }
-    SetCursor(cursor);
-    return TRUE;
+    return CKivView::OnSetCursor(wnd, hitTest, message);
+}
+
+HCURSOR CToneBodyView::GetArrowToolCursor(CPoint layout)
+{
+    CString tip;
+    return GetToolTipText(0, layout.x, layout.y, tip) ? LoadCursorResource(IDC_SET_TONE) : LoadStandardCursor(StdCursor::Arrow);
 }

@@ -53,6 +53,8 @@ public:
     BOOL Relayout(int bars) override;
     int GetBarScrollX(int bar) const override;
     bool GetToolTipText(UINT flags, int layoutX, int layoutY, CString& text) override;
+    // Where the tip offers a new tone, the arrow with the tone sign.
+    HCURSOR GetArrowToolCursor(CPoint layout) override;
     CScrollBar* GetScrollBarCtrl(int bar) const override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
@@ -82,7 +84,7 @@ private:
     // drop over (its tones collided with others).
     bool CommitDrag();
     // The label rectangle of an event in client coordinates, grown by 2.
-    CRect LabelClientRect(const CMidiEvent* event) const;
+    CRect LabelClientRect(const CMidiEvent* event);
     void SelectAlone(CMidiEvent* event);
     // The caret and the song position go to the tick.
     void LocateTo(int tick);

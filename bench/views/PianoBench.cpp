@@ -166,11 +166,7 @@ int main()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     kiv::test::UiApp();
     CWinApp app("KivPianoBench");
-    CKivDocSettings settings;
-    settings.gridSnap = 3;  // sixteenths, shown
-    settings.gridShown = 3;
-    const std::vector<BYTE> record = settings.ToBytes();
-    app.WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, record.data(), UINT(record.size()));
+    WriteGridSetting(app, 3, 3);  // sixteenths, shown
     for (int notes : {200000, 1000000}) {
         const SFigures f = Measure(notes);
         std::printf("notes=%d repaint_ms=%.2f hscroll_ms=%.2f vscroll_ms=%.2f zoom_ms=%.2f (visible=%d)\n", notes, f.repaint,
