@@ -2,7 +2,7 @@
 // screenshot-piano runs it under a virtual X server): the song file of the second argument opened
 // as the program opens it, its first track with notes shown, the sixteenth grid, the caret at the
 // start of the second bar. A third argument "x,y,w,h" also saves that part three times enlarged
-// beside the picture (-detail.png), to look at the pixels.
+// beside the picture (-detail.png), to look at the pixels; a fourth, a track id, shows that track.
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
 #include "CKivSong.h"
@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -61,7 +62,8 @@ int main(int argc, char** argv)
     }
     doc.LoadSettings();
     CKivSong& song = *doc.GetSong();
-    if (CMidiTrack* track = FirstTrackWithNotes(song))
+    CMidiTrack* track = argc > 4 ? dynamic_cast<CMidiTrack*>(song.FindTrack(std::atoi(argv[4]))) : FirstTrackWithNotes(song);
+    if (track)
         song.SetActiveTrack(track);
     song.GetToneTrack()->SetSelected(true);
     song.SetPosition(CSong::POS_CURRENT, 1920);

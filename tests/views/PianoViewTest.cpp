@@ -1,7 +1,9 @@
 // The piano roll in its window: what it paints (rows, notes by velocity and state, long and short
 // notes, ties, the caret), the notes it finds under a point, its zoom limits and buttons, the
 // note colours, and the drum rows of an imported song's drum track.
+#include "CBitmap.h"
 #include "CCaret.h"
+#include "CModalRunner.h"
 #include "CEditRequest.h"
 #include "CPart.h"
 #include "CMidiFile.h"
@@ -272,6 +274,26 @@ TEST_F(PianoView, NoteColoursChangeOnlyWhenTheDialogEndsWithOk)
     m_roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);  // without dialogs nothing happens
     EXPECT_EQ(Song().GetNoteColor(), RGB(0, 0, 255));
     EXPECT_EQ(dialog.opened, 2);
+}
+
+TEST_F(PianoView, WithoutMemoryForItsPictureTheRollSaysSoAndPaintsNothingNew)
+{
+    AddNoteTo(m_track, 0, 480, 60, 127);
+    Repaint(m_roll);
+    const QRgb before = RollPixel(RollPoint(240, 60));
+    CModalRunner::Get().Reset();
+    CBitmap::FailNextCreations(1);
+    CRect r;
+    m_roll->GetWindowRect(&r);
+    m_roll->SetWindowPos(nullptr, 0, 0, r.Width() - 10, r.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, "资源不足。可能无法显示图像");
+    Song().SetNoteColor(RGB(0, 0, 255));
+    Repaint(m_roll);
+    EXPECT_EQ(RollPixel(RollPoint(240, 60)), before);
+    m_roll->SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    Repaint(m_roll);
+    EXPECT_EQ(RollPixel(RollPoint(240, 60)), 0x0000FFu) << "the next size has its picture again";
 }
 
 TEST_F(PianoView, AnImportedSongsDrumChannelIsTheDrumTrackOfTheRoll)
