@@ -10,6 +10,7 @@
 #include "CEditorPlaceholderView.h"
 #include "CFont.h"
 #include "CFontLoader.h"
+#include "CKivClipboard.h"
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
 #include "CKivDocTemplate.h"
@@ -48,12 +49,6 @@
 
 namespace {
 
-constexpr const char* kClipboardNames[CKivApp::kClipboardFormats] = {
-    "KivApp:Score:mode_select", "KivApp:Score:mode_measure", "KivApp:Score:mode_track",
-    "KivApp:Piano:mode_select", "KivApp:Piano:mode_measure", "KivApp:Piano:mode_track",
-    "KivApp:Event:mode_select", "KivApp:Event:mode_measure", "KivApp:Event:mode_track",
-};
-
 // The editor views lay out bars with the notation font's widths, measured once the font is
 // installed; the score's font height here only picks the size the widths are read at.
 void InstallNotationViewMetrics()
@@ -80,9 +75,6 @@ void RegisterDrumAssign()
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     });
 }
-
-// The first id of the registered formats, as the window system numbers its own.
-constexpr UINT kFirstClipboardFormat = 0xC000;
 
 std::array<std::function<CView*()>, 4>& ViewFactories()
 {
@@ -289,8 +281,7 @@ BOOL CKivApp::LoadDefinitions()
         return FALSE;
     }
     InstallNotationViewMetrics();
-    for (int i = 0; i < kClipboardFormats; ++i)
-        m_formats[i] = kFirstClipboardFormat + UINT(i);
+    CKivClipboard::RegisterFormats();
 
     SetStatus("正在载入工具定义...");
     CTestHarness::SplashShown();
@@ -514,11 +505,9 @@ BOOL CKivApp::DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL op
     return TRUE;
 }
 
-UINT CKivApp::GetClipboardFormat(int editorKind, int selectionMode) const
+UINT CKivApp::GetClipboardFormat(int editorKind, int editTool) const
 {
-    const int group = editorKind == EDITOR_PIANO_ROLL ? 1 : editorKind == EDITOR_EVENT_LIST ? 2 : 0;
-    const int column = selectionMode == 3 ? 1 : selectionMode == 4 ? 2 : 0;
-    return m_formats[group * 3 + column];
+    return CKivClipboard::GetFormat(editorKind, editTool);
 }
 
 void CKivApp::OnUpdateRecentFileMenu(CCmdUI* ui)

@@ -22,9 +22,6 @@ class InstanceChannel;
 
 class CKivApp : public CWinApp {
 public:
-    // Clipboard formats by editor group (score, piano roll, event list) and selection mode.
-    static constexpr int kClipboardFormats = 9;
-
     CKivApp();
     ~CKivApp() override;
 
@@ -43,9 +40,8 @@ public:
     // The program's file dialog (open: one filter for .kiv and .mid; save: one each); the
     // chosen path replaces name. FALSE when cancelled.
     BOOL DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL open, CDocTemplate* docTemplate);
-    // The clipboard format of the editor kind (2 piano roll, 3 event list, else score) and the
-    // selection mode (3 measure, 4 track, else select).
-    UINT GetClipboardFormat(int editorKind, int selectionMode) const;
+    // The clipboard format of the editor kind (EEditorKind) and the edit tool (EEditTool).
+    UINT GetClipboardFormat(int editorKind, int editTool) const;
     // The start-up warning (410 or 413) still to be shown once; reading it clears it.
     UINT TakePendingWarning();
     UINT GetPendingWarning() const { return m_nPendingWarning; }
@@ -81,7 +77,6 @@ private:
 
     std::unique_ptr<kiv::InstanceChannel> m_pChannel;
     CKivDocTemplate* m_pTemplates[3] = {};
-    UINT m_formats[kClipboardFormats] = {};
     UINT m_nPendingWarning = 0;
     CString m_strHelpFile;
     bool m_bFirstFileDialog = true;

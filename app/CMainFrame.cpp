@@ -3,6 +3,7 @@
 #include "CBeatMap.h"
 #include "CCmdUI.h"
 #include "CChildFrame.h"
+#include "Clipboard.h"
 #include "CHintParam.h"
 #include "CDlgDrumSetAssign.h"
 #include "CDlgMidiPort.h"
@@ -282,6 +283,9 @@ bool CMainFrame::IsEditorViewVisible(int kind) const
     CView* view = FindEditorView(kind);
     return view && view->IsWindowVisible();
 }
+
+// Only the program's own records go: another program's clipboard content is not ours to drop.
+void CMainFrame::EmptyClipboard() { kiv::EmptyClipboard(); }
 
 void CMainFrame::ActivateMainWindow()
 {

@@ -54,7 +54,7 @@ public:
     CNotifyTarget* GetPlayerListener() override { return this; }
     CProgressTarget* GetProgressTarget() override { return this; }
     void HideProgress() override;
-    void EmptyClipboard() override {}
+    void EmptyClipboard() override;
     void CommitRecording() override;
     void SetPlayedRange(int startTick, int endTick) override;
     void PostCommand(UINT commandId) override;

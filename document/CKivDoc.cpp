@@ -96,6 +96,14 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
     HandleCommand(ID_FILE_SAVE_AS, &CKivDoc::OnFileSaveAs);
     HandleCommand(ID_EDIT_UNDO, &CKivDoc::OnEditUndo);
     HandleCommand(ID_EDIT_REDO, &CKivDoc::OnEditRedo);
+    HandleCommand(ID_EDIT_COPY, &CKivDoc::OnEditCopy);
+    HandleCommand(ID_EDIT_CUT, &CKivDoc::OnEditCut);
+    HandleCommand(ID_EDIT_PASTE, &CKivDoc::OnEditPaste);
+    HandleCommand(ID_EDIT_REPEAT, &CKivDoc::OnEditRepeat);
+    HandleCommand(ID_EDIT_INSERT, &CKivDoc::OnEditInsert);
+    HandleCommand(ID_EDIT_DELETE, &CKivDoc::OnEditDelete);
+    for (UINT id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT, ID_EDIT_DELETE})
+        HandleUpdateUI(id, &CKivDoc::OnUpdateEditMenu);
     HandleCommandRange(ID_VIEW_SCORE, ID_VIEW_EVENT_LIST, &CKivDoc::OnViewEditor);
     HandleCommandRange(ID_EVENT_LIST_BUTTON, ID_EVENT_LIST_BUTTON, &CKivDoc::OnViewEditor);
     HandleUpdateUIRange(ID_VIEW_SCORE, ID_VIEW_EVENT_LIST, &CKivDoc::OnUpdateViewEditor);
@@ -147,11 +155,6 @@ CEventEdit* CKivDoc::FindEventEdit(const CEventList& list) const
         return nullptr;
     auto found = m_eventEdits.find(list.begin()->second->GetType());
     return found == m_eventEdits.end() ? nullptr : found->second.get();
-}
-
-BOOL CKivDoc::CopyToClipboard(CWnd* /*owner*/, CEventList& /*events*/)
-{
-    return FALSE;
 }
 
 void CKivDoc::DeleteContents()

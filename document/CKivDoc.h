@@ -16,10 +16,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "CCmdAction.h"
 #include "CDocument.h"
 #include "CPlaybackClock.h"
+#include "CRect.h"
 #include "CTrack.h"
 #include "STickRange.h"
 
@@ -32,8 +34,9 @@ class CFrameWnd;
 class CKivCmdStack;
 class CKivSong;
 class CMainFrameLink;
+class CMidiTrack;
+class CMusicEvent;
 class CRecordablePlayer;
-class CRect;
 class CStUndoRegister;
 class CWaitCursor;
 class CWnd;
@@ -160,9 +163,83 @@ public:
     // The strategy of the class (EEventType) of the list's first event; null for an empty list
     // and for key signatures, which have none.
     CEventEdit* FindEventEdit(const CEventList& list) const;
-    // Puts the events on the clipboard for the owner window; FALSE when the clipboard did not
-    // take them. Nothing takes them yet: every copy is refused, so a cut deletes nothing.
+
+    // ---- Selection (CKivDocClipboard.cpp) ----
+    // Events carry their own selected flag: the selection is the song's events that have it set.
+    //
+    // Mode 1 selects the listed events, 2 deselects them, 0 toggles them. Unless Control is held
+    // or keep is set, the song's selected events are deselected first; but a click that selects
+    // one event (one event, mode 1) that is already selected keeps the whole selection and tells
+    // nobody. Every view but the sender gets hint 4 with the events whose flag was set or cleared,
+    // each once.
+    void SelectEvents(const CEventList& list, int mode, CView* sender, BOOL keep);
+    void SelectEvent(CMusicEvent* event, int mode, CView* sender, BOOL keep);
+    // Deselects every selected event of the song; with notify, hint 4 with them.
+    void ClearSelection(BOOL notify);
+    // The selection the Edit commands take: in the score (editor kind 1) the selected events of
+    // the selected tracks over the whole song (the repeat marks too when asked), in the other
+    // editors the active track's selected events. TRUE when the list is not empty.
+    BOOL CollectTrackEvents(CEventList& list, BOOL withRepeatMarks);
+
+    // ---- Clipboard (CKivDocClipboard.cpp) ----
+    // The clipboard format of the active editor kind and the edit tool (CKivClipboard): a copy
+    // pastes only into the editor and mode it was made in.
+    UINT GetClipboardFormat() const;
+    // Whether the clipboard holds that format.
+    BOOL CanPaste() const;
+    // The strategy of the list's first event copies the list (CEventEdit::Copy, which may add to
+    // it); FALSE for an empty list or one without a strategy (key signatures).
+    BOOL CopyEvents(CEventList& list, CWnd* owner);
+    // Puts the list's record (BuildClipboardData) on the clipboard under the current format;
+    // FALSE, the clipboard as it was, when there is nothing to put there.
     virtual BOOL CopyToClipboard(CWnd* owner, CEventList& events);
+    // The clipboard record of the list (CKivClipboard). The copied range runs from the earlier of
+    // the song's range start and the list's first tick to the later of the range end and the end
+    // of the list's last event; its start becomes tick 0. In the piano roll's event formats the
+    // note keys count down from the highest of the notes and the marked key range (0 or less).
+    // The repeat marks leave the list and the record. Empty when nothing is left to copy.
+    std::vector<BYTE> BuildClipboardData(CEventList& list);
+    // Reads the clipboard's record of the current format into list: the record's area (left 0,
+    // top the key span, right the tick span, bottom 0). All zeros, the list empty, when the
+    // clipboard does not hold the format or its record is refused (CKivClipboard::Read).
+    CRect ReadClipboard(CWnd* owner, CEventList& list);
+    // Copies the list and removes it from the song; FALSE, nothing removed, when the clipboard
+    // did not take it. With a track the track's strategy cuts (CEventEdit::Cut; withUndo: the
+    // register that restores what goes); without one each owner track's events go through their
+    // strategy. A marked crescendo travels with its ramp. Hint 11 (13 with time signatures) with
+    // the one track, or every track when the song end moved or repeat marks went.
+    BOOL CutEvents(CEventList& list, CTrack* track, CWnd* owner, BOOL withUndo);
+
+    // ---- The Edit menu (CKivDocEditCommands.cpp) ----
+    // What each command takes follows the edit tool: whole bars of every track between the
+    // locator marks or at the current position (bar unit), the whole active track (track unit),
+    // the selection (the other tools). Each change is one undo step; an edit that runs into
+    // existing events blinks them first (an edit request) and is still one step. Cut, paste,
+    // repeat, insert and delete do nothing while the document is busy (an edit request, the
+    // player, the edit lock); copy, which changes nothing, relies on being disabled then
+    // (OnUpdateEditMenu).
+    void OnEditCopy();
+    void OnEditCut();
+    // The clipboard's material at the current position (the bar unit: the start of its bar,
+    // which is emptied in every track first; the track unit: in place of the active track's
+    // parts). Material of one track goes to the active track, of several tracks to the active
+    // track and those after it; material that would pass bar 999 is refused with message 408.
+    void OnEditPaste();
+    // As paste, but added beside what is there, collisions blinking before they go; without
+    // material the bar unit inserts one blank bar.
+    void OnEditRepeat();
+    // As paste, but what follows moves back to make room (the bar unit inserts the material's
+    // bars at the bar of the current position).
+    void OnEditInsert();
+    // Removes the selection (in the event list and in the score's input method 0 the later notes
+    // close the gaps), the bars of the locator range (bar unit) or the active track's parts.
+    void OnEditDelete();
+    // Copy, cut, paste, repeat, insert and delete: disabled while an edit request runs, the
+    // player plays or the edit lock is set; otherwise by the selection, the tool and the clipboard.
+    void OnUpdateEditMenu(CCmdUI* ui);
+    // Inserts count blank bars at the bar of the song's range start; refused with message 408
+    // when the song would pass 999 bars. withHint: hint 13 for every track.
+    BOOL InsertBlankBars(int count, BOOL withHint);
 
     // ---- Edit primitives (CKivDocEdits.cpp) ----
     // Every editor, tool and command inserts, pastes, moves and removes events through these.
@@ -346,6 +423,21 @@ private:
 
     // The piano roll's caret key while it is the active editor, else -1.
     int GetTargetKey() const;
+
+    // What the clipboard held for the current format.
+    enum EClipboardRead { CLIPBOARD_EMPTY, CLIPBOARD_REFUSED, CLIPBOARD_READ };
+    EClipboardRead ReadClipboardRecord(CEventList& list, CRect& area) const;
+    // Clipboard material whose note keys count down from its highest key, on its way to a paste
+    // the piano roll's caret key does not aim: the keys are counted from that key (60 without a
+    // piano roll) so that no note enters the song below 0.
+    void ResolveRelativeKeys(CEventList& list, bool aimedByPrimitive) const;
+    // The whole active MIDI track's events (every part); null without such a track.
+    CMidiTrack* CollectActiveTrack(CEventList& list) const;
+    // The track-unit tool's cut and delete: the active track loses every part for one empty part.
+    void ClearActiveTrack(CMidiTrack& track, STickRange range);
+    // Ends a command's register: committed when the command succeeded; when it failed, what it
+    // changed before the failure is taken back and no step stays. Nothing when a request took it.
+    void FinishCommand(std::unique_ptr<CStUndoRegister>& reg, BOOL succeeded);
     // Ends the busy state of a request: the wait cursor, the flag.
     void EndEditRequest();
 

@@ -20,10 +20,13 @@
 #include "CStUndoRegister.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
+#include "EditHelpers.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "EKivHint.h"
 #include "EventUtils.h"
+
+using namespace kiv::edit;
 
 namespace {
 
@@ -34,39 +37,10 @@ constexpr int kBlinkSteps = 5;
 constexpr WORD kStateShown = 1;
 constexpr WORD kStateHidden = 0;
 constexpr WORD kStateToInsert = 4;
-// The hint code an event-list register stores (its restore sends 11 whatever it holds).
-constexpr int kEventListHintCode = 6;
 // SetListSelected modes.
 constexpr int kToggle = 0;
 constexpr int kSelect = 1;
 constexpr int kDeselect = 2;
-
-// The track an event belongs to: its owner, or for a repeat mark, which carries none, the
-// repeat-mark lane; NO_OWNER for none.
-int TrackOf(const CMusicEvent* event)
-{
-    const int owner = event->GetOwnerId();
-    return owner == CMusicEvent::NO_OWNER && event->GetType() == EET_REPEAT ? int(STI_REPEAT) : owner;
-}
-
-// The distinct tracks of the list's events, ascending.
-std::vector<int> TrackIdsOf(const CEventList& list)
-{
-    std::vector<int> ids;
-    for (const auto& entry : list) {
-        const int id = TrackOf(entry.second);
-        if (id != CMusicEvent::NO_OWNER)
-            ids.push_back(id);
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
-bool Contains(const std::vector<int>& ids, int id)
-{
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 // Every track of the song (the bar-unit tool's edits), and the list's own, ascending.
 std::vector<int> WithEveryTrack(CKivSong& song, const std::vector<int>& listIds)
@@ -79,80 +53,10 @@ std::vector<int> WithEveryTrack(CKivSong& song, const std::vector<int>& listIds)
     return ids;
 }
 
-void Merge(STickRange& into, STickRange range)
-{
-    into.from = std::min(into.from, range.from);
-    into.to = std::max(into.to, range.to);
-}
-
-STickRange RangeOf(const CEventList& list)
-{
-    const auto [from, to] = list.GetTickRange();
-    return {from, to};
-}
-
-// From the earliest tick to the end of the event that ends last (length at least 1), whatever
-// the order of the list's entries.
-STickRange SpanOf(const CEventList& list)
-{
-    STickRange span{0, 0};
-    bool first = true;
-    for (const auto& entry : list) {
-        const CMusicEvent* event = entry.second;
-        const STickRange own{event->GetTick(), event->GetTick() + std::max(event->GetLength(), 1)};
-        if (first)
-            span = own;
-        else
-            Merge(span, own);
-        first = false;
-    }
-    return span;
-}
-
 // Time signatures move bar lines: the views lay their bars out anew (13) rather than repaint (11).
 int EditCode(int hintTrack, const std::vector<int>& ids)
 {
     return hintTrack == STI_BEAT || Contains(ids, STI_BEAT) ? KIVHINT_BARS : KIVHINT_EVENTS;
-}
-
-// What an edit tells the views: the high word's track, the tracks and the ticks that changed.
-struct SEditHint {
-    int track;
-    std::vector<int> tracks;
-    STickRange range;
-};
-
-// Every track, over both song ends.
-void CoverEnds(SEditHint& hint, int oldEnd, int newEnd)
-{
-    hint.track = KIVHINT_ALL_TRACKS;
-    hint.tracks = {KIVHINT_ALL_TRACKS};
-    hint.range.from = std::min({hint.range.from, oldEnd, newEnd});
-    hint.range.to = std::max({hint.range.to, oldEnd, newEnd});
-}
-
-// Marks the document modified and tells the views; when the song end moved, every track over
-// both ends.
-void SendEditHint(CKivDoc& doc, int code, SEditHint hint, int oldEnd)
-{
-    const int newEnd = doc.GetSong()->GetSongEnd();
-    if (newEnd != oldEnd)
-        CoverEnds(hint, oldEnd, newEnd);
-    doc.SetModifiedFlag(TRUE);
-    CUpdateHintTickRange object(std::move(hint.tracks), hint.range);
-    doc.UpdateViews(nullptr, MakeHint(code, hint.track), &object);
-}
-
-std::unique_ptr<CStUndoRegister> TrackRegister(CKivDoc& doc, CTrack& track)
-{
-    return std::make_unique<CStUndoRegisterTrack>(&doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS,
-                                                  track.GetId(), 0, &track);
-}
-
-std::unique_ptr<CStUndoRegister> SongRegister(CKivDoc& doc)
-{
-    return std::make_unique<CStUndoRegisterSong>(&doc, kUndoScope, SNAPSHOT_SONG, KIVHINT_EVENTS, 0, 0,
-                                                 doc.GetSong());
 }
 
 // The events of a song-wide list by owner track (ascending ids, each group in list order), and
@@ -634,37 +538,6 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
     return TRUE;
 }
 
-namespace {
-
-// A crescendo or decrescendo mark takes the other expression events of its span along when it
-// is deleted; those are not in the list.
-bool HoldsRampMark(const CEventList& list)
-{
-    return std::any_of(list.begin(), list.end(),
-                       [](const auto& entry) { return IsSpannedExpression(entry.second); });
-}
-
-// The register that restores what an erase removes. The event-list snapshot restores only the
-// listed events, so it serves an ordinary track only when nothing else moves or goes with them;
-// time signatures move every bar line and so every part.
-std::unique_ptr<CStUndoRegister> EraseRegister(CKivDoc& doc, CEventList& list, CTrack* track,
-                                               bool closeGaps)
-{
-    CKivSong& song = *doc.GetSong();
-    std::vector<int> ids = TrackIdsOf(list);
-    if (!track && ids.size() == 1)
-        track = song.FindTrack(ids.front());
-    if (!track || Contains(ids, STI_BEAT) || track->GetId() == STI_BEAT)
-        return SongRegister(doc);
-    if (track->GetId() < 0 || closeGaps || HoldsRampMark(list))
-        return TrackRegister(doc, *track);
-    return std::make_unique<CStUndoRegisterEventList>(&doc, kUndoScope, SNAPSHOT_EVENT_LIST,
-                                                      kEventListHintCode, track->GetId(),
-                                                      RangeOf(list).from, &list);
-}
-
-}  // namespace
-
 BOOL CKivDoc::EraseEvents(CEventList& list, CTrack* track, BOOL notify, BOOL closeGaps, BOOL deleteFlag,
                           BOOL withUndo, BOOL closeGapsFlag)
 {
@@ -708,8 +581,7 @@ BOOL CKivDoc::EraseEventsInRange(CEventList& list, BOOL perform, BOOL closeGaps)
     STickRange span = RangeOf(list);
     ++span.to;
     std::vector<int> ids = TrackIdsOf(list);
-    const bool repeats = std::any_of(list.begin(), list.end(),
-                                     [](const auto& entry) { return entry.second->GetType() == EET_REPEAT; });
+    const bool repeats = HoldsRepeatMark(list);
     if (repeats)
         closeGaps = FALSE;
     const int oldEnd = song.GetSongEnd();
@@ -882,8 +754,10 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
                 SetListBlinkState(*coming, kStateHidden);
             if (coming && request->DoesInsert()) {
                 ids = TrackIdsOf(*coming);
-                // The events themselves, for their span once they are in.
-                CEventList inserted(true);
+                // The events themselves, for their span once they are in. The list holds them:
+                // a song-wide insertion lets each finished track's events go from the request's
+                // list, and the conductor strategies file copies, not the events.
+                CEventList inserted;
                 for (const auto& entry : *coming)
                     inserted.Insert(entry.second, entry.first);
                 CTrack* target = ids.size() == 1 ? song.FindTrack(ids.front()) : nullptr;

@@ -241,6 +241,11 @@ void CEventList::Store(CArchive& ar) const
 
 void CEventList::Load(CArchive& ar)
 {
+    LoadWithKeyBase(ar, 0);
+}
+
+void CEventList::LoadWithKeyBase(CArchive& ar, int keyBase)
+{
     RemoveAll();
     std::int32_t count = 0;
     ar >> count;
@@ -249,7 +254,10 @@ void CEventList::Load(CArchive& ar)
         std::int32_t type = 0;
         ar >> type;
         std::unique_ptr<CMusicEvent> event(CreateEvent(type));
-        event->Load(ar);
+        if (type == EET_MIDI)
+            static_cast<CMidiEvent*>(event.get())->LoadWithKeyBase(ar, keyBase);
+        else
+            event->Load(ar);
         // From here the list's reference owns the event; a reference-only list leaves it to the
         // caller.
         Add(event.release());

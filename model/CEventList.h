@@ -108,6 +108,8 @@ public:
     // Replaces the content with the stored events, which keep their stored serials. A damaged
     // record throws the archive's format exception; the entries read before it stay.
     virtual void Load(CArchive& ar);
+    // Load for a record whose note keys count from keyBase (CMidiEvent::LoadWithKeyBase).
+    void LoadWithKeyBase(CArchive& ar, int keyBase);
 
 private:
     using SerialIndex = CSerialIndex<const_iterator>;

@@ -188,7 +188,7 @@ void CMidiEvent::Store(CArchive& ar) const
     GetAttributes().Store(ar);
 }
 
-void CMidiEvent::Load(CArchive& ar)
+void CMidiEvent::LoadWithKeyBase(CArchive& ar, int keyBase)
 {
     CMusicEvent::Load(ar);
     std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
@@ -202,7 +202,7 @@ void CMidiEvent::Load(CArchive& ar)
     SetLengthOffset(lengthOffset);
     SetThirdLink(thirdLink);
     if (m_nKind == MEK_NOTE) {
-        m_nA = std::clamp(m_nA, 0, 127);
+        m_nA = std::clamp(m_nA, -keyBase, 127 - keyBase);
         m_nB = std::clamp(m_nB, 0, 127);
         SetLength(std::clamp(GetLength(), 0, kMaxNoteLength));
     }

@@ -116,7 +116,11 @@ public:
     // A kind the program does not know and offsets outside the tick limit are a format error. A note takes its key and velocity into
     // 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback compute
     // past int, and nothing the editors make is changed.
-    void Load(CArchive& ar) override;
+    void Load(CArchive& ar) override { LoadWithKeyBase(ar, 0); }
+    // Load for a record whose note keys count from keyBase (the clipboard keeps a piano roll's
+    // keys below its highest copied key, 0 or less): keyBase + key is taken into 0..127 and the
+    // key stays counted from keyBase.
+    void LoadWithKeyBase(CArchive& ar, int keyBase);
 
 private:
     struct Extras {

@@ -473,10 +473,7 @@ bool CKivView::OnClickTime(int clientX, int clientY)
 
 void CKivView::DeselectEvents(CEventList& events)
 {
-    for (const auto& entry : events)
-        entry.second->SetSelected(false);
-    CUpdateHintEventList hint(&events);
-    GetKivDoc()->UpdateViews(nullptr, MakeHint(KIVHINT_SELECTION), &hint);
+    GetKivDoc()->SelectEvents(events, 2, nullptr, TRUE);
 }
 
 void CKivView::PlayNoteOn(int key, int port, int channel)

@@ -27,17 +27,29 @@ protected:
 
     int UndoSteps() { return m_doc->GetUndoStack()->GetCount(); }
 
+    // The song's bytes as an undo or a redo leaves them: every event deselected.
+    std::vector<BYTE> UnselectedBytes()
+    {
+        CEventList selected(true);
+        Song().GetSelectedTrackEvents(selected, nullptr, true);
+        CKivDoc::SetListSelected(selected, 2);
+        std::vector<BYTE> bytes = SongBytes();
+        CKivDoc::SetListSelected(selected, 1);
+        return bytes;
+    }
+
     // Runs the edit and the request it may start (the timer run to its end); then expects that
     // many new undo steps, and that undoing them gives the bytes before and redoing the bytes
-    // after. Returns the edit's result.
+    // after (undo and redo deselect every event, so the selection is not compared). Returns the
+    // edit's result.
     BOOL Recorded(int steps, const std::function<BOOL()>& edit)
     {
-        const std::vector<BYTE> before = SongBytes();
+        const std::vector<BYTE> before = UnselectedBytes();
         const int count = UndoSteps();
         const BOOL result = edit();
         m_frame.RunCallbackTimer();
         EXPECT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
-        const std::vector<BYTE> after = SongBytes();
+        const std::vector<BYTE> after = UnselectedBytes();
         EXPECT_EQ(UndoSteps(), count + steps);
         if (steps == 0 || UndoSteps() != count + steps)
             return result;

@@ -1,0 +1,675 @@
+// The Edit menu's commands through the document, as the menu sends them: copy and paste in each
+// tool mode and editor, material that would pass bar 999, repeats over equal notes, a whole
+// track cut and pasted, bars deleted and inserted, the selection deleted with and without
+// closing gaps, the commands' states, and a busy document or a damaged clipboard. Every change
+// is one undo step, undone to the song's bytes before it and redone to those after it.
+#include <functional>
+#include <string>
+
+#include "CCmdUI.h"
+#include "CKivClipboard.h"
+#include "CKivDocSettings.h"
+#include "Clipboard.h"
+#include "EEditorKind.h"
+#include "KivResourceIds.h"
+#include "PrimitiveFixture.h"
+
+namespace {
+
+constexpr int kAll = KIVHINT_ALL_TRACKS;
+
+class EditCommandsTest : public PrimitiveFixture {
+public:
+    // For the cases' own steps.
+    using DocumentFixture::m_frame;
+    using DocumentFixture::Song;
+    using PrimitiveFixture::EditHints;
+    using StrategyFixture::AddNote;
+    using StrategyFixture::NotesOf;
+    using StrategyFixture::PartsOf;
+    using StrategyFixture::Track;
+
+    void SetUp() override
+    {
+        PrimitiveFixture::SetUp();
+        kiv::EmptyClipboard();
+        Song().SetActiveTrack(&Track(0));
+    }
+    void TearDown() override
+    {
+        kiv::EmptyClipboard();
+        PrimitiveFixture::TearDown();
+    }
+
+    // The command as the menu sends it.
+    void Command(UINT id) { m_doc->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+    // Runs the command and the request it may start, then expects that many undo steps that undo
+    // and redo to the song's bytes.
+    void Recorded(int steps, UINT id, const std::function<void()>& checkRightAfter = {})
+    {
+        PrimitiveFixture::Recorded(steps, [&] {
+            Command(id);
+            m_frame.RunCallbackTimer();
+            if (checkRightAfter)
+                checkRightAfter();
+            return TRUE;
+        });
+    }
+    // The command changes nothing and records nothing.
+    void Nothing(UINT id)
+    {
+        const std::vector<BYTE> before = SongBytes();
+        const int steps = UndoSteps();
+        Command(id);
+        m_frame.RunCallbackTimer();
+        EXPECT_EQ(SongBytes(), before);
+        EXPECT_EQ(UndoSteps(), steps);
+    }
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(m_doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        return ui.m_bEnabled;
+    }
+    // The editor and the tool (a new tool deselects every event and puts the marks at the
+    // current position).
+    void Use(int editor, EEditTool tool)
+    {
+        m_frame.editorKind = editor;
+        SetTool(tool);
+    }
+    void SetNow(int tick) { Song().SetPosition(CSong::POS_CURRENT, tick); }
+    void SetMarks(int from, int to)
+    {
+        Song().SetPosition(CSong::POS_RANGE_START, from);
+        Song().SetPosition(CSong::POS_RANGE_END, to);
+    }
+    CMidiEvent* SelectedNote(int track, int tick, int key = 60, int length = 480)
+    {
+        CMidiEvent* note = AddNote(track, tick, key, length);
+        note->SetSelected(true);
+        return note;
+    }
+    // A part of its own on the track over [tick, tick + length).
+    void AddPart(int track, int tick, int length)
+    {
+        std::unique_ptr<CPart> part = Track(track).CreatePart(nullptr);
+        part->SetTick(tick);
+        part->SetLength(length);
+        Track(track).AddPart(std::move(part));
+        Song().UpdateEnd(false);
+    }
+    void SetScoreInputMethod(int method)
+    {
+        CKivDocSettings record = g_kivDocSettings;
+        record.scoreInputMethod = method;
+        const std::vector<BYTE> bytes = record.ToBytes();
+        m_app->WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes.data(),
+                                  UINT(bytes.size()));
+        m_doc->LoadSettings();
+        ASSERT_EQ(m_doc->GetScoreInputMethod(), method);
+    }
+    // The clipboard's record as the current editor and tool read it: its area and event count.
+    std::pair<CRect, size_t> Clipboard()
+    {
+        CEventList list;
+        const CRect area = m_doc->ReadClipboard(nullptr, list);
+        return {area, list.size()};
+    }
+    int Bars() { return Song().GetSongEnd() / kBar; }
+};
+
+// ---- Copy, then paste in the same editor and mode ----
+
+struct PasteCase {
+    const char* name;
+    int editor;
+    EEditTool tool;
+    // Puts the song's material in place (after the tool was chosen) and selects what to copy.
+    std::function<void(EditCommandsTest&)> prepare;
+    // Between the copy and the paste: the current position, the active track ...
+    std::function<void(EditCommandsTest&)> move;
+    std::function<void(EditCommandsTest&)> check;
+};
+
+void PrintTo(const PasteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EditPasteTest : public EditCommandsTest, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(EditPasteTest, ACopyPastesAsOneStep)
+{
+    const PasteCase& c = GetParam();
+    Use(c.editor, c.tool);
+    c.prepare(*this);
+    ASSERT_TRUE(Enabled(ID_EDIT_COPY));
+    EXPECT_FALSE(Enabled(ID_EDIT_PASTE));
+    const std::vector<BYTE> before = SongBytes();
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(SongBytes(), before);
+    EXPECT_EQ(UndoSteps(), 0);
+    EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
+    c.move(*this);
+    Recorded(1, ID_EDIT_PASTE);
+    c.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachMode, EditPasteTest,
+    ::testing::Values(
+        PasteCase{"EventListSelectionAtTheSongEnd", EDITOR_EVENT_LIST, EDIT_TOOL_ARROW,
+                  [](EditCommandsTest& t) {
+                      t.SelectedNote(0, 0, 60);
+                      t.SelectedNote(0, 480, 62);
+                  },
+                  [](EditCommandsTest& t) { t.SetNow(t.Song().GetSongEnd()); },
+                  [](EditCommandsTest& t) {
+                      EXPECT_EQ(t.NotesOf(0), (Events{{0, 60, 480}, {480, 62, 480}, {1920, 60, 480}, {2400, 62, 480}}));
+                      EXPECT_EQ(t.Bars(), 2);
+                      // The song grew: every track is told, over both ends.
+                      const auto hints = t.EditHints();
+                      ASSERT_EQ(hints.size(), 1u);
+                      EXPECT_EQ(hints[0].track, kAll);
+                      EXPECT_EQ(hints[0].range.to, 3840);
+                  }},
+        PasteCase{"PianoRollChordAimedAtTheCaretKey", EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW,
+                  [](EditCommandsTest& t) {
+                      for (int key : {60, 64, 67})
+                          t.SelectedNote(0, 0, key);
+                  },
+                  [](EditCommandsTest& t) {
+                      t.SetNow(960);
+                      t.m_frame.pianoCaretKey = 72;
+                  },
+                  [](EditCommandsTest& t) {
+                      EXPECT_EQ(t.NotesOf(0), (Events{{0, 60, 480}, {0, 64, 480}, {0, 67, 480}, {960, 65, 480},
+                                                      {960, 69, 480}, {960, 72, 480}}));
+                  }},
+        PasteCase{"PianoRollWithoutACaretKeepsKeysInRange", EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW,
+                  [](EditCommandsTest& t) { t.SelectedNote(0, 0, 64); },
+                  [](EditCommandsTest& t) {
+                      t.SetNow(960);
+                      t.m_frame.pianoCaretKey = -1;
+                  },
+                  [](EditCommandsTest& t) {
+                      EXPECT_EQ(t.NotesOf(0), (Events{{0, 64, 480}, {960, 60, 480}}));
+                  }},
+        PasteCase{"ScoreTracksTwoAndThreeLandOnTheActiveTrackAndTheNext", EDITOR_SCORE, EDIT_TOOL_ARROW,
+                  [](EditCommandsTest& t) {
+                      t.SelectedNote(1, 0, 60);
+                      t.SelectedNote(2, 240, 62);
+                  },
+                  [](EditCommandsTest& t) {
+                      t.SetNow(960);
+                      t.Song().SetActiveTrack(&t.Track(4));
+                  },
+                  [](EditCommandsTest& t) {
+                      EXPECT_EQ(t.NotesOf(4), (Events{{960, 60, 480}}));
+                      EXPECT_EQ(t.NotesOf(5), (Events{{1200, 62, 480}}));
+                      EXPECT_EQ(t.NotesOf(1), (Events{{0, 60, 480}}));
+                  }},
+        PasteCase{"BarUnitBarOneOfEveryTrackInBarThree", EDITOR_SCORE, EDIT_TOOL_BAR_UNIT,
+                  [](EditCommandsTest& t) {
+                      t.AddNote(0, 480, 60);
+                      t.AddNote(1, 960, 62);
+                      t.SetMarks(0, kBar - 1);
+                  },
+                  [](EditCommandsTest& t) {
+                      t.AddNote(0, 2 * kBar, 70);
+                      t.SetNow(2 * kBar + 100);
+                  },
+                  [](EditCommandsTest& t) {
+                      // The bar is emptied in every track first; the material keeps its place in
+                      // the bar.
+                      EXPECT_EQ(t.NotesOf(0), (Events{{480, 60, 480}, {2 * kBar + 480, 60, 480}}));
+                      EXPECT_EQ(t.NotesOf(1), (Events{{960, 62, 480}, {2 * kBar + 960, 62, 480}}));
+                  }},
+        PasteCase{"TrackUnitTrackInPlaceOfAnothersParts", EDITOR_PIANO_ROLL, EDIT_TOOL_TRACK_UNIT,
+                  [](EditCommandsTest& t) {
+                      t.AddNote(0, 0, 60)->SetSelected(true);
+                      t.AddNote(0, 960, 64)->SetSelected(true);
+                      t.AddNote(3, 480, 50);
+                  },
+                  [](EditCommandsTest& t) { t.Song().SetActiveTrack(&t.Track(3)); },
+                  [](EditCommandsTest& t) {
+                      EXPECT_EQ(t.NotesOf(3), (Events{{0, 60, 480}, {960, 64, 480}}));
+                      EXPECT_EQ(t.PartsOf(t.Track(3)).size(), 1u);
+                  }}),
+    [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditCommandsTest, ACopyIsOfferedOnlyToItsEditorAndMode)
+{
+    Use(EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW);
+    SelectedNote(0, 0);
+    Command(ID_EDIT_COPY);
+    struct Case {
+        int editor;
+        EEditTool tool;
+        bool offered;
+    };
+    for (const Case& c : {Case{EDITOR_PIANO_ROLL, EDIT_TOOL_PENCIL, true}, Case{EDITOR_SCORE, EDIT_TOOL_ARROW, false},
+                          Case{EDITOR_EVENT_LIST, EDIT_TOOL_ARROW, false}, Case{EDITOR_PIANO_ROLL, EDIT_TOOL_BAR_UNIT, false},
+                          Case{EDITOR_PIANO_ROLL, EDIT_TOOL_TRACK_UNIT, false}}) {
+        SCOPED_TRACE(std::to_string(c.editor) + " " + std::to_string(c.tool));
+        Use(c.editor, c.tool);
+        EXPECT_EQ(m_doc->CanPaste(), c.offered);
+        EXPECT_EQ(Enabled(ID_EDIT_PASTE), c.offered);
+        EXPECT_EQ(Enabled(ID_EDIT_REPEAT), c.offered);
+        if (!c.offered) {
+            SetNow(960);
+            // (Without material of its own the bar unit's paste empties a bar: not tried here.)
+            if (c.tool != EDIT_TOOL_BAR_UNIT)
+                Nothing(ID_EDIT_PASTE);
+            Nothing(ID_EDIT_INSERT);
+            EXPECT_EQ(Clipboard().second, 0u);
+        }
+    }
+}
+
+// ---- The bar limit ----
+
+TEST_F(EditCommandsTest, MaterialThatWouldPassBar999IsRefusedWithNothingChanged)
+{
+    struct Case {
+        const char* what;
+        int editor;
+        EEditTool tool;
+        UINT command;
+        int bar;  // 0-based bar of the current position
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a paste of one track", EDITOR_EVENT_LIST, EDIT_TOOL_ARROW, ID_EDIT_PASTE, 998, true},
+        {"a paste of two tracks", EDITOR_SCORE, EDIT_TOOL_ARROW, ID_EDIT_PASTE, 998, true},
+        {"a paste of bars", EDITOR_SCORE, EDIT_TOOL_BAR_UNIT, ID_EDIT_PASTE, 998, true},
+        {"a repeat", EDITOR_EVENT_LIST, EDIT_TOOL_ARROW, ID_EDIT_REPEAT, 998, true},
+        {"a repeat of two tracks", EDITOR_SCORE, EDIT_TOOL_ARROW, ID_EDIT_REPEAT, 998, true},
+        {"an insert", EDITOR_EVENT_LIST, EDIT_TOOL_ARROW, ID_EDIT_INSERT, 998, true},
+        {"a paste that ends on the last bar", EDITOR_EVENT_LIST, EDIT_TOOL_ARROW, ID_EDIT_PASTE, 997, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSong();
+        kiv::EmptyClipboard();
+        CModalRunner::Get().Reset();
+        m_frame.callbackTimers.clear();
+        Song().SetActiveTrack(&Track(0));
+        Use(c.editor, c.tool);
+        // Two bars of material: notes of tracks 1 and 2 in bars 1 and 2.
+        SelectedNote(0, 0);
+        SelectedNote(0, kBar + 960, 62);
+        SelectedNote(1, kBar + 960, 64);
+        SetMarks(0, 2 * kBar - 1);
+        Command(ID_EDIT_COPY);
+        ASSERT_TRUE(m_doc->CanPaste());
+        SetNow(c.bar * kBar);
+        if (c.refused)
+            Nothing(c.command);
+        else
+            Recorded(1, c.command);
+        EXPECT_EQ(BarLimitShown(MB_ICONHAND), c.refused);
+        EXPECT_TRUE(m_frame.callbackTimers.empty());
+    }
+}
+
+// ---- Repeat ----
+
+TEST_F(EditCommandsTest, ARepeatOverEqualNotesBlinksThemAndReplacesThemInOneStep)
+{
+    Use(EDITOR_EVENT_LIST, EDIT_TOOL_ARROW);
+    SelectedNote(0, 0, 60);
+    SelectedNote(0, 480, 62);
+    Command(ID_EDIT_COPY);
+    const std::vector<BYTE> before = UnselectedBytes();
+    const Events notes = NotesOf(0);
+
+    Command(ID_EDIT_REPEAT);
+    // The equal notes blink before they go; meanwhile nothing else edits.
+    ASSERT_EQ(m_frame.callbackTimers.size(), 1u);
+    EXPECT_TRUE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
+    for (UINT id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT, ID_EDIT_DELETE})
+        EXPECT_FALSE(Enabled(id)) << id;
+    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT, ID_EDIT_DELETE})
+        Command(id);
+    EXPECT_EQ(m_frame.callbackTimers.size(), 1u);
+    EXPECT_EQ(UnselectedBytes(), before);
+    EXPECT_EQ(UndoSteps(), 0);
+    m_frame.RunCallbackTimer();
+    EXPECT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
+    int blinks = 0;
+    for (const auto& update : m_view.updates)
+        blinks += update.code == KIVHINT_BLINK ? 1 : 0;
+    EXPECT_EQ(blinks, 4);
+
+    // New notes in place of the old.
+    EXPECT_EQ(NotesOf(0), notes);
+    const std::vector<BYTE> after = UnselectedBytes();
+    EXPECT_NE(after, before);
+    ASSERT_EQ(UndoSteps(), 1);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), after);
+}
+
+TEST_F(EditCommandsTest, ARepeatOfBarsThatCollidesIsStillOneStep)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_BAR_UNIT);
+    AddNote(0, 0, 60);
+    AddNote(1, 480, 62);
+    SetMarks(0, kBar - 1);
+    Command(ID_EDIT_COPY);
+    SetNow(0);
+    Recorded(1, ID_EDIT_REPEAT);
+    EXPECT_EQ(m_frame.callbackTimers.size(), 1u);
+    EXPECT_EQ(NotesOf(0), (Events{{0, 60, 480}}));
+    EXPECT_EQ(NotesOf(1), (Events{{480, 62, 480}}));
+}
+
+TEST_F(EditCommandsTest, ARepeatWithoutMaterialInsertsOneBlankBarUpToBar999)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_BAR_UNIT);
+    for (auto [lastBar, accepted] : {std::pair{997, true}, std::pair{998, false}}) {
+        SCOPED_TRACE(lastBar);
+        NewSong();
+        CModalRunner::Get().Reset();
+        AddNote(0, lastBar * kBar);
+        Song().UpdateEnd(false);
+        ASSERT_EQ(Bars(), lastBar + 1);
+        SetMarks(0, 0);
+        if (accepted)
+            Recorded(1, ID_EDIT_REPEAT);
+        else
+            Nothing(ID_EDIT_REPEAT);
+        EXPECT_EQ(Bars(), lastBar + (accepted ? 2 : 1));
+        EXPECT_EQ(BarLimitShown(MB_ICONEXCLAMATION), !accepted);
+    }
+}
+
+TEST_F(EditCommandsTest, BlankBarsStopAtBar999)
+{
+    for (auto [bars, count, accepted] : {std::tuple{990, 9, true}, std::tuple{990, 10, false}, std::tuple{1, 0, false}}) {
+        NewSong();
+        AddNote(0, (bars - 1) * kBar);
+        Song().UpdateEnd(false);
+        m_view.updates.clear();
+        EXPECT_EQ(m_doc->InsertBlankBars(count, TRUE), accepted) << bars << " + " << count;
+        EXPECT_EQ(Bars(), bars + (accepted ? count : 0));
+        EXPECT_EQ(m_view.updates.size(), accepted ? 1u : 0u);
+        if (accepted) {
+            EXPECT_EQ(m_view.updates[0].code, KIVHINT_BARS);
+            EXPECT_EQ(m_view.updates[0].track, kAll);
+        }
+    }
+}
+
+// ---- Whole tracks ----
+
+TEST_F(EditCommandsTest, ACutTrackGoesWholeToTheClipboardAndPastesWhole)
+{
+    Use(EDITOR_PIANO_ROLL, EDIT_TOOL_TRACK_UNIT);
+    AddPart(0, 2 * kBar, kBar);
+    AddNote(0, 0, 60)->SetSelected(true);
+    AddNote(0, 2 * kBar + 480, 64)->SetSelected(true);
+    ASSERT_EQ(PartsOf(Track(0)).size(), 2u);
+    const size_t events = EventsOf(Track(0)).size();
+    ASSERT_TRUE(Enabled(ID_EDIT_CUT));
+
+    Recorded(1, ID_EDIT_CUT);
+    // Every part goes for one empty part, and every part's events went to the clipboard.
+    EXPECT_EQ(PartsOf(Track(0)), (std::vector<STickRange>{{0, kBar - 1}}));
+    EXPECT_TRUE(EventsOf(Track(0)).empty());
+    EXPECT_EQ(Clipboard().second, events);
+
+    Song().SetActiveTrack(&Track(5));
+    Recorded(1, ID_EDIT_PASTE);
+    EXPECT_EQ(NotesOf(5), (Events{{0, 60, 480}, {2 * kBar + 480, 64, 480}}));
+}
+
+TEST_F(EditCommandsTest, DeletingATrackLeavesItOneEmptyPart)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT);
+    AddPart(2, 3 * kBar, kBar);
+    AddNote(2, 3 * kBar, 60)->SetSelected(true);
+    Song().SetActiveTrack(&Track(2));
+    Recorded(1, ID_EDIT_DELETE);
+    EXPECT_EQ(PartsOf(Track(2)), (std::vector<STickRange>{{0, kBar - 1}}));
+    EXPECT_TRUE(EventsOf(Track(2)).empty());
+    // The song lost its last bars with the track's.
+    EXPECT_EQ(Bars(), 1);
+    EXPECT_EQ(Clipboard().second, 0u);
+}
+
+// ---- Bars ----
+
+TEST_F(EditCommandsTest, DeletingBarsTakesTheBarsOfTheLocatorRange)
+{
+    struct Case {
+        const char* what;
+        int from, to;
+        Events notes;
+    };
+    const Events all{{0, 60, 480},        {kBar, 61, 480},     {2 * kBar, 62, 480},
+                     {3 * kBar, 63, 480}, {4 * kBar, 64, 480}, {5 * kBar, 65, 480}};
+    const Case cases[] = {
+        {"marks inside bars 3 and 5", 2 * kBar + 100, 4 * kBar + 100, {{0, 60, 480}, {kBar, 61, 480}, {2 * kBar, 65, 480}}},
+        {"the end mark on the line of bar 6", 2 * kBar, 5 * kBar, {{0, 60, 480}, {kBar, 61, 480}, {2 * kBar, 65, 480}}},
+        {"both marks in bar 2", kBar + 10, kBar + 20, {{0, 60, 480}, {kBar, 62, 480}, {2 * kBar, 63, 480}, {3 * kBar, 64, 480}, {4 * kBar, 65, 480}}},
+        {"no range", 2 * kBar, 2 * kBar, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSong();
+        m_view.updates.clear();
+        m_frame.paletteSelections.clear();
+        Use(EDITOR_SCORE, EDIT_TOOL_BAR_UNIT);
+        for (int bar = 0; bar < 6; ++bar)
+            AddNote(0, bar * kBar, 60 + bar);
+        SetMarks(c.from, c.to);
+        EXPECT_TRUE(Enabled(ID_EDIT_DELETE));
+        if (c.notes == all) {
+            Nothing(ID_EDIT_DELETE);
+            continue;
+        }
+        const int barStart = c.from / kBar * kBar;
+        Recorded(1, ID_EDIT_DELETE, [&] {
+            EXPECT_EQ(NotesOf(0), c.notes);
+            const auto hints = EditHints();
+            ASSERT_EQ(hints.size(), 1u);
+            EXPECT_EQ(hints[0].code, KIVHINT_BARS);
+            EXPECT_EQ(hints[0].track, kAll);
+            EXPECT_EQ(hints[0].tracks, std::vector<int>{kAll});
+            EXPECT_EQ(hints[0].range.from, barStart);
+            EXPECT_EQ(hints[0].range.to, barStart + 6 * kBar - 1);
+            EXPECT_EQ(m_frame.paletteSelections.size(), 1u);
+            // The marks stay where the user put them.
+            EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_START), c.from);
+            EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_END), c.to);
+        });
+        EXPECT_EQ(NotesOf(0), c.notes);
+    }
+}
+
+TEST_F(EditCommandsTest, InsertingBarsMakesRoomAtTheCurrentBar)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_BAR_UNIT);
+    for (int bar = 0; bar < 3; ++bar)
+        AddNote(0, bar * kBar + 240, 60 + bar);
+    SetMarks(0, 2 * kBar - 1);
+    Command(ID_EDIT_COPY);
+    ASSERT_TRUE(Enabled(ID_EDIT_INSERT));
+    // The first mark lies elsewhere: the blank bars still go where the material goes.
+    SetNow(kBar + 960);
+    SetMarks(2 * kBar, 2 * kBar);
+    Recorded(1, ID_EDIT_INSERT, [&] { EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_START), 2 * kBar); });
+    EXPECT_EQ(NotesOf(0), (Events{{240, 60, 480},
+                                  {kBar + 240, 60, 480},
+                                  {2 * kBar + 240, 61, 480},
+                                  {3 * kBar + 240, 61, 480},
+                                  {4 * kBar + 240, 62, 480}}));
+    EXPECT_EQ(Bars(), 5);
+}
+
+TEST_F(EditCommandsTest, InsertingTheSelectionMovesTheLaterEventsBack)
+{
+    Use(EDITOR_EVENT_LIST, EDIT_TOOL_ARROW);
+    SelectedNote(0, 0, 60);
+    AddNote(0, 480, 62);
+    Command(ID_EDIT_COPY);
+    SetNow(480);
+    Recorded(1, ID_EDIT_INSERT);
+    EXPECT_EQ(NotesOf(0), (Events{{0, 60, 480}, {480, 60, 480}, {960, 62, 480}}));
+}
+
+// ---- Cut and delete of the selection ----
+
+TEST_F(EditCommandsTest, CuttingTheSelectionIsOneStepForOneTrackOrSeveral)
+{
+    struct Case {
+        const char* what;
+        int editor;
+        std::vector<int> tracks;
+        int high;
+    };
+    const Case cases[] = {
+        {"one track", EDITOR_PIANO_ROLL, {0}, 0},
+        {"two tracks", EDITOR_SCORE, {0, 3}, kAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSong();
+        kiv::EmptyClipboard();
+        m_view.updates.clear();
+        Song().SetActiveTrack(&Track(0));
+        Use(c.editor, EDIT_TOOL_ARROW);
+        for (int track : c.tracks) {
+            SelectedNote(track, 0, 60);
+            AddNote(track, 960, 64);
+        }
+        Recorded(1, ID_EDIT_CUT);
+        for (int track : c.tracks)
+            EXPECT_EQ(NotesOf(track), (Events{{960, 64, 480}}));
+        EXPECT_EQ(Clipboard().second, c.tracks.size());
+        const auto hints = EditHints();
+        ASSERT_EQ(hints.size(), 1u);
+        EXPECT_EQ(hints[0].code, KIVHINT_EVENTS);
+        EXPECT_EQ(hints[0].track, c.high);
+        EXPECT_EQ(hints[0].tracks, c.tracks);
+    }
+}
+
+TEST_F(EditCommandsTest, ACutCrescendoTakesItsRampToTheClipboard)
+{
+    Use(EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW);
+    CEventList ramp;
+    ASSERT_TRUE(Song().CreateExpressionRamp(3, {960, 1800}, {40, 100}, ramp, &Track(0)));
+    for (const auto& entry : ramp)
+        Put(Track(0), static_cast<CMidiEvent*>(entry.second));
+    ramp.begin()->second->SetSelected(true);
+    const size_t expression = EventsOf(Track(0), MEK_CONTROL_CHANGE).size();
+    Recorded(1, ID_EDIT_CUT);
+    EXPECT_EQ(EventsOf(Track(0), MEK_CONTROL_CHANGE).size(), expression - ramp.size());
+    EXPECT_EQ(Clipboard().second, ramp.size());
+}
+
+TEST_F(EditCommandsTest, ACutTheClipboardRefusesRemovesNothing)
+{
+    m_doc->RemoveView(&m_view);
+    ClipboardDoc& doc = UseClipboardDoc();
+    doc.AddView(&m_view);
+    doc.accept = false;
+    Song().SetActiveTrack(&Track(0));
+    Use(EDITOR_EVENT_LIST, EDIT_TOOL_ARROW);
+    SelectedNote(0, 0);
+    Nothing(ID_EDIT_CUT);
+    EXPECT_EQ(NotesOf(0).size(), 1u);
+}
+
+TEST_F(EditCommandsTest, DeletingTheSelectionClosesGapsWhereTheEditorSaysSo)
+{
+    struct Case {
+        const char* what;
+        int editor;
+        int inputMethod;
+        Events notes;
+    };
+    const Case cases[] = {
+        {"piano roll", EDITOR_PIANO_ROLL, 0, {{0, 60, 480}, {960, 64, 480}}},
+        {"score, input method 0", EDITOR_SCORE, 0, {{0, 60, 480}, {480, 64, 480}}},
+        {"score, input method 1", EDITOR_SCORE, 1, {{0, 60, 480}, {960, 64, 480}}},
+        {"event list", EDITOR_EVENT_LIST, 0, {{0, 60, 480}, {480, 64, 480}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSong();
+        Song().SetActiveTrack(&Track(0));
+        SetScoreInputMethod(c.inputMethod);
+        Use(c.editor, EDIT_TOOL_ARROW);
+        AddNote(0, 0, 60);
+        SelectedNote(0, 480, 62);
+        AddNote(0, 960, 64);
+        ASSERT_TRUE(Enabled(ID_EDIT_DELETE));
+        Recorded(1, ID_EDIT_DELETE);
+        EXPECT_EQ(NotesOf(0), c.notes);
+    }
+}
+
+// ---- States ----
+
+TEST_F(EditCommandsTest, TheCommandsStatesFollowTheSelectionTheToolAndTheClipboard)
+{
+    struct Case {
+        const char* what;
+        EEditTool tool;
+        bool selected;
+        bool clipboard;
+        std::string enabled;  // c copy, x cut, v paste, m repeat, i insert, d delete
+    };
+    const Case cases[] = {
+        {"nothing", EDIT_TOOL_ARROW, false, false, ""},
+        {"a selected note", EDIT_TOOL_ARROW, true, false, "cxd"},
+        {"material to paste", EDIT_TOOL_PENCIL, false, true, "vmi"},
+        {"bars", EDIT_TOOL_BAR_UNIT, false, false, "cd"},
+        {"a track with material", EDIT_TOOL_TRACK_UNIT, true, true, "cxvmd"},
+    };
+    const std::pair<UINT, char> commands[] = {{ID_EDIT_COPY, 'c'}, {ID_EDIT_CUT, 'x'},    {ID_EDIT_PASTE, 'v'},
+                                              {ID_EDIT_REPEAT, 'm'}, {ID_EDIT_INSERT, 'i'}, {ID_EDIT_DELETE, 'd'}};
+    m_frame.editorKind = EDITOR_EVENT_LIST;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSong();
+        Song().SetActiveTrack(&Track(0));
+        SetTool(c.tool);
+        kiv::EmptyClipboard();
+        if (c.clipboard) {
+            CEventList list;
+            list.Add(NewNote(Track(0), 0));
+            ASSERT_TRUE(m_doc->CopyToClipboard(nullptr, list));
+        }
+        if (c.selected)
+            SelectedNote(0, 0);
+        std::string enabled;
+        for (auto [id, letter] : commands)
+            if (Enabled(id))
+                enabled += letter;
+        EXPECT_EQ(enabled, c.enabled);
+    }
+}
+
+TEST_F(EditCommandsTest, ADamagedRecordPastesNothingInAnyMode)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_BAR_UNIT);
+    AddNote(0, 240);
+    ASSERT_TRUE(kiv::SetClipboardData(m_doc->GetClipboardFormat(), {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+        Nothing(id);
+        EXPECT_EQ(NotesOf(0), (Events{{240, 60, 480}})) << id;
+        EXPECT_EQ(Bars(), 1);
+    }
+    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+}
+
+}  // namespace
