@@ -28,7 +28,6 @@
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
-#include "KeyState.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
 #include "MusicUtils.h"
@@ -290,24 +289,6 @@ void CToneBodyView::LocateTo(int tick)
     doc->GetPlayer()->Locate(tick, true);
 }
 
-void CToneBodyView::SelectAlone(CMidiEvent* event)
-{
-    CKivSong* song = GetSong();
-    CEventList changed(true);
-    if (GetKeyState(VK_CONTROL) >= 0) {
-        CEventList selected(true);
-        song->GetSelectedTrackEvents(selected, nullptr, true);
-        for (const auto& [tick, other] : selected) {
-            other->SetSelected(false);
-            changed.Insert(other, tick);
-        }
-    }
-    event->SetSelected(true);
-    changed.Insert(event, event->GetTick());
-    CUpdateHintEventList hint(&changed);
-    GetKivDoc()->UpdateViews(nullptr, MakeHint(KIVHINT_SELECTION), &hint);
-}
-
 bool CToneBodyView::ChangeEventTick(CMidiEvent* event, int delta)
 {
     CMidiTrack* track = GetShownTrack();
@@ -344,7 +325,7 @@ void CToneBodyView::OnLButtonDown(UINT flags, CPoint p)
             return;
         m_pClicked = tone;
         if (!tone->IsSelected())
-            SelectAlone(tone);
+            doc->SelectEvent(tone, 1, nullptr, FALSE);
         m_drag.clear();
         m_lastPoint = layout;
         m_bDragArmed = true;

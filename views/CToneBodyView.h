@@ -85,7 +85,6 @@ private:
     bool CommitDrag();
     // The label rectangle of an event in client coordinates, grown by 2.
     CRect LabelClientRect(const CMidiEvent* event);
-    void SelectAlone(CMidiEvent* event);
     // The caret and the song position go to the tick.
     void LocateTo(int tick);
     // The tick under a layout x snapped to the eighth notes of its measure.
