@@ -1,5 +1,8 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
 #include "CKivApp.h"
+#include "CPianoDialogBoxes.h"
+#include "CPianoForm.h"
+#include "EEditorKind.h"
 #include "IconHandle.h"
 #include "KivResourceIds.h"
 #include "KivStrings.h"
@@ -26,6 +29,10 @@ int main(int argc, char** argv)
             SetApplicationIcon(icon);
             DestroyIcon(icon);
         }
+        // The piano roll's window and the dialogs it opens.
+        CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
+        static CPianoDialogBoxes pianoDialogs;
+        SetPianoRollDialogs(&pianoDialogs);
         return std::make_unique<CKivApp>();
     });
 }

@@ -34,6 +34,8 @@ enum : UINT {
     IDS_GAME_LOOP_PRODUCTS = 415,    // the loop-point setting serves two products only
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
+    IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
+    IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
@@ -67,6 +69,22 @@ enum : UINT {
 enum : UINT {
     IDC_ERASER = 328,  // the eraser tool's
     IDC_PENCIL = 329,  // the pencil tool's
+    IDC_SET_TONE = 333,  // the tone lane's arrow where a double click makes a tone
+};
+
+// Bitmaps (KivPianoKeys.cpp): the keyboard column's key pictures, 108 x 18 for white keys and
+// drum rows, 69 x 11 for black keys. A white key is magenta (RGB 255, 0, 255), meaning
+// transparent, over the left 69 pixels of the rows a neighbouring black key covers.
+enum : UINT {
+    IDB_KEY_WHITE_TOP7 = 568,        // C and F: the black key above covers the top 7 rows
+    IDB_KEY_BLACK = 569,
+    IDB_KEY_WHITE_TOP3_BOTTOM3 = 570,  // D
+    IDB_KEY_WHITE_BOTTOM7 = 572,     // E and B
+    IDB_KEY_WHITE_TOP5_BOTTOM3 = 575,  // G
+    IDB_KEY_WHITE_TOP3_BOTTOM5 = 577,  // A
+    IDB_KEY_PRESSED_OFFSET = 12,     // the pressed picture of each is 12 ids on
+    IDB_DRUM_ROW_PRESSED = 768,
+    IDB_DRUM_ROW = 769,
 };
 
 // Menus.
@@ -118,7 +136,7 @@ enum : UINT {
     ID_FOLDED_DISPLAY = 32980,
     ID_TAB_STAFF = 32981,
     ID_MIDI_WORD_DIALOG = 32982,
-    ID_NOTE_BAR_COLOR = 32983,
+    ID_NOTE_BAR_COLOR = 32983,       // the piano roll's note-bar colours
     ID_GRID_TRIPLET_QUARTER = 32987,
     ID_GRID_TRIPLET_EIGHTH = 32988,
     ID_GRID_TRIPLET_SIXTEENTH = 32989,

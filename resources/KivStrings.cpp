@@ -32,6 +32,8 @@ constexpr SStringEntry kStrings[] = {
     {415, "本设置是仅对 “Questoria A”和“Questoria B”有效的特殊设置\n其它软件将无法支持此功能。\n"},
     {416, "%1 不是有效的文件。"},
     {417, "还有未被保存的数据。要保存吗?"},
+    {419, "资源不足。可能无法显示图像"},
+    {504, "设置音色 %s"},
     {430, "无法为演奏取得实时优先级：计算机繁忙时演奏可能不稳。"},
     {10004, "声音强度\n声音的强度"},
     {10012, "LSB 包\n指定音色用的 LSB 包"},
@@ -166,6 +168,7 @@ void RegisterKivResources()
     RegisterKivToolBars();
     RegisterKivCursors();
     RegisterDialogResources();
+    RegisterPianoRollResources();
 }
 
 }  // namespace kiv

@@ -8,5 +8,7 @@ void RegisterKivResources();
 void RegisterKivCursors();
 // The menus and icons of the dialogs (KivDialogResources.cpp).
 void RegisterDialogResources();
+// The piano roll's key pictures and the tone lane's cursor (KivPianoKeys.cpp).
+void RegisterPianoRollResources();
 
 }  // namespace kiv

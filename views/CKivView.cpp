@@ -399,6 +399,14 @@ void CKivView::OnBarWidthsChanged(int, int)
 
 int CKivView::GetBarWidth(int bar) const { return m_widths[size_t(std::clamp(bar, 0, kLastBar))]; }
 
+void CKivView::CopyBarLayout(const CKivView& other)
+{
+    m_widths = other.m_widths;
+    m_leftMargins = other.m_leftMargins;
+    m_rightMargins = other.m_rightMargins;
+    m_starts = other.m_starts;
+}
+
 void CKivView::SetBarWidth(int bar, int width)
 {
     if (bar < 0 || bar > kLastBar)

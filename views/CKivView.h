@@ -26,6 +26,7 @@
 #include "CPen.h"
 #include "CString.h"
 #include "CTiledView.h"
+#include "Cursor.h"
 #include "STickRange.h"
 
 #include <array>
@@ -119,6 +120,9 @@ public:
     virtual void OnBarWidthsChanged(int bar, int width);
 
     int GetBarWidth(int bar) const;
+    // Takes the other view's widths, margins and starts of all 1000 bars (a pane that scrolls in
+    // step with it).
+    void CopyBarLayout(const CKivView& other);
     // Sets a bar's width (kept at least its margins + 1) and rebuilds the starts.
     void SetBarWidth(int bar, int width);
     int GetRowHeight() const { return m_nRowHeight; }
@@ -183,6 +187,8 @@ public:
     virtual CString GetToneCaption() const;
     // The bar whose right bar line is under the layout point (arrow tool only), or -1.
     virtual int HitBarLine(CPoint layout) const;
+    // The arrow tool's cursor over the layout point: the sizing arrows over a bar line.
+    virtual HCURSOR GetArrowToolCursor(CPoint layout);
     virtual CRect GetBarLineRect(int layoutX) const;
     // A click on empty time (client point): deselects, then locates the player (arrow and
     // bar-unit tools) or selects the track (track-unit tool). False without a document or on a

@@ -293,8 +293,7 @@ BOOL CKivView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
             CPoint p;
             GetCursorPos(&p);
             ScreenToClient(&p);
-            if (HitBarLine(ClientToLayout(p)) >= 0)
-                cursor = LoadStandardCursor(StdCursor::SizeWE);
+            cursor = GetArrowToolCursor(ClientToLayout(p));
             break;
         }
         case EDIT_TOOL_PENCIL: cursor = LoadCursorResource(IDC_PENCIL); break;
@@ -304,6 +303,11 @@ BOOL CKivView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
     }
     SetCursor(cursor);
     return TRUE;
+}
+
+HCURSOR CKivView::GetArrowToolCursor(CPoint layout)
+{
+    return LoadStandardCursor(HitBarLine(layout) >= 0 ? StdCursor::SizeWE : StdCursor::Arrow);
 }
 
 BOOL CKivView::OnMouseWheel(UINT flags, short delta, CPoint screenPoint)

@@ -90,11 +90,7 @@ int main()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     kiv::test::UiApp();
     CWinApp app("KivViewBench");
-    CKivDocSettings settings;
-    settings.gridSnap = 3;  // sixteenths, shown
-    settings.gridShown = 3;
-    const std::vector<BYTE> record = settings.ToBytes();
-    app.WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, record.data(), UINT(record.size()));
+    WriteGridSetting(app, 3, 3);  // sixteenths, shown
 
     FakeMainFrame frame;
     CKivDoc doc(frame);

@@ -18,6 +18,7 @@ public:
     CString toolTip;  // GetToolTipText answers it when not empty
     std::vector<int> widthChanges;
     std::vector<UINT> commands;
+    std::vector<UINT> keys;  // the virtual keys pressed in it
 
     CTestKivView();
     // No room for signatures: every bar as wide as the zoom makes it (as in the piano roll).
@@ -34,6 +35,9 @@ public:
         widthChanges.push_back(width);
         CKivView::OnBarWidthsChanged(bar, width);
     }
+
+protected:
+    void OnKeyDown(UINT vk, UINT, UINT) override { keys.push_back(vk); }
 
 private:
     void OnCommandSeen(UINT id) { commands.push_back(id); }

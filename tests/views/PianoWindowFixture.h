@@ -1,0 +1,147 @@
+#pragma once
+// The piano window as the program makes it: a frame whose view is the piano window's form, on a
+// new document's song, the tiles reachable by name; and a helper to put notes on a track.
+#include "CDocTemplate.h"
+#include "CDrumDrawer.h"
+#include "CFrameWnd.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPianoForm.h"
+#include "CPianoLeftView.h"
+#include "CPianoRollDialogs.h"
+#include "CPianoSplitView.h"
+#include "CPianoTilingView.h"
+#include "CPianoView.h"
+#include "CToneBodyView.h"
+#include "CToneLeftView.h"
+#include "CToneTrack.h"
+#include "ViewFixture.h"
+#include "WindowTestSupport.h"
+
+namespace kiv::test {
+
+// The piano window's dialogs answering as a test says; they note what they were shown and whether
+// the transport keys were off meanwhile.
+class FakePianoDialogs : public CPianoRollDialogs {
+public:
+    bool ok = true;
+    CKivDoc* doc = nullptr;
+    bool keysOff = false;
+    int opened = 0;
+    SToneChoice toneShown;
+    SToneChoice toneChosen;  // program, bank: what OK answers
+    COLORREF noteShown = 0, drumShown = 0;
+    COLORREF noteChosen = 0, drumChosen = 0;
+
+    bool ChooseTone(CWnd*, CKivDoc*, SToneChoice& choice) override
+    {
+        Opened();
+        toneShown = choice;
+        choice.program = toneChosen.program;
+        choice.bankMsb = toneChosen.bankMsb;
+        choice.bankLsb = toneChosen.bankLsb;
+        return ok;
+    }
+    bool ChooseNoteColors(CWnd*, COLORREF& noteColor, COLORREF& drumColor) override
+    {
+        Opened();
+        noteShown = noteColor;
+        drumShown = drumColor;
+        noteColor = noteChosen;
+        drumColor = drumChosen;
+        return ok;
+    }
+
+private:
+    void Opened()
+    {
+        ++opened;
+        keysOff = doc && !doc->IsAcceptingKeys();
+    }
+};
+
+class PianoWindowFixture : public ViewWindowFixture {
+protected:
+    static constexpr int kWidth = 900;
+    static constexpr int kHeight = 560;
+
+    void SetUp() override
+    {
+        ViewWindowFixture::SetUp();
+        m_dialogs.doc = m_doc.get();
+        SetPianoRollDialogs(&m_dialogs);
+        m_app->DeleteProfileSection(CPianoView::kSettingsSection);
+        m_doc->ApplyDefaultTrackSelection();
+        Song().GetToneTrack()->SetSelected(true);
+        OpenWindow();
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->DestroyWindow();
+        SetPianoRollDialogs(nullptr);
+        ViewWindowFixture::TearDown();
+    }
+    void OpenWindow()
+    {
+        CCreateContext context;
+        context.m_pCurrentDoc = m_doc.get();
+        context.m_newView = [] { return new CPianoSplitForm; };
+        m_frame = new CFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context));
+        m_frame->MoveWindow(0, 0, kWidth, kHeight);
+        m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
+        m_splitForm = dynamic_cast<CPianoSplitForm*>(m_frame->GetActiveView());
+        ASSERT_NE(m_splitForm, nullptr);
+        m_split = dynamic_cast<CPianoSplitView*>(m_splitForm->GetChildView());
+        ASSERT_NE(m_split, nullptr);
+        m_form = m_split->GetPianoForm();
+        ASSERT_NE(m_form, nullptr);
+        m_tiling = m_form->GetTilingView();
+        ASSERT_NE(m_tiling, nullptr);
+        m_roll = m_tiling->GetPianoView();
+        m_keyboard = m_tiling->GetKeyboard();
+        m_lane = m_tiling->GetToneLane();
+        ASSERT_TRUE(m_roll && m_keyboard && m_lane);
+        QCoreApplication::processEvents();
+    }
+
+    CMidiTrack* Track(int id) { return dynamic_cast<CMidiTrack*>(Song().FindTrack(id)); }
+    // A note on the track, filed in its part; the song end follows.
+    CMidiEvent* AddNoteTo(CMidiTrack* track, int tick, int length, int key, int velocity = 100)
+    {
+        CSongLock lock = Song().Lock();
+        auto* note = new CMidiEvent(0, track->GetChannel(), tick, MEK_NOTE, key, velocity, 0, length);
+        if (!Song().InsertTrackEvent(track, note)) {
+            delete note;
+            return nullptr;
+        }
+        Song().UpdateEnd(false);
+        return note;
+    }
+    void Repaint(CWnd* wnd)
+    {
+        wnd->Invalidate(FALSE);
+        wnd->UpdateWindow();
+    }
+    // The client point of a tick in a key's row (the row's middle).
+    CPoint RollPoint(int tick, int key)
+    {
+        CRect row;
+        m_roll->GetDrawer()->GetRowRect(key, row);
+        return m_roll->LayoutToClient(CPoint(m_roll->TickToX(tick), (row.top + row.bottom) / 2));
+    }
+    QRgb RollPixel(CPoint client) { return ClientPixel(m_roll, client.x, client.y); }
+
+    FakePianoDialogs m_dialogs;
+    CFrameWnd* m_frame = nullptr;
+    CPianoSplitForm* m_splitForm = nullptr;
+    CPianoSplitView* m_split = nullptr;
+    CPianoForm* m_form = nullptr;
+    CPianoTilingView* m_tiling = nullptr;
+    CPianoView* m_roll = nullptr;
+    CPianoLeftView* m_keyboard = nullptr;
+    CToneBodyView* m_lane = nullptr;
+};
+
+}  // namespace kiv::test

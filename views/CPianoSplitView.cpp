@@ -1,0 +1,185 @@
+#include "CPianoSplitView.h"
+
+#include "CCmdUI.h"
+#include "CDocTemplate.h"
+#include "CHintParam.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMidiTrack.h"
+#include "CPianoForm.h"
+#include "CPianoTilingView.h"
+#include "CPianoView.h"
+#include "CToneTrack.h"
+#include "EKivHint.h"
+#include "KivResourceIds.h"
+#include "MidiMessages.h"
+
+#include <cstdint>
+
+IMPLEMENT_DYNCREATE(CPianoSplitView)
+
+CPianoSplitView::CPianoSplitView()
+{
+    HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_HORZ_OUT, &CPianoSplitView::OnZoomHorz);
+    HandleCommand(ID_NOTE_BAR_COLOR, &CPianoSplitView::OnNoteBarColor);
+    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnUpdatePanelToggle);
+    HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CPianoSplitView::OnUpdatePanelToggle);
+    HandleMessage(WM_KIV_PLAYER_NOTIFY, &CPianoSplitView::OnPlayerNotify);
+}
+
+void CPianoSplitView::OnInitialUpdate()
+{
+    CSplitView::OnInitialUpdate();
+    // The window is made once; a later initial update (the frame's, after the panes made their
+    // own) only chooses the track again.
+    if (!m_panes.empty()) {
+        AssignTracks();
+        return;
+    }
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    CreatePanes(doc ? doc->CountSelectedMidiTracks() : 1);
+}
+
+void CPianoSplitView::CreateEqualPanes(int)
+{
+    // One piano form over the whole height, whatever the count of selected tracks.
+    CRect client;
+    GetClientRect(&client);
+    if (CWnd* pane = CreateDefaultPane(0, client.Width(), client.Height())) {
+        m_panes.push_back({pane, true});
+        pane->SetWindowPos(nullptr, client.left, client.top, client.Width(), client.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    AssignTracks();
+}
+
+CWnd* CPianoSplitView::CreateDefaultPane(int index, int width, int height)
+{
+    CCreateContext context;
+    FillCreateContext(context, RUNTIME_CLASS(CPianoForm));
+    const UINT id = CreateView(index, RUNTIME_CLASS(CPianoForm), width, height, &context, true);
+    return id ? GetDlgItem(int(id)) : nullptr;
+}
+
+CPianoForm* CPianoSplitView::GetPianoForm() const
+{
+    for (const SViewInfo& pane : m_panes)
+        if (auto* form = dynamic_cast<CPianoForm*>(pane.m_pWnd))
+            return form;
+    return nullptr;
+}
+
+void CPianoSplitView::GiveTrack(CPianoForm* form, CMidiTrack* track, bool withToneLane)
+{
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    CKivSong* song = doc ? doc->GetSong() : nullptr;
+    if (withToneLane && song && song->GetToneTrack()) {
+        m_bToneLaneOpen = song->GetToneTrack()->IsSelected();
+        if (CPianoTilingView* tiling = form->GetTilingView(); tiling && tiling->IsToneLaneOpen() != m_bToneLaneOpen) {
+            tiling->SetToneLaneOpen(m_bToneLaneOpen);
+            tiling->LayOutAgain();
+        }
+    }
+    form->SetTrack(track);
+    form->SendMessage(WM_INITIALUPDATE);
+}
+
+void CPianoSplitView::AssignTracks()
+{
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    CKivSong* song = doc ? doc->GetSong() : nullptr;
+    CPianoForm* form = GetPianoForm();
+    if (!song || !form)
+        return;
+    if (CMidiTrack* current = song->GetActiveTrack(); current && current->GetId() >= 0) {
+        GiveTrack(form, current, true);
+        return;
+    }
+    // The selected tracks in the user's order, one a pane from the top.
+    song->InitDisplayOrder();
+    size_t next = 0;
+    bool assigned = false;
+    for (int id : song->GetDisplayOrder()) {
+        CTrack* track = id >= 0 ? song->FindTrack(id) : nullptr;
+        if (!track || !track->IsSelected())
+            continue;
+        CPianoForm* pane = nullptr;
+        for (; next < m_panes.size() && !pane; ++next)
+            pane = dynamic_cast<CPianoForm*>(m_panes[next].m_pWnd);
+        if (!pane)
+            break;
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track)) {
+            GiveTrack(pane, midi, true);
+            assigned = true;
+        }
+    }
+    if (assigned)
+        return;
+    // The main frame's current track: the first of the song.
+    const CTrackList& tracks = song->GetTracks();
+    if (auto* first = tracks.empty() ? nullptr : dynamic_cast<CMidiTrack*>(tracks.front()))
+        GiveTrack(form, first, false);
+}
+
+LRESULT CPianoSplitView::BroadcastCommand(UINT command)
+{
+    LRESULT result = 0;
+    for (const SViewInfo& pane : m_panes)
+        if (auto* form = dynamic_cast<CPianoForm*>(pane.m_pWnd))
+            if (CPianoTilingView* tiling = form->GetTilingView())
+                result = tiling->SendMessage(WM_COMMAND, command);
+    return result;
+}
+
+void CPianoSplitView::FollowTrackSelection(int trackId, bool)
+{
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    CPianoForm* form = GetPianoForm();
+    CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr;
+    if (!doc || !doc->GetSong() || !tiling)
+        return;
+    CMidiTrack* shown = tiling->GetTrack();
+    if (shown && shown->GetId() == trackId)
+        return;
+    CMidiTrack* found = nullptr;
+    for (CTrack* track : doc->GetSong()->GetTracks())
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() == trackId)
+            found = midi;
+    form->SetTrack(found);
+}
+
+void CPianoSplitView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    if (sender == this || CHintParam(hint).code != KIVHINT_TRACK_SELECTED)
+        return;
+    // The object argument carries the track id (low half, signed) and its check mark.
+    const auto value = std::uintptr_t(hintObject);
+    const int trackId = std::int16_t(value & 0xFFFF);
+    const bool selected = ((value >> 16) & 0xFFFF) != 0;
+    if (trackId == STI_TONE) {
+        m_bToneLaneOpen = selected;
+        CPianoForm* form = GetPianoForm();
+        if (CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr) {
+            tiling->SetToneLaneOpen(selected);
+            tiling->LayOutAgain();
+        }
+    } else if (trackId < 0) {
+        RecalcLayout(false);
+    } else {
+        FollowTrackSelection(trackId, selected);
+    }
+}
+
+void CPianoSplitView::OnNoteBarColor()
+{
+    CPianoForm* form = GetPianoForm();
+    CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr;
+    if (CPianoView* roll = tiling ? tiling->GetPianoView() : nullptr)
+        roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);
+}
+
+void CPianoSplitView::OnUpdatePanelToggle(CCmdUI* ui)
+{
+    // The expression editor and the chord-judgement form are not made yet.
+    ui->SetCheck(0);
+    ui->Enable(FALSE);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The panes of the piano window from top to bottom: at most one optional panel (the expression
+// editor or the chord-judgement form, not made here yet: their toggles stay disabled), then the
+// one piano form. It chooses the track the form shows (the song's current track, else the first
+// selected one in display order) and follows the track list's check marks (hint 22): the tone
+// track's opens and closes the tone band, a MIDI track's shows that track. The horizontal zoom
+// commands go to every pane. User-interface thread.
+#include "CSplitView.h"
+
+class CMidiTrack;
+class CPianoForm;
+
+class CPianoSplitView : public CSplitView {
+    DECLARE_DYNCREATE(CPianoSplitView)
+public:
+    CPianoSplitView();
+
+    // Gives the piano form its track.
+    virtual void AssignTracks();
+    // Sends the command to every pane's view; answers the last answer.
+    virtual LRESULT BroadcastCommand(UINT command);
+    // A track's check mark in the track list changed: a MIDI track becomes the one shown.
+    void FollowTrackSelection(int trackId, bool selected);
+    // The first pane that is a piano form, or null.
+    CPianoForm* GetPianoForm() const;
+    bool IsToneLaneOpen() const { return m_bToneLaneOpen; }
+
+    void CreateEqualPanes(int count) override;
+    CWnd* CreateDefaultPane(int index, int width, int height) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+
+private:
+    // The tone band as the tone track's check mark has it, then the track, then the form's
+    // initial update.
+    void GiveTrack(CPianoForm* form, CMidiTrack* track, bool withToneLane);
+    void OnZoomHorz(UINT id) { BroadcastCommand(id); }
+    // The note colours belong to the roll.
+    void OnNoteBarColor();
+    void OnUpdatePanelToggle(CCmdUI* ui);
+    LRESULT OnPlayerNotify(WPARAM, LPARAM) { return 1; }
+
+    bool m_bChordShown = false;
+    bool m_bExpressionShown = false;
+    bool m_bToneLaneOpen = true;
+};

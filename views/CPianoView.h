@@ -1,0 +1,194 @@
+#pragma once
+// The piano roll: the notes of one MIDI track as bars on a time axis, the 128 keys as rows from
+// key 127 at the top, each note from its start tick to its last tick in its key's row, coloured
+// by its velocity. The rows come from a key-column drawer (a CPianoDrawer, on the drum track,
+// the track with id 9, a CDrumDrawer) that the keyboard pane at its left draws too. The roll also
+// draws and hit-tests the program-change labels of the tone lane above it, and keeps the lane and
+// the keyboard in step with its scrolling, layout and zoom.
+//
+// Painting goes through one off-screen bitmap of the client size and one copy to the window, so
+// outlines drawn with XOR on the window never flicker against the roll. Only the visible ticks of
+// each part are walked, from as far back as the part's longest note reaches (kept per part beside
+// the song, forgotten at every change the document announces), so a long note is drawn and found
+// wherever it shows and a repaint costs what is visible, not what the song holds.
+//
+// The roll's origin is (0, 0): layout coordinates are time-area x and row y. User-interface
+// thread.
+#include "CRuntimeClass.h"
+#include "CKivView.h"
+#include "COffscreenSurface.h"
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+class CDrumDrawer;
+class CMidiEvent;
+class CMidiTrack;
+class CMusicEvent;
+class CPart;
+class CPianoLeftView;
+class CToneBodyView;
+
+class CPianoView : public CKivView {
+    DECLARE_DYNCREATE(CPianoView)
+public:
+    static constexpr int kMinZoomX = 30;
+    static constexpr int kMaxZoomX = 100;
+    static constexpr int kMinZoomY = 50;
+    static constexpr int kMaxZoomY = 110;
+    static constexpr int kZoomStep = 10;
+    static constexpr int kDefaultZoomX = 50;
+    static constexpr int kDefaultZoomY = 90;
+    // A note that starts up to this many ticks before a range may reach into it; longer notes
+    // widen the walk of their part.
+    static constexpr int kLookBack = 1920;
+    static constexpr COLORREF kBackground = RGB(255, 255, 255);
+    static constexpr COLORREF kShadedRow = RGB(240, 240, 240);
+    static constexpr COLORREF kNoteFrame = RGB(1, 1, 10);
+    static constexpr COLORREF kBlinkColour = RGB(255, 0, 255);
+    // The zoom pair kept in the profile.
+    static constexpr const char* kSettingsSection = "PianoView";
+    static constexpr const char* kSettingsEntry = "Piano:Settings";
+
+    CPianoView();
+    ~CPianoView() override;
+
+    // ---- The shown track and the panes kept in step ----
+    // Shows the track (nothing when it is shown already): the selection goes, the key column
+    // fits the track (drum rows on the drum track), the song's active track becomes it.
+    void SetTrack(CMidiTrack* track);
+    CMidiTrack* GetTrack() const { return m_pTrack; }
+    // The track with id 9 (track number 10), whatever its kind.
+    bool IsDrumTrack() const;
+    CDrumDrawer* GetDrawer() const { return m_pDrawer.get(); }
+    void SetToneLane(CToneBodyView* lane) { m_pToneLane = lane; }
+    CToneBodyView* GetToneLane() const { return m_pToneLane; }
+    void SetKeyboardPane(CPianoLeftView* pane) { m_pKeyboard = pane; }
+    CPianoLeftView* GetKeyboardPane() const { return m_pKeyboard; }
+    // The track's port and channel (-1 without a track).
+    void GetTrackPortChannel(int& port, int& channel) const;
+    // "Tr%d:%s" of the track.
+    CString GetTrackToneLabel() const;
+
+    // ---- Geometry (layout coordinates) ----
+    // From the tick's x to the x of the note's last tick, over the key's row.
+    virtual CRect GetNoteRect(int tick, int length, int key) const;
+    // A note's rectangle; empty for any other event.
+    virtual CRect GetEventRect(const CMusicEvent* event) const;
+    // The key whose row lies under y, or -1.
+    virtual int YToKey(int y) const;
+    // The top or the bottom of the row under y, whichever is nearer (the top on a tie); y itself
+    // where no row lies.
+    virtual int NearestRowEdge(int y) const;
+    // The note of the shown track sounding in the ticks of the point's pixel column, in the row
+    // under it (the one started first), or null; only the row's height is tested, never the
+    // bar's drawn width.
+    CMidiEvent* NoteAt(int x, int y) const;
+    // Invalidates the note's client rectangle grown by 2 pixels and answers it; empty for null.
+    CRect InvalidateNote(const CMidiEvent* event, bool erase);
+    // The longest note of the part, at least kLookBack.
+    int GetLookBack(const CPart* part) const;
+
+    // ---- Drawing ----
+    // The note in the colour its state and velocity give from the base colour; with a clip
+    // rectangle (layout) only when it meets it. The global drawing offset applies.
+    void DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const CRect* clip);
+    // The note colour of the shown track (the drum colour on the drum track).
+    COLORREF GetTrackNoteColour() const;
+
+    // ---- Tone labels (drawn in the tone lane with this view's geometry and font) ----
+    // The labels of the shown track's program changes in the range widened to whole bars.
+    void DrawToneLabels(CDC* dc, const STickRange& range);
+    void DrawToneLabel(CDC* dc, const CMidiEvent* event, const CRect* clip);
+    // The rectangle (layout) the label of the program change takes.
+    CRect GetToneLabelRect(CDC* dc, const CMidiEvent* event);
+    // The shown track's program change in the bar under the point whose label holds it, or null.
+    CMidiEvent* ToneLabelAt(CDC* dc, CPoint layout);
+    // The label text of a program change: the tone's name (the drum set's on the drum track)
+    // from the port's tone definition, with the bank as "(msb:lsb)" unless it is 0:0 and named.
+    CString GetToneLabelText(const CMidiEvent* event, bool forHitTest) const;
+
+    // ---- Caret key, centring and the drum set ----
+    int GetCurrentKey() const { return m_nCurrentKey; }
+    void SetCurrentKey(int key) { m_nCurrentKey = key; }
+    // The caret's mark at the top of the current key's row.
+    void UpdateCaretKey();
+    // Scrolls vertically so that key 60 lies in the middle; it becomes the current key.
+    void ScrollToCenterKey();
+    // The drum set the drum column names (bank: MSB high, LSB low byte).
+    void SetDrumSet(int program, int bank);
+    // The drum set of the last program change at or before the tick (drum track, player idle).
+    void UpdateDrumSetAt(int tick);
+    int GetDrumProgram() const { return m_nDrumProgram; }
+    int GetDrumBank() const { return m_nDrumBank; }
+
+    // ---- Zoom ----
+    // The axis's buttons for the value and the player: 0 both enabled (or the player busy, both
+    // disabled), -1 zooming out would pass the minimum, 1 zooming in would pass the maximum.
+    int CheckZoomLimit(bool horizontal, int step);
+    CRect GetSelectionRect() const { return m_selection; }
+
+    // ---- Overrides ----
+    void SetScrollSizes(int mapMode, SIZE total, SIZE page = CSize(0, 0), SIZE line = CSize(0, 0)) override;
+    void ScrollToPosition(POINT p) override;
+    void ClearSelection() override;
+    std::unique_ptr<CCaret> CreateCaret() override;
+    void GetBarMargins(CDC* dc, int bar, int& left, int& right) const override;
+    CSize GetLayoutSize(CDC* dc = nullptr) const override;
+    int GetRulerHeight() const override;
+    void OnBarWidthsChanged(int bar, int width) override;
+    BOOL Relayout(int bars) override;
+    int GetFirstBarLeftMargin() const override { return 0; }
+    bool HasNoHeaderView() const override { return false; }
+    CPoint GetOrigin() const override { return CPoint(0, 0); }
+    void AddSignatureRoom(CDC* dc, bool withKeyRoom) override {}
+    int GetBarScrollX(int bar) const override;
+    int SetCaretTick(int tick, CDC* dc = nullptr, const CRect* clip = nullptr) override;
+    void SetZoom(CSize zoom) override;
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    // Activated: the main window hears the shown track (WM_KIV_CURRENT_TRACK).
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
+    BOOL OnEraseBkgnd(CDC* dc) override { return TRUE; }
+    void OnDestroy() override;
+    LRESULT OnPianoPlayerNotify(WPARAM code, LPARAM value);
+
+    void DrawKeyRows(CDC* dc, const CRect& clip);
+    void DrawNotes(CDC* dc, const STickRange& range, const CRect& clip);
+    void OnNoteBarColor();
+    void OnZoomHorzIn() { ZoomHorizontal(+1); }
+    void OnZoomHorzOut() { ZoomHorizontal(-1); }
+    void OnZoomVertIn() { ZoomVertical(+1); }
+    void OnZoomVertOut() { ZoomVertical(-1); }
+    void ZoomHorizontal(int direction);
+    void ZoomVertical(int direction);
+    // The stored zoom pair, unless Shift and Control are held.
+    void LoadSettings();
+    // The player's notice to the tone lane (and the linked view): sent and painted at once, or
+    // posted.
+    void ForwardNotice(WPARAM code, LPARAM value, bool now);
+    // A fresh drawer for the track's kind of column.
+    void MakeDrawer(bool drum);
+
+    std::unique_ptr<CDrumDrawer> m_pDrawer;
+    CMidiTrack* m_pTrack = nullptr;
+    CToneBodyView* m_pToneLane = nullptr;
+    CPianoLeftView* m_pKeyboard = nullptr;
+    COffscreenSurface m_surface;
+    CRect m_selection;
+    int m_nFocusedNote = -1;
+    int m_nDrumProgram = 0;
+    int m_nDrumBank = 0;
+    int m_nCurrentKey = 0;
+    // The vertical position ScrollToCenterKey chose last (-1: none yet).
+    int m_nCentredY = -1;
+    // Per part, its count of events and its longest note: how far back a walk over the part
+    // must start.
+    mutable std::unordered_map<const CPart*, std::pair<size_t, int>> m_lookBack;
+};

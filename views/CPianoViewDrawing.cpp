@@ -1,0 +1,232 @@
+// CPianoView's painting: the key rows, the grid, the notes and the caret through the off-screen
+// bitmap, and the tone labels it draws for the tone lane.
+#include "CPianoView.h"
+
+#include "CBeatMap.h"
+#include "CCaret.h"
+#include "CDC.h"
+#include "CDCObjectGuard.h"
+#include "CDrumDrawer.h"
+#include "CEventList.h"
+#include "CInstrument.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "Cp936.h"
+#include "DrawHelpers.h"
+#include "EEditTool.h"
+#include "EventUtils.h"
+#include "MusicUtils.h"
+#include "ShellUtils.h"
+#include "ToneFiles.h"
+
+#include <algorithm>
+
+namespace {
+
+// The base colour at the velocity's share, never below a fifth of it.
+COLORREF VelocityColour(COLORREF base, int velocity)
+{
+    const int percent = std::max(std::clamp(velocity, 0, 127) * 100 / 127, 20);
+    return RGB(GetRValue(base) * percent / 100, GetGValue(base) * percent / 100, GetBValue(base) * percent / 100);
+}
+
+// The offset that puts layout coordinates into a bitmap of the client, reset when painting ends.
+class CDrawOffsetScope {
+public:
+    explicit CDrawOffsetScope(CPoint offset) { g_ptDrawOffset = offset; }
+    ~CDrawOffsetScope() { g_ptDrawOffset = CPoint(0, 0); }
+    CDrawOffsetScope(const CDrawOffsetScope&) = delete;
+    CDrawOffsetScope& operator=(const CDrawOffsetScope&) = delete;
+};
+
+}  // namespace
+
+void CPianoView::OnDraw(CDC* dc)
+{
+    CKivDoc* doc = GetKivDoc();
+    CDC* memory = m_surface.GetDC();
+    CRect clip;
+    if (!doc || !m_pTrack || !memory || dc->GetClipBox(&clip) == NULLREGION || clip.IsRectEmpty())
+        return;
+    const STickRange notes = RectToTickRange(clip, true);
+    const STickRange grid = RectToTickRange(clip, false);
+    const CPoint scroll = GetScrollPosition();
+    {
+        CDrawOffsetScope offset(CPoint(-scroll.x, -scroll.y));
+        DrawKeyRows(memory, clip);
+        if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
+            DrawGrid(memory, grid);
+        if (!m_selection.IsRectEmpty())
+            InvertClipRect(memory, m_selection);
+        DrawNotes(memory, notes, clip);
+        if (m_pCaret)
+            m_pCaret->Draw(memory);
+    }
+    dc->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), memory, clip.left - scroll.x, clip.top - scroll.y, SRCCOPY);
+}
+
+void CPianoView::DrawKeyRows(CDC* dc, const CRect& clip)
+{
+    CRect area = clip;
+    area.OffsetRect(g_ptDrawOffset);
+    dc->FillSolidRect(&area, kBackground);
+    const bool drum = IsDrumTrack();
+    for (int key = CDrumDrawer::kKeys - 1; key >= 0; --key) {
+        CRect row;
+        const int colour = m_pDrawer->GetRowRect(key, row);
+        const bool shaded = drum ? key % 2 == 0 : colour == CDrumDrawer::KEY_BLACK;
+        if (!shaded || row.bottom <= clip.top || row.top >= clip.bottom)
+            continue;
+        CRect fill(clip.left, row.top, clip.right, row.bottom);
+        fill.OffsetRect(g_ptDrawOffset);
+        dc->FillSolidRect(&fill, kShadedRow);
+    }
+}
+
+void CPianoView::DrawNotes(CDC* dc, const STickRange& range, const CRect& clip)
+{
+    CKivDoc* doc = GetKivDoc();
+    CKivSong* song = GetSong();
+    if (!song || song->GetSongEnd() <= 0)
+        return;
+    const int to = std::min(range.to + kLookBack, song->GetSongEnd() - 1);
+    const bool requestRuns = doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST);
+    const COLORREF colour = GetTrackNoteColour();
+    for (const auto& [start, part] : m_pTrack->GetParts()) {
+        const CEventList& events = part->GetEvents();
+        const int from = std::max(range.from - GetLookBack(part.get()), 0);
+        if (from > to)
+            continue;
+        const auto last = events.upper_bound(to);
+        for (auto it = events.lower_bound(from); it != last; ++it) {
+            const auto* note = dynamic_cast<const CMidiEvent*>(it->second);
+            // Notes a running edit is about to insert show only once they are in.
+            if (!note || note->GetKind() != MEK_NOTE || (requestRuns && (note->GetState() & 4)))
+                continue;
+            DrawNote(dc, note, colour, &clip);
+        }
+    }
+}
+
+void CPianoView::DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const CRect* clip)
+{
+    if (!event || event->GetKind() != MEK_NOTE)
+        return;
+    CRect r = GetEventRect(event);
+    // A note of a tick or two is as narrow as a pixel; it still shows.
+    r.right = std::max(r.right, r.left + 1);
+    CRect meet;
+    if (clip && !meet.IntersectRect(r, *clip))
+        return;
+    COLORREF fill;
+    if (event->IsSelected())
+        fill = InvertColor(base);
+    else if (event->GetState() & 1)
+        fill = kBlinkColour;
+    else
+        fill = VelocityColour(base, event->GetB());
+    const COLORREF background = dc->GetBkColor();
+    CRect at = r;
+    at.OffsetRect(g_ptDrawOffset);
+    // The frame's colour under the whole bar, the fill inside it: the framed bar in two fills.
+    dc->FillSolidRect(&at, kNoteFrame);
+    at.DeflateRect(1, 1);
+    if (!at.IsRectEmpty())
+        dc->FillSolidRect(&at, fill);
+    if (event->IsTied() && event->GetTieFrom() != -1) {
+        // The mark of a note tied from the one before it, on its left edge.
+        const int d = std::max(r.Height() / 2, 2);
+        const CPoint centre(r.left, (r.top + r.bottom) / 2);
+        CRect mark(centre.x - d, centre.y - d / 2, centre.x + d, centre.y + d / 2);
+        mark.OffsetRect(g_ptDrawOffset);
+        dc->FillSolidRect(&mark, RGB(0, 0, 0));
+    }
+    dc->SetBkColor(background);
+}
+
+// ---- Tone labels ----
+
+CString CPianoView::GetToneLabelText(const CMidiEvent* event, bool forHitTest) const
+{
+    int msb = 0, lsb = 0;
+    FindBankSelect(m_pTrack, event, msb, lsb, nullptr, nullptr);
+    CString name;
+    auto it = g_portInstruments.find(WORD(event->GetPort()));
+    if (event->GetPort() >= 0 && it != g_portInstruments.end() && it->second) {
+        const CString raw = IsDrumTrack() ? it->second->GetDrumSetName(msb, lsb, event->GetA())
+                                          : it->second->GetToneName(msb, lsb, event->GetA());
+        name = kiv::Cp936ToUtf8(raw.c_str());
+    }
+    CString text;
+    if (forHitTest)
+        text.Format("%d:%d:%s", msb, lsb, name.c_str());
+    else if (msb != 0 || lsb != 0 || name.IsEmpty())
+        text.Format("%s(%d:%d)", name.c_str(), msb, lsb);
+    else
+        text = name;
+    return text;
+}
+
+CRect CPianoView::GetToneLabelRect(CDC* dc, const CMidiEvent* event)
+{
+    CDCObjectGuard font(dc, dc->SelectObject(&m_textFont));
+    const CSize extent = dc->GetTextExtent(GetToneLabelText(event, true));
+    const int bottom = GetBorderSize().cy + GetRulerHeight() - 1;
+    const int left = TickToX(event->GetTick()) + 2;
+    return CRect(left, bottom - extent.cy, left + extent.cx, bottom);
+}
+
+void CPianoView::DrawToneLabel(CDC* dc, const CMidiEvent* event, const CRect* clip)
+{
+    const CString text = GetToneLabelText(event, false);
+    const CSize extent = dc->GetTextExtent(text);
+    const int bottom = GetBorderSize().cy + GetRulerHeight() - 1;
+    const CRect r(TickToX(event->GetTick()) + 2, bottom - extent.cy, TickToX(event->GetTick()) + 2 + extent.cx, bottom);
+    CRect meet;
+    if (clip && !meet.IntersectRect(r, *clip))
+        return;
+    TextOutColor(dc, r.left, r.top, text, GetNoteColor(event, false), TRANSPARENT);
+}
+
+void CPianoView::DrawToneLabels(CDC* dc, const STickRange& range)
+{
+    if (!m_pTrack)
+        return;
+    const int from = BarStartTick(BarOfTick(range.from));
+    const int to = BarStartTick(BarOfTick(range.to) + 1) - 1;
+    CRect clip;
+    dc->GetClipBox(&clip);
+    CDCObjectGuard font(dc, dc->SelectObject(&m_textFont));
+    for (const auto& [start, part] : m_pTrack->GetParts()) {
+        const CEventList& events = part->GetEvents();
+        const auto last = events.upper_bound(to);
+        for (auto it = events.lower_bound(from); it != last; ++it)
+            if (const auto* event = dynamic_cast<const CMidiEvent*>(it->second); event && event->GetKind() == MEK_PROGRAM_CHANGE)
+                DrawToneLabel(dc, event, nullptr);
+    }
+}
+
+CMidiEvent* CPianoView::ToneLabelAt(CDC* dc, CPoint layout)
+{
+    if (!m_pTrack || !dc)
+        return nullptr;
+    const int bar = std::min(XToBar(layout.x - GetOrigin().x), kLastBar);
+    const int from = BarStartTick(bar);
+    const int to = BarStartTick(bar + 1) - 1;
+    for (const auto& [start, part] : m_pTrack->GetParts()) {
+        const CEventList& events = part->GetEvents();
+        const auto last = events.upper_bound(to);
+        for (auto it = events.lower_bound(from); it != last; ++it) {
+            auto* event = dynamic_cast<CMidiEvent*>(it->second);
+            if (!event || event->GetKind() != MEK_PROGRAM_CHANGE || !GetToneLabelRect(dc, event).PtInRect(layout))
+                continue;
+            if (!event->GetTrack())
+                event->SetTrack(m_pTrack, false);
+            return event;
+        }
+    }
+    return nullptr;
+}
