@@ -84,6 +84,8 @@ void CPianoView::OnInitialUpdate()
     SetCaretTick(m_nCaretTick);
     m_surface.CreateContext(this);
     m_surface.Rebuild(this);
+    if (!m_pGhost)
+        m_pGhost = std::make_unique<CNoteDragFeedback>(this);
     // The window is laid out by now: it opens with key 60 in the middle.
     ScrollToCenterKey();
 }
@@ -96,6 +98,9 @@ void CPianoView::LoadSettings()
 
 void CPianoView::OnDestroy()
 {
+    CancelMouseDrag();
+    if (m_pGhost)
+        m_pGhost->ReleaseEvent();
     WriteZoomSetting(kSettingsSection, kSettingsEntry, m_zoom);
     CKivView::OnDestroy();
 }
@@ -131,6 +136,10 @@ void CPianoView::SetTrack(CMidiTrack* track)
 {
     if (track == m_pTrack)
         return;
+    CancelMouseDrag();
+    SetFocusedNote(nullptr);
+    if (m_pGhost)
+        m_pGhost->ReleaseEvent();
     CKivDoc* doc = GetKivDoc();
     CKivSong* song = GetSong();
     if (GetBarWidth(0) > 0 && song) {
