@@ -220,6 +220,8 @@ protected:
     void DropGhost();
     // The focused note held (a reference) while a press works on it; -1 lets it go.
     void SetFocusedNote(CMidiEvent* note);
+    // The note the running drag was started on, while the shown track still holds it.
+    CMidiEvent* GetDraggedNote() const;
     // True when the shown track holds the event itself (not a copy an undo left).
     bool IsInShownTrack(const CMidiEvent* note) const;
     // Takes the outlines of a move or a lengthening off the window.

@@ -105,6 +105,16 @@ CMidiEvent* CPianoView::FindTrackNote(int serial) const
     return nullptr;
 }
 
+CMidiEvent* CPianoView::GetDraggedNote() const
+{
+    // A drag works on the very note it was started on: once an undo or a redo replaced it
+    // with a copy, the drag ends without an edit.
+    if (m_focusHold.empty())
+        return nullptr;
+    auto* held = static_cast<CMidiEvent*>(m_focusHold.begin()->second);
+    return held->GetSerial() == m_nFocusedNote && IsInShownTrack(held) ? held : nullptr;
+}
+
 void CPianoView::SetFocusedNote(CMidiEvent* note)
 {
     m_focusHold.RemoveAll();
@@ -338,7 +348,7 @@ bool CPianoView::BeginResize(CPoint client)
 
 void CPianoView::TrackResize(CPoint client)
 {
-    CMidiEvent* note = GetFocusedNote();
+    CMidiEvent* note = GetDraggedNote();
     if (!note)
         return;
     const CRect noteRect = GetEventRect(note);
@@ -358,7 +368,7 @@ void CPianoView::TrackResize(CPoint client)
 void CPianoView::CommitResize()
 {
     CKivDoc* doc = GetKivDoc();
-    CMidiEvent* note = GetFocusedNote();
+    CMidiEvent* note = GetDraggedNote();
     const CRect outline = m_dragOutline.IsRectEmpty() ? m_dragRect : m_dragOutline;
     EraseDragOutlines();
     if (!doc || !note)
@@ -441,22 +451,19 @@ void CPianoView::TrackMove(CPoint client)
 {
     CRect outline(client - m_grabOffset, m_dragRect.Size());
     CRect layout = ClientRectToLayout(outline);
-    const int snapped = SnapX(layout.left);
-    bool redraw = snapped != layout.left || m_bFirstDragStep;
-    layout.OffsetRect(snapped - layout.left, 0);
+    layout.OffsetRect(SnapX(layout.left) - layout.left, 0);
     const int key = YToKey(ClientToLayout(client).y);
     if (key >= 0) {
         CRect row;
         m_pDrawer->GetRowRect(key, row);
         layout.top = row.top;
         layout.bottom = row.bottom;
-        if (key != YToKey(ClientToLayout(m_lastDragPoint).y)) {
+        if (key != YToKey(ClientToLayout(m_lastDragPoint).y))
             SoundKey(key);
-            redraw = true;
-        }
     }
+    // Only a new place of the snapped outline is drawn.
     outline = LayoutRectToClient(layout);
-    if (client == m_lastDragPoint || !redraw || outline == m_dragOutline)
+    if (client == m_lastDragPoint || (outline == m_dragOutline && !m_bFirstDragStep))
         return;
     CClientDC dc(this);
     const CRect* last = m_dragOutline.IsRectEmpty() ? nullptr : &m_dragOutline;
@@ -488,7 +495,7 @@ void CPianoView::TrackMove(CPoint client)
 void CPianoView::SelectClickedNote()
 {
     CKivDoc* doc = GetKivDoc();
-    CMidiEvent* note = GetFocusedNote();
+    CMidiEvent* note = GetDraggedNote();
     if (!doc || !note)
         return;
     if (!note->GetTrack())
@@ -506,7 +513,7 @@ void CPianoView::CommitMove()
 {
     CKivDoc* doc = GetKivDoc();
     CKivSong* song = GetSong();
-    CMidiEvent* note = GetFocusedNote();
+    CMidiEvent* note = GetDraggedNote();
     const CRect outline = m_dragOutline.IsRectEmpty() ? m_dragRect : m_dragOutline;
     const CPoint delta = outline.TopLeft() - m_dragRect.TopLeft();
     EraseDragOutlines();
@@ -536,6 +543,9 @@ void CPianoView::CommitMove()
     places.push_back({note, t, k == -1 ? note->GetA() : k});
     bool beforeZero = false;
     for (const SNoteRect& moved : m_movedNotes) {
+        // A note an undo took out of the track while the mouse was down stays where it is.
+        if (!IsInShownTrack(moved.note))
+            continue;
         const int x = ClientToLayout(Shifted(moved.rect, delta).TopLeft()).x;
         beforeZero = beforeZero || x < 0;
         places.push_back({moved.note, XToSnappedTick(x), std::clamp(moved.note->GetA() + keyDelta, 0, 127)});

@@ -226,8 +226,10 @@ void CPianoView::SelectTrackAt(CPoint)
     UpdateWindow();
     const CRect whole(0, 0, GetBarX(kLastBar), GetTotalSize().cy);
     if (m_selection == whole) {
-        if (m_pCaret)
+        if (m_pCaret) {
             m_pCaret->Show();
+            m_pCaret->Invalidate();
+        }
         return;
     }
     const CRect before = m_selection;
