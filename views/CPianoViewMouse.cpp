@@ -21,6 +21,7 @@
 #include "CPart.h"
 #include "CPianoLeftView.h"
 #include "CStUndoRegister.h"
+#include "CToneBodyView.h"
 #include "CToolTipCtrl.h"
 #include "CUpdateHint.h"
 #include "CWinApp.h"
@@ -302,12 +303,20 @@ void CPianoView::CancelMouseDrag()
     if (m_nDragState == DRAG_MOVE || m_nDragState == DRAG_RESIZE)
         EraseDragOutlines();
     if (m_nDragState == DRAG_BAND) {
+        // The band goes without selecting anything.
+        InvertXor(m_band, CRect());
+        if (m_selection == m_band)
+            m_selection.SetRectEmpty();
+        if (m_pToneLane)
+            m_pToneLane->ShowMeasureSelection(CRect());
+        m_band.SetRectEmpty();
         m_bBandActive = false;
         m_bandAnchor = CPoint(-1, -1);
         m_nBandAnchorTick = -1;
-        if (m_pCaret)
+        if (m_pCaret) {
             m_pCaret->Show();
-        Invalidate(FALSE);
+            m_pCaret->Invalidate();
+        }
     }
     m_movedNotes.clear();
     m_dragNotes.RemoveAll();

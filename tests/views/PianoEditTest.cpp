@@ -355,14 +355,26 @@ TEST_F(PianoEdit, ADragOutlineTakenOffLeavesTheImageAsItWas)
         const CRect r = m_roll->LayoutRectToClient(m_roll->GetEventRect(m_roll->GetFocusedNote()));
         const CPoint press = c.resize ? CPoint(r.right + 1, (r.top + r.bottom) / 2) : RollPoint(480 + 100, 60);
         Mouse(QEvent::MouseButtonPress, press);
-        Mouse(QEvent::MouseMove, press + CPoint(m_roll->TickToX(960), 0));
+        Mouse(QEvent::MouseMove, press + CPoint(m_roll->TickToX(960), 20));
         EXPECT_NE(Image(), before) << c.name << ": the outline shows";
         m_roll->CancelMouseDrag();
         EXPECT_EQ(Image(), before) << c.name << ": bit for bit";
         EXPECT_EQ(CWnd::GetCapture(), nullptr) << c.name;
-        Mouse(QEvent::MouseButtonRelease, press + CPoint(m_roll->TickToX(960), 0));
+        Mouse(QEvent::MouseButtonRelease, press + CPoint(m_roll->TickToX(960), 20));
         EXPECT_EQ(Bytes(), song) << c.name << ": nothing edited";
     }
+
+    // A rubber band dragged out and back to where it started inverts nothing any more.
+    const CPoint press = RollPoint(2400, 64);
+    Mouse(QEvent::MouseButtonPress, press);
+    m_roll->UpdateWindow();
+    const QImage before = Image();
+    Mouse(QEvent::MouseMove, RollPoint(4800, 58));
+    EXPECT_NE(Image(), before) << "the band shows";
+    Mouse(QEvent::MouseMove, press);
+    EXPECT_EQ(Image(), before) << "band: bit for bit";
+    m_roll->CancelMouseDrag();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
 TEST_F(PianoEdit, ADragWhoseNotesAnUndoReplacedEditsNothing)
