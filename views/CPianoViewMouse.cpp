@@ -6,6 +6,7 @@
 
 #include "CBeatMap.h"
 #include "CCaret.h"
+#include "CBrush.h"
 #include "CClientDC.h"
 #include "CDrumDrawer.h"
 #include "CEditRequest.h"
@@ -475,8 +476,11 @@ void CPianoView::TrackMove(CPoint client)
     if (client == m_lastDragPoint || (outline == m_dragOutline && !m_bFirstDragStep))
         return;
     CClientDC dc(this);
+    // One brush for every outline of the step.
+    CBrush halftone;
+    halftone.CreateHalftoneBrush();
     const CRect* last = m_dragOutline.IsRectEmpty() ? nullptr : &m_dragOutline;
-    DrawDragRectAt(&dc, &outline, kOutlineBorder, last, kOutlineBorder, nullptr, nullptr);
+    DrawDragRectAt(&dc, &outline, kOutlineBorder, last, kOutlineBorder, &halftone, &halftone);
     if (!m_movedNotes.empty()) {
         // Only the outlines that show are drawn: a chord of thousands of notes drags as fast as
         // the few on screen.
@@ -493,7 +497,7 @@ void CPianoView::TrackMove(CPoint client)
             const bool toShows = meet.IntersectRect(to, visible);
             if (fromShows || toShows)
                 DrawDragRectAt(&dc, toShows ? &to : nullptr, kOutlineBorder, fromShows ? &from : nullptr, kOutlineBorder,
-                               nullptr, nullptr);
+                               &halftone, &halftone);
         }
     }
     m_dragOutline = outline;
