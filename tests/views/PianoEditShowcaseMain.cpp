@@ -4,7 +4,8 @@
 // in a new piano window, whose picture goes to the path of the first argument. It then checks that
 // the picture and the reopened song agree: every note the pencil wrote is in the file and shows
 // where it belongs, and nothing shows where the undone drag had taken the note. Exit status 0
-// when they agree.
+// when they agree. Two pictures of the editing go beside it: -ghost.png (the pencil's ghost note)
+// and -band.png (a rubber band being dragged).
 #include "CDrumDrawer.h"
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
@@ -118,7 +119,21 @@ int main(int argc, char** argv)
             window->Mouse(QEvent::MouseButtonPress, p, true);
             window->Mouse(QEvent::MouseButtonRelease, p, false);
         }
+        // Pictures along the way: the pencil's ghost note under the mouse, a rubber band being
+        // dragged over the notes.
+        QString shot = out;
+        window->Mouse(QEvent::MouseMove, window->At(3360 + 100, 69), false);
+        window->roll->UpdateWindow();
+        window->host.GetWidget()->grab().save(shot.replace(".png", "-ghost.png"));
         doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+        window->roll->UpdateWindow();
+        window->Mouse(QEvent::MouseButtonPress, window->At(1200, 74), true);
+        window->Mouse(QEvent::MouseMove, window->At(2600, 63), true);
+        window->roll->UpdateWindow();
+        shot = out;
+        window->host.GetWidget()->grab().save(shot.replace(".png", "-band.png"));
+        window->roll->CancelMouseDrag();
+        window->Mouse(QEvent::MouseButtonRelease, window->At(2600, 63), false);
         const QPoint from = window->At(kDragFrom.tick + 100, kDragFrom.key);
         const QPoint to = window->At(kDragTo.tick + 100, kDragTo.key);
         window->Mouse(QEvent::MouseButtonPress, from, true);
