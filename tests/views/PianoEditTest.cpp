@@ -143,6 +143,37 @@ TEST_F(PianoEdit, ThePencilWritesTheGhostNoteOnTheRowUnderTheMouse)
     }
 }
 
+TEST_F(PianoEdit, APencilNoteOverANoteOfItsKeyMakesItBlinkAndGoInTheSameStep)
+{
+    CMidiEvent* old = AddNoteTo(m_track, 360, 480, 64);
+    // A stored rest of the score under the new note goes too, and comes back with undo.
+    {
+        CSongLock lock = Song().Lock();
+        Song().InsertTrackEvent(m_track, new CMidiEvent(0, m_track->GetChannel(), 1920, MEK_REST, 0, 0, 0, 480));
+    }
+    Repaint(m_roll);
+    Tool(EDIT_TOOL_PENCIL);
+    const std::vector<BYTE> before = Bytes();
+    Hover(RollPoint(480 + 100, 64));
+    ClickAt(RollPoint(480 + 100, 64));
+    ASSERT_TRUE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
+    EXPECT_EQ(old->GetState(), 1);
+    DocumentFixture::m_frame.RunCallbackTimer();
+    EXPECT_EQ(Notes(), (std::vector<std::tuple<int, int, int>>{{480, 64, 480}}));
+    ExpectOneUndoStep(before, "pencil over a note");
+    m_doc->OnEditUndo();
+
+    Hover(RollPoint(1920 + 100, 50));
+    ClickAt(RollPoint(1920 + 100, 50));
+    bool rest = false;
+    for (const auto& [start, part] : m_track->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* midi = dynamic_cast<CMidiEvent*>(event))
+                rest = rest || midi->GetKind() == MEK_REST;
+    EXPECT_FALSE(rest) << "the rest under the note went";
+    ExpectOneUndoStep(before, "pencil over a rest");
+}
+
 TEST_F(PianoEdit, TheGhostSnapsFromTheBarStartAndStopsAtTheEndOfBar999)
 {
     // Bar 1 starts at 1920, then bars of 1440 ticks.
