@@ -290,7 +290,6 @@ protected:
     CRect m_dragOutline;
     bool m_bFirstDragStep = false;
     CPoint m_bandAnchor{-1, -1};
-    int m_nBandAnchorTick = -1;
     bool m_bBandActive = false;
     CRect m_band;
     // Per part, its count of events and its longest note: how far back a walk over the part

@@ -313,7 +313,6 @@ void CPianoView::CancelMouseDrag()
         m_band.SetRectEmpty();
         m_bBandActive = false;
         m_bandAnchor = CPoint(-1, -1);
-        m_nBandAnchorTick = -1;
         if (m_pCaret) {
             m_pCaret->Show();
             m_pCaret->Invalidate();

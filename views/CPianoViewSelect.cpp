@@ -108,7 +108,6 @@ void CPianoView::BeginRangeSelect(CPoint client, int tick)
     }
     UpdateWindow();
     m_bandAnchor = layout;
-    m_nBandAnchorTick = tick;
     m_bBandActive = true;
     m_band = CRect(layout, layout);
     m_nDragState = DRAG_BAND;
@@ -152,7 +151,6 @@ void CPianoView::EndRangeSelect()
     m_selection = m_band;
     m_band.SetRectEmpty();
     m_bandAnchor = CPoint(-1, -1);
-    m_nBandAnchorTick = -1;
     m_bBandActive = false;
     if (doc)
         KillTimer(UINT_PTR(doc->GetEditTool()));

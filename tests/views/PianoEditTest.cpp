@@ -215,6 +215,19 @@ TEST_F(PianoEdit, BelowTheLowestRowTheGhostKeepsItsKey)
     }
 }
 
+TEST_F(PianoEdit, TheRightButtonTakesThePencilsGhostAwayAndAsksForTheArrow)
+{
+    Tool(EDIT_TOOL_PENCIL);
+    const CPoint at = RollPoint(960, 60);
+    Hover(at);
+    ASSERT_TRUE(m_roll->GetGhost()->IsShown());
+    Click(m_roll, QPoint(at.x, at.y), Qt::RightButton);
+    EXPECT_FALSE(m_roll->GetGhost()->IsShown());
+    EXPECT_EQ(m_roll->GetGhost()->GetEvent(), nullptr);
+    EXPECT_EQ(DocumentFixture::m_frame.postedCommands, std::vector<UINT>{ID_EDIT_ARROW});
+    EXPECT_TRUE(Notes().empty());
+}
+
 TEST_F(PianoEdit, ErasingTheMiddleOfThreeTiedNotesRepaintsItsNeighbours)
 {
     CMidiEvent* first = AddNoteTo(m_track, 0, 480, 60);
@@ -325,10 +338,12 @@ TEST_F(PianoEdit, AMoveThatWouldLeaveTheBarsOrTickZeroIsRefusedWhole)
         const std::vector<BYTE> before = Bytes();
         CModalRunner::Get().Reset();
         Drag(RollPoint(c.focusTick + 100, 60), RollPoint(c.focusTick + c.dragTicks + 100, 61));
+        EXPECT_EQ(m_roll->GetFocusedNote(), focus) << c.name << ": the press took the note";
         EXPECT_EQ(Bytes(), before) << c.name;
         EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), c.message ? 1u : 0u) << c.name;
-        if (c.message && !BoxTexts().empty())
+        if (c.message && !BoxTexts().empty()) {
             EXPECT_EQ(BoxTexts()[0], kiv::LoadResString(IDS_BAR_LIMIT)) << c.name;
+        }
         CEventList both;
         both.Add(focus);
         both.Add(other);

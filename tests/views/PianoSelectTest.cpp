@@ -165,6 +165,13 @@ TEST_F(PianoSelect, TheBarUnitMarksWholeBarsAndTheToneLaneMirrorsThem)
     EXPECT_FALSE(before->IsSelected());
     EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_START), 1920);
     EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_END), 3839);
+
+    // The conductor view's bar marks come in the same way.
+    m_roll->SetMeasureSelection(m_roll->GetBarX(2), m_roll->GetBarX(4));
+    EXPECT_EQ(m_roll->GetSelectionRect().left, m_roll->GetBarX(2));
+    EXPECT_EQ(m_roll->GetSelectionRect().right, m_roll->GetBarX(4));
+    EXPECT_EQ(m_lane->GetMeasureSelection().left, m_roll->GetBarX(2));
+    EXPECT_EQ(m_lane->GetMeasureSelection().right, m_roll->GetBarX(4));
 }
 
 TEST_F(PianoSelect, TheTrackUnitSelectsTheWholeTrackOnce)
