@@ -138,9 +138,9 @@ public:
     enum EDragState { DRAG_NONE = 0, DRAG_BAR_LINE = 1, DRAG_MOVE = 2, DRAG_RESIZE = 3, DRAG_BAND = 4 };
     // The longest note the arrow tool lengthens to.
     static constexpr int kMaxDragLength = 1920;
-    // Ends a running move, lengthening or rubber band where it is: its outline is taken off the
-    // window, the capture and the auto-scroll timer go, nothing is edited, and the notes it held
-    // are let go. Whatever replaces or re-lays the song's events (undo, redo, bars, the shown
+    // Ends a running bar-line drag, move, lengthening or rubber band where it is: its outline is
+    // taken off the window, the capture and the auto-scroll timer go, nothing is edited, and the
+    // notes it held are let go. Whatever replaces or re-lays the song's events (undo, redo, bars, the shown
     // track) calls it first, so no drag outlives the notes it was made on.
     void CancelMouseDrag();
     CNoteDragFeedback* GetGhost() const { return m_pGhost.get(); }

@@ -301,6 +301,12 @@ void CPianoView::EraseDragOutlines()
 
 void CPianoView::CancelMouseDrag()
 {
+    if (m_nDragState == DRAG_BAR_LINE) {
+        EndBarDrag();
+        if (m_hWnd && GetCapture() == this)
+            ReleaseCapture();
+        return;
+    }
     if (m_nDragState == DRAG_MOVE || m_nDragState == DRAG_RESIZE)
         EraseDragOutlines();
     if (m_nDragState == DRAG_BAND) {

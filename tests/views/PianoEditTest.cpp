@@ -421,6 +421,15 @@ TEST_F(PianoEdit, ADragOutlineTakenOffLeavesTheImageAsItWas)
     EXPECT_EQ(Image(), before) << "band: bit for bit";
     m_roll->CancelMouseDrag();
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    Mouse(QEvent::MouseButtonRelease, press);
+
+    // A bar line being dragged lets go too.
+    const CPoint barLine(m_roll->LayoutToClient(CPoint(m_roll->GetBarX(1), 0)).x, RollPoint(0, 60).y);
+    Mouse(QEvent::MouseButtonPress, barLine);
+    ASSERT_EQ(m_roll->GetDragState(), CPianoView::DRAG_BAR_LINE);
+    m_roll->CancelMouseDrag();
+    EXPECT_EQ(m_roll->GetDragState(), CPianoView::DRAG_NONE);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
 TEST_F(PianoEdit, ADragWhoseNotesAnUndoReplacedEditsNothing)
