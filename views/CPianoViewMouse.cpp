@@ -6,7 +6,6 @@
 
 #include "CBeatMap.h"
 #include "CCaret.h"
-#include "CBrush.h"
 #include "CClientDC.h"
 #include "CDrumDrawer.h"
 #include "CEditRequest.h"
@@ -27,7 +26,6 @@
 #include "CUpdateHint.h"
 #include "CWinApp.h"
 #include "Cursor.h"
-#include "DrawHelpers.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "EKivHint.h"
@@ -43,8 +41,9 @@
 
 namespace {
 
+// Moves of more notes than this repaint the whole view instead of each note.
+constexpr size_t kInvalidateEach = 32;
 constexpr int kEditBusy = CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST;
-const CSize kOutlineBorder(1, 1);
 
 bool IsNote(const CMusicEvent* event)
 {
@@ -68,6 +67,22 @@ CRect Shifted(CRect r, CPoint by)
 {
     r.OffsetRect(by);
     return r;
+}
+
+// A drag outline: the rectangle's one-pixel frame inverted on the window. Drawn again it is gone,
+// in any order with other outlines, and it costs four fills however many notes are dragged.
+void InvertFrame(CDC& dc, const CRect* r)
+{
+    if (!r || r->IsRectEmpty())
+        return;
+    if (r->Width() <= 2 || r->Height() <= 2) {
+        dc.PatBlt(r->left, r->top, r->Width(), r->Height(), DSTINVERT);
+        return;
+    }
+    dc.PatBlt(r->left, r->top, r->Width(), 1, DSTINVERT);
+    dc.PatBlt(r->left, r->bottom - 1, r->Width(), 1, DSTINVERT);
+    dc.PatBlt(r->left, r->top + 1, 1, r->Height() - 2, DSTINVERT);
+    dc.PatBlt(r->right - 1, r->top + 1, 1, r->Height() - 2, DSTINVERT);
 }
 
 void ShowBarLimitMessage() { AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND); }
@@ -285,7 +300,7 @@ void CPianoView::EraseDragOutlines()
         return;
     }
     CClientDC dc(this);
-    DrawDragRectAt(&dc, nullptr, kOutlineBorder, &m_dragOutline, kOutlineBorder, nullptr, nullptr);
+    InvertFrame(dc, &m_dragOutline);
     if (m_nDragState == DRAG_MOVE) {
         CRect client;
         GetClientRect(&client);
@@ -293,7 +308,7 @@ void CPianoView::EraseDragOutlines()
         for (const SNoteRect& moved : m_movedNotes) {
             CRect r = Shifted(moved.rect, delta);
             if (CRect meet, grown = r; grown.InflateRect(1, 1), meet.IntersectRect(grown, client))
-                DrawDragRectAt(&dc, nullptr, kOutlineBorder, &r, kOutlineBorder, nullptr, nullptr);
+                InvertFrame(dc, &r);
         }
     }
     m_dragOutline.SetRectEmpty();
@@ -356,7 +371,7 @@ bool CPianoView::BeginResize(CPoint client)
     m_dragRect = LayoutRectToClient(r);
     m_dragRect.right = std::max(m_dragRect.right, m_dragRect.left + 1);
     CClientDC dc(this);
-    DrawDragRectAt(&dc, &m_dragRect, kOutlineBorder, nullptr, kOutlineBorder, nullptr, nullptr);
+    InvertFrame(dc, &m_dragRect);
     m_dragOutline = m_dragRect;
     return true;
 }
@@ -375,8 +390,8 @@ void CPianoView::TrackResize(CPoint client)
     if (outline.left >= outline.right || outline == m_dragOutline)
         return;
     CClientDC dc(this);
-    DrawDragRectAt(&dc, &outline, kOutlineBorder, m_dragOutline.IsRectEmpty() ? nullptr : &m_dragOutline, kOutlineBorder,
-                   nullptr, nullptr);
+    InvertFrame(dc, m_dragOutline.IsRectEmpty() ? nullptr : &m_dragOutline);
+    InvertFrame(dc, &outline);
     m_dragOutline = outline;
 }
 
@@ -481,11 +496,9 @@ void CPianoView::TrackMove(CPoint client)
     if (client == m_lastDragPoint || (outline == m_dragOutline && !m_bFirstDragStep))
         return;
     CClientDC dc(this);
-    // One brush for every outline of the step.
-    CBrush halftone;
-    halftone.CreateHalftoneBrush();
     const CRect* last = m_dragOutline.IsRectEmpty() ? nullptr : &m_dragOutline;
-    DrawDragRectAt(&dc, &outline, kOutlineBorder, last, kOutlineBorder, &halftone, &halftone);
+    InvertFrame(dc, last);
+    InvertFrame(dc, &outline);
     if (!m_movedNotes.empty()) {
         // Only the outlines that show are drawn: a chord of thousands of notes drags as fast as
         // the few on screen.
@@ -500,9 +513,10 @@ void CPianoView::TrackMove(CPoint client)
             const CRect to = Shifted(moved.rect, after);
             const bool fromShows = last && meet.IntersectRect(from, visible);
             const bool toShows = meet.IntersectRect(to, visible);
-            if (fromShows || toShows)
-                DrawDragRectAt(&dc, toShows ? &to : nullptr, kOutlineBorder, fromShows ? &from : nullptr, kOutlineBorder,
-                               &halftone, &halftone);
+            if (fromShows)
+                InvertFrame(dc, &from);
+            if (toShows)
+                InvertFrame(dc, &to);
         }
     }
     m_dragOutline = outline;
@@ -584,11 +598,16 @@ void CPianoView::CommitMove()
                                                           m_pTrack->GetId(), 0, m_pTrack);
         const int oldEnd = song->GetSongEnd();
         STickRange range = NoteRange(note);
+        // Past a few dozen notes the update region is one box anyway: the view is repainted once.
+        const bool repaintAll = places.size() > kInvalidateEach;
+        if (repaintAll)
+            Invalidate(TRUE);
+        std::vector<STickRange> landed;
         for (const SPlace& place : places) {
             CMidiEvent* moved = place.note;
             if (place.tick == moved->GetTick() && place.key == moved->GetA())
                 continue;
-            if (moved != note) {
+            if (moved != note && !repaintAll) {
                 CRect old = LayoutRectToClient(GetEventRect(moved));
                 old.InflateRect(2, 2);
                 InvalidateRect(&old, TRUE);
@@ -598,7 +617,7 @@ void CPianoView::CommitMove()
                 moved->SetTrack(m_pTrack, false);
             if (place.tick != moved->GetTick()) {
                 moved->SetTick(place.tick);
-                RemoveRestsInRange(place.tick, NoteRange(moved).to);
+                landed.push_back(NoteRange(moved));
                 song->RefileEvent(moved, m_pTrack, place.tick);
             }
             if (place.key != moved->GetA()) {
@@ -606,6 +625,15 @@ void CPianoView::CommitMove()
                 moved->SetEnh(0);
             }
             Merge(range, NoteRange(moved));
+        }
+        // The stored rests where notes landed go, each stretch of ticks looked at once (a chord
+        // lands on one stretch).
+        std::sort(landed.begin(), landed.end(), [](const STickRange& a, const STickRange& b) { return a.from < b.from; });
+        for (size_t i = 0; i < landed.size();) {
+            STickRange stretch = landed[i];
+            for (++i; i < landed.size() && landed[i].from <= stretch.to + 1; ++i)
+                stretch.to = std::max(stretch.to, landed[i].to);
+            RemoveRestsInRange(stretch.from, stretch.to);
         }
         // Notes of the same key the moved ones now overlap blink and go in the same step; the
         // serials already found keep the check linear in the notes moved.
