@@ -4,8 +4,8 @@
 // in a new piano window, whose picture goes to the path of the first argument. It then checks that
 // the picture and the reopened song agree: every note the pencil wrote is in the file and shows
 // where it belongs, and nothing shows where the undone drag had taken the note. Exit status 0
-// when they agree. Two pictures of the editing go beside it: -ghost.png (the pencil's ghost note)
-// and -band.png (a rubber band being dragged).
+// when they agree. Pictures of the editing go beside it: -ghost.png (the pencil's ghost note),
+// -band.png (a rubber band being dragged) and -drag.png (a note being dragged).
 #include "CDrumDrawer.h"
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
@@ -139,6 +139,8 @@ int main(int argc, char** argv)
         window->Mouse(QEvent::MouseButtonPress, from, true);
         window->Mouse(QEvent::MouseMove, (from + to) / 2, true);
         window->Mouse(QEvent::MouseMove, to, true);
+        shot = out;
+        window->host.GetWidget()->grab().save(shot.replace(".png", "-drag.png"));
         window->Mouse(QEvent::MouseButtonRelease, to, false);
         const bool moved = NotesOf(*doc->GetSong()).count({kDragTo.tick, kDragTo.key}) == 1;
         doc->OnEditUndo();
