@@ -251,16 +251,19 @@ TEST_F(PianoKeys, ANoteMovedOntoAnotherOfItsKeyBlinksItAwayInTheSameStep)
     ExpectUndoRedo(before, "move and overlap removal");
 }
 
-TEST_F(PianoKeys, TwoMovedNotesThatMeetKeepTheEarlier)
+TEST_F(PianoKeys, MovedNotesThatMeetLoseOneOfThemAndNothingElse)
 {
-    // Up takes 126 onto the 127 that cannot move: one of the two goes, never both.
+    // Up takes 126 onto the long 127 that cannot move: one of the two goes, never both, and the
+    // one that goes takes nothing with it (the later 127 only it overlapped stays).
     Selected(0, 240, 126);
-    Selected(0, 240, 127);
+    Selected(0, 960, 127);
+    AddNoteTo(m_track, 480, 240, 127);
     const std::vector<BYTE> before = Bytes();
     Hold(Qt::Key_Up, 1);
     ASSERT_NE(m_doc->GetEditRequest(), nullptr);
     DocumentFixture::m_frame.RunCallbackTimer();
-    EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{0, 127}}));
+    EXPECT_EQ(Notes(), (std::vector<std::pair<int, int>>{{0, 127}, {480, 127}}));
+    EXPECT_EQ(FirstNote(m_track)->GetLength(), 240);
     ExpectUndoRedo(before, "meeting notes");
 }
 
