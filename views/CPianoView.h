@@ -143,9 +143,9 @@ public:
     // Refiles the note one time step away; false when it stays or the step would take it before
     // tick 0 or into bar 999.
     bool ShiftNoteTime(CMidiEvent* note, int direction);
-    // Removes the shown track's stored rests (kind 16) that overlap the ticks (both ends
-    // inclusive), looking through the whole bars the ticks touch. The caller holds the register.
-    void RemoveRestsInRange(const STickRange& range);
+    // Removes the shown track's stored rests that start in the ticks (the notes entered there
+    // take their place); inside the caller's undo register.
+    void RemoveRestsInRange(int from, int to);
     // Ends an arrow-key sequence: nothing moved, its register is cancelled; else the notes the
     // move now overlaps go (blinking first when animate and no other request runs) and the move
     // is recorded as one undo step.

@@ -1,5 +1,5 @@
 // CPianoView: the arrow keys that move and transpose the selected notes, and the removal of the
-// stored rests a note edit touches.
+// stored rests a note edit replaces.
 //
 // A held arrow key repeats its key-down and ends with one key-up; the whole run is one undo step.
 // The run's register is opened by the first stroke and stays open until the key-up, the loss of
@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -121,24 +120,22 @@ bool CPianoView::ShiftNoteTime(CMidiEvent* note, int direction)
 
 // ---- Stored rests ----
 
-void CPianoView::RemoveRestsInRange(const STickRange& range)
+void CPianoView::RemoveRestsInRange(int from, int to)
 {
     CKivSong* song = GetSong();
-    if (!song || !m_pTrack || range.to < range.from)
+    if (!song || !m_pTrack || to < from)
         return;
-    const STickRange bars = WholeBars(range);
-    std::vector<std::pair<CMusicEvent*, CPart*>> rests;
-    for (const auto& [start, part] : m_pTrack->GetParts()) {
-        const CEventList& events = part->GetEvents();
-        for (auto it = events.lower_bound(bars.from); it != events.end() && it->first <= bars.to; ++it) {
-            const auto* midi = dynamic_cast<const CMidiEvent*>(it->second);
-            if (midi && midi->GetKind() == MEK_REST && midi->GetTick() <= range.to && LastTickOf(midi) >= range.from)
-                rests.emplace_back(it->second, part.get());
-        }
-    }
     CSongLock lock = song->Lock();
-    for (const auto& [rest, part] : rests)
-        song->RemoveEvent(rest, part, false, false, false);
+    for (const auto& [start, part] : m_pTrack->GetParts()) {
+        CEventList rests(true);
+        const CEventList& events = part->GetEvents();
+        const auto last = events.upper_bound(to);
+        for (auto it = events.lower_bound(from); it != last; ++it)
+            if (const auto* midi = dynamic_cast<const CMidiEvent*>(it->second); midi && midi->GetKind() == MEK_REST)
+                rests.Add(it->second);
+        if (!rests.empty())
+            song->RemoveEvents(rests, part.get(), false, false, false);
+    }
 }
 
 // ---- The key sequence ----
@@ -289,7 +286,7 @@ void CPianoView::EndKeyMove(bool animate)
     touched = WholeBars(touched);
     // Inside the register: undoing the move brings the rests back. The whole bars end where the
     // next one starts; its rests stay.
-    RemoveRestsInRange({touched.from, std::max(touched.from, touched.to - 1)});
+    RemoveRestsInRange(touched.from, std::max(touched.from, touched.to - 1));
     if (!doomed->empty() && animate && !doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST)) {
         const int first = landed->empty() ? range.from : landed->begin()->first;
         auto request = std::make_unique<CEditRequest>(doc);

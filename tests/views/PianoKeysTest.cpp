@@ -278,13 +278,14 @@ TEST_F(PianoKeys, StoredRestsOfTheTouchedBarsGoInsideTheStep)
         if (collide)
             AddNoteTo(m_track, m_step, 240, 60);
         AddRest(960, 480);
-        AddRest(1920 * 3, 480);  // outside the touched bars: stays
-        ASSERT_EQ(CountOfKind(MEK_REST), 2);
+        AddRest(1920, 480);  // the next bar's: stays
+        AddRest(1920 * 3, 480);
+        ASSERT_EQ(CountOfKind(MEK_REST), 3);
         m_doc->GetUndoStack()->Clear();
         const std::vector<BYTE> before = Bytes();
         Hold(Qt::Key_Right, 1);
         DocumentFixture::m_frame.RunCallbackTimer();
-        EXPECT_EQ(CountOfKind(MEK_REST), 1) << collide;
+        EXPECT_EQ(CountOfKind(MEK_REST), 2) << collide;
         EXPECT_EQ(UndoCount(), 1) << collide;
         ExpectUndoRedo(before, collide ? "with an overlap" : "without an overlap");
     }
