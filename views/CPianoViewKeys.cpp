@@ -26,6 +26,7 @@
 #include "KivResourceIds.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_set>
 #include <utility>
 
@@ -40,16 +41,13 @@ bool IsNote(const CMusicEvent* event)
 // The last tick an event covers (a zero length covers its tick).
 int LastTickOf(const CMusicEvent* event) { return event->GetTick() + std::max(event->GetLength(), 1) - 1; }
 
-// From the earliest tick to the latest last tick of the list's events; the empty {1, 0} for
-// none.
+// From the earliest tick to the latest last tick of the list's events; {0, 0} for none.
 STickRange CurrentSpan(const CEventList& list)
 {
-    STickRange span{1, 0};
+    if (list.empty())
+        return {};
+    STickRange span{INT_MAX, INT_MIN};
     for (const auto& [key, event] : list) {
-        if (span.from > span.to) {
-            span = {event->GetTick(), LastTickOf(event)};
-            continue;
-        }
         span.from = std::min(span.from, event->GetTick());
         span.to = std::max(span.to, LastTickOf(event));
     }
