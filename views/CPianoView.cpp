@@ -22,6 +22,7 @@
 #include "CPortEntry.h"
 #include "CRecordablePlayer.h"
 #include "CSandwichCaret.h"
+#include "CStUndoRegister.h"
 #include "CScrlForm.h"
 #include "CToneBodyView.h"
 #include "CUpdateHint.h"
@@ -57,7 +58,11 @@ CPianoView::CPianoView()
     HandleCommand(ID_ZOOM_VERT_OUT, &CPianoView::OnZoomVertOut);
 }
 
-CPianoView::~CPianoView() = default;
+CPianoView::~CPianoView()
+{
+    // A view that never had a window still records (or drops) its arrow-key run.
+    EndKeyMove(false);
+}
 
 void CPianoView::MakeDrawer(bool drum)
 {
@@ -96,6 +101,8 @@ void CPianoView::LoadSettings()
 
 void CPianoView::OnDestroy()
 {
+    EndKeyMove(false);
+    CancelMouseDrag();
     WriteZoomSetting(kSettingsSection, kSettingsEntry, m_zoom);
     CKivView::OnDestroy();
 }
@@ -131,6 +138,8 @@ void CPianoView::SetTrack(CMidiTrack* track)
 {
     if (track == m_pTrack)
         return;
+    // The run's register snapshots the track it began on.
+    EndKeyMove(false);
     CKivDoc* doc = GetKivDoc();
     CKivSong* song = GetSong();
     if (GetBarWidth(0) > 0 && song) {
@@ -650,6 +659,7 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         }
         return;
     case KIVHINT_BARS:
+        CancelMouseDrag();
         if (m_pCaret)
             m_pCaret->Hide();
         Relayout(kBars);
@@ -675,7 +685,13 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         SetCaretTick(m_nCaretTick);
         return;
     case KIVHINT_BEFORE_UNDO:
-    case KIVHINT_BEFORE_REDO: ClearSelection(); return;
+    case KIVHINT_BEFORE_REDO:
+        CancelMouseDrag();
+        // An arrow-key run still open is recorded first, so the undo takes back that run.
+        EndKeyMove(false);
+        ClearSelection();
+        return;
+    case KIVHINT_TRACK_SELECTED: CancelMouseDrag(); return;
     case KIVHINT_MIDI_PORTS:
         if (IsDrumTrack()) {
             m_pDrawer->LoadDrumNames(m_pTrack->GetPort(), m_nDrumProgram, m_nDrumBank);
@@ -685,6 +701,15 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     default: return;
     }
+}
+
+void CPianoView::CancelMouseDrag()
+{
+    if (m_nDragState != 1)
+        return;
+    EndBarDrag();
+    if (GetCapture() == this)
+        ReleaseCapture();
 }
 
 void CPianoView::ForwardNotice(WPARAM code, LPARAM value, bool now)
@@ -708,6 +733,9 @@ LRESULT CPianoView::OnPianoPlayerNotify(WPARAM code, LPARAM value)
     switch (code) {
     case PLAYER_NOTIFY_STARTED:
     case PLAYER_NOTIFY_STOPPED: {
+        // Nothing is edited while the player plays.
+        if (code == PLAYER_NOTIFY_STARTED)
+            EndKeyMove(false);
         const LRESULT result = CKivView::OnPlayerNotify(code, value);
         CheckZoomLimit(true, 0);
         CheckZoomLimit(false, 0);
