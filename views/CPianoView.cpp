@@ -22,6 +22,7 @@
 #include "CPortEntry.h"
 #include "CRecordablePlayer.h"
 #include "CSandwichCaret.h"
+#include "CStUndoRegister.h"
 #include "CScrlForm.h"
 #include "CToneBodyView.h"
 #include "CUpdateHint.h"
@@ -57,7 +58,11 @@ CPianoView::CPianoView()
     HandleCommand(ID_ZOOM_VERT_OUT, &CPianoView::OnZoomVertOut);
 }
 
-CPianoView::~CPianoView() = default;
+CPianoView::~CPianoView()
+{
+    // A view that never had a window still records (or drops) its arrow-key run.
+    EndKeyMove(false);
+}
 
 void CPianoView::MakeDrawer(bool drum)
 {
@@ -98,6 +103,7 @@ void CPianoView::LoadSettings()
 
 void CPianoView::OnDestroy()
 {
+    EndKeyMove(false);
     CancelMouseDrag();
     if (m_pGhost)
         m_pGhost->ReleaseEvent();
@@ -136,6 +142,8 @@ void CPianoView::SetTrack(CMidiTrack* track)
 {
     if (track == m_pTrack)
         return;
+    // The run's register snapshots the track it began on.
+    EndKeyMove(false);
     CancelMouseDrag();
     SetFocusedNote(nullptr);
     if (m_pGhost)
@@ -659,6 +667,7 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         }
         return;
     case KIVHINT_BARS:
+        CancelMouseDrag();
         if (m_pCaret)
             m_pCaret->Hide();
         Relayout(kBars);
@@ -684,7 +693,13 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         SetCaretTick(m_nCaretTick);
         return;
     case KIVHINT_BEFORE_UNDO:
-    case KIVHINT_BEFORE_REDO: ClearSelection(); return;
+    case KIVHINT_BEFORE_REDO:
+        CancelMouseDrag();
+        // An arrow-key run still open is recorded first, so the undo takes back that run.
+        EndKeyMove(false);
+        ClearSelection();
+        return;
+    case KIVHINT_TRACK_SELECTED: CancelMouseDrag(); return;
     case KIVHINT_MIDI_PORTS:
         if (IsDrumTrack()) {
             m_pDrawer->LoadDrumNames(m_pTrack->GetPort(), m_nDrumProgram, m_nDrumBank);
@@ -717,6 +732,9 @@ LRESULT CPianoView::OnPianoPlayerNotify(WPARAM code, LPARAM value)
     switch (code) {
     case PLAYER_NOTIFY_STARTED:
     case PLAYER_NOTIFY_STOPPED: {
+        // Nothing is edited while the player plays.
+        if (code == PLAYER_NOTIFY_STARTED)
+            EndKeyMove(false);
         const LRESULT result = CKivView::OnPlayerNotify(code, value);
         CheckZoomLimit(true, 0);
         CheckZoomLimit(false, 0);

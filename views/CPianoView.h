@@ -27,11 +27,13 @@
 #include "CNoteDragFeedback.h"
 
 class CDrumDrawer;
+class CEventList;
 class CMidiEvent;
 class CMidiTrack;
 class CMusicEvent;
 class CPart;
 class CPianoLeftView;
+class CStUndoRegisterTrack;
 class CToneBodyView;
 
 class CPianoView : public CKivView {
@@ -133,6 +135,27 @@ public:
     int CheckZoomLimit(bool horizontal, int step);
     CRect GetSelectionRect() const { return m_selection; }
 
+    // ---- The arrow keys (CPianoViewKeys.cpp) ----
+    // The selected notes of the shown track move a snap-grid step in time or a key up or down;
+    // the strokes from the first key-down to a key-up are one undo step, whose register stays
+    // open in between (the song lock released). Up and down clamp each note to 0..127.
+    // Sets the key (clamped to 0..127) and resets the spelling; false when it stays.
+    bool ShiftNoteKey(CMidiEvent* note, int delta);
+    // The tick a time step in the direction (-1, +1) takes the note to: the snap grid's nearest
+    // line from one grid step away.
+    int GetKeyStepTick(const CMidiEvent* note, int direction) const;
+    // Refiles the note one time step away; false when it stays or the step would take it before
+    // tick 0 or into bar 999.
+    bool ShiftNoteTime(CMidiEvent* note, int direction);
+    // Removes the shown track's stored rests that start in the ticks (the notes entered there
+    // take their place); inside the caller's undo register.
+    void RemoveRestsInRange(int from, int to);
+    // Ends an arrow-key sequence: nothing moved, its register is cancelled; else the notes the
+    // move now overlaps go (blinking first when animate and no other request runs) and the move
+    // is recorded as one undo step.
+    void EndKeyMove(bool animate);
+    bool IsKeyMoveOpen() const { return m_pKeyMoveRegister != nullptr; }
+
     // ---- Mouse editing (CPianoViewMouse.cpp) ----
     // The base view's drag states and those of the roll.
     enum EDragState { DRAG_NONE = 0, DRAG_BAR_LINE = 1, DRAG_MOVE = 2, DRAG_RESIZE = 3, DRAG_BAND = 4 };
@@ -147,9 +170,6 @@ public:
     // The shown track's note with the serial, or null; the focused note when it is still there.
     CMidiEvent* FindTrackNote(int serial) const;
     CMidiEvent* GetFocusedNote() const { return FindTrackNote(m_nFocusedNote); }
-    // Removes the shown track's stored rests that start in the ticks (the notes entered there
-    // take their place); inside the caller's undo register.
-    void RemoveRestsInRange(int from, int to);
     void RefreshPencilFeedback(CPoint point) override;
     bool GetToolTipText(UINT flags, int layoutX, int layoutY, CString& text) override;
 
@@ -189,6 +209,9 @@ protected:
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     BOOL OnEraseBkgnd(CDC* dc) override { return TRUE; }
     void OnDestroy() override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT vk, UINT repeat, UINT flags) override;
+    void OnKillFocus(CWnd* next) override;
     LRESULT OnPianoPlayerNotify(WPARAM code, LPARAM value);
 
     // ---- Mouse editing (CPianoViewMouse.cpp) ----
@@ -257,6 +280,9 @@ protected:
     void ForwardNotice(WPARAM code, LPARAM value, bool now);
     // A fresh drawer for the track's kind of column.
     void MakeDrawer(bool drum);
+    // The first stroke of an arrow-key sequence: the list of the shown track's selected notes and
+    // the open register; false when no note is selected or the snapshot failed.
+    bool BeginKeyMove();
 
     std::unique_ptr<CDrumDrawer> m_pDrawer;
     CMidiTrack* m_pTrack = nullptr;
@@ -295,4 +321,11 @@ protected:
     // Per part, its count of events and its longest note: how far back a walk over the part
     // must start.
     mutable std::unordered_map<const CPart*, std::pair<size_t, int>> m_lookBack;
+    // The arrow-key sequence: the notes it moves (one reference each), in their tick order at
+    // the first stroke, its open register, the ticks the notes covered then, the song end then.
+    std::unique_ptr<CEventList> m_pKeyMoveList;
+    std::unique_ptr<CStUndoRegisterTrack> m_pKeyMoveRegister;
+    STickRange m_keyMoveStart;
+    int m_nKeyMoveSongEnd = 0;
+    bool m_bKeysMoved = false;
 };

@@ -140,23 +140,6 @@ void CPianoView::SetFocusedNote(CMidiEvent* note)
         m_focusHold.Add(note);
 }
 
-void CPianoView::RemoveRestsInRange(int from, int to)
-{
-    CKivSong* song = GetSong();
-    if (!song || !m_pTrack || to < from)
-        return;
-    for (const auto& [start, part] : m_pTrack->GetParts()) {
-        CEventList rests(true);
-        const CEventList& events = part->GetEvents();
-        const auto last = events.upper_bound(to);
-        for (auto it = events.lower_bound(from); it != last; ++it)
-            if (const auto* midi = dynamic_cast<const CMidiEvent*>(it->second); midi && midi->GetKind() == MEK_REST)
-                rests.Add(it->second);
-        if (!rests.empty())
-            song->RemoveEvents(rests, part.get(), false, false, false);
-    }
-}
-
 // ---- The keyboard pane and the ghost note ----
 
 void CPianoView::SoundKey(int key)

@@ -2,13 +2,17 @@
 // screenshot-piano runs it under a virtual X server): the song file of the second argument opened
 // as the program opens it, its first track with notes shown, the sixteenth grid, the caret at the
 // start of the second bar. A third argument "x,y,w,h" also saves that part three times enlarged
-// beside the picture (-detail.png), to look at the pixels; a fourth, a track id, shows that track.
+// beside the picture (-detail.png), to look at the pixels; a fourth, a track id, shows that track;
+// a fifth, letters L, R, U, D, selects the shown track's notes of the second bar and presses those
+// arrow keys in the roll (each a key-down and a key-up).
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
 #include "CKivSong.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "CMidiEvent.h"
 #include "CPianoForm.h"
+#include "CPianoSplitView.h"
 #include "CPianoTilingView.h"
 #include "CPianoView.h"
 #include "CToneTrack.h"
@@ -62,7 +66,7 @@ int main(int argc, char** argv)
     }
     doc.LoadSettings();
     CKivSong& song = *doc.GetSong();
-    CMidiTrack* track = argc > 4 ? dynamic_cast<CMidiTrack*>(song.FindTrack(std::atoi(argv[4]))) : FirstTrackWithNotes(song);
+    CMidiTrack* track = argc > 4 && *argv[4] ? dynamic_cast<CMidiTrack*>(song.FindTrack(std::atoi(argv[4]))) : FirstTrackWithNotes(song);
     if (track)
         song.SetActiveTrack(track);
     song.GetToneTrack()->SetSelected(true);
@@ -74,6 +78,21 @@ int main(int argc, char** argv)
     doc.AddView(form);
     form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1100, 700), &host, 1);
     form->SendMessage(WM_INITIALUPDATE);
+
+    CPianoView* roll = nullptr;
+    if (auto* split = dynamic_cast<CPianoSplitView*>(form->GetChildView()))
+        roll = split->GetPianoForm()->GetTilingView()->GetPianoView();
+    if (argc > 5 && roll && roll->GetTrack()) {
+        for (const auto& [start, part] : roll->GetTrack()->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* midi = dynamic_cast<CMidiEvent*>(event); midi && midi->GetKind() == MEK_NOTE)
+                    midi->SetSelected(tick >= 1920 && tick < 3840);
+        for (const char* key = argv[5]; *key; ++key) {
+            const UINT vk = *key == 'L' ? VK_LEFT : *key == 'R' ? VK_RIGHT : *key == 'U' ? VK_UP : VK_DOWN;
+            roll->SendMessage(WM_KEYDOWN, vk, 1);
+            roll->SendMessage(WM_KEYUP, vk, LPARAM(0xC0000001));
+        }
+    }
 
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kiv-piano.png");
     QTimer::singleShot(1000, [&] {
