@@ -89,6 +89,8 @@ void CPianoView::OnInitialUpdate()
     SetCaretTick(m_nCaretTick);
     m_surface.CreateContext(this);
     m_surface.Rebuild(this);
+    if (!m_pGhost)
+        m_pGhost = std::make_unique<CNoteDragFeedback>(this);
     // The window is laid out by now: it opens with key 60 in the middle.
     ScrollToCenterKey();
 }
@@ -103,6 +105,8 @@ void CPianoView::OnDestroy()
 {
     EndKeyMove(false);
     CancelMouseDrag();
+    if (m_pGhost)
+        m_pGhost->ReleaseEvent();
     WriteZoomSetting(kSettingsSection, kSettingsEntry, m_zoom);
     CKivView::OnDestroy();
 }
@@ -140,6 +144,10 @@ void CPianoView::SetTrack(CMidiTrack* track)
         return;
     // The run's register snapshots the track it began on.
     EndKeyMove(false);
+    CancelMouseDrag();
+    SetFocusedNote(nullptr);
+    if (m_pGhost)
+        m_pGhost->ReleaseEvent();
     CKivDoc* doc = GetKivDoc();
     CKivSong* song = GetSong();
     if (GetBarWidth(0) > 0 && song) {
@@ -701,15 +709,6 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     default: return;
     }
-}
-
-void CPianoView::CancelMouseDrag()
-{
-    if (m_nDragState != 1)
-        return;
-    EndBarDrag();
-    if (GetCapture() == this)
-        ReleaseCapture();
 }
 
 void CPianoView::ForwardNotice(WPARAM code, LPARAM value, bool now)

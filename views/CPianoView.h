@@ -21,6 +21,10 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include "CEventList.h"
+#include "CNoteDragFeedback.h"
 
 class CDrumDrawer;
 class CEventList;
@@ -151,8 +155,31 @@ public:
     // is recorded as one undo step.
     void EndKeyMove(bool animate);
     bool IsKeyMoveOpen() const { return m_pKeyMoveRegister != nullptr; }
-    // Ends a mouse drag now: its pointers must not outlive an undo, redo or new layout.
+
+    // ---- Mouse editing (CPianoViewMouse.cpp) ----
+    // The base view's drag states and those of the roll.
+    enum EDragState { DRAG_NONE = 0, DRAG_BAR_LINE = 1, DRAG_MOVE = 2, DRAG_RESIZE = 3, DRAG_BAND = 4 };
+    // The longest note the arrow tool lengthens to.
+    static constexpr int kMaxDragLength = 1920;
+    // Ends a running bar-line drag, move, lengthening or rubber band where it is: its outline is
+    // taken off the window, the capture and the auto-scroll timer go, nothing is edited, and the
+    // notes it held are let go. Whatever replaces or re-lays the song's events (undo, redo, bars, the shown
+    // track) calls it first, so no drag outlives the notes it was made on.
     void CancelMouseDrag();
+    CNoteDragFeedback* GetGhost() const { return m_pGhost.get(); }
+    // The shown track's note with the serial, or null; the focused note when it is still there.
+    CMidiEvent* FindTrackNote(int serial) const;
+    CMidiEvent* GetFocusedNote() const { return FindTrackNote(m_nFocusedNote); }
+    void RefreshPencilFeedback(CPoint point) override;
+    bool GetToolTipText(UINT flags, int layoutX, int layoutY, CString& text) override;
+
+    // ---- Selection tools (CPianoViewSelect.cpp) ----
+    bool OnClickTime(int clientX, int clientY) override;
+    void SelectTrackAt(CPoint layout) override;
+    // The conductor view's bar-unit marking (layout x), mirrored by the tone lane.
+    void SetMeasureSelection(int left, int right);
+    CRect GetBandRect() const { return m_band; }
+    bool IsBandActive() const { return m_bBandActive; }
 
     // ---- Overrides ----
     void SetScrollSizes(int mapMode, SIZE total, SIZE page = CSize(0, 0), SIZE line = CSize(0, 0)) override;
@@ -187,6 +214,56 @@ protected:
     void OnKillFocus(CWnd* next) override;
     LRESULT OnPianoPlayerNotify(WPARAM code, LPARAM value);
 
+    // ---- Mouse editing (CPianoViewMouse.cpp) ----
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
+    void OnRButtonDown(UINT flags, CPoint p) override;
+    void OnContextMenu(CWnd* wnd, CPoint screenPoint) override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    void OnMouseLeave() override;
+    void OnCaptureChanged(CWnd* newHolder) override;
+    void OnTimer(UINT_PTR id) override;
+    // A new ghost note of the palette's input item at the layout point (false: none offered).
+    bool MakeGhostNote(CPoint layout);
+    void InsertGhostNote(CPoint layout);
+    void EraseNoteAt(CPoint layout);
+    bool BeginResize(CPoint client);
+    void TrackResize(CPoint client);
+    void CommitResize();
+    bool BeginMove(CPoint client);
+    void CollectSelectedForMove(CMidiEvent* focused);
+    void TrackMove(CPoint client);
+    void SelectClickedNote();
+    void CommitMove();
+    // The keyboard pane stops or sounds a key (-1: only stops).
+    void SoundKey(int key);
+    // The ghost hidden and its event let go.
+    void DropGhost();
+    // The focused note held (a reference) while a press works on it; -1 lets it go.
+    void SetFocusedNote(CMidiEvent* note);
+    // The note the running drag was started on, while the shown track still holds it.
+    CMidiEvent* GetDraggedNote() const;
+    // True when the shown track holds the event itself (not a copy an undo left).
+    bool IsInShownTrack(const CMidiEvent* note) const;
+    // Takes the outlines of a move or a lengthening off the window.
+    void EraseDragOutlines();
+
+    // ---- Selection tools (CPianoViewSelect.cpp) ----
+    void BeginRangeSelect(CPoint client, int tick);
+    void TrackRangeSelect(CPoint client);
+    void EndRangeSelect();
+    void SelectNotesInRange();
+    // Keeps of the list the notes and note-offs whose key k has bottom < k <= top.
+    bool CollectNotesInRect(CEventList& list, int from, int to, int top, int bottom);
+    void DeselectAll();
+    // Inverts on the window what lies in exactly one of the two layout rectangles.
+    void InvertXor(const CRect& before, const CRect& after);
+    // The layout x of a tick, or of the last tick before bar 999 where the tick's bar is 999 or
+    // later.
+    int ClampedTickX(int tick) const;
+
     void DrawKeyRows(CDC* dc, const CRect& clip);
     void DrawNotes(CDC* dc, const STickRange& range, const CRect& clip);
     void OnNoteBarColor();
@@ -219,6 +296,28 @@ protected:
     int m_nCurrentKey = 0;
     // The vertical position ScrollToCenterKey chose last (-1: none yet).
     int m_nCentredY = -1;
+    // A moved note with its outline (client coordinates) while a move is dragged; the note is
+    // held by m_dragNotes.
+    struct SNoteRect {
+        CMidiEvent* note;
+        CRect rect;
+    };
+    std::unique_ptr<CNoteDragFeedback> m_pGhost;
+    // Holds a reference of every note a drag works on (the focused note first), so none of
+    // them can go while the drag runs.
+    CEventList m_dragNotes;
+    CEventList m_focusHold;
+    std::vector<SNoteRect> m_movedNotes;
+    CPoint m_pressPoint;
+    CPoint m_lastDragPoint;
+    CPoint m_grabOffset;
+    // The outline of a move or a lengthening on the window (client), empty when none is drawn.
+    CRect m_dragRect;
+    CRect m_dragOutline;
+    bool m_bFirstDragStep = false;
+    CPoint m_bandAnchor{-1, -1};
+    bool m_bBandActive = false;
+    CRect m_band;
     // Per part, its count of events and its longest note: how far back a walk over the part
     // must start.
     mutable std::unordered_map<const CPart*, std::pair<size_t, int>> m_lookBack;

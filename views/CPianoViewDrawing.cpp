@@ -62,6 +62,8 @@ void CPianoView::OnDraw(CDC* dc)
         if (!m_selection.IsRectEmpty())
             InvertClipRect(memory, m_selection);
         DrawNotes(memory, notes, clip);
+        if (m_pGhost && doc->GetEditTool() == EDIT_TOOL_PENCIL)
+            m_pGhost->Draw(memory, &clip);
         if (m_pCaret)
             m_pCaret->Draw(memory);
     }
