@@ -57,16 +57,6 @@ protected:
         kiv::SetCursorPosHook(nullptr);
         PianoWindowFixture::TearDown();
     }
-    void Tool(int tool) { m_doc->SetEditTool(kEditModeFirstCommand + tool); }
-    void Mouse(QEvent::Type type, CPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QWidget* client = m_roll->GetClientWidget();
-        const QPoint at(p.x, p.y);
-        QMouseEvent e(type, QPointF(at), QPointF(client->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), mods);
-        QApplication::sendEvent(client, &e);
-    }
     void Band(CPoint from, CPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         Mouse(QEvent::MouseButtonPress, from, mods);

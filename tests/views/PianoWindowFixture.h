@@ -15,8 +15,12 @@
 #include "CToneBodyView.h"
 #include "CToneLeftView.h"
 #include "CToneTrack.h"
+#include "EEditTool.h"
 #include "ViewFixture.h"
 #include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace kiv::test {
 
@@ -132,6 +136,17 @@ protected:
         return m_roll->LayoutToClient(CPoint(m_roll->TickToX(tick), (row.top + row.bottom) / 2));
     }
     QRgb RollPixel(CPoint client) { return ClientPixel(m_roll, client.x, client.y); }
+    void Tool(int tool) { m_doc->SetEditTool(kEditModeFirstCommand + tool); }
+    // The left button on the roll: held from a press through its moves, up at the release.
+    void Mouse(QEvent::Type type, CPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QWidget* client = m_roll->GetClientWidget();
+        const QPoint at(p.x, p.y);
+        QMouseEvent e(type, QPointF(at), QPointF(client->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), mods);
+        QApplication::sendEvent(client, &e);
+    }
 
     FakePianoDialogs m_dialogs;
     CFrameWnd* m_frame = nullptr;
