@@ -278,6 +278,15 @@ CView* CMainFrame::FindEditorView(int kind) const { return m_pActiveDoc ? m_pAct
 
 bool CMainFrame::HasEditorView(int kind) const { return FindEditorView(kind) != nullptr; }
 
+CTrack* CMainFrame::GetEditorTrack(int kind) const
+{
+    if (kind != EDITOR_PIANO_ROLL && kind != EDITOR_EVENT_LIST)
+        return nullptr;
+    if (m_editorTrackIds[kind] == kNoEditorTrack || !m_pActiveDoc || !m_pActiveDoc->GetSong())
+        return nullptr;
+    return m_pActiveDoc->GetSong()->FindTrack(m_editorTrackIds[kind]);
+}
+
 bool CMainFrame::IsEditorViewVisible(int kind) const
 {
     CView* view = FindEditorView(kind);
@@ -690,6 +699,8 @@ LRESULT CMainFrame::OnCurrentTrack(WPARAM trackId, LPARAM)
 {
     if (!m_pActiveDoc)
         return 1;
+    if (m_nEditorKind == EDITOR_PIANO_ROLL || m_nEditorKind == EDITOR_EVENT_LIST)
+        m_editorTrackIds[m_nEditorKind] = int(trackId);
     m_wndTrackList.SelectTrack(int(trackId));
     if (m_pPalette)
         m_pPalette->SetCurrentTrack(int(trackId));

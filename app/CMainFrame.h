@@ -20,6 +20,7 @@
 #include "ToolWindows.h"
 
 #include <atomic>
+#include <climits>
 #include <memory>
 
 class CEventList;
@@ -99,9 +100,9 @@ public:
     void SetLocatorPosition(int tick);
     // The active document's first view in an editor of the kind, or null.
     CView* FindEditorView(int kind) const;
-    // The track the piano roll edits (kind 2) or the event list shows (kind 3), which the track
-    // list selects when that editor becomes active; none until those editors show a track.
-    CTrack* GetEditorTrack(int kind) const { return nullptr; }
+    // The track the piano roll edits (kind 2) or the event list shows (kind 3), as the editor last
+    // told it (WM_KIV_CURRENT_TRACK); the track list selects it when that editor becomes active.
+    CTrack* GetEditorTrack(int kind) const;
     bool IsEditorViewVisible(int kind) const;
     bool IsKeyboardToolActive() const { return m_pKeyboard && m_pKeyboard->IsActiveWindow(); }
     // The played range of the current run: start, end, lowest and highest position reached.
@@ -170,6 +171,9 @@ private:
 
     std::atomic<HWND> m_hNotifyTarget{nullptr};  // the window the player's notices are posted to
     int m_nEditorKind = 0;
+    // The track id each editor kind last reported; kNoEditorTrack: none yet.
+    static constexpr int kNoEditorTrack = INT_MIN;
+    int m_editorTrackIds[4] = {kNoEditorTrack, kNoEditorTrack, kNoEditorTrack, kNoEditorTrack};
     CKivDoc* m_pActiveDoc = nullptr;
     bool m_bMinimized = false;
     bool m_bMixerNotCreated = true;

@@ -243,6 +243,16 @@ TEST_F(MainFrame, TheTrackListShowsTheActiveSongAtItsSizeAndTheViewMenuHidesAndS
     m_frame->SetEditorKind(EDITOR_SCORE);
     EXPECT_LE(tree.GetRow(first).image, CTrackTreeCtrl::IMAGE_TAB);
 
+    // The piano roll's track is selected again when the roll becomes the active editor.
+    m_frame->SetEditorKind(EDITOR_PIANO_ROLL);
+    m_frame->SendMessage(WM_KIV_CURRENT_TRACK, 3);
+    EXPECT_EQ(tree.GetRowTrack(tree.GetFirstSelected())->GetId(), 3);
+    m_frame->SetEditorKind(EDITOR_SCORE);
+    tree.SelectTrackRow(5);
+    m_frame->SetEditorKind(EDITOR_PIANO_ROLL);
+    EXPECT_EQ(tree.GetRowTrack(tree.GetFirstSelected())->GetId(), 3);
+    m_frame->SetEditorKind(EDITOR_SCORE);
+
     // A rename in the list: Enter is the edit's, not an accelerator's, and the list's own update
     // does not come back to it.
     CRect label;
