@@ -27,6 +27,10 @@ bool EditToneEvent(CKivDoc* document, CWnd* parent, CMidiEvent* program, CMidiEv
     CMidiTrack* track = program ? program->GetTrack() : nullptr;
     if (!document || !track || program->GetKind() != MEK_PROGRAM_CHANGE)
         return false;
+    // The program's documents have the tone edit of their command set, which also adds the bank
+    // selects a track lacks (here a bank chosen for such a track would be lost).
+    if (document->GetCommandSet())
+        return document->EditToneEvent(program, bankMsb, bankLsb) != FALSE;
     const bool ownUndo = !bankMsb || !bankLsb;
     SToneChoice choice;
     choice.port = program->GetPort();

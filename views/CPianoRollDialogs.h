@@ -3,8 +3,8 @@
 // colours. They live above the views (the dialogs library), so the program installs them at
 // start-up; without them each answers as a Cancel would. Tests install their own.
 //
-// EditToneEvent is the document's tone edit (what the tone lane, the score and the event list do
-// on a double click) until the document offers it. User-interface thread.
+// EditToneEvent is the tone edit on a double click (the tone lane, the score, the event list): the
+// document's, through its command set, where it has one; else this dialog's. User-interface thread.
 #include "WinTypes.h"
 
 class CKivDoc;
