@@ -289,6 +289,8 @@ QHBoxLayout* CDialog::Row()
     Box& box = m_boxes.back();
     if (!box.row) {
         box.row = new QHBoxLayout;
+        if (box.spacing >= 0)
+            box.row->setSpacing(box.spacing);
         box.layout->addLayout(box.row);
     }
     return box.row;
@@ -296,7 +298,7 @@ QHBoxLayout* CDialog::Row()
 
 void CDialog::NewRow() { m_boxes.back().row = nullptr; }
 
-void CDialog::PushBox(QVBoxLayout* box) { m_boxes.push_back(Box{box, nullptr}); }
+void CDialog::PushBox(QVBoxLayout* box) { m_boxes.push_back(Box{box, nullptr, -1}); }
 
 void CDialog::PopBox()
 {
@@ -324,6 +326,13 @@ void CDialog::BeginColumn()
 void CDialog::EndColumn() { PopBox(); }
 
 void CDialog::AddStretch() { Row()->addStretch(1); }
+
+void CDialog::SetBoxSpacing(int pixels)
+{
+    Box& box = m_boxes.back();
+    box.spacing = pixels;
+    box.layout->setSpacing(pixels);
+}
 
 template <class T>
 T* CDialog::Own(std::unique_ptr<T> control)

@@ -117,6 +117,9 @@ public:
     void EndColumn();
     // Room that pushes the controls after it to the end of the row.
     void AddStretch();
+    // The gap between the rows of the current box and between the controls of its rows made from
+    // now on (a tight grid of cells that draw their own margins).
+    void SetBoxSpacing(int pixels);
     CStatic* AddStatic(UINT id, const char* text, DWORD style = 0, int width = 0);
     CButton* AddButton(UINT id, const char* text, DWORD buttonStyle = 0, int width = 0);
     CEdit* AddEdit(UINT id, const char* text = "", DWORD style = 0, int width = 0);
@@ -153,6 +156,7 @@ private:
     struct Box {
         QVBoxLayout* layout;
         QHBoxLayout* row;
+        int spacing = -1;  // the rows' own gap; -1: the style's
     };
     std::vector<Box> m_boxes;
     std::vector<std::unique_ptr<CWnd>> m_controls;

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <QWidget>
+
 namespace {
 
 using namespace kiv::test;
@@ -101,6 +103,15 @@ TEST_F(ToneDialog, HorizontalFilesListPagesByTheMsbAndNameEachCell)
         d.SendMessage(WM_COMMAND, IDOK);
     });
     EXPECT_EQ(result, (SResult{IDOK, 0, 1, 1}));
+}
+
+// The grid of sixteen rows and the buttons below it fit a 768-pixel screen with room for a title
+// bar.
+TEST_F(ToneDialog, TheDialogFitsASmallScreen)
+{
+    Run({}, [](CDlgTone& d) {
+        EXPECT_LE(d.GetWidget()->sizeHint().height(), 720);
+    });
 }
 
 TEST_F(ToneDialog, VerticalFilesListPagesByTheLsb)

@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kColumns = 8;
 constexpr int kCellWidth = 108;
-constexpr int kCellHeight = 36;
+// The two lines of a cell overlap the font's leading: at the font's own line spacing the grid
+// of sixteen rows would not fit a 768-pixel screen.
+constexpr int kCellHeight = 30;
 
 // One cell of the grid: its number and name on two lines, in red while it is the chosen one.
 class CToneCell : public CWnd {
@@ -47,9 +49,13 @@ protected:
         CFont* old = font ? dc.SelectObject(font) : nullptr;
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(m_bSelected ? RGB(255, 0, 0) : GetSysColor(COLOR_BTNTEXT));
-        CRect text(client);
-        text.left += 2;
-        dc.DrawText(GetWindowText(), &text, DT_LEFT | DT_TOP);
+        const CString all = GetWindowText();
+        const int lineBreak = all.Find('\n');
+        const CString lines[2] = {lineBreak < 0 ? all : all.Left(lineBreak), lineBreak < 0 ? CString() : all.Mid(lineBreak + 1)};
+        for (int line = 0; line < 2; ++line) {
+            CRect text(client.left + 2, client.top - 2 + line * (client.Height() / 2), client.right, client.bottom + 4);
+            dc.DrawText(lines[line], &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
+        }
         if (old)
             dc.SelectObject(old);
     }
@@ -82,12 +88,17 @@ void BuildTemplate(CDialog& d)
     d.AddButton(CDlgTone::IDC_DRUM_ASSIGN, "分配乐器谱", WS_DISABLED, 120);
     d.AddStretch();
     d.EndGroup();
+    d.NewRow();
+    d.BeginColumn();
+    d.SetBoxSpacing(1);
     for (int n = 0; n < CDlgTone::kCells; ++n) {
         if (n % kColumns == 0)
             d.NewRow();
         CWnd* cell = d.AddCustom(std::make_unique<CToneCell>(), CDlgTone::IDC_CELL_FIRST + UINT(n), kCellWidth, kCellHeight);
         cell->SetWindowText(FormatString("%03d\n ", n));
     }
+    d.EndColumn();
+    d.NewRow();
     d.AddOkCancel();
 }
 
