@@ -81,6 +81,26 @@ void KeepMidiEvents(CEventList& list)
         it = it->second->GetType() == EET_MIDI ? std::next(it) : list.EraseAt(it);
 }
 
+// A track-unit record pasted into a track (at the current position, else where it was cut) as
+// one step of that track, its parts fitted to whole bars as an undo or a redo of the step will fit
+// them; past bar 999 nothing changes and the limit message shows.
+void PasteTrackUnit(CKivDoc& doc, CKivSong& song, CMidiTrack* track, CEventList& list, bool atCurrent)
+{
+    KeepMidiEvents(list);
+    if (!track || list.empty())
+        return;
+    const int oldEnd = song.GetSongEnd();
+    std::unique_ptr<CStUndoRegister> reg = TrackRegister(doc, *track);
+    if (!song.PasteEvents(track, list, atCurrent)) {
+        reg->Cancel();
+        AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+        return;
+    }
+    song.FitPartsToMeasures(nullptr);
+    reg->Commit();
+    SendEditHint(doc, KIVHINT_EVENTS, {track->GetId(), {track->GetId()}, RangeOf(list)}, oldEnd);
+}
+
 }  // namespace
 
 CMidiTrack* CKivDoc::CollectActiveTrack(CEventList& list) const
@@ -210,21 +230,7 @@ void CKivDoc::OnEditPaste()
         return;
     }
     if (m_nEditTool == EDIT_TOOL_TRACK_UNIT) {
-        CMidiTrack* track = song.GetActiveTrack();
-        KeepMidiEvents(list);
-        if (!track || list.empty())
-            return;
-        const int oldEnd = song.GetSongEnd();
-        std::unique_ptr<CStUndoRegister> reg = TrackRegister(*this, *track);
-        if (!song.PasteEvents(track, list, true)) {
-            reg->Cancel();
-            AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
-            return;
-        }
-        // In whole bars, as an undo or a redo of the step will fit it.
-        song.FitPartsToMeasures(nullptr);
-        reg->Commit();
-        SendEditHint(*this, KIVHINT_EVENTS, {track->GetId(), {track->GetId()}, RangeOf(list)}, oldEnd);
+        PasteTrackUnit(*this, song, song.GetActiveTrack(), list, true);
         return;
     }
 
@@ -283,19 +289,7 @@ void CKivDoc::OnEditRepeat()
     RetargetToActiveTrack(list);
     CMidiTrack* active = song.GetActiveTrack();
     if (m_nEditTool == EDIT_TOOL_TRACK_UNIT) {
-        KeepMidiEvents(list);
-        if (!active || list.empty())
-            return;
-        const int oldEnd = song.GetSongEnd();
-        std::unique_ptr<CStUndoRegister> reg = TrackRegister(*this, *active);
-        if (!song.PasteEvents(active, list, false)) {
-            reg->Cancel();
-            AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
-            return;
-        }
-        song.FitPartsToMeasures(nullptr);
-        reg->Commit();
-        SendEditHint(*this, KIVHINT_EVENTS, {active->GetId(), {active->GetId()}, RangeOf(list)}, oldEnd);
+        PasteTrackUnit(*this, song, active, list, false);
         return;
     }
 
