@@ -3,6 +3,10 @@
 set -euo pipefail
 
 KIV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# How many compile and test jobs run at once (KIV_JOBS=2 scripts/test), the machine's cores unless set.
+KIV_JOBS=${KIV_JOBS:-$(nproc)}
+# Precompiled headers need ccache's pch sloppiness to be cached at all.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 # Debian 12 packages the build, the tests and the program need.
 KIV_PACKAGES=(
@@ -12,7 +16,7 @@ KIV_PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev uuid-dev libx11-dev
   fonts-noto-cjk xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev ccache
 )
 
 kiv_install_packages() {
@@ -35,5 +39,5 @@ kiv_build() {
   local dir=$1; shift
   cmake -S "$KIV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" > /dev/null
-  cmake --build "$dir" --parallel "$(nproc)" ${KIV_BUILD_TARGET:+--target "$KIV_BUILD_TARGET"}
+  cmake --build "$dir" --parallel "$KIV_JOBS" ${KIV_BUILD_TARGET:+--target "$KIV_BUILD_TARGET"}
 }
