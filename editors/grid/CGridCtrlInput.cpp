@@ -454,9 +454,12 @@ void CGridCtrl::OnMouseMove(UINT flags, CPoint point)
         case GMM_SELECT_ROWS:
         case GMM_SELECT_CELLS: {
             if (m_bRowModeWhileDragging && !m_bRowSelectMode) {
+                // Whole rows for the rest of the drag: a drag of cells becomes one of rows.
                 SetSortColumn(-1);
                 m_bRowSelectMode = TRUE;
                 m_bFixedRowSelection = FALSE;
+                if (m_MouseMode == GMM_SELECT_CELLS)
+                    m_MouseMode = GMM_SELECT_ROWS;
                 Refresh();
             }
             const SCellId cell = HitTestCell(point);

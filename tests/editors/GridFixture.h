@@ -6,6 +6,7 @@
 #include "CGridCtrl.h"
 #include "CGridDefaultCell.h"
 #include "CInPlaceEdit.h"
+#include "KeyState.h"
 #include "UiSeams.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
@@ -123,6 +124,7 @@ protected:
     void TearDown() override
     {
         kiv::SetCursorPosHook(nullptr);
+        kiv::SetKeyStateHook(nullptr);
         if (m_grid)
             m_grid->DestroyWindow();
         m_grid.reset();

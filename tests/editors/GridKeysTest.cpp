@@ -2,6 +2,9 @@
 // what Shift extends, what Delete and typed characters do, and what the owner is told.
 #include "GridFixture.h"
 
+#include "CCmdUI.h"
+#include "KeyState.h"
+
 namespace kiv::test {
 namespace {
 
@@ -174,6 +177,37 @@ TEST_F(GridKeys, TypingOpensTheEditorButEscapeAndCtrlDoNot)
     editor->GetSel(start, end);
     EXPECT_EQ(std::make_pair(start, end), std::make_pair(4, 4)) << "Enter puts the caret at the end";
     EXPECT_EQ(m_owner->Take(), (std::vector<GridNotice>{{NM_GRID_BEGINEDIT, 2, 2, VK_RETURN}}));
+}
+
+TEST_F(GridKeys, SelectAllByKeyOrCommandTellsTheOwner)
+{
+    CGridCtrl& g = MakeKeyGrid();
+    g.SetFocusCell(2, 2);
+    Key(Qt::Key_A, Qt::ControlModifier, "\x01");
+    EXPECT_EQ(g.GetSelectionBounds(), SCellRange(1, 1, 38, 5));
+    EXPECT_EQ(m_owner->TakeCodes(), (std::vector<UINT>{NM_GRID_SELCHANGING, NM_GRID_SELCHANGED}));
+    g.ClearSelection();
+    g.SendMessage(WM_COMMAND, 57642);  // 全部选择
+    EXPECT_EQ(g.GetSelectionBounds(), SCellRange(1, 1, 38, 5));
+    CCmdUI update;
+    update.m_nID = 57642;
+    update.DoUpdate(&g, FALSE);
+    EXPECT_TRUE(update.m_bEnabled);
+    g.SetSelectionEnabled(FALSE);
+    update.DoUpdate(&g, FALSE);
+    EXPECT_FALSE(update.m_bEnabled);
+}
+
+TEST_F(GridKeys, ADialogLeavesTheArrowsCharactersAndTabToTheGrid)
+{
+    CGridCtrl& g = MakeKeyGrid();
+    kiv::SetKeyStateHook([](int) { return SHORT(0); });
+    EXPECT_EQ(g.SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB));
+    kiv::SetKeyStateHook([](int vk) { return SHORT(vk == VK_CONTROL ? 0x8000 : 0); });
+    EXPECT_EQ(g.SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTARROWS | DLGC_WANTCHARS)) << "Ctrl+Tab is the dialog's";
+    kiv::SetKeyStateHook(nullptr);
+    g.SetWantTab(FALSE);
+    EXPECT_EQ(g.SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTARROWS | DLGC_WANTCHARS));
 }
 
 }  // namespace

@@ -97,6 +97,24 @@ TEST_F(GridMouse, ADragPastTheEdgeScrollsOnTheTimer)
     EXPECT_EQ(g.GetTopLeftScrollCell().row, top + 4);
 }
 
+TEST_F(GridMouse, RowModeWhileDraggingSelectsWholeRowsUntilTheRelease)
+{
+    CGridCtrl& g = MakeGrid(10, 5, 1, 1);
+    g.SetRowModeWhileDragging(TRUE);
+    g.SetSortColumn(2);
+    Press(CellPoint(2, 2));
+    m_buttonHeld = true;
+    Move(CellPoint(4, 3));
+    EXPECT_TRUE(g.GetRowSelectMode());
+    EXPECT_EQ(g.GetSortColumn(), -1);
+    EXPECT_EQ(g.GetSelectionBounds(), SCellRange(2, 1, 4, 4));
+    m_buttonHeld = false;
+    Release(CellPoint(4, 3));
+    EXPECT_FALSE(g.GetRowSelectMode());
+    ClickAt(CellPoint(6, 3));
+    EXPECT_EQ(g.GetSelectionBounds(), SCellRange(6, 3, 6, 3)) << "a click selects a cell again";
+}
+
 TEST_F(GridMouse, HeaderClicksSelectColumnsRowsOrAll)
 {
     CGridCtrl& g = MakeGrid(8, 5, 1, 1);
