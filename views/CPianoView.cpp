@@ -5,7 +5,7 @@
 #include "CBeatMap.h"
 #include "CCaret.h"
 #include "CClientDC.h"
-#include "CDocModalScope.h"
+#include "CDialogService.h"
 #include "CDrumDrawer.h"
 #include "CEventList.h"
 #include "CFrameWnd.h"
@@ -18,7 +18,6 @@
 #include "CPart.h"
 #include "CPianoDrawer.h"
 #include "CPianoLeftView.h"
-#include "CPianoRollDialogs.h"
 #include "CPortEntry.h"
 #include "CRecordablePlayer.h"
 #include "CSandwichCaret.h"
@@ -594,16 +593,11 @@ void CPianoView::OnNoteBarColor()
 {
     CKivDoc* doc = GetKivDoc();
     CKivSong* song = GetSong();
-    CPianoRollDialogs* dialogs = GetPianoRollDialogs();
+    CDialogService* dialogs = doc ? doc->GetDialogService() : nullptr;
     if (!song || !dialogs)
         return;
     COLORREF note = song->GetNoteColor(), drum = song->GetDrumNoteColor();
-    bool ok = false;
-    {
-        CDocModalScope modal(doc);
-        ok = dialogs->ChooseNoteColors(this, note, drum);
-    }
-    if (!ok || (note == song->GetNoteColor() && drum == song->GetDrumNoteColor()))
+    if (!dialogs->ChooseNoteColors(this, note, drum) || (note == song->GetNoteColor() && drum == song->GetDrumNoteColor()))
         return;
     song->SetNoteColor(note);
     song->SetDrumNoteColor(drum);

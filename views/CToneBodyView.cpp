@@ -14,7 +14,6 @@
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CPart.h"
-#include "CPianoRollDialogs.h"
 #include "CPianoView.h"
 #include "CRecordablePlayer.h"
 #include "CStUndoRegister.h"
@@ -461,7 +460,7 @@ void CToneBodyView::OnLButtonDblClk(UINT flags, CPoint p)
     const CPoint layout = ClientToLayout(p);
     CClientDC dc(this);
     if (CMidiEvent* tone = m_pPianoView->ToneLabelAt(&dc, layout)) {
-        EditToneEvent(doc, this, tone, nullptr, nullptr);
+        doc->EditToneEvent(tone, nullptr, nullptr);
         return;
     }
     CMidiTrack* track = GetShownTrack();
@@ -482,7 +481,7 @@ void CToneBodyView::OnLButtonDblClk(UINT flags, CPoint p)
         CMidiEvent* msb = make(MEK_CONTROL_CHANGE, 0);
         CMidiEvent* lsb = make(MEK_CONTROL_CHANGE, 32);
         CMidiEvent* program = make(MEK_PROGRAM_CHANGE, 0);
-        if (EditToneEvent(doc, this, program, msb, lsb))
+        if (doc->EditToneEvent(program, msb, lsb))
             doc->AddEvents(tone, track, tick, FALSE, FALSE, FALSE);
         else
             reg.Cancel();
