@@ -179,17 +179,18 @@ void CToneBodyView::OnDraw(CDC* dc)
     const CRect visible = GetClientLayoutRect();
     const STickRange range = RectToTickRange(visible, false);
     const CPoint scroll = GetScrollPosition();
-    g_ptDrawOffset = CPoint(-scroll.x, 0);
-    CRect area = visible;
-    area.OffsetRect(g_ptDrawOffset);
-    memory->FillSolidRect(&area, CPianoView::kBackground);
-    if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
-        DrawGrid(memory, range);
-    if (m_pPianoView)
-        m_pPianoView->DrawToneLabels(memory, range);
-    if (doc->GetEditTool() == EDIT_TOOL_BAR_UNIT && !m_measureSelection.IsRectEmpty())
-        InvertClipRect(memory, m_measureSelection);
-    g_ptDrawOffset = CPoint(0, 0);
+    {
+        CDrawOffsetScope offset(memory, CPoint(-scroll.x, 0));
+        CRect area = visible;
+        area.OffsetRect(memory->GetDrawOffset());
+        memory->FillSolidRect(&area, CPianoView::kBackground);
+        if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
+            DrawGrid(memory, range);
+        if (m_pPianoView)
+            m_pPianoView->DrawToneLabels(memory, range);
+        if (doc->GetEditTool() == EDIT_TOOL_BAR_UNIT && !m_measureSelection.IsRectEmpty())
+            InvertClipRect(memory, m_measureSelection);
+    }
     dc->BitBlt(visible.left, visible.top, visible.Width(), visible.Height(), memory, 0, 0, SRCCOPY);
     DrawLineColor(dc, CPoint(visible.left, visible.bottom - 1), CPoint(visible.right, visible.bottom - 1), RGB(0, 0, 0));
 }
