@@ -226,18 +226,16 @@ BOOL CKivView::LayoutBars(CDC* dc, int bars)
     PrepareScoreDC(dc);
     const int unit = dc->IsPrinting() ? GetMetrics().GetGlyphWidth(dc, 67) * 30 / 72 : 10;
     const int zoom = m_zoom.cx * 70 / 100;
-    if (m_bBarLayout) {
-        bars = std::clamp(bars, 0, kBars);
-        for (int i = 0; i < bars; ++i) {
-            int numerator = 4, denominator = 4;
-            beatMap->GetBeatAt(BarStartTick(i), numerator, denominator);
-            m_widths[size_t(i)] = CalcBarWidth(zoom, numerator, denominator, unit, 2 * unit);
-            m_leftMargins[size_t(i)] = 2 * unit;
-            m_rightMargins[size_t(i)] = 0;
-        }
-        AddSignatureRoom(dc, true);
-        RebuildBarPositions();
+    bars = std::clamp(bars, 0, kBars);
+    for (int i = 0; i < bars; ++i) {
+        int numerator = 4, denominator = 4;
+        beatMap->GetBeatAt(BarStartTick(i), numerator, denominator);
+        m_widths[size_t(i)] = CalcBarWidth(zoom, numerator, denominator, unit, 2 * unit);
+        m_leftMargins[size_t(i)] = 2 * unit;
+        m_rightMargins[size_t(i)] = 0;
     }
+    AddSignatureRoom(dc, true);
+    RebuildBarPositions();
     return TRUE;
 }
 

@@ -82,7 +82,6 @@ public:
     virtual int PointToTick(CPoint layout) const;
     virtual int PointToSnappedTick(CPoint layout) const;
     virtual int SnapX(int layoutX) const;
-    virtual int MapTick(int tick) const { return tick; }
     // The grid step in ticks of the document's grid (for snapping: the last chosen non-zero kind).
     int GetGridTicks(bool forSnap) const;
     // The bar index and start tick of a tick (a negative tick counts as 0), the first tick of a
@@ -93,7 +92,7 @@ public:
 
     // ---- Layout ----
     // Widths and margins of bars 0..bars-1 from the zoom and the time signatures, then the room
-    // for time and key signatures and the bar starts. Unless bar layout is disabled.
+    // for time and key signatures and the bar starts.
     virtual BOOL LayoutBars(CDC* dc, int bars);
     virtual int CalcBarWidth(int zoom, int numerator, int denominator, int unit, int base) const;
     virtual void AddSignatureRoom(CDC* dc, bool withKeyRoom);
@@ -129,8 +128,6 @@ public:
     void SetRowHeight(int height) { m_nRowHeight = height; }
     int GetFirstVisibleBar() const { return m_nFirstVisibleBar; }
     void SetFirstVisibleBar(int bar) { m_nFirstVisibleBar = bar; }
-    bool IsBarLayoutEnabled() const { return m_bBarLayout; }
-    void EnableBarLayout(bool enable) { m_bBarLayout = enable; }
     bool HasShortBarEnds() const { return m_bShortBarEnds; }
     void SetShortBarEnds(bool shortEnds) { m_bShortBarEnds = shortEnds; }
     virtual int GetLayoutMode() const { return m_nLayoutMode; }
@@ -166,9 +163,6 @@ public:
     CKivView* GetLinkedPianoView() const { return m_pLinkedPianoView; }
     virtual void FormatTrackLabel(CString& text, const CTrack* track) const;
     virtual void ClearSelection() {}
-    virtual void NotifyEdit2(int value) { OnEditNotify(value, 2, -1); }
-    virtual void NotifyEdit1(int value) { OnEditNotify(value, 1, -1); }
-    virtual void OnEditNotify(int value, int kind, int) {}
     virtual std::unique_ptr<CCaret> CreateCaret();
     CCaret* GetCaret() const { return m_pCaret.get(); }
     int GetCaretTick() const { return m_nCaretTick; }
@@ -184,7 +178,6 @@ public:
     // Walks the bars of the tick range with the visitor, x from this view's origin (grids,
     // rulers, margins); answers the visitor's End.
     int WalkBars(CGridVisitor& visitor, const STickRange& range);
-    virtual CString GetToneCaption() const;
     // The bar whose right bar line is under the layout point (arrow tool only), or -1.
     virtual int HitBarLine(CPoint layout) const;
     // The arrow tool's cursor over the layout point: the sizing arrows over a bar line.
@@ -250,7 +243,6 @@ protected:
     int m_nFirstVisibleBar = 0;
     int m_nRowHeight = 0;
     CSize m_zoom{30, 80};
-    bool m_bBarLayout = true;
     bool m_bShortBarEnds = false;
     int m_nLayoutMode = LAYOUT_LINEAR;
     CFont m_scoreFont;

@@ -88,8 +88,6 @@ void CKivView::FormatTrackLabel(CString& text, const CTrack* track) const
     text = track ? FormatTrackCaption(track->GetId() + 1, track->GetKind(), track->GetName()) : CString("99:XXX");
 }
 
-CString CKivView::GetToneCaption() const { return "音色:"; }
-
 bool CKivView::IsFocusInEdit() const { return dynamic_cast<CEdit*>(CWnd::GetFocus()) != nullptr; }
 
 // ---- Drawing ----
