@@ -22,6 +22,7 @@
 // GetBarScrollX, GetLayoutSize, GetTrackCount, GetCaretSpan, CreateCaret), the input hooks
 // (OnClickTime, SelectTrackAt, GetToolTipText, RefreshPencilFeedback, ClearSelection) and
 // OnUpdate (the base ignores every hint). Everything runs on the user-interface thread.
+#include "CBarLayout.h"
 #include "CFont.h"
 #include "CPen.h"
 #include "CString.h"
@@ -41,7 +42,7 @@ class CTrack;
 class CViewMetrics;
 class CWndNotifyTarget;
 
-class CKivView : public CTiledView {
+class CKivView : public CTiledView, private CBarLayout::CListener {
 public:
     static constexpr int kBars = 1000;            // laid out: bars 0 to 999
     static constexpr int kLastBar = kBars - 1;
@@ -115,19 +116,25 @@ public:
     virtual int GetTrackCount() const;
     virtual CPoint GetOrigin() const { return CPoint(GetHeaderWidth(), 0); }
     virtual int GetHeaderWidth() const { return 0; }
-    // A bar-line drag changed one bar's width.
+    // A bar-line drag in this view changed one bar's width.
     virtual void OnBarWidthsChanged(int bar, int width);
+    // Another pane of the layout changed one bar's width (bar) or laid all the bars out (-1): the
+    // scroll sizes follow and the view repaints.
+    void OnBarLayoutChanged(int bar) override;
 
+    // The bar layout this view reads and lays out: the editor window's, which its other panes
+    // share (taken from the nearest CBarLayoutHost when the view is created, or given here), or
+    // the view's own (null).
+    CBarLayout& GetBarLayout() const { return *m_pLayout; }
+    void SetBarLayout(CBarLayout* layout);
     int GetBarWidth(int bar) const;
-    // Takes the other view's widths, margins and starts of all 1000 bars (a pane that scrolls in
-    // step with it).
-    void CopyBarLayout(const CKivView& other);
-    // Sets a bar's width (kept at least its margins + 1) and rebuilds the starts.
+    // Sets a bar's width (kept at least its margins + 1), rebuilds the starts and tells the other
+    // panes of the layout.
     void SetBarWidth(int bar, int width);
     int GetRowHeight() const { return m_nRowHeight; }
     void SetRowHeight(int height) { m_nRowHeight = height; }
-    int GetFirstVisibleBar() const { return m_nFirstVisibleBar; }
-    void SetFirstVisibleBar(int bar) { m_nFirstVisibleBar = bar; }
+    int GetFirstVisibleBar() const { return m_pLayout->GetFirstVisibleBar(); }
+    void SetFirstVisibleBar(int bar) { m_pLayout->SetFirstVisibleBar(bar); }
     bool HasShortBarEnds() const { return m_bShortBarEnds; }
     void SetShortBarEnds(bool shortEnds) { m_bShortBarEnds = shortEnds; }
     virtual int GetLayoutMode() const { return m_nLayoutMode; }
@@ -236,11 +243,8 @@ protected:
     void EndBarDrag();
     bool IsFocusInEdit() const;
 
-    std::array<int, kBars> m_widths{};
-    std::array<int, kBars> m_starts{};
-    std::array<int, kBars> m_leftMargins{};
-    std::array<int, kBars> m_rightMargins{};
-    int m_nFirstVisibleBar = 0;
+    // The layout this view reads: m_ownLayout or the editor window's.
+    CBarLayout* m_pLayout;
     int m_nRowHeight = 0;
     CSize m_zoom{30, 80};
     bool m_bShortBarEnds = false;
@@ -260,4 +264,9 @@ protected:
     CKivView* m_pLinkedPianoView = nullptr;
     CViewMetrics* m_pMetrics = nullptr;
     std::unique_ptr<CWndNotifyTarget> m_pListener;
+
+private:
+    void OnBarLayoutGone() override;
+
+    CBarLayout m_ownLayout;
 };

@@ -103,19 +103,12 @@ void CToneBodyView::GetBarMargins(CDC* dc, int bar, int& left, int& right) const
         CKivView::GetBarMargins(dc, bar, left, right);
 }
 
-BOOL CToneBodyView::LayoutBars(CDC*, int)
-{
-    if (m_pPianoView)
-        CopyBarLayout(*m_pPianoView);
-    return TRUE;
-}
+// The roll lays the window's bars out; the lane reads them.
+BOOL CToneBodyView::LayoutBars(CDC*, int) { return TRUE; }
 
-BOOL CToneBodyView::Relayout(int)
-{
-    if (m_pPianoView)
-        CopyBarLayout(*m_pPianoView);
-    return TRUE;
-}
+BOOL CToneBodyView::Relayout(int) { return TRUE; }
+
+void CToneBodyView::OnBarLayoutChanged(int) { Redraw(true); }
 
 int CToneBodyView::GetBarScrollX(int bar) const
 {
@@ -221,13 +214,7 @@ void CToneBodyView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     case KIVHINT_EVENTS_DELETED:
     case KIVHINT_MIDI_PORTS: Invalidate(FALSE); return;
     case KIVHINT_BARS:
-    case KIVHINT_KEY_SIGNATURE:
-        if (m_pPianoView) {
-            m_nFirstVisibleBar = m_pPianoView->GetFirstVisibleBar();
-            Relayout(kBars);
-        }
-        Redraw(true);
-        return;
+    case KIVHINT_KEY_SIGNATURE: Redraw(true); return;
     default: return;
     }
 }
