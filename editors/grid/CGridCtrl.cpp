@@ -148,10 +148,8 @@ BOOL CGridCtrl::SetRowCount(int count, BOOL redrawScrollBars)
                     row[std::size_t(c)] = CreateCell(r, c);
                 m_cells.push_back(std::move(row));
             }
-            m_rows.Resize(count, m_defaultCells[0]->GetHeight());
-        } else {
-            m_rows.Resize(count, m_defaultCells[0]->GetHeight());
         }
+        m_rows.Resize(count, m_defaultCells[0]->GetHeight());
     } catch (const std::bad_alloc&) {
         // The rows made so far stay; the sizes follow them.
         if (InCellMode())
@@ -207,6 +205,31 @@ BOOL CGridCtrl::SetColumnCount(int count)
     return ok;
 }
 
+// Cell mode: the cells of rows (columns) that become fixed, or stop being fixed, take the state of
+// their kind and leave their colours to its default.
+void CGridCtrl::MarkFixedCells(bool rows, int before, int after)
+{
+    if (!InCellMode())
+        return;
+    const UINT kind = rows ? CELL_FIXEDROW : CELL_FIXEDCOL;
+    const int otherFixed = rows ? m_nFixedCols : m_nFixedRows;
+    for (int r = 0; r < GetRowCount(); ++r)
+        for (int c = 0; c < GetColumnCount(); ++c) {
+            const int along = rows ? r : c, across = rows ? c : r;
+            const bool becomes = along >= before && along < after, stops = along >= after && along < before;
+            CGridCellBase* cell = becomes || stops ? StoredCell(r, c) : nullptr;
+            if (!cell)
+                continue;
+            if (stops && across < otherFixed) {
+                cell->SetState(cell->GetState() & ~kind);  // still fixed the other way
+                continue;
+            }
+            cell->SetState(becomes ? cell->GetState() | CELL_FIXED | kind : cell->GetState() & ~UINT(CELL_FIXED | kind));
+            cell->SetTextColour(CLR_DEFAULT);
+            cell->SetBackColour(CLR_DEFAULT);
+        }
+}
+
 BOOL CGridCtrl::SetFixedRowCount(int count)
 {
     if (count == m_nFixedRows)
@@ -218,26 +241,7 @@ BOOL CGridCtrl::SetFixedRowCount(int count)
     m_idTopLeftCell.row = -1;
     if (count > GetRowCount() && !SetRowCount(count))
         return FALSE;
-    if (InCellMode()) {
-        for (int r = m_nFixedRows; r < count; ++r)  // become fixed
-            for (int c = 0; c < GetColumnCount(); ++c)
-                if (CGridCellBase* cell = StoredCell(r, c)) {
-                    cell->SetState(cell->GetState() | CELL_FIXED | CELL_FIXEDROW);
-                    cell->SetTextColour(CLR_DEFAULT);
-                    cell->SetBackColour(CLR_DEFAULT);
-                }
-        for (int r = count; r < m_nFixedRows; ++r)  // stop being fixed
-            for (int c = 0; c < GetColumnCount(); ++c)
-                if (CGridCellBase* cell = StoredCell(r, c)) {
-                    if (c < m_nFixedCols) {
-                        cell->SetState(cell->GetState() & ~UINT(CELL_FIXEDROW));
-                    } else {
-                        cell->SetState(cell->GetState() & ~UINT(CELL_FIXED | CELL_FIXEDROW));
-                        cell->SetTextColour(CLR_DEFAULT);
-                        cell->SetBackColour(CLR_DEFAULT);
-                    }
-                }
-    }
+    MarkFixedCells(true, m_nFixedRows, count);
     m_nFixedRows = count;
     Refresh();
     return TRUE;
@@ -254,26 +258,7 @@ BOOL CGridCtrl::SetFixedColumnCount(int count)
     m_idTopLeftCell.row = -1;
     if (count > GetColumnCount() && !SetColumnCount(count))
         return FALSE;
-    if (InCellMode()) {
-        for (int r = 0; r < GetRowCount(); ++r) {
-            for (int c = m_nFixedCols; c < count; ++c)
-                if (CGridCellBase* cell = StoredCell(r, c)) {
-                    cell->SetState(cell->GetState() | CELL_FIXED | CELL_FIXEDCOL);
-                    cell->SetTextColour(CLR_DEFAULT);
-                    cell->SetBackColour(CLR_DEFAULT);
-                }
-            for (int c = count; c < m_nFixedCols; ++c)
-                if (CGridCellBase* cell = StoredCell(r, c)) {
-                    if (r < m_nFixedRows) {
-                        cell->SetState(cell->GetState() & ~UINT(CELL_FIXEDCOL));
-                    } else {
-                        cell->SetState(cell->GetState() & ~UINT(CELL_FIXED | CELL_FIXEDCOL));
-                        cell->SetTextColour(CLR_DEFAULT);
-                        cell->SetBackColour(CLR_DEFAULT);
-                    }
-                }
-        }
-    }
+    MarkFixedCells(false, m_nFixedCols, count);
     m_nFixedCols = count;
     Refresh();
     return TRUE;

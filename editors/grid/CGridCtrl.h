@@ -271,9 +271,11 @@ private:
     LRESULT OnSysColorChange(WPARAM, LPARAM);
     void OnEndInPlaceEdit(NMHDR* hdr, LRESULT* result);
 
-    // Whether the point lies on a divider of the header rows (columns) or header columns (rows).
-    bool IsOverColumnDivider(CPoint point) const;
-    bool IsOverRowDivider(CPoint point) const;
+    // Whether the point lies on a divider of the header rows (between columns) or of the header
+    // columns (between rows).
+    bool IsOverDivider(CPoint point, bool column) const;
+    bool IsOverColumnDivider(CPoint point) const { return IsOverDivider(point, true); }
+    bool IsOverRowDivider(CPoint point) const { return IsOverDivider(point, false); }
     // A press on a divider: the row or column it resizes, the band, the cursor's confinement.
     void StartResize(CPoint point, bool column);
     void EndResize(CPoint point, bool column);
@@ -290,6 +292,7 @@ private:
     void ApplyDragMark(const SCellRange& block, BOOL mark);
     bool InCellMode() const { return !m_bCallbackMode; }
     CGridCellBase* StoredCell(int row, int col) const;
+    void MarkFixedCells(bool rows, int before, int after);
     void FillCallbackCell(int row, int col) const;
     // One scroll request of a bar (SB_LINEUP ... SB_THUMBTRACK).
     void ScrollBy(int bar, UINT code);

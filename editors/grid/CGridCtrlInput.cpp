@@ -190,28 +190,19 @@ LRESULT CGridCtrl::OnImeChar(WPARAM ch, LPARAM)
 
 // --- dividers and resizing --------------------------------------------------------------------
 
-bool CGridCtrl::IsOverColumnDivider(CPoint point) const
+bool CGridCtrl::IsOverDivider(CPoint point, bool column) const
 {
-    if (!m_bAllowColumnResize || point.y >= GetFixedRowHeight())
+    const bool enabled = column ? m_bAllowColumnResize : m_bAllowRowResize;
+    if (!enabled || (column ? point.y >= GetFixedRowHeight() : point.x >= GetFixedColumnWidth()))
         return false;
     const SCellId cell = HitTestCell(point);
     CPoint origin;
     if (!IsValid(cell) || !GetCellOrigin(cell.row, cell.col, &origin))
         return false;
-    return (point.x < origin.x + m_nResizeCaptureRange && cell.col != 0) ||
-           point.x > origin.x + GetColumnWidth(cell.col) - m_nResizeCaptureRange;
-}
-
-bool CGridCtrl::IsOverRowDivider(CPoint point) const
-{
-    if (!m_bAllowRowResize || point.x >= GetFixedColumnWidth())
-        return false;
-    const SCellId cell = HitTestCell(point);
-    CPoint origin;
-    if (!IsValid(cell) || !GetCellOrigin(cell.row, cell.col, &origin))
-        return false;
-    return (point.y < origin.y + m_nResizeCaptureRange && cell.row != 0) ||
-           point.y > origin.y + GetRowHeight(cell.row) - m_nResizeCaptureRange;
+    const int at = column ? point.x - origin.x : point.y - origin.y;
+    const int size = column ? GetColumnWidth(cell.col) : GetRowHeight(cell.row);
+    const int index = column ? cell.col : cell.row;
+    return (at < m_nResizeCaptureRange && index != 0) || at > size - m_nResizeCaptureRange;
 }
 
 void CGridCtrl::InvertBand(bool column, int at)
