@@ -213,11 +213,15 @@ void CGridCtrl::MarkFixedCells(bool rows, int before, int after)
         return;
     const UINT kind = rows ? CELL_FIXEDROW : CELL_FIXEDCOL;
     const int otherFixed = rows ? m_nFixedCols : m_nFixedRows;
-    for (int r = 0; r < GetRowCount(); ++r)
-        for (int c = 0; c < GetColumnCount(); ++c) {
+    // Only the rows (columns) between the two counts change.
+    const int low = std::min(before, after), high = std::max(before, after);
+    const int rowEnd = rows ? std::min(high, GetRowCount()) : GetRowCount();
+    const int colEnd = rows ? GetColumnCount() : std::min(high, GetColumnCount());
+    for (int r = rows ? low : 0; r < rowEnd; ++r)
+        for (int c = rows ? 0 : low; c < colEnd; ++c) {
             const int along = rows ? r : c, across = rows ? c : r;
-            const bool becomes = along >= before && along < after, stops = along >= after && along < before;
-            CGridCellBase* cell = becomes || stops ? StoredCell(r, c) : nullptr;
+            const bool becomes = along < after, stops = !becomes;
+            CGridCellBase* cell = StoredCell(r, c);
             if (!cell)
                 continue;
             if (stops && across < otherFixed) {

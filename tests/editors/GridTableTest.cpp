@@ -23,6 +23,13 @@ TEST_F(GridTable, CountsAndSizesKeepTheirRules)
     g.SetFixedRowCount(1);
     EXPECT_EQ(g.GetItemState(6, 2) & (CELL_FIXED | CELL_FIXEDROW), 0u) << "a row no longer fixed";
     EXPECT_TRUE(g.GetItemState(6, 0) & CELL_FIXEDCOL);
+    g.SetFixedColumnCount(2);
+    EXPECT_EQ(g.GetItemState(3, 1) & (CELL_FIXED | CELL_FIXEDCOL), UINT(CELL_FIXED | CELL_FIXEDCOL));
+    EXPECT_EQ(g.GetItemState(0, 1) & (CELL_FIXEDROW | CELL_FIXEDCOL), UINT(CELL_FIXEDROW | CELL_FIXEDCOL)) << "a corner now";
+    g.SetFixedColumnCount(1);
+    EXPECT_EQ(g.GetItemState(3, 1) & CELL_FIXED, 0u);
+    EXPECT_EQ(g.GetItemState(0, 1) & (CELL_FIXED | CELL_FIXEDROW | CELL_FIXEDCOL), UINT(CELL_FIXED | CELL_FIXEDROW))
+        << "still a header cell";
     g.SetFixedRowCount(4);
     g.SetRowCount(2);  // fewer rows than fixed ones: the fixed count follows
     EXPECT_EQ(g.GetFixedRowCount(), 2);
