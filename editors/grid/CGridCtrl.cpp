@@ -128,6 +128,7 @@ BOOL CGridCtrl::SetRowCount(int count, BOOL redrawScrollBars)
         return TRUE;
     }
     m_idTopLeftCell.row = -1;
+    m_dragMarkBlock = SCellRange();
     m_nFixedRows = std::min(m_nFixedRows, count);
     if (m_idCurrentCell.row >= count)
         SetFocusCell(-1, -1);
@@ -328,6 +329,7 @@ BOOL CGridCtrl::DeleteAllCells()
 {
     m_prevSelection.Clear();
     m_selection.Clear();
+    m_dragMarkBlock = SCellRange();
     m_idCurrentCell = SCellId();
     if (InCellMode())
         for (int r = GetRowCount() - 1; r >= 0; --r)
@@ -787,6 +789,7 @@ void CGridCtrl::SelectCellsTo(int row, int col, BOOL forceRepaint, BOOL select)
 void CGridCtrl::ClearSelection()
 {
     m_prevSelection.Clear();
+    m_dragMarkBlock = SCellRange();  // the next block marks all its cells
     SelectRange(-1, -1, -1, -1);
     if (!m_bEnableSelection)
         m_selection.Clear();

@@ -308,6 +308,7 @@ void CGridCtrl::OnLButtonDown(UINT flags, CPoint point)
         return;
     m_LeftClickDownPoint = point;
     m_bLMouseButtonDown = TRUE;
+    m_dragMarkBlock = SCellRange();  // a gesture's first block marks all its cells
     m_LeftClickDownCell = HitTestCell(point);
     if (!IsValid(m_LeftClickDownCell))
         return;
