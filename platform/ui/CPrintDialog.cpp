@@ -60,17 +60,6 @@ QPrinter& CPrintDialog::PrinterForJob()
 
 INT_PTR CPrintDialog::DoModal() { return CModalRunner::Get().RunPrintDialog(*this); }
 
-CString CPrintDialog::GetDeviceName() const
-{
-    const QPrinter& printer = GetPrinter();
-    const QString file = QString::fromUtf8(kiv::GetPrintToFile().c_str());
-    if (!file.isEmpty())
-        return CString(file.toStdString());
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return CString(printer.outputFileName().toStdString());
-    return CString(printer.printerName().toStdString());
-}
-
 INT_PTR CPrintDialog::RunInteractive()
 {
     QPrinter& printer = PrinterForJob();

@@ -35,9 +35,6 @@ public:
     BOOL PrintRange() const { return (m_pd.Flags & PD_PAGENUMS) != 0; }
     int GetFromPage() const { return PrintRange() ? m_pd.nFromPage : m_pd.nMinPage; }
     int GetToPage() const { return PrintRange() ? m_pd.nToPage : m_pd.nMaxPage; }
-    int GetCopies() const { return m_pd.nCopies; }
-    // The printer's name, or the file the job writes.
-    CString GetDeviceName() const;
 
     // The program's printer (the window layer's own).
     static QPrinter& GetPrinter();

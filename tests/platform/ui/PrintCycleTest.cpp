@@ -1,5 +1,6 @@
 #include "CModalRunner.h"
 #include "CPrintDialog.h"
+#include "CStringTable.h"
 #include "PagesView.h"
 #include "UiTestApp.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -205,18 +207,33 @@ TEST_F(PrintCycle, ACancelledDialogStillEndsTheJobAndWritesNothing)
     EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
 }
 
-TEST_F(PrintCycle, AFileThatCannotBeWrittenIsReportedAfterTheJobEnds)
+TEST_F(PrintCycle, AJobThatCannotBeWrittenIsReportedAfterTheJobEnds)
 {
     const QString unwritable = m_dir.filePath(QStringLiteral("no-such-folder/pages.pdf"));
-    kiv::SetPrintToFile(CString(unwritable.toStdString()));
-    QueuePrintDialog(3);
-    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
-    m_view->OnFilePrint();
-    EXPECT_EQ(m_view->m_calls, (Calls{"prepare", "begin", "dc:1", "end"}));
-    const auto& boxes = CModalRunner::Get().MessageBoxesShown();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(std::string(boxes[0].text.c_str()).find(unwritable.toStdString()), std::string::npos) << boxes[0].text.c_str();
-    EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+    struct Case {
+        const char* what;
+        QString file;     // empty: a printer that does not exist
+        std::string says;
+    } cases[] = {
+        {"a file in a folder that does not exist", unwritable, unwritable.toStdString()},
+        {"a printer that does not exist", QString(), kiv::LoadResString(IDP_FAILED_TO_START_PRINT).c_str()},
+    };
+    for (const Case& c : cases) {
+        CModalRunner::Get().Reset();
+        m_view->m_calls.clear();
+        kiv::SetPrintToFile(CString(c.file.toStdString()));
+        if (c.file.isEmpty())
+            CPrintDialog::GetPrinter().setPrinterName(QStringLiteral("kiv-no-such-printer"));
+        QueuePrintDialog(3);
+        CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+        m_view->OnFilePrint();
+        EXPECT_EQ(m_view->m_calls, (Calls{"prepare", "begin", "dc:1", "end"})) << c.what;
+        const auto& boxes = CModalRunner::Get().MessageBoxesShown();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_FALSE(c.says.empty());
+        EXPECT_NE(std::string(boxes[0].text.c_str()).find(c.says), std::string::npos) << boxes[0].text.c_str();
+        EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION)) << c.what;
+    }
 }
 
 TEST_F(PrintCycle, DirectPrintingSkipsTheDialog)
