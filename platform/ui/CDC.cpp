@@ -1488,7 +1488,8 @@ int CDC::IntersectClipRect(int l, int t, int r, int b)
 {
     CRect rc(l, t, r, b);
     LPtoDP(&rc);
-    QRect device = ToQRect(rc).normalized();
+    rc.NormalizeRect();  // a turned axis turns the rectangle
+    QRect device = ToQRect(rc);
     if (m_clip)
         *m_clip &= QRegion(device);
     else
@@ -1501,7 +1502,8 @@ int CDC::ExcludeClipRect(int l, int t, int r, int b)
 {
     CRect rc(l, t, r, b);
     LPtoDP(&rc);
-    QRect device = ToQRect(rc).normalized();
+    rc.NormalizeRect();  // a turned axis turns the rectangle
+    QRect device = ToQRect(rc);
     if (!m_clip)
         m_clip = std::make_unique<QRegion>(Surface(m_pDevice));
     *m_clip -= QRegion(device);

@@ -128,6 +128,25 @@ TEST(DeviceContextMapping, DrawingLogicalClipsScaleWhileRegionsStayInDeviceUnits
         EXPECT_EQ(image.pixel(p.x, p.y) & 0xFFFFFF, p.colour) << p.x << "," << p.y;
 }
 
+TEST(DeviceContextMapping, ATurnedAxisTurnsClipRectangles)
+{
+    kiv::test::UiApp();
+    QImage image(100, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc;
+    dc.AttachDevice(&image);
+    Apply(dc, {{0, 0}, {10, 10}, {100, 0}, {-100, 10}});  // x runs right to left
+    dc.IntersectClipRect(1, 0, 3, 10);                    // device (70, 0)-(90, 10)
+    CRect box;
+    dc.GetClipBox(&box);
+    EXPECT_EQ(box, CRect(1, 0, 3, 10));
+    CRect all(0, 0, 10, 10);
+    dc.FillSolidRect(&all, RGB(0, 0, 0));
+    dc.ReleaseDevice();
+    for (int x : {69, 70, 89, 90})
+        EXPECT_EQ(image.pixel(x, 5) & 0xFFFFFF, x >= 70 && x < 90 ? 0x000000u : 0xFFFFFFu) << x;
+}
+
 TEST(DeviceContextMapping, MillimetresAndPointFontsFollowTheDeviceResolution)
 {
     kiv::test::UiApp();
