@@ -87,12 +87,17 @@ public:
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
     CPoint OffsetViewportOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return m_viewportOrg; }
-    // The logical point that lands on the viewport origin: device = logical - window origin +
-    // viewport origin.
+    // The logical point that lands on the viewport origin.
     CPoint SetWindowOrg(int x, int y);
     CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
     CPoint OffsetWindowOrg(int dx, int dy);
     CPoint GetWindowOrg() const { return m_windowOrg; }
+    // The offset the program's drawing helpers add to the coordinates they are given (layout
+    // coordinates drawn into an off-screen bitmap of part of a view). The context keeps it and does
+    // not apply it itself; it belongs to this context alone, so drawing into another one (a bitmap,
+    // a print page) leaves it as it is. Answers the offset before.
+    CPoint SetDrawOffset(CPoint offset);
+    CPoint GetDrawOffset() const { return m_drawOffset; }
     // MM_TEXT (one logical unit a device unit, extents 1 : 1) or MM_ANISOTROPIC (the window extent
     // in logical units spans the viewport extent in device units, each axis on its own; the
     // extents stay as they were). Answers the mode before, 0 for a mode not supported.
@@ -205,6 +210,7 @@ private:
 
     CDCPaintSession* m_session = nullptr;
     QPaintDevice* m_pDevice = nullptr;
+    CPoint m_drawOffset{0, 0};
     double m_memoryRatio = 1;  // a memory context's ratio, taken from its reference
     bool m_bPrinting = false;
     bool m_bMemory = false;
