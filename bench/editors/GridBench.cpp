@@ -87,6 +87,10 @@ void Measure(CWnd& host, int rows)
     grid.UpdateWindow();
 
     std::vector<double> paint, scroll, page, drag;
+    for (int run = 0; run < 5; ++run) {  // the fonts' glyphs are made on the first paints
+        grid.Invalidate();
+        grid.UpdateWindow();
+    }
     for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
         grid.Invalidate();
