@@ -1,4 +1,5 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
+#include "CEventListView.h"
 #include "CKivApp.h"
 #include "CPianoForm.h"
 #include "EEditorKind.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         }
         // The piano roll's window.
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
+        // The event list's window.
+        CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         return std::make_unique<CKivApp>();
     });
 }

@@ -6,6 +6,7 @@
 #include "CCmdUI.h"
 #include "CDlgBlankBar.h"
 #include "CDlgDrumVelocity.h"
+#include "CDlgEventPaste.h"
 #include "CDlgLyric.h"
 #include "CDlgPianoRollColor.h"
 #include "CDlgPortTrack.h"
@@ -15,6 +16,7 @@
 #include "CDlgSongAuthor.h"
 #include "CDlgStaffSetup.h"
 #include "CDlgTabStaff.h"
+#include "CDlgTimeSignature.h"
 #include "CDlgTone.h"
 #include "CDocModalScope.h"
 #include "CHintParam.h"
@@ -334,6 +336,35 @@ bool CKivDocCommands::ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORR
     }
     noteColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nNoteColor);
     drumColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nDrumColor);
+    return true;
+}
+
+// ---- The event list's position and time-signature dialogs ----
+
+bool CKivDocCommands::AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly)
+{
+    CDlgEventPaste dialog(m_document.GetSong(), parent);
+    dialog.SetPosition(position);
+    dialog.m_nMode = mode;
+    if (measureOnly)
+        dialog.SetMeasureOnly();
+    CDocModalScope scope(&m_document);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    dialog.GetPosition(position);
+    return true;
+}
+
+bool CKivDocCommands::ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator)
+{
+    CDlgTimeSignature dialog(parent);
+    dialog.m_nNumerator = numerator;
+    dialog.m_nDenominator = denominator;
+    CDocModalScope scope(&m_document);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    numerator = dialog.m_nNumerator;
+    denominator = dialog.m_nDenominator;
     return true;
 }
 

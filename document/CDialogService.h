@@ -12,6 +12,7 @@
 #include "WinTypes.h"
 
 class CDocTemplate;
+class CMBT;
 class CMidiEvent;
 class CWnd;
 
@@ -21,6 +22,12 @@ public:
     // change's track, and the change then records its own undo step and hint); TRUE when the
     // dialog ended with OK.
     virtual BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb) = 0;
+    // The event list's position dialog: where pasted (mode 1), repeated (2) or inserted (0)
+    // events go, shown from the position (1-based measure and beat); with measureOnly the beat
+    // and tick stay. True on OK, the position then holding the choice.
+    virtual bool AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly) = 0;
+    // The time-signature dialog, shown with the signature; true on OK with the one chosen.
+    virtual bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) = 0;
     // The two note colours of the piano roll (0x00BBGGRR: ordinary tracks, the drum track), shown
     // and chosen from the colour table; true on OK.
     virtual bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) = 0;

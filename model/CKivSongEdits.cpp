@@ -220,6 +220,10 @@ void ApplyTimeSignatureEdit(const STimeSignatureEdit& edit, CBeatMap& map)
     case TSE_INSERT:
         map.InsertBeat(edit.tick, edit.beat->GetNumerator(), edit.beat->GetDenominator());
         break;
+    case TSE_REMOVE:
+        if (startsThere && edit.tick > 0)
+            map.RemoveBeat(edit.tick, false, false);
+        break;
     }
 }
 }  // namespace
