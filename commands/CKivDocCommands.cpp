@@ -279,8 +279,15 @@ BOOL CKivDocCommands::EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CM
     int lsb = bankLsb ? bankLsb->GetB() : 0;
     // Without both bank selects this records its own step and hint; with them the caller does.
     const bool ownUndo = !bankMsb || !bankLsb;
-    if (ownUndo)
+    if (ownUndo) {
         FindBankSelectAtTick(track, program->GetTick(), msb, lsb, &bankLsb, &bankMsb);
+        // A bank select before the program change's tick is another tone's too: the bank in
+        // force shows, and a different one chosen gets selects of its own at this tick.
+        if (bankMsb && bankMsb->GetTick() != program->GetTick())
+            bankMsb = nullptr;
+        if (bankLsb && bankLsb->GetTick() != program->GetTick())
+            bankLsb = nullptr;
+    }
 
     CDlgTone dialog(&m_document, MainWindow());
     dialog.m_nPort = program->GetPort();

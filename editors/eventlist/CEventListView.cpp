@@ -481,6 +481,17 @@ void CEventListView::EndConductorEdit(int row, int col, int number)
         const int bpm = std::clamp(number, kMinBpm, kMaxBpm);
         if (bpm != BeatsPerMinute(static_cast<CTempoEvent*>(event)->GetTempo()))
             newTempo = kMicrosecondsPerMinute / bpm;
+    } else if (m_nListMode == ELM_BEAT && col == COL_MEASURE && oldTick != 0) {
+        // The signature goes to the measure typed as the bars are once it has left its own:
+        // from there on they take the signature before it.
+        int measure = 0, beat = 0, inBeat = 0;
+        CBeatMap::GetGlobal()->TickToMBT(oldTick, measure, beat, inBeat);
+        const int typed = std::clamp(number, CMBT::kMinMeasure, CMBT::kMaxMeasure) - 1;
+        if (typed != measure) {
+            CBeatMap trial(*CBeatMap::GetGlobal());
+            trial.RemoveBeat(oldTick, false, false);
+            newTick = trial.MeasureToTick(typed, 0, 0);
+        }
     } else if (col <= COL_TICK && oldTick != 0) {
         // The song's first tempo and first signature stay at its start.
         if (const int tick = TypedTick(event, col, number); tick >= 0)

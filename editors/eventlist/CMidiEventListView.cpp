@@ -837,6 +837,11 @@ LRESULT CMidiEventListView::OnPlayerNotify(WPARAM code, LPARAM value)
             FollowTick(m_pSong->GetPosition(CSong::POS_CURRENT));
         break;
     case PLAYER_NOTIFY_LOCATED_PLAY:
+        // A notice of an earlier locate (the user clicked on since) would pull the selection
+        // back: only the song's position now is followed.
+        if (m_pSong && int(value) == m_pSong->GetPosition(CSong::POS_CURRENT))
+            FollowTick(int(value));
+        break;
     case PLAYER_NOTIFY_POSITION: FollowTick(int(value)); break;
     case PLAYER_NOTIFY_RECORD_STARTED:
         m_pGrid->EndEditing();
