@@ -264,6 +264,7 @@ TEST_F(EventListEdit, ADoubleClickOnAProgramChangeOpensTheToneDialogWithTheBankI
         const auto* program = static_cast<const CMidiEvent*>(m_view->GetRowEvent(c.rows - 1));
         EXPECT_EQ(program->GetKind(), MEK_PROGRAM_CHANGE);
         EXPECT_EQ(program->GetA(), c.program);
+        EXPECT_EQ(static_cast<const CMidiEvent*>(m_view->GetRowEvent(0))->GetB(), 3) << "the earlier tone keeps its bank";
         m_doc->OnEditUndo();
     }
     EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);

@@ -15,6 +15,8 @@
 #include "CInPlaceEdit.h"
 #include "CKivCmdStack.h"
 #include "CKivDocCommands.h"
+#include "CRecordablePlayer.h"
+#include "Clipboard.h"
 #include "CMBT.h"
 #include "CMidiEvent.h"
 #include "CMidiGridCtrl.h"
@@ -33,7 +35,9 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,8 @@ protected:
     void TearDown() override
     {
         m_doc->RemoveView(&m_watcher);
+        if (m_doc->GetPlayer()->IsPlaying())
+            m_doc->GetPlayer()->Stop();
         if (m_window)
             m_window->DestroyWindow();
         QApplication::processEvents();
@@ -212,6 +218,15 @@ protected:
         editor->SetWindowText(text);
         KeyOnWindow(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
         QApplication::processEvents();
+    }
+    // Starts the player and waits (a few seconds at most) until it plays.
+    bool StartPlaying()
+    {
+        m_doc->GetPlayer()->StartTimer();
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            std::this_thread::yield();
+        return m_doc->GetPlayer()->IsPlaying();
     }
     // The command as the menu or an accelerator sends it (through the view's route), and its
     // state.
