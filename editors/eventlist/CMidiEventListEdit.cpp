@@ -359,7 +359,9 @@ void CMidiEventListView::EndEventEdit(int row, int col, int number)
     if (!event || !doc || !m_pTrack)
         return;
     const int oldTick = event->GetTick();
-    CEventEditScope scope(this, event);
+    // A value moves nothing: its undo step keeps the event alone.
+    const bool valueOnly = col == COL_VALUE || (col == COL_GATE && event->GetType() == EET_VOLUME);
+    CEventEditScope scope(this, event, valueOnly ? CEventEditScope::RESTORES_EVENT : CEventEditScope::RESTORES_TRACK);
     CMidiEvent* midi = AsMidi(event);
     const bool note = IsNoteEvent(event);
     bool changed = false, whole = false;
