@@ -527,7 +527,7 @@ bool CMidiEventListView::GetTargetPosition(CMBT& position) const
     const int endRow = m_pGrid->GetRowCount() - 1;
     int measure = 0, beat = 0, tick = 0;
     if (const CMusicEvent* event = GetRowEvent(focus.row - kHeaderRows))
-        event->GetMBT(measure, beat, tick);
+        TickToMBT(event->GetTick(), measure, beat, tick);
     else if (focus.row != endRow && !m_rows.empty())
         return false;
     position.m_nMeasure = measure + 1;

@@ -461,7 +461,7 @@ void CMidiEventListView::FillEventColumn(const CMusicEvent* event, SGridItem& it
 void CMidiEventListView::FillTimeCell(const CMusicEvent* event, SGridItem& item)
 {
     int measure = 0, beat = 0, tick = 0;
-    event->GetMBT(measure, beat, tick);
+    TickToMBT(event->GetTick(), measure, beat, tick);
     item.text = item.col == COL_MEASURE ? Formatted("% 2d", measure + 1)
                 : item.col == COL_BEAT  ? Formatted("% 2d", beat + 1)
                                         : Formatted("% 3d", tick);

@@ -103,7 +103,7 @@ public:
     // The type column's text, and the information column's of an event row.
     CString GetTypeText(const CMusicEvent* event) const;
     CString GetInfoText(int index) const;
-    // The song end as measure, beat and tick (0-based), on the section that holds it.
+    // A tick as measure, beat and tick (0-based) on the program's beat map.
     static void TickToMBT(int tick, int& measure, int& beat, int& tickInBeat);
 
     // ---- Editing (CMidiEventListEdit.cpp) ----
