@@ -87,6 +87,13 @@ enum : UINT {
     IDB_DRUM_ROW = 769,
 };
 
+// Bitmaps (KivNoteSymbols.cpp): the note symbols, eighteen 16 x 16 cells on grey 192 (the key
+// colour): whole to thirty-second note, dot, triplet, sharp, flat, whole to thirty-second rest,
+// tie, natural.
+enum : UINT {
+    IDB_NOTE_SYMBOLS = 774,
+};
+
 // Menus.
 enum : UINT {
     IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog

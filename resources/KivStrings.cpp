@@ -169,6 +169,7 @@ void RegisterKivResources()
     RegisterKivCursors();
     RegisterDialogResources();
     RegisterPianoRollResources();
+    RegisterNoteSymbols();
 }
 
 }  // namespace kiv
