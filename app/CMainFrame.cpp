@@ -322,13 +322,6 @@ bool CMainFrame::UpdateEditorViewCommand(int kind, CCmdUI* ui)
     return view && ui && view->OnCmdMsg(ui->m_nID, CN_UPDATE_COMMAND_UI, ui, nullptr);
 }
 
-bool CMainFrame::PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate)
-{
-    auto* app = dynamic_cast<CKivApp*>(AfxGetApp());
-    return app && app->DoPromptFileName(path, titleId, open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST : OFN_HIDEREADONLY,
-                                        open, docTemplate);
-}
-
 void CMainFrame::PostCommand(UINT commandId) { PostMessage(WM_COMMAND, commandId); }
 
 void CMainFrame::SetLocatorPosition(int tick)

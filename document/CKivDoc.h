@@ -26,7 +26,7 @@
 #include "STickRange.h"
 
 class CCmdUI;
-class CDocCommandSet;
+class CDialogService;
 class CDocTemplate;
 class CEditRequest;
 class CEventEdit;
@@ -218,18 +218,19 @@ public:
     // (nothing recorded) or the document is busy; TRUE for an empty selection.
     BOOL TransposeSelection(int semitones);
     // The tone dialog on a program change (with its bank selects, or without: found in the
-    // track, and then this records its own undo step and hint); the command set runs it. TRUE
-    // when the dialog ended with OK.
+    // track, and then this records its own undo step and hint); the dialog service runs it. TRUE
+    // when the dialog ended with OK, FALSE also without a service.
     BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb);
     // The editors' right-click menu (menu 135) at the screen point, owned by the view; with the
     // pencil or the eraser the arrow tool comes back instead (FALSE).
     BOOL ShowEditContextMenu(CView* view, int x, int y);
 
-    // ---- Commands that run dialogs ----
-    // The dialogs live above the document: the application gives every document its command
-    // set, which then takes every command the document's own handlers do not.
-    void SetCommandSet(std::unique_ptr<CDocCommandSet> commands);
-    CDocCommandSet* GetCommandSet() const { return m_pCommandSet.get(); }
+    // ---- Dialogs ----
+    // The dialogs live above the document: the application gives every document its dialog
+    // service, the one road to them for the document and its views, which also takes every
+    // command the document's own handlers do not. Null: none (each dialog answers Cancel).
+    void SetDialogService(std::unique_ptr<CDialogService> dialogs);
+    CDialogService* GetDialogService() const { return m_pDialogs.get(); }
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- Edit strategies ----
@@ -548,5 +549,5 @@ private:
     // Set while a command goes on to an editor's window: the window's route comes back here and
     // must not be sent on again.
     bool m_bForwarding = false;
-    std::unique_ptr<CDocCommandSet> m_pCommandSet;
+    std::unique_ptr<CDialogService> m_pDialogs;
 };

@@ -98,7 +98,7 @@ public:
 
     // ---- Drawing ----
     // The note in the colour its state and velocity give from the base colour; with a clip
-    // rectangle (layout) only when it meets it. The global drawing offset applies.
+    // rectangle (layout) only when it meets it. The context's drawing offset applies.
     void DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const CRect* clip);
     // The note colour of the shown track (the drum colour on the drum track).
     COLORREF GetTrackNoteColour() const;

@@ -14,7 +14,6 @@
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CPart.h"
-#include "CPianoRollDialogs.h"
 #include "CPianoView.h"
 #include "CRecordablePlayer.h"
 #include "CStUndoRegister.h"
@@ -104,19 +103,12 @@ void CToneBodyView::GetBarMargins(CDC* dc, int bar, int& left, int& right) const
         CKivView::GetBarMargins(dc, bar, left, right);
 }
 
-BOOL CToneBodyView::LayoutBars(CDC*, int)
-{
-    if (m_pPianoView)
-        CopyBarLayout(*m_pPianoView);
-    return TRUE;
-}
+// The roll lays the window's bars out; the lane reads them.
+BOOL CToneBodyView::LayoutBars(CDC*, int) { return TRUE; }
 
-BOOL CToneBodyView::Relayout(int)
-{
-    if (m_pPianoView)
-        CopyBarLayout(*m_pPianoView);
-    return TRUE;
-}
+BOOL CToneBodyView::Relayout(int) { return TRUE; }
+
+void CToneBodyView::OnBarLayoutChanged(int) { Redraw(true); }
 
 int CToneBodyView::GetBarScrollX(int bar) const
 {
@@ -180,17 +172,18 @@ void CToneBodyView::OnDraw(CDC* dc)
     const CRect visible = GetClientLayoutRect();
     const STickRange range = RectToTickRange(visible, false);
     const CPoint scroll = GetScrollPosition();
-    g_ptDrawOffset = CPoint(-scroll.x, 0);
-    CRect area = visible;
-    area.OffsetRect(g_ptDrawOffset);
-    memory->FillSolidRect(&area, CPianoView::kBackground);
-    if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
-        DrawGrid(memory, range);
-    if (m_pPianoView)
-        m_pPianoView->DrawToneLabels(memory, range);
-    if (doc->GetEditTool() == EDIT_TOOL_BAR_UNIT && !m_measureSelection.IsRectEmpty())
-        InvertClipRect(memory, m_measureSelection);
-    g_ptDrawOffset = CPoint(0, 0);
+    {
+        CDrawOffsetScope offset(memory, CPoint(-scroll.x, 0));
+        CRect area = visible;
+        area.OffsetRect(memory->GetDrawOffset());
+        memory->FillSolidRect(&area, CPianoView::kBackground);
+        if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
+            DrawGrid(memory, range);
+        if (m_pPianoView)
+            m_pPianoView->DrawToneLabels(memory, range);
+        if (doc->GetEditTool() == EDIT_TOOL_BAR_UNIT && !m_measureSelection.IsRectEmpty())
+            InvertClipRect(memory, m_measureSelection);
+    }
     dc->BitBlt(visible.left, visible.top, visible.Width(), visible.Height(), memory, 0, 0, SRCCOPY);
     DrawLineColor(dc, CPoint(visible.left, visible.bottom - 1), CPoint(visible.right, visible.bottom - 1), RGB(0, 0, 0));
 }
@@ -221,13 +214,7 @@ void CToneBodyView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     case KIVHINT_EVENTS_DELETED:
     case KIVHINT_MIDI_PORTS: Invalidate(FALSE); return;
     case KIVHINT_BARS:
-    case KIVHINT_KEY_SIGNATURE:
-        if (m_pPianoView) {
-            m_nFirstVisibleBar = m_pPianoView->GetFirstVisibleBar();
-            Relayout(kBars);
-        }
-        Redraw(true);
-        return;
+    case KIVHINT_KEY_SIGNATURE: Redraw(true); return;
     default: return;
     }
 }
@@ -461,7 +448,7 @@ void CToneBodyView::OnLButtonDblClk(UINT flags, CPoint p)
     const CPoint layout = ClientToLayout(p);
     CClientDC dc(this);
     if (CMidiEvent* tone = m_pPianoView->ToneLabelAt(&dc, layout)) {
-        EditToneEvent(doc, this, tone, nullptr, nullptr);
+        doc->EditToneEvent(tone, nullptr, nullptr);
         return;
     }
     CMidiTrack* track = GetShownTrack();
@@ -482,7 +469,7 @@ void CToneBodyView::OnLButtonDblClk(UINT flags, CPoint p)
         CMidiEvent* msb = make(MEK_CONTROL_CHANGE, 0);
         CMidiEvent* lsb = make(MEK_CONTROL_CHANGE, 32);
         CMidiEvent* program = make(MEK_PROGRAM_CHANGE, 0);
-        if (EditToneEvent(doc, this, program, msb, lsb))
+        if (doc->EditToneEvent(program, msb, lsb))
             doc->AddEvents(tone, track, tick, FALSE, FALSE, FALSE);
         else
             reg.Cancel();

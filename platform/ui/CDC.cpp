@@ -640,6 +640,13 @@ CPoint CDC::SetViewportOrg(int x, int y)
     return old;
 }
 
+CPoint CDC::SetDrawOffset(CPoint offset)
+{
+    const CPoint old = m_drawOffset;
+    m_drawOffset = offset;
+    return old;
+}
+
 CPoint CDC::SetWindowOrg(int x, int y)
 {
     CPoint old = m_windowOrg;

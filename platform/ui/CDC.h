@@ -82,6 +82,12 @@ public:
     CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
     CPoint OffsetWindowOrg(int dx, int dy);
     CPoint GetWindowOrg() const { return m_windowOrg; }
+    // The offset the program's drawing helpers add to the coordinates they are given (layout
+    // coordinates drawn into an off-screen bitmap of part of a view). The context keeps it and does
+    // not apply it itself; it belongs to this context alone, so drawing into another one (a bitmap,
+    // a print page) leaves it as it is. Answers the offset before.
+    CPoint SetDrawOffset(CPoint offset);
+    CPoint GetDrawOffset() const { return m_drawOffset; }
     void LPtoDP(POINT* p, int count = 1) const;
     void DPtoLP(POINT* p, int count = 1) const;
     void LPtoDP(RECT* r) const;
@@ -167,6 +173,7 @@ private:
 
     CDCPaintSession* m_session = nullptr;
     QPaintDevice* m_pDevice = nullptr;
+    CPoint m_drawOffset{0, 0};
     double m_memoryRatio = 1;  // a memory context's ratio, taken from its reference
     bool m_bPrinting = false;
     bool m_bMemory = false;

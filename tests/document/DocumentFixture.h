@@ -72,6 +72,7 @@ protected:
     {
         auto doc = std::make_unique<CKivDoc>(m_frame);
         doc->m_bAutoDelete = FALSE;
+        doc->SetDialogService(std::make_unique<FakeDialogs>(m_frame));
         return doc;
     }
     // A new document's song.
@@ -99,6 +100,19 @@ protected:
         m_doc->Serialize(ar);
         ar.Close();
         return file.Detach();
+    }
+    // What was sent to the capture port since the last call: the messages but those with which
+    // the player's thread silences the ports when it is located (at times of its own).
+    static Messages Sent()
+    {
+        Messages sent;
+        for (Bytes& message : Captured()) {
+            const bool silencing = message.size() == 3 && (message[0] & 0xF0) == 0xB0 &&
+                                   (message[1] == 123 || message[1] == 64 || message[1] == 66) && message[2] == 0;
+            if (!silencing)
+                sent.push_back(std::move(message));
+        }
+        return sent;
     }
     std::string PathOf(const char* name) const { return m_dir + "/" + name; }
     static int SnapshotFileCount() { return CountSnapshotFiles(); }

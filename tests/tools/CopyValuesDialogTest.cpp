@@ -212,7 +212,7 @@ TEST_F(CopyValuesDialog, AValueWhoseBoxIsNotTickedTakesNoPart)
     toMixer.m_records[0] = {1, 2, 3, 4, 5};
     EXPECT_TRUE(Copy(toMixer));
     EXPECT_EQ(toMixer.m_records[0], (Record{90, 30, 3 | V::kNoPart, 10, 5 | V::kNoPart}));
-    EXPECT_EQ(Captured(), (Messages{{0xB0, 7, 90}, {0xB0, 91, 30}, {0xB0, 94, 10}})) << "only what takes part is sent";
+    EXPECT_EQ(Sent(), (Messages{{0xB0, 7, 90}, {0xB0, 91, 30}, {0xB0, 94, 10}})) << "only what takes part is sent";
 }
 
 TEST_F(CopyValuesDialog, SongToMixerTakesTheLastValuesUpToThePositionAndLeavesTheSongAlone)

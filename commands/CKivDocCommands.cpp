@@ -7,6 +7,7 @@
 #include "CDlgBlankBar.h"
 #include "CDlgDrumVelocity.h"
 #include "CDlgLyric.h"
+#include "CDlgPianoRollColor.h"
 #include "CDlgPortTrack.h"
 #include "CDlgQuantize.h"
 #include "CDlgQuestoria.h"
@@ -320,3 +321,22 @@ BOOL CKivDocCommands::EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CM
     m_document.UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, id), &hint);
     return TRUE;
 }
+
+// ---- The piano roll's note colours ----
+
+bool CKivDocCommands::ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor)
+{
+    CDlgPianoRollColor dialog(parent);
+    dialog.m_nNoteColor = CDlgPianoRollColor::IndexOfColor(noteColor, CDlgPianoRollColor::kNoteFallback);
+    dialog.m_nDrumColor = CDlgPianoRollColor::IndexOfColor(drumColor, CDlgPianoRollColor::kDrumFallback);
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    noteColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nNoteColor);
+    drumColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nDrumColor);
+    return true;
+}
+
+bool CKivDocCommands::PromptFileName(CString&, UINT, bool, CDocTemplate*) { return false; }

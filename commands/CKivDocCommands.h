@@ -2,16 +2,18 @@
 // The document's commands that run a dialog of the tools: the Settings menu's (ports per track,
 // title and author, staff setup, lyric lines, TAB staff, score input method, the game-engine loop
 // point), the Edit menu's blank bars, note unit and drum velocities, the View menu's sample data,
-// and the tone dialog on a program change. Each runs its dialog on the main window while the
-// document takes no transport keys (CDocModalScope) and applies what the dialog returned. The
+// and the dialogs the document and its views open through their dialog service (the tone of a
+// program change, the piano roll's note colours). Each runs its dialog on the main window while
+// the document takes no transport keys (CDocModalScope) and applies what the dialog returned. The
 // states of these commands are the document's (its update handlers come first on the route); a
 // command arriving while the document is busy (an accelerator) does nothing.
 //
-// The application gives each document one (CKivDoc::SetCommandSet). User-interface thread.
+// The application gives each document one (CKivDoc::SetDialogService), with its own file dialog
+// in it. User-interface thread.
 #include <functional>
 #include <memory>
 
-#include "CDocCommandSet.h"
+#include "CDialogService.h"
 #include "WinTypes.h"
 
 class CKivDoc;
@@ -30,7 +32,7 @@ public:
     virtual bool HasChangedSong() const = 0;
 };
 
-class CKivDocCommands : public CDocCommandSet {
+class CKivDocCommands : public CDialogService {
 public:
     using SampleDataFactory = std::function<std::unique_ptr<CSampleDataLink>(CKivSong& song)>;
 
@@ -41,6 +43,9 @@ public:
     static SampleDataFactory& SampleData();
 
     BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb) override;
+    bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) override;
+    // The file dialog is the application's (its filters, its first folder): here none is shown.
+    bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) override;
 
     void OnPortPerTrack();
     // Title and author written back when changed.

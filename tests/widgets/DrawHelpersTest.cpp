@@ -11,7 +11,7 @@
 
 namespace {
 
-// A 64 x 48 white bitmap in a memory context, drawn at a global offset of (-100, -50), as a view
+// A 64 x 48 white bitmap in a memory context, drawn at a drawing offset of (-100, -50), as a view
 // does when it renders the area at (100, 50) into an off-screen bitmap.
 class DrawHelpers : public ::testing::Test {
 protected:
@@ -23,9 +23,8 @@ protected:
         m_dc.SelectObject(&m_bitmap);
         CRect all(0, 0, 64, 48);
         m_dc.FillSolidRect(&all, RGB(255, 255, 255));
-        g_ptDrawOffset = CPoint(-100, -50);
+        m_dc.SetDrawOffset(CPoint(-100, -50));
     }
-    void TearDown() override { g_ptDrawOffset = CPoint(); }
     COLORREF At(int x, int y) { return m_dc.GetPixel(x, y); }
 
     CBitmap m_bitmap;
@@ -53,6 +52,34 @@ TEST_F(DrawHelpers, ShapesLandShiftedByTheOffset)
     DrawLineStock(&m_dc, 100, 92, 105, 92, BLACK_PEN);
     EXPECT_EQ(At(2, 42), RGB(0, 0, 0));
     EXPECT_EQ(m_dc.GetCurrentPen(), GetStockGdiObject(BLACK_PEN));
+}
+
+// Drawing offsets nest: a scope puts back the offset it found, and an off-screen drawing in the
+// middle of another (a symbol rendered into a bitmap of its own) leaves the outer context's
+// offset as it was.
+TEST_F(DrawHelpers, ANestedOffscreenDrawingRestoresTheOuterOrigin)
+{
+    const CRect cell(110, 60, 112, 62);
+    {
+        CDrawOffsetScope outer(&m_dc, CPoint(-90, -40));
+        {
+            CBitmap bitmap;
+            bitmap.CreateCompatibleBitmap(&m_dc, 8, 8);
+            CDC inner;
+            inner.CreateCompatibleDC(&m_dc);
+            inner.SelectObject(&bitmap);
+            CDrawOffsetScope inside(&inner, CPoint(-110, -60));
+            CDrawOffsetScope again(&m_dc, CPoint(5, 5));
+            FrameRectColor(&inner, &cell, RGB(0, 255, 0));
+            EXPECT_EQ(inner.GetPixel(0, 0), RGB(0, 255, 0));
+        }
+        EXPECT_EQ(m_dc.GetDrawOffset(), CPoint(-90, -40));
+        FrameRectColor(&m_dc, &cell, RGB(255, 0, 0));
+        EXPECT_EQ(At(20, 20), RGB(255, 0, 0));
+    }
+    EXPECT_EQ(m_dc.GetDrawOffset(), CPoint(-100, -50)) << "the outer drawing's offset is back";
+    FrameRectColor(&m_dc, &cell, RGB(0, 0, 255));
+    EXPECT_EQ(At(10, 10), RGB(0, 0, 255));
 }
 
 TEST_F(DrawHelpers, TextHelpersRestoreTheContext)
@@ -107,6 +134,7 @@ TEST_F(DrawHelpers, NoteGlyphsGoThroughTheCacheOnScreenAndAsTextWhenPrinting)
     page.fill(Qt::white);
     CDC printer;
     printer.AttachDevice(&page, true);
+    printer.SetDrawOffset(m_dc.GetDrawOffset());  // the page too shows the area at (100, 50)
     DrawNoteGlyph(&printer, 110, 55, 'X', TRANSPARENT);
     printer.ReleaseDevice();
     EXPECT_EQ(cache.calls.size(), 1u);
@@ -192,7 +220,7 @@ TEST_F(DrawHelpers, CharactersOfASymbolFontAreItsByteCodes)
         CFont font;
         CreateFontByFace(font, "宋体", 24, charSet);
         CFont* old = m_dc.SelectObject(&font);
-        g_ptDrawOffset = CPoint();
+        m_dc.SetDrawOffset(CPoint());
         if (text)
             m_dc.TextOut(4, 4, *text);
         else

@@ -106,7 +106,7 @@ void CSplashWnd::OnPaint()
     m_dib.Draw(&dc, 0, 0, size.cx, size.cy);
     CFont* old = dc.SelectObject(&m_font);
     CRect strip = GetStatusRect();
-    strip.OffsetRect(g_ptDrawOffset.x, g_ptDrawOffset.y);
+    strip.OffsetRect(dc.GetDrawOffset());
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(255, 255, 255));
     dc.DrawText(m_strStatus, &strip, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);

@@ -42,7 +42,7 @@ protected:
     {
         PrimitiveFixture::SetUp();
         CModalRunner::Get().SetScripted(true);
-        m_doc->SetCommandSet(std::make_unique<CKivDocCommands>(*m_doc));
+        m_doc->SetDialogService(std::make_unique<CKivDocCommands>(*m_doc));
         Song().SetActiveTrack(&Track(0));
         m_doc->SetModifiedFlag(FALSE);
         m_view.updates.clear();

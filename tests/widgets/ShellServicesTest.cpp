@@ -37,7 +37,7 @@ TEST_F(ShellServices, MainStatusBarAndSmallHelpers)
 {
     EXPECT_EQ(GetMainStatusBar(), &m_frame->m_wndStatusBar);
     EXPECT_EQ(InvertColor(0xFF123456), 0x00EDCBA9u);
-    EXPECT_EQ(GetAppExeName(), "test_app");
+    EXPECT_EQ(GetAppExeName(), "test_widgets");
 }
 
 WINDOWPLACEMENT Placement(CRect normal, UINT show)

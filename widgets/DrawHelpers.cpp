@@ -4,16 +4,14 @@
 
 #include <cstring>
 
-CPoint g_ptDrawOffset;
-
 namespace {
 
 CNoteGlyphCache* g_noteGlyphCache = nullptr;
 
-CRect Shifted(const RECT* r)
+CRect Shifted(const CDC* dc, const RECT* r)
 {
     CRect s(*r);
-    s.OffsetRect(g_ptDrawOffset);
+    s.OffsetRect(dc->GetDrawOffset());
     return s;
 }
 
@@ -45,13 +43,13 @@ CNoteGlyphCache* GetNoteGlyphCache() { return g_noteGlyphCache; }
 void FrameRectColor(CDC* dc, const RECT* r, COLORREF colour)
 {
     CBrush brush(colour);
-    CRect s = Shifted(r);
+    CRect s = Shifted(dc, r);
     dc->FrameRect(&s, &brush);
 }
 
 void InvertRectAt(CDC* dc, const RECT* r)
 {
-    CRect s = Shifted(r);
+    CRect s = Shifted(dc, r);
     dc->InvertRect(&s);
 }
 
@@ -59,9 +57,9 @@ void DrawDragRectAt(CDC* dc, const RECT* r, SIZE size, const RECT* last, SIZE la
 {
     CRect a, b;
     if (r)
-        a = Shifted(r);
+        a = Shifted(dc, r);
     if (last)
-        b = Shifted(last);
+        b = Shifted(dc, last);
     dc->DrawDragRect(r ? &a : nullptr, size, last ? &b : nullptr, lastSize, brush, lastBrush);
 }
 
@@ -69,7 +67,8 @@ void TextOutColor(CDC* dc, int x, int y, const CString& text, COLORREF colour, i
 {
     COLORREF oldColour = dc->SetTextColor(colour);
     int oldMode = dc->SetBkMode(bkMode);
-    dc->TextOut(x + g_ptDrawOffset.x, y + g_ptDrawOffset.y, text);
+    const CPoint at = CPoint(x, y) + dc->GetDrawOffset();
+    dc->TextOut(at.x, at.y, text);
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldColour);
 }
@@ -77,8 +76,9 @@ void TextOutColor(CDC* dc, int x, int y, const CString& text, COLORREF colour, i
 void DrawLineStock(CDC* dc, int x1, int y1, int x2, int y2, int stockObject)
 {
     CGdiObject* old = dc->SelectStockObject(stockObject);
-    dc->MoveTo(x1 + g_ptDrawOffset.x, y1 + g_ptDrawOffset.y);
-    dc->LineTo(x2 + g_ptDrawOffset.x, y2 + g_ptDrawOffset.y);
+    const CPoint offset = dc->GetDrawOffset();
+    dc->MoveTo(x1 + offset.x, y1 + offset.y);
+    dc->LineTo(x2 + offset.x, y2 + offset.y);
     if (auto* pen = dynamic_cast<CPen*>(old))
         dc->SelectObject(pen);
 }
@@ -87,14 +87,15 @@ void DrawLineColor(CDC* dc, POINT p1, POINT p2, COLORREF colour)
 {
     CPen pen(PS_SOLID, 0, colour);
     CPen* old = dc->SelectObject(&pen);
-    dc->MoveTo(p1.x + g_ptDrawOffset.x, p1.y + g_ptDrawOffset.y);
-    dc->LineTo(p2.x + g_ptDrawOffset.x, p2.y + g_ptDrawOffset.y);
+    const CPoint offset = dc->GetDrawOffset();
+    dc->MoveTo(p1.x + offset.x, p1.y + offset.y);
+    dc->LineTo(p2.x + offset.x, p2.y + offset.y);
     dc->SelectObject(old);
 }
 
 void DrawNoteGlyph(CDC* dc, int x, int y, UINT code, int bkMode)
 {
-    int px = x + g_ptDrawOffset.x, py = y + g_ptDrawOffset.y;
+    const int px = x + dc->GetDrawOffset().x, py = y + dc->GetDrawOffset().y;
     if (!dc->IsPrinting() && g_noteGlyphCache) {
         g_noteGlyphCache->Draw(dc, px, py, code);
         return;
@@ -111,13 +112,14 @@ void DrawCharAt(CDC* dc, int x, int y, UINT code, int bkMode)
     const CFont* font = dc->GetCurrentFont();
     const bool symbol = font && font->LogFont().lfCharSet == SYMBOL_CHARSET;
     int oldMode = dc->SetBkMode(bkMode);
-    dc->TextOut(x + g_ptDrawOffset.x, y + g_ptDrawOffset.y, symbol ? GlyphText(code) : CString(kiv::Cp936ToUtf8(CodeBytes(code))));
+    const CPoint at = CPoint(x, y) + dc->GetDrawOffset();
+    dc->TextOut(at.x, at.y, symbol ? GlyphText(code) : CString(kiv::Cp936ToUtf8(CodeBytes(code))));
     dc->SetBkMode(oldMode);
 }
 
 void StretchTransparentBitmap(CDC* dc, const RECT* dest, CDC* imageDC, CBitmap* mask, const RECT* source)
 {
-    CRect d = Shifted(dest);
+    CRect d = Shifted(dc, dest);
     CRect s(*source);
     CDC maskDC;
     maskDC.CreateCompatibleDC(dc);

@@ -1,15 +1,28 @@
 #pragma once
-// Drawing helpers that add the global offset g_ptDrawOffset to every coordinate they draw at, so
-// that a view can render into an off-screen bitmap with unchanged drawing code: it sets the offset
-// to minus the bitmap's origin while it draws there and back to (0, 0) afterwards. Each helper
-// restores the context state it changes. User-interface thread only.
+// Drawing helpers that add the context's drawing offset (CDC::GetDrawOffset) to every coordinate
+// they draw at, so that a view can render into an off-screen bitmap with unchanged drawing code: a
+// CDrawOffsetScope sets the bitmap context's offset to minus the bitmap's origin while the view
+// draws there and puts back the offset it found. Each helper restores the context state it
+// changes. User-interface thread only.
 //
 // Glyph codes are those of the notation font; a code above 0xFF is a double-byte code (its high
 // byte first), as is a character code above 0xFF for DrawCharAt (CP936). DrawCharAt with a
 // symbol font selected (the notation font) draws the glyph of the code itself.
 #include "CDC.h"
 
-extern CPoint g_ptDrawOffset;
+// The context's drawing offset for as long as the scope lives; then the offset it had before, so
+// that scopes nest (a symbol drawn off-screen inside a view's own off-screen drawing).
+class CDrawOffsetScope {
+public:
+    CDrawOffsetScope(CDC* dc, CPoint offset) : m_dc(dc), m_previous(dc->SetDrawOffset(offset)) {}
+    ~CDrawOffsetScope() { m_dc->SetDrawOffset(m_previous); }
+    CDrawOffsetScope(const CDrawOffsetScope&) = delete;
+    CDrawOffsetScope& operator=(const CDrawOffsetScope&) = delete;
+
+private:
+    CDC* m_dc;
+    CPoint m_previous;
+};
 
 // What draws notation glyphs on screen (the score subsystem's cache fills it in).
 class CNoteGlyphCache {
