@@ -245,6 +245,26 @@ TEST_F(NotePropertyDialog, NotesOfTheNewKeyThatOverlapAreThinnedAndTheLoserBlink
     }
 }
 
+TEST_F(NotePropertyDialog, InTheScoreTheSelectionOfSeveralTracksChangesAsOneStep)
+{
+    m_frame.editorKind = 1;  // the score: the selected tracks' selected notes
+    for (CTrack* track : Song().GetTrackList())
+        track->SetSelected(track->GetId() <= 1);
+    CMidiEvent* clicked = Add({0, 60, 100, 480});
+    auto* other = new CMidiEvent(0, 1, 480, MEK_NOTE, 62, 100, 0, 240);
+    ASSERT_TRUE(Song().InsertTrackEvent(Track(1), other));
+    other->SetSelected(true);
+    Run(clicked, [&](CDialog& d) {
+        SetBox(d, N::IDC_VELOCITY_CHECK, true);
+        Type(d, N::IDC_VELOCITY_EDIT, 64);
+        Ok(d);
+    });
+    EXPECT_EQ(clicked->GetB(), 64);
+    EXPECT_EQ(other->GetB(), 64);
+    ExpectOneStep(Bytes(), "two tracks");
+    m_frame.editorKind = 0;
+}
+
 TEST_F(NotePropertyDialog, AllBoxesEmptyStillThinsTheSelectionAsOneStep)
 {
     CMidiEvent* clicked = Add({0, 60, 100, 960});

@@ -8,6 +8,7 @@
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CMidiEvent.h"
+#include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CSpinButtonCtrl.h"
 #include "CStUndoRegister.h"
@@ -274,7 +275,16 @@ void ApplyNoteProperties(CKivDoc& document, CMidiEvent& clicked, const CEventLis
                          const SNoteProperties& values, int songEndBefore)
 {
     CKivSong& song = *document.GetSong();
-    auto reg = std::make_unique<CStUndoRegisterSong>(&document, kUndoScope, SNAPSHOT_SONG, KIVHINT_EVENTS, 0, 0, &song);
+    // A selection in one track (the piano roll's, the event list's) changes that track alone, and
+    // its snapshots cost that track instead of the whole song.
+    std::vector<int> owners;
+    selection.GetTrackIds(owners, false);
+    auto* only = owners.size() == 1 ? dynamic_cast<CMidiTrack*>(song.FindTrack(owners.front())) : nullptr;
+    std::unique_ptr<CStUndoRegister> reg;
+    if (only && owners.front() >= 0)
+        reg = std::make_unique<CStUndoRegisterTrack>(&document, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, only->GetId(), 0, only);
+    else
+        reg = std::make_unique<CStUndoRegisterSong>(&document, kUndoScope, SNAPSHOT_SONG, KIVHINT_EVENTS, 0, 0, &song);
 
     bool gateChanged = false, keyChanged = false;
     if (values.applyGateTime || values.applyKey || values.applyVelocity) {

@@ -5,7 +5,8 @@
 // value says whether it is written; a box opens ticked only when every selected note already has
 // the clicked note's value.
 //
-// EditNoteProperties writes the ticked values into the selection as one whole-song undo step.
+// EditNoteProperties writes the ticked values into the selection as one undo step (of the one
+// track the selection lies in, else of the whole song).
 // Notes of one key that then overlap are settled: of two overlapping selected notes the later
 // (then the shorter, then the quieter) is deselected, and every note a changed note now covers
 // in its part blinks and goes within the same step (an edit request), the clicked note never.
