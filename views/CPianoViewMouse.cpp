@@ -806,9 +806,10 @@ void CPianoView::OnLButtonDblClk(UINT flags, CPoint p)
     if (!note->IsSelected())
         doc->SelectEvent(note, 1, nullptr, FALSE);
     InvalidateNote(note, false);
-    dialogs->EditNoteProperties(note, nullptr);
-    // The note is still in the song: a deleted note waits for its blinking.
-    InvalidateNote(note, false);
+    // Notes of the selection may have new keys and lengths while overlapped ones blink before
+    // the edit's notice comes: the roll shows them at once.
+    if (dialogs->EditNoteProperties(note, nullptr) == IDOK)
+        Invalidate(FALSE);
 }
 
 void CPianoView::OnRButtonDown(UINT flags, CPoint p)
