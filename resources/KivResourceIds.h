@@ -37,7 +37,14 @@ enum : UINT {
     IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    // The tips of the copy-values dialog's boxes (the boxes have these ids).
+    IDS_MASTER_VOLUME_TIP = 10001,
+    IDS_TRACK_VOLUME_TIP = 10002,
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
+    IDS_CHORUS_TIP = 10005,
+    IDS_REVERB_TIP = 10006,
+    IDS_DELAY_TIP = 10007,
+    IDS_PAN_TIP = 10008,
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
     IDS_BANK_MSB_TIP = 10013,
     IDS_PLAYER_TOOLBAR = 33063,

@@ -13,6 +13,8 @@
 #include "DocumentFixture.h"
 #include "WindowTestSupport.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QWidget>
 
 #include <functional>
@@ -150,6 +152,30 @@ TEST_F(CopyValuesDialog, TheTitleNamesWhatIsCopied)
         QueueDialogScript([&](CDialog& d) { EXPECT_EQ(d.GetWindowText(), c.title); });
         dialog.DoModal();
     }
+}
+
+TEST_F(CopyValuesDialog, EachBoxTellsWhatItCopiesInItsTip)
+{
+    struct Case {
+        UINT box;
+        CString tip;
+        CString status;
+    } cases[] = {
+        {V::IDC_MASTER_VOLUME, "全局音量", "整首曲子的音量"}, {V::IDC_TRACK_VOLUME, "音轨音量", "音轨的音量"},
+        {V::IDC_PAN, "声音定位", "声音的定位(听见的方向)"},    {V::IDC_REVERB, "混响", "混响效果"},
+        {V::IDC_CHORUS, "合声", "合声效果"},                   {V::IDC_DELAY, "延迟", "延迟效果"},
+    };
+    V dialog(m_doc.get());
+    QueueDialogScript([&](CDialog& d) {
+        for (const Case& c : cases) {
+            QWidget* box = d.GetDlgItem(int(c.box))->GetWidget();
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(box, &help);
+            EXPECT_EQ(CToolTipDlg::s_strToolTip, c.tip) << c.box;
+            EXPECT_EQ(CToolTipDlg::s_strStatus, c.status) << c.box;
+        }
+    });
+    dialog.DoModal();
 }
 
 TEST_F(CopyValuesDialog, TheBoxesAndTheDirectionAreRememberedForTheNextCopy)

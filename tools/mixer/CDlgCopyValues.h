@@ -16,6 +16,7 @@
 // User-interface thread.
 #include "CString.h"
 #include "CToolTipDlg.h"
+#include "KivResourceIds.h"
 
 #include <array>
 
@@ -26,12 +27,13 @@ class CDlgCopyValues : public CToolTipDlg {
 public:
     enum : UINT {
         IDD = 174,
-        IDC_MASTER_VOLUME = 10001,
-        IDC_TRACK_VOLUME = 10002,
-        IDC_CHORUS = 10005,
-        IDC_REVERB = 10006,
-        IDC_DELAY = 10007,
-        IDC_PAN = 10008,
+        // The boxes' tips are the strings of their ids.
+        IDC_MASTER_VOLUME = IDS_MASTER_VOLUME_TIP,
+        IDC_TRACK_VOLUME = IDS_TRACK_VOLUME_TIP,
+        IDC_CHORUS = IDS_CHORUS_TIP,
+        IDC_REVERB = IDS_REVERB_TIP,
+        IDC_DELAY = IDS_DELAY_TIP,
+        IDC_PAN = IDS_PAN_TIP,
         IDC_TO_SONG = 1016,
         IDC_TO_MIXER = 1017,
     };
