@@ -282,9 +282,9 @@ void ApplyNoteProperties(CKivDoc& document, CMidiEvent& clicked, const CEventLis
     auto* only = owners.size() == 1 ? dynamic_cast<CMidiTrack*>(song.FindTrack(owners.front())) : nullptr;
     std::unique_ptr<CStUndoRegister> reg;
     if (only && owners.front() >= 0)
-        reg = std::make_unique<CStUndoRegisterTrack>(&document, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, only->GetId(), 0, only);
+        reg = MakeTrackRegister(document, *only);
     else
-        reg = std::make_unique<CStUndoRegisterSong>(&document, kUndoScope, SNAPSHOT_SONG, KIVHINT_EVENTS, 0, 0, &song);
+        reg = MakeSongRegister(document);
 
     bool gateChanged = false, keyChanged = false;
     if (values.applyGateTime || values.applyKey || values.applyVelocity) {

@@ -239,7 +239,7 @@ bool CDlgCopyValues::WriteTrack(int index, bool withHint, bool ownUndo)
     const int tick = m_pDocument->GetSong()->GetPosition(CSong::POS_CURRENT);
     std::unique_ptr<CStUndoRegisterTrack> reg;
     if (ownUndo)
-        reg = std::make_unique<CStUndoRegisterTrack>(m_pDocument, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, index, 0, track);
+        reg = MakeTrackRegister(*m_pDocument, *track);
     Mark(index);
     if (!PlaceValueEvents(*track, tick, m_records[std::size_t(index)])) {
         if (reg)
@@ -260,7 +260,7 @@ void CDlgCopyValues::WriteAllTracks()
     CKivSong* song = m_pDocument ? m_pDocument->GetSong() : nullptr;
     if (!song)
         return;
-    CStUndoRegisterSong reg(m_pDocument, kUndoScope, SNAPSHOT_SONG, KIVHINT_EVENTS, 0, 0, song);
+    std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*m_pDocument);
     const int tick = song->GetPosition(CSong::POS_CURRENT);
     bool wrote = false;
     if (CVolumeTrack* lane = song->GetVolumeTrack(); lane && MasterChosen()) {
@@ -276,10 +276,10 @@ void CDlgCopyValues::WriteAllTracks()
     for (int index = 0; index < kTracks; ++index)
         wrote = WriteTrack(index, false, false) || wrote;
     if (!wrote) {
-        reg.Cancel();
+        reg->Cancel();
         return;
     }
-    reg.Commit();
+    reg->Commit();
     m_pDocument->UpdateViews(nullptr, MakeHint(KIVHINT_GENERAL), nullptr);
 }
 
@@ -289,16 +289,16 @@ void CDlgCopyValues::WriteTabGroup()
     if (!song)
         return;
     // The group is one undo step: the strings of one instrument.
-    CStUndoRegisterSong reg(m_pDocument, kUndoScope, SNAPSHOT_SONG, KIVHINT_EVENTS, 0, 0, song);
+    std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*m_pDocument);
     std::vector<int> written;
     for (int member : m_members)
         if (WriteTrack(member, false, false))
             written.push_back(member);
     if (written.empty()) {
-        reg.Cancel();
+        reg->Cancel();
         return;
     }
-    reg.Commit();
+    reg->Commit();
     const int tick = song->GetPosition(CSong::POS_CURRENT);
     CUpdateHintTickRange hint(written, {tick, tick + 1});
     m_pDocument->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
