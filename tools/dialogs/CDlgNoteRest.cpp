@@ -92,17 +92,21 @@ BOOL CDlgNoteRest::OnInitDialog()
         CheckDlgButton(int(id), id == shown ? BST_CHECKED : BST_UNCHECKED);
     m_nChosenId = int(shown);
 
-    const bool triplet = m_nTriplet != 0;
-    for (UINT id : {IDC_HALF, IDC_THIRTY_SECOND}) {
-        GetDlgItem(int(id))->EnableWindow(!triplet);
-        if (triplet)
-            Release(id);
-    }
+    EnableTripletless(!m_nTriplet);
     EnableWhole();
     return TRUE;
 }
 
 void CDlgNoteRest::Release(UINT id) { CheckDlgButton(int(id), BST_UNCHECKED); }
+
+void CDlgNoteRest::EnableTripletless(bool enable)
+{
+    for (UINT id : {IDC_HALF, IDC_THIRTY_SECOND}) {
+        GetDlgItem(int(id))->EnableWindow(enable);
+        if (!enable)
+            Release(id);
+    }
+}
 
 void CDlgNoteRest::EnableWhole()
 {
@@ -125,8 +129,7 @@ void CDlgNoteRest::OnDotted()
     if (m_nDotted) {
         Release(IDC_TRIPLET);
         m_nTriplet = 0;
-        GetDlgItem(IDC_HALF)->EnableWindow(TRUE);
-        GetDlgItem(IDC_THIRTY_SECOND)->EnableWindow(TRUE);
+        EnableTripletless(true);
     }
     EnableWhole();
 }
@@ -137,15 +140,8 @@ void CDlgNoteRest::OnTriplet()
     if (m_nTriplet) {
         Release(IDC_DOTTED);
         m_nDotted = 0;
-        for (UINT id : {IDC_WHOLE, IDC_HALF, IDC_THIRTY_SECOND}) {
-            if (id != IDC_WHOLE)
-                GetDlgItem(int(id))->EnableWindow(FALSE);
-            Release(id);
-        }
-    } else {
-        GetDlgItem(IDC_HALF)->EnableWindow(TRUE);
-        GetDlgItem(IDC_THIRTY_SECOND)->EnableWindow(TRUE);
     }
+    EnableTripletless(!m_nTriplet);
     EnableWhole();
 }
 

@@ -56,6 +56,8 @@ private:
     void OnNote(UINT id);
     void OnDotted();
     void OnTriplet();
+    // The values that have no triplet: the half and the thirty-second, released when disabled.
+    void EnableTripletless(bool enable);
     // The whole note only without toggles; released when disabled.
     void EnableWhole();
     void Release(UINT id);
