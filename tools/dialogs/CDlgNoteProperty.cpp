@@ -104,13 +104,13 @@ void ThinSelection(const CEventList& selection)
     }
 }
 
-// From the first tick to the end of the event that ends last (lengths below 1 count as 1).
+// From the first tick to the end of the event that ends last (lengths below 1 count as 1). The
+// edit moves no event, so the list's keys are the events' ticks.
 STickRange SpanOf(const CEventList& list)
 {
     STickRange span{list.begin()->first, list.begin()->first};
-    for (const auto& entry : list)
-        span.to = std::max(span.to, entry.second->GetTick() + std::max(entry.second->GetLength(), 1));
-    span.from = std::min(span.from, list.begin()->second->GetTick());
+    for (const auto& [tick, event] : list)
+        span.to = std::max(span.to, tick + std::max(event->GetLength(), 1));
     return span;
 }
 
