@@ -1,6 +1,7 @@
 #include "CKivDoc.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "CArchive.h"
@@ -131,9 +132,9 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
     HandleCommand(ID_FILE_PRINT_DIRECT, &CKivDoc::OnFilePrintDirect);
     HandleUpdateUI(ID_EDIT_UNDO, &CKivDoc::OnUpdateEditUndo);
     HandleUpdateUI(ID_EDIT_REDO, &CKivDoc::OnUpdateEditRedo);
-    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_DIRECT,
-                    ID_FILE_PRINT, ID_APP_EXIT, ID_MIDI_PORT_SETTINGS, ID_MIDI_WORD_DIALOG,
-                    ID_GAME_LOOP_SETTING})
+    for (UINT id : std::initializer_list<UINT>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                                               ID_FILE_PRINT_DIRECT, ID_FILE_PRINT, ID_APP_EXIT, ID_MIDI_PORT_SETTINGS,
+                                               ID_MIDI_WORD_DIALOG, ID_GAME_LOOP_SETTING})
         HandleUpdateUI(id, &CKivDoc::OnUpdateFileCommand);
     m_eventEdits[EET_MIDI] = std::make_unique<CMidiEventEdit>(this);
     m_eventEdits[EET_TEMPO] = std::make_unique<CTempoEventEdit>(this);

@@ -37,6 +37,7 @@ enum : UINT {
     IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    IDS_HELP_NOT_SHOWN = 431,        // no browser took the help page; %1: the page's path
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
     IDS_BANK_MSB_TIP = 10013,
@@ -202,6 +203,6 @@ enum : UINT {
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
+    // ID_APP_EXIT (57665) is the framework's (WinUi.h).
     ID_CONTEXT_HELP = 57669,
 };
