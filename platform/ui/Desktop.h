@@ -14,7 +14,8 @@ CRect GetDesktopWorkArea();
 BOOL IsOnAnyMonitor(const RECT& r);
 // The SM_* sizes of window parts, in logical pixels (0 for an index not known here).
 int GetSystemMetrics(int index);
-// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it.
+// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it (the
+// caller tells the user; nothing goes to the standard error).
 BOOL OpenWithDesktop(const char* pathOrUrl);
 
 namespace kiv {
