@@ -10,7 +10,6 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
-#include "CPianoDialogBoxes.h"
 #include "CPianoForm.h"
 #include "CPianoView.h"
 #include "CCmdUI.h"
@@ -38,9 +37,8 @@ class ProgramCommands : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        // The piano roll and its dialogs, as the program's start installs them.
+        // The piano roll, as the program's start installs it.
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
-        SetPianoRollDialogs(&m_pianoDialogs);
         kiv::SetOpenWithDesktopHook([](const CString&) { return TRUE; });
         ProgramFixture::SetUp();
     }
@@ -48,7 +46,6 @@ protected:
     {
         ProgramFixture::TearDown();
         kiv::SetOpenWithDesktopHook(nullptr);
-        SetPianoRollDialogs(nullptr);
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, nullptr);
     }
     // The last editor used was the piano roll, with the score open beside it.
@@ -85,8 +82,6 @@ protected:
                     notes.emplace(tick, note->GetA());
         return notes;
     }
-
-    CPianoDialogBoxes m_pianoDialogs;
 };
 
 // The table is made from the resources, so a command added to a menu later is tried as well.
