@@ -512,7 +512,8 @@ BOOL CKivApp::DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL op
         const int dot = proposed.ReverseFind('.');
         if (dot > proposed.ReverseFind('/')) {
             const CString ext = proposed.Mid(dot + 1);
-            const bool midi = ext.CompareNoCase("mid") == 0 || ext.CompareNoCase("midi") == 0 || ext.CompareNoCase("kar") == 0;
+            const bool midi =
+                ext.CompareNoCase("mid") == 0 || ext.CompareNoCase("midi") == 0 || ext.CompareNoCase("kar") == 0;
             index = ext.CompareNoCase("kiv") == 0 ? 1 : midi ? 2 : 3;
             proposed = proposed.Left(dot);
         }

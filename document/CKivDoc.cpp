@@ -640,5 +640,6 @@ void CKivDoc::UpdateViews(CView* sender, LPARAM hint, CObject* hintObject)
 void CKivDoc::OnUpdateFileCommand(CCmdUI* ui)
 {
     const bool printing = ui->m_nID == ID_FILE_PRINT || ui->m_nID == ID_FILE_PRINT_DIRECT;
-    ui->Enable(!IsBusy(BUSY_PLAYING | BUSY_EDIT_LOCK | BUSY_EDIT_REQUEST) && (!printing || ScoreViewPrints(ui->m_nID)));
+    const bool idle = !IsBusy(BUSY_PLAYING | BUSY_EDIT_LOCK | BUSY_EDIT_REQUEST);
+    ui->Enable(idle && (!printing || ScoreViewPrints(ui->m_nID)));
 }
