@@ -13,7 +13,9 @@
 
 class CDocTemplate;
 class CMBT;
+class CEventList;
 class CMidiEvent;
+class CMusicEvent;
 class CWnd;
 
 class CDialogService : public CCmdTarget {
@@ -28,6 +30,11 @@ public:
     virtual bool AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly) = 0;
     // The time-signature dialog, shown with the signature; true on OK with the one chosen.
     virtual bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) = 0;
+    // The note property dialog on a double-clicked note (the piano roll, the score, the event
+    // list): its gate time, key and velocity go into every note of the selection (null: the
+    // document's), the note selected first when it was not, as one undo step. IDOK when applied,
+    // IDCANCEL otherwise.
+    virtual int EditNoteProperties(CMusicEvent* note, CEventList* selection) = 0;
     // The two note colours of the piano roll (0x00BBGGRR: ordinary tracks, the drum track), shown
     // and chosen from the colour table; true on OK.
     virtual bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) = 0;

@@ -39,7 +39,15 @@ enum : UINT {
     IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    IDS_HELP_NOT_SHOWN = 431,        // no browser took the help page; %1: the page's path
+    // The tips of the copy-values dialog's boxes (the boxes have these ids).
+    IDS_MASTER_VOLUME_TIP = 10001,
+    IDS_TRACK_VOLUME_TIP = 10002,
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
+    IDS_CHORUS_TIP = 10005,
+    IDS_REVERB_TIP = 10006,
+    IDS_DELAY_TIP = 10007,
+    IDS_PAN_TIP = 10008,
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
     IDS_BANK_MSB_TIP = 10013,
     IDS_PLAYER_TOOLBAR = 33063,
@@ -88,6 +96,13 @@ enum : UINT {
     IDB_KEY_PRESSED_OFFSET = 12,     // the pressed picture of each is 12 ids on
     IDB_DRUM_ROW_PRESSED = 768,
     IDB_DRUM_ROW = 769,
+};
+
+// Bitmaps (KivNoteSymbols.cpp): the note symbols, eighteen 16 x 16 cells on grey 192 (the key
+// colour): whole to thirty-second note, dot, triplet, sharp, flat, whole to thirty-second rest,
+// tie, natural.
+enum : UINT {
+    IDB_NOTE_SYMBOLS = 774,
 };
 
 // Menus.
@@ -211,6 +226,6 @@ enum : UINT {
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
+    // ID_APP_EXIT (57665) is the framework's (WinUi.h).
     ID_CONTEXT_HELP = 57669,
 };

@@ -36,7 +36,14 @@ constexpr SStringEntry kStrings[] = {
     {419, "资源不足。可能无法显示图像"},
     {504, "设置音色 %s"},
     {430, "无法为演奏取得实时优先级：计算机繁忙时演奏可能不稳。"},
+    {431, "无法显示帮助：没有可以打开 %1 的网页浏览器。"},
+    {10001, "全局音量\n整首曲子的音量"},
+    {10002, "音轨音量\n音轨的音量"},
     {10004, "声音强度\n声音的强度"},
+    {10005, "合声\n合声效果"},
+    {10006, "混响\n混响效果"},
+    {10007, "延迟\n延迟效果"},
+    {10008, "声音定位\n声音的定位(听见的方向)"},
     {10012, "LSB 包\n指定音色用的 LSB 包"},
     {10013, "MSB 包\n指定音色用的 MSB 包"},
     {33063, "播放器"},
@@ -175,6 +182,7 @@ void RegisterKivResources()
     RegisterKivCursors();
     RegisterDialogResources();
     RegisterPianoRollResources();
+    RegisterNoteSymbols();
 }
 
 }  // namespace kiv

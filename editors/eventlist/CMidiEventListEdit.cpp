@@ -291,9 +291,11 @@ void CMidiEventListView::OpenEventDialog(CMusicEvent* event, int row, int col)
 
 void CMidiEventListView::EditNoteProperties(CMidiEvent* note)
 {
-    // The note property dialog is not among the dialog service's dialogs yet: the double-click
-    // opens nothing.
-    (void)note;
+    CKivDoc* doc = GetKivDoc();
+    CDialogService* dialogs = doc ? doc->GetDialogService() : nullptr;
+    // The dialog writes into the song's selection, the note selected first when it is not.
+    if (dialogs && note)
+        dialogs->EditNoteProperties(note, nullptr);
 }
 
 bool CMidiEventListView::EditProgramTone(CMidiEvent* program)

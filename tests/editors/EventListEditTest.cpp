@@ -3,6 +3,7 @@
 // redo take back and bring again byte for byte.
 #include "CBeatMap.h"
 #include "CBeatTrack.h"
+#include "CDlgNoteProperty.h"
 #include "CStUndoRegister.h"
 #include "CTempoEvent.h"
 #include "CTempoTrack.h"
@@ -267,6 +268,28 @@ TEST_F(EventListEdit, ADoubleClickOnAProgramChangeOpensTheToneDialogWithTheBankI
         EXPECT_EQ(static_cast<const CMidiEvent*>(m_view->GetRowEvent(0))->GetB(), 3) << "the earlier tone keeps its bank";
         m_doc->OnEditUndo();
     }
+    EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+}
+
+TEST_F(EventListEdit, ADoubleClickOnANotesOtherCellsOpensItsPropertiesWhichTheListThenShows)
+{
+    Layout();
+    int shownKey = -1, shownVelocity = -1;
+    CModalRunner::Get().QueueDialog([&](CDialog& d) {
+        auto* properties = dynamic_cast<CDlgNoteProperty*>(&d);
+        EXPECT_NE(properties, nullptr);
+        if (!properties)
+            return INT_PTR(IDCANCEL);
+        shownKey = properties->m_nKey;
+        shownVelocity = properties->m_nVelocity;
+        d.SetDlgItemText(CDlgNoteProperty::IDC_VELOCITY_EDIT, "40");
+        properties->OnOK();
+        return INT_PTR(d.GetModalResult());
+    });
+    ExpectOneStep([&] { DoubleClickCell(4, 5); }, "the note's velocity through its properties");
+    EXPECT_EQ(shownKey, 60);
+    EXPECT_EQ(shownVelocity, 100);
+    EXPECT_EQ(Text(4, 5), "40") << "the cell's editor did not write its old value back";
     EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 // Edits: the limit in bytes of the program's multibyte text, digits only, selection and
 // replacement, and what the parent hears.
 #include "CEdit.h"
+#include "CDC.h"
 #include "NoticeDialog.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
@@ -144,6 +145,22 @@ TEST_F(Edit, ChangesAndFocusAreTold)
     digits->SetFocus();
     EXPECT_EQ(m_dialog.TakeCodes(IDC_TEXT), (std::vector<int>{EN_SETFOCUS, EN_KILLFOCUS}));
     EXPECT_EQ(m_dialog.TakeCodes(IDC_DIGITS), (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS}));
+}
+
+// Like any window, an edit answers a device context; it measures in the font selected into it.
+TEST_F(Edit, AnswersADeviceContextThatMeasuresInItsFont)
+{
+    CEdit* edit = EditOf(IDC_TEXT);
+    CDC* dc = edit->GetDC();
+    ASSERT_NE(dc, nullptr);
+    dc->SelectObject(edit->GetFont());
+    const CSize digits = dc->GetTextExtent("000");
+    EXPECT_GT(digits.cx, 0);
+    EXPECT_GT(digits.cy, 0);
+    EXPECT_EQ(dc->GetTextExtent("000000").cx, 2 * digits.cx);
+    const CRect box(0, 0, 10, 10);
+    dc->FillSolidRect(&box, RGB(255, 0, 0));  // drawing goes nowhere, harmlessly
+    EXPECT_EQ(edit->ReleaseDC(dc), 1);
 }
 
 // The first and last column of the edit's picture that hold text (dark pixels), -1 when none.
