@@ -67,7 +67,7 @@ void Fill(CKivDoc& doc, int count)
         case 0: event = new CMidiEvent(0, 9, tick, MEK_CONTROL_CHANGE, 0, i / 100 % 2, 0, 0); break;
         case 1: event = new CMidiEvent(0, 9, tick, MEK_CONTROL_CHANGE, 32, 0, 0, 0); break;
         case 2: event = new CMidiEvent(0, 9, tick, MEK_PROGRAM_CHANGE, i / 100 % 8 * 8, 0, 0, 0); break;
-        default: event = new CMidiEvent(0, 9, tick, MEK_NOTE, 35 + i % 12, 100, 0, 10); break;
+        default: event = new CMidiEvent(0, 9, tick, MEK_NOTE, 35 + i % 12, 100, 0, 5); break;
         }
         song.AddEventToPart(event, part);
     }

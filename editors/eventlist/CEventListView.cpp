@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "CBeatEvent.h"
 #include "CBeatMap.h"
@@ -224,7 +225,7 @@ std::vector<int> CEventListView::ShowableTrackIds() const
     std::vector<int> ids;
     if (!m_pSong)
         return ids;
-    auto* song = static_cast<CKivSong*>(m_pSong);
+    auto* song = m_pSong;
     for (int id : song->GetDisplayOrder())
         if (CTrack* track = song->FindTrack(id); track && ModeOfKind(track->GetKind()) >= 0)
             ids.push_back(id);
@@ -304,7 +305,7 @@ void CEventListView::OnInitialUpdate()
     m_pSong = doc ? doc->GetSong() : nullptr;
     CTrack* track = nullptr;
     if (m_pSong) {
-        auto* song = static_cast<CKivSong*>(m_pSong);
+        auto* song = m_pSong;
         if (CMidiTrack* active = song->GetActiveTrack())
             track = song->FindTrack(active->GetId());
         if (track && ModeOfKind(track->GetKind()) < 0)
@@ -339,7 +340,7 @@ void CEventListView::OnActivateView(BOOL activate, CView* activated, CView* deac
     CMidiEventListView::OnActivateView(activate, activated, deactivated);
     if (!activate || activated != this || !m_pTrack || !m_pSong)
         return;
-    const CMidiTrack* active = static_cast<CKivSong*>(m_pSong)->GetActiveTrack();
+    const CMidiTrack* active = m_pSong->GetActiveTrack();
     if (active != m_pTrack)
         if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
             main->PostMessage(WM_KIV_CURRENT_TRACK, WPARAM(m_pTrack->GetId()), LPARAM(m_pTrack));
@@ -437,12 +438,22 @@ bool CEventListView::EditTimeSignature(int row, int col)
     int numerator = shown->GetNumerator(), denominator = shown->GetDenominator();
     if (!dialogs->ChooseTimeSignature(this, numerator, denominator))
         return true;
-    std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*doc, KIVHINT_BARS);
     const CBeatEvent beat(numerator, denominator, tick);
-    if (!static_cast<CKivSong*>(m_pSong)->ChangeTimeSignature(tick, beat)) {
+    EditSignatures({{TSE_CHANGE, tick, &beat}}, beat);
+    return true;
+}
+
+bool CEventListView::EditSignatures(const std::vector<STimeSignatureEdit>& edits, const CBeatEvent& beat)
+{
+    CKivDoc* doc = GetKivDoc();
+    if (!doc)
+        return false;
+    std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*doc, KIVHINT_BARS);
+    if (!m_pSong->EditTimeSignatures(edits)) {
         reg->Cancel();
+        RefreshList();
         CKivDoc::ReportBarLimit();
-        return true;
+        return false;
     }
     m_pSong->SnapRepeatMarks();
     m_pSong->UpdateEnd(false);
@@ -450,6 +461,32 @@ bool CEventListView::EditTimeSignature(int row, int col)
     RefreshList();
     doc->UpdateViews(this, MakeHint(KIVHINT_BARS, SignatureWord(beat)), nullptr);
     return true;
+}
+
+void CEventListView::EditTempos(const std::function<void()>& change, int from, int to)
+{
+    CKivDoc* doc = GetKivDoc();
+    if (!doc)
+        return;
+    std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*doc);
+    const int oldEnd = m_pSong->GetSongEnd();
+    {
+        CSongLock lock = m_pSong->Lock();
+        change();
+        m_pSong->UpdateEnd(false);
+    }
+    reg->Commit();
+    STickRange range{from, to};
+    std::vector<int> tracks{STI_TEMPO};
+    // A tempo beyond the song's end moved it: every track's end moved with it.
+    if (const int newEnd = m_pSong->GetSongEnd(); newEnd != oldEnd) {
+        tracks = {KIVHINT_ALL_TRACKS};
+        range.from = std::min({range.from, oldEnd, newEnd});
+        range.to = std::max({range.to, oldEnd, newEnd});
+    }
+    RefreshList();
+    CUpdateHintTickRange hint(tracks, range);
+    doc->UpdateViews(this, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
 }
 
 void CEventListView::OnGridEndEdit(NMHDR* hdr, LRESULT* result)
@@ -473,7 +510,6 @@ void CEventListView::EndConductorEdit(int row, int col, int number)
         RefreshList();
         return;
     }
-    auto& song = *static_cast<CKivSong*>(m_pSong);
     const int oldTick = event->GetTick();
     int newTick = oldTick;
     int newTempo = 0;
@@ -504,48 +540,23 @@ void CEventListView::EndConductorEdit(int row, int col, int number)
     if (m_nListMode == ELM_BEAT) {
         auto* beat = static_cast<CBeatEvent*>(event);
         const CBeatEvent moved(beat->GetNumerator(), beat->GetDenominator(), newTick);
-        std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*doc, KIVHINT_BARS);
-        if (!song.EditTimeSignatures({{TSE_REMOVE, oldTick, &moved}, {TSE_INSERT, newTick, &moved}})) {
-            reg->Cancel();
-            RefreshList();
-            CKivDoc::ReportBarLimit();
+        if (!EditSignatures({{TSE_REMOVE, oldTick, &moved}, {TSE_INSERT, newTick, &moved}}, moved))
             return;
-        }
-        song.SnapRepeatMarks();
-        song.UpdateEnd(false);
-        reg->Commit();
-        RefreshList();
-        doc->UpdateViews(this, MakeHint(KIVHINT_BARS, SignatureWord(moved)), nullptr);
     } else {
-        auto* tempo = static_cast<CTempoEvent*>(event);
-        const int value = newTempo ? newTempo : tempo->GetTempo();
-        std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*doc);
-        const int oldEnd = song.GetSongEnd();
-        {
-            CSongLock lock = song.Lock();
-            if (newTick != oldTick) {
+        const int value = newTempo ? newTempo : static_cast<CTempoEvent*>(event)->GetTempo();
+        EditTempos(
+            [&] {
+                if (newTick == oldTick) {
+                    SetSongTempo(oldTick, value);
+                    return;
+                }
                 RemoveSongTempo(oldTick);
                 if (newTick == 0)
                     SetSongTempo(0, value);
                 else
                     ReplaceSongTempo(newTick, value);
-            } else {
-                SetSongTempo(oldTick, value);
-            }
-            song.UpdateEnd(false);
-        }
-        reg->Commit();
-        STickRange range{std::min(oldTick, newTick), std::max(oldTick, newTick)};
-        std::vector<int> tracks{STI_TEMPO};
-        const int newEnd = song.GetSongEnd();
-        if (newEnd != oldEnd) {
-            tracks = {KIVHINT_ALL_TRACKS};
-            range.from = std::min({range.from, oldEnd, newEnd});
-            range.to = std::max({range.to, oldEnd, newEnd});
-        }
-        RefreshList();
-        CUpdateHintTickRange hint(tracks, range);
-        doc->UpdateViews(this, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+            },
+            std::min(oldTick, newTick), std::max(oldTick, newTick));
     }
     if (m_pGrid && row + 1 < m_pGrid->GetRowCount())
         m_pGrid->SetFocusCell(row + 1, col);
@@ -563,7 +574,6 @@ void CEventListView::InsertAfterFocus()
     CMusicEvent* focused = m_pGrid ? GetRowEvent(m_pGrid->GetFocusCell().row - kHeaderRows) : nullptr;
     if (!doc || !focused || !m_pTrack)
         return;
-    auto& song = *static_cast<CKivSong*>(m_pSong);
     const int tick = NextMeasureTick(focused->GetTick());
     switch (m_nListMode) {
     case ELM_BEAT: {
@@ -571,17 +581,8 @@ void CEventListView::InsertAfterFocus()
             return;
         const auto* source = static_cast<const CBeatEvent*>(focused);
         const CBeatEvent beat(source->GetNumerator(), source->GetDenominator(), tick);
-        std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*doc, KIVHINT_BARS);
-        if (!song.AddTimeSignature(tick, beat)) {
-            reg->Cancel();
-            CKivDoc::ReportBarLimit();
+        if (!EditSignatures({{TSE_INSERT, tick, &beat}}, beat))
             return;
-        }
-        song.SnapRepeatMarks();
-        song.UpdateEnd(false);
-        reg->Commit();
-        RefreshList();
-        doc->UpdateViews(this, MakeHint(KIVHINT_BARS, SignatureWord(beat)), nullptr);
         if (CBeatEvent* added = CBeatTrack::GetBeatEventAt(tick))
             doc->SelectEvent(added, 1, nullptr, FALSE);
         break;
@@ -590,19 +591,7 @@ void CEventListView::InsertAfterFocus()
         if (focused->GetType() != EET_TEMPO || !dynamic_cast<CTempoTrack*>(m_pTrack))
             return;
         const int value = static_cast<const CTempoEvent*>(focused)->GetTempo();
-        std::unique_ptr<CStUndoRegisterSong> reg = MakeSongRegister(*doc);
-        const int oldEnd = song.GetSongEnd();
-        {
-            CSongLock lock = song.Lock();
-            ReplaceSongTempo(tick, value);
-            song.UpdateEnd(false);
-        }
-        reg->Commit();
-        RefreshList();
-        const int newEnd = song.GetSongEnd();
-        CUpdateHintTickRange hint(newEnd == oldEnd ? std::vector<int>{STI_TEMPO} : std::vector<int>{KIVHINT_ALL_TRACKS},
-                                  {std::min(tick, oldEnd), std::max(tick, newEnd)});
-        doc->UpdateViews(this, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+        EditTempos([&] { ReplaceSongTempo(tick, value); }, tick, tick);
         if (CTempoEvent* added = FindSongTempoEvent(tick))
             doc->SelectEvent(added, 1, nullptr, FALSE);
         break;

@@ -10,8 +10,13 @@
 // dialog, are each one undo step of the whole song (a moved signature moves bars in every
 // track); one that would take the song past bar 999 is refused with message 408 and records
 // nothing. User-interface thread.
+#include <functional>
+#include <vector>
+
+#include "CKivSong.h"
 #include "CMidiEventListView.h"
 
+class CBeatEvent;
 class CCmdUI;
 
 class CEventListView : public CMidiEventListView {
@@ -63,6 +68,12 @@ protected:
     void BuildVolumeRows();
     // A typed tempo or a moved tempo or time signature (the tempo and time-signature lists).
     void EndConductorEdit(int row, int col, int number);
+    // One undo step of the whole song for the signatures' edits; refused past bar 999 (message
+    // 408), which records nothing. The other views hear of the bars (the signature's word).
+    bool EditSignatures(const std::vector<STimeSignatureEdit>& edits, const CBeatEvent& beat);
+    // One undo step of the whole song for a change of the tempo map over [from, to]; the other
+    // views hear of the tempos, of every track when the song's end moved.
+    void EditTempos(const std::function<void()>& change, int from, int to);
     // The display order of the tracks the list can show.
     std::vector<int> ShowableTrackIds() const;
 };

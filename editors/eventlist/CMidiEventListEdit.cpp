@@ -39,15 +39,7 @@ constexpr int kNewNoteKey = 60;
 constexpr int kNewNoteVelocity = 100;
 constexpr int kNewNoteLength = 480;
 
-CMidiEvent* AsMidi(CMusicEvent* event)
-{
-    return event && event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;
-}
 
-bool IsNoteEvent(const CMusicEvent* event)
-{
-    return event && event->GetType() == EET_MIDI && static_cast<const CMidiEvent*>(event)->GetKind() == MEK_NOTE;
-}
 
 // The first tick of measure 1000: an event must end before it.
 int BeyondLastMeasureTick() { return CBeatMap::GetGlobal()->MeasureToTick(CMBT::kMaxMeasure, 0, 0); }
@@ -105,7 +97,7 @@ void CMidiEventListView::GetEditRange(int col, int& minimum, int& maximum, const
             maximum = kMaxGate;
         break;
     case COL_VALUE:
-        if (const CMidiEvent* midi = AsMidi(const_cast<CMusicEvent*>(event)); midi && midi->GetKind() == MEK_PITCH_BEND) {
+        if (const CMidiEvent* midi = AsMidiEvent(event); midi && midi->GetKind() == MEK_PITCH_BEND) {
             minimum = kMinPitchBend;
             maximum = kMaxPitchBend;
         }
@@ -280,7 +272,7 @@ void CMidiEventListView::OnGridDblClk(NMHDR* hdr, LRESULT* result)
 
 void CMidiEventListView::OpenEventDialog(CMusicEvent* event, int row, int col)
 {
-    CMidiEvent* midi = AsMidi(event);
+    CMidiEvent* midi = AsMidiEvent(event);
     if (!midi)
         return;
     if (midi->GetKind() == MEK_NOTE)
@@ -364,7 +356,7 @@ void CMidiEventListView::EndEventEdit(int row, int col, int number)
     // A value moves nothing: its undo step keeps the event alone.
     const bool valueOnly = col == COL_VALUE || (col == COL_GATE && event->GetType() == EET_VOLUME);
     CEventEditScope scope(this, event, valueOnly ? CEventEditScope::RESTORES_EVENT : CEventEditScope::RESTORES_TRACK);
-    CMidiEvent* midi = AsMidi(event);
+    CMidiEvent* midi = AsMidiEvent(event);
     const bool note = IsNoteEvent(event);
     bool changed = false, whole = false;
     int newTick = oldTick;

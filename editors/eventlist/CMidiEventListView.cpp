@@ -89,16 +89,7 @@ WORD FilterBitOf(UINT id)
     return id >= ID_EVENT_FILTER_NOTE && index < std::size(kFilterBits) ? kFilterBits[index] : 0;
 }
 
-const CMidiEvent* AsMidi(const CMusicEvent* event)
-{
-    return event && (event->GetType() == EET_MIDI) ? static_cast<const CMidiEvent*>(event) : nullptr;
-}
 
-bool IsNoteEvent(const CMusicEvent* event)
-{
-    const CMidiEvent* midi = AsMidi(event);
-    return midi && midi->GetKind() == MEK_NOTE;
-}
 
 CString Formatted(const char* format, int value)
 {
@@ -315,13 +306,13 @@ void CMidiEventListView::BuildRows()
                 // A program change counts for every event at its tick.
                 auto groupEnd = it;
                 for (; groupEnd != events.end() && groupEnd->first == it->first; ++groupEnd)
-                    if (const CMidiEvent* midi = AsMidi(groupEnd->second); midi && midi->GetKind() == MEK_PROGRAM_CHANGE)
+                    if (const CMidiEvent* midi = AsMidiEvent(groupEnd->second); midi && midi->GetKind() == MEK_PROGRAM_CHANGE)
                         program = short(midi->GetA());
                 for (; it != groupEnd; ++it) {
                     CMusicEvent* event = it->second;
                     if (PassesFilter(event))
                         AddRow(event, program, msb, lsb);
-                    if (const CMidiEvent* midi = AsMidi(event); midi && midi->GetKind() == MEK_CONTROL_CHANGE) {
+                    if (const CMidiEvent* midi = AsMidiEvent(event); midi && midi->GetKind() == MEK_CONTROL_CHANGE) {
                         if (midi->GetA() == kBankMsbController)
                             msb = BYTE(midi->GetB());
                         else if (midi->GetA() == kBankLsbController)
@@ -357,7 +348,7 @@ CMusicEvent* CMidiEventListView::GetEventAt(int row, int col) const
 
 bool CMidiEventListView::PassesFilter(const CMusicEvent* event) const
 {
-    const CMidiEvent* midi = AsMidi(event);
+    const CMidiEvent* midi = AsMidiEvent(event);
     if (!midi)
         return false;
     const int kind = midi->GetKind();
@@ -492,7 +483,7 @@ void CMidiEventListView::FillGateCell(const CMusicEvent* event, SGridItem& item)
 
 void CMidiEventListView::FillValueCell(const CMusicEvent* event, SGridItem& item)
 {
-    const CMidiEvent* midi = AsMidi(event);
+    const CMidiEvent* midi = AsMidiEvent(event);
     if (!midi)
         return;
     int value = midi->GetB();
@@ -511,7 +502,7 @@ void CMidiEventListView::FillInfoCell(const CMusicEvent* event, SGridItem& item)
 
 CString CMidiEventListView::GetTypeText(const CMusicEvent* event) const
 {
-    const CMidiEvent* midi = AsMidi(event);
+    const CMidiEvent* midi = AsMidiEvent(event);
     if (!midi)
         return "";
     switch (midi->GetKind()) {
@@ -533,7 +524,7 @@ CString CMidiEventListView::GetInfoText(int index) const
     if (index < 0 || index >= int(m_rows.size()))
         return "";
     const SEventRow& row = m_rows[std::size_t(index)];
-    const CMidiEvent* midi = AsMidi(row.event);
+    const CMidiEvent* midi = AsMidiEvent(row.event);
     const auto* track = dynamic_cast<const CMusicTrack*>(m_pTrack);
     if (!midi || !track)
         return "";

@@ -230,6 +230,29 @@ TEST_F(EventListCells, ConductorTracksShowTheirValues)
     EXPECT_EQ(Grid()->GetColumnCount(), 7);
 }
 
+TEST_F(EventListCells, ASongFilesEventsShowAtTheirTimes)
+{
+    // The file counts 192 ticks a quarter note; the song 480.
+    ASSERT_TRUE(m_doc->OnOpenDocument(KIV_TESTDATA_DIR "/midi/songs/Carpet_of_the_Sun_karaoke_meta_text.mid"));
+    g_portInstruments[0] = m_tones.get();
+    OpenList();
+    int drums = -1;
+    for (CTrack* track : Song().GetTracks())
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && midi->GetChannel() == 9 && drums < 0)
+            drums = midi->GetId();
+    Show(1);
+    // Track 5 of the file: controllers at 0, the bank at 200 and 202, program 25 at 203, the
+    // first note (47, velocity 92) from 778 to 958.
+    EXPECT_EQ(RowTexts(3), (Texts{" 1", " 2", " 20", "BankMSB", "", "0", ""}));
+    EXPECT_EQ(RowTexts(5), (Texts{" 1", " 2", " 28", "Program", "", "25", "(0:0)"}));
+    EXPECT_EQ(RowTexts(11), (Texts{" 2", " 1", " 25", " 47(B3)", "450", "92", "4分音符"}));
+    ASSERT_GE(drums, 0);
+    Show(drums);
+    // The file's drum track: the first notes at 6912 and 7104.
+    EXPECT_EQ(RowTexts(9), (Texts{" 10", " 1", "  0", " 64(E5)", "60", "100", ""}));
+    EXPECT_EQ(RowTexts(10), (Texts{" 10", " 2", "  0", " 62(D5)", "60", "100", ""}));
+}
+
 TEST_F(EventListCells, ATrackWithoutEventsAndASongWithoutMidiTracksListOnlyTheEndRow)
 {
     OpenList();

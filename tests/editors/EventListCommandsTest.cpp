@@ -49,22 +49,6 @@ protected:
         }
         return notes;
     }
-    // One undo step that undo and redo take back and bring again byte for byte.
-    void ExpectOneStep(const std::function<void()>& change, const std::string& what)
-    {
-        // Which events are selected is no part of a step (undo leaves none selected).
-        m_doc->ClearSelection(FALSE);
-        const std::vector<BYTE> before = SongBytes();
-        const int steps = m_doc->GetUndoStack()->GetCursor();
-        change();
-        ASSERT_EQ(m_doc->GetUndoStack()->GetCursor(), steps + 1) << what;
-        m_doc->ClearSelection(FALSE);
-        const std::vector<BYTE> after = SongBytes();
-        m_doc->OnEditUndo();
-        EXPECT_EQ(SongBytes(), before) << what << ": undone";
-        m_doc->OnEditRedo();
-        EXPECT_EQ(SongBytes(), after) << what << ": redone";
-    }
     // The note messages the capture port received since the last call.
     static Messages NoteMessages()
     {
@@ -92,6 +76,19 @@ TEST_F(EventListCommands, ThreeRowsSetTheLoopRangeOverTheirEvents)
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(m_view->GetRowEvent(i)->IsSelected()) << i;
     EXPECT_EQ(Song().GetPosition(CSong::POS_CURRENT), kBar) << "a click locates";
+}
+
+TEST_F(EventListCommands, ThePaletteHearsTheRangeTheRowsSet)
+{
+    m_frame.paletteCreated = true;
+    m_frame.paletteSelections.clear();
+    DragRows(2, 3);
+    ASSERT_FALSE(m_frame.paletteSelections.empty());
+    EXPECT_EQ(m_frame.paletteSelections.back(), &Song());
+    m_frame.paletteCreated = false;
+    m_frame.paletteSelections.clear();
+    DragRows(1, 2);
+    EXPECT_TRUE(m_frame.paletteSelections.empty()) << "no palette, no notice";
 }
 
 TEST_F(EventListCommands, CopyAndPasteAtThePositionChosenFromTheEndRow)

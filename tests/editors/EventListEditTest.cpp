@@ -43,23 +43,6 @@ protected:
         Refresh();
         m_doc->GetUndoStack()->Clear();
     }
-    // The song's bytes before and after the change that runs; undo brings back the first, redo
-    // the second, and the change was one undo step.
-    void ExpectOneStep(const std::function<void()>& change, const std::string& what)
-    {
-        const std::vector<BYTE> before = SongBytes();
-        const int steps = m_doc->GetUndoStack()->GetCursor();
-        change();
-        ASSERT_EQ(m_doc->GetUndoStack()->GetCursor(), steps + 1) << what;
-        // Which events are selected is no part of the step.
-        m_doc->ClearSelection(FALSE);
-        const std::vector<BYTE> after = SongBytes();
-        EXPECT_NE(after, before) << what;
-        m_doc->OnEditUndo();
-        EXPECT_EQ(SongBytes(), before) << what << ": undone";
-        m_doc->OnEditRedo();
-        EXPECT_EQ(SongBytes(), after) << what << ": redone";
-    }
     CMidiTrack* m_track = nullptr;
 };
 
@@ -96,7 +79,7 @@ TEST_F(EventListEdit, AKeyTypedForgetsTheNotesSpellingAndTheEditorShowsTheBareNu
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetWindowText(), "60");
     editor->SetWindowText("61");
-    KeyOnWindow(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
+    KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
     QApplication::processEvents();
     note = static_cast<CMidiEvent*>(m_view->GetRowEvent(3));
     EXPECT_EQ(note->GetA(), 61);
@@ -386,18 +369,35 @@ TEST_F(ConductorListEdit, ASignatureMovesByItsMeasureAsOneStepOfTheSong)
     EXPECT_EQ(SongBytes(), before);
 }
 
-TEST_F(ConductorListEdit, EnterOnASignatureAddsItInTheNextBarUnlessTheSongWouldPassBar999)
+TEST_F(ConductorListEdit, EnterAddsTheFocusedSignatureOrTempoInTheNextBar)
 {
+    struct Case {
+        int track;
+        std::vector<std::string> added;  // the third row afterwards
+    } cases[] = {
+        {STI_BEAT, {" 6", " 1", "  0", "Beat", "3/4"}},
+        {STI_TEMPO, {" 3", " 1", "  0", "Tempo", "150"}},
+    };
+    for (const Case& c : cases) {
+        Show(c.track);
+        Focus(2, 3);
+        ExpectOneStep(
+            [&] {
+                Key(Qt::Key_Return, Qt::NoModifier, "\r");
+                ASSERT_EQ(m_view->GetEventRowCount(), 3);
+                EXPECT_TRUE(m_view->GetRowEvent(2)->IsSelected()) << c.track;
+            },
+            "Enter on the second row of track " + std::to_string(c.track));
+        EXPECT_EQ(RowTexts(3), c.added);
+    }
+}
+
+TEST_F(ConductorListEdit, ASignatureThatWouldPassBar999IsRefusedWithoutAStep)
+{
+    // 3/4 in bar 6 as well.
     Show(STI_BEAT);
     Focus(2, 3);
-    ExpectOneStep(
-        [&] {
-            Key(Qt::Key_Return, Qt::NoModifier, "\r");
-            ASSERT_EQ(m_view->GetEventRowCount(), 3);
-            EXPECT_TRUE(m_view->GetRowEvent(2)->IsSelected());
-        },
-        "Enter on 3/4");
-    EXPECT_EQ(RowTexts(3), (std::vector<std::string>{" 6", " 1", "  0", "Beat", "3/4"}));
+    Key(Qt::Key_Return, Qt::NoModifier, "\r");
     // 4/4 from bar 7 and a note near bar 999: 3/4 bars from bar 7 on would push it past.
     {
         CSongLock lock = Song().Lock();
@@ -437,21 +437,6 @@ TEST_F(ConductorListEdit, ADoubleClickOnTheBeatCellOpensTheTimeSignatureDialog)
     EXPECT_EQ(shownNumerator, 3);
     EXPECT_EQ(shownDenominator, 4);
     EXPECT_EQ(Text(2, 4), "6/8");
-}
-
-TEST_F(ConductorListEdit, EnterOnATempoAddsItInTheNextBar)
-{
-    Show(STI_TEMPO);
-    Focus(2, 3);
-    ExpectOneStep(
-        [&] {
-            Key(Qt::Key_Return, Qt::NoModifier, "\r");
-            ASSERT_EQ(m_view->GetEventRowCount(), 3);
-            EXPECT_TRUE(m_view->GetRowEvent(2)->IsSelected());
-        },
-        "Enter on the second tempo");
-    EXPECT_EQ(m_view->GetRowEvent(2)->GetTick(), 2 * kBar);
-    EXPECT_EQ(static_cast<CTempoEvent*>(m_view->GetRowEvent(2))->GetTempo(), 400000);
 }
 
 TEST_F(ConductorListEdit, MasterVolumesTakeTheirValueAndMoveButTheFirst)

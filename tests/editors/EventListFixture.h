@@ -43,15 +43,6 @@
 
 namespace kiv::test {
 
-// A key pressed and released on a window that the key may close (an editor ending its edit).
-inline void KeyOnWindow(CWnd* wnd, const KeyStroke& k)
-{
-    QPointer<QWidget> widget = wnd->GetWidget();
-    SendKey(widget, QEvent::KeyPress, k);
-    if (widget)
-        SendKey(widget, QEvent::KeyRelease, k);
-}
-
 class EventListFixture : public DocumentFixture {
 protected:
     static constexpr int kWidth = 900;
@@ -196,7 +187,7 @@ protected:
     }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
     {
-        KeyOnWindow(Grid(), {key, mods, text});
+        KeyOn(Grid(), {key, mods, text});
         QApplication::processEvents();
     }
     // The in-place editor over the grid, null when none is open.
@@ -216,7 +207,7 @@ protected:
         CInPlaceEdit* editor = Editor();
         ASSERT_NE(editor, nullptr) << "no editor opened on " << row << "," << col;
         editor->SetWindowText(text);
-        KeyOnWindow(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
         QApplication::processEvents();
     }
     // Starts the player and waits (a few seconds at most) until it plays.
@@ -227,6 +218,23 @@ protected:
         while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
             std::this_thread::yield();
         return m_doc->GetPlayer()->IsPlaying();
+    }
+    // The change is one undo step, which undo takes back and redo brings again, byte for byte.
+    // Which events are selected is no part of a step (undo leaves none selected).
+    void ExpectOneStep(const std::function<void()>& change, const std::string& what)
+    {
+        m_doc->ClearSelection(FALSE);
+        const std::vector<BYTE> before = SongBytes();
+        const int steps = m_doc->GetUndoStack()->GetCursor();
+        change();
+        ASSERT_EQ(m_doc->GetUndoStack()->GetCursor(), steps + 1) << what;
+        m_doc->ClearSelection(FALSE);
+        const std::vector<BYTE> after = SongBytes();
+        EXPECT_NE(after, before) << what;
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before) << what << ": undone";
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after) << what << ": redone";
     }
     // The command as the menu or an accelerator sends it (through the view's route), and its
     // state.

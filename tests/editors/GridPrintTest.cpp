@@ -7,10 +7,9 @@
 #include "CPrintDialog.h"
 #include "CPrintInfo.h"
 #include "CView.h"
+#include "PdfPages.h"
 #include "UiTestApp.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,27 +45,6 @@ protected:
 std::string Letters(int n)
 {
     return std::string{char('a' + n / 26 % 26), char('a' + n % 26)};
-}
-
-// poppler's text of one page of the PDF; empty when it cannot read it.
-std::string PageText(const QString& pdf, int page)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                             QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(30000) || text.exitCode() != 0)
-        return {};
-    return text.readAllStandardOutput().toStdString();
-}
-
-int PdfPageCount(const QString& pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0)
-        return -1;
-    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 class GridPrint : public ::testing::Test {
@@ -129,7 +107,7 @@ TEST_F(GridPrint, ATableTwoAndAHalfPagesTallPrintsThreePagesEachWithItsHeaders)
     Fill(1);
     Print();
     ASSERT_EQ(PdfPageCount(m_pdf), 1);
-    const std::string one = PageText(m_pdf, 1);
+    const std::string one = PdfPageText(m_pdf, 1);
     EXPECT_NE(one.find("事件清单"), std::string::npos) << one;
     EXPECT_NE(one.find("KivStudio"), std::string::npos) << one;
     EXPECT_NE(one.find("Page 1 of 1"), std::string::npos) << one;
@@ -147,7 +125,7 @@ TEST_F(GridPrint, ATableTwoAndAHalfPagesTallPrintsThreePagesEachWithItsHeaders)
     Print();
     ASSERT_EQ(PdfPageCount(m_pdf), 3);
     for (int page = 1; page <= 3; ++page) {
-        const std::string text = PageText(m_pdf, page);
+        const std::string text = PdfPageText(m_pdf, page);
         EXPECT_NE(text.find("H" + Letters(1)), std::string::npos) << "page " << page << ": the header row again";
         EXPECT_NE(text.find("H" + Letters(3)), std::string::npos) << "page " << page;
         const int first = (page - 1) * rowsPerPage + 1;
@@ -155,7 +133,7 @@ TEST_F(GridPrint, ATableTwoAndAHalfPagesTallPrintsThreePagesEachWithItsHeaders)
         EXPECT_NE(text.find("c" + Letters(first) + Letters(3)), std::string::npos) << "page " << page;
         EXPECT_NE(text.find("Page " + std::to_string(page) + " of 3"), std::string::npos) << text;
     }
-    EXPECT_EQ(PageText(m_pdf, 3).find("R" + Letters(rowsPerPage * 2)), std::string::npos) << "a row prints on one page only";
+    EXPECT_EQ(PdfPageText(m_pdf, 3).find("R" + Letters(rowsPerPage * 2)), std::string::npos) << "a row prints on one page only";
 }
 
 TEST_F(GridPrint, ScaledToThePageTheColumnsGoAcrossPagesToo)
@@ -173,9 +151,9 @@ TEST_F(GridPrint, ScaledToThePageTheColumnsGoAcrossPagesToo)
     ASSERT_GT(pages, 1);
     EXPECT_EQ(pages, g.GetPrintPageCount());
     // Pages run across first: the last page holds the last column, the first the first.
-    EXPECT_NE(PageText(m_pdf, 1).find("H" + Letters(1)), std::string::npos);
-    EXPECT_NE(PageText(m_pdf, pages).find("H" + Letters(39)), std::string::npos);
-    EXPECT_NE(PageText(m_pdf, pages).find("R" + Letters(3)), std::string::npos) << "the header column on every page";
+    EXPECT_NE(PdfPageText(m_pdf, 1).find("H" + Letters(1)), std::string::npos);
+    EXPECT_NE(PdfPageText(m_pdf, pages).find("H" + Letters(39)), std::string::npos);
+    EXPECT_NE(PdfPageText(m_pdf, pages).find("R" + Letters(3)), std::string::npos) << "the header column on every page";
 }
 
 }  // namespace
