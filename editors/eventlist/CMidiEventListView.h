@@ -67,7 +67,8 @@ public:
     virtual COLORREF GetEventTextColour(const CMusicEvent* event) const;
     // Shows the track of the id (kinds 0, 1, 2 here); nothing when it is shown already.
     virtual void ShowTrack(int id);
-    // The track delta places before or after the shown one in the track list.
+    // The track delta places before or after the shown one in the track list; here nothing:
+    // stepping is the frame's view's (CEventListView), which knows every kind it can show.
     virtual void StepTrack(int delta);
     // The range of numbers a cell's editor takes (its spin steps within it).
     virtual void GetEditRange(int col, int& minimum, int& maximum, const CMusicEvent* event) const;
