@@ -201,7 +201,7 @@ CRect CNotationTrack::GetToneBandRect(CScoreCanvas& dc)
 {
     CRect band = GetTrackNameRect(dc);
     band.OffsetRect(2, band.Height() + 2);
-    band.right = m_pView->GetClientLayoutRect().right;
+    band.right = m_pView->ClientRectToLayout(m_pView->GetClientRectCached()).right;
     return band;
 }
 

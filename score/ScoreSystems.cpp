@@ -10,20 +10,14 @@ std::vector<SScoreSystem> FoldBarsIntoSystems(const std::vector<int>& widths, in
     long long sum = 0;
     for (int bar = 0; bar < bars; ++bar) {
         const int width = widths[std::size_t(bar)];
-        if (sum + width <= available) {
-            sum += width;
-            continue;
-        }
-        if (bar == first) {
-            // The first bar is wider than the window: a system of its own, closed at once.
-            systems.push_back({bar, bar, width});
-            first = bar + 1;
+        // A system is closed before the bar that would overflow it; a bar wider than the window
+        // opens a system of its own, which the next bar closes.
+        if (sum + width > available && bar > first) {
+            systems.push_back({first, bar - 1, int(sum)});
+            first = bar;
             sum = 0;
-            continue;
         }
-        systems.push_back({first, bar - 1, int(sum)});
-        first = bar;
-        sum = width;
+        sum += width;
     }
     // The last bar can hold no events: it only completes a system.
     if (first < bars - 1)

@@ -30,7 +30,9 @@ void CAbstractScoreTrack::CheckLayout(CScoreCanvas& dc, CPoint origin)
 {
     const bool moved = origin != m_origin;
     bool force = true;
-    if (auto* midi = dynamic_cast<CMidiTrack*>(m_pTrack)) {
+    // Only a track that shows notes has a clef and an octave sign to watch.
+    auto* midi = dynamic_cast<CMidiTrack*>(m_pTrack);
+    if (midi && IsMidiKind(midi->GetKind())) {
         const int counter = m_pView->GetLayoutCounter();
         if (counter == m_nSeenCounter)
             force = m_bRelayoutPending;
