@@ -827,7 +827,7 @@ void CMainFrame::CommitRecording()
     const int endBefore = song->GetSongEnd();
     std::vector<int> touched;
     {
-        CStUndoRegisterSong reg(m_pActiveDoc, 1, 2, KIVHINT_EVENTS, 0, 0, song);
+        const auto reg = MakeSongRegister(*m_pActiveDoc);
         // The last tick of bar 999: where a thousandth bar would begin, less one.
         const int barLimit = CBeatMap::GetGlobal()->MeasureToTick(CSong::kMaxMeasures, 0, 0) - 1;
         bool overflowShown = false;

@@ -211,9 +211,9 @@ void CKivDocCommands::OnInsertBlankBars()
             return;
         count = dialog.m_nCount;
     }
-    CStUndoRegisterSong reg(&m_document, kUndoScope, SNAPSHOT_SONG, KIVHINT_BARS, 0, 0, m_document.GetSong());
+    const auto reg = MakeSongRegister(m_document, KIVHINT_BARS);
     if (!m_document.InsertBlankBars(count, TRUE))
-        reg.Cancel();
+        reg->Cancel();
 }
 
 void CKivDocCommands::OnNoteUnit()
@@ -247,8 +247,7 @@ void CKivDocCommands::OnSampleData()
         return;
     CKivSong& song = *m_document.GetSong();
     CDocModalScope scope(&m_document);
-    auto reg = std::make_unique<CStUndoRegisterSong>(&m_document, kUndoScope, SNAPSHOT_SONG, KIVHINT_EVENTS, 0, 0,
-                                                     &song);
+    auto reg = MakeSongRegister(m_document);
     // The library plays its phrases on a player of its own; the song's player may read the song
     // meanwhile.
     reg->ReleaseSongLock();
@@ -299,8 +298,7 @@ BOOL CKivDocCommands::EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CM
     CKivSong& song = *m_document.GetSong();
     std::unique_ptr<CStUndoRegisterTrack> reg;
     if (ownUndo)
-        reg = std::make_unique<CStUndoRegisterTrack>(&m_document, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS,
-                                                      track->GetId(), 0, track);
+        reg = MakeTrackRegister(m_document, *track);
     CSongLock lock = song.Lock();
     program->SetA(dialog.m_nProgram);
     // A bank the song never selected here gets its select, or the choice would be lost.

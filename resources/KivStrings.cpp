@@ -71,6 +71,9 @@ constexpr SStringEntry kStrings[] = {
     {61705, "磁盘空间不足，无法写入 %1。"},
     {61706, "无法读取 %1：没有访问权限。"},
     {61707, "无法写入 %1：没有访问权限，或文件是只读的。"},
+    // A print job that cannot be written.
+    {61702, "无法开始打印。请确认已安装打印机并且可以使用。"},
+    {61703, "无法打印到文件 %1：请确认文件夹存在并且可以写入。"},
 
     // The status bar's key indicators.
     {ID_INDICATOR_CAPS, "大写"},

@@ -43,9 +43,6 @@ public:
     CRect GetMeasureSelection() const { return m_measureSelection; }
     // Whether the song's tone track is selected: the lane then takes the mouse.
     bool IsToneTrackSelected() const;
-    // Moves the program change (of the shown track) by delta eighth-note steps, snapped to the
-    // eighth notes of its measure, with the bank selects at its tick; false when it stays.
-    bool ChangeEventTick(CMidiEvent* event, int delta);
 
     // ---- Overrides ----
     void GetBarMargins(CDC* dc, int bar, int& left, int& right) const override;
