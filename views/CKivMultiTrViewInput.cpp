@@ -256,11 +256,14 @@ void CKivMultiTrView::InsertTimeSignature(int tick, int numerator, int denominat
     if (!dialogs || !dialogs->ChooseTimeSignature(this, numerator, denominator))
         return;
     CWaitCursor wait;
-    CStUndoRegisterTrack reg(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, STI_BEAT, 0, song->FindTrack(STI_BEAT));
+    CTrack* beats = song->FindTrack(STI_BEAT);
+    if (!beats)
+        return;
+    const auto reg = MakeTrackRegister(*doc, *beats);
     const CBeatEvent beat(numerator, denominator, tick);
     const bool done = CBeatTrack::GetBeatEventAt(tick) ? song->ChangeTimeSignature(tick, beat) : song->AddTimeSignature(tick, beat);
     if (!done) {
-        reg.Cancel();
+        reg->Cancel();
         AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
         return;
     }
