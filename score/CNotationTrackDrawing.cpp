@@ -65,6 +65,10 @@ void CNotationTrack::DrawBarLines(CScoreCanvas& dc)
     const CBeatMap* beats = CBeatMap::GetGlobal();
     for (int bar = CKivView::BarOfTick(from); bar < CKivView::kLastBar; ++bar) {
         const int start = CKivView::BarStartTick(bar);
+        // A bar after the range is not the row's to close (in a system of the folded layout it
+        // belongs to the next system).
+        if (start > range.to)
+            break;
         const int end = CKivView::BarStartTick(bar + 1) - 1;
         const int x = TickToRowX(&dc, end);
         dc.DrawLine(CPoint(x, m_nStaffTopY), CPoint(x, m_nStaffBottomY + 1), kInk);

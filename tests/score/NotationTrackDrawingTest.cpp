@@ -60,8 +60,9 @@ TEST_F(NotationDrawing, StaffLinesCrossTheClientAtTheDrawingOffset)
 }
 
 // Bars 1 to 12 of a song ending in bar 10, 3/4 from bar 5 and two sharps from bar 8: a line at
-// each bar's last tick, a second one a double bar's gap (two "|") after bars 4 and 7, and the
-// final bar (a thick bar ending at the last bar line, a thin line before it) in bar 10.
+// each bar's last tick (none for bar 13, after the range), a second one a double bar's gap (two
+// "|") after bars 4 and 7, and the final bar (a thick bar ending at the last bar line, a thin line
+// before it) in bar 10.
 TEST_F(NotationDrawing, BarLinesDoubleBarsAndTheFinalBar)
 {
     CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(4), 3, 4);
@@ -74,7 +75,7 @@ TEST_F(NotationDrawing, BarLinesDoubleBarsAndTheFinalBar)
 
     const RecordingScoreCanvas canvas = Draw({0, CKivView::BarStartTick(12) - 1});
     std::vector<int> expected;
-    for (int bar = 0; bar <= 12; ++bar) {
+    for (int bar = 0; bar <= 11; ++bar) {
         const int x = RowX(CKivView::BarStartTick(bar + 1) - 1);
         expected.push_back(x);
         if (bar == 3 || bar == 6)

@@ -1,8 +1,9 @@
 // Shows the score window on a song and saves a picture of it to the path given (scripts/
 // screenshot-score runs it under a virtual X server): the song file of the second argument opened
-// as the program opens it, every track shown, in the linear layout or, with the third argument
-// "folded", wrapped into systems. A fourth argument "w,h" sizes the window (default 1200,760); a
-// fifth, a bar number, scrolls the linear layout to that bar.
+// as the program opens it, in the linear layout or, with the third argument "folded", wrapped
+// into systems. A fourth argument "w,h" sizes the window (default 1200,760); a fifth, n, shows only
+// the first n ordinary tracks; a sixth sets the horizontal zoom (10 to 80); a seventh, a bar
+// number, scrolls the linear layout to that bar.
 #include "CDocTemplate.h"
 #include "CFontLoader.h"
 #include "CFrameWnd.h"
@@ -55,6 +56,16 @@ int main(int argc, char** argv)
     doc.ApplyDefaultTrackSelection();
     CKivSong& song = *doc.GetSong();
     song.GetToneTrack()->SetSelected(true);
+    if (argc > 5 && std::atoi(argv[5]) > 0) {
+        int shown = 0;
+        for (CTrack* track : song.GetTrackList())
+            if (track->GetId() >= 0 && (track->GetKind() == TK_MIDI || track->GetKind() == TK_DRUM))
+                track->SetSelected(++shown <= std::atoi(argv[5]));
+    }
+    if (argc > 6 && std::atoi(argv[6]) > 0) {
+        const BYTE zoom[8] = {BYTE(std::atoi(argv[6])), 0, 0, 0, 80, 0, 0, 0};
+        app.WriteProfileBinary(CNotationView::kSettingsSection, CNotationView::kSettingsEntry, zoom, 8);
+    }
 
     int width = 1200, height = 760;
     if (argc > 4 && *argv[4]) {
@@ -82,8 +93,8 @@ int main(int argc, char** argv)
     }
     if (argc > 3 && std::string(argv[3]) == "folded")
         score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
-    else if (argc > 5 && std::atoi(argv[5]) > 1)
-        score->FollowTick(CKivView::BarStartTick(std::atoi(argv[5]) - 1));
+    else if (argc > 7 && std::atoi(argv[7]) > 1)
+        score->FollowTick(CKivView::BarStartTick(std::atoi(argv[7]) - 1));
 
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kiv-score.png");
     QTimer::singleShot(800, [&] {
