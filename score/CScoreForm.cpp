@@ -1,7 +1,5 @@
 #include "CScoreForm.h"
 
-#include "CFrameWnd.h"
-#include "CMainFrameLink.h"
 #include "CNotationView.h"
 #include "CScoreSplitView.h"
 #include "CScoreTilingView.h"
@@ -19,8 +17,6 @@ CNotationView* CScoreForm::GetNotationView() const
     return tiling ? tiling->GetNotationView() : nullptr;
 }
 
-CScoreSplitForm::CScoreSplitForm() { HandleMessage(WM_KIV_CLEAR_SELECTION, &CScoreSplitForm::OnClearSelection); }
-
 const CRuntimeClass* CScoreSplitForm::GetChildViewClass() const { return RUNTIME_CLASS(CScoreSplitView); }
 
 CNotationView* CScoreSplitForm::GetNotationView() const
@@ -29,30 +25,4 @@ CNotationView* CScoreSplitForm::GetNotationView() const
     return split ? split->GetNotationView() : nullptr;
 }
 
-BOOL CScoreSplitForm::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
-{
-    // Its own buttons first; the rest through the split view (and its document).
-    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    if (CWnd* split = GetChildView())
-        return split->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-    return CHScrlForm::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
-void CScoreSplitForm::OnActivateView(BOOL activate, CView* activated, CView*)
-{
-    if (!activate || activated != this)
-        return;
-    if (CNotationView* score = GetNotationView())
-        if (CFrameWnd* frame = GetParentFrame())
-            frame->SetActiveView(score);
-}
-
-LRESULT CScoreSplitForm::OnClearSelection(WPARAM, LPARAM)
-{
-    if (CNotationView* score = GetNotationView()) {
-        score->ClearSelection();
-        score->Redraw(false);
-    }
-    return 0;
-}
+CKivView* CScoreSplitForm::GetEditorView() const { return GetNotationView(); }

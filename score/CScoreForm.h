@@ -17,22 +17,15 @@ protected:
     const CRuntimeClass* GetChildViewClass() const override;
 };
 
-// The score window itself, the score template's view: a bottom-edge scroll form (the window's one
-// horizontal bar and the horizontal zoom buttons) around the split view of its panes. It stands
-// for the window toward the main frame: commands handed to the editor go on to the split view,
-// its activation makes the score view the active view, and the main frame's request to clear the
-// selection marks reaches the score view.
-class CScoreSplitForm : public CHScrlForm {
+// The score window itself, the score template's view: the editor window's form (the window's one
+// horizontal bar and the horizontal zoom buttons) around the split view of its panes; the score
+// view is its main view.
+class CScoreSplitForm : public CEditorSplitForm {
     DECLARE_DYNCREATE(CScoreSplitForm)
 public:
-    CScoreSplitForm();
     CNotationView* GetNotationView() const;
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+    CKivView* GetEditorView() const override;
 
 protected:
     const CRuntimeClass* GetChildViewClass() const override;
-
-private:
-    LRESULT OnClearSelection(WPARAM, LPARAM);
 };

@@ -140,6 +140,10 @@ protected:
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
     void OnZoom(UINT id);
+    // Keys go to rows unless the document is busy in any way.
+    bool TakesKeys() const;
+    // The current row's key handling; false when it took none.
+    bool PassKeyToCurrentRow(bool down, UINT ch, UINT repeat, UINT flags);
     // The off-screen bitmap for the present client size (not for an empty one).
     void RebuildSurface();
     // Ends the hover row's mode at the cursor and forgets it.

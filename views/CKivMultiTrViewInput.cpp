@@ -470,12 +470,26 @@ void CKivMultiTrView::OnMouseLeave()
 
 // ---- Keys ----
 
-void CKivMultiTrView::OnKeyDown(UINT ch, UINT repeat, UINT flags)
+bool CKivMultiTrView::PassKeyToCurrentRow(bool down, UINT ch, UINT repeat, UINT flags)
+{
+    CAbstractScoreTrack* row = m_pRowSet ? m_pRowSet->GetCurrentRow() : nullptr;
+    if (!row || !m_hWnd)
+        return false;
+    SClientCanvas client(this);
+    return down ? row->OnKeyDown(client.canvas, ch, repeat, flags) : row->OnKeyUp(client.canvas, ch, repeat, flags);
+}
+
+bool CKivMultiTrView::TakesKeys() const
 {
     CKivDoc* doc = GetKivDoc();
-    CKivSong* song = GetSong();
-    if (!song || doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST))
+    return doc && doc->GetSong() && !doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST);
+}
+
+void CKivMultiTrView::OnKeyDown(UINT ch, UINT repeat, UINT flags)
+{
+    if (!TakesKeys())
         return;
+    CKivSong* song = GetSong();
     CEventList selected(true);
     song->GetSelectedTrackEvents(selected, nullptr, true);
     std::vector<int> ids;
@@ -483,28 +497,15 @@ void CKivMultiTrView::OnKeyDown(UINT ch, UINT repeat, UINT flags)
     const std::set<int> tracks(ids.begin(), ids.end());
     const bool manyRows = m_pRowSet && m_pRowSet->GetSelectedRows().size() >= 2;
     if ((manyRows || tracks.size() > 1) && (ch == VK_UP || ch == VK_DOWN)) {
-        doc->TransposeSelection(ch == VK_UP ? 1 : -1);
+        GetKivDoc()->TransposeSelection(ch == VK_UP ? 1 : -1);
         return;
     }
-    CAbstractScoreTrack* row = m_pRowSet ? m_pRowSet->GetCurrentRow() : nullptr;
-    if (row && m_hWnd) {
-        SClientCanvas client(this);
-        if (row->OnKeyDown(client.canvas, ch, repeat, flags))
-            return;
-    }
-    Default();
+    if (!PassKeyToCurrentRow(true, ch, repeat, flags))
+        Default();
 }
 
 void CKivMultiTrView::OnKeyUp(UINT ch, UINT repeat, UINT flags)
 {
-    CKivDoc* doc = GetKivDoc();
-    if (!GetSong() || doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST))
-        return;
-    CAbstractScoreTrack* row = m_pRowSet ? m_pRowSet->GetCurrentRow() : nullptr;
-    if (row && m_hWnd) {
-        SClientCanvas client(this);
-        if (row->OnKeyUp(client.canvas, ch, repeat, flags))
-            return;
-    }
-    Default();
+    if (TakesKeys() && !PassKeyToCurrentRow(false, ch, repeat, flags))
+        Default();
 }
