@@ -159,9 +159,12 @@ void CNotationTrack::RectToTickRange(CScoreCanvas& dc, CRect& rect, bool wholeMe
 
 int CNotationTrack::HeaderX(CPoint point) const
 {
-    // The view hands header input over with the header's own x (low bits 2 of the layout word).
+    // The view hands header input over with the header's own x (low bits 2 of the layout word);
+    // in the folded layout it is the only way in.
     if ((GetUserValue() & 0xFFFF) == 2)
         return point.x;
+    if (m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED)
+        return -1;
     const int x = m_pView->LayoutToClient(point).x;
     return x <= CKivMultiTrView::kLaneLeft ? x : -1;
 }
@@ -201,7 +204,10 @@ CRect CNotationTrack::GetToneBandRect(CScoreCanvas& dc)
 {
     CRect band = GetTrackNameRect(dc);
     band.OffsetRect(2, band.Height() + 2);
-    band.right = m_pView->ClientRectToLayout(m_pView->GetClientRectCached()).right;
+    // In the folded layout the points come converted to the linear one: the band runs to the end.
+    band.right = m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED
+                     ? GetExtent().cx
+                     : m_pView->ClientRectToLayout(m_pView->GetClientRectCached()).right;
     return band;
 }
 

@@ -7,6 +7,23 @@ namespace {
 
 using NotationTrack = NotationRowFixture;
 
+// Staves for ordinary and TAB string tracks; the key-signature, repeat and tone tracks never get
+// a row, and the kinds whose rows are not built give none.
+TEST_F(NotationTrack, TheRowFactoryMakesStavesOfOrdinaryAndStringTracksOnly)
+{
+    const int kind = m_track->GetKind();
+    for (int k = TK_MIDI; k <= TK_TONE; ++k) {
+        m_track->SetKind(k);
+        std::unique_ptr<CAbstractScoreTrack> row = CreateScoreRow(&m_view, m_track);
+        const bool staff = k == TK_MIDI || k == TK_TAB_STRING;
+        EXPECT_EQ(row != nullptr, staff) << "kind " << k;
+        if (row)
+            EXPECT_NE(dynamic_cast<CNotationTrack*>(row.get()), nullptr) << "kind " << k;
+    }
+    m_track->SetKind(kind);
+    EXPECT_EQ(CreateScoreRow(&m_view, nullptr), nullptr);
+}
+
 // The synthetic score font: a 122-pixel cell gives a staff of 48, line spacing 12, a step of 6;
 // the text font a 12-pixel line, so a caption band of two lines is 26.
 TEST_F(NotationTrack, TheRowIsItsCaptionMarginsAndStaves)

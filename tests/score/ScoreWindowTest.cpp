@@ -17,6 +17,8 @@
 #include "CStringTable.h"
 #include "CTitleView.h"
 #include "CHintParam.h"
+#include "CMBT.h"
+#include "CNotationTrack.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
@@ -303,6 +305,28 @@ TEST_F(ScoreWindow, TheFoldedLayoutKeepsItsHorizontalBarOffAfterAResize)
     m_score->SetLayoutMode(CKivView::LAYOUT_LINEAR);
     EXPECT_TRUE(m_score->GetSystems().empty());
     EXPECT_TRUE(bar->IsWindowEnabled());
+}
+
+// In the folded layout a row answers for its place in the linear layout: the tone band of a bar of
+// the second system names that bar.
+TEST_F(ScoreWindow, FoldedToolTipsAskTheRowAtItsLinearPlace)
+{
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    ASSERT_GE(m_score->GetSystems().size(), 2u);
+    auto* row = dynamic_cast<CNotationTrack*>(Row(0));
+    ASSERT_NE(row, nullptr);
+    CRect band;
+    {
+        CClientDC dc(m_score);
+        band = row->GetToneBandRect(*m_score->MakeCanvas(&dc));
+    }
+    const int tick = CKivView::BarStartTick(m_score->GetSystems()[1].firstBar + 1);
+    CPoint folded = m_score->TickToFoldedPoint(tick);
+    folded.Offset(2, (band.top + band.bottom) / 2);
+    CString text;
+    ASSERT_TRUE(m_score->GetToolTipText(0, folded.x, folded.y, text));
+    EXPECT_EQ(text, CString("设置音色 ") + CMBT(&Song(), tick).Format());
 }
 
 TEST_F(ScoreWindow, SwitchingTheLayoutPutsTheCaretAndThePositionsAtTheStart)
