@@ -7,6 +7,7 @@
 #include "CDlgBlankBar.h"
 #include "CDlgDrumVelocity.h"
 #include "CDlgLyric.h"
+#include "CDlgNoteProperty.h"
 #include "CDlgPianoRollColor.h"
 #include "CDlgPortTrack.h"
 #include "CDlgQuantize.h"
@@ -351,6 +352,11 @@ bool CKivDocCommands::ChooseTimeSignature(CWnd* parent, int& numerator, int& den
     numerator = dialog.m_nNumerator;
     denominator = dialog.m_nDenominator;
     return true;
+}
+
+int CKivDocCommands::EditNoteProperties(CMusicEvent* note, CEventList* selection)
+{
+    return ::EditNoteProperties(&m_document, note, selection);
 }
 
 bool CKivDocCommands::PromptFileName(CString&, UINT, bool, CDocTemplate*) { return false; }

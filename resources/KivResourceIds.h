@@ -38,9 +38,17 @@ enum : UINT {
     IDS_CLEF_TIP = 501,              // the score header's clef: the staff setup
     IDS_TIME_SIGNATURE_TIP = 502,    // a time signature of the score
     IDS_KEY_SIGNATURE_TIP = 503,     // a key signature of the score
+    IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    // The tips of the copy-values dialog's boxes (the boxes have these ids).
+    IDS_MASTER_VOLUME_TIP = 10001,
+    IDS_TRACK_VOLUME_TIP = 10002,
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
+    IDS_CHORUS_TIP = 10005,
+    IDS_REVERB_TIP = 10006,
+    IDS_DELAY_TIP = 10007,
+    IDS_PAN_TIP = 10008,
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
     IDS_BANK_MSB_TIP = 10013,
     IDS_PLAYER_TOOLBAR = 33063,
@@ -91,6 +99,13 @@ enum : UINT {
     IDB_KEY_PRESSED_OFFSET = 12,     // the pressed picture of each is 12 ids on
     IDB_DRUM_ROW_PRESSED = 768,
     IDB_DRUM_ROW = 769,
+};
+
+// Bitmaps (KivNoteSymbols.cpp): the note symbols, eighteen 16 x 16 cells on grey 192 (the key
+// colour): whole to thirty-second note, dot, triplet, sharp, flat, whole to thirty-second rest,
+// tie, natural.
+enum : UINT {
+    IDB_NOTE_SYMBOLS = 774,
 };
 
 // Menus.
@@ -205,6 +220,7 @@ enum : UINT {
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
+    ID_EDIT_SELECT_ALL = 57642,      // 全部选择
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,

@@ -38,7 +38,13 @@ constexpr SStringEntry kStrings[] = {
     {503, "曲调设置"},
     {504, "设置音色 %s"},
     {430, "无法为演奏取得实时优先级：计算机繁忙时演奏可能不稳。"},
+    {10001, "全局音量\n整首曲子的音量"},
+    {10002, "音轨音量\n音轨的音量"},
     {10004, "声音强度\n声音的强度"},
+    {10005, "合声\n合声效果"},
+    {10006, "混响\n混响效果"},
+    {10007, "延迟\n延迟效果"},
+    {10008, "声音定位\n声音的定位(听见的方向)"},
     {10012, "LSB 包\n指定音色用的 LSB 包"},
     {10013, "MSB 包\n指定音色用的 MSB 包"},
     {33063, "播放器"},
@@ -60,6 +66,7 @@ constexpr SStringEntry kStrings[] = {
     {57346, "无标题"},
     {61440, "打开"},
     {61441, "另存为"},
+    {61443, "内存不足。"},
     {61444, "保存副本"},
     {61696, "无效的文件名。"},
     {61697, "打开文档失败。"},
@@ -175,6 +182,7 @@ void RegisterKivResources()
     RegisterKivCursors();
     RegisterDialogResources();
     RegisterPianoRollResources();
+    RegisterNoteSymbols();
 }
 
 }  // namespace kiv

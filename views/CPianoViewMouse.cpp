@@ -7,6 +7,7 @@
 #include "CBeatMap.h"
 #include "CCaret.h"
 #include "CClientDC.h"
+#include "CDialogService.h"
 #include "CDrumDrawer.h"
 #include "CEventList.h"
 #include "CHintParam.h"
@@ -661,10 +662,27 @@ void CPianoView::OnLButtonUp(UINT flags, CPoint p)
 
 void CPianoView::OnLButtonDblClk(UINT flags, CPoint p)
 {
-    // The note-property dialog is not part of this program yet; the click still ends any move.
+    // The click ends any move; with the arrow on a note it opens the note's properties.
     m_movedNotes.clear();
     m_dragNotes.RemoveAll();
-    CKivView::OnLButtonDblClk(flags, p);
+    CKivDoc* doc = GetKivDoc();
+    CDialogService* dialogs = doc ? doc->GetDialogService() : nullptr;
+    CMidiEvent* note = nullptr;
+    if (dialogs && m_pTrack && !doc->IsBusy(kEditBusy) && doc->GetEditTool() == EDIT_TOOL_ARROW) {
+        const CPoint layout = ClientToLayout(p);
+        note = NoteAt(layout.x, layout.y);
+    }
+    if (!note) {
+        CKivView::OnLButtonDblClk(flags, p);
+        return;
+    }
+    if (!note->IsSelected())
+        doc->SelectEvent(note, 1, nullptr, FALSE);
+    InvalidateNote(note, false);
+    // Notes of the selection may have new keys and lengths while overlapped ones blink before
+    // the edit's notice comes: the roll shows them at once.
+    if (dialogs->EditNoteProperties(note, nullptr) == IDOK)
+        Invalidate(FALSE);
 }
 
 void CPianoView::OnRButtonDown(UINT flags, CPoint p)

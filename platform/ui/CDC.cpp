@@ -1,4 +1,5 @@
 #include "CDC.h"
+#include "WndBridge.h"
 
 #include "UiResources.h"
 
@@ -102,25 +103,33 @@ CGdiObject* GetStockGdiObjectPtr(int index)
     return nullptr;
 }
 
-COLORREF GetSysColor(int index)
+namespace {
+
+// The colours of our light scheme, by index; SetSysColors changes them. User-interface thread.
+COLORREF& SysColorEntry(int index)
 {
-    switch (index) {
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-    case COLOR_MENU: return RGB(240, 240, 240);
-    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(240, 240, 240);
-    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
-    case COLOR_BTNTEXT: return RGB(0, 0, 0);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
-    case COLOR_3DLIGHT: return RGB(227, 227, 227);
-    case COLOR_INFOBK: return RGB(255, 255, 225);
-    default: return RGB(0, 0, 0);
+    static COLORREF table[] = {
+        RGB(0, 0, 0),        RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(240, 240, 240),  RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),  // 4 menu, 5 window
+        RGB(0, 0, 0),        RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),  // 8 window text
+        RGB(0, 0, 0),        RGB(0, 120, 215),   RGB(255, 255, 255), RGB(240, 240, 240),  // 13 highlight, 14 its text, 15 face
+        RGB(160, 160, 160),  RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),  // 16 shadow, 17 grey text, 18 button text
+        RGB(255, 255, 255),  RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),  // 20 light, 21 dark shadow, 22 3D light
+        RGB(255, 255, 225),  RGB(0, 0, 0),                                          // 24 info
+    };
+    static COLORREF none = RGB(0, 0, 0);
+    if (index < 0 || index >= int(std::size(table))) {
+        none = RGB(0, 0, 0);
+        return none;
     }
+    return table[index];
 }
+
+}  // namespace
+
+COLORREF GetSysColor(int index) { return SysColorEntry(index); }
+
+void WndBridge::SetSysColorEntry(int index, COLORREF colour) { SysColorEntry(index) = colour; }
 
 bool CBrush::CreateSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
 

@@ -4,8 +4,10 @@
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
 #include "CDlgMidiPort.h"
+#include "CDlgNoteProperty.h"
 #include "CEditRequest.h"
 #include "CKivDoc.h"
+#include "CKivDocDialogs.h"
 #include "CKivDocSettings.h"
 #include "CKivCmdStack.h"
 #include "CKivSong.h"
@@ -342,6 +344,37 @@ TEST_F(MainFrame, AnEditRequestBlinksFourTimesOnTheFramesTimerAndIsAppliedAtTheF
     EXPECT_EQ(Notes(0).size(), 1u);
     m_frame->SetActiveDocument(m_doc.get());
     m_doc->CancelEditRequest();
+}
+
+TEST_F(MainFrame, TheNotesANotePropertyEditOverlapsBlinkOnTheFramesTimer)
+{
+    kiv::CManualTimers timers;
+    m_doc->SetDialogService(std::make_unique<CKivDocDialogs>(*m_doc));
+    CMidiTrack& track = Track(0);
+    Song().SetActiveTrack(&track);
+    CMidiEvent* clicked = NoteAt(0, 60, 960);
+    CMidiEvent* other = NoteAt(240, 62, 480);
+    for (CMidiEvent* note : {clicked, other}) {
+        ASSERT_TRUE(Song().InsertTrackEvent(&track, note));
+        note->SetSelected(true);
+    }
+    const int steps = m_doc->GetUndoStack()->GetCount();
+    CModalRunner::Get().QueueDialog([](CDialog& d) {
+        d.CheckDlgButton(CDlgNoteProperty::IDC_KEY_CHECK, BST_CHECKED);
+        d.SendMessage(WM_COMMAND, MAKELONG(CDlgNoteProperty::IDC_KEY_CHECK, BN_CLICKED), 0);
+        d.SetDlgItemText(CDlgNoteProperty::IDC_KEY_EDIT, "60");
+        d.SendMessage(WM_COMMAND, IDOK);
+        return INT_PTR(d.GetModalResult());
+    });
+    EXPECT_EQ(m_doc->GetDialogService()->EditNoteProperties(clicked, nullptr), IDOK);
+    EXPECT_EQ(other->GetState(), 1) << "the other note, now of the clicked key, blinks";
+    for (int i = 0; i < 4; ++i)
+        timers.Advance(300);
+    EXPECT_EQ(Notes(0).size(), 2u);
+    timers.Advance(300);
+    EXPECT_EQ(Notes(0), (std::vector<Note>{{0, 60, 960, false}}));
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), steps + 1);
+    m_doc->SetDialogService(nullptr);
 }
 
 TEST_F(MainFrame, TheSettingsDialogsRunWhenTheSongAllowsAndTheSongTakesNoKeysMeanwhile)

@@ -104,19 +104,6 @@ protected:
         std::filesystem::remove_all(m_root);
     }
 
-    // What the dialogs sent to the capture port since the last call: the messages but those
-    // with which the player's thread silences the ports when it is located (at times of its own).
-    static Messages Sent()
-    {
-        Messages sent;
-        for (Bytes& message : Captured()) {
-            const bool silencing = message.size() == 3 && (message[0] & 0xF0) == 0xB0 &&
-                                   (message[1] == 123 || message[1] == 64 || message[1] == 66) && message[2] == 0;
-            if (!silencing)
-                sent.push_back(std::move(message));
-        }
-        return sent;
-    }
     std::filesystem::path UserDrumSet() const { return m_root / "config" / "DrumSet.ini"; }
     CDrumAssign& SongAssign() { return *dynamic_cast<CDrumAssign*>(Song().GetDrumAssign()); }
     CMidiTrack* Track(int id) { return static_cast<CMidiTrack*>(m_doc->GetTrack(id)); }

@@ -269,6 +269,53 @@ TEST_F(PianoEdit, AClickSelectsTheNoteAloneUnlessControlIsHeld)
     EXPECT_EQ(m_roll->GetCurrentKey(), 62);
 }
 
+TEST_F(PianoEdit, ADoubleClickWithTheArrowSetsTheNotesPropertiesAsOneStep)
+{
+    CMidiEvent* clicked = AddNoteTo(m_track, 480, 480, 60, 90);
+    CMidiEvent* other = AddNoteTo(m_track, 1920, 480, 62);
+    other->SetSelected(true);
+    Repaint(m_roll);
+    const std::vector<BYTE> before = Bytes();
+    m_dialogs.noteValuesChosen = {240, 65, 70};
+    Mouse(QEvent::MouseButtonDblClick, RollPoint(480 + 100, 60));
+    EXPECT_EQ(m_dialogs.opened, 1);
+    EXPECT_EQ(m_dialogs.noteValuesShown.gateTime, 480);
+    EXPECT_EQ(m_dialogs.noteValuesShown.key, 60);
+    EXPECT_EQ(m_dialogs.noteValuesShown.velocity, 90);
+    EXPECT_TRUE(m_dialogs.editLocked);
+    EXPECT_TRUE(clicked->IsSelected()) << "the note under the mouse is selected first, alone";
+    EXPECT_FALSE(other->IsSelected());
+    EXPECT_EQ(Notes(), (std::vector<std::tuple<int, int, int>>{{480, 65, 240}, {1920, 62, 480}}));
+    EXPECT_EQ(clicked->GetB(), 70);
+    EXPECT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_LOCK));
+    ExpectOneUndoStep(before, "note properties");
+}
+
+TEST_F(PianoEdit, ADoubleClickOpensNoPropertiesWithAnotherToolWhileBusyOrBesideTheNotes)
+{
+    AddNoteTo(m_track, 480, 480, 60);
+    Repaint(m_roll);
+    struct Case {
+        const char* name;
+        int tool;
+        int lock;
+        CPoint at;
+    } cases[] = {
+        {"the pencil", EDIT_TOOL_PENCIL, 0, RollPoint(480 + 100, 60)},
+        {"the bar unit", EDIT_TOOL_BAR_UNIT, 0, RollPoint(480 + 100, 60)},
+        {"the edit lock", EDIT_TOOL_ARROW, 1, RollPoint(480 + 100, 60)},
+        {"beside the note", EDIT_TOOL_ARROW, 0, RollPoint(1920 + 100, 60)},
+    };
+    for (const Case& c : cases) {
+        Tool(c.tool);
+        m_doc->SetEditLock(c.lock, FALSE);
+        Mouse(QEvent::MouseButtonDblClick, c.at);
+        Mouse(QEvent::MouseButtonRelease, c.at);
+        EXPECT_EQ(m_dialogs.opened, 0) << c.name;
+        m_doc->SetEditLock(0, FALSE);
+    }
+}
+
 TEST_F(PianoEdit, DraggingAChordUpFiveKeysStopsAt127)
 {
     ScrollToTop();
