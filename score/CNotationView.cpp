@@ -556,27 +556,14 @@ bool CNotationView::FollowTick(int tick)
     return scrolled;
 }
 
-void CNotationView::UpdateCaretBars()
+CPoint CNotationView::GetCaretColumnTop(int spanTop) const
 {
-    if (!IsFolded() || m_systems.empty()) {
-        CKivMultiTrView::UpdateCaretBars();
-        return;
-    }
-    auto* caret = dynamic_cast<CSandwichCaret*>(m_pCaret.get());
     CKivSong* song = GetSong();
-    if (!caret || !m_hWnd || !song)
-        return;
-    caret->Invalidate();
-    int top = 0, bottom = 0;
-    GetCaretSpan(nullptr, top, bottom);
+    if (!IsFolded() || m_systems.empty() || !song)
+        return CKivMultiTrView::GetCaretColumnTop(spanTop);
+    // In the system of the song's position.
     const int s = std::max(0, SystemOfBar(BarOfTick(song->GetPosition(CSong::POS_CURRENT))));
-    const CPoint at(caret->GetTop().x, s * m_nSystemHeight + top);
-    caret->SetPosition(at, bottom - top + 1);
-    CAbstractScoreTrack* row = m_pRowSet ? m_pRowSet->GetCurrentRow() : nullptr;
-    const CSize bars = row ? row->GetLabelExtent() : CSize(0, 0);
-    caret->SetBars(bars.cx, bars.cy);
-    caret->SetPosition(at, bottom - top + 1);
-    caret->Invalidate();
+    return CPoint(m_pCaret ? m_pCaret->GetTop().x : 0, s * m_nSystemHeight + spanTop);
 }
 
 // ---- Lanes: rows see linear points ----

@@ -80,7 +80,7 @@ public:
     bool LaneCancelMode(CAbstractScoreTrack* row, CScoreCanvas& dc, CPoint point) override;
     bool LaneSetCursor(CAbstractScoreTrack* row, CScoreCanvas& dc, CPoint point) override;
     bool LaneToolTipText(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point, CString& text) override;
-    void UpdateCaretBars() override;
+    CPoint GetCaretColumnTop(int spanTop) const override;
     void BuildLanes() override;
     void RelayoutLanes(CScoreCanvas& dc) override;
     void InvalidateLane(CAbstractScoreTrack* row) override;

@@ -120,6 +120,11 @@ void CKivMultiTrView::OnBarWidthsChanged(int, int)
     Redraw(true);
 }
 
+CPoint CKivMultiTrView::GetCaretColumnTop(int spanTop) const
+{
+    return CPoint(m_pCaret ? m_pCaret->GetTop().x : 0, spanTop);
+}
+
 void CKivMultiTrView::UpdateCaretBars()
 {
     auto* caret = dynamic_cast<CSandwichCaret*>(m_pCaret.get());
@@ -128,12 +133,12 @@ void CKivMultiTrView::UpdateCaretBars()
     caret->Invalidate();
     int top = 0, bottom = 0;
     GetCaretSpan(nullptr, top, bottom);
-    const int x = caret->GetTop().x;
-    caret->SetPosition(CPoint(x, top), bottom - top + 1);
+    const CPoint at = GetCaretColumnTop(top);
+    caret->SetPosition(at, bottom - top + 1);
     CAbstractScoreTrack* row = m_pRowSet ? m_pRowSet->GetCurrentRow() : nullptr;
     const CSize bars = row ? row->GetLabelExtent() : CSize(0, 0);
     caret->SetBars(bars.cx, bars.cy);
-    caret->SetPosition(CPoint(x, top), bottom - top + 1);
+    caret->SetPosition(at, bottom - top + 1);
     caret->Invalidate();
 }
 

@@ -86,6 +86,8 @@ public:
     virtual bool LaneToolTipText(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point, CString& text);
     // The caret over the current row, its bars at the row's label extent.
     virtual void UpdateCaretBars();
+    // Where the caret's column starts for a span starting at the layout y: at the caret's x.
+    virtual CPoint GetCaretColumnTop(int spanTop) const;
     // Makes the rows again from the song's tracks and lays them out; sets the scroll sizes.
     virtual void BuildLanes();
     virtual void RelayoutLanes(CScoreCanvas& dc);
