@@ -71,7 +71,6 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
     m_staffOrigin[1] = CPoint(origin.x, m_staffOrigin[0].y + m_nStaffHeight + GetStaffGap() * m_nLineSpacing);
     m_nStaffTopY = m_staffOrigin[0].y;
     m_nStaffBottomY = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
-    m_nResizeLimit = 6 * m_nStaffHeight;
 }
 
 void CNotationTrack::SetOrigin(CPoint origin)

@@ -163,16 +163,14 @@ protected:
     int m_nStepHeight = 1;
     CSize m_extent{0, 0};
     CPoint m_staffOrigin[2];
-    CPoint m_savedHeaderState;
     int m_nStaffTopY = 0;
     int m_nStaffBottomY = 0;
     CMidiTrack* m_pMidiTrack;
     CKivDoc* m_pDocument;
     int m_nFirstStaffLines = 5;
     int m_nSecondStaffLines = 5;
+    // A drag of the row's height is under way.
     bool m_bResizing = false;
-    int m_nResizeLastY = 0;
-    int m_nResizeLimit = 0;
     bool m_bShowToneNames = true;
     int m_nHeaderGap = 0;
     UINT m_nHoverCursor = 0;

@@ -55,7 +55,6 @@ void CNotationView::SaveSettings() const { WriteZoomSetting(kSettingsSection, kS
 void CNotationView::LayoutSystems()
 {
     m_systems.clear();
-    m_systemWidths.clear();
     m_nWidestSystem = 0;
     m_nSystemHeight = 0;
     if (!IsFolded())
@@ -64,10 +63,8 @@ void CNotationView::LayoutSystems()
     for (int bar = 0; bar < kBars; ++bar)
         widths[size_t(bar)] = GetBarWidth(bar);
     m_systems = FoldBarsIntoSystems(widths, m_clientRect.Width() - kHeaderWidth);
-    for (const SScoreSystem& system : m_systems) {
-        m_systemWidths.push_back(system.width);
+    for (const SScoreSystem& system : m_systems)
         m_nWidestSystem = std::max(m_nWidestSystem, system.width);
-    }
     m_nSystemHeight = (m_pRowSet ? m_pRowSet->GetTotalHeight() : 0) + kRulerHeight;
 }
 

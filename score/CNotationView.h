@@ -91,7 +91,6 @@ public:
     BOOL OnScroll(UINT code, UINT pos, BOOL doScroll = TRUE) override;
     BOOL OnScrollBy(CSize diff, BOOL doScroll = TRUE) override;
 
-    bool IsRepaintAll() const { return m_bRepaintAll; }
 
 protected:
     void ScrollContents(int dx, int dy) override;
@@ -123,7 +122,6 @@ private:
     void DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const CRect& clip);
 
     std::vector<SScoreSystem> m_systems;
-    std::vector<int> m_systemWidths;
     int m_nSystemHeight = 0;
     int m_nWidestSystem = 0;
     bool m_bRepaintAll = true;

@@ -103,8 +103,6 @@ void CKivMultiTrView::GetCaretSpan(CDC*, int& top, int& bottom) const
 
 std::unique_ptr<CCaret> CKivMultiTrView::CreateCaret() { return std::make_unique<CSandwichCaret>(this, 2, true); }
 
-void CKivMultiTrView::Redraw(bool updateNow) { CKivView::Redraw(updateNow); }
-
 void CKivMultiTrView::ResetScrollSizes()
 {
     SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(GetBarWidth(0), 0));

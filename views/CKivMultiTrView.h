@@ -106,7 +106,6 @@ public:
     std::unique_ptr<CCaret> CreateCaret() override;
     CSize GetLayoutSize(CDC* dc = nullptr) const override;
     void GetCaretSpan(CDC* dc, int& top, int& bottom) const override;
-    void Redraw(bool updateNow) override;
     void OnBarWidthsChanged(int bar, int width) override;
     CPoint GetOrigin() const override { return CPoint(GetHeaderWidth(), GetRulerHeight()); }
     BOOL LayoutBars(CDC* dc, int bars) override;
