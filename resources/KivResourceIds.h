@@ -41,6 +41,7 @@ enum : UINT {
     IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    IDS_HELP_NOT_SHOWN = 431,        // no browser took the help page; %1: the page's path
     // The tips of the copy-values dialog's boxes (the boxes have these ids).
     IDS_MASTER_VOLUME_TIP = 10001,
     IDS_TRACK_VOLUME_TIP = 10002,
@@ -224,6 +225,6 @@ enum : UINT {
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
+    // ID_APP_EXIT (57665) is the framework's (WinUi.h).
     ID_CONTEXT_HELP = 57669,
 };
