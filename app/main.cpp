@@ -2,6 +2,7 @@
 #include "CEventListView.h"
 #include "CKivApp.h"
 #include "CPianoForm.h"
+#include "CScoreForm.h"
 #include "EEditorKind.h"
 #include "IconHandle.h"
 #include "KivResourceIds.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
             SetApplicationIcon(icon);
             DestroyIcon(icon);
         }
-        // The piano roll's window.
+        // The editors' windows.
+        CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
         // The event list's window.
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });

@@ -351,26 +351,30 @@ bool CKivDocCommands::ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORR
 
 bool CKivDocCommands::AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly)
 {
-    CDlgEventPaste dialog(m_document.GetSong(), parent);
+    CDlgEventPaste dialog(m_document.GetSong(), parent ? parent : MainWindow());
     dialog.SetPosition(position);
     dialog.m_nMode = mode;
     if (measureOnly)
         dialog.SetMeasureOnly();
-    CDocModalScope scope(&m_document);
-    if (dialog.DoModal() != IDOK)
-        return false;
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
     dialog.GetPosition(position);
     return true;
 }
 
 bool CKivDocCommands::ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator)
 {
-    CDlgTimeSignature dialog(parent);
+    CDlgTimeSignature dialog(parent ? parent : MainWindow());
     dialog.m_nNumerator = numerator;
     dialog.m_nDenominator = denominator;
-    CDocModalScope scope(&m_document);
-    if (dialog.DoModal() != IDOK)
-        return false;
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
     numerator = dialog.m_nNumerator;
     denominator = dialog.m_nDenominator;
     return true;

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace kiv::test {
 namespace {
 
@@ -189,20 +191,25 @@ TEST_F(Edit, AnswersADeviceContextThatMeasuresInItsFont)
     EXPECT_EQ(edit->ReleaseDC(dc), 1);
 }
 
-// The first and last column of the edit's picture that hold text (dark pixels), -1 when none.
+// The first and last column of the edit's picture that hold text (dark pixels), in logical pixels
+// (the picture has ratio x ratio pixels each on a scaled screen), -1 when none.
 std::pair<int, int> InkColumns(CEdit* edit)
 {
     const QImage image = edit->GetWidget()->grab().toImage();
+    const int ratio = std::max(1, qRound(image.devicePixelRatio()));
+    const int border = 3 * ratio;
     int first = -1, last = -1;
-    for (int x = 3; x < image.width() - 3; ++x)
-        for (int y = 3; y < image.height() - 3; ++y)
+    for (int x = border; x < image.width() - border; ++x)
+        for (int y = border; y < image.height() - border; ++y)
             if (qGray(image.pixel(x, y)) < 100) {
                 if (first < 0)
                     first = x;
                 last = x;
                 break;
             }
-    return {first, last};
+    if (first < 0)
+        return {-1, -1};
+    return {first / ratio, last / ratio};
 }
 
 TEST_F(Edit, AlignmentAndMarginsPlaceTheText)
