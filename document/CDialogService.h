@@ -28,8 +28,6 @@ public:
     // events go, shown from the position (1-based measure and beat); with measureOnly the beat
     // and tick stay. True on OK, the position then holding the choice.
     virtual bool AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly) = 0;
-    // The time-signature dialog, shown with the signature; true on OK with the one chosen.
-    virtual bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) = 0;
     // The note property dialog on a double-clicked note (the piano roll, the score, the event
     // list): its gate time, key and velocity go into every note of the selection (null: the
     // document's), the note selected first when it was not, as one undo step. IDOK when applied,

@@ -265,8 +265,15 @@ void CEventListView::ShowTrack(int id)
     }
     if (CKivDoc* doc = GetKivDoc())
         doc->UpdateViews(this, MakeHint(KIVHINT_CONDUCTOR_TRACK), nullptr);
+    AnnounceShownTrack();
+}
+
+void CEventListView::AnnounceShownTrack()
+{
+    if (!m_pTrack)
+        return;
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-        main->PostMessage(WM_KIV_CURRENT_TRACK, WPARAM(id), LPARAM(track));
+        main->PostMessage(WM_KIV_CURRENT_TRACK, WPARAM(m_pTrack->GetId()), LPARAM(m_pTrack));
 }
 
 void CEventListView::StepTrack(int delta)
@@ -323,13 +330,8 @@ void CEventListView::OnInitialUpdate()
     UpdateTitle();
     CreateGrid();
     RefreshList();
-    if (doc && !m_pListener) {
-        m_pListener = std::make_unique<CWndNotifyTarget>(m_hWnd);
-        doc->GetPlayer()->AddListener(m_pListener.get());
-    }
-    if (track)
-        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-            main->PostMessage(WM_KIV_CURRENT_TRACK, WPARAM(track->GetId()), LPARAM(track));
+    ListenToPlayer();
+    AnnounceShownTrack();
     if (doc && m_pGrid)
         ApplyEditTool(doc->GetEditTool());
     SelectFirstRow();
@@ -342,8 +344,7 @@ void CEventListView::OnActivateView(BOOL activate, CView* activated, CView* deac
         return;
     const CMidiTrack* active = m_pSong->GetActiveTrack();
     if (active != m_pTrack)
-        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-            main->PostMessage(WM_KIV_CURRENT_TRACK, WPARAM(m_pTrack->GetId()), LPARAM(m_pTrack));
+        AnnounceShownTrack();
 }
 
 void CEventListView::OnKeyDown(UINT vk, UINT repeat, UINT flags)

@@ -74,6 +74,8 @@ protected:
     // One undo step of the whole song for a change of the tempo map over [from, to]; the other
     // views hear of the tempos, of every track when the song's end moved.
     void EditTempos(const std::function<void()>& change, int from, int to);
+    // Tells the main window which track the list shows (its track list marks it).
+    void AnnounceShownTrack();
     // The display order of the tracks the list can show.
     std::vector<int> ShowableTrackIds() const;
 };

@@ -586,50 +586,44 @@ void CMidiEventListView::DeleteSelectedRows()
     doc->UpdateViews(this, MakeHint(m_nListMode == ELM_BEAT ? KIVHINT_BARS : KIVHINT_EVENTS, id), &hint);
 }
 
+bool CMidiEventListView::ReadClipboardAt(int mode, int& tick, CEventList& list)
+{
+    CKivDoc* doc = GetKivDoc();
+    CMBT position(m_pSong);
+    if (!doc || !m_pTrack || !GetTargetPosition(position) || !AskPosition(position, mode))
+        return false;
+    doc->ReadClipboard(this, list);
+    tick = position.GetTick();
+    return !list.empty();
+}
+
 void CMidiEventListView::OnEditPaste()
 {
     if (CWnd* editor = GetOpenEditor()) {
         static_cast<CEdit*>(editor)->Paste();
         return;
     }
-    CKivDoc* doc = GetKivDoc();
-    CMBT position(m_pSong);
-    if (!doc || !m_pTrack || !GetTargetPosition(position) || !AskPosition(position, POSITION_PASTE))
-        return;
     CEventList list;
-    doc->ReadClipboard(this, list);
-    if (!list.empty())
-        doc->InsertEventsAtTick(list, m_pTrack, position.GetTick(), TRUE, TRUE);
+    int tick = 0;
+    if (ReadClipboardAt(POSITION_PASTE, tick, list))
+        GetKivDoc()->InsertEventsAtTick(list, m_pTrack, tick, TRUE, TRUE);
 }
 
 void CMidiEventListView::OnEditRepeat()
 {
-    if (GetOpenEditor())
-        return;
-    CKivDoc* doc = GetKivDoc();
-    CMBT position(m_pSong);
-    if (!doc || !m_pTrack || !GetTargetPosition(position) || !AskPosition(position, POSITION_REPEAT))
-        return;
     CEventList list;
-    doc->ReadClipboard(this, list);
-    if (!list.empty())
-        doc->AddEvents(list, m_pTrack, position.GetTick(), TRUE, TRUE, FALSE);
+    int tick = 0;
+    if (!GetOpenEditor() && ReadClipboardAt(POSITION_REPEAT, tick, list))
+        GetKivDoc()->AddEvents(list, m_pTrack, tick, TRUE, TRUE, FALSE);
 }
 
 void CMidiEventListView::OnEditInsert()
 {
-    if (GetOpenEditor())
-        return;
-    CKivDoc* doc = GetKivDoc();
-    CMBT position(m_pSong);
-    if (!doc || !m_pTrack || !GetTargetPosition(position) || !AskPosition(position, POSITION_INSERT))
-        return;
     CEventList list;
-    doc->ReadClipboard(this, list);
-    if (list.empty())
+    int tick = 0;
+    if (GetOpenEditor() || !ReadClipboardAt(POSITION_INSERT, tick, list))
         return;
     // The material replaces what lies under exactly the span it covers.
     const auto [from, to] = list.GetTickRange();
-    const int tick = position.GetTick();
-    doc->InsertEventsOverwrite(list, m_pTrack, {tick, tick + (to - from)}, TRUE);
+    GetKivDoc()->InsertEventsOverwrite(list, m_pTrack, {tick, tick + (to - from)}, TRUE);
 }

@@ -176,6 +176,15 @@ void CMidiEventListView::CreateGrid()
     SetupColumns();
 }
 
+void CMidiEventListView::ListenToPlayer()
+{
+    CKivDoc* doc = GetKivDoc();
+    if (!doc || m_pListener)
+        return;
+    m_pListener = std::make_unique<CWndNotifyTarget>(m_hWnd);
+    doc->GetPlayer()->AddListener(m_pListener.get());
+}
+
 void CMidiEventListView::OnInitialUpdate()
 {
     CKivDoc* doc = GetKivDoc();
@@ -184,10 +193,7 @@ void CMidiEventListView::OnInitialUpdate()
         m_pTrack = FindShownTrack();
     CreateGrid();
     RefreshList();
-    if (doc && !m_pListener) {
-        m_pListener = std::make_unique<CWndNotifyTarget>(m_hWnd);
-        doc->GetPlayer()->AddListener(m_pListener.get());
-    }
+    ListenToPlayer();
     if (doc)
         ApplyEditTool(doc->GetEditTool());
     SelectFirstRow();

@@ -154,6 +154,8 @@ protected:
 
     // Creates the grid once: settings, two rows, the columns.
     void CreateGrid();
+    // Registers the view's window with the document's player, once.
+    void ListenToPlayer();
     // Follows the selection (hint 4) and blinks the rows (hint 16) of the events of the notice.
     virtual void SyncSelection(LPARAM hint, CObject* hintObject);
     // Inverts the row's data cells on the grid's picture.
@@ -204,6 +206,9 @@ protected:
     // The target of paste, repeat and insert: the focus row's position (1:1:0 on the end row or
     // an empty list); false when the focus is elsewhere.
     bool GetTargetPosition(CMBT& position) const;
+    // The clipboard's events and the tick the user chose for them in the position dialog
+    // (mode: EPositionMode); false when the dialog was cancelled or there is nothing to place.
+    bool ReadClipboardAt(int mode, int& tick, CEventList& list);
     // True when the focus cell's editor is open: the edit commands act on its text.
     CWnd* GetOpenEditor() const;
 

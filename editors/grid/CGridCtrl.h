@@ -424,8 +424,8 @@ private:
     // Printing: the layout BeginPrinting works out for PrintPage.
     // The first data row (column) of each page down (across).
     std::vector<int> PageStarts(bool rows, int area) const;
-    int PrintedRowsEnd(int first) const;
-    int PrintedColsEnd(int first) const;
+    // The row (or column) after the last that fits on the page starting at first.
+    int PrintedEnd(bool rows, int first) const;
     std::unique_ptr<CFont> m_pPrintFont;
     CSize m_printChar{0, 0};        // the print font's average character and line
     CSize m_printerPage{0, 0};      // HORZRES x VERTRES, dots

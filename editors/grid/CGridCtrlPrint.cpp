@@ -62,28 +62,18 @@ std::vector<int> CGridCtrl::PageStarts(bool rows, int area) const
     return starts;
 }
 
-int CGridCtrl::PrintedRowsEnd(int first) const
+int CGridCtrl::PrintedEnd(bool rows, int first) const
 {
+    const CGridAxis& axis = rows ? m_rows : m_cols;
+    const int area = rows ? m_nRowsArea : m_nColsArea;
     std::int64_t sum = 0;
-    int row = first;
-    for (; row < GetRowCount(); ++row) {
-        sum += GetRowHeight(row);
-        if (sum > m_nRowsArea && row > first)
+    int i = first;
+    for (; i < axis.Count(); ++i) {
+        sum += axis.Size(i);
+        if (sum > area && i > first)
             break;
     }
-    return row;
-}
-
-int CGridCtrl::PrintedColsEnd(int first) const
-{
-    std::int64_t sum = 0;
-    int col = first;
-    for (; col < GetColumnCount(); ++col) {
-        sum += GetColumnWidth(col);
-        if (sum > m_nColsArea && col > first)
-            break;
-    }
-    return col;
+    return i;
 }
 
 void CGridCtrl::BeginPrinting(CDC* dc, CPrintInfo* info)
@@ -148,7 +138,7 @@ void CGridCtrl::PrintPage(CDC* dc, CPrintInfo* info)
     CPen* oldPen = dc->SelectObject(&pen);
     PrintHeaderColumns(dc, info);
     PrintHeaderRows(dc, info);
-    const int rowsEnd = PrintedRowsEnd(m_nPageFirstRow), colsEnd = PrintedColsEnd(m_nPageFirstCol);
+    const int rowsEnd = PrintedEnd(true, m_nPageFirstRow), colsEnd = PrintedEnd(false, m_nPageFirstCol);
     int y = 0;
     for (int row = m_nPageFirstRow; row < rowsEnd; ++row) {
         PrintCellRun(dc, m_nPageFirstCol, colsEnd, row, GetFixedColumnWidth(), y, row == m_nPageFirstRow);
@@ -193,7 +183,7 @@ int CGridCtrl::PrintCellRun(CDC* dc, int first, int end, int row, int x, int y, 
 void CGridCtrl::PrintHeaderRows(CDC* dc, CPrintInfo*)
 {
     int y = -GetFixedRowHeight();
-    const int colsEnd = PrintedColsEnd(m_nPageFirstCol);
+    const int colsEnd = PrintedEnd(false, m_nPageFirstCol);
     for (int row = 0; row < m_nFixedRows; ++row) {
         const int x = PrintCellRun(dc, 0, m_nFixedCols, row, 0, y, row == 0);
         PrintCellRun(dc, m_nPageFirstCol, colsEnd, row, x, y, row == 0);
@@ -205,7 +195,7 @@ void CGridCtrl::PrintHeaderColumns(CDC* dc, CPrintInfo*)
 {
     if (m_nFixedCols == 0)
         return;
-    const int rowsEnd = PrintedRowsEnd(m_nPageFirstRow);
+    const int rowsEnd = PrintedEnd(true, m_nPageFirstRow);
     int y = 0;
     for (int row = m_nPageFirstRow; row < rowsEnd; ++row) {
         PrintCellRun(dc, 0, m_nFixedCols, row, 0, y, row == m_nPageFirstRow);

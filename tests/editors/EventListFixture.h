@@ -35,9 +35,7 @@
 #include <QApplication>
 #include <QPointer>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -209,15 +207,6 @@ protected:
         editor->SetWindowText(text);
         KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
         QApplication::processEvents();
-    }
-    // Starts the player and waits (a few seconds at most) until it plays.
-    bool StartPlaying()
-    {
-        m_doc->GetPlayer()->StartTimer();
-        const auto start = std::chrono::steady_clock::now();
-        while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-            std::this_thread::yield();
-        return m_doc->GetPlayer()->IsPlaying();
     }
     // The change is one undo step, which undo takes back and redo brings again, byte for byte.
     // Which events are selected is no part of a step (undo leaves none selected).
