@@ -54,8 +54,7 @@ int CFormView::OnCreate(void* createStruct)
     m_pControls->setLayout(layout);
     CRect client;
     GetClientRect(&client);
-    const CRect area = GetControlArea(client.Width(), client.Height());
-    m_pControls->setGeometry(area.left, area.top, area.Width(), area.Height());
+    LayOutControls(client.Width(), client.Height());
     // Controls that were shown in the template show with the form.
     for (QWidget* child : m_pControls->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (CWnd* control = CWnd::FromWidget(child); !control || (control->GetStyle() & WS_VISIBLE))
@@ -66,13 +65,26 @@ int CFormView::OnCreate(void* createStruct)
 
 CRect CFormView::GetControlArea(int cx, int cy) const { return CRect(0, 0, cx, cy); }
 
+void CFormView::LayOutControls(int cx, int cy)
+{
+    QLayout* layout = m_pControls ? m_pControls->layout() : nullptr;
+    if (!layout)
+        return;
+    const CRect area = GetControlArea(cx, cy);
+    m_pControls->setGeometry(area.left, area.top, area.Width(), area.Height());
+    // The rows place the controls now and only now: a form may move them afterwards, and a
+    // control's new text does not undo that.
+    layout->setEnabled(true);
+    layout->activate();
+    layout->setGeometry(QRect(0, 0, area.Width(), area.Height()));
+    layout->setEnabled(false);
+}
+
 void CFormView::OnSize(UINT type, int cx, int cy)
 {
     CView::OnSize(type, cx, cy);
-    if (m_pControls && cx > 0 && cy > 0) {
-        const CRect area = GetControlArea(cx, cy);
-        m_pControls->setGeometry(area.left, area.top, area.Width(), area.Height());
-    }
+    if (cx > 0 && cy > 0)
+        LayOutControls(cx, cy);
 }
 
 void CFormView::OnDraw(CDC* dc)

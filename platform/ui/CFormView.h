@@ -3,7 +3,8 @@
 // CDialog::RegisterTemplate): a pane of an editor window that looks and works as a dialog does
 // (the expression editor's forms). The controls are made with the view's window, in the
 // template's rows, and fill the view's control area (its client, unless a derived view keeps a
-// part for itself), laid out again when the view's size changes. They are the view's children:
+// part for itself), laid out again when the view's size changes (and only then, so that a form
+// may move a control to a place of its own after the base's OnSize). They are the view's children:
 // GetDlgItem finds them, their notices (WM_COMMAND, WM_NOTIFY, a spin's WM_VSCROLL) reach the
 // view, and a member may take one over (SubclassDlgItem).
 //
@@ -33,6 +34,9 @@ protected:
     virtual void OnCancel() {}
     // The part of the client (client coordinates) the controls are laid out in.
     virtual CRect GetControlArea(int cx, int cy) const;
+    // Places the controls in the template's rows over the control area of a client of that size
+    // (at creation and at each size); a form that places some itself does so after it.
+    void LayOutControls(int cx, int cy);
 
     int OnCreate(void* createStruct) override;
     void OnSize(UINT type, int cx, int cy) override;
