@@ -2,6 +2,8 @@
 
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
+#include "CExpressionStrip.h"
+#include "CFrameWnd.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
@@ -13,6 +15,7 @@
 #include "EKivHint.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
+#include "CRuntimeClass.h"
 
 #include <cstdint>
 
@@ -22,7 +25,8 @@ CPianoSplitView::CPianoSplitView()
 {
     HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_HORZ_OUT, &CPianoSplitView::OnZoomHorz);
     HandleCommand(ID_NOTE_BAR_COLOR, &CPianoSplitView::OnNoteBarColor);
-    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnUpdatePanelToggle);
+    HandleCommand(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnDisplaySettings);
+    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnUpdateDisplaySettings);
     HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CPianoSplitView::OnUpdatePanelToggle);
     HandleMessage(WM_KIV_PLAYER_NOTIFY, &CPianoSplitView::OnPlayerNotify);
 }
@@ -68,6 +72,18 @@ CPianoForm* CPianoSplitView::GetPianoForm() const
     return nullptr;
 }
 
+CPianoView* CPianoSplitView::GetPianoView() const
+{
+    CPianoForm* form = GetPianoForm();
+    CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr;
+    return tiling ? tiling->GetPianoView() : nullptr;
+}
+
+CExpressionStrip* CPianoSplitView::GetExpressionStrip() const
+{
+    return m_panes.empty() ? nullptr : dynamic_cast<CExpressionStrip*>(m_panes.front().m_pWnd);
+}
+
 void CPianoSplitView::GiveTrack(CPianoForm* form, CMidiTrack* track, bool withToneLane)
 {
     auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
@@ -81,6 +97,8 @@ void CPianoSplitView::GiveTrack(CPianoForm* form, CMidiTrack* track, bool withTo
     }
     form->SetTrack(track);
     form->SendMessage(WM_INITIALUPDATE);
+    if (CExpressionStrip* strip = GetExpressionStrip())
+        strip->OnTrackChanged();
 }
 
 void CPianoSplitView::AssignTracks()
@@ -123,10 +141,18 @@ void CPianoSplitView::AssignTracks()
 LRESULT CPianoSplitView::BroadcastCommand(UINT command)
 {
     LRESULT result = 0;
-    for (const SViewInfo& pane : m_panes)
-        if (auto* form = dynamic_cast<CPianoForm*>(pane.m_pWnd))
+    // The expression editor follows the roll's zoom: it hears the command after the forms.
+    CWnd* strip = nullptr;
+    for (const SViewInfo& pane : m_panes) {
+        if (auto* form = dynamic_cast<CPianoForm*>(pane.m_pWnd)) {
             if (CPianoTilingView* tiling = form->GetTilingView())
                 result = tiling->SendMessage(WM_COMMAND, command);
+        } else if (auto* expression = dynamic_cast<CExpressionStrip*>(pane.m_pWnd); expression && !strip) {
+            strip = expression->GetMainPane();
+        }
+    }
+    if (strip)
+        result = strip->SendMessage(WM_COMMAND, command);
     return result;
 }
 
@@ -145,6 +171,8 @@ void CPianoSplitView::FollowTrackSelection(int trackId, bool)
         if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() == trackId)
             found = midi;
     form->SetTrack(found);
+    if (CExpressionStrip* strip = GetExpressionStrip())
+        strip->OnTrackChanged();
 }
 
 void CPianoSplitView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
@@ -179,7 +207,72 @@ void CPianoSplitView::OnNoteBarColor()
 
 void CPianoSplitView::OnUpdatePanelToggle(CCmdUI* ui)
 {
-    // The expression editor and the chord-judgement form are not made yet.
+    // The chord-judgement form is not made yet.
     ui->SetCheck(0);
     ui->Enable(FALSE);
+}
+
+void CPianoSplitView::ShowExpressionPane()
+{
+    const CRuntimeClass* stripClass = CRuntimeClass::FromName(CExpressionStrip::kClassName);
+    if (!stripClass)
+        return;
+    CCreateContext context;
+    FillCreateContext(context, stripClass);
+    const UINT id = CreateView(0, stripClass, 1000, 1000, &context, false);
+    CWnd* pane = id ? GetDlgItem(int(id)) : nullptr;
+    auto* strip = dynamic_cast<CExpressionStrip*>(pane);
+    if (!strip) {
+        if (pane)
+            pane->DestroyWindow();
+        return;
+    }
+    CPianoView* roll = GetPianoView();
+    const CPoint scroll = roll ? roll->GetScrollPosition() : CPoint();
+    if (roll)
+        strip->AttachToView(roll, true);
+    pane->SendMessage(WM_INITIALUPDATE);
+    m_bExpressionShown = true;
+    InsertPane(0, pane, false);
+    if (roll) {
+        roll->ScrollToPosition(scroll);
+        roll->Redraw(true);
+        roll->UpdateBars();
+    }
+}
+
+void CPianoSplitView::HideExpressionPane()
+{
+    CExpressionStrip* strip = GetExpressionStrip();
+    if (!strip)
+        return;
+    CPianoView* roll = GetPianoView();
+    strip->AttachToView(roll, false);
+    const CPoint scroll = roll ? roll->GetScrollPosition() : CPoint();
+    DeletePane(0);
+    m_bExpressionShown = false;
+    if (CFrameWnd* frame = GetParentFrame(); frame && roll) {
+        frame->SetActiveView(roll);
+        roll->ScrollToPosition(scroll);
+        roll->Redraw(true);
+        roll->UpdateBars();
+    }
+}
+
+void CPianoSplitView::OnDisplaySettings()
+{
+    if (m_bExpressionShown)
+        HideExpressionPane();
+    else
+        ShowExpressionPane();
+}
+
+void CPianoSplitView::OnUpdateDisplaySettings(CCmdUI* ui)
+{
+    ui->SetCheck(m_bExpressionShown ? 1 : 0);
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    // Shown while playing too (the panel is then disabled); not while an edit is under way.
+    const bool idle = doc && (!doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST) ||
+                              doc->IsPlayerBusy());
+    ui->Enable(m_bExpressionShown || (idle && CRuntimeClass::FromName(CExpressionStrip::kClassName)));
 }

@@ -7,7 +7,8 @@
 // It owns the editor window's tracking tool tip, which the editor views fill (CKivView's tool
 // tip), lends its panes the horizontal scroll bar of its parent form, and hands each horizontal
 // scroll request to every pane, last to first, each pane starting from the position the bar had
-// before the request, so that they all scroll alike.
+// before the request, so that they all scroll alike; an expression strip (CExpressionStrip)
+// hears it after them all, with the bar where they left it.
 //
 // Panes are child views with the ids 0xE900 + index. User-interface thread.
 #include "CRuntimeClass.h"
@@ -26,7 +27,7 @@ public:
     static constexpr UINT kLastPaneId = 0xE9FF;
 
     // One pane: its window (a child destroyed with the split view or by DeletePane) and whether
-    // it may be resized (kept, not acted on).
+    // it may be resized (a pane that may not keeps its height when the panes are laid out).
     struct SViewInfo {
         CWnd* m_pWnd = nullptr;
         bool m_bResizable = true;
@@ -37,8 +38,9 @@ public:
     virtual CToolTipCtrl* GetToolTipCtrl() { return &m_toolTip; }
     virtual CWnd* GetPane(int index) const;
     virtual int GetPaneCount() const { return int(m_panes.size()); }
-    // Shares the client height equally among the panes (the last takes the rest), top to bottom
-    // with the gap between; with renumber each pane's id becomes that of its index.
+    // Shares the client height equally among the panes that may be resized (the last takes the
+    // rest; the others keep their heights), top to bottom with the gap between; with renumber
+    // each pane's id becomes that of its index.
     virtual void RecalcLayout(bool renumber);
     // Destroys the pane's window and lays the rest out; answers the pane count.
     virtual int DeletePane(int index);
