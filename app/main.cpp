@@ -1,4 +1,5 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
+#include "CExpTilingView.h"
 #include "CKivApp.h"
 #include "CPianoForm.h"
 #include "EEditorKind.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
         }
         // The piano roll's window.
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
+        // The piano and score windows make their expression editor by its class name: naming the
+        // class here links it into the program.
+        [[maybe_unused]] const CRuntimeClass* volatile expressionStrip = RUNTIME_CLASS(CExpTilingView);
         return std::make_unique<CKivApp>();
     });
 }
