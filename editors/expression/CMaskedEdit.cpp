@@ -1,5 +1,6 @@
 #include "CMaskedEdit.h"
 
+#include "Clipboard.h"
 #include "LocaleNumbers.h"
 
 #include <algorithm>
@@ -45,15 +46,17 @@ LRESULT CMaskedEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CHAR: m_pBehavior->HandleChar(UINT(wParam)); return 0;
     case WM_PASTE: {
+        // The clipboard's text goes in whole in place of the selection, as a classic edit pastes
+        // (its typing rules would refuse a text with a letter in it); then it takes its valid
+        // form, the caret after what came in.
         int start = 0, end = 0;
         GetSel(start, end);
-        CEdit::WindowProc(message, wParam, lParam);
-        const CString valid = FilterText();
-        if (valid != GetText()) {
-            SetWindowText(valid);
-            const int size = valid.GetLength();
-            SetSel(std::min(start, size), std::min(start, size));
-        }
+        const std::string text = GetText().c_str();
+        const std::string pasted = kiv::GetClipboardText().c_str();
+        const std::string joined = text.substr(0, size_t(start)) + pasted + text.substr(std::min(text.size(), size_t(end)));
+        SetWindowText(joined.c_str());
+        const int caret = std::min(m_pBehavior->FilterText(CString(text.substr(0, size_t(start)) + pasted)).GetLength(), GetText().GetLength());
+        SetSel(caret, caret);
         return 0;
     }
     case WM_CUT:
