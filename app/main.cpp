@@ -2,6 +2,7 @@
 #include "CExpTilingView.h"
 #include "CKivApp.h"
 #include "CPianoForm.h"
+#include "CScoreForm.h"
 #include "EEditorKind.h"
 #include "IconHandle.h"
 #include "KivResourceIds.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
             SetApplicationIcon(icon);
             DestroyIcon(icon);
         }
-        // The piano roll's window.
+        // The editors' windows.
+        CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
         // The piano and score windows make their expression editor by its class name: naming the
         // class here links it into the program.
