@@ -14,6 +14,7 @@
 
 #include <QMouseEvent>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,10 @@ protected:
     void Method(EExpMethod method) { Choose(CExpLeftView::IDC_METHOD, int(method)); }
     // The body's client point of a value at a tick.
     CPoint At(int tick, int value) { return m_body->LayoutToClient(m_body->ValueToPoint(tick, value)); }
+    // The layout x of a tick in the body.
+    int X(int tick) { return m_body->GetOrigin().x + m_body->TickToX(tick); }
+    // The tick a layout x of the body reads as.
+    int TickAt(int x) { return m_body->PointToTickValue(CPoint(x, 0)).tick; }
     void BodyMouse(QEvent::Type type, CPoint p)
     {
         QWidget* client = m_body->GetClientWidget();
@@ -73,7 +78,26 @@ protected:
     void Apply() { m_left->SendMessage(WM_COMMAND, MAKELONG(WORD(CExpLeftView::IDC_APPLY), WORD(BN_CLICKED)), 0); }
     CString Field(UINT id) { return m_left->GetDlgItem(int(id))->GetWindowText(); }
     bool Enabled(UINT id) { return m_left->GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
-    int UndoSteps() { return m_doc->GetUndoStack()->GetCount(); }
+    // The steps an undo could take back.
+    int UndoSteps() { return m_doc->GetUndoStack()->GetCursor(); }
+    // Runs the user's action; expects one undo step (or none) and that undoing it gives the song's
+    // bytes before and redoing it the bytes after.
+    void Recorded(int steps, const std::function<void()>& action)
+    {
+        const std::vector<BYTE> before = SongBytes();
+        const int count = UndoSteps();
+        action();
+        const std::vector<BYTE> after = SongBytes();
+        ASSERT_EQ(UndoSteps(), count + steps);
+        if (steps == 0) {
+            EXPECT_EQ(after, before) << "nothing changed";
+            return;
+        }
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before) << "undo";
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after) << "redo";
+    }
     static int BarTick(int bar) { return CBeatMap::GetGlobal()->MeasureToTick(bar, 0, 0); }
     // The track's events of a kind as (tick, value), in tick order.
     std::vector<std::pair<int, int>> Values(const SExpKind& kind)

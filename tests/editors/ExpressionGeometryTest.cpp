@@ -147,8 +147,6 @@ protected:
         m_owner.GetBarMargins(nullptr, bar, left, right);
         return left;
     }
-    // The layout x of a tick in the body.
-    int X(int tick) { return m_body->GetOrigin().x + m_body->TickToX(tick); }
     CMarginedOwner m_owner;
 };
 
