@@ -217,23 +217,24 @@ void CExpBodyView::GetValueRows(int& top, int& bottom) const
 
 CPoint CExpBodyView::ValueToPoint(int tick, int value) const
 {
+    int top = 0, bottom = 0;
+    GetValueRows(top, bottom);
+    return CPoint(GetOrigin().x + TickToX(tick), ValueToRow(value, top, bottom));
+}
+
+int CExpBodyView::ValueToRow(int value, int top, int bottom) const
+{
     const SExpKind* kind = GetKind();
     const int low = kind ? kind->minimum : 0, high = kind ? kind->maximum : 0;
     const int v = std::clamp(value, std::min(low, high), std::max(low, high));
-    int top = 0, bottom = 0;
-    GetValueRows(top, bottom);
-    const int x = GetOrigin().x + TickToX(tick);
     const long long span = (long long)high - low + 1;
-    int y = 0;
     if (span <= 0)
-        y = 0;
-    else if (v == low)
-        y = bottom;
-    else if (v == high)
-        y = top;
-    else
-        y = int(bottom - (long long)(bottom - top + 1) * (v - low) / span) + (m_nKind == kExpKindPitchBend ? 1 : 0);
-    return CPoint(x, y);
+        return 0;
+    if (v == low)
+        return bottom;
+    if (v == high)
+        return top;
+    return int(bottom - (long long)(bottom - top + 1) * (v - low) / span) + (m_nKind == kExpKindPitchBend ? 1 : 0);
 }
 
 CExpBodyView::STickValue CExpBodyView::PointToTickValue(CPoint layout) const
@@ -495,15 +496,43 @@ void CExpBodyView::DrawEvents(CDC* dc, const STickRange& range, const CRect& are
     std::vector<POINT> line;
     const auto put = [&](CPoint p) { line.push_back(POINT{p.x - shift + o.x, p.y + o.y}); };
     auto it = std::lower_bound(index.begin(), index.end(), range.from, [](const STickValue& e, int tick) { return e.tick < tick; });
+    int top = 0, bottom = 0;
+    GetValueRows(top, bottom);
+    const int originX = GetOrigin().x;
+    const auto point = [&](int tick, int value) { return CPoint(originX + TickToX(tick), ValueToRow(value, top, bottom)); };
     // The value in force at the left edge: the last event before it, else the kind's default.
-    CPoint at = it != index.begin() ? ValueToPoint(std::prev(it)->tick, std::prev(it)->value) : ValueToPoint(range.from, kind.defaultValue);
+    CPoint at = it != index.begin() ? point(std::prev(it)->tick, std::prev(it)->value) : point(range.from, kind.defaultValue);
     put(at);
+    // The events of one pixel column make one vertical run: from the row it is entered at through
+    // its lowest and highest rows to the last event's row, so that the line has a few points a
+    // column however dense the events.
+    bool open = false;
+    int columnX = 0, low = 0, high = 0;
+    const auto close = [&] {
+        if (!open)
+            return;
+        put(CPoint(columnX, low));
+        put(CPoint(columnX, high));
+        put(at);
+        open = false;
+    };
     for (; it != index.end() && it->tick <= range.to; ++it) {
-        const CPoint next = ValueToPoint(it->tick, it->value);
+        const CPoint next = point(it->tick, it->value);
+        if (open && next.x == columnX) {
+            low = std::min(low, next.y);
+            high = std::max(high, next.y);
+            at = next;
+            continue;
+        }
+        close();
         put(CPoint(next.x, at.y));
-        put(next);
+        open = true;
+        columnX = next.x;
+        low = std::min(at.y, next.y);
+        high = std::max(at.y, next.y);
         at = next;
     }
+    close();
     const int right = m_pSystemView ? std::max(m_systemX.second, at.x) : area.right + shift;
     put(CPoint(right, at.y));
     dc->Polyline(line.data(), int(line.size()));

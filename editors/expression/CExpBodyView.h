@@ -169,6 +169,8 @@ private:
     int OwnerHeaderWidth() const;
     // The top and bottom rows of the value area (layout).
     void GetValueRows(int& top, int& bottom) const;
+    // The row of a value (limited to the kind's range) between those rows.
+    int ValueToRow(int value, int top, int bottom) const;
     // The x (layout) of the last tick of the bar holding the tick and of the next bar's first.
     void GetBarEdges(int bar, int& lastTickX, int& nextBarX) const;
     void SetPointValue(int index, int value);
