@@ -4,8 +4,12 @@
 // "PitchBend" kind, saved as <first argument>/expression-pitchbend.png, after which the track's
 // pitch bends are printed as "bend <tick> <value>" lines (ticks of 480 to the quarter note,
 // values from -8192), after a "channel <n>" line, for the script to compare with the file. Second picture: the "声调" kind with
-// a pending curve drawn by the mouse over two bars (expression-curve.png).
+// a pending curve drawn by the mouse over two bars (expression-curve.png). Third picture: the score
+// window with the panel on "TrackVolume" and a pending line over two bars (expression-score.png).
 #include "CComboBox.h"
+#include "CDocTemplate.h"
+#include "CFontLoader.h"
+#include "CFrameWnd.h"
 #include "CExpBodyView.h"
 #include "CExpLeftView.h"
 #include "CExpTilingView.h"
@@ -14,11 +18,15 @@
 #include "CKivSong.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CNotationView.h"
+#include "CNotationViewMetrics.h"
 #include "CPart.h"
 #include "CPianoForm.h"
 #include "CPianoSplitView.h"
 #include "CPianoTilingView.h"
 #include "CPianoView.h"
+#include "CScoreForm.h"
+#include "CScoreSplitView.h"
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
 #include "KivResourceIds.h"
@@ -66,6 +74,12 @@ int main(int argc, char** argv)
     kiv::test::UiApp();
     kiv::InstallUiFonts();
     CWinApp app("KivExpressionShowcase");
+    app.DeleteProfileSection(CNotationView::kSettingsSection);
+    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
+        std::fprintf(stderr, "cannot load the notation font\n");
+        return 1;
+    }
+    CNotationViewMetrics::Install();
     CKivDocSettings settings;
     settings.gridSnap = 1;
     settings.gridShown = 1;
@@ -119,16 +133,44 @@ int main(int argc, char** argv)
         Choose(left, CExpLeftView::IDC_KIND, 4);
         Choose(left, CExpLeftView::IDC_METHOD, int(EExpMethod::Curve1));
         const int bar = 1920;
-        const CPoint from = body->LayoutToClient(body->ValueToPoint(bar, 20));
-        const CPoint to = body->LayoutToClient(body->ValueToPoint(3 * bar, 120));
+        const CPoint from = body->LayoutToClient(body->ValueToPoint(bar / 2, 20));
+        const CPoint to = body->LayoutToClient(body->ValueToPoint(bar * 5 / 2, 120));
         body->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
         body->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
         body->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
         body->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
         body->UpdateWindow();
         Grab(host, dir + "/expression-curve.png");
+
+        // The score window with the panel on "TrackVolume" and a pending line over two bars, over
+        // the staves of the tracks a new score window shows.
+        doc.ApplyDefaultTrackSelection();
+        split->SendMessage(WM_COMMAND, ID_VIEW_DISPLAY_SETTINGS);
+        CCreateContext context;
+        context.m_pCurrentDoc = &doc;
+        context.m_newView = [] { return new CScoreSplitForm; };
+        auto* scoreFrame = new CFrameWnd;
+        scoreFrame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context);
+        scoreFrame->MoveWindow(0, 0, 1200, 720);
+        scoreFrame->InitialUpdateFrame(&doc, TRUE);
+        auto* scoreForm = dynamic_cast<CScoreSplitForm*>(scoreFrame->GetActiveView());
+        auto* scoreSplit = dynamic_cast<CScoreSplitView*>(scoreForm->GetChildView());
+        scoreSplit->SendMessage(WM_COMMAND, ID_VIEW_DISPLAY_SETTINGS);
+        if (auto* scoreStrip = dynamic_cast<CExpTilingView*>(scoreSplit->GetExpressionStrip())) {
+            CExpBodyView* scoreBody = scoreStrip->GetBody();
+            Choose(scoreStrip->GetLeftPane(), CExpLeftView::IDC_KIND, 3);
+            const CPoint lineFrom = scoreBody->LayoutToClient(scoreBody->ValueToPoint(bar + 480, 30));
+            const CPoint lineTo = scoreBody->LayoutToClient(scoreBody->ValueToPoint(3 * bar - 480, 110));
+            scoreBody->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(lineFrom.x, lineFrom.y));
+            scoreBody->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(lineTo.x, lineTo.y));
+            scoreBody->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(lineTo.x, lineTo.y));
+            scoreBody->UpdateWindow();
+        } else {
+            std::fprintf(stderr, "no expression panel in the score window\n");
+        }
+        Grab(*scoreFrame, dir + "/expression-score.png");
         std::fflush(stdout);
-        QApplication::quit();
+        QCoreApplication::exit(0);
     });
     const int result = QApplication::exec();
     host.DestroyWindow();
