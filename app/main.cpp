@@ -1,4 +1,5 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
+#include "CEventListView.h"
 #include "CExpTilingView.h"
 #include "CKivApp.h"
 #include "CPianoForm.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
         // The piano and score windows make their expression editor by its class name: naming the
         // class here links it into the program.
         [[maybe_unused]] const CRuntimeClass* volatile expressionStrip = RUNTIME_CLASS(CExpTilingView);
+        // The event list's window.
+        CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         return std::make_unique<CKivApp>();
     });
 }
