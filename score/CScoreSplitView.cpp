@@ -3,8 +3,6 @@
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
 #include "CExpressionStrip.h"
-#include "CFrameWnd.h"
-#include "CKivDoc.h"
 #include "CNotationView.h"
 #include "CScoreForm.h"
 #include "CScoreTilingView.h"
@@ -77,58 +75,16 @@ void CScoreSplitView::OnUpdatePanelToggle(CCmdUI* ui)
     ui->Enable(FALSE);
 }
 
-CExpressionStrip* CScoreSplitView::GetExpressionStrip() const
-{
-    return m_panes.empty() ? nullptr : dynamic_cast<CExpressionStrip*>(m_panes.front().m_pWnd);
-}
-
 void CScoreSplitView::ShowExpressionPane()
 {
-    const CRuntimeClass* stripClass = CRuntimeClass::FromName(CExpressionStrip::kClassName);
-    if (!stripClass)
-        return;
-    CCreateContext context;
-    FillCreateContext(context, stripClass);
-    const UINT id = CreateView(0, stripClass, 10, 10, &context, false);
-    CWnd* pane = id ? GetDlgItem(int(id)) : nullptr;
-    auto* strip = dynamic_cast<CExpressionStrip*>(pane);
-    if (!strip) {
-        if (pane)
-            pane->DestroyWindow();
-        return;
-    }
-    CNotationView* score = GetNotationView();
-    const CPoint scroll = score ? score->GetScrollPosition() : CPoint();
-    if (score)
-        strip->AttachToView(score, true);
-    pane->SendMessage(WM_INITIALUPDATE);
-    m_nExpressionShown = 1;
-    InsertPane(0, pane, false);
-    if (score) {
-        score->Relayout(CKivView::kBars);
-        score->ScrollToPosition(scroll);
-        score->Redraw(true);
-        score->UpdateBars();
-    }
+    if (ShowExpressionStrip(GetNotationView(), true))
+        m_nExpressionShown = 1;
 }
 
 void CScoreSplitView::HideExpressionPane()
 {
-    CExpressionStrip* strip = GetExpressionStrip();
-    if (!strip)
-        return;
-    CNotationView* score = GetNotationView();
-    strip->AttachToView(score, false);
-    const CPoint scroll = score ? score->GetScrollPosition() : CPoint();
-    DeletePane(0);
-    m_nExpressionShown = 0;
-    if (CFrameWnd* frame = GetParentFrame(); frame && score) {
-        score->Relayout(CKivView::kBars);
-        frame->SetActiveView(score);
-        score->ScrollToPosition(scroll);
-        score->Redraw(true);
-        score->UpdateBars();
-    }
+    if (HideExpressionStrip(GetNotationView(), true))
+        m_nExpressionShown = 0;
 }
 
 void CScoreSplitView::OnDisplaySettings()
@@ -139,12 +95,4 @@ void CScoreSplitView::OnDisplaySettings()
         ShowExpressionPane();
 }
 
-void CScoreSplitView::OnUpdateDisplaySettings(CCmdUI* ui)
-{
-    ui->SetCheck(m_nExpressionShown ? 1 : 0);
-    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
-    // Shown while playing too (the panel is then disabled); not while an edit is under way.
-    const bool idle = doc && (!doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST) ||
-                              doc->IsPlayerBusy());
-    ui->Enable(m_nExpressionShown || (idle && CRuntimeClass::FromName(CExpressionStrip::kClassName)));
-}
+void CScoreSplitView::OnUpdateDisplaySettings(CCmdUI* ui) { UpdateExpressionToggle(ui, m_nExpressionShown != 0); }

@@ -7,7 +7,6 @@
 #include "CBarLayout.h"
 #include "CSplitView.h"
 
-class CExpressionStrip;
 class CNotationView;
 class CScoreForm;
 
@@ -20,8 +19,6 @@ public:
     CNotationView* GetNotationView() const;
     bool IsExpressionPaneShown() const { return m_nExpressionShown != 0; }
     bool IsChordPaneShown() const { return m_nChordShown != 0; }
-    // The expression editor when it is shown (pane 0), else null.
-    CExpressionStrip* GetExpressionStrip() const;
     void ShowExpressionPane();
     void HideExpressionPane();
 

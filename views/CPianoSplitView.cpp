@@ -79,11 +79,6 @@ CPianoView* CPianoSplitView::GetPianoView() const
     return tiling ? tiling->GetPianoView() : nullptr;
 }
 
-CExpressionStrip* CPianoSplitView::GetExpressionStrip() const
-{
-    return m_panes.empty() ? nullptr : dynamic_cast<CExpressionStrip*>(m_panes.front().m_pWnd);
-}
-
 void CPianoSplitView::GiveTrack(CPianoForm* form, CMidiTrack* track, bool withToneLane)
 {
     auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
@@ -214,49 +209,14 @@ void CPianoSplitView::OnUpdatePanelToggle(CCmdUI* ui)
 
 void CPianoSplitView::ShowExpressionPane()
 {
-    const CRuntimeClass* stripClass = CRuntimeClass::FromName(CExpressionStrip::kClassName);
-    if (!stripClass)
-        return;
-    CCreateContext context;
-    FillCreateContext(context, stripClass);
-    const UINT id = CreateView(0, stripClass, 1000, 1000, &context, false);
-    CWnd* pane = id ? GetDlgItem(int(id)) : nullptr;
-    auto* strip = dynamic_cast<CExpressionStrip*>(pane);
-    if (!strip) {
-        if (pane)
-            pane->DestroyWindow();
-        return;
-    }
-    CPianoView* roll = GetPianoView();
-    const CPoint scroll = roll ? roll->GetScrollPosition() : CPoint();
-    if (roll)
-        strip->AttachToView(roll, true);
-    pane->SendMessage(WM_INITIALUPDATE);
-    m_bExpressionShown = true;
-    InsertPane(0, pane, false);
-    if (roll) {
-        roll->ScrollToPosition(scroll);
-        roll->Redraw(true);
-        roll->UpdateBars();
-    }
+    if (ShowExpressionStrip(GetPianoView(), false))
+        m_bExpressionShown = true;
 }
 
 void CPianoSplitView::HideExpressionPane()
 {
-    CExpressionStrip* strip = GetExpressionStrip();
-    if (!strip)
-        return;
-    CPianoView* roll = GetPianoView();
-    strip->AttachToView(roll, false);
-    const CPoint scroll = roll ? roll->GetScrollPosition() : CPoint();
-    DeletePane(0);
-    m_bExpressionShown = false;
-    if (CFrameWnd* frame = GetParentFrame(); frame && roll) {
-        frame->SetActiveView(roll);
-        roll->ScrollToPosition(scroll);
-        roll->Redraw(true);
-        roll->UpdateBars();
-    }
+    if (HideExpressionStrip(GetPianoView(), false))
+        m_bExpressionShown = false;
 }
 
 void CPianoSplitView::OnDisplaySettings()
@@ -267,12 +227,4 @@ void CPianoSplitView::OnDisplaySettings()
         ShowExpressionPane();
 }
 
-void CPianoSplitView::OnUpdateDisplaySettings(CCmdUI* ui)
-{
-    ui->SetCheck(m_bExpressionShown ? 1 : 0);
-    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
-    // Shown while playing too (the panel is then disabled); not while an edit is under way.
-    const bool idle = doc && (!doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST) ||
-                              doc->IsPlayerBusy());
-    ui->Enable(m_bExpressionShown || (idle && CRuntimeClass::FromName(CExpressionStrip::kClassName)));
-}
+void CPianoSplitView::OnUpdateDisplaySettings(CCmdUI* ui) { UpdateExpressionToggle(ui, m_bExpressionShown); }

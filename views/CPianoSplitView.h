@@ -34,7 +34,6 @@ public:
     void HideExpressionPane();
     bool IsExpressionShown() const { return m_bExpressionShown; }
     // Pane 0 when it is the expression editor, else null.
-    CExpressionStrip* GetExpressionStrip() const;
     bool IsToneLaneOpen() const { return m_bToneLaneOpen; }
 
     void CreateEqualPanes(int count) override;

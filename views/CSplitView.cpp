@@ -1,11 +1,14 @@
 #include "CSplitView.h"
 
+#include "CCmdUI.h"
 #include "CDC.h"
 #include "CDocTemplate.h"
 #include "CDocument.h"
 #include "CEdit.h"
 #include "CExpressionStrip.h"
 #include "CFrameWnd.h"
+#include "CKivDoc.h"
+#include "CKivView.h"
 #include "CScrlForm.h"
 #include "CScrollBar.h"
 
@@ -335,4 +338,68 @@ BOOL CSplitView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
     if (wnd == this && hitTest == HTCLIENT)
         return TRUE;
     return CView::OnSetCursor(wnd, hitTest, message);
+}
+
+CExpressionStrip* CSplitView::GetExpressionStrip() const
+{
+    return m_panes.empty() ? nullptr : dynamic_cast<CExpressionStrip*>(m_panes.front().m_pWnd);
+}
+
+bool CSplitView::ShowExpressionStrip(CKivView* owner, bool relayout)
+{
+    const CRuntimeClass* stripClass = CRuntimeClass::FromName(CExpressionStrip::kClassName);
+    if (!stripClass)
+        return false;
+    CCreateContext context;
+    FillCreateContext(context, stripClass);
+    const UINT id = CreateView(0, stripClass, 10, 10, &context, false);
+    CWnd* pane = id ? GetDlgItem(int(id)) : nullptr;
+    auto* strip = dynamic_cast<CExpressionStrip*>(pane);
+    if (!strip) {
+        if (pane)
+            pane->DestroyWindow();
+        return false;
+    }
+    const CPoint scroll = owner ? owner->GetScrollPosition() : CPoint();
+    if (owner)
+        strip->AttachToView(owner, true);
+    pane->SendMessage(WM_INITIALUPDATE);
+    InsertPane(0, pane, false);
+    if (owner) {
+        if (relayout)
+            owner->Relayout(CKivView::kBars);
+        owner->ScrollToPosition(scroll);
+        owner->Redraw(true);
+        owner->UpdateBars();
+    }
+    return true;
+}
+
+bool CSplitView::HideExpressionStrip(CKivView* owner, bool relayout)
+{
+    CExpressionStrip* strip = GetExpressionStrip();
+    if (!strip)
+        return false;
+    strip->AttachToView(owner, false);
+    const CPoint scroll = owner ? owner->GetScrollPosition() : CPoint();
+    DeletePane(0);
+    if (CFrameWnd* frame = GetParentFrame(); frame && owner) {
+        if (relayout)
+            owner->Relayout(CKivView::kBars);
+        frame->SetActiveView(owner);
+        owner->ScrollToPosition(scroll);
+        owner->Redraw(true);
+        owner->UpdateBars();
+    }
+    return true;
+}
+
+void CSplitView::UpdateExpressionToggle(CCmdUI* ui, bool shown) const
+{
+    ui->SetCheck(shown ? 1 : 0);
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    // Shown while playing too (the strip is then disabled); not while an edit is under way.
+    const bool idle = doc && (!doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST) ||
+                              doc->IsPlayerBusy());
+    ui->Enable(shown || (idle && CRuntimeClass::FromName(CExpressionStrip::kClassName)));
 }

@@ -18,6 +18,9 @@
 #include <vector>
 
 struct CCreateContext;
+class CCmdUI;
+class CExpressionStrip;
+class CKivView;
 class COwnerDrawnButton;
 
 class CSplitView : public CView {
@@ -74,11 +77,25 @@ public:
     COwnerDrawnButton* GetZoomOutButton() const;
     int GetPaneGap() const { return m_nPaneGap; }
 
+    // The expression editor when it is pane 0, else null.
+    CExpressionStrip* GetExpressionStrip() const;
+
     CScrollBar* GetScrollBarCtrl(int bar) const override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnDraw(CDC* dc) override;
 
 protected:
+    // The expression editor (display settings, 33109) shown as pane 0, made by its class name and
+    // attached to the window's main view, which keeps its scroll position (laid out again first
+    // when asked); false when the strip cannot be made.
+    bool ShowExpressionStrip(CKivView* owner, bool relayout);
+    // Takes pane 0 away when it is the expression editor, the main view made active again at its
+    // scroll position; false when pane 0 is no expression editor.
+    bool HideExpressionStrip(CKivView* owner, bool relayout);
+    // 33109's state: checked while shown; enabled then, or while the player plays, or while no
+    // edit is under way, when the strip can be made.
+    void UpdateExpressionToggle(CCmdUI* ui, bool shown) const;
+
     int OnCreate(void* createStruct) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;

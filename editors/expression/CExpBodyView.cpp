@@ -118,12 +118,7 @@ EExpMethod CExpBodyView::GetMethod() const
 
 void CExpBodyView::OnKindChanged()
 {
-    if (m_pLeftPane)
-        m_pLeftPane->EnableValueControls(false);
-    InvalidateShape();
-    m_points.assign(4, CPoint(kUnset, kUnset));
-    m_freehand.clear();
-    m_shapePoints.clear();
+    ClearShape();
     m_nKind = m_pLeftPane ? m_pLeftPane->GetKindIndex() : -1;
     const SExpKind* kind = GetKind();
     if (m_pRightPane) {
