@@ -106,8 +106,8 @@ bool CBeatConductorTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, C
 void CBeatConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
 {
     CTextConductorTrack::GetLaneMetrics(dc, rect);
-    const int bar = CKivView::BarOfTick(std::max(RowXToTick(&dc, rect.left), 0));
-    rect.OffsetRect(TickToRowX(&dc, CKivView::BarStartTick(bar)) - rect.left, 0);
+    const int bar = CKivView::BarOfTick(std::max(LabelXToTick(dc, rect.left), 0));
+    rect.OffsetRect(TickToLabelX(dc, CKivView::BarStartTick(bar)) - rect.left, 0);
 }
 
 int CBeatConductorTrack::MoveTargetTick(CScoreCanvas& dc, UINT key, CMusicEvent* event, bool& changed)

@@ -41,8 +41,8 @@ CMusicEvent* CMemoConductorTrack::EventAtPoint(CScoreCanvas& dc, CPoint point)
 void CMemoConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
 {
     CTextConductorTrack::GetLaneMetrics(dc, rect);
-    const int bar = CKivView::BarOfTick(std::max(RowXToTick(&dc, rect.left), 0));
-    rect.OffsetRect(TickToRowX(&dc, CKivView::BarStartTick(bar)) - rect.left, 0);
+    const int bar = CKivView::BarOfTick(std::max(LabelXToTick(dc, rect.left), 0));
+    rect.OffsetRect(TickToLabelX(dc, CKivView::BarStartTick(bar)) - rect.left, 0);
 }
 
 int CMemoConductorTrack::PointToLabelTick(CScoreCanvas& dc, CPoint point)

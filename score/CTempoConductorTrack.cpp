@@ -166,8 +166,8 @@ void CTempoConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
 {
     CTextConductorTrack::GetLaneMetrics(dc, rect);
     const CBeatMap* beats = CBeatMap::GetGlobal();
-    rect.left = TickToRowX(&dc, beats->SnapNearest(RowXToTick(&dc, rect.left), kStep));
-    rect.right = TickToRowX(&dc, beats->SnapNearest(RowXToTick(&dc, rect.right), kStep));
+    rect.left = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.left), kStep));
+    rect.right = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.right), kStep));
 }
 
 int CTempoConductorTrack::MoveTargetTick(CScoreCanvas&, UINT key, CMusicEvent* event, bool& changed)

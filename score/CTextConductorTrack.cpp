@@ -43,7 +43,7 @@ void CTextConductorTrack::Recalc(CScoreCanvas& dc)
 
 CPoint CTextConductorTrack::GetLabelPos(CScoreCanvas&, int tick)
 {
-    return CPoint(GetOrigin().x + TickToX(tick) + 2, GetOrigin().y + 2);
+    return CPoint(GetOrigin().x + TickToX(tick) + kLabelInset, GetOrigin().y + kLabelInset);
 }
 
 CPoint CTextConductorTrack::GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event) { return GetLabelPos(dc, event->GetTick()); }

@@ -39,6 +39,8 @@ public:
     static constexpr int kOutlineBorder = 1;
     static constexpr int kDropThreshold = 3;
     static constexpr int kLabelMargin = 2;
+    // A label's text stands this far right of its tick's x and below the lane's top.
+    static constexpr int kLabelInset = 2;
     // The edit state of an event being inserted by an animated edit: not drawn meanwhile.
     static constexpr WORD kStateInserting = 4;
 
@@ -155,6 +157,9 @@ protected:
         CRect drawn;  // the outline drawn last, client coordinates; empty when none
         CMusicEvent* event;
     };
+    // Where the entry's event goes: its own tick while its outline stands where its label starts
+    // (one pixel holds several ticks), else DropTick of the outline's left edge.
+    int EntryDropTick(CScoreCanvas& dc, const SDragEntry& entry);
 
     CKivDoc* GetDoc() const;
     CMusicTrack* GetMusicTrack() const;
@@ -165,7 +170,12 @@ protected:
     // The event's label in its colour (black while printing), unless it is being inserted by
     // the running animated edit.
     void DrawLabelOf(CScoreCanvas& dc, CMusicEvent* event);
-    // The tick of a drop at a layout x: on the snap grid when the grid is shown.
+    // The tick whose label starts at a layout x, and the x where a tick's label starts. Outlines
+    // and editors stand where the label stands, so a label dropped where it was stays put.
+    int LabelXToTick(CScoreCanvas& dc, int x) const { return RowXToTick(&dc, x - kLabelInset); }
+    int TickToLabelX(CScoreCanvas& dc, int tick) const { return TickToRowX(&dc, tick) + kLabelInset; }
+    // The tick of a label dropped with its left edge at a layout x: on the snap grid when the
+    // grid is shown.
     int DropTick(CScoreCanvas& dc, int x);
     // {first tick, end of the last event} of the held events; {0, 0} without.
     STickRange HeldSpan() const;

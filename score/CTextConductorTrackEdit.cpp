@@ -200,11 +200,17 @@ bool CTextConductorTrack::DrawDragOutlines(CScoreCanvas& dc, CPoint delta)
 
 int CTextConductorTrack::DropTick(CScoreCanvas& dc, int x)
 {
-    int tick = RowXToTick(&dc, x);
+    int tick = LabelXToTick(dc, x);
     CKivDoc* doc = GetDoc();
     if (doc && doc->GetGrid(FALSE) != 0)
         tick = CBeatMap::GetGlobal()->SnapNearest(tick, m_pView->GetGridTicks(true));
     return tick;
+}
+
+int CTextConductorTrack::EntryDropTick(CScoreCanvas& dc, const SDragEntry& entry)
+{
+    const int tick = entry.event->GetTick();
+    return entry.rect.left == TickToLabelX(dc, tick) ? tick : DropTick(dc, entry.rect.left);
 }
 
 bool CTextConductorTrack::MoveDraggedLabels(CScoreCanvas& dc)
@@ -212,7 +218,7 @@ bool CTextConductorTrack::MoveDraggedLabels(CScoreCanvas& dc)
     std::vector<std::pair<SDragEntry, int>> moves;
     for (const SDragEntry& entry : m_drag) {
         InvalidateLinear(entry.rect, kLabelMargin);
-        moves.emplace_back(entry, DropTick(dc, entry.rect.left));
+        moves.emplace_back(entry, EntryDropTick(dc, entry));
     }
     m_drag.clear();
     // Later labels move first when the labels go right (earlier ones when they go left), so that
@@ -242,7 +248,7 @@ bool CTextConductorTrack::OnLButtonUp(CScoreCanvas& dc, UINT, CPoint point)
         // Every label must have somewhere to go before any moves.
         bool allowed = true;
         for (const SDragEntry& entry : m_drag) {
-            const int tick = DropTick(dc, entry.rect.left);
+            const int tick = EntryDropTick(dc, entry);
             if (tick < 0 || !CanMoveEvent(dc, entry.event, CPoint(0, 0), tick)) {
                 allowed = false;
                 break;
