@@ -2,6 +2,7 @@
 
 #include "CBeatConductorTrack.h"
 #include "CChordConductorTrack.h"
+#include "CLyricConductorTrack.h"
 #include "CMemoConductorTrack.h"
 #include "CNotationTrack.h"
 #include "CTempoConductorTrack.h"
@@ -19,6 +20,7 @@ std::unique_ptr<CAbstractScoreTrack> CreateScoreRow(CKivMultiTrView* view, CTrac
     case TK_CODE_NAME: return std::make_unique<CChordConductorTrack>(view, track);
     case TK_TEMPO: return std::make_unique<CTempoConductorTrack>(view, track);
     case TK_BEAT: return std::make_unique<CBeatConductorTrack>(view, track);
+    case TK_LYRICS: return std::make_unique<CLyricConductorTrack>(view, track);
     case TK_VOLUME: return std::make_unique<CVolumeConductorTrack>(view, track);
     default: return nullptr;
     }

@@ -7,6 +7,8 @@
 #include "CHintParam.h"
 #include "CInPlaceEdit.h"
 #include "CKivCmdStack.h"
+#include "CLyricConductorTrack.h"
+#include "CLyricsTrack.h"
 #include "CMemoConductorTrack.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -21,6 +23,7 @@
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "KivResourceIds.h"
+#include "UiSeams.h"
 #include "ScoreWindowFixture.h"
 #include "WindowTestSupport.h"
 
@@ -66,7 +69,7 @@ protected:
 
     CTextConductorTrack* Lane(int trackId)
     {
-        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetConductorRows())
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows())
             if (row->GetTrack() && row->GetTrack()->GetId() == trackId)
                 return dynamic_cast<CTextConductorTrack*>(row);
         return nullptr;
@@ -453,11 +456,10 @@ TEST_F(ConductorLanes, ADroppedChordNameSnapsToTheGridWhenItIsOn)
         dynamic_cast<CMusicTrack*>(Song().FindTrack(STI_CODE_NAME))->CollectEventsIn(found, {0, 4 * kBar});
         ASSERT_EQ(found.size(), 1u) << grid;
         const int tick = found.begin()->second->GetTick();
-        // The tick under the outline's left edge (a label stands 2 pixels right of its tick),
-        // within a pixel, or the nearest step of the grid.
+        // Where the label was dropped, within a pixel, or the nearest step of the grid.
         const int step = m_score->GetGridTicks(true);
         const int pixel = lane->RowXToTick(nullptr, lane->TickToRowX(nullptr, 2 * kBar) + 1) - 2 * kBar;
-        const int under = lane->RowXToTick(nullptr, lane->TickToRowX(nullptr, 2 * kBar + 150) + 2);
+        const int under = 2 * kBar + 150;
         if (grid) {
             EXPECT_EQ(tick % step, 0) << tick;
             EXPECT_LE(std::abs(tick - under), step / 2 + pixel) << tick;
@@ -528,6 +530,162 @@ TEST_F(ConductorLanes, ATempoDraggedOntoAnotherBlinksItAwayAsOneStep)
     EXPECT_EQ(TempoAt(2 * kBar), -1);
     EXPECT_EQ(UndoSteps(), 1);
     CheckUndoRedo(before, "tempo on tempo");
+}
+
+// A song of two verses under the first track, whose notes stand at ticks 0, 480, 960 and 1440.
+class LyricLane : public ConductorLanes {
+protected:
+    static constexpr int kLastNote = 1440;
+
+    void ChooseTracks() override
+    {
+        ConductorLanes::ChooseTracks();
+        Song().FindTrack(STI_LYRICS)->SetSelected(true);
+        Song().SetVerseCount(2);
+        CMidiTrack* target = Song().GetLyricsTargetTrack();
+        ASSERT_NE(target, nullptr);
+        for (int tick = 0; tick <= kLastNote; tick += 480)
+            ASSERT_TRUE(Song().InsertTrackEvent(target, new CMidiEvent(0, target->GetChannel(), tick, MEK_NOTE, 60, 100, 0, 240)));
+        Song().UpdateEnd(false);
+    }
+    CLyricConductorTrack* Lyrics() { return dynamic_cast<CLyricConductorTrack*>(Lane(STI_LYRICS)); }
+    // The client point dx right of the tick on the verse's line.
+    QPoint OnVerse(int tick, int verse, int dx = 0)
+    {
+        CLyricConductorTrack* lane = Lyrics();
+        const CPoint linear(lane->TickToRowX(nullptr, tick) + dx, lane->GetOrigin().y + verse * lane->GetLaneHeight() + lane->GetLaneHeight() / 2);
+        const CPoint client = m_score->LayoutToClient(m_score->LinearToFolded(linear));
+        return QPoint(client.x, client.y);
+    }
+    // The lyrics as {tick, verse, text}.
+    std::vector<std::tuple<int, int, std::string>> LyricList()
+    {
+        std::vector<std::tuple<int, int, std::string>> lyrics;
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(STI_LYRICS))->CollectEventsIn(found, {0, 1000 * kBar});
+        for (const auto& [tick, event] : found) {
+            auto* midi = dynamic_cast<CMidiEvent*>(event);
+            lyrics.emplace_back(midi->GetTick(), midi->GetStem(), std::string(reinterpret_cast<const char*>(midi->GetData()), size_t(midi->GetDataLength())));
+        }
+        return lyrics;
+    }
+    void TypeLyric(int tick, int verse, const std::string& text, EExit exit = EExit::Enter)
+    {
+        DoubleClick(OnVerse(tick, verse));
+        Finish(text, exit);
+    }
+    kiv::CManualTimers m_timers;
+};
+
+TEST_F(LyricLane, TheLaneHasALineForEachVerseAndKeepsTheCurrentVerseWithinThem)
+{
+    CLyricConductorTrack* lane = Lyrics();
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->GetExtent().cy, 2 * lane->GetLaneHeight());
+    // A press on the third line of a four-line area is kept on the last verse.
+    SendMouse(m_score, QEvent::MouseButtonPress, Qt::LeftButton, OnVerse(kBar, 1));
+    SendMouse(m_score, QEvent::MouseButtonRelease, Qt::LeftButton, OnVerse(kBar, 1));
+    EXPECT_EQ(lane->GetCurrentVerse(), 1);
+    EXPECT_EQ(lane->VerseLineAt(lane->GetOrigin().y + 2 * lane->GetLaneHeight() + 1), 2);
+    Song().SetVerseCount(1);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_LYRIC_LINES, 1));
+    Repaint();
+    EXPECT_EQ(Lyrics()->GetCurrentVerse(), 0);
+    EXPECT_EQ(dynamic_cast<CLyricsTrack*>(Song().FindTrack(STI_LYRICS))->GetCurrentVerse(), 0);
+}
+
+TEST_F(LyricLane, ALyricIsTypedOnTheClickedVerseAtTheGridStepAndEditedInPlace)
+{
+    SetGrid(4, 4);
+    const int step = m_score->GetGridTicks(true);
+    const std::vector<BYTE> empty = Bytes();
+    // A little after the second note, on the second verse.
+    TypeLyric(480 + step / 4, 1, "la");
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{480, 1, "la"}}));
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(empty, "new lyric");
+    m_doc->GetUndoStack()->Clear();
+    // Unchanged: nothing; Escape after typing: nothing; changed: replaced; emptied: erased.
+    const struct {
+        std::optional<std::string> text;
+        EExit exit;
+        std::string stored;  // "" for erased
+    } cases[] = {
+        {std::nullopt, EExit::Enter, "la"},
+        {"lo", EExit::Escape, "la"},
+        {"li", EExit::Focus, "li"},
+        {"", EExit::Enter, ""},
+    };
+    for (const auto& c : cases) {
+        if (LyricList().empty())
+            TypeLyric(480, 1, "la");
+        m_doc->GetUndoStack()->Clear();
+        const std::vector<BYTE> before = Bytes();
+        DoubleClick(OnVerse(480, 1, 4));
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), "la");
+        Finish(c.text, c.exit);
+        const auto expected = c.stored.empty() ? std::vector<std::tuple<int, int, std::string>>{}
+                                               : std::vector<std::tuple<int, int, std::string>>{{480, 1, c.stored}};
+        EXPECT_EQ(LyricList(), expected) << (c.text ? *c.text : "unchanged");
+        const bool changed = c.stored != "la";
+        EXPECT_EQ(UndoSteps(), changed ? 1 : 0) << (c.text ? *c.text : "unchanged");
+        if (changed)
+            CheckUndoRedo(before, c.text ? c.text->c_str() : "unchanged");
+        if (!LyricList().empty() && std::get<2>(LyricList()[0]) != "la")
+            m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    }
+}
+
+TEST_F(LyricLane, TabOpensTheEditorUnderTheNextNoteAfterATenthOfASecond)
+{
+    TypeLyric(0, 0, "one", EExit::Tab);
+    EXPECT_EQ(Editor(), nullptr) << "not at once";
+    m_timers.Advance(99);
+    EXPECT_EQ(Editor(), nullptr);
+    m_timers.Advance(1);
+    ASSERT_NE(Editor(), nullptr) << "under the note at 480";
+    Finish("two", EExit::Tab);
+    m_timers.Advance(100);
+    ASSERT_NE(Editor(), nullptr);
+    Finish("three", EExit::Tab);
+    m_timers.Advance(100);
+    ASSERT_NE(Editor(), nullptr) << "under the last note";
+    // After the part's last note Tab does not end the edit, and nothing follows.
+    KeyOn(Editor(), {Qt::Key_Tab, Qt::NoModifier, "\t"});
+    EXPECT_NE(Editor(), nullptr);
+    Finish("four", EExit::Enter);
+    m_timers.Advance(500);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "one"}, {480, 0, "two"}, {960, 0, "three"}, {kLastNote, 0, "four"}}));
+}
+
+TEST_F(LyricLane, UpAndDownAndVerticalDragsKeepLyricsWithinTheVerses)
+{
+    TypeLyric(480, 0, "la");
+    ASSERT_EQ(LyricList().size(), 1u);
+    const int tick = std::get<0>(LyricList()[0]);  // the first tick of the pixel clicked
+    Click(m_score, OnVerse(480, 0, 4));
+    m_doc->GetUndoStack()->Clear();
+    const struct {
+        int key;
+        int verse;  // after the key
+        int steps;
+    } keys[] = {{Qt::Key_Up, 0, 0}, {Qt::Key_Down, 1, 1}, {Qt::Key_Down, 1, 1}, {Qt::Key_Up, 0, 2}};
+    for (const auto& k : keys) {
+        PressKey(m_score, {k.key});
+        EXPECT_EQ(std::get<1>(LyricList().at(0)), k.verse) << k.key;
+        EXPECT_EQ(UndoSteps(), k.steps) << k.key;
+    }
+    // A drag down one line moves it to the second verse; one further down (no third verse)
+    // moves nothing.
+    const std::vector<BYTE> before = Bytes();
+    Drag(OnVerse(480, 0, 4), OnVerse(480, 1, 4));
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{tick, 1, "la"}}));
+    CheckUndoRedo(before, "drag down");
+    const std::vector<BYTE> second = Bytes();
+    Drag(OnVerse(480, 1, 4), OnVerse(480, 2, 4));
+    EXPECT_EQ(Bytes(), second);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // stand under each clef and octave sign, which band of y a note takes, ledger lines and spelling.
 #include "CBeatConductorTrack.h"
 #include "CChordConductorTrack.h"
+#include "CLyricConductorTrack.h"
 #include "CMemoConductorTrack.h"
 #include "CTempoConductorTrack.h"
 #include "CVolumeConductorTrack.h"
@@ -17,12 +18,12 @@ using NotationTrack = NotationRowFixture;
 
 TEST_F(NotationTrack, TheRowFactoryMakesAStaffOrALaneByTheTracksKind)
 {
-    // The lyric lane is not made yet; key signatures, repeats, the TAB staff and tones get none.
+    // Key signatures, repeats, the TAB staff and tones get none.
     const std::map<int, std::type_index> made = {
         {TK_MIDI, typeid(CNotationTrack)},          {TK_TAB_STRING, typeid(CNotationTrack)},
         {TK_MEMO, typeid(CMemoConductorTrack)},     {TK_CODE_NAME, typeid(CChordConductorTrack)},
         {TK_TEMPO, typeid(CTempoConductorTrack)},   {TK_BEAT, typeid(CBeatConductorTrack)},
-        {TK_VOLUME, typeid(CVolumeConductorTrack)},
+        {TK_LYRICS, typeid(CLyricConductorTrack)},  {TK_VOLUME, typeid(CVolumeConductorTrack)},
     };
     const int kind = m_track->GetKind();
     for (int k = TK_MIDI; k <= TK_TONE; ++k) {
