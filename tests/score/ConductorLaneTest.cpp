@@ -2,7 +2,9 @@
 // opens the in-place editor, typed text ends with a key or with the focus leaving, labels are
 // dragged and moved with the arrow keys. What is stored is read back from the song, and every
 // edit is undone and redone through the song's bytes.
+#include "CBeatMap.h"
 #include "CChordConductorTrack.h"
+#include "CDlgTimeSignature.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CInPlaceEdit.h"
@@ -686,6 +688,49 @@ TEST_F(LyricLane, UpAndDownAndVerticalDragsKeepLyricsWithinTheVerses)
     const std::vector<BYTE> second = Bytes();
     Drag(OnVerse(480, 1, 4), OnVerse(480, 2, 4));
     EXPECT_EQ(Bytes(), second);
+}
+
+// The time-signature lane, which only a view that enables it shows.
+TEST_F(ConductorLanes, TheTimeSignatureLaneSetsSignaturesThroughTheDialogAndNeverMovesTheFirst)
+{
+    m_score->GetRowSet()->EnableTimeSignatureLane(true);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TRACK_SELECTED));
+    Repaint();
+    ASSERT_NE(Lane(STI_BEAT), nullptr);
+    auto signatureAt = [](int tick) {
+        int numerator = 0, denominator = 0;
+        CBeatMap::GetGlobal()->GetBeatAt(tick, numerator, denominator);
+        return numerator * 100 + denominator;
+    };
+    // A double click in bar 3 offers 4/4 at the bar's start; the user picks 3/4.
+    int offered = 0;
+    CModalRunner::Get().QueueDialog([&](CDialog& d) {
+        auto& dialog = dynamic_cast<CDlgTimeSignature&>(d);
+        offered = dialog.m_nNumerator * 100 + dialog.m_nDenominator;
+        dialog.m_nNumerator = 3;
+        return INT_PTR(IDOK);
+    });
+    DoubleClick(At(STI_BEAT, 2 * kBar + kBar / 2));
+    EXPECT_EQ(offered, 404);
+    EXPECT_EQ(signatureAt(2 * kBar), 304);
+    EXPECT_EQ(signatureAt(2 * kBar - 1), 404);
+    // Right moves it to the next bar's start as one step.
+    Click(m_score, At(STI_BEAT, 2 * kBar, 5));
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    PressKey(m_score, {Qt::Key_Right});
+    EXPECT_EQ(signatureAt(2 * kBar), 404);
+    EXPECT_EQ(signatureAt(3 * kBar), 304);
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "signature right");
+    // The first signature stays where it is.
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> first = Bytes();
+    const QPoint zero = At(STI_BEAT, 0, 5);
+    Drag(zero, zero + QPoint(200, 0));
+    PressKey(m_score, {Qt::Key_Right});
+    EXPECT_EQ(Bytes(), first);
+    EXPECT_EQ(UndoSteps(), 0);
 }
 
 }  // namespace
