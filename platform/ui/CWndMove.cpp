@@ -87,23 +87,38 @@ void WndBridge::BeginUserMove(CWnd* wnd, POINT screenPoint)
     // mouse with no button held.
     if (!wnd->GetWidget() || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
         return;
-    g_move.hwnd = wnd->m_hWnd;
+    const HWND hwnd = wnd->m_hWnd;
+    wnd->SendMessage(WM_ENTERSIZEMOVE);
+    if (CWnd::FromHandle(hwnd) != wnd)
+        return;
+    g_move.hwnd = hwnd;
     wnd->GetWindowRect(&g_move.start);
     g_move.anchor = CPoint(screenPoint);
     wnd->SetCapture();
 }
+
+namespace {
+
+void EndUserMove(CWnd* wnd)
+{
+    g_move = {};
+    if (CWnd::GetCapture() == wnd)
+        CWnd::ReleaseCapture();
+    wnd->SendMessage(WM_EXITSIZEMOVE);
+}
+
+}  // namespace
 
 bool WndBridge::UserMoveEvent(CWnd* wnd, const QMouseEvent* e)
 {
     if (!g_move.hwnd || wnd->m_hWnd != g_move.hwnd)
         return false;
     if (CWnd::GetCapture() != wnd) {
-        g_move = {};  // the capture went elsewhere: the drag ended with it
+        EndUserMove(wnd);  // the capture went elsewhere: the drag ended with it
         return false;
     }
     if (e->type() == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
-        g_move = {};
-        CWnd::ReleaseCapture();
+        EndUserMove(wnd);
         return true;
     }
     if (e->type() != QEvent::MouseMove)

@@ -104,8 +104,12 @@ enum : UINT {
 // that it may change) before each step; every move or resize but those made with
 // SWP_NOSENDCHANGING asks first with WM_WINDOWPOSCHANGING (lParam a WINDOWPOS* that may be
 // changed) and tells WM_WINDOWPOSCHANGED after. WM_NCLBUTTONDOWN with HTCAPTION in wParam starts
-// the user's drag of the window while the left button is held.
-enum : UINT { WM_WINDOWPOSCHANGING = 0x0046, WM_WINDOWPOSCHANGED = 0x0047, WM_MOVING = 0x0216 };
+// the user's drag of the window while the left button is held, which WM_ENTERSIZEMOVE and
+// WM_EXITSIZEMOVE bracket.
+enum : UINT {
+    WM_WINDOWPOSCHANGING = 0x0046, WM_WINDOWPOSCHANGED = 0x0047, WM_MOVING = 0x0216, WM_ENTERSIZEMOVE = 0x0231,
+    WM_EXITSIZEMOVE = 0x0232,
+};
 struct WINDOWPOS {
     HWND hwnd = nullptr;
     HWND hwndInsertAfter = nullptr;

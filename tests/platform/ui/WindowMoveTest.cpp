@@ -43,6 +43,8 @@ protected:
             log.push_back("changed " + std::to_string(pos->x) + "," + std::to_string(pos->y));
             return 0;
         }
+        case WM_ENTERSIZEMOVE: log.push_back("enter"); return 0;
+        case WM_EXITSIZEMOVE: log.push_back("exit"); return 0;
         case WM_MOVING:
             log.push_back("moving");
             if (onMoving)
@@ -156,6 +158,7 @@ TEST_F(WindowMove, APressOnTheBareWindowDragsItWhileTheButtonIsHeld)
     SendMouse(&m_child, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(30, 5));
     QCoreApplication::processEvents();  // the posted WM_NCLBUTTONDOWN
     ASSERT_EQ(CWnd::GetCapture(), &m_child);
+    EXPECT_EQ(m_child.log, std::vector<std::string>{"enter"});
     const QPoint start = m_child.GetClientWidget()->mapToGlobal(QPoint(30, 5));
 
     m_child.log.clear();
@@ -166,8 +169,10 @@ TEST_F(WindowMove, APressOnTheBareWindowDragsItWhileTheButtonIsHeld)
     EXPECT_EQ(PlaceInParent(m_child), CRect(0, 120, 200, 140)) << "each step from where the drag began";
 
     HoldLeftButton(false);
+    m_child.log.clear();
     MouseAtScreen(&m_child, QEvent::MouseButtonRelease, start + QPoint(-5, 100));
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(m_child.log, std::vector<std::string>{"exit"}) << "the drag ends once, with the release";
     m_child.log.clear();
     SendMouse(&m_child, QEvent::MouseMove, Qt::NoButton, QPoint(30, 30));
     EXPECT_TRUE(m_child.log.empty()) << "the drag ended with the release";
