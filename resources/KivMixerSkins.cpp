@@ -198,8 +198,8 @@ std::string MasterBackground()
     p.Sunken(185, 4, 12, 12, kWell);
     CopyIcon(p, 186, 5);
     p.Fill(340, 2, 76, 16, kDark);
-    Text(p, 335, 3, "L", SmallFont(), kDark);
-    Text(p, 335, 11, "R", SmallFont(), kDark);
+    Text(p, 337, 3, "L", SmallFont(), kDark);
+    Text(p, 337, 11, "R", SmallFont(), kDark);
     return p.Svg();
 }
 

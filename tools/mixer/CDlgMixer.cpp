@@ -18,6 +18,7 @@
 #include "CStringTable.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
+#include "CWinApp.h"
 #include "CWndNotifyTarget.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
@@ -33,7 +34,8 @@ namespace {
 
 constexpr SIZE kMasterSize{418, 20};
 constexpr int kFirstOutput = 0;
-constexpr int kLastBar = 998;  // bar indexes from 0: bar 999 is the last a song has
+constexpr int kLastBar = 998;
+constexpr int kFirstTop = 110;  // pixels below the main window's top, clear of its bars  // bar indexes from 0: bar 999 is the last a song has
 
 struct SPlace {
     UINT id;
@@ -101,7 +103,15 @@ BOOL CDlgMixer::Create(UINT idd, CWnd* parent)
 {
     if (!CSkinDialog::Create(idd, parent))
         return FALSE;
-    m_placement.Restore(this, nullptr, nullptr);
+    if (!m_placement.Restore(this, nullptr, nullptr))
+        if (CWnd* main = AfxGetMainWnd(); main && main != this) {
+            // The first time: over the main window's editors, growing downwards with its strips.
+            CRect frame, window;
+            main->GetWindowRect(&frame);
+            GetWindowRect(&window);
+            MoveWindow(frame.left + std::max(0, (frame.Width() - window.Width()) / 2), frame.top + kFirstTop, window.Width(),
+                       window.Height(), FALSE);
+        }
     return TRUE;
 }
 
@@ -136,7 +146,7 @@ BOOL CDlgMixer::OnInitDialog()
                                   place.rect.bottom - place.rect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
     InitMasterControls();
     EnableToolTips(TRUE);
-    return FALSE;
+    return TRUE;  // the window layer takes FALSE for a failed initialisation
 }
 
 void CDlgMixer::InitMasterControls()
@@ -248,9 +258,29 @@ void CDlgMixer::OnHScroll(UINT code, UINT pos, CWnd* bar)
     if (!IsMasterKnob(id))
         return;
     SendMaster(id);
+    ShowOnStrips(id);
     if (id != IDC_TRANSPOSE) {
         UpdateMeters();
-        RefreshStrips(TRUE);
+        RefreshStrips(FALSE);
+    }
+}
+
+void CDlgMixer::ShowOnStrips(UINT id)
+{
+    // The strips show the value every channel takes at once: the ports take it on the player's
+    // thread, so re-reading them now would show the value before.
+    CDlgMixerTrackMod::EValue value;
+    CSkinAngleCtrl* knob;
+    switch (id) {
+    case IDC_PAN: value = CDlgMixerTrackMod::VALUE_PAN, knob = &m_pan; break;
+    case IDC_REVERB: value = CDlgMixerTrackMod::VALUE_REVERB, knob = &m_reverb; break;
+    case IDC_CHORUS: value = CDlgMixerTrackMod::VALUE_CHORUS, knob = &m_chorus; break;
+    case IDC_DELAY: value = CDlgMixerTrackMod::VALUE_VARIATION, knob = &m_delay; break;
+    default: return;
+    }
+    for (CDlgMixerTrackMod* strip : m_strips) {
+        strip->StoreValue(value, knob->GetValue());
+        strip->SyncControls();
     }
 }
 
@@ -259,6 +289,7 @@ BOOL CDlgMixer::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     if (hdr->code == NM_DBLCLK && IsMasterKnob(UINT(hdr->idFrom))) {
         ResetMasterControl(UINT(hdr->idFrom));
+        ShowOnStrips(UINT(hdr->idFrom));
         UpdateMeters();
         RefreshStrips(FALSE);
         *result = 0;
@@ -288,8 +319,12 @@ void CDlgMixer::SetActive(BOOL active)
     m_nActive = active;
     m_active.SetCheck(active);
     m_active.UpdateWindow();
-    m_volume.SetPos(PortMasterPosition());
-    m_volume.Invalidate(FALSE);
+    // An inactive mixer shows the port's master volume. An active one keeps what it sent last:
+    // the port takes it on the player's thread, a moment later.
+    if (!active) {
+        m_volume.SetPos(PortMasterPosition());
+        m_volume.Invalidate(FALSE);
+    }
     for (CWnd* control : std::initializer_list<CWnd*>{&m_volume, &m_fadeArmed, &m_fade, &m_pan, &m_tempo, &m_transpose,
                                                        &m_reverb, &m_chorus, &m_delay})
         control->EnableWindow(active);

@@ -134,6 +134,8 @@ private:
     void SaveFade(CDlgFade& dialog);
     void Disarm();
     void SendMaster(UINT id);
+    // The master knob's value as every strip's own.
+    void ShowOnStrips(UINT id);
     // Every strip re-reads its channel, refreshes and repaints.
     void RefreshStrips(BOOL force);
     void EnableStrips(BOOL enable);

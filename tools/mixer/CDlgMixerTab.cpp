@@ -94,6 +94,8 @@ void CDlgMixerTab::InitSkin()
     m_record.SetSkin(IDB_MIXER_RECORD, 0, 0, CString());
     m_mute.SetSkin(IDB_MIXER_MUTE, 0, 0, CString());
     m_solo.SetSkin(IDB_MIXER_SOLO, 0, 0, CString());
+    m_name.SetFont(&LabelFont(), FALSE);
+    m_tone.SetFont(&LabelFont(), FALSE);
     m_name.Reload();
     m_tone.Reload();
     EnableToolTips(TRUE);

@@ -3,6 +3,7 @@
 #include "CDlgCopyValues.h"
 #include "CDlgMixer.h"
 #include "CDocModalScope.h"
+#include "CFont.h"
 #include "CImageList.h"
 #include "CInstrument.h"
 #include "CKivDoc.h"
@@ -52,6 +53,26 @@ void BuildStripTemplate(CDialog& d)
         d.AddCustom(std::make_unique<CWnd>(), knob, 15, 15);
     d.AddCustom(std::make_unique<CWnd>(), CDlgMixerTrackMod::IDC_TONE, 74, 14);
 }
+
+}  // namespace
+
+// Small enough for a 14-pixel line, and for a TAB strip's caption in its label.
+CFont& CDlgMixerTrackMod::LabelFont()
+{
+    static CFont font = [] {
+        CFont f;
+        LOGFONT lf;
+        lf.lfHeight = -11;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = GB2312_CHARSET;
+        std::snprintf(lf.lfFaceName, sizeof(lf.lfFaceName), "%s", "宋体");
+        f.CreateFontIndirect(&lf);
+        return f;
+    }();
+    return font;
+}
+
+namespace {
 
 // The tone definition of the sound module on the port, or null.
 CInstrument* ToneDefinitionOfPort(int port)
@@ -120,7 +141,7 @@ BOOL CDlgMixerTrackMod::OnInitDialog()
     InitSkin();
     SetLevel(0);
     EnableToolTips(TRUE);
-    return FALSE;
+    return TRUE;  // the window layer takes FALSE for a failed initialisation
 }
 
 void CDlgMixerTrackMod::LayoutControls()
@@ -147,6 +168,8 @@ void CDlgMixerTrackMod::InitSkin()
     m_record.SetSkin(IDB_MIXER_RECORD, 0, 0, CString());
     m_mute.SetSkin(IDB_MIXER_MUTE, 0, 0, CString());
     m_solo.SetSkin(IDB_MIXER_SOLO, 0, 0, CString());
+    m_name.SetFont(&LabelFont(), FALSE);
+    m_tone.SetFont(&LabelFont(), FALSE);
     m_name.Reload();
     m_tone.Reload();
     EnableToolTips(TRUE);

@@ -24,6 +24,7 @@
 #include <array>
 
 class CDlgMixer;
+class CFont;
 class CKivDoc;
 class CMidiTrack;
 class CSimplePlayer;
@@ -101,6 +102,8 @@ public:
     bool IsStringTrack() const;
     CDlgMixer* GetMixer() const { return m_pMixer; }
     CKivDoc* GetDocument() const;
+    // The font of the strips' name and tone labels.
+    static CFont& LabelFont();
 
     // The controls (the TAB strip has volume buttons in place of the slider).
     CSkinCheckbox m_active;

@@ -41,7 +41,8 @@ void CSkinLabel::OnPaint()
     CFont* before = dc.SelectObject(GetFont());
     dc.SetTextColor(m_crText);
     const int mode = dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(text, &client, DT_LEFT | DT_TOP);
+    // Centred on the line: a font's line box may be a little taller than the label.
+    dc.DrawText(text, &client, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     dc.SetBkMode(mode);
     if (before)
         dc.SelectObject(before);

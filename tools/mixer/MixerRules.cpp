@@ -120,10 +120,11 @@ SMeters ComputeMeters(int master, const std::vector<SChannelLevel>& channels)
             meters.strips.push_back(0);
             continue;
         }
-        const long long volume = c.volume < 0 ? 100 : c.volume;
-        const long long expression = c.expression < 0 ? 127 : c.expression;
+        const auto known = [](int v, int unknown) { return v < 0 || v > 127 ? unknown : v; };
+        const long long volume = known(c.volume, 100);
+        const long long expression = known(c.expression, 127);
         const long long level = c.level < 0 ? 100 : c.level;
-        const int pan = c.pan < 0 ? 64 : c.pan;
+        const int pan = known(c.pan, 64);
         const int stripLevel = int(volume * expression * level * master / static_cast<long long>(kLevelScale));
         meters.strips.push_back(stripLevel);
         if (stripLevel != 0) {

@@ -57,8 +57,8 @@ struct SKnobTip {
 SKnobTip KnobTip(int mode, int value, int bearing);
 
 // The level meters. Each strip of a MIDI track contributes its controller 7, 11, the track's
-// playing level and pan (defaults 100, 127, 100 and 64 where unknown); its strip level is
-// volume x expression x level x master / 127^3.
+// playing level and pan (defaults 100, 127, 100 and 64 where unknown: negative, or a controller
+// never sent); its strip level is volume x expression x level x master / 127^3.
 struct SChannelLevel {
     bool midiTrack = false;  // a MIDI track with an id of 0 or more
     int volume = -1;
