@@ -1,7 +1,7 @@
 #include "CDlgFade.h"
 
 #include "CButton.h"
-#include "CPos.h"
+#include "CBeatMap.h"
 
 #include <algorithm>
 
@@ -47,13 +47,19 @@ void BuildTemplate(CDialog& d)
     d.AddSlider(CDlgFade::IDC_END_VALUE_SLIDER, 0, 160);
     d.EndGroup();
     d.NewRow();
+    d.AddStretch();
     d.AddButton(CDlgFade::IDC_SAVE, "保存");
-    d.AddOkCancel();
+    d.AddButton(IDOK, "确定", BS_DEFPUSHBUTTON);
+    d.AddButton(IDCANCEL, "取消");
 }
 
-// The tick of a position typed as bar and beat from 1 and a tick: beats and ticks beyond their
-// bar or beat carry on.
-int TickOf(int bar, int beat, int tick) { return CPos(bar - 1, beat - 1, tick).GetTick(); }
+// The tick of a position typed as bar and beat from 1 and a tick, on the song's time signatures:
+// beats and ticks beyond their bar or beat carry on.
+int TickOf(int bar, int beat, int tick)
+{
+    const CBeatMap* map = CBeatMap::GetGlobal();
+    return map ? map->MeasureToTick(bar - 1, beat - 1, tick) : 0;
+}
 
 }  // namespace
 
@@ -133,7 +139,18 @@ bool CDlgFade::Validate()
     return ok;
 }
 
-void CDlgFade::OnEdited() { SetTimer(TIMER_VALIDATE, kValidateDelayMs); }
+void CDlgFade::OnEdited()
+{
+    // A typed value moves its slider too; the text stays as the user types it.
+    const MSG* msg = GetCurrentMessage();
+    const UINT id = msg ? LOWORD(msg->wParam) : 0;
+    CSliderCtrl* slider = id == IDC_START_VALUE ? &m_startValue : id == IDC_END_VALUE ? &m_endValue : nullptr;
+    BOOL typed = FALSE;
+    const UINT value = slider && slider->m_hWnd ? GetDlgItemInt(int(id), &typed, FALSE) : 0;
+    if (typed)
+        slider->SetPos(int(std::min<UINT>(value, 127)));
+    SetTimer(TIMER_VALIDATE, kValidateDelayMs);
+}
 
 void CDlgFade::OnTimer(UINT_PTR id)
 {

@@ -65,6 +65,8 @@ BOOL CSkinButton::LoadSkin()
 
 void CSkinButton::SetNormalBitmap(UINT id)
 {
+    if (id == m_ids[BITMAP_NORMAL] && (!id || m_bitmaps[BITMAP_NORMAL]))
+        return;  // a strip's refresh sets its number again and again
     m_ids[BITMAP_NORMAL] = id;
     g_bitmapManager.ReleaseBitmap(m_bitmaps[BITMAP_NORMAL]);
     m_bitmaps[BITMAP_NORMAL] = nullptr;
@@ -76,6 +78,8 @@ void CSkinButton::SetNormalBitmap(UINT id)
 
 void CSkinButton::SetPressedBitmap(UINT id)
 {
+    if (id == m_ids[BITMAP_PRESSED] && (!id || m_bitmaps[BITMAP_PRESSED]))
+        return;
     m_ids[BITMAP_PRESSED] = id;
     g_bitmapManager.ReleaseBitmap(m_bitmaps[BITMAP_PRESSED]);
     m_bitmaps[BITMAP_PRESSED] = nullptr;
