@@ -7,22 +7,16 @@
 // Prints the medians: strips=<n> build_ms=<x> notice_ms=<y> drag_step_ms=<z>
 // Targets: 18 strips, 50, 2 and 1 ms.
 #include "BenchTiming.h"
-#include "CDirectMusic.h"
+#include "CapturePorts.h"
 #include "CDlgMixer.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
-#include "CMidiDeviceDX.h"
-#include "CMidiInstList.h"
 #include "CMidiTrack.h"
-#include "CPortEntry.h"
 #include "CWinApp.h"
 #include "EPlayerNotify.h"
 #include "EventUtils.h"
 #include "FakeMainFrame.h"
-#include "MemoryMidiPorts.h"
 #include "MidiMessages.h"
-#include "MidiPorts.h"
-#include "UiTestApp.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -49,16 +43,8 @@ void MoveOver(CWnd& knob, int dx)
 
 int main()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    kiv::test::UiApp();
+    CCapturePorts ports;
     CWinApp app("KivMixerBench");
-    kiv::SetMidiPortSettings({"", false, true});
-    CDirectMusic::Initialize();
-    CreatePortTable();
-    CMidiDeviceDX device("capture", CDirectMusic::FindPort(kiv::MemoryMidiPorts::kCapturePortId));
-    GetPortEntry(0)->SetFlags(MIDI_DEVICE_OUTPUT);
-    GetPortEntry(0)->SetDevice(&device);
     {
         FakeMainFrame frame;
         CKivDoc doc(frame);
@@ -113,8 +99,5 @@ int main()
         mixer.SetDocument(nullptr);
         mixer.DestroyWindow();
     }
-    DeletePortTable();
-    DeleteMidiInstList();
-    CDirectMusic::Terminate();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "CPart.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
+#include "MasterVolumes.h"
 #include "MixerFixture.h"
 
 #include <functional>
@@ -60,14 +61,7 @@ protected:
         QueueDialogScript(std::move(script));
         Click(&m_mixer->m_fade, QPoint(5, 5));
     }
-    std::map<int, int> MasterVolumes()
-    {
-        std::map<int, int> volumes;
-        for (const auto& part : Song().GetVolumeTrack()->GetParts())
-            for (const auto& entry : part.second->GetEvents())
-                volumes[entry.first] = static_cast<CVolumeEvent*>(entry.second)->GetVolume();
-        return volumes;
-    }
+    std::map<int, int> MasterVolumes() { return MasterVolumesOf(Song()); }
     int Steps() const { return m_doc->GetUndoStack()->GetCount(); }
 
     std::unique_ptr<kiv::CManualTimers> m_pTimers;

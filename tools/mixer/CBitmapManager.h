@@ -46,6 +46,35 @@ private:
 
 extern CBitmapManager g_bitmapManager;
 
+// The cache's bitmaps a control holds, by id: given back when it takes others and when it goes.
+template <std::size_t N>
+class CSkinBitmaps {
+public:
+    CSkinBitmaps() = default;
+    ~CSkinBitmaps() { Release(); }
+    CSkinBitmaps(const CSkinBitmaps&) = delete;
+    CSkinBitmaps& operator=(const CSkinBitmaps&) = delete;
+
+    void Release()
+    {
+        for (CBitmap*& bitmap : bitmaps) {
+            g_bitmapManager.ReleaseBitmap(bitmap);
+            bitmap = nullptr;
+        }
+    }
+    // Gives back those held, then takes the bitmaps of the ids that are not 0.
+    void Load()
+    {
+        Release();
+        for (std::size_t i = 0; i < N; ++i)
+            if (ids[i])
+                bitmaps[i] = g_bitmapManager.GetBitmap(ids[i]);
+    }
+
+    UINT ids[N] = {};
+    CBitmap* bitmaps[N] = {};
+};
+
 // Whether the bitmap has a picture to draw.
 bool HasPicture(CBitmap* bitmap);
 

@@ -37,11 +37,8 @@ constexpr int kFirstOutput = 0;
 constexpr int kLastBar = 998;
 constexpr int kFirstTop = 110;  // pixels below the main window's top, clear of its bars  // bar indexes from 0: bar 999 is the last a song has
 
-struct SPlace {
-    UINT id;
-    RECT rect;
-};
-constexpr SPlace kMasterLayout[] = {
+// Where each control lies.
+constexpr CSkinDialog::SControlPlace kMasterLayout[] = {
     {CDlgMixer::IDC_ACTIVE, {4, 4, 16, 16}},          {CDlgMixer::IDC_MASTER_VOLUME, {47, 2, 123, 18}},
     {CDlgMixer::IDC_FADE_ARMED, {127, 4, 139, 16}},   {CDlgMixer::IDC_FADE, {145, 4, 170, 16}},
     {CDlgMixer::IDC_COPY, {185, 4, 197, 16}},         {CDlgMixer::IDC_PAN, {205, 2, 220, 17}},
@@ -140,10 +137,7 @@ BOOL CDlgMixer::OnInitDialog()
     CSkinDialog::OnInitDialog();
     GetClientRect(&m_rcMaster);
     RemoveStrips();
-    for (const SPlace& place : kMasterLayout)
-        if (CWnd* control = GetDlgItem(int(place.id)))
-            control->SetWindowPos(nullptr, place.rect.left, place.rect.top, place.rect.right - place.rect.left,
-                                  place.rect.bottom - place.rect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+    PlaceControls(kMasterLayout);
     InitMasterControls();
     EnableToolTips(TRUE);
     return TRUE;  // the window layer takes FALSE for a failed initialisation
@@ -227,18 +221,13 @@ void CDlgMixer::SendMaster(UINT id)
     case IDC_DELAY: player->SetVariation(m_delay.GetValue()); return;
     case IDC_TEMPO:
     case IDC_TRANSPOSE: {
-        CSkinAngleCtrl& knob = id == IDC_TEMPO ? m_tempo : m_transpose;
-        const mixer::SKnobReading reading = mixer::KnobBearingToValue(knob.GetBearing());
-        if (reading.value == mixer::kNoValue)
+        const int value = (id == IDC_TEMPO ? m_tempo : m_transpose).ReadPointer();
+        if (value == mixer::kNoValue)
             return;
-        if (reading.bearing != knob.GetBearing()) {
-            knob.SetBearing(reading.bearing);
-            knob.Redraw();
-        }
         if (id == IDC_TEMPO)
-            player->SetTempoScale(mixer::TempoScalePercent(reading.value));
+            player->SetTempoScale(mixer::TempoScalePercent(value));
         else
-            player->SetTranspose(mixer::TransposeSemitones(reading.value));
+            player->SetTranspose(mixer::TransposeSemitones(value));
         return;
     }
     default: return;

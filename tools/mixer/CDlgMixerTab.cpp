@@ -21,44 +21,22 @@ namespace {
 constexpr SIZE kStripSize{418, 20};
 constexpr int kGroupSize = 6;
 
-struct SPlace {
-    UINT id;
-    RECT rect;
-};
-constexpr SPlace kTabLayout[] = {
-    {CDlgMixerTab::IDC_ACTIVE, {4, 4, 16, 16}},         {CDlgMixerTab::IDC_NAME, {23, 5, 97, 19}},
-    {CDlgMixerTab::IDC_LAMP, {100, 4, 103, 16}},        {CDlgMixerTab::IDC_COPY, {109, 4, 121, 16}},
-    {CDlgMixerTab::IDC_VOLUME_DOWN, {125, 2, 163, 18}}, {CDlgMixerTab::IDC_VOLUME_UP, {163, 2, 201, 18}},
-    {CDlgMixerTab::IDC_PAN, {205, 2, 220, 17}},         {CDlgMixerTab::IDC_MUTE, {228, 4, 239, 16}},
-    {CDlgMixerTab::IDC_SOLO, {243, 4, 254, 16}},        {CDlgMixerTab::IDC_RECORD, {258, 4, 269, 16}},
-    {CDlgMixerTab::IDC_REVERB, {276, 2, 291, 17}},      {CDlgMixerTab::IDC_CHORUS, {298, 2, 313, 17}},
-    {CDlgMixerTab::IDC_VARIATION, {320, 2, 335, 17}},   {CDlgMixerTab::IDC_TONE, {343, 5, 417, 19}},
+// The volume buttons in the slider's place; the slider stays, hidden and disabled, in a corner.
+constexpr CSkinDialog::SControlPlace kTabControls[] = {
+    {CDlgMixerTab::IDC_VOLUME_DOWN, {125, 2, 163, 18}},
+    {CDlgMixerTab::IDC_VOLUME_UP, {163, 2, 201, 18}},
     {CDlgMixerTab::IDC_VOLUME, {125, 2, 126, 3}},
 };
-
-void BuildTabTemplate(CDialog& d)
-{
-    d.AddButton(CDlgMixerTab::IDC_ACTIVE, "", BS_OWNERDRAW);
-    d.AddCustom(std::make_unique<CWnd>(), CDlgMixerTab::IDC_NAME, 74, 14);
-    d.AddCustom(std::make_unique<CWnd>(), CDlgMixerTab::IDC_LAMP, 3, 12);
-    d.AddButton(CDlgMixerTab::IDC_COPY, "", BS_OWNERDRAW);
-    d.AddButton(CDlgMixerTab::IDC_VOLUME_DOWN, "", BS_OWNERDRAW);
-    d.AddButton(CDlgMixerTab::IDC_VOLUME_UP, "", BS_OWNERDRAW);
-    d.AddSlider(CDlgMixerTab::IDC_VOLUME, WS_DISABLED);
-    d.AddCustom(std::make_unique<CWnd>(), CDlgMixerTab::IDC_PAN, 15, 15);
-    d.AddButton(CDlgMixerTab::IDC_MUTE, "", BS_OWNERDRAW);
-    d.AddButton(CDlgMixerTab::IDC_SOLO, "", BS_OWNERDRAW);
-    d.AddButton(CDlgMixerTab::IDC_RECORD, "", BS_OWNERDRAW);
-    for (UINT knob : {CDlgMixerTab::IDC_REVERB, CDlgMixerTab::IDC_CHORUS, CDlgMixerTab::IDC_VARIATION})
-        d.AddCustom(std::make_unique<CWnd>(), knob, 15, 15);
-    d.AddCustom(std::make_unique<CWnd>(), CDlgMixerTab::IDC_TONE, 74, 14);
-}
 
 }  // namespace
 
 CDlgMixerTab::CDlgMixerTab(CDlgMixer* mixer) : CDlgMixerTrackMod(mixer, IDD)
 {
-    RegisterPlacedTemplate(IDD, kStripSize, WS_CHILD, BuildTabTemplate);
+    RegisterPlacedTemplate(IDD, kStripSize, WS_CHILD, [](CDialog& d) {
+        BuildStripTemplate(d);
+        d.AddButton(IDC_VOLUME_DOWN, "", BS_OWNERDRAW);
+        d.AddButton(IDC_VOLUME_UP, "", BS_OWNERDRAW);
+    });
 }
 
 void CDlgMixerTab::DoDataExchange(CDataExchange* dx)
@@ -70,35 +48,17 @@ void CDlgMixerTab::DoDataExchange(CDataExchange* dx)
 
 void CDlgMixerTab::LayoutControls()
 {
-    for (const SPlace& place : kTabLayout)
-        if (CWnd* control = GetDlgItem(int(place.id)))
-            control->SetWindowPos(nullptr, place.rect.left, place.rect.top, place.rect.right - place.rect.left,
-                                  place.rect.bottom - place.rect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+    PlaceControls(TrackLayout());
+    PlaceControls(kTabControls);
     m_volume.ShowWindow(SW_HIDE);
     m_volume.EnableWindow(FALSE);
 }
 
 void CDlgMixerTab::InitSkin()
 {
-    m_bDragByBackground = TRUE;
-    m_active.SetSkin(IDB_MIXER_TAB, IDB_MIXER_TAB_ON, 0, CString());
-    m_copy.SetSkin(IDB_MIXER_COPY, 0, 0, CString());
+    InitCommonSkin(IDB_MIXER_TAB, IDB_MIXER_TAB_ON);
     m_volumeDown.SetSkin(IDB_MIXER_VOLUME_DOWN, IDB_MIXER_VOLUME_DOWN_PRESSED, 0, CString());
     m_volumeUp.SetSkin(IDB_MIXER_VOLUME_UP, IDB_MIXER_VOLUME_UP_PRESSED, 0, CString());
-    for (CSkinAngleCtrl* knob : {&m_pan, &m_reverb, &m_chorus, &m_variation})
-        knob->SetRange(0, 127);
-    m_reverb.SetValue(kDefaults[VALUE_REVERB]);
-    m_chorus.SetValue(kDefaults[VALUE_CHORUS]);
-    m_variation.SetValue(kDefaults[VALUE_VARIATION]);
-    m_pan.SetValue(kDefaults[VALUE_PAN]);
-    m_record.SetSkin(IDB_MIXER_RECORD, 0, 0, CString());
-    m_mute.SetSkin(IDB_MIXER_MUTE, 0, 0, CString());
-    m_solo.SetSkin(IDB_MIXER_SOLO, 0, 0, CString());
-    m_name.SetFont(&LabelFont(), FALSE);
-    m_tone.SetFont(&LabelFont(), FALSE);
-    m_name.Reload();
-    m_tone.Reload();
-    EnableToolTips(TRUE);
     SetActive(TRUE);
     SetLevel(0);
 }
@@ -217,14 +177,10 @@ void CDlgMixerTab::SendPan() { SendToMembers(VALUE_PAN); }
 void CDlgMixerTab::OnKnobMoved(EValue value, CSkinAngleCtrl& knob)
 {
     // The group takes the number the pointer shows, not the knob's own value.
-    const mixer::SKnobReading reading = mixer::KnobBearingToValue(knob.GetBearing());
-    if (reading.value == mixer::kNoValue)
+    const int shown = knob.ReadPointer();
+    if (shown == mixer::kNoValue)
         return;
-    if (reading.bearing != knob.GetBearing()) {
-        knob.SetBearing(reading.bearing);
-        knob.Redraw();
-    }
-    StoreValue(value, reading.value);
+    StoreValue(value, shown);
     SendToMembers(value);
 }
 
@@ -279,28 +235,13 @@ void CDlgMixerTab::OnTimer(UINT_PTR id)
         SetTimer(up ? TIMER_UP_REPEAT : TIMER_DOWN_REPEAT, kRepeatMs);
 }
 
-void CDlgMixerTab::RefreshTabRow()
+void CDlgMixerTab::OnSoundBox(ESoundBox which)
 {
-    if (CKivDoc* doc = GetDocument(); doc && m_pTrack)
-        doc->GetFrame().UpdateTrackRow(m_pTrack->GetId());
-}
-
-void CDlgMixerTab::OnMuteBox()
-{
-    const BOOL on = m_mute.GetCheck();
-    m_mute.UpdateWindow();
+    const BOOL on = SoundBox(which).GetCheck();
+    SoundBox(which).UpdateWindow();
     for (CDlgMixerTrackMod* member : m_members)
-        member->SetMute(on);
-    RefreshTabRow();
-}
-
-void CDlgMixerTab::OnSoloBox()
-{
-    const BOOL on = m_solo.GetCheck();
-    m_solo.UpdateWindow();
-    for (CDlgMixerTrackMod* member : m_members)
-        member->SetSolo(on);
-    RefreshTabRow();
+        which == BOX_MUTE ? member->SetMute(on) : member->SetSolo(on);
+    RefreshTrackRow();
 }
 
 void CDlgMixerTab::OnRecordBox()

@@ -49,8 +49,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnTimer(UINT_PTR id) override;
-    void OnMuteBox() override;
-    void OnSoloBox() override;
+    void OnSoundBox(ESoundBox which) override;
     void OnRecordBox() override;
     void OnActiveBox() override;
     void OnCopyValues() override;
@@ -60,7 +59,6 @@ protected:
 private:
     // Stores the value in every member, sends it and shows it there.
     void SendToMembers(EValue value);
-    void RefreshTabRow();
 
     std::vector<CDlgMixerTrackMod*> m_members;
 };

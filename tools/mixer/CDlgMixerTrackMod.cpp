@@ -23,12 +23,8 @@ namespace {
 
 constexpr SIZE kStripSize{418, 20};
 
-// Where each control of a strip lies.
-struct SPlace {
-    UINT id;
-    RECT rect;
-};
-constexpr SPlace kTrackLayout[] = {
+// Where each control lies.
+constexpr CSkinDialog::SControlPlace kTrackLayout[] = {
     {CDlgMixerTrackMod::IDC_ACTIVE, {4, 4, 16, 16}},      {CDlgMixerTrackMod::IDC_NAME, {23, 5, 97, 19}},
     {CDlgMixerTrackMod::IDC_LAMP, {100, 4, 103, 16}},     {CDlgMixerTrackMod::IDC_COPY, {109, 4, 121, 16}},
     {CDlgMixerTrackMod::IDC_VOLUME, {125, 2, 201, 18}},   {CDlgMixerTrackMod::IDC_PAN, {205, 2, 220, 17}},
@@ -38,7 +34,9 @@ constexpr SPlace kTrackLayout[] = {
     {CDlgMixerTrackMod::IDC_TONE, {343, 5, 417, 19}},
 };
 
-void BuildStripTemplate(CDialog& d)
+}  // namespace
+
+void CDlgMixerTrackMod::BuildStripTemplate(CDialog& d)
 {
     d.AddButton(CDlgMixerTrackMod::IDC_ACTIVE, "", BS_OWNERDRAW);
     d.AddCustom(std::make_unique<CWnd>(), CDlgMixerTrackMod::IDC_NAME, 74, 14);
@@ -53,6 +51,10 @@ void BuildStripTemplate(CDialog& d)
         d.AddCustom(std::make_unique<CWnd>(), knob, 15, 15);
     d.AddCustom(std::make_unique<CWnd>(), CDlgMixerTrackMod::IDC_TONE, 74, 14);
 }
+
+std::span<const CSkinDialog::SControlPlace> CDlgMixerTrackMod::TrackLayout() { return kTrackLayout; }
+
+namespace {
 
 }  // namespace
 
@@ -146,19 +148,21 @@ BOOL CDlgMixerTrackMod::OnInitDialog()
 
 void CDlgMixerTrackMod::LayoutControls()
 {
-    for (const SPlace& place : kTrackLayout)
-        if (CWnd* control = GetDlgItem(int(place.id)))
-            control->SetWindowPos(nullptr, place.rect.left, place.rect.top, place.rect.right - place.rect.left,
-                                  place.rect.bottom - place.rect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+    PlaceControls(kTrackLayout);
 }
 
 void CDlgMixerTrackMod::InitSkin()
 {
-    m_bDragByBackground = TRUE;
-    m_active.SetSkin(IDB_MIXER_TRACK_NUMBER, IDB_MIXER_TRACK_NUMBER_ON, 0, CString());
-    m_copy.SetSkin(IDB_MIXER_COPY, 0, 0, CString());
+    InitCommonSkin(IDB_MIXER_TRACK_NUMBER, IDB_MIXER_TRACK_NUMBER_ON);
     m_volume.SetBitmaps(IDB_MIXER_SLIDER, IDB_MIXER_THUMB);
     m_volume.SetRange(0, 127);
+}
+
+void CDlgMixerTrackMod::InitCommonSkin(UINT activeNormal, UINT activePressed)
+{
+    m_bDragByBackground = TRUE;
+    m_active.SetSkin(activeNormal, activePressed, 0, CString());
+    m_copy.SetSkin(IDB_MIXER_COPY, 0, 0, CString());
     for (CSkinAngleCtrl* knob : {&m_pan, &m_reverb, &m_chorus, &m_variation})
         knob->SetRange(0, 127);
     m_reverb.SetValue(kDefaults[VALUE_REVERB]);
@@ -343,38 +347,34 @@ void CDlgMixerTrackMod::ApplyValues(const std::array<WORD, VALUE_COUNT>& values)
 
 void CDlgMixerTrackMod::OnActiveBox() { SetActive(!m_bActive); }
 
-void CDlgMixerTrackMod::SetMute(BOOL on)
+void CDlgMixerTrackMod::SetSoundState(ESoundBox which, BOOL on)
 {
-    m_mute.SetCheck(on);
+    SoundBox(which).SetCheck(on);
     CMidiTrack* track = GetMidiTrack();
-    CKivDoc* doc = GetDocument();
-    if (m_pPlayer && track && doc && doc->GetSong())
-        doc->GetSong()->SetMute(track, on);
+    CKivSong* song = GetDocument() ? GetDocument()->GetSong() : nullptr;
+    if (!m_pPlayer || !track || !song)
+        return;
+    if (which == BOX_MUTE)
+        song->SetMute(track, on);
+    else
+        song->SetSolo(track, on);
 }
 
-void CDlgMixerTrackMod::SetSolo(BOOL on)
-{
-    m_solo.SetCheck(on);
-    CMidiTrack* track = GetMidiTrack();
-    CKivDoc* doc = GetDocument();
-    if (m_pPlayer && track && doc && doc->GetSong())
-        doc->GetSong()->SetSolo(track, on);
-}
+void CDlgMixerTrackMod::SetMute(BOOL on) { SetSoundState(BOX_MUTE, on); }
 
-void CDlgMixerTrackMod::OnMuteBox()
+void CDlgMixerTrackMod::SetSolo(BOOL on) { SetSoundState(BOX_SOLO, on); }
+
+void CDlgMixerTrackMod::RefreshTrackRow()
 {
-    SetMute(m_mute.GetCheck());
-    UpdateWindow();
     if (CKivDoc* doc = GetDocument(); doc && m_pTrack)
         doc->GetFrame().UpdateTrackRow(m_pTrack->GetId());
 }
 
-void CDlgMixerTrackMod::OnSoloBox()
+void CDlgMixerTrackMod::OnSoundBox(ESoundBox which)
 {
-    SetSolo(m_solo.GetCheck());
+    SetSoundState(which, SoundBox(which).GetCheck());
     UpdateWindow();
-    if (CKivDoc* doc = GetDocument(); doc && m_pTrack)
-        doc->GetFrame().UpdateTrackRow(m_pTrack->GetId());
+    RefreshTrackRow();
 }
 
 void CDlgMixerTrackMod::SetRecordTarget(BOOL on)
@@ -486,32 +486,28 @@ BOOL CDlgMixerTrackMod::PreTranslateMessage(MSG* msg)
     return CSkinDialog::PreTranslateMessage(msg);
 }
 
+void CDlgMixerTrackMod::PaintMesh(CDC* dc, CPoint origin)
+{
+    // The strip of a string track is dimmed: its controls are driven by the TAB strip.
+    CImageList mesh;
+    if (!IsStringTrack() || !MakeMeshImageList(mesh))
+        return;
+    CRect client;
+    GetClientRect(&client);
+    client.OffsetRect(-origin.x, -origin.y);
+    DrawMesh(dc, mesh, client, origin);
+}
+
 void CDlgMixerTrackMod::PaintBackground(CDC* dc, CPoint origin)
 {
     CSkinDialog::PaintBackground(dc, origin);
-    if (!IsStringTrack())
-        return;
-    CImageList mesh;
-    if (MakeMeshImageList(mesh)) {
-        CRect client;
-        GetClientRect(&client);
-        client.OffsetRect(-origin.x, -origin.y);
-        DrawMesh(dc, mesh, client, origin);
-    }
+    PaintMesh(dc, origin);
 }
 
 void CDlgMixerTrackMod::OnPaint()
 {
     CPaintDC dc(this);
-    if (!IsStringTrack())
-        return;
-    // The strip of a string track is dimmed: its controls are driven by the TAB strip.
-    CImageList mesh;
-    if (MakeMeshImageList(mesh)) {
-        CRect client;
-        GetClientRect(&client);
-        DrawMesh(&dc, mesh, client, CPoint(0, 0));
-    }
+    PaintMesh(&dc, CPoint(0, 0));
 }
 
 LRESULT CDlgMixerTrackMod::OnMoving(WPARAM, LPARAM lParam)
@@ -536,23 +532,25 @@ LRESULT CDlgMixerTrackMod::OnPositionChanging(WPARAM, LPARAM lParam)
     return 0;
 }
 
+void CDlgMixerTrackMod::ReportMove()
+{
+    if (!m_bMoved || !m_pTrack)
+        return;
+    m_bMoved = FALSE;
+    if (m_pMixer)
+        m_pMixer->OnStripMoved(this);
+}
+
 LRESULT CDlgMixerTrackMod::OnPositionChanged(WPARAM, LPARAM)
 {
     // The user's drag is checked once, when it ends (WM_EXITSIZEMOVE); any other move at once.
-    if (m_bMoved && m_pTrack && GetCapture() != this) {
-        m_bMoved = FALSE;
-        if (m_pMixer)
-            m_pMixer->OnStripMoved(this);
-    }
+    if (GetCapture() != this)
+        ReportMove();
     return 0;
 }
 
 LRESULT CDlgMixerTrackMod::OnExitMove(WPARAM, LPARAM)
 {
-    if (m_bMoved && m_pTrack) {
-        m_bMoved = FALSE;
-        if (m_pMixer)
-            m_pMixer->OnStripMoved(this);
-    }
+    ReportMove();
     return 0;
 }

@@ -123,6 +123,13 @@ public:
     void PaintBackground(CDC* dc, CPoint origin) override;
 
 protected:
+    // The skin both kinds of strip share, with the active box's pictures.
+    void InitCommonSkin(UINT activeNormal, UINT activePressed);
+    // A string track's dimming mesh over the strip, the context's (0, 0) at origin.
+    void PaintMesh(CDC* dc, CPoint origin);
+    // A strip's controls (the TAB strip adds its own) and where they lie.
+    static void BuildStripTemplate(CDialog& d);
+    static std::span<const SControlPlace> TrackLayout();
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -136,9 +143,16 @@ protected:
     // The knob of a value (null for the volume), and the value of a knob.
     CSkinAngleCtrl* KnobOf(EValue value);
     int ValueOfKnob(UINT id) const;
+    // The mute and solo boxes: the box of one and its state set in the song.
+    enum ESoundBox { BOX_MUTE, BOX_SOLO };
+    CSkinCheckbox& SoundBox(ESoundBox which) { return which == BOX_MUTE ? m_mute : m_solo; }
+    void SetSoundState(ESoundBox which, BOOL on);
     // The mute, solo and record boxes' clicks.
-    virtual void OnMuteBox();
-    virtual void OnSoloBox();
+    void OnMuteBox() { OnSoundBox(BOX_MUTE); }
+    void OnSoloBox() { OnSoundBox(BOX_SOLO); }
+    virtual void OnSoundBox(ESoundBox which);
+    // The track's row in the main frame's track list shows the change.
+    void RefreshTrackRow();
     virtual void OnRecordBox();
     virtual void OnActiveBox();
     virtual void OnCopyValues();
@@ -154,6 +168,8 @@ protected:
     std::array<short, VALUE_COUNT> m_values{100, 40, 0, 0, 64};
 
 private:
+    // A moved strip asks the mixer to check the order of the stack.
+    void ReportMove();
     LRESULT OnMoving(WPARAM, LPARAM lParam);
     LRESULT OnPositionChanging(WPARAM, LPARAM lParam);
     LRESULT OnPositionChanged(WPARAM, LPARAM lParam);

@@ -79,6 +79,16 @@ void CSkinAngleCtrl::Redraw()
     Invalidate(FALSE);
 }
 
+int CSkinAngleCtrl::ReadPointer()
+{
+    const mixer::SKnobReading reading = mixer::KnobBearingToValue(GetBearing());
+    if (reading.bearing != GetBearing()) {
+        SetBearing(reading.bearing);
+        Redraw();
+    }
+    return reading.value;
+}
+
 CPoint CSkinAngleCtrl::GetPointerTip() const
 {
     const POINT tip = kPointerTips[std::clamp(m_nPointer / 2, 0, 31)];

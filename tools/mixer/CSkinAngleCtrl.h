@@ -31,6 +31,9 @@ public:
     void SetTipMode(int mode) { m_nTipMode = mode; }
     int GetTipMode() const { return m_nTipMode; }
     void Redraw();
+    // The value the pointer shows (0 to 127), the pointer first moved out of the dead zone to
+    // the nearer end of the sweep; mixer::kNoValue at the dead zone's middle.
+    int ReadPointer();
     // The pointer's end on the face (client pixels) as last painted.
     CPoint GetPointerTip() const;
     // The tip's text now (the knob's answer to TTN_NEEDTEXT); modes 1 and 2 may move the pointer

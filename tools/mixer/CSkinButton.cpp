@@ -7,15 +7,7 @@
 
 CSkinButton::CSkinButton() = default;
 
-CSkinButton::~CSkinButton() { ReleaseBitmaps(); }
-
-void CSkinButton::ReleaseBitmaps()
-{
-    for (CBitmap*& bitmap : m_bitmaps) {
-        g_bitmapManager.ReleaseBitmap(bitmap);
-        bitmap = nullptr;
-    }
-}
+CSkinButton::~CSkinButton() = default;
 
 void CSkinButton::PreSubclassWindow()
 {
@@ -34,9 +26,9 @@ void CSkinButton::EnsureToolTip()
 
 void CSkinButton::SetSkin(UINT normal, UINT pressed, UINT disabled, const CString& tooltip, int kind)
 {
-    m_ids[BITMAP_NORMAL] = normal;
-    m_ids[BITMAP_PRESSED] = pressed;
-    m_ids[BITMAP_DISABLED] = disabled ? disabled : normal;
+    m_skin.ids[BITMAP_NORMAL] = normal;
+    m_skin.ids[BITMAP_PRESSED] = pressed;
+    m_skin.ids[BITMAP_DISABLED] = disabled ? disabled : normal;
     m_nKind = kind;
     if (m_hWnd) {
         EnsureToolTip();
@@ -53,41 +45,30 @@ CString CSkinButton::GetToolTipText() const { return m_strToolTip; }
 
 BOOL CSkinButton::LoadSkin()
 {
-    ReleaseBitmaps();
+    m_skin.Release();
     if (!GetParent())
         return FALSE;
-    for (int i = 0; i < 3; ++i)
-        if (m_ids[i])
-            m_bitmaps[i] = g_bitmapManager.GetBitmap(m_ids[i]);
+    m_skin.Load();
     Invalidate(TRUE);
     return TRUE;
 }
 
-void CSkinButton::SetNormalBitmap(UINT id)
+void CSkinButton::SetStateBitmap(EBitmap which, UINT id)
 {
-    if (id == m_ids[BITMAP_NORMAL] && (!id || m_bitmaps[BITMAP_NORMAL]))
+    if (id == m_skin.ids[which] && (!id || m_skin.bitmaps[which]))
         return;  // a strip's refresh sets its number again and again
-    m_ids[BITMAP_NORMAL] = id;
-    g_bitmapManager.ReleaseBitmap(m_bitmaps[BITMAP_NORMAL]);
-    m_bitmaps[BITMAP_NORMAL] = nullptr;
+    m_skin.ids[which] = id;
+    g_bitmapManager.ReleaseBitmap(m_skin.bitmaps[which]);
+    m_skin.bitmaps[which] = nullptr;
     if (id) {
-        m_bitmaps[BITMAP_NORMAL] = g_bitmapManager.GetBitmap(id);
+        m_skin.bitmaps[which] = g_bitmapManager.GetBitmap(id);
         Invalidate(TRUE);
     }
 }
 
-void CSkinButton::SetPressedBitmap(UINT id)
-{
-    if (id == m_ids[BITMAP_PRESSED] && (!id || m_bitmaps[BITMAP_PRESSED]))
-        return;
-    m_ids[BITMAP_PRESSED] = id;
-    g_bitmapManager.ReleaseBitmap(m_bitmaps[BITMAP_PRESSED]);
-    m_bitmaps[BITMAP_PRESSED] = nullptr;
-    if (id) {
-        m_bitmaps[BITMAP_PRESSED] = g_bitmapManager.GetBitmap(id);
-        Invalidate(TRUE);
-    }
-}
+void CSkinButton::SetNormalBitmap(UINT id) { SetStateBitmap(BITMAP_NORMAL, id); }
+
+void CSkinButton::SetPressedBitmap(UINT id) { SetStateBitmap(BITMAP_PRESSED, id); }
 
 BOOL CSkinButton::PreTranslateMessage(MSG* msg)
 {
@@ -108,9 +89,9 @@ void CSkinButton::DrawItem(DRAWITEMSTRUCT* item)
 {
     if (m_nKind != 0)
         return;
-    CBitmap* bitmap = (item->itemState & ODS_SELECTED)   ? m_bitmaps[BITMAP_PRESSED]
-                      : (item->itemState & ODS_DISABLED) ? m_bitmaps[BITMAP_DISABLED]
-                                                         : m_bitmaps[BITMAP_NORMAL];
+    CBitmap* bitmap = (item->itemState & ODS_SELECTED)   ? m_skin.bitmaps[BITMAP_PRESSED]
+                      : (item->itemState & ODS_DISABLED) ? m_skin.bitmaps[BITMAP_DISABLED]
+                                                         : m_skin.bitmaps[BITMAP_NORMAL];
     DrawPicture(item->pDC, CRect(item->rcItem), bitmap);
 }
 

@@ -4,12 +4,12 @@
 // its parent (a CSkinDialog) when it is pressed and when the mouse moves over it, and clicks as a
 // push button does. Kind 0 draws itself; other kinds leave drawing to a derived class (check
 // boxes are kind 2). Its tip is shown over its whole client area. User-interface thread.
+#include "CBitmapManager.h"
 #include "CButton.h"
 #include "CString.h"
 
 #include <memory>
 
-class CBitmap;
 class CToolTipCtrl;
 
 class CSkinButton : public CButton {
@@ -27,8 +27,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void DrawItem(DRAWITEMSTRUCT* item) override;
 
-    UINT GetBitmapId(EBitmap which) const { return m_ids[which]; }
-    CBitmap* GetSkinBitmap(EBitmap which) const { return m_bitmaps[which]; }
+    UINT GetBitmapId(EBitmap which) const { return m_skin.ids[which]; }
+    CBitmap* GetSkinBitmap(EBitmap which) const { return m_skin.bitmaps[which]; }
     CString GetToolTipText() const;
 
 protected:
@@ -41,11 +41,11 @@ protected:
     void OnDestroy() override;
     // Draws the bitmap over the client area, or the parent's background where there is none.
     void DrawPicture(CDC* dc, const CRect& client, CBitmap* bitmap);
-    void ReleaseBitmaps();
+    // Takes the bitmap of the id for the state (none for 0) in place of the one held.
+    void SetStateBitmap(EBitmap which, UINT id);
 
     int m_nKind = 0;
-    UINT m_ids[3] = {0, 0, 0};
-    CBitmap* m_bitmaps[3] = {nullptr, nullptr, nullptr};
+    CSkinBitmaps<3> m_skin;
 
 private:
     void EnsureToolTip();

@@ -69,9 +69,9 @@ void CSkinCheckbox::OnLButtonDown(UINT, CPoint) { Toggle(); }
 
 void CSkinCheckbox::DrawItem(DRAWITEMSTRUCT* item)
 {
-    CBitmap* bitmap = (item->itemState & ODS_SELECTED) ? m_bitmaps[BITMAP_PRESSED] : m_bitmaps[BITMAP_NORMAL];
-    if ((item->itemState & ODS_DISABLED) && HasPicture(m_bitmaps[BITMAP_DISABLED]))
-        bitmap = m_bitmaps[BITMAP_DISABLED];
+    CBitmap* bitmap = (item->itemState & ODS_SELECTED) ? m_skin.bitmaps[BITMAP_PRESSED] : m_skin.bitmaps[BITMAP_NORMAL];
+    if ((item->itemState & ODS_DISABLED) && HasPicture(m_skin.bitmaps[BITMAP_DISABLED]))
+        bitmap = m_skin.bitmaps[BITMAP_DISABLED];
     const CRect client(item->rcItem);
     DrawPicture(item->pDC, client, bitmap);
     if (m_bMesh && g_mesh) {

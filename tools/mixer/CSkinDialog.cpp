@@ -43,6 +43,14 @@ void CSkinDialog::PaintBackgroundUnder(CWnd* child, CDC* dc)
     PaintBackground(dc, r.TopLeft());
 }
 
+void CSkinDialog::PlaceControls(std::span<const SControlPlace> places)
+{
+    for (const SControlPlace& place : places)
+        if (CWnd* control = GetDlgItem(int(place.id)))
+            control->SetWindowPos(nullptr, place.rect.left, place.rect.top, place.rect.right - place.rect.left,
+                                  place.rect.bottom - place.rect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+}
+
 BOOL CSkinDialog::OnEraseBkgnd(CDC* dc)
 {
     CDialog::OnEraseBkgnd(dc);

@@ -10,10 +10,18 @@
 // is what shows through there. User-interface thread.
 #include "CDialog.h"
 
+#include <span>
+
 class CBitmap;
 
 class CSkinDialog : public CDialog {
 public:
+    // Where one control of a skinned dialog lies (client pixels).
+    struct SControlPlace {
+        UINT id;
+        RECT rect;
+    };
+
     CSkinDialog(UINT idd, CWnd* parent);
     ~CSkinDialog() override;
 
@@ -41,6 +49,9 @@ public:
     BOOL IsDraggedByBackground() const { return m_bDragByBackground; }
 
 protected:
+    // Puts each control of the table that the dialog has at its place, as the program's own
+    // placing (no z-order change, no activation, no WM_WINDOWPOSCHANGING).
+    void PlaceControls(std::span<const SControlPlace> places);
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
 

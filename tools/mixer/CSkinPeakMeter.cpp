@@ -5,31 +5,19 @@
 
 #include <algorithm>
 
-CSkinPeakMeter::~CSkinPeakMeter() { ReleaseBitmaps(); }
-
-void CSkinPeakMeter::ReleaseBitmaps()
-{
-    g_bitmapManager.ReleaseBitmap(m_pBackground);
-    g_bitmapManager.ReleaseBitmap(m_pBar);
-    m_pBackground = m_pBar = nullptr;
-}
-
 void CSkinPeakMeter::SetBitmaps(UINT background, UINT bar)
 {
-    m_nBackgroundId = background;
-    m_nBarId = bar;
+    m_bitmaps.ids[BACKGROUND] = background;
+    m_bitmaps.ids[BAR] = bar;
     LoadSkin();
 }
 
 void CSkinPeakMeter::LoadSkin()
 {
-    ReleaseBitmaps();
+    m_bitmaps.Release();
     if (!GetParent())
         return;
-    if (m_nBackgroundId)
-        m_pBackground = g_bitmapManager.GetBitmap(m_nBackgroundId);
-    if (m_nBarId)
-        m_pBar = g_bitmapManager.GetBitmap(m_nBarId);
+    m_bitmaps.Load();
     Invalidate(TRUE);
 }
 
@@ -45,6 +33,6 @@ void CSkinPeakMeter::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    DrawSkinBitmap(&dc, m_pBackground, client.left, client.top, client.right, client.bottom, FALSE);
-    DrawSkinBitmap(&dc, m_pBar, client.left, client.top, client.left + client.Width() * m_nLevel / 100, client.bottom, FALSE);
+    DrawSkinBitmap(&dc, m_bitmaps.bitmaps[BACKGROUND], client.left, client.top, client.right, client.bottom, FALSE);
+    DrawSkinBitmap(&dc, m_bitmaps.bitmaps[BAR], client.left, client.top, client.left + client.Width() * m_nLevel / 100, client.bottom, FALSE);
 }

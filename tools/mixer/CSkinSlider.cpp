@@ -8,7 +8,6 @@
 #include "CToolTipCtrl.h"
 #include "SkinTrackingTip.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -23,14 +22,7 @@ CImageList& SliderMesh()
 
 CSkinSlider::CSkinSlider() = default;
 
-CSkinSlider::~CSkinSlider() { ReleaseBitmaps(); }
-
-void CSkinSlider::ReleaseBitmaps()
-{
-    g_bitmapManager.ReleaseBitmap(m_pChannel);
-    g_bitmapManager.ReleaseBitmap(m_pThumb);
-    m_pChannel = m_pThumb = nullptr;
-}
+CSkinSlider::~CSkinSlider() = default;
 
 void CSkinSlider::PreSubclassWindow()
 {
@@ -41,20 +33,17 @@ void CSkinSlider::PreSubclassWindow()
 
 void CSkinSlider::SetBitmaps(UINT channel, UINT thumb, BOOL)
 {
-    m_nChannelId = channel;
-    m_nThumbId = thumb;
+    m_bitmaps.ids[CHANNEL] = channel;
+    m_bitmaps.ids[THUMB] = thumb;
     LoadSkin();
 }
 
 void CSkinSlider::LoadSkin()
 {
-    ReleaseBitmaps();
+    m_bitmaps.Release();
     if (!GetParent())
         return;
-    if (m_nChannelId)
-        m_pChannel = g_bitmapManager.GetBitmap(m_nChannelId);
-    if (m_nThumbId)
-        m_pThumb = g_bitmapManager.GetBitmap(m_nThumbId);
+    m_bitmaps.Load();
     m_bMesh = FALSE;
     if (SliderMesh().GetImageCount() == 0)
         MakeMeshImageList(SliderMesh());
@@ -66,7 +55,7 @@ void CSkinSlider::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    DrawSkinBitmap(&dc, m_pChannel, client.left, client.top, client.right, client.bottom, TRUE);
+    DrawSkinBitmap(&dc, m_bitmaps.bitmaps[CHANNEL], client.left, client.top, client.right, client.bottom, TRUE);
     if (m_bMesh && SliderMesh().GetImageCount() > 0) {
         CRect place;
         GetWindowRect(&place);
@@ -76,7 +65,7 @@ void CSkinSlider::OnPaint()
     }
     CRect thumb;
     GetThumbRect(&thumb);
-    DrawSkinBitmap(&dc, m_pThumb, thumb.left, thumb.top, thumb.right, thumb.bottom, TRUE);
+    DrawSkinBitmap(&dc, m_bitmaps.bitmaps[THUMB], thumb.left, thumb.top, thumb.right, thumb.bottom, TRUE);
 }
 
 void CSkinSlider::OnLButtonDown(UINT flags, CPoint point)
@@ -141,31 +130,6 @@ void CSkinSlider::FollowCursor()
 CString CSkinSlider::GetTrackingTipText() const
 {
     return m_pTracking ? m_pTracking->GetToolText(GetParent(), UINT_PTR(m_hWnd)) : CString();
-}
-
-INT_PTR CSkinSlider::OnToolHitTest(CPoint, TOOLINFO* info) const
-{
-    CWnd* parent = GetParent();
-    if (!parent)
-        return -1;
-    info->uFlags = TTF_IDISHWND;
-    info->hwnd = parent->m_hWnd;
-    info->uId = UINT_PTR(m_hWnd);
-    GetClientRect(&info->rect);
-    return GetDlgCtrlID();
-}
-
-BOOL CSkinSlider::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (hdr->code != TTN_NEEDTEXT)
-        return CSliderCtrl::OnNotify(wParam, lParam, result);
-    auto* text = reinterpret_cast<NMTTDISPTEXT*>(lParam);
-    CWnd* tool = FromHandle(HWND(hdr->idFrom));
-    if (!(text->uFlags & TTF_IDISHWND) || !tool || !tool->GetDlgCtrlID())
-        return FALSE;
-    std::snprintf(text->szText, sizeof(text->szText), " %3d ", GetPos());
-    return TRUE;
 }
 
 void CSkinSlider::OnDestroy()

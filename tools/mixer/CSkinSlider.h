@@ -1,14 +1,15 @@
 #pragma once
 // A trackbar drawn from the skin: the channel bitmap stretched over it and the thumb bitmap over
-// its thumb, with the dimming mesh between them when the mesh flag is set. While it is dragged a
-// tip follows the mouse with the text its parent answers (TTN_NEEDTEXT for the slider), and the
-// release tells the parent TB_ENDTRACK with the position (OnSkinSliderScroll). A double-click on
-// the thumb sends NM_DBLCLK. User-interface thread.
+// its thumb, with the dimming mesh between them when the mesh flag is set. Its tip, while the
+// mouse rests on it and while it is dragged (following the mouse), has the text its parent
+// answers (TTN_NEEDTEXT for the slider); the release tells the parent TB_ENDTRACK with the
+// position (OnSkinSliderScroll). A double-click on the thumb sends NM_DBLCLK. User-interface
+// thread.
+#include "CBitmapManager.h"
 #include "CSliderCtrl.h"
 
 #include <memory>
 
-class CBitmap;
 class CToolTipCtrl;
 
 class CSkinSlider : public CSliderCtrl {
@@ -19,7 +20,6 @@ public:
     // The third argument is not used.
     void SetBitmaps(UINT channel, UINT thumb, BOOL redraw = TRUE);
     virtual void LoadSkin();
-    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const override;
     // The tip shown while dragging (empty when none).
     CString GetTrackingTipText() const;
     BOOL IsTracking() const { return m_pTracking != nullptr; }
@@ -34,18 +34,14 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnDestroy() override;
 
 private:
-    void ReleaseBitmaps();
+    enum { CHANNEL, THUMB };
     void EndTracking();
     // The tracking tip at the cursor, 32 pixels down, with the parent's text.
     void FollowCursor();
 
-    UINT m_nChannelId = 0;
-    UINT m_nThumbId = 0;
-    CBitmap* m_pChannel = nullptr;
-    CBitmap* m_pThumb = nullptr;
+    CSkinBitmaps<2> m_bitmaps;
     std::unique_ptr<CToolTipCtrl> m_pTracking;
 };
