@@ -29,6 +29,12 @@ void CWnd::PlaceWidget(const CRect& r, bool repaint)
 {
     if (m_pWidget->isWindow()) {
         QRect m = WndBridge::FrameMargins(m_pWidget);
+        // Before the window system frames a window its frame has no size: the rectangle is kept
+        // and the client shrinks to fit once the frame is known (WndBridge::SettleFrame), so a
+        // placement saved at the end of a run comes back exactly at the next start.
+        m_pPendingFrame.reset();
+        if (!m_pWidget->isVisible() && m.isNull())
+            m_pPendingFrame = std::make_unique<CRect>(r);
         m_pWidget->move(r.left, r.top);
         m_pWidget->resize(std::max(0, r.Width() - m.width()), std::max(0, r.Height() - m.height()));
     } else {

@@ -60,4 +60,7 @@ struct WndBridge {
     // are the difference (left, top, extra width, extra height).
     static QRect FrameMargins(const QWidget* w);
     static void KillManualTimers(CWnd* wnd);
+    // A top-level window moved or resized: a placement given before the window system framed it
+    // takes its frame into account now (CWnd::MoveWindow).
+    static void SettleFrame(CWnd* wnd);
 };
