@@ -35,7 +35,7 @@ protected:
         m_doc->GetPlayer()->AddListener(&m_notices);
         m_mixer = std::make_unique<CDlgMixer>();
         ASSERT_TRUE(m_mixer->Create(CDlgMixer::IDD, nullptr));
-        m_mixer->SetDocument(m_doc.get());
+        m_mixer->SetDocument(m_doc.get());  // before the window is shown and framed, as from the main frame
         m_mixer->ShowWindow(SW_SHOW);
         QCoreApplication::processEvents();
         Sends();

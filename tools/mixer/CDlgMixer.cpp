@@ -478,6 +478,8 @@ void CDlgMixer::RemoveStrips()
     if (m_hWnd) {
         CRect window;
         GetWindowRect(&window);
+        m_nFitBottom = m_rcMaster.bottom;
+        m_nFitFrame = FrameHeight();
         MoveWindow(window.left, window.top, window.Width(), std::max(0, window.Height() - height), TRUE);
     }
 }
@@ -530,13 +532,31 @@ int CDlgMixer::StackStrips()
     return y;
 }
 
-void CDlgMixer::FitHeight(int bottom)
+int CDlgMixer::FrameHeight() const
 {
     CRect window, client;
     GetWindowRect(&window);
     GetClientRect(&client);
-    const int frame = window.Height() - client.Height();
-    MoveWindow(window.left, window.top, window.Width(), bottom + frame, TRUE);
+    return window.Height() - client.Height();
+}
+
+void CDlgMixer::FitHeight(int bottom)
+{
+    CRect window;
+    GetWindowRect(&window);
+    m_nFitBottom = bottom;
+    m_nFitFrame = FrameHeight();
+    MoveWindow(window.left, window.top, window.Width(), bottom + m_nFitFrame, TRUE);
+}
+
+void CDlgMixer::OnSize(UINT type, int cx, int cy)
+{
+    CSkinDialog::OnSize(type, cx, cy);
+    // A window fitted before the window system framed it counted a frame of no height: once the
+    // frame is known the client area would lose the last strip's bottom to it. Fitted again, once
+    // for each frame height, so a window system that keeps another size is not argued with.
+    if (type == SIZE_RESTORED && m_nFitBottom > 0 && cy != m_nFitBottom && FrameHeight() != m_nFitFrame)
+        FitHeight(m_nFitBottom);
 }
 
 void CDlgMixer::ArrangeStrips(BOOL rebuild)
@@ -677,8 +697,10 @@ void CDlgMixer::SaveFade(CDlgFade& dialog)
     if (CVolumeTrack* track = song->GetVolumeTrack()) {
         std::vector<struct_masterfade> ramp;
         dialog.BuildRamp(&ramp);
-        if (ramp.empty())
+        if (ramp.empty()) {
+            Disarm();  // nothing to write, as without a master-volume track
             return;
+        }
         std::unique_ptr<CStUndoRegisterTrack> reg = MakeTrackRegister(*m_pDocument, *track);
         const int first = ramp.front().tick, last = ramp.back().tick;
         int firstBar = 0, lastBar = 0, beat = 0, tick = 0;

@@ -117,6 +117,7 @@ protected:
     void OnHScroll(UINT code, UINT pos, CWnd* bar) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnShowWindow(BOOL show, UINT status) override;
+    void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;
     void OnClose() override;
     void OnDestroy() override;
@@ -146,6 +147,8 @@ private:
     int StackStrips();
     // The window's client area ends at the bottom (its left, top and width stay).
     void FitHeight(int bottom);
+    // How much taller the window is than its client area (0 before the window system frames it).
+    int FrameHeight() const;
     void Listen(CSimplePlayer* player);
     // The first output port's master volume as a slider position (100 when unknown).
     static int PortMasterPosition();
@@ -158,6 +161,8 @@ private:
     int m_nFadeArmed = 0;
     int m_nActive = 0;
     CRect m_rcMaster;
+    int m_nFitBottom = 0;  // where the last FitHeight ended the client area (0: never fitted)
+    int m_nFitFrame = 0;   // the frame height it counted with
     CWindowPlacementSaver m_placement;
     CSimplePlayer* m_pListened = nullptr;  // the player whose notices the window hears
     std::unique_ptr<CWndNotifyTarget> m_pListener;
