@@ -1,8 +1,9 @@
 #pragma once
-// One snapshot file of the undo history. The files live in a directory private to the user
-// (created 0700 under $XDG_RUNTIME_DIR, else under the system temp directory, named for the
-// program and the user id), are made with mkstemps as kivXXXXXX.tmp, belong to one run of the
-// program and go with the object that made them (removed behind it, FlushSnapshotRemovals).
+// One snapshot file of the undo history. Each running program keeps its files in a folder of its
+// own (undo-XXXXXX in the user's private runtime directory, RuntimeDirectory.h), which it holds a
+// lock on for as long as it runs; the files are made with mkstemps as kivXXXXXX.tmp, belong to
+// one run of the program and go with the object that made them (removed behind it,
+// FlushSnapshotRemovals).
 //
 // User-interface thread only.
 #include <exception>
@@ -34,12 +35,14 @@ public:
     ULONGLONG GetSize() const { return m_nSize; }
     std::exception_ptr GetLastError() const { return m_lastError; }
 
-    // The private directory, created on first use; throws CFileException (bad path) when it
-    // cannot be made or is not the user's own private directory.
+    // This program's snapshot folder, made (with its lock) on first use and made again when it
+    // has gone; throws CFileException (bad path) when it cannot be made or is no longer the
+    // user's own private folder.
     static CString GetTempDirectory();
     // The bytes free to this user on the private directory's file system; 0 when unknown.
     static ULONGLONG GetFreeBytes();
-    // Tests: the directory under which the private one is made (empty: the default choice).
+    // Tests: the directory that stands for the session's runtime directory (kiv::SetRuntimeRoot;
+    // null: the normal choice).
     static void SetTempRoot(const char* root);
 
 private:
@@ -54,7 +57,8 @@ private:
 // a moment on a disk). Waits until every file given up so far has been removed; any thread.
 void FlushSnapshotRemovals();
 
-// Deletes the snapshot files (kiv*.tmp) an earlier run left in the private directory; other
-// files and directories there stay, and nothing outside it is touched. Files that cannot be
-// deleted are left. The application calls it once at start-up.
+// Deletes the snapshot folders of programs that no longer run (their lock is free): their
+// snapshot files (kiv*.tmp), then the folder when nothing else is in it, then its lock. The
+// folders of running programs, this one's included, and anything outside the private runtime
+// directory stay. The application calls it once at start-up.
 void DeleteStaleUndoFiles();

@@ -707,6 +707,19 @@ bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool repla
     return true;
 }
 
+bool CSong::CanOwn(int trackId, int eventType)
+{
+    switch (eventType) {
+    case EET_MIDI: return trackId != STI_VOLUME && trackId != STI_REPEAT && trackId != STI_KEYSIG;
+    case EET_VOLUME: return trackId == STI_VOLUME;
+    case EET_REPEAT: return trackId == STI_REPEAT;
+    case EET_TEMPO: return trackId == STI_TEMPO;
+    case EET_BEAT: return trackId == STI_BEAT;
+    case EET_KEYSIG: return trackId == STI_KEYSIG;
+    default: return false;
+    }
+}
+
 void CSong::Store(CArchive& ar) const
 {
     ar << m_strTitle << m_strAuthor << m_strThirdText << m_bOptionFlags[0] << IsLoop()

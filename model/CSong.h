@@ -109,6 +109,13 @@ public:
     void AddTrack(CTrack* track, bool countId);
     // The ordinary track with the id, else the special track with it; null when none.
     virtual CTrack* FindTrack(int id);
+    // Whether an event of the type (EEventType) may belong to the track of that id: the
+    // master-volume track's parts hold volume events only, and no other track holds them; repeat
+    // marks lie only in the repeat-mark track; tempo, time and key signatures only in their
+    // conductor maps; everything else is a MIDI event. A song file that breaks this does not
+    // load again, so records that carry an owner id with their events (the clipboard, the undo
+    // snapshots) are checked by it before their events go into a song.
+    static bool CanOwn(int trackId, int eventType);
     // Sets the selected flag of the ordinary track with the id; the track when the flag changed,
     // else null.
     virtual CTrack* SetTrackSelected(int id, bool selected);
