@@ -37,6 +37,8 @@ enum : UINT {
     IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    IDS_INSTANCE_NO_ANSWER = 431,    // a second start found the running program, which did not take its file
+    IDS_NOT_A_REGULAR_FILE = 432,    // %1: the title of a FIFO, device or folder that was to be opened or saved
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
     IDS_BANK_MSB_TIP = 10013,

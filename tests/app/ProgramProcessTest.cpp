@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,15 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include "CCmdPacket.h"
 #include "CKivDocSettings.h"
+#include "CMemArchive.h"
 #include "UiTestApp.h"
 
 namespace kiv::test {
@@ -167,6 +176,117 @@ TEST_F(ProgramProcess, ASecondStartHandsItsFileToTheFirst)
     EXPECT_FALSE(secondLines.contains("ready"));
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// The running program's socket, wherever under the test's directory the program made it.
+std::string FindSocket(const std::string& dir)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+        if (entry.is_socket(ec))
+            return entry.path().string();
+    return {};
+}
+
+// A stopped (or busy) program holds its lock: a second start neither takes its socket over nor
+// runs beside it, says so, and the program takes the next start's file once it runs again.
+TEST_F(ProgramProcess, ARunningProgramThatDoesNotAnswerIsNotTakenOver)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const std::string socket = FindSocket(m_dir);
+    ASSERT_FALSE(socket.empty());
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    QStringList secondLines;
+    const int code = Run({QString::fromStdString(song)}, secondLines, {{"KIV_TEST_QUIT", "1"}});
+    ::kill(pid_t(first->processId()), SIGCONT);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(secondLines.contains("ready")) << secondLines.join('\n').toStdString();
+    EXPECT_EQ(Starting(secondLines, "box "), QStringList{"box KivStudio 已在运行，但没有响应。请稍后再试。"});
+    EXPECT_TRUE(fs::is_socket(socket));
+
+    QStringList thirdLines;
+    EXPECT_EQ(Run({QString::fromStdString(song)}, thirdLines), 0);
+    EXPECT_TRUE(thirdLines.contains("handed-off")) << thirdLines.join('\n').toStdString();
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
+}
+
+// Hundreds of connections at a low descriptor limit: the program keeps listening, and a start
+// after them hands its file over.
+TEST_F(ProgramProcess, AFloodOfConnectionsDoesNotStopTheHandOff)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const rlimit low{256, 256};
+    ASSERT_EQ(::prlimit(pid_t(first->processId()), RLIMIT_NOFILE, &low, nullptr), 0);
+    const std::string socket = FindSocket(m_dir);
+    ASSERT_FALSE(socket.empty());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    std::vector<int> flood;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        flood.push_back(fd);
+        if (i % 20 == 19)
+            QThread::msleep(20);  // the program accepts between the waves
+    }
+    QThread::msleep(500);
+    for (int fd : flood)
+        ::close(fd);
+
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    QStringList secondLines;
+    EXPECT_EQ(Run({QString::fromStdString(song)}, secondLines, {{"KIV_TEST_QUIT", "1"}}), 0);
+    EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
+    EXPECT_FALSE(secondLines.contains("ready"));
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+}
+
+// A FIFO named like a song, handed over, is refused with a message instead of stopping the
+// program in its open; the next file opens.
+TEST_F(ProgramProcess, AHandedOverFifoIsRefusedAndTheProgramGoesOn)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const std::string fifo = m_dir + "/pipe.mid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    QStringList lines;
+    EXPECT_EQ(Run({QString::fromStdString(fifo)}, lines), 0);
+    EXPECT_TRUE(lines.contains("handed-off"));
+    ASSERT_TRUE(WaitForLine(first, "box ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(firstLines.last().contains("pipe.mid")) << firstLines.last().toStdString();
+
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    lines.clear();
+    EXPECT_EQ(Run({QString::fromStdString(song)}, lines), 0);
+    EXPECT_TRUE(lines.contains("handed-off")) << lines.join('\n').toStdString();
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
+    EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// A start's clean-up of undo snapshots leaves those of a program that still runs (here: this
+// test, with a snapshot in the runtime directory the program uses).
+TEST_F(ProgramProcess, AStartLeavesTheSnapshotsOfARunningProgram)
+{
+    CMemArchive::SetTempRoot(m_dir.c_str());
+    CMemArchive file;
+    CCmdPacket packet(1, 7, 11, 0, 480, nullptr);
+    ASSERT_TRUE(file.Store(packet));
+    QStringList lines;
+    EXPECT_EQ(Run({}, lines, {{"KIV_TEST_QUIT", "1"}}), 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("ready"));
+    EXPECT_TRUE(fs::exists(file.GetTempName().c_str()));
+    CCmdPacket loaded;
+    EXPECT_TRUE(file.Load(loaded));
+    EXPECT_EQ(loaded.value, 480);
+    CMemArchive::SetTempRoot(nullptr);
 }
 
 TEST_F(ProgramProcess, ASongPlaysIntoTheWavFileAndIsNotSilent)
