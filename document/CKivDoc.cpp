@@ -35,6 +35,7 @@
 #include "CVolumeEventEdit.h"
 #include "CWaitCursor.h"
 #include "CWinApp.h"
+#include "Cp936.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "KeyState.h"
@@ -65,10 +66,16 @@ EFileKind KindOf(const char* path)
     return EFileKind::Other;
 }
 
+// The file's name as the messages show it (a CP936 name as text, not as bytes).
 CString FileTitle(const char* path)
 {
     const CString name(path ? path : "");
-    return name.Mid(name.ReverseFind('/') + 1);
+    return kiv::FileNameToText(name.Mid(name.ReverseFind('/') + 1).view()).c_str();
+}
+
+CString PathText(const char* path)
+{
+    return kiv::FileNameToText(path ? path : "").c_str();
 }
 
 // The string's text with %1 replaced by the argument.
@@ -449,13 +456,16 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         switch (e.m_cause) {
         case CFileException::fileNotFound:
         case CFileException::badPath:
-            text = FormatById(IDS_FILE_NOT_FOUND, path);
+            text = FormatById(IDS_FILE_NOT_FOUND, PathText(path));
             break;
         case CFileException::diskFull:
-            text = FormatById(IDS_FILE_DISK_FULL, path);
+            text = FormatById(IDS_FILE_DISK_FULL, PathText(path));
             break;
         case CFileException::accessDenied:
-            text = FormatById(saving ? IDS_FILE_ACCESS_WRITE : IDS_FILE_ACCESS_READ, path);
+            text = FormatById(saving ? IDS_FILE_ACCESS_WRITE : IDS_FILE_ACCESS_READ, PathText(path));
+            break;
+        case CFileException::invalidFile:
+            text = FormatById(IDS_NOT_A_REGULAR_FILE, FileTitle(path));
             break;
         default:
             break;

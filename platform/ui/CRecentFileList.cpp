@@ -1,5 +1,9 @@
 #include "CRecentFileList.h"
 
+#include <sys/stat.h>
+
+#include "Cp936.h"
+
 #include "CCmdUI.h"
 #include "CMenu.h"
 #include "CWinApp.h"
@@ -79,13 +83,15 @@ void CRecentFileList::UpdateMenu(CCmdUI* ui)
     }
     const QString home = QDir::homePath();
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        QString shown = QString::fromUtf8(m_entries[i].c_str());
+        QString shown = QString::fromStdString(kiv::FileNameToText(m_entries[i].view()));
         if (!home.isEmpty() && home != QLatin1String("/") && shown.startsWith(home + QLatin1Char('/')))
             shown = QLatin1Char('~') + shown.mid(home.size());
         // "&&" shows one ampersand of the path; "&n" gives the entry its key.
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
         const CString text = FormatString("&%d %s", int(i) + 1, shown.toUtf8().constData());
-        const UINT flags = MF_BYPOSITION | (QFileInfo::exists(QString::fromUtf8(m_entries[i].c_str())) ? MF_ENABLED : MF_GRAYED);
+        struct stat st {};
+        const bool exists = ::stat(m_entries[i].c_str(), &st) == 0;
+        const UINT flags = MF_BYPOSITION | (exists ? MF_ENABLED : MF_GRAYED);
         const UINT id = m_nFirstId + UINT(i);
         if (i == 0)
             menu->ModifyMenu(ui->m_nIndex, flags, id, text);
