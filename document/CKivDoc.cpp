@@ -46,6 +46,8 @@ namespace {
 
 // What the framework throws for a file it does not read: another extension, an empty file.
 class CNotSupportedException : public CException {};
+// A song of more tracks than a Standard MIDI File can hold, refused by the export.
+class CTooManyTracksException : public CException {};
 
 constexpr int kInputEntry = 2;  // the port table's INPUT entry
 constexpr int kNewTrackCount = 16;
@@ -415,8 +417,11 @@ BOOL CKivDoc::OnSaveDocument(const char* path)
             } else if (kind == EFileKind::MidiFile) {
                 CSMFExporter exporter(m_pSong.get());
                 exporter.SetProgressTarget(m_frame.GetProgressTarget(), WM_KIV_PROGRESS);
-                if (!exporter.Export(ar))
+                if (!exporter.Export(ar)) {
+                    if (exporter.WasRefusedForTrackCount())
+                        throw CTooManyTracksException();
                     throw CFileException(CFileException::genericException, path);
+                }
             } else {
                 throw CNotSupportedException();
             }
@@ -470,6 +475,8 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         default:
             break;
         }
+    } catch (const CTooManyTracksException&) {
+        text = FormatById(IDS_MIDI_TOO_MANY_TRACKS, FileTitle(path));
     } catch (...) {
     }
     if (text.IsEmpty())

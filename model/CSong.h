@@ -325,11 +325,12 @@ public:
     // thru off.
     virtual void Load(CArchive& ar, bool openingFile);
 
+    // Raises the song end to the tick (never past the tick limit); never lowers it.
+    void RaiseSongEnd(int end);
+
 protected:
     // FitPartLength with the end (exclusive) of the events already known.
     static bool FitPartEnd(CPart& part, int eventsEnd, int minimum);
-    // Raises the song end to the tick; never lowers it.
-    void RaiseSongEnd(int end);
     // Grows the part so that it covers the tick before end (exclusive) and raises the song end to
     // the measure boundary at or after it. Parts never shrink here.
     void CoverUpTo(CPart* part, int end);

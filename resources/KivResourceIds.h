@@ -40,6 +40,7 @@ enum : UINT {
     IDS_INSTANCE_NO_ANSWER = 431,    // a second start found the running program, which did not take its file
     IDS_NOT_A_REGULAR_FILE = 432,    // %1: the title of a FIFO, device or folder that was to be opened or saved
     IDS_CLIPBOARD_REFUSED = 433,     // a paste, repeat or insert whose clipboard record is damaged
+    IDS_MIDI_TOO_MANY_TRACKS = 434,  // %1: the title of a Standard MIDI File the song has too many tracks for
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
     IDS_BANK_MSB_TIP = 10013,

@@ -309,6 +309,19 @@ TEST_F(CKivDocTest, ACp936FileNameShowsAsTextInTheTitleAndTheMessages)
     EXPECT_EQ(BoxTexts(), std::vector<CString>{NotValid("歌曲.txt")});
 }
 
+// A Standard MIDI File counts its chunks in 16 bits: a song of more tracks is not exported, and
+// the message says why.
+TEST_F(CKivDocTest, AnExportOfMoreTracksThanAMidiFileHoldsSaysWhy)
+{
+    NewSong();
+    while (Song().GetTracks().size() < 0xFFFF)
+        Song().AddTrack(new CMidiTrack, false);
+    const std::string path = PathOf("many.mid");
+    EXPECT_FALSE(m_doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"无法保存 many.mid：MIDI 文件最多只能容纳 65534 个音轨，而这首歌曲的音轨比这更多。"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // Runs the call with the process unable to write into the directory (root included).
 template <class Call>
 void WithoutWriteAccess(const std::string& directory, Call call)

@@ -132,6 +132,9 @@ public:
         if (CDirectMusic::Initialize() != 0)
             Fail("no ports");
         CreatePortTable();
+        for (int entry = 0; entry < 16; ++entry)
+            if (CPortEntry* port = GetPortEntry(entry))
+                port->SetResetKind(RESET_NONE);  // no device reset's settling pause per open
         RestoreSongGlobals();
         g_gameLoopSetting.Clear();
         m_app = std::make_unique<CWinApp>("KivClipboardFuzz");
@@ -154,6 +157,11 @@ public:
 
     void Run(const std::uint8_t* data, std::size_t size)
     {
+        // A record refused in both key forms pastes nothing anywhere (the commands say so).
+        CEventList events;
+        CRect area;
+        if (!CKivClipboard::Read(data, size, false, events, area) && !CKivClipboard::Read(data, size, true, events, area))
+            return;
         const std::vector<BYTE> record(data, data + size);
         struct Mode {
             int editor;
@@ -171,6 +179,20 @@ public:
     }
 
 private:
+    // The base song back in the document, loaded in place as an undo loads it (the whole open
+    // runs only where it is what is checked).
+    void Restore()
+    {
+        m_doc->GetUndoStack()->Clear();
+        {
+            CMemFile file(m_base);
+            CArchive ar(&file, CArchive::load);
+            m_doc->Serialize(ar);
+        }
+        if (Bytes() != m_base)
+            Fail("the base song does not load back");
+    }
+
     std::vector<BYTE> Bytes()
     {
         CMemFile file;
@@ -214,12 +236,7 @@ private:
     {
         g_running = "editor " + std::to_string(editor) + ", tool " + std::to_string(tool) + ", command " +
                     std::to_string(command);
-        CModalRunner::Get().Reset();
-        if (!m_doc->OnOpenDocument(m_basePath.c_str())) {
-            for (const auto& box : CModalRunner::Get().MessageBoxesShown())
-                g_running += ", " + box.text.str();
-            Fail("the base song does not open");
-        }
+        Restore();
         m_frame.calls.clear();
         m_frame.editorKind = editor;
         m_doc->SetEditTool(kEditModeFirstCommand + tool);
@@ -254,8 +271,6 @@ private:
             std::size_t at = 0;
             while (at < again.size() && at < after.size() && again[at] == after[at])
                 ++at;
-            std::ofstream("after.bin", std::ios::binary).write(reinterpret_cast<const char*>(after.data()), std::streamsize(after.size()));
-            std::ofstream("again.bin", std::ios::binary).write(reinterpret_cast<const char*>(again.data()), std::streamsize(again.size()));
             g_running += ", first difference at byte " + std::to_string(at) + " of " + std::to_string(after.size());
             Fail("a song left by a paste opens to other bytes");
         }
@@ -279,7 +294,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static PasteBench* bench = [] {
         if (!std::getenv("QT_QPA_PLATFORM"))
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new PasteBench;  // kept to the process's end: the document outlives every input
+        // Kept for every input; it goes at exit before the song model's statics it was made
+        // after (its player's thread reads them until it ends).
+        auto* made = new PasteBench;
+        std::atexit([] { delete bench; });
+        return made;
     }();
     bench->Run(data, size);
     return 0;
