@@ -5,7 +5,7 @@
 //
 // Then the bytes go on the clipboard and are pasted, repeated and inserted into a song with each
 // tool (the arrow, the bar unit, the track unit; in the score and, with its keys counted from the
-// top, the piano roll). Whatever a command does, the song it leaves must be saved and opened
+// top, the piano roll; in the event list near the bar limit). Whatever a command does, the song it leaves must be saved and opened
 // again to the same bytes, and undoing the command must give back the song as it was.
 //
 // Built as a libFuzzer target where the compiler has libFuzzer, otherwise with
@@ -166,16 +166,19 @@ public:
         struct Mode {
             int editor;
             EEditTool tool;
+            int now;  // the current position the command works at
         };
         const Mode modes[] = {
-            {EDITOR_SCORE, EDIT_TOOL_ARROW},
-            {EDITOR_SCORE, EDIT_TOOL_BAR_UNIT},
-            {EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT},
-            {EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW},
+            {EDITOR_SCORE, EDIT_TOOL_ARROW, 1920 + 240},
+            {EDITOR_SCORE, EDIT_TOOL_BAR_UNIT, 1920 + 240},
+            {EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT, 1920 + 240},
+            {EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW, 1920 + 240},
+            // Near the bar limit, where material may run past the song's ticks.
+            {EDITOR_EVENT_LIST, EDIT_TOOL_ARROW, 1919 * 997},
         };
         for (const Mode& mode : modes)
             for (UINT command : {UINT(ID_EDIT_PASTE), UINT(ID_EDIT_REPEAT), UINT(ID_EDIT_INSERT)})
-                RunCommand(mode.editor, mode.tool, command, record);
+                RunCommand(mode.editor, mode.tool, mode.now, command, record);
     }
 
 private:
@@ -232,7 +235,7 @@ private:
         song.UpdateEnd(false);
     }
 
-    void RunCommand(int editor, EEditTool tool, UINT command, const std::vector<BYTE>& record)
+    void RunCommand(int editor, EEditTool tool, int now, UINT command, const std::vector<BYTE>& record)
     {
         g_running = "editor " + std::to_string(editor) + ", tool " + std::to_string(tool) + ", command " +
                     std::to_string(command);
@@ -242,7 +245,7 @@ private:
         m_doc->SetEditTool(kEditModeFirstCommand + tool);
         CKivSong& song = *m_doc->GetSong();
         song.SetActiveTrack(static_cast<CMidiTrack*>(song.FindTrack(0)));
-        song.SetPosition(CSong::POS_CURRENT, 1920 + 240);
+        song.SetPosition(CSong::POS_CURRENT, now);
         CModalRunner::Get().Reset();
         kiv::SetClipboardData(m_doc->GetClipboardFormat(), record);
         m_doc->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
