@@ -9,7 +9,6 @@
 #include "CCmdPacket.h"
 #include "CCmdUI.h"
 #include "CException.h"
-#include "CFile.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CKivCmdOperation.h"
@@ -178,29 +177,6 @@ void RequireEnd(CArchive& ar)
         ThrowFormatError();
 }
 
-// Loads into the object what the archive holds; when the read fails part-way, the object is
-// loaded back from a copy of itself taken first, and the failure goes on. The object's records
-// are loaded in place (views keep pointers to it), so this is how a failed load changes nothing.
-template <class T>
-void LoadWhole(T& object, CArchive& ar)
-{
-    CMemFile backup;
-    {
-        CArchive out(&backup, CArchive::store);
-        object.Store(out);
-        out.Close();
-    }
-    try {
-        object.Load(ar);
-        RequireEnd(ar);
-    } catch (...) {
-        backup.Seek(0, CFile::begin);
-        CArchive in(&backup, CArchive::load);
-        object.Load(in);
-        throw;
-    }
-}
-
 }  // namespace
 
 void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
@@ -211,7 +187,8 @@ void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
         CSongLock lock = song.Lock();
         CMidiTrack* active = song.GetActiveTrack();
         try {
-            LoadWhole(song, ar);
+            song.Load(ar);
+            RequireEnd(ar);
         } catch (...) {
             song.SetActiveTrack(active);
             throw;
@@ -257,7 +234,8 @@ void CKivDoc::LoadTrack(CCmdPacket* packet, CArchive& ar)
     {
         CSongLock lock = song.Lock();
         CTrack* track = song.FindTrack(id);
-        LoadWhole(*track, ar);
+        track->Load(ar);
+        RequireEnd(ar);
         // New time signatures move every measure boundary; any other track's restore moves only
         // its own parts' ends, and the other tracks stay exactly as they are.
         if (id == STI_BEAT) {

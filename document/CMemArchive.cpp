@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,71 @@ std::string MakeOwnFolder(SOwnFolder& own, const std::string& runtime)
     }
     throw CFileException(CFileException::genericException, runtime.c_str());
 }
+
+// A checksum of a snapshot's bytes, taken in 64-bit words however the bytes arrive: it tells a
+// file that changed on the disk (cut short, written over) from the one that was stored. The file
+// is the program's own and private, so a sum that sees every word and its place (two running
+// sums, as Fletcher's) is enough, and it costs next to nothing beside the snapshot's own records.
+class CSnapshotHash {
+public:
+    void Add(const BYTE* data, size_t count)
+    {
+        m_nTotal += count;
+        while (count > 0) {
+            if (m_nPending == 0 && count >= 8) {
+                const size_t words = count / 8;
+                std::uint64_t sum = m_nSum, sumOfSums = m_nSumOfSums;
+                for (size_t i = 0; i < words; ++i) {
+                    std::uint64_t word;
+                    std::memcpy(&word, data + 8 * i, 8);
+                    sum += word;
+                    sumOfSums += sum;
+                }
+                m_nSum = sum;
+                m_nSumOfSums = sumOfSums;
+                data += words * 8;
+                count -= words * 8;
+                continue;
+            }
+            m_nWord |= std::uint64_t(*data++) << (8 * m_nPending);
+            --count;
+            if (++m_nPending == 8) {
+                m_nSum += m_nWord;
+                m_nSumOfSums += m_nSum;
+                m_nWord = 0;
+                m_nPending = 0;
+            }
+        }
+    }
+    std::uint64_t Finish() const
+    {
+        std::uint64_t hash = (m_nSum ^ m_nWord) * 0xBF58476D1CE4E5B9ull;
+        hash = (hash ^ m_nSumOfSums ^ (hash >> 31)) * 0x94D049BB133111EBull;
+        return hash ^ m_nTotal ^ (hash >> 29);
+    }
+
+private:
+    std::uint64_t m_nSum = 0;
+    std::uint64_t m_nSumOfSums = 0;
+    std::uint64_t m_nWord = 0;  // the bytes of a word begun
+    int m_nPending = 0;
+    std::uint64_t m_nTotal = 0;
+};
+
+// A file that hashes what is written to it.
+class CHashingFile : public CFile {
+public:
+    using CFile::CFile;
+    void Write(const void* buffer, UINT count) override
+    {
+        m_hash.Add(static_cast<const BYTE*>(buffer), count);
+        CFile::Write(buffer, count);
+    }
+    std::uint64_t GetHash() const { return m_hash.Finish(); }
+
+private:
+    CSnapshotHash m_hash;
+};
 
 bool IsSnapshotName(const char* name)
 {
@@ -227,7 +293,7 @@ bool CMemArchive::Store(CCmdPacket& packet)
         ::close(fd);
         path = name.data();
         created = true;
-        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CHashingFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
         {
             CArchive ar(&file, CArchive::store);
             packet.Serialize(ar);
@@ -236,6 +302,7 @@ bool CMemArchive::Store(CCmdPacket& packet)
         // The last bytes reach the disk only now: a full disk shows here, not before.
         file.Flush();
         m_nSize = file.GetPosition();
+        m_nHash = file.GetHash();
         file.Close();
     } catch (const std::exception&) {  // the file's and the archive's errors, and memory
         m_lastError = std::current_exception();
@@ -251,24 +318,33 @@ bool CMemArchive::Store(CCmdPacket& packet)
 bool CMemArchive::Load(CCmdPacket& packet)
 {
     m_lastError = nullptr;
+    m_bFailedWhileApplying = false;
     if (m_strTempName.IsEmpty())
         return false;
+    std::vector<BYTE> bytes;
     try {
-        // Read whole first: what the packet applies then comes from memory, never from a file
-        // that changes or fails half-way.
-        std::vector<BYTE> bytes;
-        {
-            CFile file(m_strTempName.c_str(), CFile::modeRead);
-            const ULONGLONG length = file.GetLength();
-            bytes.resize(size_t(length));
-            if (length > 0 && file.Read(bytes.data(), UINT(length)) != length)
-                throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
-        }
+        CFile file(m_strTempName.c_str(), CFile::modeRead);
+        const ULONGLONG length = file.GetLength();
+        if (length != m_nSize)
+            throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
+        bytes.resize(size_t(length));
+        if (length > 0 && file.Read(bytes.data(), UINT(length)) != length)
+            throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
+        CSnapshotHash hash;
+        hash.Add(bytes.data(), bytes.size());
+        if (hash.Finish() != m_nHash)
+            throw CArchiveException(CArchiveException::badSchema, m_strTempName);
+    } catch (const std::exception&) {
+        m_lastError = std::current_exception();
+        return false;
+    }
+    try {
         CMemFile memory(std::move(bytes));
         CArchive ar(&memory, CArchive::load);
         packet.Serialize(ar);
     } catch (const std::exception&) {
         m_lastError = std::current_exception();
+        m_bFailedWhileApplying = true;
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 // FlushSnapshotRemovals).
 //
 // User-interface thread only.
+#include <cstdint>
 #include <exception>
 
 #include "CString.h"
@@ -21,13 +22,19 @@ public:
     CMemArchive(const CMemArchive&) = delete;
     CMemArchive& operator=(const CMemArchive&) = delete;
 
-    // Writes the packet (header and body) into a new file, replacing a file stored before. False
-    // when the file cannot be made or written; then no file is kept and GetLastError holds the
-    // CFileException or CArchiveException.
+    // Writes the packet (header and body) into a new file, replacing a file stored before, and
+    // remembers the file's length and a hash of its bytes. False when the file cannot be made or
+    // written to its end; then no file is kept and GetLastError holds the CFileException or
+    // CArchiveException.
     bool Store(CCmdPacket& packet);
-    // Reads the file into the packet (which applies it). False when there is no file or it cannot
-    // be read; GetLastError then holds the exception (none when nothing was stored).
+    // Reads the whole file, and gives it to the packet (which applies it) only when it holds the
+    // very bytes that were stored: a file gone, cut short or written over is refused before
+    // anything is applied. False when there is no file or it is refused or fails to apply;
+    // GetLastError then holds the exception (none when nothing was stored).
     bool Load(CCmdPacket& packet);
+    // Whether the last Load failed while the packet applied the file (its own records refused),
+    // so that what it applies may be half done.
+    bool FailedWhileApplying() const { return m_bFailedWhileApplying; }
 
     // The file's path, empty until a store succeeded.
     const CString& GetTempName() const { return m_strTempName; }
@@ -50,7 +57,9 @@ private:
 
     CString m_strTempName;
     ULONGLONG m_nSize = 0;
+    std::uint64_t m_nHash = 0;  // of the stored bytes
     std::exception_ptr m_lastError;
+    bool m_bFailedWhileApplying = false;
 };
 
 // A snapshot file goes on a thread of its own once its object is gone (freeing a big file takes

@@ -347,6 +347,28 @@ TEST_F(UndoRegisterTest, ACancelledRegisterRecordsNothingAndLeavesNoFileButMarks
     EXPECT_TRUE(m_doc->IsModified());
 }
 
+// A snapshot whole on the disk that the song file's rules refuse half-way through (here a part
+// longer than the song's ticks, which no edit makes): the redo fails, says so, and the track is
+// put back from the other snapshot as it was.
+TEST_F(UndoRegisterTest, ASnapshotRefusedWhileItAppliesIsTakenBackWhole)
+{
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 0);
+    song.InsertTrackEvent(&track, NewNote(track, 0, 60));
+    {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &track);
+        song.InsertTrackEvent(&track, NewNote(track, 480, 62));
+        track.GetParts().begin()->second->SetLength(g_nOpenEndTick + 1000);
+    }
+    m_doc->OnEditUndo();
+    const std::vector<BYTE> before = SongBytes();
+    CModalRunner::Get().Reset();
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), before);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"文件发生 I/O 错误。"});
+}
+
 TEST_F(UndoRegisterTest, UndoingToTheBottomReturnsToTheSavedStateAndRedoMarksItModified)
 {
     CKivSong& song = Song();
