@@ -12,7 +12,7 @@
 #include "CFontLoader.h"
 #include "CKivClipboard.h"
 #include "CKivDoc.h"
-#include "CKivDocCommands.h"
+#include "CKivDocDialogs.h"
 #include "CKivDocSettings.h"
 #include "CKivDocTemplate.h"
 #include "CMainFrame.h"
@@ -330,7 +330,7 @@ void CKivApp::RegisterTemplates()
                 if (!GetMainFrame())
                     return nullptr;
                 auto* doc = new CKivDoc(*GetMainFrame());
-                doc->SetCommandSet(std::make_unique<CKivDocCommands>(*doc));
+                doc->SetDialogService(std::make_unique<CKivDocDialogs>(*doc));
                 return doc;
             },
             kind.frame, [editor = kind.editor] { return MakeEditorView(editor); });

@@ -322,13 +322,6 @@ bool CMainFrame::UpdateEditorViewCommand(int kind, CCmdUI* ui)
     return view && ui && view->OnCmdMsg(ui->m_nID, CN_UPDATE_COMMAND_UI, ui, nullptr);
 }
 
-bool CMainFrame::PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate)
-{
-    auto* app = dynamic_cast<CKivApp*>(AfxGetApp());
-    return app && app->DoPromptFileName(path, titleId, open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST : OFN_HIDEREADONLY,
-                                        open, docTemplate);
-}
-
 void CMainFrame::PostCommand(UINT commandId) { PostMessage(WM_COMMAND, commandId); }
 
 void CMainFrame::SetLocatorPosition(int tick)
@@ -834,7 +827,7 @@ void CMainFrame::CommitRecording()
     const int endBefore = song->GetSongEnd();
     std::vector<int> touched;
     {
-        CStUndoRegisterSong reg(m_pActiveDoc, 1, 2, KIVHINT_EVENTS, 0, 0, song);
+        const auto reg = MakeSongRegister(*m_pActiveDoc);
         // The last tick of bar 999: where a thousandth bar would begin, less one.
         const int barLimit = CBeatMap::GetGlobal()->MeasureToTick(CSong::kMaxMeasures, 0, 0) - 1;
         bool overflowShown = false;

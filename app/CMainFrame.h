@@ -64,7 +64,6 @@ public:
     void SetGridState(int gridSnap, bool shown) override;
     UINT StartCallbackTimer(UINT periodMs, int count, CEditRequest* request) override;
     void StopCallbackTimer() override;
-    bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) override;
     bool HasEditorView(int kind) const override;
     int GetPianoCaretKey() const override { return -1; }
     void ClearEditorSelections() override;

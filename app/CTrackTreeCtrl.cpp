@@ -472,7 +472,7 @@ LRESULT CTrackTreeCtrl::OnEndLabelEdit(NMLVDISPINFO* info)
     if (name == track->GetName())
         return 0;  // nothing changed: no undo step
     {
-        CStUndoRegisterTrack reg(m_pDocument, kUndoScope, SNAPSHOT_TRACK, KIVHINT_TRACK_NAME, track->GetId(), 0, track);
+        const auto reg = MakeTrackRegister(*m_pDocument, *track, KIVHINT_TRACK_NAME);
         track->SetName(name);
         SetRowText(info->item.iItem, COLUMN_NAME, LabelOf(track));
         SetColumnWidth(COLUMN_NAME, LVSCW_AUTOSIZE);

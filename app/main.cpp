@@ -1,6 +1,5 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
 #include "CKivApp.h"
-#include "CPianoDialogBoxes.h"
 #include "CPianoForm.h"
 #include "EEditorKind.h"
 #include "IconHandle.h"
@@ -29,10 +28,8 @@ int main(int argc, char** argv)
             SetApplicationIcon(icon);
             DestroyIcon(icon);
         }
-        // The piano roll's window and the dialogs it opens.
+        // The piano roll's window.
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
-        static CPianoDialogBoxes pianoDialogs;
-        SetPianoRollDialogs(&pianoDialogs);
         return std::make_unique<CKivApp>();
     });
 }

@@ -15,9 +15,13 @@
 #include "EKivHint.h"
 #include "EventUtils.h"
 
-CEventEditScope::CEventEditScope(CView* view, CMusicEvent* event) : m_pView(view), m_pEvent(event)
+CEventEditScope::CEventEditScope(CView* view, CMusicEvent* event)
+    : CEventEditScope(view ? dynamic_cast<CKivDoc*>(view->GetDocument()) : nullptr, event)
 {
-    m_pDocument = view ? dynamic_cast<CKivDoc*>(view->GetDocument()) : nullptr;
+}
+
+CEventEditScope::CEventEditScope(CKivDoc* document, CMusicEvent* event) : m_pDocument(document), m_pEvent(event)
+{
     if (m_pDocument && event) {
         auto* midi = event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;
         m_pTrack = midi ? midi->GetTrack() : nullptr;
@@ -25,14 +29,12 @@ CEventEditScope::CEventEditScope(CView* view, CMusicEvent* event) : m_pView(view
             m_pTrack = m_pDocument->GetSong()->FindTrack(event->GetOwnerId());
     }
     if (!m_pTrack) {
-        m_pView = nullptr;
         m_bCancelled = true;
         return;
     }
     m_oldRange = EventRange();
     m_events.Add(event);
-    m_pRegister = std::make_unique<CStUndoRegisterTrack>(m_pDocument, kUndoScope, SNAPSHOT_TRACK,
-                                                         KIVHINT_EVENTS, m_pTrack->GetId(), 0, m_pTrack);
+    m_pRegister = MakeTrackRegister(*m_pDocument, *m_pTrack);
 }
 
 CEventEditScope::~CEventEditScope()
@@ -81,8 +83,7 @@ void CEventEditScope::Commit()
     if (m_pRegister)
         m_pRegister->Commit();
     m_pRegister.reset();
-    if (m_pView)
-        NotifyViews(range);
+    NotifyViews(range);
     m_events.RemoveAll();
 }
 

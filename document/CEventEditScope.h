@@ -10,7 +10,7 @@
 //     // the end of the scope records it; Cancel when the change did not happen
 //
 // An event without a track records nothing. While another request runs the change is recorded
-// as it is, overlaps and all. The scope must not outlive its view.
+// as it is, overlaps and all. The scope must not outlive its document.
 //
 // User-interface thread. The scope holds the song lock from its start until the change is
 // recorded or handed to a request.
@@ -30,6 +30,8 @@ public:
     // The view's document (a CKivDoc) records the change; its views are told (hint 11, through
     // the views only: the keyboard and guitar tools are not).
     CEventEditScope(CView* view, CMusicEvent* event);
+    // The document records the change and tells its views.
+    CEventEditScope(CKivDoc* document, CMusicEvent* event);
     // Commit.
     ~CEventEditScope();
     CEventEditScope(const CEventEditScope&) = delete;
@@ -52,7 +54,6 @@ private:
     void NotifyViews(STickRange range) const;
 
     CKivDoc* m_pDocument = nullptr;
-    CView* m_pView;
     CMusicEvent* m_pEvent;
     CTrack* m_pTrack = nullptr;
     STickRange m_oldRange;

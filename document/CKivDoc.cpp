@@ -8,7 +8,7 @@
 #include "CBeatEventEdit.h"
 #include "CBeatMap.h"
 #include "CCmdUI.h"
-#include "CDocCommandSet.h"
+#include "CDialogService.h"
 #include "CEditRequest.h"
 #include "CException.h"
 #include "CFile.h"
@@ -154,8 +154,8 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
 CKivDoc::~CKivDoc()
 {
     CancelEditRequest();
-    // The commands work on this document.
-    m_pCommandSet.reset();
+    // The dialogs work on this document.
+    m_pDialogs.reset();
     m_pUndoStack.reset();
     // The strategies hold no song events outside an edit, but go before the song all the same.
     m_eventEdits.clear();
@@ -496,7 +496,7 @@ BOOL CKivDoc::DoSave(const char* path, BOOL replace)
                 name = name.Left(cut);
             name += ".kiv";
         }
-        if (!m_frame.PromptFileName(name, replace ? IDS_SAVE_AS_TITLE : IDS_SAVE_COPY_TITLE, false,
+        if (!m_pDialogs || !m_pDialogs->PromptFileName(name, replace ? IDS_SAVE_AS_TITLE : IDS_SAVE_COPY_TITLE, false,
                                     GetDocTemplate()))
             return FALSE;
     }

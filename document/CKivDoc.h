@@ -26,7 +26,7 @@
 #include "STickRange.h"
 
 class CCmdUI;
-class CDocCommandSet;
+class CDialogService;
 class CDocTemplate;
 class CEditRequest;
 class CEventEdit;
@@ -38,6 +38,7 @@ class CMainFrameLink;
 class CMidiEvent;
 class CMidiTrack;
 class CMusicEvent;
+class CNoteKeyMove;
 class CRecordablePlayer;
 class CStUndoRegister;
 class CWaitCursor;
@@ -218,18 +219,71 @@ public:
     // (nothing recorded) or the document is busy; TRUE for an empty selection.
     BOOL TransposeSelection(int semitones);
     // The tone dialog on a program change (with its bank selects, or without: found in the
-    // track, and then this records its own undo step and hint); the command set runs it. TRUE
-    // when the dialog ended with OK.
+    // track, and then this records its own undo step and hint); the dialog service runs it. TRUE
+    // when the dialog ended with OK, FALSE also without a service.
     BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb);
     // The editors' right-click menu (menu 135) at the screen point, owned by the view; with the
     // pencil or the eraser the arrow tool comes back instead (FALSE).
     BOOL ShowEditContextMenu(CView* view, int x, int y);
 
-    // ---- Commands that run dialogs ----
-    // The dialogs live above the document: the application gives every document its command
-    // set, which then takes every command the document's own handlers do not.
-    void SetCommandSet(std::unique_ptr<CDocCommandSet> commands);
-    CDocCommandSet* GetCommandSet() const { return m_pCommandSet.get(); }
+    // ---- Edits in the user's terms (CKivDocNoteEdits.cpp) ----
+    // What the views ask for when the user writes, moves, lengthens or erases notes and tones of
+    // one track. Each is one undo step of the track that removes the stored rests it covers, hands
+    // notes or tones it lands on to an animated edit request (they blink and go in the same step),
+    // refuses whatever would reach bar 999 with message 408, marks the document modified and tells
+    // the views (hint 11; the sender view, which repaints itself, is not told).
+    enum class EEditOutcome {
+        Refused,    // against the bar limit: the message was shown, nothing changed
+        Unchanged,  // nothing to do
+        Done,       // recorded and announced
+        Animated,   // handed to an edit request, which records and announces it when it ends
+    };
+    // A note's place after a move.
+    struct SNotePlace {
+        CMidiEvent* note;
+        int tick;
+        int key;
+    };
+    // The longest note that lengthening makes, in ticks.
+    static constexpr int kMaxLengthenTicks = 1920;
+    // Writes the notes (keys as they are, ticks as the list files them) into the track; notes
+    // already there at a new note's tick and key make way. FALSE when nothing went in: the notes
+    // are then left as they were given.
+    BOOL AddNotes(CEventList& notes, CMidiTrack& track);
+    // Erases the note; the hint covers the notes tied to it. FALSE when it could not go.
+    BOOL EraseNote(CMidiEvent& note, CMidiTrack& track, CView* sender);
+    // Gives the note a new length from its unchanged start (1 to kMaxLengthenTicks ticks); every
+    // view is told.
+    EEditOutcome LengthenNote(CMidiEvent& note, CMidiTrack& track, int length);
+    // Moves notes of the track to their places, the first the one the user holds: when it stays
+    // where it is, nothing moves. The whole move is refused when any note would reach bar 999.
+    EEditOutcome MoveNotes(CMidiTrack& track, const std::vector<SNotePlace>& places, CView* sender);
+    // Opens a run of moves of the notes by ticks and keys (the arrow keys held down) as one undo
+    // step; null when the list is empty or the step cannot be recorded.
+    std::unique_ptr<CNoteKeyMove> BeginNoteKeyMove(CMidiTrack& track, std::unique_ptr<CEventList> notes);
+    // Moves a program change with its bank selects to the tick; the tones there make way.
+    EEditOutcome MoveTone(CMidiTrack& track, CMidiEvent& program, int tick, CView* sender);
+    // Moves the program changes of the track (with their bank selects) by steps of the ticks,
+    // each to the nearest step of its bar. FALSE when none moved.
+    BOOL MoveTonesBySteps(CMidiTrack& track, const CEventList& tones, int steps, int stepTicks);
+    // A new tone at the tick, chosen in the tone dialog; Cancel adds nothing. The views are told
+    // of every track either way.
+    BOOL AddTone(CMidiTrack& track, int tick, CView* sender);
+    // Takes the stored rests of the track between the ticks (both included) out of the song,
+    // inside the caller's undo step.
+    void RemoveStoredRests(CMidiTrack& track, int from, int to);
+    // Message 408 unless the stretch of ticks lies within bar 999 (a length below 1 counts as one
+    // tick); false when it does not.
+    static bool CheckBarLimit(int tick, int length);
+    // Message 408: "小节数超过了 999。无法进行此项操作。"
+    static void ReportBarLimit();
+
+    // ---- Dialogs ----
+    // The dialogs live above the document: the application gives every document its dialog
+    // service, the one road to them for the document and its views, which also takes every
+    // command the document's own handlers do not. Null: none (each dialog answers Cancel).
+    void SetDialogService(std::unique_ptr<CDialogService> dialogs);
+    CDialogService* GetDialogService() const { return m_pDialogs.get(); }
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- Edit strategies ----
@@ -548,5 +602,5 @@ private:
     // Set while a command goes on to an editor's window: the window's route comes back here and
     // must not be sent on again.
     bool m_bForwarding = false;
-    std::unique_ptr<CDocCommandSet> m_pCommandSet;
+    std::unique_ptr<CDialogService> m_pDialogs;
 };

@@ -8,7 +8,7 @@
 
 #include "CBeatMap.h"
 #include "CCmdUI.h"
-#include "CDocCommandSet.h"
+#include "CDialogService.h"
 #include "CEditRequest.h"
 #include "CEventList.h"
 #include "CHintParam.h"
@@ -150,19 +150,19 @@ BOOL CKivDoc::TransposeSelection(int semitones)
 
 BOOL CKivDoc::EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb)
 {
-    return m_pCommandSet && m_pCommandSet->EditToneEvent(program, bankMsb, bankLsb);
+    return m_pDialogs && m_pDialogs->EditToneEvent(program, bankMsb, bankLsb);
 }
 
-void CKivDoc::SetCommandSet(std::unique_ptr<CDocCommandSet> commands)
+void CKivDoc::SetDialogService(std::unique_ptr<CDialogService> dialogs)
 {
-    m_pCommandSet = std::move(commands);
+    m_pDialogs = std::move(dialogs);
 }
 
 BOOL CKivDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return m_pCommandSet && m_pCommandSet->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return m_pDialogs && m_pDialogs->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 // ---- The right-click menu ----

@@ -10,7 +10,6 @@
 #include "WinTypes.h"
 
 class CCmdUI;
-class CDocTemplate;
 class CEditRequest;
 class CKivDoc;
 class CKivSong;
@@ -61,9 +60,6 @@ public:
     virtual UINT StartCallbackTimer(UINT periodMs, int count, CEditRequest* request) = 0;
     // Stops the callback timer and forgets its request (without applying it).
     virtual void StopCallbackTimer() = 0;
-    // The application's file dialog (titleId a string id; a save dialog hides the read-only box
-    // and wants an existing directory): proposes and returns the path; false when cancelled.
-    virtual bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) = 0;
 
     // ---- The editor views of the active document ----
     // Whether the document has a view of the editor kind (1 score, 2 piano roll, 3 event list).

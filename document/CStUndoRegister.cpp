@@ -5,6 +5,7 @@
 #include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "EditHelpers.h"
 
 CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hintCode, int track,
                                  int value, void* data)
@@ -53,4 +54,32 @@ int CStUndoRegister::Commit()
     }
     ReleaseSongLock();
     return cursor;
+}
+
+// ---- The typed makers ----
+
+namespace {
+
+// What the views are sent when an event-list register is restored.
+constexpr int kEventListHintCode = 6;
+
+}  // namespace
+
+std::unique_ptr<CStUndoRegisterSong> MakeSongRegister(CKivDoc& document, int hintCode)
+{
+    return std::make_unique<CStUndoRegisterSong>(&document, kUndoScope, SNAPSHOT_SONG, hintCode, 0, 0,
+                                                 document.GetSong());
+}
+
+std::unique_ptr<CStUndoRegisterTrack> MakeTrackRegister(CKivDoc& document, CTrack& track, int hintCode)
+{
+    return std::make_unique<CStUndoRegisterTrack>(&document, kUndoScope, SNAPSHOT_TRACK, hintCode, track.GetId(), 0,
+                                                  &track);
+}
+
+std::unique_ptr<CStUndoRegisterEventList> MakeEventListRegister(CKivDoc& document, CTrack& track, CEventList& list)
+{
+    const int first = kiv::edit::RangeOf(list).from;
+    return std::make_unique<CStUndoRegisterEventList>(&document, kUndoScope, SNAPSHOT_EVENT_LIST, kEventListHintCode,
+                                                      track.GetId(), first, &list);
 }

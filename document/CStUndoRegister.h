@@ -5,7 +5,8 @@
 // pair on the document's undo history as one operation. Cancel drops the first snapshot when the
 // change failed, so that nothing is recorded.
 //
-// The arguments the program uses (scope, kind, hint code, track, value, data):
+// The program makes its registers through the typed makers at the end of this header, which
+// give the fixed arguments (scope, kind, hint code, track, value, data):
 //   CStUndoRegisterSong       1, 2, 11 (13 bars, 14 key signature), 0, 0, the song
 //   CStUndoRegisterTrack      1, 7, 11 (15: only the name), the track id, 0, the track
 //   CStUndoRegisterEventList  1, 10, 6, the track id, the first event's tick, the CEventList
@@ -24,9 +25,12 @@
 #include <memory>
 
 #include "CSong.h"
+#include "EKivHint.h"
 
+class CEventList;
 class CKivCmdOperation;
 class CKivDoc;
+class CTrack;
 
 // What a snapshot holds (the register's kind).
 enum ESnapshotKind : int {
@@ -82,3 +86,10 @@ class CStUndoRegisterEventList : public CStUndoRegister {
 public:
     using CStUndoRegister::CStUndoRegister;
 };
+
+// The whole song; hint KIVHINT_BARS or KIVHINT_KEY_SIGNATURE where the change moves bars or keys.
+std::unique_ptr<CStUndoRegisterSong> MakeSongRegister(CKivDoc& document, int hintCode = KIVHINT_EVENTS);
+// One track; hint KIVHINT_TRACK_NAME where only its name changes.
+std::unique_ptr<CStUndoRegisterTrack> MakeTrackRegister(CKivDoc& document, CTrack& track, int hintCode = KIVHINT_EVENTS);
+// The listed events of one track (an erase, an insert), which must outlive the register.
+std::unique_ptr<CStUndoRegisterEventList> MakeEventListRegister(CKivDoc& document, CTrack& track, CEventList& list);

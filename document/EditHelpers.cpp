@@ -1,5 +1,7 @@
 #include "EditHelpers.h"
 
+#include "CBeatMap.h"
+
 #include <algorithm>
 
 #include "CEventList.h"
@@ -12,9 +14,6 @@
 #include "EventUtils.h"
 
 namespace {
-
-// The hint code an event-list register stores (its restore sends 11 whatever it holds).
-constexpr int kEventListHintCode = 6;
 
 // A crescendo or decrescendo mark takes the other expression events of its span along when it
 // is deleted; those are not in the list.
@@ -70,6 +69,16 @@ STickRange RangeOf(const CEventList& list)
     return {from, to};
 }
 
+STickRange WholeBars(STickRange range)
+{
+    const CBeatMap& beats = *CBeatMap::GetGlobal();
+    int measure = 0, beat = 0, inBeat = 0;
+    beats.TickToMBT(std::max(range.from, 0), measure, beat, inBeat);
+    const int from = beats.MeasureToTick(measure, 0, 0);
+    beats.TickToMBT(std::max(range.to, 0), measure, beat, inBeat);
+    return {from, beats.MeasureToTick(measure + 1, 0, 0)};
+}
+
 STickRange SpanOf(const CEventList& list)
 {
     STickRange span{0, 0};
@@ -106,13 +115,12 @@ void SendEditHint(CKivDoc& doc, int code, SEditHint hint, int oldEnd)
 
 std::unique_ptr<CStUndoRegister> SongRegister(CKivDoc& doc, int hintCode)
 {
-    return std::make_unique<CStUndoRegisterSong>(&doc, kUndoScope, SNAPSHOT_SONG, hintCode, 0, 0, doc.GetSong());
+    return MakeSongRegister(doc, hintCode);
 }
 
 std::unique_ptr<CStUndoRegister> TrackRegister(CKivDoc& doc, CTrack& track)
 {
-    return std::make_unique<CStUndoRegisterTrack>(&doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS,
-                                                  track.GetId(), 0, &track);
+    return MakeTrackRegister(doc, track);
 }
 
 std::unique_ptr<CStUndoRegister> EraseRegister(CKivDoc& doc, CEventList& list, CTrack* track, bool closeGaps)
@@ -125,9 +133,7 @@ std::unique_ptr<CStUndoRegister> EraseRegister(CKivDoc& doc, CEventList& list, C
         return SongRegister(doc);
     if (track->GetId() < 0 || closeGaps || HoldsRampMark(list))
         return TrackRegister(doc, *track);
-    return std::make_unique<CStUndoRegisterEventList>(&doc, kUndoScope, SNAPSHOT_EVENT_LIST,
-                                                      kEventListHintCode, track->GetId(),
-                                                      RangeOf(list).from, &list);
+    return MakeEventListRegister(doc, *track, list);
 }
 
 }  // namespace kiv::edit

@@ -30,6 +30,10 @@ STickRange RangeOf(const CEventList& list);
 // the order of the list's entries; {0, 0} for an empty list.
 STickRange SpanOf(const CEventList& list);
 
+// The bars of a tick range whole: from the start of the bar of its first tick to the start of the
+// bar after its last.
+STickRange WholeBars(STickRange range);
+
 // What an edit tells the views: the high word's track, the tracks and the ticks that changed.
 struct SEditHint {
     int track;

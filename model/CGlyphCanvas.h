@@ -3,7 +3,7 @@
 // notation font selected. The score's drawing layer implements it over its device context and
 // the shell's drawing helpers; the model never sees a window or a painter.
 //
-// Coordinates are device units before the global drawing offset (the implementation adds it);
+// Coordinates are device units before the context's drawing offset (the implementation adds it);
 // glyphs are drawn with a transparent background, the top-left of the character cell at (x, y).
 class CGlyphCanvas {
 public:

@@ -35,6 +35,7 @@ enum : UINT {
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
     IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
+    IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
     IDS_INSTANCE_NO_ANSWER = 431,    // a second start found the running program, which did not take its file
@@ -203,6 +204,7 @@ enum : UINT {
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
+    ID_EDIT_SELECT_ALL = 57642,      // 全部选择
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,

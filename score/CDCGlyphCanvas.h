@@ -1,6 +1,6 @@
 #pragma once
 // The model's clef and key-signature drawing on a device context that has the notation font
-// selected: glyphs go through the shell's drawing helpers, which add g_ptDrawOffset and pick
+// selected: glyphs go through the shell's drawing helpers, which add the drawing offset and pick
 // the glyph cache on screen or plain text on a printer. User-interface thread only.
 #include "CGlyphCanvas.h"
 

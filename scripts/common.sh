@@ -15,7 +15,7 @@ KIV_PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6svg6
   libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev uuid-dev libx11-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth poppler-utils
   clang libclang-rt-14-dev ccache
 )
 

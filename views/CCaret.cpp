@@ -11,8 +11,9 @@ CRect CCaret::GetRect() const { return CRect(m_top.x - 1, m_top.y - 1, m_bottom.
 
 void CCaret::DrawLine(CDC* dc)
 {
-    dc->MoveTo(m_top.x + g_ptDrawOffset.x, m_top.y + g_ptDrawOffset.y);
-    dc->LineTo(m_bottom.x + g_ptDrawOffset.x, m_bottom.y + g_ptDrawOffset.y);
+    const CPoint offset = dc->GetDrawOffset();
+    dc->MoveTo(m_top.x + offset.x, m_top.y + offset.y);
+    dc->LineTo(m_bottom.x + offset.x, m_bottom.y + offset.y);
 }
 
 void CCaret::SetPosition(CPoint top, int height, CDC* dc)

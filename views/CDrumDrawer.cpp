@@ -256,7 +256,8 @@ void CDrumDrawer::DrawKey(CDC* dc, const CRect& r, int key)
     CDC image;
     image.CreateCompatibleDC(dc);
     CDCObjectGuard guard(&image, image.SelectObject(picture));
-    dc->StretchBlt(r.left + g_ptDrawOffset.x, r.top + g_ptDrawOffset.y, r.Width(), r.Height(), &image, 0, 0, size.cx,
+    const CPoint offset = dc->GetDrawOffset();
+    dc->StretchBlt(r.left + offset.x, r.top + offset.y, r.Width(), r.Height(), &image, 0, 0, size.cx,
                    size.cy, SRCCOPY);
 }
 
@@ -293,7 +294,7 @@ void CDrumDrawer::DrawLabel(CDC* dc, const CRect& r, const CString& text, COLORR
     const int inset = dc->GetTextExtent("0").cx;
     const int height = dc->GetTextExtent(text.IsEmpty() ? CString("0") : text).cy;
     CRect at(r.left + inset, r.top + (r.Height() - height) / 2, r.right - inset, r.bottom);
-    at.OffsetRect(g_ptDrawOffset);
+    at.OffsetRect(dc->GetDrawOffset());
     const COLORREF old = dc->SetTextColor(colour);
     dc->DrawText(text, &at, align | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     dc->SetTextColor(old);

@@ -51,12 +51,46 @@ int GridKindTicks(int kind)
 
 }  // namespace
 
-CKivView::CKivView()
+CKivView::CKivView() : m_pLayout(&m_ownLayout)
 {
     HandleMessage(WM_KIV_PLAYER_NOTIFY, &CKivView::OnPlayerNotify);
 }
 
-CKivView::~CKivView() = default;
+CKivView::~CKivView()
+{
+    if (m_pLayout != &m_ownLayout)
+        m_pLayout->RemoveListener(this);
+}
+
+// ---- The bar layout ----
+
+void CKivView::SetBarLayout(CBarLayout* layout)
+{
+    if (!layout)
+        layout = &m_ownLayout;
+    if (layout == m_pLayout)
+        return;
+    if (m_pLayout != &m_ownLayout)
+        m_pLayout->RemoveListener(this);
+    m_pLayout = layout;
+    if (m_pLayout != &m_ownLayout)
+        m_pLayout->AddListener(this);
+}
+
+void CKivView::OnBarLayoutGone()
+{
+    // The window's layout goes first (its owner died before this pane): keep a copy of nothing,
+    // this pane is on its way out too.
+    m_pLayout = &m_ownLayout;
+}
+
+void CKivView::OnBarLayoutChanged(int)
+{
+    if (!m_hWnd)
+        return;
+    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(GetBarWidth(0), 0));
+    Invalidate(TRUE);
+}
 
 CKivDoc* CKivView::GetKivDoc() const { return dynamic_cast<CKivDoc*>(GetDocument()); }
 
@@ -92,7 +126,7 @@ int CKivView::UsableWidth(int bar, int& left) const
 {
     int right = 0;
     GetBarMargins(nullptr, bar, left, right);
-    return std::max(1, m_widths[size_t(bar)] - left - right);
+    return std::max(1, m_pLayout->Width(bar) - left - right);
 }
 
 int CKivView::TickToX(int tick) const
@@ -102,7 +136,7 @@ int CKivView::TickToX(int tick) const
     if (bar >= kBars) {
         // Past the layout: bars as wide as bar 999, without margins, from its end on.
         const long long start = BarStartTick(kBars);
-        return Saturate(GetBarX(kBars) + m_widths[kLastBar] * ((long long)tick - start) / length);
+        return Saturate(GetBarX(kBars) + m_pLayout->Width(kLastBar) * ((long long)tick - start) / length);
     }
     int left = 0;
     const long long usable = UsableWidth(bar, left);
@@ -137,17 +171,18 @@ int CKivView::XToBar(int x) const
     if (x >= GetBarX(kBars))
         return kBars;
     // The starts grow with the bar: the last one at or before x.
-    auto it = std::upper_bound(m_starts.begin(), m_starts.end(), x);
-    return std::max(0, int(it - m_starts.begin()) - 1);
+    const auto& starts = m_pLayout->Starts();
+    auto it = std::upper_bound(starts.begin(), starts.end(), x);
+    return std::max(0, int(it - starts.begin()) - 1);
 }
 
 int CKivView::GetBarX(int bar) const
 {
     if (bar <= 0)
-        return m_starts[0];
+        return m_pLayout->Start(0);
     if (bar >= kBars)
-        return Saturate((long long)m_starts[kLastBar] + m_widths[kLastBar]);
-    return m_starts[size_t(bar)];
+        return Saturate((long long)m_pLayout->Start(kLastBar) + m_pLayout->Width(kLastBar));
+    return m_pLayout->Start(bar);
 }
 
 int CKivView::GetBarScreenX(int bar) const
@@ -163,7 +198,7 @@ int CKivView::GetBarScrollX(int bar) const
     int left = 0, right = 0, firstLeft = 0;
     GetBarMargins(nullptr, bar, left, right);
     GetBarMargins(nullptr, 0, firstLeft, right);
-    return m_starts[size_t(bar)] + left - firstLeft;
+    return m_pLayout->Start(bar) + left - firstLeft;
 }
 
 void CKivView::GetBarMargins(CDC*, int bar, int& left, int& right) const
@@ -172,8 +207,8 @@ void CKivView::GetBarMargins(CDC*, int bar, int& left, int& right) const
         left = right = 0;
         return;
     }
-    left = m_leftMargins[size_t(bar)];
-    right = m_rightMargins[size_t(bar)];
+    left = m_pLayout->LeftMargin(bar);
+    right = m_pLayout->RightMargin(bar);
 }
 
 void CKivView::GetBarMarginsAtTick(CDC* dc, int tick, int& left, int& right) const
@@ -226,18 +261,19 @@ BOOL CKivView::LayoutBars(CDC* dc, int bars)
     PrepareScoreDC(dc);
     const int unit = dc->IsPrinting() ? GetMetrics().GetGlyphWidth(dc, 67) * 30 / 72 : 10;
     const int zoom = m_zoom.cx * 70 / 100;
-    if (m_bBarLayout) {
-        bars = std::clamp(bars, 0, kBars);
-        for (int i = 0; i < bars; ++i) {
-            int numerator = 4, denominator = 4;
-            beatMap->GetBeatAt(BarStartTick(i), numerator, denominator);
-            m_widths[size_t(i)] = CalcBarWidth(zoom, numerator, denominator, unit, 2 * unit);
-            m_leftMargins[size_t(i)] = 2 * unit;
-            m_rightMargins[size_t(i)] = 0;
-        }
-        AddSignatureRoom(dc, true);
-        RebuildBarPositions();
+    if (!m_pLayout->IsEnabled())
+        return TRUE;
+    bars = std::clamp(bars, 0, kBars);
+    for (int i = 0; i < bars; ++i) {
+        int numerator = 4, denominator = 4;
+        beatMap->GetBeatAt(BarStartTick(i), numerator, denominator);
+        m_pLayout->Width(i) = CalcBarWidth(zoom, numerator, denominator, unit, 2 * unit);
+        m_pLayout->LeftMargin(i) = 2 * unit;
+        m_pLayout->RightMargin(i) = 0;
     }
+    m_pLayout->SetZoomX(m_zoom.cx);
+    AddSignatureRoom(dc, true);
+    RebuildBarPositions();
     return TRUE;
 }
 
@@ -262,8 +298,8 @@ void CKivView::AddSignatureRoom(CDC* dc, bool withKeyRoom)
         if (seen && event->GetNumerator() == lastNumerator && event->GetDenominator() == lastDenominator)
             continue;
         if (measure >= 1 && measure <= kLastBar) {
-            m_widths[size_t(measure)] += digits;
-            m_leftMargins[size_t(measure)] += digits + 3 * glyph;
+            m_pLayout->Width(measure) += digits;
+            m_pLayout->LeftMargin(measure) += digits + 3 * glyph;
         }
         seen = true;
         lastNumerator = event->GetNumerator();
@@ -287,24 +323,16 @@ void CKivView::AddSignatureRoom(CDC* dc, bool withKeyRoom)
         const CScale& shown = scale.GetAccidentals() == 0 && havePrevious && previous.GetAccidentals() != 0 ? previous : scale;
         const int room = metrics.GetKeySignatureWidth(dc, shown) + 6;
         if (withKeyRoom)
-            m_widths[size_t(bar)] += room;
-        if (m_leftMargins[size_t(bar)] == 0)
-            m_leftMargins[size_t(bar)] = 3 * glyph;
-        m_leftMargins[size_t(bar)] += room;
+            m_pLayout->Width(bar) += room;
+        if (m_pLayout->LeftMargin(bar) == 0)
+            m_pLayout->LeftMargin(bar) = 3 * glyph;
+        m_pLayout->LeftMargin(bar) += room;
         previous = scale;
         havePrevious = true;
     }
 }
 
-int CKivView::RebuildBarPositions()
-{
-    long long x = 0;
-    for (int i = 0; i < kBars; ++i) {
-        m_starts[size_t(i)] = Saturate(x);
-        x += m_widths[size_t(i)];
-    }
-    return Saturate(x);
-}
+int CKivView::RebuildBarPositions() { return m_pLayout->RebuildStarts(); }
 
 void CKivView::PrepareScoreFont(CDC* dc, CFont& font)
 {
@@ -340,8 +368,9 @@ BOOL CKivView::Relayout(int bars)
         }
         LayoutBars(dc, bars);
     }
-    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(m_widths[0], 0));
+    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(GetBarWidth(0), 0));
     UpdateBars();
+    m_pLayout->Announce(this, -1);
     return TRUE;
 }
 
@@ -393,19 +422,11 @@ int CKivView::GetTrackCount() const
 
 void CKivView::OnBarWidthsChanged(int, int)
 {
-    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(m_widths[0], 0));
+    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(GetBarWidth(0), 0));
     Invalidate(TRUE);
 }
 
-int CKivView::GetBarWidth(int bar) const { return m_widths[size_t(std::clamp(bar, 0, kLastBar))]; }
-
-void CKivView::CopyBarLayout(const CKivView& other)
-{
-    m_widths = other.m_widths;
-    m_leftMargins = other.m_leftMargins;
-    m_rightMargins = other.m_rightMargins;
-    m_starts = other.m_starts;
-}
+int CKivView::GetBarWidth(int bar) const { return m_pLayout->Width(std::clamp(bar, 0, kLastBar)); }
 
 void CKivView::SetBarWidth(int bar, int width)
 {
@@ -413,8 +434,9 @@ void CKivView::SetBarWidth(int bar, int width)
         return;
     int left = 0, right = 0;
     GetBarMargins(nullptr, bar, left, right);
-    m_widths[size_t(bar)] = std::max(width, left + right + 1);
+    m_pLayout->Width(bar) = std::max(width, left + right + 1);
     RebuildBarPositions();
+    m_pLayout->Announce(this, bar);
 }
 
 // ---- Coordinates and visible ranges ----

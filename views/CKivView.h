@@ -22,6 +22,7 @@
 // GetBarScrollX, GetLayoutSize, GetTrackCount, GetCaretSpan, CreateCaret), the input hooks
 // (OnClickTime, SelectTrackAt, GetToolTipText, RefreshPencilFeedback, ClearSelection) and
 // OnUpdate (the base ignores every hint). Everything runs on the user-interface thread.
+#include "CBarLayout.h"
 #include "CFont.h"
 #include "CPen.h"
 #include "CString.h"
@@ -41,7 +42,7 @@ class CTrack;
 class CViewMetrics;
 class CWndNotifyTarget;
 
-class CKivView : public CTiledView {
+class CKivView : public CTiledView, private CBarLayout::CListener {
 public:
     static constexpr int kBars = 1000;            // laid out: bars 0 to 999
     static constexpr int kLastBar = kBars - 1;
@@ -82,7 +83,6 @@ public:
     virtual int PointToTick(CPoint layout) const;
     virtual int PointToSnappedTick(CPoint layout) const;
     virtual int SnapX(int layoutX) const;
-    virtual int MapTick(int tick) const { return tick; }
     // The grid step in ticks of the document's grid (for snapping: the last chosen non-zero kind).
     int GetGridTicks(bool forSnap) const;
     // The bar index and start tick of a tick (a negative tick counts as 0), the first tick of a
@@ -93,7 +93,7 @@ public:
 
     // ---- Layout ----
     // Widths and margins of bars 0..bars-1 from the zoom and the time signatures, then the room
-    // for time and key signatures and the bar starts. Unless bar layout is disabled.
+    // for time and key signatures and the bar starts.
     virtual BOOL LayoutBars(CDC* dc, int bars);
     virtual int CalcBarWidth(int zoom, int numerator, int denominator, int unit, int base) const;
     virtual void AddSignatureRoom(CDC* dc, bool withKeyRoom);
@@ -116,21 +116,25 @@ public:
     virtual int GetTrackCount() const;
     virtual CPoint GetOrigin() const { return CPoint(GetHeaderWidth(), 0); }
     virtual int GetHeaderWidth() const { return 0; }
-    // A bar-line drag changed one bar's width.
+    // A bar-line drag in this view changed one bar's width.
     virtual void OnBarWidthsChanged(int bar, int width);
+    // Another pane of the layout changed one bar's width (bar) or laid all the bars out (-1): the
+    // scroll sizes follow and the view repaints.
+    void OnBarLayoutChanged(int bar) override;
 
+    // The bar layout this view reads and lays out: the editor window's, which its other panes
+    // share (taken from the nearest CBarLayoutHost when the view is created, or given here), or
+    // the view's own (null).
+    CBarLayout& GetBarLayout() const { return *m_pLayout; }
+    void SetBarLayout(CBarLayout* layout);
     int GetBarWidth(int bar) const;
-    // Takes the other view's widths, margins and starts of all 1000 bars (a pane that scrolls in
-    // step with it).
-    void CopyBarLayout(const CKivView& other);
-    // Sets a bar's width (kept at least its margins + 1) and rebuilds the starts.
+    // Sets a bar's width (kept at least its margins + 1), rebuilds the starts and tells the other
+    // panes of the layout.
     void SetBarWidth(int bar, int width);
     int GetRowHeight() const { return m_nRowHeight; }
     void SetRowHeight(int height) { m_nRowHeight = height; }
-    int GetFirstVisibleBar() const { return m_nFirstVisibleBar; }
-    void SetFirstVisibleBar(int bar) { m_nFirstVisibleBar = bar; }
-    bool IsBarLayoutEnabled() const { return m_bBarLayout; }
-    void EnableBarLayout(bool enable) { m_bBarLayout = enable; }
+    int GetFirstVisibleBar() const { return m_pLayout->GetFirstVisibleBar(); }
+    void SetFirstVisibleBar(int bar) { m_pLayout->SetFirstVisibleBar(bar); }
     bool HasShortBarEnds() const { return m_bShortBarEnds; }
     void SetShortBarEnds(bool shortEnds) { m_bShortBarEnds = shortEnds; }
     virtual int GetLayoutMode() const { return m_nLayoutMode; }
@@ -166,9 +170,6 @@ public:
     CKivView* GetLinkedPianoView() const { return m_pLinkedPianoView; }
     virtual void FormatTrackLabel(CString& text, const CTrack* track) const;
     virtual void ClearSelection() {}
-    virtual void NotifyEdit2(int value) { OnEditNotify(value, 2, -1); }
-    virtual void NotifyEdit1(int value) { OnEditNotify(value, 1, -1); }
-    virtual void OnEditNotify(int value, int kind, int) {}
     virtual std::unique_ptr<CCaret> CreateCaret();
     CCaret* GetCaret() const { return m_pCaret.get(); }
     int GetCaretTick() const { return m_nCaretTick; }
@@ -184,7 +185,6 @@ public:
     // Walks the bars of the tick range with the visitor, x from this view's origin (grids,
     // rulers, margins); answers the visitor's End.
     int WalkBars(CGridVisitor& visitor, const STickRange& range);
-    virtual CString GetToneCaption() const;
     // The bar whose right bar line is under the layout point (arrow tool only), or -1.
     virtual int HitBarLine(CPoint layout) const;
     // The arrow tool's cursor over the layout point: the sizing arrows over a bar line.
@@ -243,14 +243,10 @@ protected:
     void EndBarDrag();
     bool IsFocusInEdit() const;
 
-    std::array<int, kBars> m_widths{};
-    std::array<int, kBars> m_starts{};
-    std::array<int, kBars> m_leftMargins{};
-    std::array<int, kBars> m_rightMargins{};
-    int m_nFirstVisibleBar = 0;
+    // The layout this view reads: m_ownLayout or the editor window's.
+    CBarLayout* m_pLayout;
     int m_nRowHeight = 0;
     CSize m_zoom{30, 80};
-    bool m_bBarLayout = true;
     bool m_bShortBarEnds = false;
     int m_nLayoutMode = LAYOUT_LINEAR;
     CFont m_scoreFont;
@@ -268,4 +264,9 @@ protected:
     CKivView* m_pLinkedPianoView = nullptr;
     CViewMetrics* m_pMetrics = nullptr;
     std::unique_ptr<CWndNotifyTarget> m_pListener;
+
+private:
+    void OnBarLayoutGone() override;
+
+    CBarLayout m_ownLayout;
 };

@@ -37,6 +37,13 @@ int CKivView::OnCreate(void* createStruct)
 {
     int result = CTiledView::OnCreate(createStruct);
     m_pCaret = CreateCaret();
+    // A pane of an editor window follows the window's one bar layout.
+    if (m_pLayout == &m_ownLayout)
+        for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
+            if (auto* host = dynamic_cast<CBarLayoutHost*>(parent)) {
+                SetBarLayout(&host->GetSharedBarLayout());
+                break;
+            }
     return result;
 }
 
@@ -47,7 +54,7 @@ void CKivView::OnInitialUpdate()
         CClientDC dc(this);
         LayoutBars(&dc, kBars);
     }
-    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(m_widths[0], 0));
+    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(GetBarWidth(0), 0));
     CreateTextFont(m_textFont);
     CKivDoc* doc = GetKivDoc();
     if (doc && !m_pListener) {
@@ -87,8 +94,6 @@ void CKivView::FormatTrackLabel(CString& text, const CTrack* track) const
 {
     text = track ? FormatTrackCaption(track->GetId() + 1, track->GetKind(), track->GetName()) : CString("99:XXX");
 }
-
-CString CKivView::GetToneCaption() const { return "音色:"; }
 
 bool CKivView::IsFocusInEdit() const { return dynamic_cast<CEdit*>(CWnd::GetFocus()) != nullptr; }
 
@@ -144,7 +149,7 @@ BOOL CKivView::OnScroll(UINT code, UINT pos, BOOL doScroll)
     const CPoint orig(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
     CSize diff(0, 0);
     if (horizontal != 0xFF && ScrollRequest(SB_HORZ, horizontal, orig.x) != orig.x) {
-        int bar = m_nFirstVisibleBar;
+        int bar = GetFirstVisibleBar();
         switch (horizontal) {
         case SB_LINELEFT: bar = std::max(0, bar - 1); break;
         case SB_LINERIGHT: bar = std::min(kLastBar, bar + 1); break;
@@ -156,7 +161,7 @@ BOOL CKivView::OnScroll(UINT code, UINT pos, BOOL doScroll)
         default: break;
         }
         bar = std::min(bar, kLastBar - 1);
-        m_nFirstVisibleBar = bar;
+        SetFirstVisibleBar(bar);
         diff.cx = GetBarScrollX(bar) - orig.x;
     }
     if (HIBYTE(code) != 0xFF)
@@ -164,8 +169,8 @@ BOOL CKivView::OnScroll(UINT code, UINT pos, BOOL doScroll)
     const BOOL scrolled = OnScrollBy(diff, doScroll);
     // Where the scroll limit held the position back, the first visible bar is the one shown.
     const int shown = GetScrollPos(SB_HORZ);
-    while (m_nFirstVisibleBar > 0 && GetBarScrollX(m_nFirstVisibleBar) > shown)
-        --m_nFirstVisibleBar;
+    while (GetFirstVisibleBar() > 0 && GetBarScrollX(GetFirstVisibleBar()) > shown)
+        SetFirstVisibleBar(GetFirstVisibleBar() - 1);
     if (scrolled && doScroll)
         UpdateWindow();
     return scrolled;
@@ -234,8 +239,8 @@ bool CKivView::FollowTick(int tick)
         const int total = GetTotalSize().cx;
         if (x + visible.Width() > total)
             x = total - visible.Width();
-        m_nFirstVisibleBar = std::clamp(XToBar(x - origin.x), 0, kLastBar);
-        ScrollToPosition(CPoint(GetBarScrollX(m_nFirstVisibleBar), GetScrollPos(SB_VERT)));
+        SetFirstVisibleBar(std::clamp(XToBar(x - origin.x), 0, kLastBar));
+        ScrollToPosition(CPoint(GetBarScrollX(GetFirstVisibleBar()), GetScrollPos(SB_VERT)));
         return true;
     }
     const int oldX = TickToX(oldTick) + origin.x;
@@ -325,7 +330,7 @@ int CKivView::HitBarLine(CPoint layout) const
         return -1;
     const CRect visible = GetClientLayoutRect();
     const int origin = GetOrigin().x;
-    for (int bar = std::max(m_nFirstVisibleBar, 0); bar <= kLastBar; ++bar) {
+    for (int bar = std::max(GetFirstVisibleBar(), 0); bar <= kLastBar; ++bar) {
         int left = 0, right = 0;
         GetBarMargins(nullptr, bar, left, right);
         const int x = origin + GetBarX(bar + 1) - right;
@@ -387,10 +392,11 @@ void CKivView::OnMouseMove(UINT flags, CPoint p)
         GetBarMargins(nullptr, m_nDraggedBar, left, rightMargin);
         const int width = x - m_nDraggedBarX;
         if (width >= std::max(kMinBarWidth, left + rightMargin + 1) && width <= kMaxDragWidth &&
-            width != m_widths[size_t(m_nDraggedBar)]) {
-            m_widths[size_t(m_nDraggedBar)] = width;
+            width != GetBarWidth(m_nDraggedBar)) {
+            m_pLayout->Width(m_nDraggedBar) = width;
             RebuildBarPositions();
             OnBarWidthsChanged(m_nDraggedBar, width);
+            m_pLayout->Announce(this, m_nDraggedBar);
         }
     } else if (GetCapture() != this) {
         UpdateToolTip(flags, layout.x, layout.y);
@@ -449,7 +455,7 @@ bool CKivView::OnClickTime(int clientX, int clientY)
         DeselectEvents(selected);
     CPoint layout = ClientToLayout(CPoint(clientX, clientY));
     if (m_nLayoutMode == LAYOUT_LINEAR)
-        layout.x = std::max(layout.x, GetOrigin().x + GetBarScrollX(m_nFirstVisibleBar));
+        layout.x = std::max(layout.x, GetOrigin().x + GetBarScrollX(GetFirstVisibleBar()));
     const int tick = PointToSnappedTick(layout);
     if (tick < 0)
         return false;

@@ -38,8 +38,9 @@ void CKivViewGridDrawer::Begin(CBarIterator& it)
 
 void CKivViewGridDrawer::Line(int x)
 {
-    m_pDC->MoveTo(x + g_ptDrawOffset.x, m_rect.top + g_ptDrawOffset.y);
-    m_pDC->LineTo(x + g_ptDrawOffset.x, m_rect.bottom + g_ptDrawOffset.y);
+    const CPoint offset = m_pDC->GetDrawOffset();
+    m_pDC->MoveTo(x + offset.x, m_rect.top + offset.y);
+    m_pDC->LineTo(x + offset.x, m_rect.bottom + offset.y);
 }
 
 void CKivViewGridDrawer::OnBarLine(CBarIterator& it)

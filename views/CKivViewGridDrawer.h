@@ -2,7 +2,7 @@
 // Draws the vertical lines of a lane area for a bar walk: beat lines and bar starts in the beat
 // colour, other grid steps in the grid colour, both with the alternate-pixel grid pen. In the
 // track-unit tool no grid lines; in the bar-unit tool only the bar lines (when the grid is shown);
-// with the view's short bar ends the bar lines always. Lines get the global drawing offset. Made
+// with the view's short bar ends the bar lines always. Lines get the context's drawing offset. Made
 // on the stack around one walk; it puts the context's pen back when it ends.
 #include "CGridVisitor.h"
 #include "CPen.h"

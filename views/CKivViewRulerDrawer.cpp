@@ -25,7 +25,7 @@ void CKivViewRulerDrawer::Begin(CBarIterator& it)
     }
     m_rect.bottom = m_rect.top + m_nRulerHeight;
     CRect band = m_rect;
-    band.OffsetRect(g_ptDrawOffset);
+    band.OffsetRect(m_pDC->GetDrawOffset());
     m_pDC->FillRect(&band, static_cast<CBrush*>(GetStockGdiObject(LTGRAY_BRUSH)));
     DrawLineColor(m_pDC, CPoint(m_rect.left, m_rect.top - 1), CPoint(m_rect.right, m_rect.top - 1), RGB(0, 0, 0));
     DrawLineColor(m_pDC, CPoint(m_rect.left, m_rect.bottom), CPoint(m_rect.right, m_rect.bottom), RGB(0, 0, 0));

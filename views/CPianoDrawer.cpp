@@ -156,7 +156,7 @@ void CPianoDrawer::Draw(CDC* dc)
         GetRowRect(k.key, row);
         if (row.top != 0) {
             CRect above(0, 0, k.r.right, row.bottom);
-            above.OffsetRect(m_origin + g_ptDrawOffset);
+            above.OffsetRect(m_origin + dc->GetDrawOffset());
             dc->FillSolidRect(&above, RGB(255, 255, 255));
         }
     }

@@ -5,6 +5,7 @@
 // window's horizontal bar and their form's vertical bar: vertical requests and the wheel move the
 // keyboard and the roll together, horizontal ones go to the roll, which moves the lanes with it.
 // User-interface thread.
+#include "CBarLayout.h"
 #include "CTilingView.h"
 
 class CMidiTrack;
@@ -13,7 +14,7 @@ class CPianoView;
 class CToneBodyView;
 class CToneLeftView;
 
-class CPianoTilingView : public CTilingView {
+class CPianoTilingView : public CTilingView, public CBarLayoutHost {
     DECLARE_DYNCREATE(CPianoTilingView)
 public:
     static constexpr int kHeaderWidth = 108;
@@ -39,6 +40,8 @@ public:
     virtual void SetZoom(CSize zoom);
 
     CPianoView* GetPianoView() const { return m_pPianoView; }
+    // The one bar layout of the window's tiles (the roll lays it out).
+    CBarLayout& GetSharedBarLayout() override { return m_barLayout; }
     CPianoLeftView* GetKeyboard() const { return m_pKeyboard; }
     CToneBodyView* GetToneLane() const { return m_pToneLane; }
     CToneLeftView* GetToneHeader() const { return m_pToneHeader; }
@@ -62,5 +65,6 @@ private:
     CToneBodyView* m_pToneLane = nullptr;
     CPianoLeftView* m_pKeyboard = nullptr;
     CPianoView* m_pPianoView = nullptr;
+    CBarLayout m_barLayout;
     bool m_bToneLaneOpen = true;
 };

@@ -5,7 +5,7 @@
 #include "CBeatMap.h"
 #include "CCaret.h"
 #include "CClientDC.h"
-#include "CDocModalScope.h"
+#include "CDialogService.h"
 #include "CDrumDrawer.h"
 #include "CEventList.h"
 #include "CFrameWnd.h"
@@ -15,14 +15,13 @@
 #include "CMainFrameLink.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CNoteKeyMove.h"
 #include "CPart.h"
 #include "CPianoDrawer.h"
 #include "CPianoLeftView.h"
-#include "CPianoRollDialogs.h"
 #include "CPortEntry.h"
 #include "CRecordablePlayer.h"
 #include "CSandwichCaret.h"
-#include "CStUndoRegister.h"
 #include "CScrlForm.h"
 #include "CToneBodyView.h"
 #include "CUpdateHint.h"
@@ -440,23 +439,15 @@ void CPianoView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
 
 BOOL CPianoView::Relayout(int bars)
 {
-    const int firstBar = m_nFirstVisibleBar;
+    const int firstBar = GetFirstVisibleBar();
     const int oldExtent = GetTotalSize().cx;
     CKivView::Relayout(bars);
     if (m_pKeyboard)
         m_pKeyboard->SetTotalHeight(GetTotalSize().cy);
     if (GetTotalSize().cx != oldExtent && m_hWnd) {
-        m_nFirstVisibleBar = firstBar;
+        SetFirstVisibleBar(firstBar);
         ScrollToPosition(CPoint(GetBarScrollX(firstBar), GetScrollPos(SB_VERT)));
         UpdateBars();
-    }
-    if (m_pLinkedPianoView) {
-        m_pLinkedPianoView->Relayout(bars);
-        m_pLinkedPianoView->Redraw(true);
-    }
-    if (m_pToneLane) {
-        m_pToneLane->Relayout(bars);
-        m_pToneLane->Redraw(true);
     }
     return TRUE;
 }
@@ -464,14 +455,7 @@ BOOL CPianoView::Relayout(int bars)
 void CPianoView::OnBarWidthsChanged(int bar, int width)
 {
     CKivView::OnBarWidthsChanged(bar, width);
-    if (m_pLinkedPianoView) {
-        m_pLinkedPianoView->Relayout(kBars);
-        m_pLinkedPianoView->Redraw(true);
-    }
-    if (m_pToneLane) {
-        m_pToneLane->Relayout(kBars);
-        m_pToneLane->Redraw(true);
-    }
+    // The window's other panes follow the shared layout; the hint is for the other windows.
     if (CKivDoc* doc = GetKivDoc())
         doc->UpdateViews(this, MakeHint(KIVHINT_BAR_WIDTHS));
 }
@@ -594,16 +578,11 @@ void CPianoView::OnNoteBarColor()
 {
     CKivDoc* doc = GetKivDoc();
     CKivSong* song = GetSong();
-    CPianoRollDialogs* dialogs = GetPianoRollDialogs();
+    CDialogService* dialogs = doc ? doc->GetDialogService() : nullptr;
     if (!song || !dialogs)
         return;
     COLORREF note = song->GetNoteColor(), drum = song->GetDrumNoteColor();
-    bool ok = false;
-    {
-        CDocModalScope modal(doc);
-        ok = dialogs->ChooseNoteColors(this, note, drum);
-    }
-    if (!ok || (note == song->GetNoteColor() && drum == song->GetDrumNoteColor()))
+    if (!dialogs->ChooseNoteColors(this, note, drum) || (note == song->GetNoteColor() && drum == song->GetDrumNoteColor()))
         return;
     song->SetNoteColor(note);
     song->SetDrumNoteColor(drum);
@@ -678,19 +657,7 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         SetCaretTick(m_nCaretTick);
         return;
     case KIVHINT_BAR_WIDTHS:
-        if (!sender || sender != m_pLinkedPianoView)
-            return;
-        if (m_pCaret)
-            m_pCaret->Hide();
-        CopyBarLayout(*m_pLinkedPianoView);
-        if (m_pToneLane) {
-            m_pToneLane->Relayout(kBars);
-            m_pToneLane->Redraw(true);
-        }
-        if (m_pCaret)
-            m_pCaret->Show();
-        Redraw(true);
-        SetCaretTick(m_nCaretTick);
+        // A bar-line drag in another window: this window keeps its own bar layout.
         return;
     case KIVHINT_BEFORE_UNDO:
     case KIVHINT_BEFORE_REDO:

@@ -33,7 +33,7 @@ class CMidiTrack;
 class CMusicEvent;
 class CPart;
 class CPianoLeftView;
-class CStUndoRegisterTrack;
+class CNoteKeyMove;
 class CToneBodyView;
 
 class CPianoView : public CKivView {
@@ -98,7 +98,7 @@ public:
 
     // ---- Drawing ----
     // The note in the colour its state and velocity give from the base colour; with a clip
-    // rectangle (layout) only when it meets it. The global drawing offset applies.
+    // rectangle (layout) only when it meets it. The context's drawing offset applies.
     void DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const CRect* clip);
     // The note colour of the shown track (the drum colour on the drum track).
     COLORREF GetTrackNoteColour() const;
@@ -137,8 +137,8 @@ public:
 
     // ---- The arrow keys (CPianoViewKeys.cpp) ----
     // The selected notes of the shown track move a snap-grid step in time or a key up or down;
-    // the strokes from the first key-down to a key-up are one undo step, whose register stays
-    // open in between (the song lock released). Up and down clamp each note to 0..127.
+    // the strokes from the first key-down to a key-up are one undo step, the document's note move
+    // (CNoteKeyMove), open in between. Up and down clamp each note to 0..127.
     // Sets the key (clamped to 0..127) and resets the spelling; false when it stays.
     bool ShiftNoteKey(CMidiEvent* note, int delta);
     // The tick a time step in the direction (-1, +1) takes the note to: the snap grid's nearest
@@ -147,20 +147,15 @@ public:
     // Refiles the note one time step away; false when it stays or the step would take it before
     // tick 0 or into bar 999.
     bool ShiftNoteTime(CMidiEvent* note, int direction);
-    // Removes the shown track's stored rests that start in the ticks (the notes entered there
-    // take their place); inside the caller's undo register.
-    void RemoveRestsInRange(int from, int to);
     // Ends an arrow-key sequence: nothing moved, its register is cancelled; else the notes the
     // move now overlaps go (blinking first when animate and no other request runs) and the move
     // is recorded as one undo step.
     void EndKeyMove(bool animate);
-    bool IsKeyMoveOpen() const { return m_pKeyMoveRegister != nullptr; }
+    bool IsKeyMoveOpen() const { return m_pKeyMove != nullptr; }
 
     // ---- Mouse editing (CPianoViewMouse.cpp) ----
     // The base view's drag states and those of the roll.
     enum EDragState { DRAG_NONE = 0, DRAG_BAR_LINE = 1, DRAG_MOVE = 2, DRAG_RESIZE = 3, DRAG_BAND = 4 };
-    // The longest note the arrow tool lengthens to.
-    static constexpr int kMaxDragLength = 1920;
     // Ends a running bar-line drag, move, lengthening or rubber band where it is: its outline is
     // taken off the window, the capture and the auto-scroll timer go, nothing is edited, and the
     // notes it held are let go. Whatever replaces or re-lays the song's events (undo, redo, bars, the shown
@@ -323,9 +318,5 @@ protected:
     mutable std::unordered_map<const CPart*, std::pair<size_t, int>> m_lookBack;
     // The arrow-key sequence: the notes it moves (one reference each), in their tick order at
     // the first stroke, its open register, the ticks the notes covered then, the song end then.
-    std::unique_ptr<CEventList> m_pKeyMoveList;
-    std::unique_ptr<CStUndoRegisterTrack> m_pKeyMoveRegister;
-    STickRange m_keyMoveStart;
-    int m_nKeyMoveSongEnd = 0;
-    bool m_bKeysMoved = false;
+    std::unique_ptr<CNoteKeyMove> m_pKeyMove;
 };

@@ -33,15 +33,6 @@ COLORREF VelocityColour(COLORREF base, int velocity)
     return RGB(GetRValue(base) * percent / 100, GetGValue(base) * percent / 100, GetBValue(base) * percent / 100);
 }
 
-// The offset that puts layout coordinates into a bitmap of the client, reset when painting ends.
-class CDrawOffsetScope {
-public:
-    explicit CDrawOffsetScope(CPoint offset) { g_ptDrawOffset = offset; }
-    ~CDrawOffsetScope() { g_ptDrawOffset = CPoint(0, 0); }
-    CDrawOffsetScope(const CDrawOffsetScope&) = delete;
-    CDrawOffsetScope& operator=(const CDrawOffsetScope&) = delete;
-};
-
 }  // namespace
 
 void CPianoView::OnDraw(CDC* dc)
@@ -55,7 +46,8 @@ void CPianoView::OnDraw(CDC* dc)
     const STickRange grid = RectToTickRange(clip, false);
     const CPoint scroll = GetScrollPosition();
     {
-        CDrawOffsetScope offset(CPoint(-scroll.x, -scroll.y));
+        // Layout coordinates into the bitmap of the client.
+        CDrawOffsetScope offset(memory, CPoint(-scroll.x, -scroll.y));
         DrawKeyRows(memory, clip);
         if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
             DrawGrid(memory, grid);
@@ -73,7 +65,7 @@ void CPianoView::OnDraw(CDC* dc)
 void CPianoView::DrawKeyRows(CDC* dc, const CRect& clip)
 {
     CRect area = clip;
-    area.OffsetRect(g_ptDrawOffset);
+    area.OffsetRect(dc->GetDrawOffset());
     dc->FillSolidRect(&area, kBackground);
     const bool drum = IsDrumTrack();
     for (int key = CDrumDrawer::kKeys - 1; key >= 0; --key) {
@@ -83,7 +75,7 @@ void CPianoView::DrawKeyRows(CDC* dc, const CRect& clip)
         if (!shaded || row.bottom <= clip.top || row.top >= clip.bottom)
             continue;
         CRect fill(clip.left, row.top, clip.right, row.bottom);
-        fill.OffsetRect(g_ptDrawOffset);
+        fill.OffsetRect(dc->GetDrawOffset());
         dc->FillSolidRect(&fill, kShadedRow);
     }
 }
@@ -132,7 +124,7 @@ void CPianoView::DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const
         fill = VelocityColour(base, event->GetB());
     const COLORREF background = dc->GetBkColor();
     CRect at = r;
-    at.OffsetRect(g_ptDrawOffset);
+    at.OffsetRect(dc->GetDrawOffset());
     // The frame's colour under the whole bar, the fill inside it: the framed bar in two fills.
     dc->FillSolidRect(&at, kNoteFrame);
     at.DeflateRect(1, 1);
@@ -143,7 +135,7 @@ void CPianoView::DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const
         const int d = std::max(r.Height() / 2, 2);
         const CPoint centre(r.left, (r.top + r.bottom) / 2);
         CRect mark(centre.x - d, centre.y - d / 2, centre.x + d, centre.y + d / 2);
-        mark.OffsetRect(g_ptDrawOffset);
+        mark.OffsetRect(dc->GetDrawOffset());
         dc->FillSolidRect(&mark, RGB(0, 0, 0));
     }
     dc->SetBkColor(background);

@@ -8,8 +8,6 @@
 #include "CCaret.h"
 #include "CClientDC.h"
 #include "CDrumDrawer.h"
-#include "CEditRequest.h"
-#include "CEventEditScope.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
@@ -20,7 +18,6 @@
 #include "CModalRunner.h"
 #include "CPart.h"
 #include "CPianoLeftView.h"
-#include "CStUndoRegister.h"
 #include "CToneBodyView.h"
 #include "CToolTipCtrl.h"
 #include "CUpdateHint.h"
@@ -37,7 +34,6 @@
 #include "CStringTable.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -49,18 +45,6 @@ bool IsNote(const CMusicEvent* event)
 {
     const auto* midi = dynamic_cast<const CMidiEvent*>(event);
     return midi && midi->GetKind() == MEK_NOTE;
-}
-
-// The ticks a note sounds, its last tick included.
-STickRange NoteRange(const CMidiEvent* note)
-{
-    return {note->GetTick(), note->GetTick() + std::max(note->GetLength(), 1) - 1};
-}
-
-void Merge(STickRange& range, const STickRange& other)
-{
-    range.from = std::min(range.from, other.from);
-    range.to = std::max(range.to, other.to);
 }
 
 CRect Shifted(CRect r, CPoint by)
@@ -84,8 +68,6 @@ void InvertFrame(CDC& dc, const CRect* r)
     dc.PatBlt(r->left, r->top + 1, 1, r->Height() - 2, DSTINVERT);
     dc.PatBlt(r->right - 1, r->top + 1, 1, r->Height() - 2, DSTINVERT);
 }
-
-void ShowBarLimitMessage() { AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND); }
 
 }  // namespace
 
@@ -206,29 +188,10 @@ void CPianoView::InsertGhostNote(CPoint layout)
     doc->LocateTo(tick);
     m_nCurrentKey = key;
     UpdateCaretKey();
-    // While the roll is the active editor the add primitive counts note keys from the caret key
-    // it is told; the note is given relative to that key, so that it lands on its own row.
-    CMainFrameLink& frame = doc->GetFrame();
-    const int aim = frame.GetEditorKind() == EDITOR_PIANO_ROLL ? frame.GetPianoCaretKey() : -1;
-    note->SetA(aim >= 0 ? key - aim : key);
     note->SetSelected(false);
     InvalidateNote(note, true);
-    // The stored rests the note covers go in the same undo step as the note.
-    auto reg = std::make_unique<CStUndoRegisterTrack>(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, m_pTrack->GetId(),
-                                                      0, m_pTrack);
-    RemoveRestsInRange(tick, NoteRange(note).to);
-    std::unique_ptr<CStUndoRegister> given = std::move(reg);
-    const BOOL added = doc->AddEvents(list, m_pTrack, tick, TRUE, FALSE, FALSE, &given);
-    if (given) {
-        if (added)
-            given->Commit();
-        else
-            given->Cancel();
-    }
-    if (!added) {
-        note->SetA(key);
+    if (!doc->AddNotes(list, *m_pTrack))
         MakeGhostNote(layout);
-    }
 }
 
 // ---- Erasing ----
@@ -239,35 +202,21 @@ void CPianoView::EraseNoteAt(CPoint layout)
     CMidiEvent* found = NoteAt(layout.x, layout.y);
     if (!doc || !found)
         return;
-    CEventList list;
-    list.Add(found);
     const CMidiEvent* note = found;
     const int tick = note->GetTick();
     const int key = note->GetA();
-    STickRange range = NoteRange(note);
     // Its tie partners lose their links and are drawn again.
     if (note->IsTied()) {
-        if (const CMidiEvent* from = note->GetTieFrom() != -1 ? FindTrackNote(note->GetTieFrom()) : nullptr) {
+        if (const CMidiEvent* from = note->GetTieFrom() != -1 ? FindTrackNote(note->GetTieFrom()) : nullptr)
             InvalidateNote(from, true);
-            range.from = std::min(range.from, from->GetTick());
-        }
-        if (const CMidiEvent* to = note->GetTieTo() != -1 ? FindTrackNote(note->GetTieTo()) : nullptr) {
+        if (const CMidiEvent* to = note->GetTieTo() != -1 ? FindTrackNote(note->GetTieTo()) : nullptr)
             InvalidateNote(to, true);
-            range.to = std::max(range.to, to->GetTick() + std::max(to->GetLength() - 1, 0));
-        }
     }
     InvalidateNote(note, true);
     if (note->GetSerial() == m_nFocusedNote)
         SetFocusedNote(nullptr);
-    {
-        CStUndoRegisterTrack reg(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, m_pTrack->GetId(), 0, m_pTrack);
-        if (!doc->EraseEvents(list, m_pTrack, FALSE, FALSE, TRUE, FALSE, FALSE)) {
-            reg.Cancel();
-            return;
-        }
-    }
-    CUpdateHintTickRange hint(m_pTrack->GetId(), range);
-    doc->UpdateViews(this, MakeHint(KIVHINT_EVENTS, m_pTrack->GetId()), &hint);
+    if (!doc->EraseNote(*found, *m_pTrack, this))
+        return;
     SetCaretTick(tick);
     doc->LocateTo(tick);
     m_nCurrentKey = key;
@@ -366,8 +315,8 @@ void CPianoView::TrackResize(CPoint client)
         return;
     const CRect noteRect = GetEventRect(note);
     int right = noteRect.right + (client.x - m_pressPoint.x);
-    if (XToTick(right) - XToTick(noteRect.left) > kMaxDragLength)
-        right = TickToX(note->GetTick() + kMaxDragLength);
+    if (XToTick(right) - XToTick(noteRect.left) > CKivDoc::kMaxLengthenTicks)
+        right = TickToX(note->GetTick() + CKivDoc::kMaxLengthenTicks);
     right = SnapX(right);
     CRect outline = LayoutRectToClient(CRect(noteRect.left, noteRect.top, right, noteRect.bottom));
     if (outline.left >= outline.right || outline == m_dragOutline)
@@ -394,18 +343,8 @@ void CPianoView::CommitResize()
     const CRect layout = ClientRectToLayout(outline);
     const int a = XToSnappedTick(layout.left);
     const int b = XToSnappedTick(layout.right + 1);
-    const int length = b - a;
-    if (length < 1 || length == note->GetLength() || length > kMaxDragLength)
-        return;
-    // The note keeps its start: its real end is what must stay within the bars.
-    if (!CheckMeasureLimit(note->GetTick()) || !CheckRangeMeasureLimit(note->GetTick(), length)) {
-        ShowBarLimitMessage();
-        return;
-    }
     InvalidateNote(note, true);
-    CEventEditScope scope(this, note);
-    note->SetLength(length);
-    RemoveRestsInRange(note->GetTick(), NoteRange(note).to);
+    doc->LengthenNote(*note, *m_pTrack, b - a);
 }
 
 // ---- Moving ----
@@ -546,14 +485,9 @@ void CPianoView::CommitMove()
     const int t = XToSnappedTick(layout.left);
     const int k = YToKey(layout.top);
     const int keyDelta = k == -1 ? 0 : k - note->GetA();
-    // Where every note goes, checked before anything moves: a move is refused whole when a
-    // note would start before tick 0 or pass bar 999.
-    struct SPlace {
-        CMidiEvent* note;
-        int tick;
-        int key;
-    };
-    std::vector<SPlace> places;
+    // Where every note goes: a move is refused whole when a note would start before tick 0 (the
+    // document refuses one that would pass bar 999).
+    std::vector<CKivDoc::SNotePlace> places;
     places.reserve(m_movedNotes.size() + 1);
     places.push_back({note, t, k == -1 ? note->GetA() : k});
     bool beforeZero = false;
@@ -565,95 +499,34 @@ void CPianoView::CommitMove()
         beforeZero = beforeZero || x < 0;
         places.push_back({moved.note, XToSnappedTick(x), std::clamp(moved.note->GetA() + keyDelta, 0, 127)});
     }
-    bool beyond = false;
-    for (const SPlace& place : places)
-        beyond = beyond || !CheckMeasureLimit(place.tick) || !CheckRangeMeasureLimit(place.tick, place.note->GetLength());
-    if (beyond || beforeZero) {
-        if (beyond)
-            ShowBarLimitMessage();
+    if (beforeZero) {
+        // A note past bar 999 as well is still worth the message.
+        for (const CKivDoc::SNotePlace& place : places)
+            if (!CKivDoc::CheckBarLimit(place.tick, place.note->GetLength()))
+                break;
         Invalidate(TRUE);
         return;
     }
-    if (t != note->GetTick() || keyDelta != 0) {
-        if (!note->GetTrack())
-            note->SetTrack(m_pTrack, false);
-        auto reg = std::make_unique<CStUndoRegisterTrack>(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS,
-                                                          m_pTrack->GetId(), 0, m_pTrack);
-        const int oldEnd = song->GetSongEnd();
-        STickRange range = NoteRange(note);
-        // Past a few dozen notes the update region is one box anyway: the view is repainted once.
-        const bool repaintAll = places.size() > kInvalidateEach;
+    // The notes leave their rows: past a few dozen the update region is one box anyway, and the
+    // view is repainted once.
+    const bool repaintAll = places.size() > kInvalidateEach;
+    std::vector<CRect> left;
+    for (const CKivDoc::SNotePlace& place : places)
+        if (place.note != note && !repaintAll && (place.tick != place.note->GetTick() || place.key != place.note->GetA())) {
+            CRect old = LayoutRectToClient(GetEventRect(place.note));
+            old.InflateRect(2, 2);
+            left.push_back(old);
+        }
+    const CKivDoc::EEditOutcome outcome = doc->MoveNotes(*m_pTrack, places, this);
+    if (outcome == CKivDoc::EEditOutcome::Refused) {
+        Invalidate(TRUE);
+        return;
+    }
+    if (outcome != CKivDoc::EEditOutcome::Unchanged) {
         if (repaintAll)
             Invalidate(TRUE);
-        std::vector<STickRange> landed;
-        for (const SPlace& place : places) {
-            CMidiEvent* moved = place.note;
-            if (place.tick == moved->GetTick() && place.key == moved->GetA())
-                continue;
-            if (moved != note && !repaintAll) {
-                CRect old = LayoutRectToClient(GetEventRect(moved));
-                old.InflateRect(2, 2);
-                InvalidateRect(&old, TRUE);
-            }
-            Merge(range, NoteRange(moved));
-            if (!moved->GetTrack())
-                moved->SetTrack(m_pTrack, false);
-            if (place.tick != moved->GetTick()) {
-                moved->SetTick(place.tick);
-                landed.push_back(NoteRange(moved));
-                song->RefileEvent(moved, m_pTrack, place.tick);
-            }
-            if (place.key != moved->GetA()) {
-                moved->SetA(place.key);
-                moved->SetEnh(0);
-            }
-            Merge(range, NoteRange(moved));
-        }
-        // The stored rests where notes landed go, each stretch of ticks looked at once (a chord
-        // lands on one stretch).
-        std::sort(landed.begin(), landed.end(), [](const STickRange& a, const STickRange& b) { return a.from < b.from; });
-        for (size_t i = 0; i < landed.size();) {
-            STickRange stretch = landed[i];
-            for (++i; i < landed.size() && landed[i].from <= stretch.to + 1; ++i)
-                stretch.to = std::max(stretch.to, landed[i].to);
-            RemoveRestsInRange(stretch.from, stretch.to);
-        }
-        // Notes of the same key the moved ones now overlap blink and go in the same step; the
-        // serials already found keep the check linear in the notes moved.
-        auto deleted = std::make_unique<CEventList>();
-        auto inserted = std::make_unique<CEventList>();
-        std::unordered_set<int> known;
-        for (const SPlace& place : places) {
-            if (known.count(place.note->GetSerial()))
-                continue;
-            bool found = false;
-            FindOverlappingEvent(place.note, *deleted, &found, &known);
-            if (found)
-                inserted->Add(place.note);
-        }
-        if (!deleted->empty()) {
-            for (const auto& [tick, event] : *deleted)
-                Merge(range, NoteRange(static_cast<const CMidiEvent*>(event)));
-            auto request = std::make_unique<CEditRequest>(doc);
-            request->SetInsert(std::move(inserted), range.from, FALSE);
-            request->SetDelete(std::move(deleted), &range, TRUE);
-            request->SetRegister(std::move(reg));
-            doc->SubmitEditRequest(std::move(request));
-        } else {
-            reg.reset();
-            doc->SetModifiedFlag(TRUE);
-            const CBeatMap& beats = *CBeatMap::GetGlobal();
-            range = {beats.SnapDown(range.from, 0), beats.SnapUp(range.to + 1, 0)};
-            const int newEnd = song->GetSongEnd();
-            int track = m_pTrack->GetId();
-            if (newEnd != oldEnd) {
-                range.from = std::min({range.from, oldEnd, newEnd});
-                range.to = std::max({range.to, oldEnd, newEnd});
-                track = KIVHINT_ALL_TRACKS;
-            }
-            CUpdateHintTickRange hint(track, range);
-            doc->UpdateViews(this, MakeHint(KIVHINT_EVENTS, track), &hint);
-        }
+        for (CRect& old : left)
+            InvalidateRect(&old, TRUE);
     }
     doc->GetFrame().PaletteSelectionChanged(song);
     SetCaretTick(t);

@@ -68,7 +68,7 @@ bool CPianoView::OnClickTime(int clientX, int clientY)
         DeselectAll();
     CPoint layout = ClientToLayout(CPoint(clientX, clientY));
     if (m_nLayoutMode == LAYOUT_LINEAR)
-        layout.x = std::max(layout.x, GetOrigin().x + GetBarScrollX(m_nFirstVisibleBar));
+        layout.x = std::max(layout.x, GetOrigin().x + GetBarScrollX(GetFirstVisibleBar()));
     const int tool = doc->GetEditTool();
     const int tick = PointToSnappedTick(layout);
     if (tick >= 0 && BarOfTick(tick) >= kLastBar) {

@@ -24,10 +24,11 @@ void CSandwichCaret::DrawLine(CDC* dc)
         return;
     CPen pen(PS_SOLID, m_nBarPenWidth, kColour);
     CDCObjectGuard guard(dc, dc->SelectObject(&pen));
-    const int x = m_top.x + g_ptDrawOffset.x;
+    const CPoint offset = dc->GetDrawOffset();
+    const int x = m_top.x + offset.x;
     auto bar = [&](int y) {
-        dc->MoveTo(x - kBarHalf, y + g_ptDrawOffset.y);
-        dc->LineTo(x + kBarHalf, y + g_ptDrawOffset.y);
+        dc->MoveTo(x - kBarHalf, y + offset.y);
+        dc->LineTo(x + kBarHalf, y + offset.y);
     };
     bar(m_nTopBarY);
     if (m_bBottomBar)

@@ -4,7 +4,6 @@
 #include "CCaret.h"
 #include "CClientDC.h"
 #include "CDC.h"
-#include "CEditRequest.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
@@ -14,10 +13,8 @@
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CPart.h"
-#include "CPianoRollDialogs.h"
 #include "CPianoView.h"
 #include "CRecordablePlayer.h"
-#include "CStUndoRegister.h"
 #include "CStringTable.h"
 #include "CToneLeftView.h"
 #include "CToneTrack.h"
@@ -38,24 +35,6 @@
 IMPLEMENT_DYNCREATE(CToneBodyView)
 
 namespace {
-
-// The events that travel with a program change: the bank selects (controllers 0 and 32) at its
-// tick filed before it in its part, then the program change itself, in their order.
-std::vector<CMidiEvent*> ToneWithBank(CMidiTrack* track, CMidiEvent* program)
-{
-    std::vector<CMidiEvent*> events;
-    CPart* part = track ? track->GetPartAt(program->GetTick()) : nullptr;
-    if (part) {
-        auto [it, stop] = part->GetEvents().equal_range(program->GetTick());
-        for (; it != stop && it->second != program; ++it) {
-            auto* midi = dynamic_cast<CMidiEvent*>(it->second);
-            if (midi && midi->GetKind() == MEK_CONTROL_CHANGE && (midi->GetA() == 0 || midi->GetA() == 32))
-                events.push_back(midi);
-        }
-    }
-    events.push_back(program);
-    return events;
-}
 
 bool IsProgramOf(const CMusicEvent* event, const CMidiTrack* track)
 {
@@ -104,19 +83,12 @@ void CToneBodyView::GetBarMargins(CDC* dc, int bar, int& left, int& right) const
         CKivView::GetBarMargins(dc, bar, left, right);
 }
 
-BOOL CToneBodyView::LayoutBars(CDC*, int)
-{
-    if (m_pPianoView)
-        CopyBarLayout(*m_pPianoView);
-    return TRUE;
-}
+// The roll lays the window's bars out; the lane reads them.
+BOOL CToneBodyView::LayoutBars(CDC*, int) { return TRUE; }
 
-BOOL CToneBodyView::Relayout(int)
-{
-    if (m_pPianoView)
-        CopyBarLayout(*m_pPianoView);
-    return TRUE;
-}
+BOOL CToneBodyView::Relayout(int) { return TRUE; }
+
+void CToneBodyView::OnBarLayoutChanged(int) { Redraw(true); }
 
 int CToneBodyView::GetBarScrollX(int bar) const
 {
@@ -180,17 +152,18 @@ void CToneBodyView::OnDraw(CDC* dc)
     const CRect visible = GetClientLayoutRect();
     const STickRange range = RectToTickRange(visible, false);
     const CPoint scroll = GetScrollPosition();
-    g_ptDrawOffset = CPoint(-scroll.x, 0);
-    CRect area = visible;
-    area.OffsetRect(g_ptDrawOffset);
-    memory->FillSolidRect(&area, CPianoView::kBackground);
-    if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
-        DrawGrid(memory, range);
-    if (m_pPianoView)
-        m_pPianoView->DrawToneLabels(memory, range);
-    if (doc->GetEditTool() == EDIT_TOOL_BAR_UNIT && !m_measureSelection.IsRectEmpty())
-        InvertClipRect(memory, m_measureSelection);
-    g_ptDrawOffset = CPoint(0, 0);
+    {
+        CDrawOffsetScope offset(memory, CPoint(-scroll.x, 0));
+        CRect area = visible;
+        area.OffsetRect(memory->GetDrawOffset());
+        memory->FillSolidRect(&area, CPianoView::kBackground);
+        if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
+            DrawGrid(memory, range);
+        if (m_pPianoView)
+            m_pPianoView->DrawToneLabels(memory, range);
+        if (doc->GetEditTool() == EDIT_TOOL_BAR_UNIT && !m_measureSelection.IsRectEmpty())
+            InvertClipRect(memory, m_measureSelection);
+    }
     dc->BitBlt(visible.left, visible.top, visible.Width(), visible.Height(), memory, 0, 0, SRCCOPY);
     DrawLineColor(dc, CPoint(visible.left, visible.bottom - 1), CPoint(visible.right, visible.bottom - 1), RGB(0, 0, 0));
 }
@@ -221,13 +194,7 @@ void CToneBodyView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     case KIVHINT_EVENTS_DELETED:
     case KIVHINT_MIDI_PORTS: Invalidate(FALSE); return;
     case KIVHINT_BARS:
-    case KIVHINT_KEY_SIGNATURE:
-        if (m_pPianoView) {
-            m_nFirstVisibleBar = m_pPianoView->GetFirstVisibleBar();
-            Relayout(kBars);
-        }
-        Redraw(true);
-        return;
+    case KIVHINT_KEY_SIGNATURE: Redraw(true); return;
     default: return;
     }
 }
@@ -287,26 +254,6 @@ void CToneBodyView::LocateTo(int tick)
     if (m_pPianoView)
         m_pPianoView->SetCaretTick(tick);
     doc->GetPlayer()->Locate(tick, true);
-}
-
-bool CToneBodyView::ChangeEventTick(CMidiEvent* event, int delta)
-{
-    CMidiTrack* track = GetShownTrack();
-    CKivSong* song = GetSong();
-    if (!event || !track || !song || event->GetKind() != MEK_PROGRAM_CHANGE)
-        return false;
-    const int tick = CBeatMap::GetGlobal()->SnapNearest(event->GetTick() + delta * kToneStep, kToneStep);
-    if (tick == event->GetTick() || tick < 0)
-        return false;
-    if (!event->GetTrack())
-        event->SetTrack(track, false);
-    CRect old = LabelClientRect(event);
-    InvalidateRect(&old, TRUE);
-    for (CMidiEvent* moving : ToneWithBank(track, event))
-        song->RefileEvent(moving, track, tick);
-    CRect now = LabelClientRect(event);
-    InvalidateRect(&now, TRUE);
-    return true;
 }
 
 void CToneBodyView::OnLButtonDown(UINT flags, CPoint p)
@@ -391,47 +338,16 @@ bool CToneBodyView::CommitDrag()
         InvalidateRect(&label, TRUE);
         const int target = CBeatMap::GetGlobal()->SnapNearest(XToTick(ClientToLayout(entry.rect.TopLeft()).x - GetOrigin().x),
                                                               GetGridTicks(true));
-        if (BarOfTick(target) >= CSong::kMaxMeasures) {
-            AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
-            return true;
-        }
-        const int oldTick = tone->GetTick();
-        if (target == oldTick)
-            continue;
-        auto reg = std::make_unique<CStUndoRegisterTrack>(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, track->GetId(), 0, track);
-        CEventList atTarget;
-        song->CollectTrackEvents(track, target, atTarget);
-        // The tones there go with their bank selects, or the new ones would run into them.
-        auto colliding = std::make_unique<CEventList>();
-        for (const auto& [tick, event] : atTarget)
-            if (event != tone && tick == target && IsProgramOf(event, track))
-                for (CMidiEvent* doomed : ToneWithBank(track, static_cast<CMidiEvent*>(event)))
-                    colliding->Insert(doomed, target);
-        const std::vector<CMidiEvent*> moving = ToneWithBank(track, tone);
-        const STickRange span{std::min(oldTick, target), std::max(oldTick, target)};
-        if (colliding->empty()) {
-            for (CMidiEvent* event : moving)
-                song->RefileEvent(event, track, target);
-            reg->Commit();
-            doc->SetModifiedFlag(TRUE);
+        switch (doc->MoveTone(*track, *tone, target, nullptr)) {
+        case CKivDoc::EEditOutcome::Refused: return true;
+        case CKivDoc::EEditOutcome::Animated: return false;
+        case CKivDoc::EEditOutcome::Done: {
             CRect now = LabelClientRect(tone);
             InvalidateRect(&now, TRUE);
-            CUpdateHintTickRange hint(track->GetId(), span);
-            doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, track->GetId()), &hint);
-            continue;
+            break;
         }
-        // The tones at the target blink and go, then this one comes in: one undo step (the
-        // register above) over both ticks.
-        auto insert = std::make_unique<CEventList>();
-        for (CMidiEvent* event : moving)
-            insert->Add(event);
-        doc->EraseEvents(*insert, track, FALSE, FALSE, FALSE, FALSE, FALSE);
-        auto request = std::make_unique<CEditRequest>(doc);
-        request->SetInsert(std::move(insert), target);
-        request->SetDelete(std::move(colliding), &span);
-        request->SetRegister(std::move(reg));
-        doc->SubmitEditRequest(std::move(request));
-        return false;
+        case CKivDoc::EEditOutcome::Unchanged: break;
+        }
     }
     return true;
 }
@@ -461,36 +377,11 @@ void CToneBodyView::OnLButtonDblClk(UINT flags, CPoint p)
     const CPoint layout = ClientToLayout(p);
     CClientDC dc(this);
     if (CMidiEvent* tone = m_pPianoView->ToneLabelAt(&dc, layout)) {
-        EditToneEvent(doc, this, tone, nullptr, nullptr);
+        doc->EditToneEvent(tone, nullptr, nullptr);
         return;
     }
-    CMidiTrack* track = GetShownTrack();
-    CKivSong* song = GetSong();
-    if (!track || !song)
-        return;
-    const int tick = SnapToToneStep(layout.x);
-    {
-        CStUndoRegisterTrack reg(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, track->GetId(), 0, track);
-        // The list holds the new tone until the song takes it; a Cancel frees it.
-        CEventList tone;
-        auto make = [&](int kind, int a) {
-            auto* event = new CMidiEvent(track->GetPort(), track->GetChannel(), tick, kind, a, 0, 0, 0);
-            event->SetTrack(track, true);
-            tone.Add(event);
-            return event;
-        };
-        CMidiEvent* msb = make(MEK_CONTROL_CHANGE, 0);
-        CMidiEvent* lsb = make(MEK_CONTROL_CHANGE, 32);
-        CMidiEvent* program = make(MEK_PROGRAM_CHANGE, 0);
-        if (EditToneEvent(doc, this, program, msb, lsb))
-            doc->AddEvents(tone, track, tick, FALSE, FALSE, FALSE);
-        else
-            reg.Cancel();
-    }
-    std::vector<int> ids;
-    song->GetTrackIds(ids, false);
-    CUpdateHintTickRange hint(ids, STickRange{0, song->GetSongEnd()});
-    doc->UpdateViews(m_pPianoView, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+    if (CMidiTrack* track = GetShownTrack())
+        doc->AddTone(*track, SnapToToneStep(layout.x), m_pPianoView);
 }
 
 void CToneBodyView::OnKeyDown(UINT vk, UINT repeat, UINT flags)
@@ -512,25 +403,9 @@ void CToneBodyView::OnKeyDown(UINT vk, UINT repeat, UINT flags)
         Default();
         return;
     }
-    const auto before = tones.GetTickRange();
-    if (vk == VK_LEFT && before.first < 1)
+    if (vk == VK_LEFT && tones.GetTickRange().first < 1)
         return;
-    CStUndoRegisterTrack reg(doc, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, track->GetId(), 0, track);
-    bool moved = false;
-    for (const auto& [tick, event] : tones)
-        moved = ChangeEventTick(static_cast<CMidiEvent*>(event), vk == VK_LEFT ? -1 : 1) || moved;
-    if (!moved) {
-        reg.Cancel();
-        return;
-    }
-    doc->SetModifiedFlag(TRUE);
-    int from = before.first, to = before.second;
-    for (const auto& [tick, event] : tones) {
-        from = std::min(from, event->GetTick());
-        to = std::max(to, event->GetTick() + std::max(event->GetLength(), 1) - 1);
-    }
-    CUpdateHintTickRange hint(track->GetId(), STickRange{from, to});
-    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, track->GetId()), &hint);
+    doc->MoveTonesBySteps(*track, tones, vk == VK_LEFT ? -1 : 1, kToneStep);
 }
 
 bool CToneBodyView::GetToolTipText(UINT, int layoutX, int layoutY, CString& text)

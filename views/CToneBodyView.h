@@ -6,8 +6,8 @@
 // arrow keys move the selected tones by an eighth note. A tone moves with the bank selects at its
 // tick, and only the roll's track's tones move, each move one undo step.
 //
-// The lane has no bar layout of its own: it copies the roll's and scrolls with the window's one
-// horizontal bar; the roll draws and hit-tests its labels. It edits only while the song's tone
+// The lane lays out no bars: it reads the window's bar layout, which the roll lays out, and scrolls
+// with the window's one horizontal bar; the roll draws and hit-tests its labels. It edits only while the song's tone
 // track is selected (the lane is then open). It paints through an off-screen bitmap. User-
 // interface thread.
 #include "CRuntimeClass.h"
@@ -43,14 +43,13 @@ public:
     CRect GetMeasureSelection() const { return m_measureSelection; }
     // Whether the song's tone track is selected: the lane then takes the mouse.
     bool IsToneTrackSelected() const;
-    // Moves the program change (of the shown track) by delta eighth-note steps, snapped to the
-    // eighth notes of its measure, with the bank selects at its tick; false when it stays.
-    bool ChangeEventTick(CMidiEvent* event, int delta);
 
     // ---- Overrides ----
     void GetBarMargins(CDC* dc, int bar, int& left, int& right) const override;
     BOOL LayoutBars(CDC* dc, int bars) override;
     BOOL Relayout(int bars) override;
+    // The roll laid the bars out again or a bar line was dragged: the lane repaints at once.
+    void OnBarLayoutChanged(int bar) override;
     int GetBarScrollX(int bar) const override;
     bool GetToolTipText(UINT flags, int layoutX, int layoutY, CString& text) override;
     // Where the tip offers a new tone, the arrow with the tone sign.

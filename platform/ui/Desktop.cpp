@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "CDC.h"
 #include "SystemMetrics.h"
 
 #include <QApplication>
@@ -10,7 +11,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleHints>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +75,24 @@ int GetSystemMetrics(int index)
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
     default: return 0;
+    }
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
+{
+    if (!pvParam)
+        return FALSE;
+    switch (action) {
+    case SPI_GETWHEELSCROLLLINES:
+        *static_cast<UINT*>(pvParam) = UINT(std::max(0, QGuiApplication::styleHints()->wheelScrollLines()));
+        return TRUE;
+    case SPI_GETNONCLIENTMETRICS: {
+        auto* metrics = static_cast<NONCLIENTMETRICS*>(pvParam);
+        auto* font = static_cast<CFont*>(GetStockGdiObjectPtr(DEFAULT_GUI_FONT));
+        metrics->lfMessageFont = font->LogFont();
+        return TRUE;
+    }
+    default: return FALSE;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "CDialog.h"
 #include "CDocTemplate.h"
+#include "CFileDialog.h"
 #include "CStringTable.h"
 #include "CKivDocTemplate.h"
 #include "CLocatorCtrl.h"
@@ -278,6 +279,29 @@ TEST_F(Program, ADroppedSongOpensAndOnlyTheFirstOfSeveral)
     EXPECT_EQ(Doc()->GetTitle(), CString("first.kiv"));
     EXPECT_EQ(Doc()->GetPathName(), CString(first));
     EXPECT_EQ(OpenEditorCount(), 1);
+}
+
+// The document asks for a Save As path through its dialog service, which the program fills
+// with its own file dialog.
+TEST_F(Program, SaveAsAsksThroughTheProgramsFileDialog)
+{
+    const std::string path = PathOf("saved-as.kiv");
+    CString proposed, title;
+    bool open = true;
+    CModalRunner::Get().QueueFileDialog([&](CFileDialog& d) {
+        proposed = d.GetPathName();
+        title = d.m_ofn.title;
+        open = d.IsOpenDialog() != FALSE;
+        d.SetPathName(path.c_str());
+        return INT_PTR(IDOK);
+    });
+    ASSERT_TRUE(Doc()->DoSave(nullptr));
+    EXPECT_EQ(proposed, CString("未命名1"));
+    EXPECT_EQ(title, CString("另存为"));
+    EXPECT_FALSE(open);
+    EXPECT_EQ(Doc()->GetPathName(), CString(path.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
 }
 
 TEST_F(Program, ARecentFileIsGreyedOnceItIsGone)

@@ -72,6 +72,7 @@ protected:
     {
         auto doc = std::make_unique<CKivDoc>(m_frame);
         doc->m_bAutoDelete = FALSE;
+        doc->SetDialogService(std::make_unique<FakeDialogs>(m_frame));
         return doc;
     }
     // A new document's song.

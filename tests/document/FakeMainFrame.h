@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CCmdUI.h"
+#include "CDialogService.h"
 #include "CKivDoc.h"
 #include "CMainFrameLink.h"
 
@@ -142,7 +143,8 @@ public:
         for (int i = 0; i < 10 && timerRunning; ++i)
             FireCallbackTimer();
     }
-    bool PromptFileName(CString& path, UINT, bool, CDocTemplate*) override
+    // The file dialog of the application (the document reaches it through FakeDialogs).
+    bool PromptFileName(CString& path, UINT, bool, CDocTemplate*)
     {
         calls.push_back("PromptFileName");
         prompts.push_back(path);
@@ -241,4 +243,20 @@ public:
     {
         guitarNotices.push_back({sender, hint, hintObject});
     }
+};
+
+// The dialog service the fake frame's application gives its documents: the file dialog answers
+// from the frame's fields, every other dialog as Cancel.
+class FakeDialogs : public CDialogService {
+public:
+    explicit FakeDialogs(FakeMainFrame& frame) : m_frame(frame) {}
+    BOOL EditToneEvent(CMidiEvent*, CMidiEvent*, CMidiEvent*) override { return FALSE; }
+    bool ChooseNoteColors(CWnd*, COLORREF&, COLORREF&) override { return false; }
+    bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) override
+    {
+        return m_frame.PromptFileName(path, titleId, open, docTemplate);
+    }
+
+private:
+    FakeMainFrame& m_frame;
 };

@@ -88,9 +88,10 @@ TEST_F(DCGlyphCanvas, DrawsAtTheGlobalOffset)
     const CRect plain = staff.canvas.InkBox();
 
     staff.canvas.Clear();
-    g_ptDrawOffset = CPoint(30, 7);
-    scale.Draw(canvas, 0, POINT{10, 20}, true);
-    g_ptDrawOffset = CPoint(0, 0);
+    {
+        CDrawOffsetScope offset(&staff.canvas.Dc(), CPoint(30, 7));
+        scale.Draw(canvas, 0, POINT{10, 20}, true);
+    }
     const CRect moved = staff.canvas.InkBox();
     EXPECT_EQ(moved.left, plain.left + 30);
     EXPECT_EQ(moved.top, plain.top + 7);

@@ -121,6 +121,24 @@ TEST_F(BarLayout, ATimeSignatureChangeWidensItsBarButNotTheFirst)
     EXPECT_EQ(m_view.TickToX(CKivView::BarStartTick(5)), 5 * 170 + left);
 }
 
+// While its layout is disabled (the stacked lanes rebuilt at a new height) a view lays nothing
+// out: widths, margins and starts stay; enabled again, a layout takes the new zoom.
+TEST_F(BarLayout, ADisabledLayoutKeepsItsBars)
+{
+    Layout();
+    m_view.SetBarWidth(3, 400);
+    m_view.GetBarLayout().Enable(false);
+    m_view.SetZoom(CSize(50, 80));
+    Layout();
+    EXPECT_EQ(m_view.GetBarWidth(0), 230);
+    EXPECT_EQ(m_view.GetBarWidth(3), 400);
+    EXPECT_EQ(m_view.GetBarX(4), 3 * 230 + 400);
+    m_view.GetBarLayout().Enable(true);
+    Layout();
+    EXPECT_EQ(m_view.GetBarWidth(3), 20 + 10 * 35);
+    EXPECT_EQ(m_view.GetBarLayout().GetZoomX(), 50);
+}
+
 TEST_F(BarLayout, TheVerticalZoomPicksTheScoreFontAndItsStaffUnit)
 {
     struct Case {

@@ -292,6 +292,54 @@ TEST_F(KivViewWindow, DraggingABarLineKeepsTheWidthWithinItsLimits)
     EXPECT_EQ(m_view->GetTotalSize().cx, 230 * 999 + 780) << "the scroll sizes follow";
 }
 
+// A window that keeps the bar layout of the panes made inside it, as the piano window does.
+class CLayoutHostWnd : public CWnd, public CBarLayoutHost {
+public:
+    CBarLayout& GetSharedBarLayout() override { return layout; }
+    CBarLayout layout;
+};
+
+// Two panes of one window read one bar layout: a bar line dragged in one moves the next bar's
+// start in the other, whose scroll sizes follow at once, and no document hint carries it.
+TEST_F(KivViewWindow, TwoPanesOfOneWindowFollowOneBarLayoutWithoutAHint)
+{
+    CLayoutHostWnd window;
+    ASSERT_TRUE(window.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 400), &m_host, 20));
+    auto* upper = MakeView<CTestKivView>(&window, CRect(0, 0, 800, 150), 1);
+    auto* lower = MakeView<CTestKivView>(&window, CRect(0, 200, 800, 350), 2);
+    ASSERT_TRUE(upper && lower);
+    EXPECT_EQ(&upper->GetBarLayout(), &window.layout);
+    EXPECT_EQ(&lower->GetBarLayout(), &window.layout);
+    EXPECT_NE(&m_view->GetBarLayout(), &window.layout) << "a view outside the window keeps its own";
+    ASSERT_EQ(lower->GetBarX(1), 230);
+    RecordingView hints;
+    m_doc->AddView(&hints);
+
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+    hints.updates.clear();
+    m_view = upper;
+    MoveTo(QPoint(230, 100));
+    SendMouse(upper, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(230, 100));
+    ASSERT_EQ(upper->GetDragState(), 1);
+    MoveTo(QPoint(300, 100), Qt::LeftButton);
+    SendMouse(upper, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(300, 100));
+    EXPECT_EQ(upper->GetBarWidth(0), 300);
+    EXPECT_EQ(lower->GetBarWidth(0), 300);
+    EXPECT_EQ(lower->GetBarX(1), 300);
+    EXPECT_EQ(lower->TickToX(1920 + 480), 300 + 20 + 210 * 480 / 1920);
+    EXPECT_EQ(lower->GetTotalSize().cx, 230 * 999 + 300) << "its scroll sizes follow";
+    EXPECT_TRUE(lower->widthChanges.empty()) << "only the pane dragged in reports a drag";
+    EXPECT_TRUE(hints.updates.empty());
+
+    // The lower pane lays the bars out again at another zoom: the upper one reads them.
+    lower->SetZoom(CSize(50, 80));
+    EXPECT_EQ(upper->GetBarWidth(0), 20 + 10 * 35);
+    EXPECT_EQ(upper->GetTotalSize().cx, (20 + 10 * 35) * 1000);
+    EXPECT_TRUE(hints.updates.empty());
+    m_doc->RemoveView(&hints);
+    window.DestroyWindow();
+}
+
 TEST_F(KivViewWindow, ADragEndsWhenAnotherWindowTakesTheMouse)
 {
     m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);

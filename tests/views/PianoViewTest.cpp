@@ -7,7 +7,6 @@
 #include "CEditRequest.h"
 #include "CPart.h"
 #include "CMidiFile.h"
-#include "CPianoRollDialogs.h"
 #include "CScrollBar.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
@@ -252,7 +251,7 @@ TEST_F(PianoView, WhileThePlayerPlaysTheZoomButtonsAreGrey)
 
 TEST_F(PianoView, NoteColoursChangeOnlyWhenTheDialogEndsWithOk)
 {
-    FakePianoDialogs& dialog = m_dialogs;
+    ScriptedPianoDialogs& dialog = m_dialogs;
     AddNoteTo(m_track, 0, 480, 60, 127);
     dialog.noteChosen = RGB(0, 0, 255);
     dialog.drumChosen = RGB(255, 255, 0);
@@ -270,7 +269,7 @@ TEST_F(PianoView, NoteColoursChangeOnlyWhenTheDialogEndsWithOk)
     EXPECT_EQ(Song().GetDrumNoteColor(), RGB(255, 255, 0));
     m_roll->UpdateWindow();
     EXPECT_EQ(RollPixel(RollPoint(240, 60)), 0x0000FFu) << "repainted in the new colour";
-    SetPianoRollDialogs(nullptr);
+    m_doc->SetDialogService(nullptr);
     m_roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);  // without dialogs nothing happens
     EXPECT_EQ(Song().GetNoteColor(), RGB(0, 0, 255));
     EXPECT_EQ(dialog.opened, 2);

@@ -2,13 +2,16 @@
 // The piano window as the program makes it: a frame whose view is the piano window's form, on a
 // new document's song, the tiles reachable by name; and a helper to put notes on a track.
 #include "CDocTemplate.h"
+#include "CDlgPianoRollColor.h"
+#include "CDlgTone.h"
 #include "CDrumDrawer.h"
 #include "CFrameWnd.h"
+#include "CKivDocCommands.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CModalRunner.h"
 #include "CPianoForm.h"
 #include "CPianoLeftView.h"
-#include "CPianoRollDialogs.h"
 #include "CPianoSplitView.h"
 #include "CPianoTilingView.h"
 #include "CPianoView.h"
@@ -24,43 +27,56 @@
 
 namespace kiv::test {
 
-// The piano window's dialogs answering as a test says; they note what they were shown and whether
-// the transport keys were off meanwhile.
-class FakePianoDialogs : public CPianoRollDialogs {
+// The piano window's dialogs, the real ones through the document's dialog service, answered as a
+// test says: each tone or note-colour dialog that opens is noted with what it showed and whether
+// the transport keys were off meanwhile, then given the chosen values and ended with OK or Cancel.
+class ScriptedPianoDialogs {
 public:
+    struct Tone {
+        int port = 0;
+        int channel = 0;
+        int bankMsb = 0;
+        int bankLsb = 0;
+        int program = 0;
+    };
     bool ok = true;
     CKivDoc* doc = nullptr;
     bool keysOff = false;
     int opened = 0;
-    SToneChoice toneShown;
-    SToneChoice toneChosen;  // program, bank: what OK answers
+    Tone toneShown;
+    Tone toneChosen;  // program, bank: what OK answers
     COLORREF noteShown = 0, drumShown = 0;
     COLORREF noteChosen = 0, drumChosen = 0;
 
-    bool ChooseTone(CWnd*, CKivDoc*, SToneChoice& choice) override
+    // Answers the next dialog, and every one after it.
+    void Arm()
     {
-        Opened();
-        toneShown = choice;
-        choice.program = toneChosen.program;
-        choice.bankMsb = toneChosen.bankMsb;
-        choice.bankLsb = toneChosen.bankLsb;
-        return ok;
-    }
-    bool ChooseNoteColors(CWnd*, COLORREF& noteColor, COLORREF& drumColor) override
-    {
-        Opened();
-        noteShown = noteColor;
-        drumShown = drumColor;
-        noteColor = noteChosen;
-        drumColor = drumChosen;
-        return ok;
+        CModalRunner::Get().QueueDialog([this](CDialog& d) {
+            Answer(d);
+            Arm();
+            return INT_PTR(d.GetModalResult());
+        });
     }
 
 private:
-    void Opened()
+    void Answer(CDialog& d)
     {
         ++opened;
         keysOff = doc && !doc->IsAcceptingKeys();
+        if (auto* tone = dynamic_cast<CDlgTone*>(&d)) {
+            toneShown = {tone->m_nPort, tone->m_nChannel, tone->m_nBankMsb, tone->m_nBankLsb, tone->m_nProgram};
+            tone->m_nProgram = toneChosen.program;
+            tone->m_nBankMsb = toneChosen.bankMsb;
+            tone->m_nBankLsb = toneChosen.bankLsb;
+        } else if (auto* colours = dynamic_cast<CDlgPianoRollColor*>(&d)) {
+            noteShown = CDlgPianoRollColor::ColorOfIndex(colours->m_nNoteColor);
+            drumShown = CDlgPianoRollColor::ColorOfIndex(colours->m_nDrumColor);
+            colours->m_nNoteColor = CDlgPianoRollColor::IndexOfColor(noteChosen, -1);
+            colours->m_nDrumColor = CDlgPianoRollColor::IndexOfColor(drumChosen, -1);
+        } else {
+            ADD_FAILURE() << "an unexpected dialog " << d.GetTemplateId();
+        }
+        d.EndDialog(ok ? IDOK : IDCANCEL);
     }
 };
 
@@ -73,7 +89,8 @@ protected:
     {
         ViewWindowFixture::SetUp();
         m_dialogs.doc = m_doc.get();
-        SetPianoRollDialogs(&m_dialogs);
+        m_doc->SetDialogService(std::make_unique<CKivDocCommands>(*m_doc));
+        m_dialogs.Arm();
         m_app->DeleteProfileSection(CPianoView::kSettingsSection);
         m_doc->ApplyDefaultTrackSelection();
         Song().GetToneTrack()->SetSelected(true);
@@ -83,7 +100,7 @@ protected:
     {
         if (m_frame)
             m_frame->DestroyWindow();
-        SetPianoRollDialogs(nullptr);
+        CModalRunner::Get().Reset();
         ViewWindowFixture::TearDown();
     }
     void OpenWindow()
@@ -148,7 +165,7 @@ protected:
         QApplication::sendEvent(client, &e);
     }
 
-    FakePianoDialogs m_dialogs;
+    ScriptedPianoDialogs m_dialogs;
     CFrameWnd* m_frame = nullptr;
     CPianoSplitForm* m_splitForm = nullptr;
     CPianoSplitView* m_split = nullptr;

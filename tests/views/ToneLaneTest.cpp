@@ -2,7 +2,7 @@
 // editing with the mouse and the arrow keys, each change one undo step with the tones' bank
 // selects going along.
 #include "CClientDC.h"
-#include "CDocCommandSet.h"
+#include "CDialogService.h"
 #include "CEditRequest.h"
 #include "CKivCmdStack.h"
 #include "CPart.h"
@@ -280,28 +280,30 @@ TEST_F(ToneLane, ADoubleClickOnEmptyTimeMakesAToneOnlyWhenTheDialogSaysOk)
     EXPECT_EQ(UndoCount(), 2);
 }
 
-// A document with a command set edits the tone there (the program's own documents do), so that a
-// bank chosen for a track without bank selects is not lost.
+// The lane edits a tone through the document's dialog service (the program's adds the bank selects
+// a track lacks, so that a bank chosen for such a track is not lost).
 TEST_F(ToneLane, ADoubleClickedToneGoesToTheDocumentsToneEditWhereItHasOne)
 {
-    struct FakeCommands : CDocCommandSet {
+    struct FakeCommands : CDialogService {
         std::vector<CMidiEvent*> programs;
         BOOL EditToneEvent(CMidiEvent* program, CMidiEvent*, CMidiEvent*) override
         {
             programs.push_back(program);
             return FALSE;
         }
+        bool ChooseNoteColors(CWnd*, COLORREF&, COLORREF&) override { return false; }
+        bool PromptFileName(CString&, UINT, bool, CDocTemplate*) override { return false; }
     };
     const SToneEvents tone = AddTone(m_track, 1920, 3);
     Repaint(m_lane);
     auto commands = std::make_unique<FakeCommands>();
     FakeCommands* fake = commands.get();
-    m_doc->SetCommandSet(std::move(commands));
+    m_doc->SetDialogService(std::move(commands));
     const CPoint label = LabelPoint(tone.program);
     SendMouse(m_lane, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(label.x, label.y));
     EXPECT_EQ(fake->programs, std::vector<CMidiEvent*>{tone.program});
     EXPECT_EQ(m_dialogs.opened, 0);
-    m_doc->SetCommandSet(nullptr);
+    m_doc->SetDialogService(nullptr);
 }
 
 TEST_F(ToneLane, WhileTheToneTrackIsNotSelectedTheMouseLeavesTheLaneAlone)

@@ -37,8 +37,9 @@ void CDCNoteCanvas::RestoreFont()
 void CDCNoteCanvas::PushClip(const RECT& r)
 {
     m_pDC->SaveDC();
-    m_pDC->IntersectClipRect(r.left + g_ptDrawOffset.x, r.top + g_ptDrawOffset.y, r.right + g_ptDrawOffset.x,
-                             r.bottom + g_ptDrawOffset.y);
+    CRect clip(r);
+    clip.OffsetRect(m_pDC->GetDrawOffset());
+    m_pDC->IntersectClipRect(&clip);
 }
 
 void CDCNoteCanvas::PopClip() { m_pDC->RestoreDC(-1); }

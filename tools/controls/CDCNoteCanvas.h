@@ -1,6 +1,6 @@
 #pragma once
 // The note previews' canvas on a device context: glyphs through the shell's drawing helpers
-// (which add g_ptDrawOffset), fonts made and deleted here. User-interface thread.
+// (which add the drawing offset), fonts made and deleted here. User-interface thread.
 #include "CDCGlyphCanvas.h"
 #include "CNoteCanvas.h"
 

@@ -4,7 +4,7 @@
 // it onto a device context (CDCNoteCanvas); tests put a canvas in its place that records what is
 // drawn where.
 //
-// Coordinates are device units before the global drawing offset (the implementation adds it).
+// Coordinates are device units before the context's drawing offset (the implementation adds it).
 #include "CGlyphCanvas.h"
 #include "WinTypes.h"
 

@@ -169,7 +169,7 @@ bool CDlgDrumVelocity::Apply()
     if (changes.empty())
         return false;
     {
-        CStUndoRegisterTrack reg(&m_document, 1, 7, KIVHINT_EVENTS, m_pTrack->GetId(), 0, m_pTrack);
+        const auto reg = MakeTrackRegister(m_document, *m_pTrack);
         for (auto& [note, velocity] : changes)
             note->SetB(velocity);
     }

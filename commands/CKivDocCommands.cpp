@@ -1,0 +1,340 @@
+#include "CKivDocCommands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "CCmdUI.h"
+#include "CDlgBlankBar.h"
+#include "CDlgDrumVelocity.h"
+#include "CDlgLyric.h"
+#include "CDlgPianoRollColor.h"
+#include "CDlgPortTrack.h"
+#include "CDlgQuantize.h"
+#include "CDlgQuestoria.h"
+#include "CDlgScoreInputSystem.h"
+#include "CDlgSongAuthor.h"
+#include "CDlgStaffSetup.h"
+#include "CDlgTabStaff.h"
+#include "CDlgTone.h"
+#include "CDocModalScope.h"
+#include "CHintParam.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMainFrameLink.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CStUndoRegister.h"
+#include "CUpdateHint.h"
+#include "CWinApp.h"
+#include "EKivHint.h"
+#include "KivResourceIds.h"
+#include "MusicUtils.h"
+
+namespace {
+
+constexpr int kBankMsb = 0;
+constexpr int kBankLsb = 32;
+constexpr int kMinLyricLines = 1;
+constexpr int kMaxLyricLines = 4;
+
+// A bank select the program change lacked: filed in its part at its tick, before it, so that the
+// device takes the bank first.
+CMidiEvent* AddBankSelect(CKivSong& song, CMidiTrack& track, CMidiEvent& program, int controller, int value)
+{
+    const int tick = program.GetTick();
+    CPart* part = track.GetPartAt(tick);
+    if (!part)
+        return nullptr;
+    auto* bank = new CMidiEvent(program.GetPort(), program.GetChannel(), tick, MEK_CONTROL_CHANGE, controller, value,
+                                0, 0);
+    song.AddEventToPart(bank, part);
+    CEventList& list = part->GetEvents();
+    std::vector<CEventList::value_type> order;
+    order.reserve(list.size());
+    for (const auto& entry : list) {
+        if (entry.second == &program)
+            continue;
+        order.push_back(entry);
+        if (entry.second == bank)
+            order.emplace_back(tick, &program);
+    }
+    list.Reorder(order);
+    return bank;
+}
+
+}  // namespace
+
+CKivDocCommands::SampleDataFactory& CKivDocCommands::SampleData()
+{
+    static SampleDataFactory factory;
+    return factory;
+}
+
+CKivDocCommands::CKivDocCommands(CKivDoc& document) : m_document(document)
+{
+    HandleCommand(ID_PORT_PER_TRACK, &CKivDocCommands::OnPortPerTrack);
+    HandleCommand(ID_SONG_AUTHOR, &CKivDocCommands::OnSongAuthor);
+    HandleCommand(ID_STAFF_SETUP, &CKivDocCommands::OnStaffSetup);
+    HandleCommand(ID_LYRIC_LINES, &CKivDocCommands::OnLyricLines);
+    HandleCommand(ID_TAB_STAFF, &CKivDocCommands::OnTabStaff);
+    HandleCommand(ID_SCORE_INPUT_METHOD, &CKivDocCommands::OnScoreInputMethod);
+    HandleCommand(ID_GAME_LOOP_SETTING, &CKivDocCommands::OnGameLoopSetting);
+    HandleCommand(ID_EDIT_INSERT_BARS, &CKivDocCommands::OnInsertBlankBars);
+    HandleCommand(ID_EDIT_NOTE_UNIT, &CKivDocCommands::OnNoteUnit);
+    HandleCommand(ID_EDIT_DRUM_VELOCITY, &CKivDocCommands::OnDrumVelocity);
+    HandleCommand(ID_SAMPLE_DATA, &CKivDocCommands::OnSampleData);
+    HandleUpdateUI(ID_SAMPLE_DATA, &CKivDocCommands::OnUpdateSampleData);
+}
+
+bool CKivDocCommands::IsBusy() const
+{
+    return m_document.IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST);
+}
+
+CWnd* CKivDocCommands::MainWindow() { return AfxGetMainWnd(); }
+
+// ---- Settings ----
+
+void CKivDocCommands::OnPortPerTrack()
+{
+    if (IsBusy())
+        return;
+    CDocModalScope scope(&m_document);
+    CDlgPortTrack dialog(&m_document, MainWindow());
+    // OK gives the tracks their ports itself (SaveToTracks).
+    dialog.LoadFromTracks(*m_document.GetTracks());
+    dialog.DoModal();
+}
+
+void CKivDocCommands::OnSongAuthor()
+{
+    if (IsBusy())
+        return;
+    CKivSong& song = *m_document.GetSong();
+    CDocModalScope scope(&m_document);
+    CDlgSongAuthor dialog(MainWindow());
+    dialog.SetTitle(song.GetTitle());
+    dialog.SetAuthor(song.GetAuthor());
+    if (dialog.DoModal() != IDOK || (dialog.GetTitle() == song.GetTitle() && dialog.GetAuthor() == song.GetAuthor()))
+        return;
+    {
+        CSongLock lock = song.Lock();
+        song.SetTitle(dialog.GetTitle());
+        song.SetAuthor(dialog.GetAuthor());
+    }
+    m_document.MarkChangedWithoutUndo();
+    m_document.UpdateViews(nullptr, MakeHint(KIVHINT_GENERAL));
+}
+
+void CKivDocCommands::OnStaffSetup()
+{
+    if (IsBusy())
+        return;
+    CKivSong& song = *m_document.GetSong();
+    CDocModalScope scope(&m_document);
+    CDlgStaffSetup dialog(m_document, MainWindow());
+    if (const CMidiTrack* active = song.GetActiveTrack())
+        dialog.SetTrack(active->GetId());
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_document.UpdateViews(nullptr, MakeHint(KIVHINT_STAFF_LAYOUT, dialog.GetTrack()));
+    m_document.GetFrame().RefreshTrackList(true);
+    m_document.GetFrame().RelayoutMixer(true);
+}
+
+void CKivDocCommands::OnLyricLines()
+{
+    if (IsBusy())
+        return;
+    CKivSong& song = *m_document.GetSong();
+    CDocModalScope scope(&m_document);
+    CDlgLyric dialog(MainWindow());
+    dialog.m_nLines = song.GetVerseCount();
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int count = std::clamp(dialog.m_nLines, kMinLyricLines, kMaxLyricLines);
+    if (count != song.GetVerseCount()) {
+        {
+            CSongLock lock = song.Lock();
+            song.SetVerseCount(count);
+        }
+        m_document.MarkChangedWithoutUndo();
+    }
+    m_document.UpdateViews(nullptr, MakeHint(KIVHINT_LYRIC_LINES, count));
+}
+
+void CKivDocCommands::OnTabStaff()
+{
+    if (IsBusy())
+        return;
+    CDocModalScope scope(&m_document);
+    // It tells the views itself.
+    CDlgTabStaff dialog(&m_document, MainWindow());
+    dialog.DoModal();
+}
+
+void CKivDocCommands::OnScoreInputMethod()
+{
+    if (IsBusy())
+        return;
+    CDocModalScope scope(&m_document);
+    CDlgScoreInputSystem dialog(MainWindow());
+    dialog.m_nMethod = m_document.GetScoreInputMethod();
+    if (dialog.DoModal() == IDOK)
+        m_document.SetScoreInputMethod(dialog.m_nMethod);
+}
+
+void CKivDocCommands::OnGameLoopSetting()
+{
+    if (IsBusy())
+        return;
+    CDocModalScope scope(&m_document);
+    // It sets the loop values itself; the song file keeps them.
+    CDlgQuestoria dialog;
+    if (dialog.DoModal() == IDOK)
+        m_document.MarkChangedWithoutUndo();
+}
+
+// ---- Edit operations ----
+
+void CKivDocCommands::OnInsertBlankBars()
+{
+    if (IsBusy())
+        return;
+    int count = 0;
+    {
+        CDocModalScope scope(&m_document);
+        CDlgBlankBar dialog(MainWindow());
+        if (dialog.DoModal() != IDOK)
+            return;
+        count = dialog.m_nCount;
+    }
+    const auto reg = MakeSongRegister(m_document, KIVHINT_BARS);
+    if (!m_document.InsertBlankBars(count, TRUE))
+        reg->Cancel();
+}
+
+void CKivDocCommands::OnNoteUnit()
+{
+    if (IsBusy())
+        return;
+    int unit = 0;
+    {
+        CDocModalScope scope(&m_document);
+        CDlgQuantize dialog(MainWindow());
+        if (dialog.DoModal() != IDOK)
+            return;
+        unit = dialog.m_nUnit;
+    }
+    m_document.QuantizeSelection(unit);
+}
+
+void CKivDocCommands::OnDrumVelocity()
+{
+    if (IsBusy())
+        return;
+    CDocModalScope scope(&m_document);
+    // Each Apply and OK records its own step.
+    CDlgDrumVelocity dialog(m_document, MainWindow());
+    dialog.DoModal();
+}
+
+void CKivDocCommands::OnSampleData()
+{
+    if (IsBusy() || !SampleData())
+        return;
+    CKivSong& song = *m_document.GetSong();
+    CDocModalScope scope(&m_document);
+    auto reg = MakeSongRegister(m_document);
+    // The library plays its phrases on a player of its own; the song's player may read the song
+    // meanwhile.
+    reg->ReleaseSongLock();
+    std::unique_ptr<CSampleDataLink> dialog = SampleData()(song);
+    const INT_PTR result = dialog ? dialog->DoModal() : INT_PTR(IDCANCEL);
+    if (!dialog || !dialog->HasChangedSong())
+        reg->Cancel();
+    const bool recorded = reg->Commit() != 0;
+    reg.reset();
+    dialog.reset();
+    if (result == IDCANCEL && recorded)
+        m_document.OnEditUndo();  // the phrases go again; redo brings them back
+}
+
+void CKivDocCommands::OnUpdateSampleData(CCmdUI* ui)
+{
+    ui->Enable(SampleData() && !IsBusy());
+}
+
+// ---- The tone of a program change ----
+
+BOOL CKivDocCommands::EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb)
+{
+    CMidiTrack* track = program ? program->GetTrack() : nullptr;
+    if (!track || program->GetKind() != MEK_PROGRAM_CHANGE || IsBusy())
+        return FALSE;
+    int msb = bankMsb ? bankMsb->GetB() : 0;
+    int lsb = bankLsb ? bankLsb->GetB() : 0;
+    // Without both bank selects this records its own step and hint; with them the caller does.
+    const bool ownUndo = !bankMsb || !bankLsb;
+    if (ownUndo)
+        FindBankSelectAtTick(track, program->GetTick(), msb, lsb, &bankLsb, &bankMsb);
+
+    CDlgTone dialog(&m_document, MainWindow());
+    dialog.m_nPort = program->GetPort();
+    dialog.m_nChannel = program->GetChannel();
+    dialog.m_nBankMsb = msb;
+    dialog.m_nBankLsb = lsb;
+    dialog.m_nProgram = program->GetA();
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return FALSE;
+    }
+    if (dialog.m_nProgram == program->GetA() && dialog.m_nBankMsb == msb && dialog.m_nBankLsb == lsb)
+        return TRUE;
+
+    CKivSong& song = *m_document.GetSong();
+    std::unique_ptr<CStUndoRegisterTrack> reg;
+    if (ownUndo)
+        reg = MakeTrackRegister(m_document, *track);
+    CSongLock lock = song.Lock();
+    program->SetA(dialog.m_nProgram);
+    // A bank the song never selected here gets its select, or the choice would be lost.
+    if (bankMsb)
+        bankMsb->SetB(dialog.m_nBankMsb);
+    else if (dialog.m_nBankMsb != msb)
+        AddBankSelect(song, *track, *program, kBankMsb, dialog.m_nBankMsb);
+    if (bankLsb)
+        bankLsb->SetB(dialog.m_nBankLsb);
+    else if (dialog.m_nBankLsb != lsb)
+        AddBankSelect(song, *track, *program, kBankLsb, dialog.m_nBankLsb);
+    lock.unlock();
+    if (!reg)
+        return TRUE;
+    reg->Commit();
+    const int id = track->GetId();
+    const int tick = program->GetTick();
+    CUpdateHintTickRange hint(id, {tick, tick + 2});
+    m_document.UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, id), &hint);
+    return TRUE;
+}
+
+// ---- The piano roll's note colours ----
+
+bool CKivDocCommands::ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor)
+{
+    CDlgPianoRollColor dialog(parent);
+    dialog.m_nNoteColor = CDlgPianoRollColor::IndexOfColor(noteColor, CDlgPianoRollColor::kNoteFallback);
+    dialog.m_nDrumColor = CDlgPianoRollColor::IndexOfColor(drumColor, CDlgPianoRollColor::kDrumFallback);
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    noteColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nNoteColor);
+    drumColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nDrumColor);
+    return true;
+}
+
+bool CKivDocCommands::PromptFileName(CString&, UINT, bool, CDocTemplate*) { return false; }

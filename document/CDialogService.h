@@ -1,0 +1,30 @@
+#pragma once
+// The one road from the levels below the dialogs to them. The dialogs belong to the windows above
+// the document, views and editors, so the application fills this interface for every document it
+// makes (CKivDoc::SetDialogService); the document, its views and its editors open a dialog only
+// through it. It is also a command target: the document offers it each command and command
+// update its own handlers do not take (the menus' commands that run a dialog). Without a service a
+// dialog answers as Cancel would.
+//
+// User-interface thread. Each dialog runs on its parent while the document takes no transport keys.
+#include "CCmdTarget.h"
+#include "CString.h"
+#include "WinTypes.h"
+
+class CDocTemplate;
+class CMidiEvent;
+class CWnd;
+
+class CDialogService : public CCmdTarget {
+public:
+    // The tone dialog on a program change and its bank selects (null: found in the program
+    // change's track, and the change then records its own undo step and hint); TRUE when the
+    // dialog ended with OK.
+    virtual BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb) = 0;
+    // The two note colours of the piano roll (0x00BBGGRR: ordinary tracks, the drum track), shown
+    // and chosen from the colour table; true on OK.
+    virtual bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) = 0;
+    // The application's file dialog (titleId a string id; a save dialog hides the read-only box
+    // and wants an existing directory): proposes and returns the path; false when cancelled.
+    virtual bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) = 0;
+};
