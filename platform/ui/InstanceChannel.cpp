@@ -174,12 +174,12 @@ private:
         ::send(it->fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         std::vector<std::string> arguments = SplitArguments(it->bytes.data() + 4, length);
         Drop(it);
-        // Later, from the event loop: the receiver may open a song or a dialog, and this
-        // connection's notifier is still inside its signal.
-        QTimer::singleShot(0, this, [this, arguments = std::move(arguments)]() mutable {
-            if (m_receiver)
-                m_receiver(std::move(arguments));
-        });
+        // Last: the receiver may open a song or a modal dialog, whose loop may serve other
+        // connections (or end the program); nothing of this one is used after it.
+        if (m_receiver) {
+            const auto receiver = m_receiver;
+            receiver(std::move(arguments));
+        }
     }
 
     void DropIdle()
