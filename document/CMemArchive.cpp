@@ -53,10 +53,14 @@ bool IsPrivateDirectory(const std::string& path)
            (st.st_mode & 077) == 0;
 }
 
+void RemoveOwnFolderAtExit();
+
 // The lock is taken before the folder exists, and the folder is made only while the lock is
 // held, so a clean-up that finds a folder whose lock it can take knows its owner is gone.
 std::string MakeOwnFolder(SOwnFolder& own, const std::string& runtime)
 {
+    static const bool registered = std::atexit(RemoveOwnFolderAtExit) == 0;
+    (void)registered;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = runtime + kFolderPrefix + "XXXXXX" + kLockSuffix;
         const int fd = ::mkstemps(name.data(), int(sizeof kLockSuffix - 1));
@@ -141,6 +145,17 @@ public:
 private:
     CSnapshotHash m_hash;
 };
+
+// At a normal end the folder goes with its lock once its files are gone; one that still holds a
+// file stays for the next start's clean-up.
+void RemoveOwnFolderAtExit()
+{
+    FlushSnapshotRemovals();
+    SOwnFolder& own = OwnFolder();
+    std::lock_guard lock(own.mutex);
+    if (!own.path.empty() && ::rmdir(own.path.c_str()) == 0)
+        ::unlink((own.path + kLockSuffix).c_str());
+}
 
 bool IsSnapshotName(const char* name)
 {

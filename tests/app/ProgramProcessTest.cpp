@@ -286,6 +286,11 @@ TEST_F(ProgramProcess, AStartLeavesTheSnapshotsOfARunningProgram)
     CCmdPacket loaded;
     EXPECT_TRUE(file.Load(loaded));
     EXPECT_EQ(loaded.value, 480);
+    // The program's own folder went with it at its end; this test's stays.
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir + "/kiv"))
+        folders += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 1);
     CMemArchive::SetTempRoot(nullptr);
 }
 
