@@ -85,7 +85,7 @@ std::string MakeOwnFolder(SOwnFolder& own, const std::string& runtime)
 // file that changed on the disk (cut short, written over) from the one that was stored. The file
 // is the program's own and private, so a sum that sees every word and its place (two running
 // sums, as Fletcher's) is enough, and it costs next to nothing beside the snapshot's own records.
-class CSnapshotHash {
+class CSnapshotChecksum {
 public:
     void Add(const BYTE* data, size_t count)
     {
@@ -131,19 +131,19 @@ private:
     std::uint64_t m_nTotal = 0;
 };
 
-// A file that hashes what is written to it.
-class CHashingFile : public CFile {
+// A file that sums what is written to it.
+class CChecksummingFile : public CFile {
 public:
     using CFile::CFile;
     void Write(const void* buffer, UINT count) override
     {
-        m_hash.Add(static_cast<const BYTE*>(buffer), count);
+        m_checksum.Add(static_cast<const BYTE*>(buffer), count);
         CFile::Write(buffer, count);
     }
-    std::uint64_t GetHash() const { return m_hash.Finish(); }
+    std::uint64_t GetChecksum() const { return m_checksum.Finish(); }
 
 private:
-    CSnapshotHash m_hash;
+    CSnapshotChecksum m_checksum;
 };
 
 // At a normal end the folder goes with its lock once its files are gone; one that still holds a
@@ -175,8 +175,8 @@ void RemoveSnapshotFolder(const std::string& folder)
             if (!IsSnapshotName(entry->d_name))
                 continue;
             const std::string path = folder + "/" + entry->d_name;
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            struct stat file {};
+            if (::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
                 ::unlink(path.c_str());
         }
         ::closedir(dir);
@@ -308,7 +308,7 @@ bool CMemArchive::Store(CCmdPacket& packet)
         ::close(fd);
         path = name.data();
         created = true;
-        CHashingFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CChecksummingFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
         {
             CArchive ar(&file, CArchive::store);
             packet.Serialize(ar);
@@ -317,7 +317,7 @@ bool CMemArchive::Store(CCmdPacket& packet)
         // The last bytes reach the disk only now: a full disk shows here, not before.
         file.Flush();
         m_nSize = file.GetPosition();
-        m_nHash = file.GetHash();
+        m_nChecksum = file.GetChecksum();
         file.Close();
     } catch (const std::exception&) {  // the file's and the archive's errors, and memory
         m_lastError = std::current_exception();
@@ -345,9 +345,9 @@ bool CMemArchive::Load(CCmdPacket& packet)
         bytes.resize(size_t(length));
         if (length > 0 && file.Read(bytes.data(), UINT(length)) != length)
             throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
-        CSnapshotHash hash;
-        hash.Add(bytes.data(), bytes.size());
-        if (hash.Finish() != m_nHash)
+        CSnapshotChecksum checksum;
+        checksum.Add(bytes.data(), bytes.size());
+        if (checksum.Finish() != m_nChecksum)
             throw CArchiveException(CArchiveException::badSchema, m_strTempName);
     } catch (const std::exception&) {
         m_lastError = std::current_exception();

@@ -23,7 +23,7 @@ public:
     CMemArchive& operator=(const CMemArchive&) = delete;
 
     // Writes the packet (header and body) into a new file, replacing a file stored before, and
-    // remembers the file's length and a hash of its bytes. False when the file cannot be made or
+    // remembers the file's length and a checksum of its bytes. False when the file cannot be made or
     // written to its end; then no file is kept and GetLastError holds the CFileException or
     // CArchiveException.
     bool Store(CCmdPacket& packet);
@@ -57,7 +57,7 @@ private:
 
     CString m_strTempName;
     ULONGLONG m_nSize = 0;
-    std::uint64_t m_nHash = 0;  // of the stored bytes
+    std::uint64_t m_nChecksum = 0;  // of the stored bytes
     std::exception_ptr m_lastError;
     bool m_bFailedWhileApplying = false;
 };

@@ -28,7 +28,7 @@ bool IsPrivate(const struct stat& st)
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-// $XDG_RUNTIME_DIR when it is usable as the specification of the desktop says it must be: an
+// $XDG_RUNTIME_DIR when it is usable as the desktop's base-directory rules require: an
 // absolute path to a directory of the user's own that only the user may enter.
 std::string SessionRuntimeDirectory()
 {
