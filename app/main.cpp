@@ -7,10 +7,12 @@
 #include "KivStrings.h"
 #include "ProgramDirectory.h"
 #include "UiFonts.h"
+#include "UiLanguage.h"
 #include "UiResources.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -20,9 +22,13 @@ int main(int argc, char** argv)
     // Another data directory (tone definitions, font, pictures) for tests of a whole start.
     if (const char* data = std::getenv("KIV_DATA_DIR"); data && *data)
         kiv::SetDataDirectory(data);
+    // --help and --version answer without a display.
+    if (int exitCode = 0; CKivApp::AnswerWithoutWindows(std::vector<CString>(argv, argv + argc), exitCode))
+        return exitCode;
     return AfxWinMain(argc, argv, [] {
         kiv::RegisterKivResources();
         kiv::InstallUiFonts();
+        kiv::InstallQtTranslations();
         if (const SBitmapResource* picture = kiv::FindBitmap(IDB_APP_ICON)) {
             HICON icon = CreateIconFromSvg(picture->svg, picture->width, picture->height);
             SetApplicationIcon(icon);

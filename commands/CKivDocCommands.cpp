@@ -7,6 +7,7 @@
 #include "CDlgBlankBar.h"
 #include "CDlgDrumVelocity.h"
 #include "CDlgLyric.h"
+#include "CDlgNoteProperty.h"
 #include "CDlgPianoRollColor.h"
 #include "CDlgPortTrack.h"
 #include "CDlgQuantize.h"
@@ -335,6 +336,11 @@ bool CKivDocCommands::ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORR
     noteColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nNoteColor);
     drumColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nDrumColor);
     return true;
+}
+
+int CKivDocCommands::EditNoteProperties(CMusicEvent* note, CEventList* selection)
+{
+    return ::EditNoteProperties(&m_document, note, selection);
 }
 
 bool CKivDocCommands::PromptFileName(CString&, UINT, bool, CDocTemplate*) { return false; }

@@ -38,11 +38,19 @@ enum : UINT {
     IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
-    IDS_INSTANCE_NO_ANSWER = 431,    // a second start found the running program, which did not take its file
+    IDS_HELP_NOT_SHOWN = 431,        // no browser took the help page; %1: the page's path
+    // The tips of the copy-values dialog's boxes (the boxes have these ids).
+    IDS_MASTER_VOLUME_TIP = 10001,
+    IDS_TRACK_VOLUME_TIP = 10002,
     IDS_NOT_A_REGULAR_FILE = 432,    // %1: the title of a FIFO, device or folder that was to be opened or saved
     IDS_CLIPBOARD_REFUSED = 433,     // a paste, repeat or insert whose clipboard record is damaged
     IDS_MIDI_TOO_MANY_TRACKS = 434,  // %1: the title of a Standard MIDI File the song has too many tracks for
+    IDS_INSTANCE_NO_ANSWER = 435,    // a second start found the running program, which did not take its file
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
+    IDS_CHORUS_TIP = 10005,
+    IDS_REVERB_TIP = 10006,
+    IDS_DELAY_TIP = 10007,
+    IDS_PAN_TIP = 10008,
     IDS_BANK_LSB_TIP = 10012,         // the tips of the tone dialog's bank labels
     IDS_BANK_MSB_TIP = 10013,
     IDS_PLAYER_TOOLBAR = 33063,
@@ -90,6 +98,13 @@ enum : UINT {
     IDB_KEY_PRESSED_OFFSET = 12,     // the pressed picture of each is 12 ids on
     IDB_DRUM_ROW_PRESSED = 768,
     IDB_DRUM_ROW = 769,
+};
+
+// Bitmaps (KivNoteSymbols.cpp): the note symbols, eighteen 16 x 16 cells on grey 192 (the key
+// colour): whole to thirty-second note, dot, triplet, sharp, flat, whole to thirty-second rest,
+// tie, natural.
+enum : UINT {
+    IDB_NOTE_SYMBOLS = 774,
 };
 
 // Menus.
@@ -208,6 +223,6 @@ enum : UINT {
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
+    // ID_APP_EXIT (57665) is the framework's (WinUi.h).
     ID_CONTEXT_HELP = 57669,
 };
