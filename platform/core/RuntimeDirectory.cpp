@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "CException.h"
+#include "ProgramDirectory.h"
 
 namespace kiv {
 namespace {
@@ -44,14 +44,8 @@ std::string HomeCacheDirectory()
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && xdg[0] == '/')
         return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* pw = ::getpwuid(::geteuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return {};
-    return std::string(home) + "/.cache";
+    const std::string home = GetHomeDirectory();
+    return home.empty() ? home : home + "/.cache";
 }
 
 // Makes each missing directory of the path (0700); the existing ones stay as they are.
