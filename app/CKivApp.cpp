@@ -54,21 +54,6 @@ namespace {
 // or loading a song answers within it.
 constexpr int kHandOffMs = 5000;
 
-// The editor views lay out bars with the notation font's widths, measured once the font is
-// installed; the score's font height here only picks the size the widths are read at.
-void InstallNotationViewMetrics()
-{
-    static CNotationViewMetrics metrics;
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CFont font;
-    CreateNotationFont(font, 86);
-    CFont* old = dc.SelectObject(&font);
-    MeasureNotationFont(&dc);
-    dc.SelectObject(old);
-    SetViewMetrics(&metrics);
-}
-
 // Every song keeps its own drum-staff assignment; one that could not be written when the song
 // went is reported, so the user knows the change is not kept.
 void RegisterDrumAssign()
@@ -301,7 +286,7 @@ BOOL CKivApp::LoadDefinitions()
         AfxPostQuitMessage(1);
         return FALSE;
     }
-    InstallNotationViewMetrics();
+    CNotationViewMetrics::Install();
     CKivClipboard::RegisterFormats();
 
     SetStatus("正在载入工具定义...");

@@ -1,6 +1,7 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
 #include "CKivApp.h"
 #include "CPianoForm.h"
+#include "CScoreForm.h"
 #include "EEditorKind.h"
 #include "IconHandle.h"
 #include "KivResourceIds.h"
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
             SetApplicationIcon(icon);
             DestroyIcon(icon);
         }
-        // The piano roll's window.
+        // The editors' windows.
+        CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
         return std::make_unique<CKivApp>();
     });
