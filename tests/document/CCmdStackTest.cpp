@@ -259,6 +259,7 @@ TEST_F(UndoFilesTest, TheStartUpCleanUpTakesOnlyTheSnapshotsOfProgramsThatEnded)
     };
     touch(own + "/kivOWN000.tmp");
     folder("undo-ENDED1", {"kiv1A2B3C.tmp", "kivFFFFFF.tmp", "notes.txt"});
+    fs::create_directory(runtime + "undo-ENDED1/kivdir.tmp");  // a folder of a snapshot's name is no snapshot
     touch(runtime + "undo-ENDED1.lock");
     folder("undo-ENDED2", {"kivAAAAAA.tmp"});  // its lock file went with a crash
     folder("undo-ALIVE1", {"kivBBBBBB.tmp"});
@@ -272,6 +273,7 @@ TEST_F(UndoFilesTest, TheStartUpCleanUpTakesOnlyTheSnapshotsOfProgramsThatEnded)
     EXPECT_FALSE(fs::exists(runtime + "undo-ENDED1/kiv1A2B3C.tmp"));
     EXPECT_FALSE(fs::exists(runtime + "undo-ENDED1/kivFFFFFF.tmp"));
     EXPECT_TRUE(fs::exists(runtime + "undo-ENDED1/notes.txt"));
+    EXPECT_TRUE(fs::is_directory(runtime + "undo-ENDED1/kivdir.tmp"));
     EXPECT_FALSE(fs::exists(runtime + "undo-ENDED1.lock"));
     EXPECT_FALSE(fs::exists(runtime + "undo-ENDED2"));
     EXPECT_TRUE(fs::exists(runtime + "undo-ALIVE1/kivBBBBBB.tmp"));

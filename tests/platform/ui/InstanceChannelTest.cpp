@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +138,57 @@ TEST_F(InstanceChannelTest, AnOversizedHandOffIsDropped)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(liar.get());
     EXPECT_FALSE(called);
+}
+
+// Connections that never say anything take no more than the few the listener serves at once,
+// and only until they have been idle too long: one more is turned away at once, and once the
+// silent ones are dropped a hand-off goes through again.
+TEST_F(InstanceChannelTest, SilentConnectionsAreServedAFewAtATimeAndDropped)
+{
+    InstanceChannel first(m_name);
+    std::vector<std::vector<std::string>> received;
+    ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    auto connectSilently = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    // Whether the listener has closed the connection (its end reads as ended).
+    auto closedByListener = [](int fd) {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    // Runs the listener's loop until the condition holds; false when the time ran out first.
+    auto serveUntil = [](const std::function<bool()>& done, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    };
+
+    std::vector<int> silent;
+    for (int i = 0; i < InstanceChannel::kMaxConnections; ++i)
+        silent.push_back(connectSilently());
+    const int oneMore = connectSilently();
+    EXPECT_TRUE(serveUntil([&] { return closedByListener(oneMore); }, 2000)) << "one more than the cap was kept";
+    ::close(oneMore);
+    for (int fd : silent)
+        EXPECT_FALSE(closedByListener(fd));
+    EXPECT_FALSE(HandOffFromAnotherStart({"a.kiv"}));
+
+    EXPECT_TRUE(serveUntil(
+        [&] { return std::all_of(silent.begin(), silent.end(), closedByListener); }, 3 * InstanceChannel::kIdleMs))
+        << "idle connections were kept";
+    for (int fd : silent)
+        ::close(fd);
+    EXPECT_TRUE(HandOffFromAnotherStart({"b.kiv"}));
+    EXPECT_EQ(received, std::vector<std::vector<std::string>>{{"b.kiv"}});
 }
 
 // Without a session runtime directory the socket lies in a directory of the user's own under
