@@ -73,8 +73,8 @@ protected:
         env.insert("KIV_TEST_LOG", "-");
         return env;
     }
-    // Starts the program; it writes its log to its standard output.
-    QProcess* Start(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& extra = {})
+    // A process in the test's environment, not started yet.
+    QProcess* Prepare(const std::vector<std::pair<QString, QString>>& extra = {})
     {
         auto* p = new QProcess;
         QProcessEnvironment env = Environment();
@@ -82,8 +82,14 @@ protected:
             env.insert(name, value);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(kProgram, arguments);
         m_running.push_back(p);
+        return p;
+    }
+    // Starts the program; it writes its log to its standard output.
+    QProcess* Start(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& extra = {})
+    {
+        QProcess* p = Prepare(extra);
+        p->start(kProgram, arguments);
         return p;
     }
     // Reads the log until a line starting with the text arrives (or the time runs out).
@@ -176,6 +182,35 @@ TEST_F(ProgramProcess, ASecondStartHandsItsFileToTheFirst)
     EXPECT_FALSE(secondLines.contains("ready"));
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// A song whose name is in CP936 (unpacked from a Chinese Windows archive), named on the command
+// line of the first start and of a second one, opens, its name shown as its characters.
+TEST_F(ProgramProcess, ASongNamedInCp936OnTheCommandLineOpens)
+{
+    const std::string name = "\xB8\xE8\xC7\xFA";  // 歌曲
+    fs::copy_file(kSongs + "MIDI_sample-480.mid", m_dir + "/" + name + "1.mid");
+    fs::copy_file(kSongs + "MIDI_sample-480.mid", m_dir + "/" + name + "2.mid");
+    // The name's bytes reach the program's command line as they are only through a shell: a
+    // started process's arguments are given as text.
+    auto startWith = [this](const char* suffix) {
+        QProcess* p = Prepare();
+        p->setProgram("/bin/sh");
+        p->setArguments({"-c", R"(exec "$0" "$1/$(printf '\270\350\307\372')$2")", kProgram,
+                         QString::fromStdString(m_dir), suffix});
+        p->start();
+        return p;
+    };
+    QProcess* first = startWith("1.mid");
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(firstLines.contains("title KivStudio - 歌曲1.mid")) << firstLines.join('\n').toStdString();
+    QProcess* second = startWith("2.mid");
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardOutput()).contains("handed-off"));
+    while (Starting(firstLines, "opened ").size() < 2)
+        ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(Starting(firstLines, "box ").isEmpty()) << firstLines.join('\n').toStdString();
 }
 
 // The running program's socket, wherever under the test's directory the program made it.
