@@ -14,6 +14,7 @@
 #include "CSandwichCaret.h"
 #include "CScoreTrackSet.h"
 #include "CScrollBar.h"
+#include "CStaveNotationTrack.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
 #include "DrawHelpers.h"
@@ -340,6 +341,15 @@ void CNotationView::RelayoutLanes(CScoreCanvas& dc)
     }
 }
 
+void CNotationView::InvalidateLayoutRect(CRect layout, bool erase)
+{
+    if (IsFolded()) {
+        const CPoint at = LinearToFolded(layout.TopLeft());
+        layout.OffsetRect(at.x - layout.left, at.y - layout.top);
+    }
+    CKivMultiTrView::InvalidateLayoutRect(layout, erase);
+}
+
 void CNotationView::InvalidateLane(CAbstractScoreTrack* row)
 {
     if (!row || !m_hWnd)
@@ -399,11 +409,61 @@ void CNotationView::SetLayoutMode(int mode)
         DisableHorzBar();
 }
 
+void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint)
+{
+    CKivSong* song = GetSong();
+    // A row whose track left the song (an undone track insertion) must not be read again.
+    for (CAbstractScoreTrack* row = m_pRowSet->GetFirstOwned(); row; row = m_pRowSet->GetNextOwned())
+        if (song->FindTrack(row->GetTrackId()) != row->GetTrack()) {
+            RebuildAll();
+            return;
+        }
+    std::vector<CAbstractScoreTrack*> rows;
+    auto add = [&rows](CAbstractScoreTrack* row) {
+        if (row && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            row->SetRepaintPending(true);
+            rows.push_back(row);
+        }
+    };
+    const bool everyRow = param.track == KIVHINT_ALL_TRACKS && hint.tracks.size() == 1 && hint.tracks[0] == KIVHINT_ALL_TRACKS;
+    if (everyRow)
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            add(row);
+    for (int id : hint.tracks)
+        add(m_pRowSet->FindByTrackId(id));
+    // Staves kept without being shown rebuild when they are shown again.
+    for (CAbstractScoreTrack* row = m_pRowSet->GetFirstOwned(); row; row = m_pRowSet->GetNextOwned())
+        if (!row->GetStateA() && row->GetRowClass() != CAbstractScoreTrack::ERowClass::Lane)
+            add(row);
+    add(m_pRowSet->FindTabRow());
+    RefreshRows(hint.range, rows);
+    // The song's end moves the final bar line of every row.
+    if (param.track == KIVHINT_ALL_TRACKS) {
+        m_bRepaintAll = true;
+        Invalidate(FALSE);
+    }
+}
+
+void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows)
+{
+    for (CAbstractScoreTrack* row : rows) {
+        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row))
+            staff->Reinterpret({range.from, std::max(range.from, range.to)});
+        InvalidateLane(row);
+        row->SetRepaintPending(true);
+    }
+    m_bRepaintAll = false;
+}
+
 void CNotationView::RebuildAll()
 {
     if (m_pCaret)
         m_pCaret->Hide();
     BuildLanes();
+    if (m_pRowSet && GetSong()) {
+        const STickRange all{0, std::max(GetSong()->GetSongEnd() - 1, 0)};
+        RefreshRows(all, m_pRowSet->GetDisplayedRows());
+    }
     if (m_pCaret)
         m_pCaret->Show();
     if (CKivSong* song = GetSong())
@@ -709,11 +769,13 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     case KIVHINT_GRID:
     case KIVHINT_MIDI_PORTS:
-    case KIVHINT_EVENTS:
-    case KIVHINT_EVENTS_DELETED:
-        // The bars, signatures, final bar and tone labels of the rows follow the song.
         m_bRepaintAll = true;
         Invalidate(TRUE);
+        return;
+    case KIVHINT_EVENTS:
+    case KIVHINT_EVENTS_DELETED:
+        if (auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject))
+            OnTickRangeHint(param, *range);
         return;
     case KIVHINT_BARS:
     case KIVHINT_KEY_SIGNATURE:

@@ -1,6 +1,6 @@
 #include "ScoreRowFactory.h"
 
-#include "CNotationTrack.h"
+#include "CStaveNotationTrack.h"
 #include "CTrack.h"
 
 std::unique_ptr<CAbstractScoreTrack> CreateScoreRow(CKivMultiTrView* view, CTrack* track)
@@ -9,7 +9,7 @@ std::unique_ptr<CAbstractScoreTrack> CreateScoreRow(CKivMultiTrView* view, CTrac
         return nullptr;
     switch (track->GetKind()) {
     case TK_MIDI:
-    case TK_TAB_STRING: return std::make_unique<CNotationTrack>(view, track);
+    case TK_TAB_STRING: return std::make_unique<CStaveNotationTrack>(view, track);
     default: return nullptr;
     }
 }

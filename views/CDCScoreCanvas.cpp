@@ -3,8 +3,10 @@
 #include "CDC.h"
 #include "DrawHelpers.h"
 
+#include <algorithm>
+
 CDCScoreCanvas::CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont)
-    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont)
+    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont), m_initialTextColour(dc->GetTextColor())
 {
 }
 
@@ -14,6 +16,7 @@ CDCScoreCanvas::~CDCScoreCanvas()
         PopClip();
     while (!m_displacedFonts.empty())
         PopFont();
+    m_pDC->SetTextColor(m_initialTextColour);
 }
 
 int CDCScoreCanvas::GetFontHeight() const
@@ -54,6 +57,58 @@ void CDCScoreCanvas::PopFont()
 SIZE CDCScoreCanvas::GetTextExtent(const CString& text) const { return m_pDC->GetTextExtent(text); }
 
 void CDCScoreCanvas::DrawLine(POINT from, POINT to, COLORREF colour) { DrawLineColor(m_pDC, from, to, colour); }
+
+COLORREF CDCScoreCanvas::SetGlyphColour(COLORREF colour) { return m_pDC->SetTextColor(colour); }
+
+namespace {
+
+// The points moved by the context's drawing offset.
+std::vector<POINT> Shifted(CDC* dc, const POINT* points, int count)
+{
+    const CPoint offset = dc->GetDrawOffset();
+    std::vector<POINT> shifted(points, points + std::max(count, 0));
+    for (POINT& p : shifted) {
+        p.x += offset.x;
+        p.y += offset.y;
+    }
+    return shifted;
+}
+
+}  // namespace
+
+void CDCScoreCanvas::DrawPolyline(const POINT* points, int count, COLORREF colour)
+{
+    if (count < 2)
+        return;
+    const std::vector<POINT> at = Shifted(m_pDC, points, count);
+    CPen pen(PS_SOLID, 0, colour);
+    CPen* old = m_pDC->SelectObject(&pen);
+    m_pDC->Polyline(at.data(), count);
+    m_pDC->SelectObject(old);
+}
+
+void CDCScoreCanvas::FillPolygon(const POINT* points, int count, COLORREF colour)
+{
+    if (count < 3)
+        return;
+    const std::vector<POINT> at = Shifted(m_pDC, points, count);
+    CPen pen(PS_SOLID, 0, colour);
+    CBrush brush(colour);
+    CPen* oldPen = m_pDC->SelectObject(&pen);
+    CBrush* oldBrush = m_pDC->SelectObject(&brush);
+    m_pDC->Polygon(at.data(), count);
+    m_pDC->SelectObject(oldBrush);
+    m_pDC->SelectObject(oldPen);
+}
+
+void CDCScoreCanvas::DrawBezier(const POINT (&points)[4], COLORREF colour)
+{
+    const std::vector<POINT> at = Shifted(m_pDC, points, 4);
+    CPen pen(PS_SOLID, 0, colour);
+    CPen* old = m_pDC->SelectObject(&pen);
+    m_pDC->PolyBezier(at.data(), 4);
+    m_pDC->SelectObject(old);
+}
 
 void CDCScoreCanvas::FillRect(const RECT& r, COLORREF colour)
 {

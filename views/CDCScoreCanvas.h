@@ -26,8 +26,12 @@ public:
     void PopFont() override;
     int GetFontAscent() const override;
     SIZE GetTextExtent(const CString& text) const override;
+    COLORREF SetGlyphColour(COLORREF colour) override;
     void DrawLine(POINT from, POINT to, COLORREF colour) override;
+    void DrawPolyline(const POINT* points, int count, COLORREF colour) override;
     void FillRect(const RECT& r, COLORREF colour) override;
+    void FillPolygon(const POINT* points, int count, COLORREF colour) override;
+    void DrawBezier(const POINT (&points)[4], COLORREF colour) override;
     void DrawText(int x, int y, const CString& text, COLORREF colour) override;
     void PushClip(const RECT& r) override;
     void PopClip() override;
@@ -42,4 +46,6 @@ private:
     CFont* m_pTextFont;
     std::vector<CFont*> m_displacedFonts;
     std::vector<int> m_savedStates;
+    // The context's text colour when the canvas began; put back at its end.
+    COLORREF m_initialTextColour;
 };
