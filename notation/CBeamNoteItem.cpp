@@ -76,16 +76,6 @@ void PlaceStem(CScoreCanvas& dc, CSingleNoteItem& m, int beamLine)
     }
 }
 
-void PlaceStems(CScoreCanvas& dc, CSingleNoteItem& member)
-{
-    const CScoreRowLayout* row = member.GetRow();
-    if (!row)
-        return;
-    CSingleNoteItem* first = FirstMember(&member);
-    const int line = BeamLine(first, member.GetStem() != 0, row->GetStepHeight());
-    PlaceStem(dc, member, line);
-}
-
 }  // namespace
 
 namespace BeamGroup {
@@ -105,11 +95,14 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
         g->thickness = -g->thickness;
         g->gap = -g->gap;
     }
-    PlaceStems(dc, member);
-    // The last member knows the whole group: every stem reaches the group's beam line.
-    if (!member.GetGroupNext())
-        for (CSingleNoteItem* m = FirstMember(&member); m; m = m->GetGroupNext())
-            PlaceStems(dc, *m);
+    // The members are laid out in tick order, so the last one knows the whole group: it gives
+    // every stem the group's beam line.
+    if (member.GetGroupNext())
+        return;
+    CSingleNoteItem* first = FirstMember(&member);
+    const int line = BeamLine(first, member.GetStem() != 0, member.GetRow()->GetStepHeight());
+    for (CSingleNoteItem* m = first; m; m = m->GetGroupNext())
+        PlaceStem(dc, *m, line);
 }
 
 void Draw(CScoreCanvas& dc, CSingleNoteItem& member)

@@ -11,8 +11,8 @@ class CScoreCanvas;
 
 // The group's geometry and drawing, for members of any note class.
 namespace BeamGroup {
-// After the member's note layout: bare head, beam sizes, and the stems of the group (of every
-// member once the last is laid out).
+// After the member's note layout: bare head and beam sizes; the last member (members are laid
+// out in tick order) places the stems of the whole group on its beam line.
 void Layout(CScoreCanvas& dc, CSingleNoteItem& member);
 // After the member's note drawing: its stem, and on the last member the group's beams.
 void Draw(CScoreCanvas& dc, CSingleNoteItem& member);

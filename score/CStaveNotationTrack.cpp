@@ -137,6 +137,8 @@ void CStaveNotationTrack::DrawSelection(CScoreCanvas& dc)
         // Symbols of events an animated edit is about to insert appear when it ends.
         if (doc && doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST))
             items->SetFilter(4);
+        // The symbols draw in the score font: selected once for all of them.
+        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
         items->Draw(dc, {m_range.from, m_range.to});
         items->SetFilter(CScoreItemArray::kNoFilter);
     }

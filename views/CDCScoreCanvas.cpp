@@ -19,21 +19,47 @@ CDCScoreCanvas::~CDCScoreCanvas()
     m_pDC->SetTextColor(m_initialTextColour);
 }
 
+CDCScoreCanvas::SFontMetrics* CDCScoreCanvas::CurrentMetrics() const
+{
+    if (m_selected.empty())
+        return nullptr;
+    return &m_metrics[m_selected.back() == EFont::Score ? 0 : 1];
+}
+
 int CDCScoreCanvas::GetFontHeight() const
 {
+    SFontMetrics* metrics = CurrentMetrics();
+    if (metrics && metrics->height >= 0)
+        return metrics->height;
     TEXTMETRIC tm;
-    if (!m_pDC->GetTextMetrics(&tm))
-        return 0;
-    return tm.tmAscent + tm.tmDescent;
+    const int height = m_pDC->GetTextMetrics(&tm) ? int(tm.tmAscent + tm.tmDescent) : 0;
+    if (metrics)
+        metrics->height = height;
+    return height;
 }
 
 int CDCScoreCanvas::GetFontAscent() const
 {
+    SFontMetrics* metrics = CurrentMetrics();
+    if (metrics && metrics->ascent >= 0)
+        return metrics->ascent;
     TEXTMETRIC tm;
-    return m_pDC->GetTextMetrics(&tm) ? int(tm.tmAscent) : 0;
+    const int ascent = m_pDC->GetTextMetrics(&tm) ? int(tm.tmAscent) : 0;
+    if (metrics)
+        metrics->ascent = ascent;
+    return ascent;
 }
 
-int CDCScoreCanvas::GetCharWidth(int code) const { return GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx; }
+int CDCScoreCanvas::GetCharWidth(int code) const
+{
+    SFontMetrics* metrics = CurrentMetrics();
+    if (!metrics || code < 0 || code > 255)
+        return GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx;
+    int& width = metrics->widths[size_t(code)];
+    if (width < 0)
+        width = GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx;
+    return width;
+}
 
 bool CDCScoreCanvas::IsPrinting() const { return m_pDC->IsPrinting(); }
 
@@ -43,15 +69,22 @@ void CDCScoreCanvas::DrawCharAt(int x, int y, int code) { ::DrawCharAt(m_pDC, x,
 
 void CDCScoreCanvas::PushFont(EFont font)
 {
-    m_displacedFonts.push_back(m_pDC->SelectObject(font == EFont::Score ? m_pScoreFont : m_pTextFont));
+    // The font selected already stays: symbols push theirs one by one, by the thousand a paint.
+    if (!m_selected.empty() && m_selected.back() == font)
+        m_displacedFonts.push_back(nullptr);
+    else
+        m_displacedFonts.push_back(m_pDC->SelectObject(font == EFont::Score ? m_pScoreFont : m_pTextFont));
+    m_selected.push_back(font);
 }
 
 void CDCScoreCanvas::PopFont()
 {
     if (m_displacedFonts.empty())
         return;
-    m_pDC->SelectObject(m_displacedFonts.back());
+    if (m_displacedFonts.back())
+        m_pDC->SelectObject(m_displacedFonts.back());
     m_displacedFonts.pop_back();
+    m_selected.pop_back();
 }
 
 SIZE CDCScoreCanvas::GetTextExtent(const CString& text) const { return m_pDC->GetTextExtent(text); }

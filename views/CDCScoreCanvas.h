@@ -5,6 +5,7 @@
 // thread.
 #include "CScoreCanvas.h"
 
+#include <array>
 #include <vector>
 
 class CFont;
@@ -44,7 +45,20 @@ private:
     CDC* m_pDC;
     CFont* m_pScoreFont;
     CFont* m_pTextFont;
+    // The metrics of the view's two fonts, measured once a canvas: a paint asks them for every
+    // symbol. Widths of -1 are not measured yet.
+    struct SFontMetrics {
+        int height = -1;
+        int ascent = -1;
+        std::array<int, 256> widths;
+        SFontMetrics() { widths.fill(-1); }
+    };
+    // The metrics of the font selected through the canvas, or null when the context's own font
+    // is selected.
+    SFontMetrics* CurrentMetrics() const;
     std::vector<CFont*> m_displacedFonts;
+    std::vector<EFont> m_selected;
+    mutable SFontMetrics m_metrics[2];
     std::vector<int> m_savedStates;
     // The context's text colour when the canvas began; put back at its end.
     COLORREF m_initialTextColour;
