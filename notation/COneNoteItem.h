@@ -118,6 +118,8 @@ protected:
     // The row the note is laid out on, and the note's point in layout coordinates.
     POINT GetDrawPoint() const;
     void DrawAccidental(CScoreCanvas& dc);
+    // Where a sign of the width starts.
+    int AccidentalX(int width) const;
     void DrawLedgerLines(CScoreCanvas& dc);
     void DrawSlur(CScoreCanvas& dc);
     // Set while bounds of linked symbols are joined, so that partners do not go round.

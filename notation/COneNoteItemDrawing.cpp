@@ -118,6 +118,14 @@ RECT COneNoteItem::GetHeadRect() const
     return MakeRect(x, y, x + m_nHeadWidth, y + m_glyphSize.cy * 24 / 244);
 }
 
+int COneNoteItem::AccidentalX(int width) const
+{
+    // The sign stands left of the head, whichever side of the stem the head is on: a head with
+    // its stem down lies a head's width right of the glyph's start.
+    const int headLeft = GetDrawPoint().x + (GetStem() ? m_nHeadWidth : 0);
+    return headLeft - width - m_nHeadOffset / 2;
+}
+
 RECT COneNoteItem::GetAccidentalRect(CScoreCanvas& dc) const
 {
     if (!ShowsAccidental())
@@ -130,7 +138,7 @@ RECT COneNoteItem::GetAccidentalRect(CScoreCanvas& dc) const
     const int factor = glyph == kSharpGlyph ? 44 : glyph == kFlatGlyph ? 40 : 36;
     const int height = m_glyphSize.cy * factor / 244;
     const POINT at = GetDrawPoint();
-    const int x = at.x - (GetStem() ? -width : width) - m_nHeadOffset / 2;
+    const int x = AccidentalX(width);
     // Where the sign's ink lies: centred on the head's line.
     const int centre = at.y + m_nGlyphAscent - (glyph == kFlatGlyph ? 2 : 0);
     return MakeRect(x, centre - height / 2, x + width, centre + height - height / 2);
@@ -145,7 +153,7 @@ void COneNoteItem::DrawAccidental(CScoreCanvas& dc)
     const int factor = glyph == kSharpGlyph ? 44 : glyph == kFlatGlyph ? 40 : 36;
     const int height = m_glyphSize.cy * factor / 244;
     const POINT at = GetDrawPoint();
-    const int x = at.x - (GetStem() ? -width : width) - m_nHeadOffset / 2;
+    const int x = AccidentalX(width);
     const int y = at.y + height / 2 - (glyph == kFlatGlyph ? 2 : 0);
     // The sign's centre line lies half its height above its baseline: moved down by that, it
     // sits on the head's line.

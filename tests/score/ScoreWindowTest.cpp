@@ -24,6 +24,9 @@
 #include "CStaveNotationTrack.h"
 #include "CUpdateHint.h"
 #include "RecordingScoreCanvas.h"
+#include "SongFileBytes.h"
+
+#include <filesystem>
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
@@ -519,6 +522,34 @@ TEST_F(ScoreStaves, ARubberBandOverTheStaffHeightTakesEveryPitchAndOneHeadTakesO
     EXPECT_FALSE(chord[0]->IsSelected());
     EXPECT_TRUE(chord[1]->IsSelected());
     EXPECT_FALSE(chord[2]->IsSelected());
+}
+
+TEST_F(ScoreStaves, EveryRealSongIsShownInBothLayoutsWithoutAChangeToItsBytes)
+{
+    namespace fs = std::filesystem;
+    int songs = 0;
+    for (const auto& file : fs::directory_iterator(fs::path(KIV_TESTDATA_DIR) / "midi" / "songs")) {
+        SCOPED_TRACE(file.path().filename().string());
+        CloseWindow();
+        ASSERT_TRUE(m_doc->OnOpenDocument(file.path().string().c_str()));
+        const std::vector<BYTE> before = StoreSongFile(Song());
+        OpenWindow();
+        ++songs;
+        for (int mode : {CKivView::LAYOUT_FOLDED, CKivView::LAYOUT_LINEAR}) {
+            m_score->SetLayoutMode(mode);
+            Repaint();
+        }
+        // Every symbol laid out, as a print job lays them out.
+        RecordingScoreCanvas canvas;
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row); staff && staff->GetItemArray()) {
+                staff->GetItemArray()->SetLayoutStale();
+                staff->GetItemArray()->LayoutIfChanged(canvas, 0);
+                staff->GetItemArray()->Draw(canvas, {0, Song().GetSongEnd()});
+            }
+        EXPECT_EQ(StoreSongFile(Song()), before);
+    }
+    EXPECT_GE(songs, 8);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The symbols a staff row draws, recorded against the synthetic metrics of the recording canvas:
 // one golden recording a case (tests/data/score/golden/<case>.txt; KIV_UPDATE_GOLDEN=1 writes
-// them anew, scripts/score-goldens also renders the cases with the notation font into PNGs
-// beside them), and the facts each case is about, checked on their own.
+// them anew, KIV_GOLDEN_PNG_DIR=<dir> renders each case with the notation font into <dir>;
+// scripts/score-goldens does both), and the facts each case is about, checked on their own.
 #include "CBeamNoteItem.h"
+#include "CDCScoreCanvas.h"
+#include "CFont.h"
+#include "CFontLoader.h"
+#include "CGlyphBitmapCache.h"
 #include "CDynamicsItem.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
@@ -10,8 +14,12 @@
 #include "CScoreItemArray.h"
 #include "CStaveNotationTrack.h"
 #include "NotationRowFixture.h"
+#include "NotationFont.h"
 #include "ScoreTime.h"
 #include "StaffSymbolCases.h"
+
+#include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <climits>
@@ -59,7 +67,42 @@ std::filesystem::path GoldenFile(const std::string& name)
 
 class StaffSymbols : public StaffSymbolFixture {};
 
-class StaffSymbolGolden : public StaffSymbolFixture, public ::testing::WithParamInterface<std::string> {};
+class StaffSymbolGolden : public StaffSymbolFixture, public ::testing::WithParamInterface<std::string> {
+protected:
+    // The case drawn with the notation font, header and bars, into a PNG file of the directory.
+    void RenderPicture(const std::filesystem::path& directory, const std::string& name, STickRange bars)
+    {
+        ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
+        CFont scoreFont, textFont;
+        CreateNotationFont(scoreFont, 64);
+        textFont.CreatePointFont(90, "宋体");
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CDCScoreCanvas canvas(&dc, &scoreFont, &textFont);
+        {
+            CScoreFontScope font(canvas, CScoreCanvas::EFont::Score);
+            MeasureNotationFont(&dc);
+        }
+        g_noteGlyphCache.Build(&dc, &scoreFont, true);
+        SetNoteGlyphCache(&g_noteGlyphCache);
+        m_row->Recalc(canvas);
+        const CRect row = m_row->GetRect();
+        const int width = RowX(bars.to) + 16;
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(nullptr, width, row.bottom + 8));
+        CBitmap* previous = dc.SelectObject(&bitmap);
+        const CRect all(0, 0, width, row.bottom + 8);
+        dc.FillSolidRect(&all, RGB(255, 255, 255));
+        m_row->SetTickRange(bars);
+        m_row->DrawAtLeft(canvas);
+        m_row->Refresh(canvas);
+        std::filesystem::create_directories(directory);
+        EXPECT_TRUE(bitmap.Image()->save(QString::fromStdString((directory / (name + ".png")).string())));
+        dc.SelectObject(previous);
+        SetNoteGlyphCache(nullptr);
+        CFontLoader::DeleteInstance();
+    }
+};
 
 TEST_P(StaffSymbolGolden, DrawsItsRecording)
 {
@@ -73,6 +116,8 @@ TEST_P(StaffSymbolGolden, DrawsItsRecording)
     for (const Mark& m : DrawSymbols(bars).marks)
         recorded += Describe(m) + "\n";
     const std::filesystem::path file = GoldenFile(name);
+    if (const char* pictures = std::getenv("KIV_GOLDEN_PNG_DIR"))
+        RenderPicture(pictures, name, bars);
     if (std::getenv("KIV_UPDATE_GOLDEN")) {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << recorded;
@@ -197,6 +242,25 @@ TEST_F(StaffSymbols, AccidentalsFollowTheKeyAndTheBar)
     EXPECT_EQ(canvas.Glyphs('*').size(), 1u);
     EXPECT_TRUE(canvas.Glyphs('"').empty());
     EXPECT_TRUE(canvas.Glyphs('#').empty());
+}
+
+TEST_F(StaffSymbols, ASignStandsLeftOfItsHeadWhicheverWayTheStemPoints)
+{
+    AddNote(0, 480, 61);     // C sharp 4: stem up
+    AddNote(480, 480, 85);   // C sharp 6: stem down
+    AddNote(960, 960, 72);
+    Interpret();
+    const RecordingScoreCanvas canvas = DrawSymbols({0, CKivView::BarStartTick(1) - 1});
+    const std::vector<Mark> sharps = canvas.Glyphs('#');
+    ASSERT_EQ(sharps.size(), 2u);
+    const CScoreItemArray& items = *Staff().GetItemArray();
+    for (size_t i = 0; i < 2; ++i) {
+        const auto* note = dynamic_cast<const COneNoteItem*>(items.lower_bound(int(i) * 480)->second);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetStem(), int(i));
+        // The sign's advance ends left of the head.
+        EXPECT_LE(sharps[i].x + 12, note->GetHeadRect().left) << i;
+    }
 }
 
 TEST_F(StaffSymbols, TripletsShowOneThree)
