@@ -19,13 +19,6 @@ CSingleNoteItem* FirstMember(CSingleNoteItem* item)
     return item;
 }
 
-CSingleNoteItem* LastMember(CSingleNoteItem* item)
-{
-    while (item->GetGroupNext())
-        item = item->GetGroupNext();
-    return item;
-}
-
 // The layout point of a member (its row's origin plus its position).
 POINT At(const CSingleNoteItem& item)
 {
@@ -44,7 +37,7 @@ int PlainLength(int length)
 // highest step's height above the bottom line.
 int BeamLine(CSingleNoteItem* first, bool down, int stepHeight)
 {
-    int line = down ? INT_MIN : INT_MIN;
+    int line = INT_MIN;
     for (CSingleNoteItem* m = first; m; m = m->GetGroupNext()) {
         const int value = down ? At(*m).y + m->GetGlyphAscent() + m->GetStemLength() : m->GetStep() * stepHeight;
         line = std::max(line, value);

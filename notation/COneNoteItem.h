@@ -14,7 +14,8 @@ public:
     static constexpr int kNatural = 9;
 
     explicit COneNoteItem(const CStaffPitchMap* staff) : CAbstractScoreItem(staff) {}
-    // The spelling, accidental and triplet mark; no slur partners, no chord or group state.
+    // The spelling, accidental, triplet mark and glyph metrics; no slur partners, no chord or
+    // group state.
     COneNoteItem(const COneNoteItem& other);
     // Slur partners forget this note.
     ~COneNoteItem() override;

@@ -13,6 +13,9 @@
 #include "CMidiTrack.h"
 #include "CSandwichCaret.h"
 #include "CScoreTrackSet.h"
+#include "CAbstractScoreItem.h"
+#include "CMidiEvent.h"
+#include "CScoreItemArray.h"
 #include "CScrollBar.h"
 #include "CStaveNotationTrack.h"
 #include "CUpdateHint.h"
@@ -20,6 +23,7 @@
 #include "DrawHelpers.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
+#include "EventUtils.h"
 #include "EPlayerNotify.h"
 #include "MidiMessages.h"
 #include "ScoreRowFactory.h"
@@ -455,6 +459,48 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
     m_bRepaintAll = false;
 }
 
+void CNotationView::RefreshEvents(const CEventList& events)
+{
+    if (!m_hWnd || events.empty())
+        return;
+    STickRange visible = GetVisibleTickRange();
+    if (IsFolded()) {
+        int firstSystem = 0, lastSystem = 0;
+        GetVisibleSystems(firstSystem, lastSystem);
+        visible = {GetSystemTicks(firstSystem).from, GetSystemTicks(lastSystem).to};
+    }
+    auto first = events.lower_bound(visible.from), last = events.upper_bound(visible.to);
+    if (first == last) {
+        // Nothing listed in view: a hairpin of the list may still reach into it.
+        first = last = events.end();
+        for (auto it = events.begin(); it != events.end(); ++it)
+            if (IsSpannedExpression(it->second)) {
+                if (first == events.end())
+                    first = it;
+                last = std::next(it);
+            }
+    }
+    SClientCanvas client(this);
+    CScoreItemArray found(false);
+    for (auto it = first; it != last; ++it) {
+        auto* event = dynamic_cast<CMidiEvent*>(it->second);
+        if (!event)
+            continue;
+        const bool repeat = event->GetType() == EET_REPEAT;
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
+            auto* staff = dynamic_cast<CStaveNotationTrack*>(row);
+            if (!staff || (!repeat && staff->GetTrackId() != event->GetOwnerId()))
+                continue;
+            found.RemoveAll();
+            if (!staff->FindItemsOfEvent(event, found))
+                continue;
+            staff->SetRepaintPending(true);
+            for (const auto& [tick, item] : found)
+                item->Invalidate(client.canvas, false);
+        }
+    }
+}
+
 void CNotationView::RebuildAll()
 {
     if (m_pCaret)
@@ -776,6 +822,16 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     case KIVHINT_EVENTS_DELETED:
         if (auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject))
             OnTickRangeHint(param, *range);
+        return;
+    case KIVHINT_SELECTION:
+        if (auto* list = dynamic_cast<CUpdateHintEventList*>(hintObject); list && list->events)
+            RefreshEvents(*list->events);
+        return;
+    case KIVHINT_BLINK:
+        ClearSelection();
+        Invalidate(TRUE);
+        if (auto* list = dynamic_cast<CUpdateHintEventList*>(hintObject); list && list->events)
+            RefreshEvents(*list->events);
         return;
     case KIVHINT_BARS:
     case KIVHINT_KEY_SIGNATURE:

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class CEventList;
 class CHintParam;
 class CUpdateHintTickRange;
 
@@ -118,6 +119,10 @@ private:
     void OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint);
     // The staff rows among the rows rebuild the range; each row is painted again.
     void RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows);
+    // The symbols of the listed events that are shown are painted again (their selection or
+    // edit state changed); a repeat mark's on every staff. With no listed event in view, the
+    // list's hairpin marks and what lies between them.
+    void RefreshEvents(const CEventList& events);
     // The notation font's glyph images at the present score font.
     void RebuildGlyphCache(CDC* dc);
     // A point as the rows see it: folded points become linear ones.

@@ -524,6 +524,31 @@ TEST_F(ScoreStaves, ARubberBandOverTheStaffHeightTakesEveryPitchAndOneHeadTakesO
     EXPECT_FALSE(chord[2]->IsSelected());
 }
 
+TEST_F(ScoreStaves, ASelectionMadeElsewhereTurnsTheNoteRed)
+{
+    CMidiEvent* note = Note(TrackOf(0), CKivView::BarStartTick(1), 72, 1920);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    auto* head = dynamic_cast<COneNoteItem*>(Staff(0)->FindItemOfEvent(note));
+    ASSERT_NE(head, nullptr);
+    CRect box(head->GetHeadRect());
+    box.OffsetRect(-m_score->GetScrollPosition());
+    auto redAtHead = [&] {
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                if ((ClientPixel(m_score, x, y) & 0xFFFFFF) == 0xFF0000)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(redAtHead());
+    // Another window selects the note: the score hears of it through the selection hint only.
+    CEventList one(true);
+    one.Add(note);
+    m_doc->SelectEvents(one, 1, nullptr, FALSE);
+    m_score->UpdateWindow();
+    EXPECT_TRUE(redAtHead());
+}
+
 TEST_F(ScoreStaves, EveryRealSongIsShownInBothLayoutsWithoutAChangeToItsBytes)
 {
     namespace fs = std::filesystem;
