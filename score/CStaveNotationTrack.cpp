@@ -256,6 +256,35 @@ bool CStaveNotationTrack::IsWithinOneMeasure(const CAbstractScoreItem* item) con
     return GetMeasureAt(first).index == GetMeasureAt(std::max(first, last)).index;
 }
 
+bool CStaveNotationTrack::IsClearOfStoredRest(const CAbstractScoreItem* item) const
+{
+    const CScoreItemArray* items = GetItemArray();
+    if (!item || !items)
+        return true;
+    // A rest starting in the measure before may reach into the tick.
+    const int tick = item->GetTick();
+    for (auto it = items->lower_bound(GetMeasureAt(GetMeasureAt(tick).start - 1).start), last = items->upper_bound(tick);
+         it != last; ++it) {
+        const CAbstractScoreItem* rest = it->second;
+        if (rest != item && rest->GetKind() == SIK_REST && rest->GetEvent() && rest->GetTick() <= tick
+            && tick < rest->GetTick() + rest->GetLength())
+            return false;
+    }
+    return true;
+}
+
+bool CStaveNotationTrack::HasNoSamePitchAtTick(const CAbstractScoreItem* item) const
+{
+    const CScoreItemArray* items = GetItemArray();
+    if (!item || !items || !item->IsNoteKind())
+        return true;
+    const auto [first, last] = items->equal_range(item->GetTick());
+    for (auto it = first; it != last; ++it)
+        if (it->second != item && it->second->IsNoteKind() && it->second->GetStep() == item->GetStep())
+            return false;
+    return true;
+}
+
 bool CStaveNotationTrack::GetToolTipText(CScoreCanvas& dc, UINT flags, CPoint point, CString& text)
 {
     CKivDoc* doc = m_pView->GetKivDoc();

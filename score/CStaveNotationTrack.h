@@ -71,6 +71,10 @@ public:
     virtual void RubberBandSelect(CScoreCanvas& dc, CRect rect, const CScoreItemArray& array);
     // The start and the last tick of the symbol lie in one measure.
     virtual bool IsWithinOneMeasure(const CAbstractScoreItem* item) const;
+    // The symbol does not start inside a stored rest (one bound to a rest event).
+    virtual bool IsClearOfStoredRest(const CAbstractScoreItem* item) const;
+    // No other note on the symbol's staff position starts at its tick.
+    virtual bool HasNoSamePitchAtTick(const CAbstractScoreItem* item) const;
 
     // The symbol the arrow tool pressed and the one marked under the eraser; a rebuild that
     // deletes either forgets it.

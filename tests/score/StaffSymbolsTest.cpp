@@ -12,6 +12,7 @@
 #include "CRepeatTrack.h"
 #include "CRestItem.h"
 #include "CScoreItemArray.h"
+#include "CSingleNoteItem.h"
 #include "CStaveNotationTrack.h"
 #include "NotationRowFixture.h"
 #include "NotationFont.h"
@@ -260,6 +261,41 @@ TEST_F(StaffSymbols, ASignStandsLeftOfItsHeadWhicheverWayTheStemPoints)
         EXPECT_EQ(note->GetStem(), int(i));
         // The sign's advance ends left of the head.
         EXPECT_LE(sharps[i].x + 12, note->GetHeadRect().left) << i;
+    }
+}
+
+TEST_F(StaffSymbols, PlacementTestsAgainstStoredRestsAndNotesOfTheSameStep)
+{
+    AddNote(0, 480, 64);
+    AddNote(0, 480, 67);
+    {
+        CSongLock lock = Song().Lock();
+        ASSERT_TRUE(Song().InsertTrackEvent(m_track, new CMidiEvent(0, m_track->GetChannel(), 960, MEK_REST, 0, 0, 0, 480)));
+    }
+    AddNote(1440, 480, 72);
+    Interpret();
+    auto probe = [&](int tick, int key) {
+        auto note = std::make_unique<CSingleNoteItem>(m_row.get());
+        // The symbol holds the new event's only reference.
+        note->SetEvent(new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, 240));
+        return note;
+    };
+    struct Case {
+        int tick, key;
+        bool clearOfRest, noSamePitch;
+    } cases[] = {
+        {0, 64, true, false},     // E4 again on E4's step
+        {0, 65, true, true},      // F4 beside E4 and G4
+        {0, 66, true, true},      // F sharp: F's step, free
+        {960, 60, false, true},   // where the stored rest starts
+        {1200, 60, false, true},  // inside it
+        {1440, 60, true, true},   // after it
+        {480, 60, true, true},    // a computed rest is no obstacle
+    };
+    for (const Case& c : cases) {
+        const auto note = probe(c.tick, c.key);
+        EXPECT_EQ(Staff().IsClearOfStoredRest(note.get()), c.clearOfRest) << c.tick << " " << c.key;
+        EXPECT_EQ(Staff().HasNoSamePitchAtTick(note.get()), c.noSamePitch) << c.tick << " " << c.key;
     }
 }
 
