@@ -28,6 +28,8 @@ enum : UINT {
     IDS_NOTATION_FONT_FAILED = 401,
     IDS_NO_DRUM_TONE_DEFINITION = 405,  // OUTPUT 1 has no sound module for the drum staff assignment
     IDS_BAD_TRACK = 402,             // the event list was asked for a track the song does not hold
+    IDS_TEXT_TOO_LONG = 406,         // a lane's text is too long; %d: the most half-width characters
+    IDS_BAD_CHORD_NAME = 407,        // the chord-name lane refuses the text
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
     IDS_NO_OUTPUT_PORT = 410,        // start-up warning: no output port configured
     IDS_TONE_FILES_FAILED = 411,
@@ -41,6 +43,8 @@ enum : UINT {
     IDS_KEY_SIGNATURE_TIP = 503,     // a key signature of the score
     IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
+    IDS_SET_TEMPO_TIP = 505,         // the tempo lane's tip where a double click sets a tempo; %s: the place
+    IDS_SET_VOLUME_TIP = 506,        // the master-volume lane's tip; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
     IDS_HELP_NOT_SHOWN = 431,        // no browser took the help page; %1: the page's path
     // The tips of the copy-values dialog's boxes (the boxes have these ids).

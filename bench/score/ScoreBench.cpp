@@ -15,14 +15,10 @@
 // 300 ms; on the second, repaint, scroll, zoom and edit within twice those.
 #include "BenchTiming.h"
 #include "CClientDC.h"
-#include "CFontLoader.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
-#include "CKivSong.h"
 #include "CNotationView.h"
-#include "CNotationViewMetrics.h"
 #include "CScoreForm.h"
-#include "CScoreSplitView.h"
 #include "CScoreTilingView.h"
 #include "CScoreItemArray.h"
 #include "CScoreTrackSet.h"
@@ -35,7 +31,7 @@
 #include "CPart.h"
 #include "EEditTool.h"
 #include "FakeMainFrame.h"
-#include "InterpretSong.h"
+#include "ScoreBenchWindow.h"
 #include "KivResourceIds.h"
 #include "UiTestApp.h"
 
@@ -48,8 +44,6 @@ namespace {
 
 constexpr int kRuns = 41;
 constexpr int kFoldRuns = 11;
-constexpr int kViewWidth = 1920;
-constexpr int kViewHeight = 1080;
 
 }  // namespace
 
@@ -60,42 +54,21 @@ void RunSong(int notes)
     FakeMainFrame frame;
     CKivDoc doc(frame);
     doc.m_bAutoDelete = FALSE;
-    doc.OnNewDocument();
-    CKivSong& song = *doc.GetSong();
-    std::vector<CMidiTrack*> tracks;
-    for (CTrack* track : song.GetTrackList())
-        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0 && track->GetKind() == TK_MIDI)
-            tracks.push_back(midi);
-    {
-        CSongLock lock = song.Lock();
-        FillInterpretSong(song, tracks, notes);
-    }
+    FillScoreBenchSong(doc, notes);
     doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+    CMidiTrack* edited = nullptr;
+    for (CTrack* track : doc.GetSong()->GetTrackList())
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && !edited && track->GetId() >= 0 && track->GetKind() == TK_MIDI)
+            edited = midi;
 
-    // The score view is the window less its two scroll forms' bars.
-    const int width = kViewWidth + 16;
-    const int height = kViewHeight + 16;
     CWnd host;
-    host.Create(nullptr, "score_bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0);
+    CScoreSplitForm* window = nullptr;
+    CScoreForm* form = nullptr;
     auto openStart = BenchClock::now();
-    auto* window = new CScoreSplitForm;
-    doc.AddView(window);
-    window->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1);
-    window->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-    window->SendMessage(WM_INITIALUPDATE);
-    auto* split = static_cast<CScoreSplitView*>(window->GetChildView());
-    CScoreForm* form = split->GetScoreForm();
-    CNotationView* score = form ? form->GetNotationView() : nullptr;
-    if (!score) {
-        std::fprintf(stderr, "no score view\n");
+    CNotationView* score = OpenScoreBenchWindow(doc, host, window, form);
+    if (!score || !edited)
         return;
-    }
-    score->UpdateWindow();
     const double open = Milliseconds(openStart);
-    CRect client;
-    score->GetClientRect(&client);
-    if (client.Width() != kViewWidth || client.Height() != kViewHeight)
-        std::fprintf(stderr, "the score view is %d x %d\n", client.Width(), client.Height());
 
     const LPARAM hbar = LPARAM(window->GetScrollBar()->m_hWnd);
     const LPARAM vbar = LPARAM(form->GetScrollBar()->m_hWnd);
@@ -138,7 +111,6 @@ void RunSong(int notes)
             fold.push_back(Milliseconds(start));
         }
     // One note of the first track a semitone up and down again, in a bar of the middle.
-    CMidiTrack* edited = tracks.front();
     CMidiEvent* note = nullptr;
     for (const auto& [start, part] : edited->GetParts()) {
         auto it = part->GetEvents().lower_bound(500 * kBar);
@@ -184,11 +156,8 @@ int main()
     CWinApp app("KivScoreBench");
     WriteGridSetting(app, 3, 3);  // sixteenths, shown
     app.DeleteProfileSection(CNotationView::kSettingsSection);
-    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
-        std::fprintf(stderr, "cannot load the notation font\n");
+    if (!LoadScoreBenchFont())
         return 1;
-    }
-    CNotationViewMetrics::Install();
     for (int notes : {kNotes, 5 * kNotes})
         RunSong(notes);
     return 0;
