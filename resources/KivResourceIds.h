@@ -115,6 +115,39 @@ enum : UINT {
     IDB_NOTE_SYMBOLS = 774,
 };
 
+// Bitmaps (KivMixerSkins.cpp): the mixer's skin. Backgrounds 418 x 20; buttons and boxes 12 x 12
+// (the mute, solo and record boxes 11 x 12); the knob's face 15 x 15 on magenta, the key colour;
+// the mesh 8 x 8 grey and white, white transparent.
+enum : UINT {
+    IDB_MIXER_VOLUME_DOWN = 207,       // 38 x 16, pressed 219
+    IDB_MIXER_VOLUME_UP = 208,         // 38 x 16, pressed 218
+    IDB_MIXER_SOLO = 209,
+    IDB_MIXER_RECORD = 210,
+    IDB_MIXER_MUTE = 211,
+    IDB_MIXER_TAB = 213,               // the TAB strip's active box; lit 240
+    IDB_MIXER_ACTIVE = 214,            // the master strip's active box; lit 244
+    IDB_MIXER_COPY = 215,
+    IDB_MIXER_FADE_BOX = 216,          // disabled 825
+    IDB_MIXER_FADE_BUTTON = 217,       // 25 x 12, disabled 826
+    IDB_MIXER_VOLUME_UP_PRESSED = 218,
+    IDB_MIXER_VOLUME_DOWN_PRESSED = 219,
+    IDB_MIXER_TAB_ON = 240,
+    IDB_MIXER_ACTIVE_ON = 244,
+    IDB_MIXER_THUMB = 245,             // 8 x 12
+    IDB_MIXER_STRIP = 250,
+    IDB_MIXER_METER_BAR = 251,         // 74 x 6
+    IDB_MIXER_MASTER = 253,
+    IDB_MIXER_TRACK_NUMBER = 261,      // to 276: the digits 1 to 16
+    IDB_MIXER_TRACK_NUMBER_ON = 281,   // to 296: the same, lit
+    IDB_MIXER_KNOB = 500,
+    IDB_MIXER_METER = 664,             // 74 x 6
+    IDB_MIXER_SLIDER = 667,            // 76 x 16
+    IDB_MIXER_NO_RECORD = 814,         // 15 x 16: a face without a letter
+    IDB_MIXER_MESH = 824,
+    IDB_MIXER_FADE_BOX_OFF = 825,
+    IDB_MIXER_FADE_BUTTON_OFF = 826,
+};
+
 // Menus.
 enum : UINT {
     IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog

@@ -190,6 +190,7 @@ void RegisterKivResources()
     RegisterDialogResources();
     RegisterPianoRollResources();
     RegisterNoteSymbols();
+    RegisterMixerSkins();
 }
 
 }  // namespace kiv
