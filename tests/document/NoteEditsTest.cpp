@@ -190,11 +190,17 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     EXPECT_EQ(NotesOf(0), (Events{{480, 62, 480}}));
     EXPECT_EQ(RestsOf(0), (Events{{kBar, 0, 480}})) << "the rests of the bars the run touched go; the next bar's stay";
 
-    // A run dropped before its end leaves no step.
+    // A run dropped before its end leaves no step (undo and redo left a copy of the note).
+    CMidiEvent* again = nullptr;
+    for (const auto& [start, part] : Track(0).GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                again = note;
+    ASSERT_NE(again, nullptr);
     auto list = std::make_unique<CEventList>();
-    list->Add(moving);
+    list->Add(again);
     auto dropped = m_doc->BeginNoteKeyMove(Track(0), std::move(list));
-    dropped->SetNoteKey(*moving, 70);
+    dropped->SetNoteKey(*again, 70);
     dropped.reset();
     EXPECT_EQ(UndoSteps(), 1);
 }
