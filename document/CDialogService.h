@@ -12,7 +12,9 @@
 #include "WinTypes.h"
 
 class CDocTemplate;
+class CEventList;
 class CMidiEvent;
+class CMusicEvent;
 class CWnd;
 
 class CDialogService : public CCmdTarget {
@@ -21,9 +23,17 @@ public:
     // change's track, and the change then records its own undo step and hint); TRUE when the
     // dialog ended with OK.
     virtual BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb) = 0;
+    // The note property dialog on a double-clicked note (the piano roll, the score, the event
+    // list): its gate time, key and velocity go into every note of the selection (null: the
+    // document's), the note selected first when it was not, as one undo step. IDOK when applied,
+    // IDCANCEL otherwise.
+    virtual int EditNoteProperties(CMusicEvent* note, CEventList* selection) = 0;
     // The two note colours of the piano roll (0x00BBGGRR: ordinary tracks, the drum track), shown
     // and chosen from the colour table; true on OK.
     virtual bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) = 0;
+    // The time-signature dialog preset to the signature given; on OK the chosen one is written
+    // back and the answer is true.
+    virtual bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) = 0;
     // The application's file dialog (titleId a string id; a save dialog hides the read-only box
     // and wants an existing directory): proposes and returns the path; false when cancelled.
     virtual bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) = 0;

@@ -10,5 +10,7 @@ void RegisterKivCursors();
 void RegisterDialogResources();
 // The piano roll's key pictures and the tone lane's cursor (KivPianoKeys.cpp).
 void RegisterPianoRollResources();
+// The strip of note symbols the note length picker and the palette show (KivNoteSymbols.cpp).
+void RegisterNoteSymbols();
 
 }  // namespace kiv

@@ -1,4 +1,5 @@
 #include "CDC.h"
+#include "WndBridge.h"
 
 #include "UiResources.h"
 
@@ -10,9 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QPrinter>
 #include <QRegion>
 #include <QSvgRenderer>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -57,9 +61,11 @@ QBrush ToQBrush(const CBrush& b)
     return QBrush(ToQColor(b.GetColor()));
 }
 
-CPen g_stockPens[3];
-CBrush g_stockBrushes[6];
-CFont g_stockFonts[2];
+// Stock objects live as long as the process and are never destroyed: a font's engine must not
+// be released after Qt's font caches went at exit.
+CPen* const g_stockPens = new CPen[3];
+CBrush* const g_stockBrushes = new CBrush[6];
+CFont* const g_stockFonts = new CFont[2];
 bool g_stockReady = false;
 
 void MakeStock()
@@ -99,25 +105,33 @@ CGdiObject* GetStockGdiObjectPtr(int index)
     return nullptr;
 }
 
-COLORREF GetSysColor(int index)
+namespace {
+
+// The colours of our light scheme, by index; SetSysColors changes them. User-interface thread.
+COLORREF& SysColorEntry(int index)
 {
-    switch (index) {
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-    case COLOR_MENU: return RGB(240, 240, 240);
-    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(240, 240, 240);
-    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
-    case COLOR_BTNTEXT: return RGB(0, 0, 0);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
-    case COLOR_3DLIGHT: return RGB(227, 227, 227);
-    case COLOR_INFOBK: return RGB(255, 255, 225);
-    default: return RGB(0, 0, 0);
+    static COLORREF table[] = {
+        RGB(0, 0, 0),        RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+        RGB(240, 240, 240),  RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),  // 4 menu, 5 window
+        RGB(0, 0, 0),        RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),  // 8 window text
+        RGB(0, 0, 0),        RGB(0, 120, 215),   RGB(255, 255, 255), RGB(240, 240, 240),  // 13 highlight, 14 its text, 15 face
+        RGB(160, 160, 160),  RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),  // 16 shadow, 17 grey text, 18 button text
+        RGB(255, 255, 255),  RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),  // 20 light, 21 dark shadow, 22 3D light
+        RGB(255, 255, 225),  RGB(0, 0, 0),                                          // 24 info
+    };
+    static COLORREF none = RGB(0, 0, 0);
+    if (index < 0 || index >= int(std::size(table))) {
+        none = RGB(0, 0, 0);
+        return none;
     }
+    return table[index];
 }
+
+}  // namespace
+
+COLORREF GetSysColor(int index) { return SysColorEntry(index); }
+
+void WndBridge::SetSysColorEntry(int index, COLORREF colour) { SysColorEntry(index) = colour; }
 
 bool CBrush::CreateSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
 
@@ -187,12 +201,24 @@ const CFont::Cache& CFont::Cached() const
 const QFont& CFont::GetQFont() const { return Cached().font; }
 const QFontMetrics& CFont::GetMetrics() const { return Cached().metrics; }
 
-bool CFont::CreatePointFont(int pointSizeTenths, const char* faceName, CDC*)
+bool CFont::CreatePointFont(int pointSizeTenths, const char* faceName, CDC* dc)
 {
     LOGFONT lf;
-    lf.lfHeight = -(pointSizeTenths * 96 / 720);
+    lf.lfHeight = pointSizeTenths;
     std::strncpy(lf.lfFaceName, faceName ? faceName : "", sizeof lf.lfFaceName - 1);
-    return CreateFontIndirect(&lf);
+    return CreatePointFontIndirect(&lf, dc);
+}
+
+bool CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* dc)
+{
+    LOGFONT sized = *lf;
+    // Tenths of a point to the device's dots, then to the context's logical units.
+    const int dpi = dc ? dc->GetDeviceCaps(LOGPIXELSY) : 96;
+    CSize height(0, int(std::int64_t(lf->lfHeight) * (dpi > 0 ? dpi : 96) / 720));
+    if (dc)
+        dc->DPtoLP(&height);
+    sized.lfHeight = -std::abs(height.cy);
+    return CreateFontIndirect(&sized);
 }
 
 bool CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
@@ -420,6 +446,8 @@ struct CDC::State {
     UINT align;
     CPoint vp;
     CPoint wo;
+    int mapMode;
+    CSize windowExt, viewportExt;
     std::optional<QRegion> clip;
 };
 
@@ -492,7 +520,7 @@ void CDC::ApplyClipAndOrigin(QPainter& p) const
         p.setClipRegion(*m_clip);
     else
         p.setClipping(false);
-    p.setTransform(QTransform::fromTranslate(Shift().x, Shift().y));
+    p.setTransform(DeviceTransform());
     // A monochrome bitmap holds black and white only: text drawn into it is not smoothed.
     p.setRenderHint(QPainter::TextAntialiasing, !(m_pBitmap && m_pBitmap->IsMonochrome()));
 }
@@ -520,18 +548,27 @@ void CDC::AttachDevice(QPaintDevice* device, bool printing)
     BeginOn(device);
 }
 
-void CDC::ReleaseDevice()
+void CDC::AttachForMeasuring(QPaintDevice* device)
 {
+    ReleaseDevice();
+    m_bPrinting = true;
+    m_pDevice = device;
+}
+
+bool CDC::ReleaseDevice()
+{
+    bool finished = true;
     if (m_session) {
         if (m_session->owner == this)
             m_session->owner = nullptr;
         if (--m_session->users == 0) {
-            m_session->painter.end();
+            finished = m_session->painter.end();
             Sessions().erase(m_pDevice);
         }
         m_session = nullptr;
     }
     m_pDevice = nullptr;
+    return finished;
 }
 
 double CDC::GetPixelRatio() const
@@ -626,10 +663,76 @@ int CDC::SetBkMode(int mode) { return std::exchange(m_nBkMode, mode); }
 int CDC::SetROP2(int rop) { return std::exchange(m_nRop2, rop); }
 UINT CDC::SetTextAlign(UINT align) { return std::exchange(m_nTextAlign, align); }
 
+namespace {
+
+// a x b / c rounded to the nearest integer, halves away from zero, without overflow on the way.
+int ScaleRounded(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    const std::int64_t n = a * b;
+    const std::int64_t q = (std::llabs(n) + std::llabs(c) / 2) / std::llabs(c);
+    return int((n < 0) != (c < 0) ? -q : q);
+}
+
+}  // namespace
+
+QTransform CDC::DeviceTransform() const
+{
+    if (m_nMapMode == MM_TEXT)
+        return QTransform::fromTranslate(m_viewportOrg.x - m_windowOrg.x, m_viewportOrg.y - m_windowOrg.y);
+    const double sx = double(m_viewportExt.cx) / m_windowExt.cx;
+    const double sy = double(m_viewportExt.cy) / m_windowExt.cy;
+    return QTransform(sx, 0, 0, sy, m_viewportOrg.x - m_windowOrg.x * sx, m_viewportOrg.y - m_windowOrg.y * sy);
+}
+
+CPoint CDC::ToDevice(int x, int y) const
+{
+    return CPoint(ScaleRounded(std::int64_t(x) - m_windowOrg.x, m_viewportExt.cx, m_windowExt.cx) + m_viewportOrg.x,
+                  ScaleRounded(std::int64_t(y) - m_windowOrg.y, m_viewportExt.cy, m_windowExt.cy) + m_viewportOrg.y);
+}
+
+CPoint CDC::ToLogical(int x, int y) const
+{
+    return CPoint(ScaleRounded(std::int64_t(x) - m_viewportOrg.x, m_windowExt.cx, m_viewportExt.cx) + m_windowOrg.x,
+                  ScaleRounded(std::int64_t(y) - m_viewportOrg.y, m_windowExt.cy, m_viewportExt.cy) + m_windowOrg.y);
+}
+
 void CDC::ApplyOrigin()
 {
     if (m_session && m_session->owner == this)
-        m_session->painter.setTransform(QTransform::fromTranslate(Shift().x, Shift().y));
+        m_session->painter.setTransform(DeviceTransform());
+}
+
+int CDC::SetMapMode(int mode)
+{
+    if (mode != MM_TEXT && mode != MM_ANISOTROPIC)
+        return 0;
+    const int old = std::exchange(m_nMapMode, mode);
+    if (mode == MM_TEXT) {
+        m_windowExt = CSize(1, 1);
+        m_viewportExt = CSize(1, 1);
+    }
+    ApplyOrigin();
+    return old;
+}
+
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    const CSize old = m_windowExt;
+    if (m_nMapMode == MM_ANISOTROPIC && cx != 0 && cy != 0) {
+        m_windowExt = CSize(cx, cy);
+        ApplyOrigin();
+    }
+    return old;
+}
+
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    const CSize old = m_viewportExt;
+    if (m_nMapMode == MM_ANISOTROPIC && cx != 0 && cy != 0) {
+        m_viewportExt = CSize(cx, cy);
+        ApplyOrigin();
+    }
+    return old;
 }
 
 CPoint CDC::SetViewportOrg(int x, int y)
@@ -667,34 +770,76 @@ CPoint CDC::OffsetViewportOrg(int dx, int dy)
 
 void CDC::LPtoDP(POINT* p, int count) const
 {
-    for (int i = 0; i < count; ++i) {
-        p[i].x += Shift().x;
-        p[i].y += Shift().y;
-    }
+    for (int i = 0; i < count; ++i)
+        p[i] = ToDevice(p[i].x, p[i].y);
 }
 
 void CDC::DPtoLP(POINT* p, int count) const
 {
-    for (int i = 0; i < count; ++i) {
-        p[i].x -= Shift().x;
-        p[i].y -= Shift().y;
-    }
+    for (int i = 0; i < count; ++i)
+        p[i] = ToLogical(p[i].x, p[i].y);
 }
 
 void CDC::LPtoDP(RECT* r) const
 {
-    r->left += Shift().x;
-    r->right += Shift().x;
-    r->top += Shift().y;
-    r->bottom += Shift().y;
+    const CPoint topLeft = ToDevice(r->left, r->top), bottomRight = ToDevice(r->right, r->bottom);
+    *r = CRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
 }
 
 void CDC::DPtoLP(RECT* r) const
 {
-    r->left -= Shift().x;
-    r->right -= Shift().x;
-    r->top -= Shift().y;
-    r->bottom -= Shift().y;
+    const CPoint topLeft = ToLogical(r->left, r->top), bottomRight = ToLogical(r->right, r->bottom);
+    *r = CRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+}
+
+void CDC::LPtoDP(SIZE* s) const
+{
+    s->cx = ScaleRounded(s->cx, m_viewportExt.cx, m_windowExt.cx);
+    s->cy = ScaleRounded(s->cy, m_viewportExt.cy, m_windowExt.cy);
+}
+
+void CDC::DPtoLP(SIZE* s) const
+{
+    s->cx = ScaleRounded(s->cx, m_windowExt.cx, m_viewportExt.cx);
+    s->cy = ScaleRounded(s->cy, m_windowExt.cy, m_viewportExt.cy);
+}
+
+void CDC::HIMETRICtoDP(SIZE* s) const
+{
+    constexpr int kHimetricInch = 2540;
+    s->cx = ScaleRounded(s->cx, GetDeviceCaps(LOGPIXELSX), kHimetricInch);
+    s->cy = ScaleRounded(s->cy, GetDeviceCaps(LOGPIXELSY), kHimetricInch);
+}
+
+void CDC::HIMETRICtoLP(SIZE* s) const
+{
+    HIMETRICtoDP(s);
+    DPtoLP(s);
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    if (!m_pDevice)
+        return 0;
+    constexpr int kScreenDpi = 96;  // the unit our screen fonts and point sizes are made for
+    const auto* printer = dynamic_cast<const QPrinter*>(m_pDevice);
+    const double ratio = m_pDevice->devicePixelRatio();
+    const int width = printer ? m_pDevice->width() : int(m_pDevice->width() / ratio + 0.5);
+    const int height = printer ? m_pDevice->height() : int(m_pDevice->height() / ratio + 0.5);
+    // The paper and the printable area on it, in the printer's dots.
+    auto paper = [&] { return printer->pageLayout().fullRectPixels(printer->resolution()); };
+    auto printable = [&] { return printer->pageLayout().paintRectPixels(printer->resolution()); };
+    switch (index) {
+    case HORZRES: return width;
+    case VERTRES: return height;
+    case LOGPIXELSX: return printer ? printer->resolution() : kScreenDpi;
+    case LOGPIXELSY: return printer ? printer->resolution() : kScreenDpi;
+    case PHYSICALWIDTH: return printer ? paper().width() : width;
+    case PHYSICALHEIGHT: return printer ? paper().height() : height;
+    case PHYSICALOFFSETX: return printer ? printable().left() - paper().left() : 0;
+    case PHYSICALOFFSETY: return printer ? printable().top() - paper().top() : 0;
+    default: return 0;
+    }
 }
 
 void CDC::ApplyPen(QPainter& p)
@@ -1122,7 +1267,8 @@ COLORREF CDC::GetPixel(int x, int y) const
     if (!image)
         return COLORREF(-1);
     qreal dpr = image->devicePixelRatio();
-    int px = int((x + Shift().x) * dpr), py = int((y + Shift().y) * dpr);
+    const CPoint at = ToDevice(x, y);
+    int px = int(at.x * dpr), py = int(at.y * dpr);
     if (!image->valid(px, py))
         return COLORREF(-1);
     return FromQRgb(image->pixel(px, py));
@@ -1275,7 +1421,9 @@ bool CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
     if (!source)
         return false;
     const qreal ratio = source->devicePixelRatio();
-    const QRect from(QPoint(sx + src->Shift().x, sy + src->Shift().y) * ratio, QSize(sw, sh) * ratio);
+    CRect fromDevice(sx, sy, sx + sw, sy + sh);
+    src->LPtoDP(&fromDevice);
+    const QRect from(QPoint(fromDevice.left, fromDevice.top) * ratio, QSize(fromDevice.Width(), fromDevice.Height()) * ratio);
     const QRect to(x, y, w, h);
     bool srcMono = src->m_pBitmap && src->m_pBitmap->IsMonochrome();
     bool dstMono = m_pBitmap && m_pBitmap->IsMonochrome();
@@ -1356,7 +1504,10 @@ QRect Surface(const QPaintDevice* device)
 
 int CDC::IntersectClipRect(int l, int t, int r, int b)
 {
-    QRect device = ToQRect(CRect(l + Shift().x, t + Shift().y, r + Shift().x, b + Shift().y));
+    CRect rc(l, t, r, b);
+    LPtoDP(&rc);
+    rc.NormalizeRect();  // a turned axis turns the rectangle
+    QRect device = ToQRect(rc);
     if (m_clip)
         *m_clip &= QRegion(device);
     else
@@ -1367,7 +1518,10 @@ int CDC::IntersectClipRect(int l, int t, int r, int b)
 
 int CDC::ExcludeClipRect(int l, int t, int r, int b)
 {
-    QRect device = ToQRect(CRect(l + Shift().x, t + Shift().y, r + Shift().x, b + Shift().y));
+    CRect rc(l, t, r, b);
+    LPtoDP(&rc);
+    rc.NormalizeRect();  // a turned axis turns the rectangle
+    QRect device = ToQRect(rc);
     if (!m_clip)
         m_clip = std::make_unique<QRegion>(Surface(m_pDevice));
     *m_clip -= QRegion(device);
@@ -1389,8 +1543,10 @@ int CDC::GetClipBox(RECT* r) const
 {
     QRect surface = Surface(m_pDevice);
     QRect box = m_clip ? (m_clip->boundingRect() & surface) : surface;
-    *r = CRect(box.left() - Shift().x, box.top() - Shift().y,
-               box.left() + box.width() - Shift().x, box.top() + box.height() - Shift().y);
+    CRect logical(box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+    DPtoLP(&logical);
+    logical.NormalizeRect();
+    *r = logical;
     if (box.isEmpty())
         return NULLREGION;
     return ClipType();
@@ -1406,7 +1562,8 @@ bool CDC::RectVisible(const RECT* r) const
 
 int CDC::SaveDC()
 {
-    State s{m_pPen, m_pBrush, m_pFont, m_textColour, m_bkColour, m_nBkMode, m_nRop2, m_nTextAlign, m_viewportOrg, m_windowOrg, {}};
+    State s{m_pPen, m_pBrush, m_pFont, m_textColour, m_bkColour, m_nBkMode, m_nRop2, m_nTextAlign,
+            m_viewportOrg, m_windowOrg, m_nMapMode, m_windowExt, m_viewportExt, {}};
     if (m_clip)
         s.clip = *m_clip;
     m_saved.push_back(std::move(s));
@@ -1431,6 +1588,9 @@ bool CDC::RestoreDC(int saved)
     m_nTextAlign = s.align;
     m_viewportOrg = s.vp;
     m_windowOrg = s.wo;
+    m_nMapMode = s.mapMode;
+    m_windowExt = s.windowExt;
+    m_viewportExt = s.viewportExt;
     ApplyOrigin();
     if (s.clip)
         m_clip = std::make_unique<QRegion>(*s.clip);

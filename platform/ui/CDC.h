@@ -1,9 +1,11 @@
 #pragma once
 // A device context draws into an image (a window's client image, a bitmap selected into a memory
-// context) or a printer through QPainter. Coordinates are logical pixels: device = logical +
-// viewport origin; the clip region is kept in device pixels (the surface's logical pixels, before
-// any HiDPI ratio). Shapes are drawn without antialiasing so that the raster operations (XOR
-// bands, inverted rectangles) undo themselves pixel for pixel when drawn twice.
+// context) or a printer through QPainter. Coordinates are logical units: device = (logical - window
+// origin) x viewport extent / window extent + viewport origin, the extents being 1 : 1 unless the
+// mapping mode is MM_ANISOTROPIC; the clip region is kept in device units (the surface's logical
+// pixels, before any HiDPI ratio; a printer's dots). Shapes are drawn without antialiasing so that
+// the raster operations (XOR bands, inverted rectangles) undo themselves pixel for pixel when drawn
+// twice.
 //
 // Any number of contexts may draw on one surface at once (a client DC made inside OnPaint, two
 // client DCs): they share one painter on the surface, and each call brings the painter to its own
@@ -27,7 +29,15 @@ class QImage;
 class QFont;
 class QFontMetrics;
 class QRegion;
+class QTransform;
 struct CDCPaintSession;
+
+// Mapping modes and device capabilities.
+enum : int { MM_TEXT = 1, MM_ANISOTROPIC = 8 };
+enum : int {
+    HORZRES = 8, VERTRES = 10, LOGPIXELSX = 88, LOGPIXELSY = 90,
+    PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111, PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113,
+};
 
 class CDC {
 public:
@@ -41,7 +51,8 @@ public:
     bool CreateCompatibleDC(CDC* reference);
     // Draws into an image the caller owns (a window's client image, a print page).
     void AttachDevice(QPaintDevice* device, bool printing = false);
-    void ReleaseDevice();
+    // False when the surface could not be finished (a print job's file not written).
+    bool ReleaseDevice();
     bool DeleteDC();
     bool IsPrinting() const { return m_bPrinting; }
     // Image pixels per logical pixel of the surface (2 on a screen scaled by two).
@@ -76,8 +87,7 @@ public:
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
     CPoint OffsetViewportOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return m_viewportOrg; }
-    // The logical point that lands on the viewport origin: device = logical - window origin +
-    // viewport origin.
+    // The logical point that lands on the viewport origin.
     CPoint SetWindowOrg(int x, int y);
     CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
     CPoint OffsetWindowOrg(int dx, int dy);
@@ -88,10 +98,33 @@ public:
     // a print page) leaves it as it is. Answers the offset before.
     CPoint SetDrawOffset(CPoint offset);
     CPoint GetDrawOffset() const { return m_drawOffset; }
+    // MM_TEXT (one logical unit a device unit, extents 1 : 1) or MM_ANISOTROPIC (the window extent
+    // in logical units spans the viewport extent in device units, each axis on its own; the
+    // extents stay as they were). Answers the mode before, 0 for a mode not supported.
+    int SetMapMode(int mode);
+    int GetMapMode() const { return m_nMapMode; }
+    // Take effect in MM_ANISOTROPIC only; a zero extent is refused. Answer the extent before.
+    CSize SetWindowExt(int cx, int cy);
+    CSize SetWindowExt(SIZE s) { return SetWindowExt(s.cx, s.cy); }
+    CSize GetWindowExt() const { return m_windowExt; }
+    CSize SetViewportExt(int cx, int cy);
+    CSize SetViewportExt(SIZE s) { return SetViewportExt(s.cx, s.cy); }
+    CSize GetViewportExt() const { return m_viewportExt; }
+    // Conversions round to the nearest unit. Sizes convert as distances, without the origins.
     void LPtoDP(POINT* p, int count = 1) const;
     void DPtoLP(POINT* p, int count = 1) const;
     void LPtoDP(RECT* r) const;
     void DPtoLP(RECT* r) const;
+    void LPtoDP(SIZE* s) const;
+    void DPtoLP(SIZE* s) const;
+    // Hundredths of a millimetre to device units at the device's resolution, and on to logical.
+    void HIMETRICtoDP(SIZE* s) const;
+    void HIMETRICtoLP(SIZE* s) const;
+    // HORZRES, VERTRES: the printable area (a window's or bitmap's surface) in device units;
+    // LOGPIXELSX/Y: device units an inch (96 for screens and bitmaps); PHYSICALWIDTH/HEIGHT: the
+    // paper in device units; PHYSICALOFFSETX/Y: where the printable area begins on the paper
+    // (0 off paper). 0 without a device or for another index.
+    int GetDeviceCaps(int index) const;
 
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
@@ -157,6 +190,10 @@ public:
 
 protected:
     void BeginOn(QPaintDevice* device);
+    // A printer context answers its capabilities and measures text before its first page starts
+    // the job (BeginOn), and after the job's end.
+    void AttachForMeasuring(QPaintDevice* device);
+    bool HasPainter() const { return m_session != nullptr; }
     QImage* TargetImage() const;
 
 private:
@@ -187,13 +224,18 @@ private:
     int m_nBkMode = OPAQUE;
     int m_nRop2 = R2_COPYPEN;
     UINT m_nTextAlign = TA_LEFT | TA_TOP;
-    // Device pixels from a logical point: viewport origin less window origin.
-    CPoint Shift() const { return CPoint(m_viewportOrg.x - m_windowOrg.x, m_viewportOrg.y - m_windowOrg.y); }
+    CPoint ToDevice(int x, int y) const;
+    CPoint ToLogical(int x, int y) const;
+    // The painter's transform from logical units to device units.
+    QTransform DeviceTransform() const;
     void ApplyOrigin();
     void AlternateLine(QPainter& p, CPoint from, CPoint to);
 
     CPoint m_viewportOrg;
     CPoint m_windowOrg;
+    int m_nMapMode = MM_TEXT;
+    CSize m_windowExt{1, 1};
+    CSize m_viewportExt{1, 1};
     CPoint m_currentPos;
     int m_nStylePhase = 0;  // pixels of the alternate pen's pattern drawn since the last MoveTo
     std::unique_ptr<QRegion> m_clip;  // device pixels; null when nothing clips

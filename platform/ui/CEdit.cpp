@@ -1,9 +1,12 @@
 #include "CEdit.h"
 
 #include "ControlState.h"
+#include "WndBridge.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QValidator>
 
 #include <algorithm>
@@ -93,6 +96,44 @@ private:
     QLineEdit* m_edit;
 };
 
+// The application's style, but with no text caret while the edit hides it.
+class CaretStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_TextCursorWidth && m_hidden)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    bool m_hidden = false;
+};
+
+CaretStyle* CaretStyleOf(QWidget* widget)
+{
+    return widget ? widget->findChild<CaretStyle*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+int QtKeyOf(UINT vk)
+{
+    switch (vk) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -100,6 +141,10 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     auto* edit = new QLineEdit(parent ? parent->GetWidget() : nullptr);
     if (!(rect.right == rect.left && rect.bottom == rect.top))
         edit->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (style & ES_RIGHT)
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    else if (style & ES_CENTER)
+        edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     auto* rules = new EditRules(edit);
     rules->m_digitsOnly = style & ES_NUMBER;
     edit->setValidator(rules);
@@ -172,4 +217,85 @@ void CEdit::ReplaceSel(const char* text)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()))
         edit->insert(QString::fromUtf8(text ? text : ""));
+}
+
+void CEdit::SetMargins(UINT left, UINT right)
+{
+    SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(WORD(left), WORD(right)));
+}
+
+DWORD CEdit::GetMargins() const
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (!edit)
+        return 0;
+    const QMargins m = edit->textMargins();
+    return MAKELONG(WORD(m.left()), WORD(m.right()));
+}
+
+BOOL CEdit::HideCaret()
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (!edit)
+        return FALSE;
+    CaretStyle* style = CaretStyleOf(edit);
+    if (!style) {
+        style = new CaretStyle;  // the application's style underneath
+        style->setParent(edit);
+        edit->setStyle(style);
+    }
+    style->m_hidden = true;
+    edit->update();
+    return TRUE;
+}
+
+BOOL CEdit::ShowCaret()
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (!edit)
+        return FALSE;
+    if (CaretStyle* style = CaretStyleOf(edit)) {
+        style->m_hidden = false;
+        edit->update();
+    }
+    return TRUE;
+}
+
+bool CEdit::IsCaretHidden() const
+{
+    CaretStyle* style = CaretStyleOf(GetWidget());
+    return style && style->m_hidden;
+}
+
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (edit && message == EM_SETMARGINS) {
+        QMargins m = edit->textMargins();
+        if (wParam & EC_LEFTMARGIN)
+            m.setLeft(LOWORD(lParam));
+        if (wParam & EC_RIGHTMARGIN)
+            m.setRight(HIWORD(lParam));
+        edit->setTextMargins(m);
+        return 0;
+    }
+    // The user's typing is Qt's own; what the program sends is typed here.
+    if (edit && !IsDeliveringEvent()) {
+        if (message == WM_CHAR) {
+            const QChar c{char16_t(wParam)};
+            if (c == QChar(VK_BACK))
+                edit->backspace();
+            else if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+                edit->insert(QString(c));  // through the typing rules (limit, digits only)
+            return 0;
+        }
+        if (message == WM_KEYDOWN) {
+            if (const int key = QtKeyOf(UINT(wParam))) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                WndBridge::PassKey(edit, &press);
+            }
+            return 0;
+        }
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
 }

@@ -6,7 +6,11 @@
 // it: a Chinese character counts two), as classic edits count their text: typing or pasting
 // stops at the limit (what does not fit is left out), while a
 // longer text set by the program is shown whole and kept. With ES_NUMBER only the digits 0-9 can
-// be typed. Selection positions count characters.
+// be typed. Selection positions count characters. ES_CENTER and ES_RIGHT align the text.
+//
+// WM_CHAR and WM_KEYDOWN that the program sends or posts (rather than the user's typing) are
+// taken as typed when they reach the default processing: a character goes in at the caret within
+// the limit (Backspace deletes before it), a key moves the caret or deletes as it would.
 #include "CWnd.h"
 
 class CEdit : public CWnd {
@@ -22,5 +26,20 @@ public:
     void GetSel(int& start, int& end) const;
     // Replaces the selection (or inserts at the caret) as typing would, within the limit.
     void ReplaceSel(const char* text);
+    // Pixels between the text and the edit's sides, added to its own inner spacing
+    // (EM_SETMARGINS with EC_LEFTMARGIN | EC_RIGHTMARGIN).
+    void SetMargins(UINT left, UINT right);
+    // The left margin in the low word, the right in the high word.
+    DWORD GetMargins() const;
+    // The text caret stops showing (while the edit has the focus) until ShowCaret; a hidden caret
+    // is not hidden twice.
+    BOOL HideCaret();
+    BOOL ShowCaret();
+    bool IsCaretHidden() const;
     CString GetClassName() const override { return "Edit"; }
+
+protected:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Characters, arrow keys, and selection by the program: a dialog still takes Enter and Esc.
+    UINT OnGetDlgCode() override { return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL; }
 };

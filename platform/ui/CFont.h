@@ -11,8 +11,11 @@ class QFontMetrics;
 class CFont : public CGdiObject {
 public:
     bool CreateFontIndirect(const LOGFONT* lf);
-    // Height in tenths of a point at the screen's 96 dots per inch.
+    // Height in tenths of a point at the device's resolution (a printer's, 96 dots an inch for
+    // screens, bitmaps and without a context), in the context's logical units.
     bool CreatePointFont(int pointSizeTenths, const char* faceName, CDC* dc = nullptr);
+    // The description with lfHeight in tenths of a point, sized as CreatePointFont does.
+    bool CreatePointFontIndirect(const LOGFONT* lf, CDC* dc = nullptr);
     bool CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                     BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
                     BYTE quality, BYTE pitchAndFamily, const char* faceName);

@@ -55,7 +55,7 @@ enum : UINT {
 
 // Notification codes.
 enum : UINT {
-    NM_CLICK = UINT(-2), NM_DBLCLK = UINT(-3), NM_CUSTOMDRAW = UINT(-12), LVN_BEGINLABELEDIT = UINT(-105),
+    NM_CUSTOMDRAW = UINT(-12), LVN_BEGINLABELEDIT = UINT(-105),
     LVN_ENDLABELEDIT = UINT(-106), LVN_BEGINDRAG = UINT(-109),
 };
 // Custom draw stages, answers and item states.

@@ -3,9 +3,11 @@
 #include "CDialog.h"
 #include "CFileDialog.h"
 #include "CMenu.h"
+#include "CPrintDialog.h"
 #include "CWinApp.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -27,6 +29,8 @@ void CModalRunner::QueueMenuChoice(UINT command)
 
 void CModalRunner::QueueFileDialog(FileDialogScript script) { m_fileDialogs.push_back(std::move(script)); }
 void CModalRunner::QueuePopupMenu(PopupScript script) { m_popupScripts.push_back(std::move(script)); }
+void CModalRunner::QueuePrintDialog(PrintDialogScript script) { m_printDialogs.push_back(std::move(script)); }
+void CModalRunner::QueuePrintPreview(PrintPreviewScript script) { m_printPreviews.push_back(std::move(script)); }
 
 void CModalRunner::Reset()
 {
@@ -34,6 +38,8 @@ void CModalRunner::Reset()
     m_answers.clear();
     m_fileDialogs.clear();
     m_popupScripts.clear();
+    m_printDialogs.clear();
+    m_printPreviews.clear();
     m_shown.clear();
     m_popups.clear();
     m_nUnexpected = 0;
@@ -63,6 +69,37 @@ INT_PTR CModalRunner::RunFileDialog(CFileDialog& dialog)
     FileDialogScript script = std::move(m_fileDialogs.front());
     m_fileDialogs.pop_front();
     return script(dialog);
+}
+
+INT_PTR CModalRunner::RunPrintDialog(CPrintDialog& dialog)
+{
+    if (!m_bScripted)
+        return dialog.RunInteractive();
+    if (m_printDialogs.empty()) {
+        ++m_nUnexpected;
+        return IDCANCEL;
+    }
+    PrintDialogScript script = std::move(m_printDialogs.front());
+    m_printDialogs.pop_front();
+    return script(dialog);
+}
+
+void CModalRunner::RunPrintPreview(QDialog& preview)
+{
+    if (!m_bScripted) {
+        preview.exec();
+        return;
+    }
+    if (m_printPreviews.empty()) {
+        ++m_nUnexpected;
+        return;
+    }
+    PrintPreviewScript script = std::move(m_printPreviews.front());
+    m_printPreviews.pop_front();
+    preview.show();  // the preview asks for its pages as it is shown
+    script(preview);
+    if (preview.isVisible())
+        preview.reject();
 }
 
 UINT CModalRunner::RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exclude)

@@ -16,7 +16,9 @@
 class CDialog;
 class CFileDialog;
 class CMenu;
+class CPrintDialog;
 class CWnd;
+class QDialog;
 
 class CModalRunner {
 public:
@@ -33,6 +35,12 @@ public:
     using FileDialogScript = std::function<INT_PTR(CFileDialog&)>;
     // Sees the pop-up menu with its items updated and answers the command chosen (0: none).
     using PopupScript = std::function<UINT(CMenu&)>;
+    // Sees the print dialog with the pages offered (m_pd), may choose a range, answers IDOK or
+    // IDCANCEL.
+    using PrintDialogScript = std::function<INT_PTR(CPrintDialog&)>;
+    // Sees the print preview shown with its pages; the preview closes when the script returns,
+    // unless the script closed it (its Print button, the action named "kivPreviewPrint").
+    using PrintPreviewScript = std::function<void(QDialog&)>;
     struct ShownPopup {
         CPoint point;  // screen coordinates
         UINT flags;
@@ -45,6 +53,8 @@ public:
     void QueueMessageBoxAnswer(int answer);
     void QueueFileDialog(FileDialogScript script);
     void QueuePopupMenu(PopupScript script);
+    void QueuePrintDialog(PrintDialogScript script);
+    void QueuePrintPreview(PrintPreviewScript script);
     // The command the user picks from the next pop-up menu (0: closes it without a choice).
     void QueueMenuChoice(UINT command);
     // Clears the queues and the records.
@@ -53,6 +63,9 @@ public:
     INT_PTR RunDialog(CDialog& dialog);
     int RunMessageBox(CWnd* owner, const char* text, const char* caption, UINT type);
     INT_PTR RunFileDialog(CFileDialog& dialog);
+    INT_PTR RunPrintDialog(CPrintDialog& dialog);
+    // Shows the print preview until it closes.
+    void RunPrintPreview(QDialog& preview);
     // The chosen command, 0 for none.
     UINT RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exclude);
 
@@ -70,6 +83,8 @@ private:
     std::deque<int> m_answers;
     std::deque<FileDialogScript> m_fileDialogs;
     std::deque<PopupScript> m_popupScripts;
+    std::deque<PrintDialogScript> m_printDialogs;
+    std::deque<PrintPreviewScript> m_printPreviews;
     std::vector<ShownBox> m_shown;
     std::vector<ShownPopup> m_popups;
     std::function<void(const ShownBox&)> m_observer;

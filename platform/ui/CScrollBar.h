@@ -31,15 +31,10 @@ public:
     // ESB_DISABLE_BOTH greys the control (it sends nothing); ESB_ENABLE_BOTH enables it again.
     BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH);
 
-protected:
-    void OnLButtonUp(UINT flags, CPoint p) override;
-
 private:
-    struct Widget;
     void ShowState();
     // The request goes to the parent; pos is the tracking position for the thumb's requests.
     void Notify(UINT code, int pos);
 
     ScrollState m_state;
-    bool m_bActed = false;  // a request went out since the button went down
 };

@@ -5,6 +5,7 @@
 #include "CMDIChildWnd.h"
 #include "CMDIFrameWnd.h"
 #include "CPaintDC.h"
+#include "CPrintInfo.h"
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -20,6 +21,12 @@ LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CView::OnPrepareDC(CDC* dc, CPrintInfo* info)
+{
+    if (info && dc && dc->IsPrinting() && info->GetMaxPage() == 0xFFFF && info->m_nCurPage > 1)
+        info->m_bContinuePrinting = FALSE;
 }
 
 void CView::OnPaint()

@@ -1,10 +1,11 @@
 #include "CWnd.h"
 
+
 #include "CClientDC.h"
 #include "CModalRunner.h"
 #include "CPaintDC.h"
 #include "CFrameWnd.h"
-#include "ScrollState.h"
+#include "OwnScrollBars.h"
 #include "WndBridge.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +34,7 @@
 #include "CWinApp.h"
 #include "Desktop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
@@ -44,6 +47,7 @@
 struct CWnd::Delivery {
     const MSG* msg;
     bool pass = false;
+    bool event = true;  // a Qt event (not a posted message)
 };
 
 // TrackMouseEvent's arming, per window.
@@ -116,6 +120,9 @@ std::atomic<QObject*> g_dispatcher{nullptr};
 int g_depth = 0;
 CWnd* g_cursorWnd = nullptr;
 HWND g_captureHwnd = nullptr;  // the window holding the mouse capture
+// ClipCursor's confinement of the capture holder's points (screen pixels, edges inside); empty
+// when none. User-interface thread only.
+QRect g_clipCursor;
 
 // A key event handed to its widget's own processing: Qt's propagation of that event to the
 // widget's parents (after the widget ignored it) stops here. User-interface thread only.
@@ -367,7 +374,7 @@ public:
         auto* pm = static_cast<PostedMessage*>(e);
         if (CWnd* wnd = CWnd::FromHandle(pm->hwnd)) {
             MSG msg{pm->hwnd, pm->msg, pm->wParam, pm->lParam, {}};
-            WndBridge::Deliver(wnd, msg, false);
+            WndBridge::Deliver(wnd, msg, false, nullptr, false);
         }
         return true;
     }
@@ -400,6 +407,15 @@ public:
                 wnd = it->second;
         if (!wnd)
             return false;
+        if (widget->isWindow() && (type == QEvent::Move || type == QEvent::Resize))
+            WndBridge::SettleFrame(wnd);
+        if (widget->isWindow() && type == QEvent::Show) {
+            // Some window systems tell the frame only after the window shows, without moving it.
+            QTimer::singleShot(0, widget, [widget] {
+                if (CWnd* shown = CWnd::FromWidget(widget))
+                    WndBridge::SettleFrame(shown);
+            });
+        }
         MSG msg;
         msg.hwnd = wnd->m_hWnd;
         QPoint global = QCursor::pos();
@@ -458,10 +474,11 @@ public:
             WndBridge::Deliver(wnd, msg, false);
             return false;
         case QEvent::ContextMenu: return ContextMenu(wnd, static_cast<QContextMenuEvent*>(e), msg);
+        case QEvent::InputMethod: return InputMethod(wnd, widget, static_cast<QInputMethodEvent*>(e), msg);
         case QEvent::Resize: {
             // The client image follows the size first, so OnSize may draw at the new size.
-            QSize size = static_cast<QResizeEvent*>(e)->size();
             wnd->GetClientImage();
+            QSize size = wnd->GetClientWidget() == widget ? WndBridge::LayOutClient(wnd) : static_cast<QResizeEvent*>(e)->size();
             msg.message = WM_SIZE;
             msg.wParam = widget->isMaximized() ? SIZE_MAXIMIZED : widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
             msg.lParam = MAKELPARAM(size.width(), size.height());
@@ -529,11 +546,22 @@ private:
     }
 
     // The point of a mouse event in the client coordinates of its window (an event on the frame
-    // around a window's inner client widget is moved into that widget's coordinates).
-    static QPoint ClientPoint(CWnd* wnd, QWidget* widget, QMouseEvent* me)
+    // around a window's inner client widget is moved into that widget's coordinates), and on the
+    // screen. The capture holder's points stay inside ClipCursor's confinement.
+    static QPoint ClientPoint(CWnd* wnd, QWidget* widget, QMouseEvent* me, QPoint* global = nullptr)
     {
         const QPoint p = me->position().toPoint();
         QWidget* client = wnd->GetClientWidget();
+        QPoint g = me->globalPosition().toPoint();
+        if (!g_clipCursor.isEmpty() && wnd->m_hWnd == g_captureHwnd) {
+            const QPoint confined(std::clamp(g.x(), g_clipCursor.left(), g_clipCursor.right()),
+                                  std::clamp(g.y(), g_clipCursor.top(), g_clipCursor.bottom()));
+            if (global)
+                *global = confined;
+            return client->mapFromGlobal(confined);
+        }
+        if (global)
+            *global = g;
         return client == widget ? p : client->mapFromGlobal(widget->mapToGlobal(p));
     }
 
@@ -560,10 +588,10 @@ private:
         case Qt::MiddleButton: msg.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
         default: return false;
         }
-        QPoint p = ClientPoint(wnd, widget, me);
+        QPoint g;
+        QPoint p = ClientPoint(wnd, widget, me, &g);
         msg.wParam = KeyFlags(me->modifiers(), me->buttons());
         msg.lParam = MAKELPARAM(p.x(), p.y());
-        QPoint g = me->globalPosition().toPoint();
         msg.pt = POINT{g.x(), g.y()};
         HWND hwnd = wnd->m_hWnd;
         if (down && (!widget->isWindow() || !widget->isActiveWindow())) {
@@ -582,8 +610,8 @@ private:
 
     static bool MouseMove(CWnd* wnd, QWidget* widget, QMouseEvent* me, MSG& msg)
     {
-        QPoint p = ClientPoint(wnd, widget, me);
-        QPoint g = me->globalPosition().toPoint();
+        QPoint g;
+        QPoint p = ClientPoint(wnd, widget, me, &g);
         msg.pt = POINT{g.x(), g.y()};
         HWND hwnd = wnd->m_hWnd;
         if (!g_captureHwnd) {  // the holder of the capture keeps the cursor it set
@@ -635,6 +663,28 @@ private:
         if (pass && !translated && CWnd::FromHandle(hwnd) == wnd)
             PassKeyToWidget(widget, ke);
         ke->accept();
+        return true;
+    }
+
+    // Committed text arrives a character at a time as WM_IME_CHAR (whose default processing makes
+    // WM_CHAR of it); what is still being composed stays with the widget (an edit shows it).
+    static bool InputMethod(CWnd* wnd, QWidget* widget, QInputMethodEvent* ime, MSG& msg)
+    {
+        const QString commit = ime->commitString();
+        if (commit.isEmpty())
+            return false;
+        const HWND hwnd = wnd->m_hWnd;
+        if (!wnd->GetClientImage()) {
+            QInputMethodEvent composing(ime->preeditString(), ime->attributes());
+            QCoreApplication::sendEvent(widget, &composing);
+        }
+        for (QChar c : commit) {
+            if (CWnd::FromHandle(hwnd) != wnd)
+                break;
+            MSG ch{hwnd, WM_IME_CHAR, WPARAM(c.unicode()), 1, msg.pt};
+            DeliverInput(wnd, ch, QGuiApplication::keyboardModifiers(), Qt::NoButton);
+        }
+        ime->accept();
         return true;
     }
 
@@ -717,6 +767,14 @@ bool WndBridge::OnUiThread()
 
 int WndBridge::Depth() { return g_depth; }
 
+void WndBridge::PassKey(QWidget* widget, QKeyEvent* e) { PassKeyToWidget(widget, e); }
+
+QSize WndBridge::LayOutClient(CWnd* wnd)
+{
+    wnd->LayoutOwnBars();
+    return wnd->ClientSize();
+}
+
 void WndBridge::MouseMovedInside(CWnd* wnd, int x, int y)
 {
     if (!wnd->m_tracking)
@@ -747,7 +805,7 @@ bool WndBridge::MouseLeft(CWnd* wnd)
     return std::exchange(t->leave, false);
 }
 
-bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated)
+bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated, bool event)
 {
     HWND hwnd = wnd->m_hWnd;
     ++g_depth;
@@ -763,7 +821,7 @@ bool WndBridge::Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated
             return false;
         }
     }
-    CWnd::Delivery delivery{&msg};
+    CWnd::Delivery delivery{&msg, false, event};
     const MSG* savedMsg = wnd->m_pCurrentMsg;
     CWnd::Delivery* savedDelivery = wnd->m_pDelivery;
     wnd->m_pCurrentMsg = &msg;
@@ -783,6 +841,39 @@ BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (!d || !hwnd)
         return FALSE;
     QCoreApplication::postEvent(d, new PostedMessage(hwnd, message, wParam, lParam));
+    return TRUE;
+}
+
+BOOL ClipCursor(const RECT* rect)
+{
+    g_clipCursor = rect ? QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)) : QRect();
+    return TRUE;
+}
+
+BOOL GetClipCursor(RECT* rect)
+{
+    if (g_clipCursor.isEmpty())
+        return FALSE;
+    if (rect)
+        *rect = CRect(g_clipCursor.left(), g_clipCursor.top(), g_clipCursor.right() + 1, g_clipCursor.bottom() + 1);
+    return TRUE;
+}
+
+BOOL SetSysColors(int count, const int* elements, const COLORREF* values)
+{
+    if (count < 0 || (count > 0 && (!elements || !values)))
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        WndBridge::SetSysColorEntry(elements[i], values[i]);
+    // Every window hears it once, however the windows nest; one a handler destroys is passed over.
+    std::vector<HWND> windows;
+    windows.reserve(g_windows.size());
+    for (const auto& [hwnd, wnd] : g_windows)
+        windows.push_back(hwnd);
+    std::sort(windows.begin(), windows.end());  // in the order they were made
+    for (HWND hwnd : windows)
+        if (CWnd* wnd = CWnd::FromHandle(hwnd))
+            wnd->SendMessage(WM_SYSCOLORCHANGE);
     return TRUE;
 }
 
@@ -925,6 +1016,11 @@ BOOL CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style)
     if (m_bCustom) {
         EnsureClientImage();
         Invalidate();
+        if (style & (WS_HSCROLL | WS_VSCROLL)) {
+            OwnBar(SB_HORZ);
+            m_ownBars->inUse = true;
+            LayoutOwnBars();
+        }
     }
     if (style & WS_DISABLED)
         widget->setEnabled(false);
@@ -979,6 +1075,7 @@ void CWnd::DetachWidget()
         return;
     if (g_captureHwnd == m_hWnd) {  // a window that goes lets the capture go with it, silently
         g_captureHwnd = nullptr;
+        g_clipCursor = QRect();
         GetClientWidget()->releaseMouse();
     }
     QObject::disconnect(m_pWidget, &QObject::destroyed, nullptr, nullptr);
@@ -1122,6 +1219,7 @@ LRESULT CWnd::DispatchStandard(UINT message, WPARAM wParam, LPARAM lParam, bool&
     case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(HWND(lParam))); return 0;
     case WM_DRAWITEM: OnDrawItem(int(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandle(HWND(lParam))); return 0;
+    case WM_GETDLGCODE: return OnGetDlgCode();
     case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_NOTIFY: {
         LRESULT result = 0;
@@ -1151,8 +1249,22 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 return parent->SendMessage(WM_CONTEXTMENU, wParam, lParam);
         return 0;
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_IME_CHAR: return SendMessage(WM_CHAR, wParam, lParam);
+    case WM_SETFONT:
+        m_pFont = reinterpret_cast<CFont*>(wParam);
+        if (m_pWidget && m_pFont)
+            m_pWidget->setFont(MakeQFont(m_pFont->LogFont()));
+        if (lParam)
+            Invalidate();
+        return 0;
+    case WM_GETFONT: return LRESULT(WidgetFont());
     default: return 0;
     }
+}
+
+bool CWnd::IsDeliveringEvent() const
+{
+    return m_pDelivery && m_pDelivery->event && m_pCurrentMsg == m_pDelivery->msg;
 }
 
 LRESULT CWnd::Default()
@@ -1298,8 +1410,8 @@ void CWnd::SetClientWidget(QWidget* client)
 
 void CWnd::GetClientRect(RECT* r) const
 {
-    const QWidget* client = GetClientWidget();
-    *r = client ? CRect(0, 0, client->width(), client->height()) : CRect();
+    const QSize size = ClientSize();
+    *r = CRect(0, 0, size.width(), size.height());
 }
 
 void CWnd::GetWindowRect(RECT* r) const
@@ -1330,6 +1442,12 @@ void CWnd::MoveWindow(int x, int y, int w, int h, BOOL repaint)
         return;
     if (m_pWidget->isWindow()) {
         QRect m = FrameMargins(m_pWidget);
+        // Before the window system frames a window its frame has no size: the rectangle is kept
+        // and the client shrinks to fit once the frame is known (WndBridge::SettleFrame), so a
+        // placement saved at the end of a run comes back exactly at the next start.
+        m_pPendingFrame.reset();
+        if (!m_pWidget->isVisible() && m.isNull())
+            m_pPendingFrame = std::make_unique<CRect>(x, y, x + w, y + h);
         m_pWidget->move(x, y);
         m_pWidget->resize(std::max(0, w - m.width()), std::max(0, h - m.height()));
     } else {
@@ -1337,6 +1455,22 @@ void CWnd::MoveWindow(int x, int y, int w, int h, BOOL repaint)
     }
     if (repaint)
         Invalidate();
+}
+
+void WndBridge::SettleFrame(CWnd* wnd)
+{
+    QWidget* widget = wnd->m_pWidget;
+    if (!wnd->m_pPendingFrame || !widget || !widget->isWindow() || !widget->isVisible())
+        return;
+    const QRect m = FrameMargins(widget);
+    // A maximised window settles when it is restored: its normal rectangle is the one asked for.
+    if (m.isNull() || (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const CRect r = *wnd->m_pPendingFrame;
+    wnd->m_pPendingFrame.reset();
+    const QRect client(r.left + m.x(), r.top + m.y(), std::max(0, r.Width() - m.width()), std::max(0, r.Height() - m.height()));
+    if (widget->geometry() != client)
+        widget->setGeometry(client);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
@@ -1395,6 +1529,11 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
         return FALSE;
     *wp = WINDOWPLACEMENT{};
     wp->showCmd = m_pWidget->isMinimized() ? SW_SHOWMINIMIZED : m_pWidget->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    if (m_pPendingFrame) {
+        // Not settled yet (still maximised, or no frame ever): the rectangle asked for.
+        wp->rcNormalPosition = *m_pPendingFrame;
+        return TRUE;
+    }
     QRect n = m_pWidget->geometry();
     if (m_pWidget->isWindow()) {
         if (!m_pWidget->normalGeometry().isEmpty())
@@ -1515,6 +1654,7 @@ CWnd* CWnd::SetCapture()
     if (!m_pWidget || old == this)
         return old;
     g_captureHwnd = m_hWnd;
+    g_clipCursor = QRect();
     if (old && old->m_pWidget)
         old->GetClientWidget()->releaseMouse();
     GetClientWidget()->grabMouse();
@@ -1529,6 +1669,7 @@ BOOL CWnd::ReleaseCapture()
 {
     CWnd* old = GetCapture();
     g_captureHwnd = nullptr;
+    g_clipCursor = QRect();
     if (old && old->m_pWidget)
         old->GetClientWidget()->releaseMouse();
     if (old)
@@ -1593,12 +1734,26 @@ CWnd* CWnd::GetTopLevelParent() const
 
 void CWnd::SetFont(CFont* font, BOOL redraw)
 {
-    m_pFont = font;
-    if (m_pWidget && font)
-        m_pWidget->setFont(MakeQFont(font->LogFont()));
-    if (redraw)
-        Invalidate();
+    if (m_hWnd)
+        SendMessage(WM_SETFONT, WPARAM(font), redraw);
+    else
+        m_pFont = font;
 }
+
+void CWnd::EnableInputMethod(BOOL enable)
+{
+    if (m_pWidget && m_bCustom)
+        m_pWidget->setAttribute(Qt::WA_InputMethodEnabled, enable != FALSE);
+}
+
+CWnd* CWnd::GetOwner() const
+{
+    if (CWnd* owner = FromHandle(m_hOwner))
+        return owner;
+    return GetParent();
+}
+
+void CWnd::SetOwner(CWnd* owner) { m_hOwner = owner ? owner->m_hWnd : nullptr; }
 
 void CWnd::EnsureClientImage()
 {
@@ -1641,7 +1796,8 @@ void CWnd::InvalidateRect(const RECT* r, BOOL erase)
             GetClientWidget()->update();
         return;
     }
-    QRect area = r ? ToQRect(*r).normalized() & m_pWidget->rect() : m_pWidget->rect();
+    const QRect client(QPoint(0, 0), ClientSize());  // never under the window's own scroll bars
+    QRect area = r ? ToQRect(*r).normalized() & client : client;
     if (area.isEmpty())
         return;
     if (!m_invalid)
@@ -1750,8 +1906,9 @@ void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT* clipRect)
         return;
     }
     QImage* image = GetClientImage();
-    QRect area = rect ? ToQRect(*rect).normalized() & m_pWidget->rect() : m_pWidget->rect();
-    QRect limit = clipRect ? ToQRect(*clipRect).normalized() & m_pWidget->rect() : m_pWidget->rect();
+    const QRect client(QPoint(0, 0), ClientSize());
+    QRect area = rect ? ToQRect(*rect).normalized() & client : client;
+    QRect limit = clipRect ? ToQRect(*clipRect).normalized() & client : client;
     QRect destination = area.translated(dx, dy) & area & limit;
     const qreal ratio = image->devicePixelRatio();
     MovePixels(*image, QRect(destination.topLeft() * ratio, destination.size() * ratio), int(dx * ratio), int(dy * ratio));
@@ -1765,7 +1922,7 @@ void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT* clipRect)
     m_bEraseInvalid = m_bEraseInvalid || !invalid.isEmpty();
     if (!rect) {
         for (QObject* child : m_pWidget->children())
-            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow() && !IsOwnBarWidget(static_cast<QWidget*>(child)))
                 static_cast<QWidget*>(child)->move(static_cast<QWidget*>(child)->pos() + QPoint(dx, dy));
     }
     ScheduleFlush();
@@ -1773,6 +1930,13 @@ void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT* clipRect)
 }
 
 CFont* CWnd::GetFont() const
+{
+    if (!m_hWnd)
+        return m_pFont;
+    return reinterpret_cast<CFont*>(const_cast<CWnd*>(this)->SendMessage(WM_GETFONT));
+}
+
+CFont* CWnd::WidgetFont() const
 {
     if (m_pFont || !m_pWidget)
         return m_pFont;
@@ -1783,7 +1947,8 @@ CFont* CWnd::GetFont() const
     return m_widgetFont.get();
 }
 
-CDC* CWnd::GetDC() { return m_bCustom ? new CClientDC(this) : nullptr; }
+// A control has no client image (it draws itself): its context measures text and draws nowhere.
+CDC* CWnd::GetDC() { return m_pWidget ? new CClientDC(this) : nullptr; }
 
 int CWnd::ReleaseDC(CDC* dc)
 {
@@ -1839,8 +2004,13 @@ BOOL CWnd::EnableToolTips(BOOL enable)
 
 CClientDC::CClientDC(CWnd* wnd) : m_pWnd(wnd)
 {
-    if (QImage* image = wnd ? wnd->GetClientImage() : nullptr)
+    if (QImage* image = wnd ? wnd->GetClientImage() : nullptr) {
         AttachDevice(image);
+        // The window's own scroll bars are no part of its client area.
+        const QSize client = wnd->ClientSize();
+        if (client != wnd->m_pWidget->size())
+            IntersectClipRect(0, 0, client.width(), client.height());
+    }
 }
 
 CClientDC::~CClientDC()

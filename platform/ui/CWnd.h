@@ -38,6 +38,7 @@ struct DRAWITEMSTRUCT;
 struct ScrollState;
 class QWidget;
 class QImage;
+class QSize;
 class QTimer;
 
 class CWnd : public CCmdTarget {
@@ -128,9 +129,16 @@ public:
     static BOOL ReleaseCapture();
 
     // Scroll bars (SB_HORZ, SB_VERT): a window's bar is the control GetScrollBarCtrl answers
-    // (windows that share a container's bar answer it), else the window's own, which keeps its
-    // state without being shown.
+    // (windows that share a container's bar answer it), else the window's own. A custom window's
+    // own bar shows once the window has it (WS_HSCROLL / WS_VSCROLL at Create, or ShowScrollBar):
+    // it lies along the right or bottom edge, narrows the client area (WM_SIZE tells the new size)
+    // and sends WM_HSCROLL / WM_VSCROLL to the window itself with no control. From then on
+    // SetScrollInfo shows it when its range has something to scroll and hides it when not, or with
+    // SIF_DISABLENOSCROLL keeps a shown bar, disabled. Other windows keep their own bar's state
+    // without showing it.
     virtual CScrollBar* GetScrollBarCtrl(int bar) const { return nullptr; }
+    // SB_HORZ, SB_VERT or SB_BOTH; the style's WS_HSCROLL / WS_VSCROLL say which are shown.
+    BOOL ShowScrollBar(UINT bar, BOOL show = TRUE);
     int GetScrollPos(int bar) const;
     // Answers the position before.
     int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
@@ -156,12 +164,21 @@ public:
     void SetDlgCtrlID(int id) { m_nID = UINT(id); }
     CWnd* GetDlgItem(int id) const;
     CWnd* GetParent() const;
+    // The window that hears this one's notices: the one set, else the parent.
+    CWnd* GetOwner() const;
+    void SetOwner(CWnd* owner);
     CFrameWnd* GetParentFrame() const;
     CWnd* GetTopLevelParent() const;
     CWnd* GetDescendantWindow(int id) const;
+    // Both go through WM_SETFONT (wParam the CFont*, lParam redraw) and WM_GETFONT (answers the
+    // CFont*), so a window may keep a font of its own; the font object must outlive its use.
     void SetFont(CFont* font, BOOL redraw = TRUE);
     // The font set with SetFont, or else the one the window's widget shows its text in.
     CFont* GetFont() const;
+    // A custom window hears the input method's committed text, a character at a time, as
+    // WM_IME_CHAR once it enables it (Qt's own controls always do). The default processing of
+    // WM_IME_CHAR sends the character on as WM_CHAR.
+    void EnableInputMethod(BOOL enable = TRUE);
 
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* r, BOOL erase = TRUE);
@@ -174,6 +191,8 @@ public:
     // the child windows) by dx, dy; the pending update region moves with them and the uncovered
     // part becomes invalid. The clip rectangle limits what changes.
     void ScrollWindow(int dx, int dy, const RECT* rect = nullptr, const RECT* clipRect = nullptr);
+    // A context on the client image (null only without a window); a control's measures text in
+    // the font selected into it and draws nowhere. ReleaseDC deletes it.
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
     // The colour the client image is erased with (WM_ERASEBKGND's default).
@@ -252,6 +271,11 @@ protected:
     virtual void OnCaptureChanged(CWnd* newHolder) { Default(); }
     // An owner-drawn control asks to be drawn; by default it draws itself (OnChildNotify).
     virtual void OnDrawItem(int id, DRAWITEMSTRUCT* item);
+    // Which keys the window keeps from a dialog's handling (DLGC_*); none by default.
+    virtual UINT OnGetDlgCode() { return UINT(Default()); }
+    // TRUE while the message being handled is the Qt event being delivered, whose Default hands
+    // that event to the widget's own processing (FALSE for a message sent or posted by the program).
+    bool IsDeliveringEvent() const;
 
     // Makes the inner widget (a child of the window's widget) the client area: its mouse input
     // arrives as this window's messages in its coordinates, and Default hands it to that widget.
@@ -296,12 +320,26 @@ private:
     std::unique_ptr<QImage> m_clientImage;
     std::unique_ptr<InvalidArea> m_invalid;
     bool m_bEraseInvalid = false;
+    // A top-level window's rectangle (frame included) asked for before the window system framed
+    // it, kept until the frame's size is known; the window's placement answers it meanwhile.
+    std::unique_ptr<CRect> m_pPendingFrame;
     bool m_bFlushPosted = false;
     bool m_bPainting = false;
     bool m_bBeganPaint = false;  // the WM_PAINT handler made a CPaintDC
     std::unique_ptr<MouseTracking> m_tracking;
+    struct OwnScrollBars;
     ScrollState& OwnBar(int bar) const;
-    mutable std::unique_ptr<ScrollState[]> m_ownBars;  // SB_HORZ, SB_VERT; made when first used
+    // Places the shown own bars along the edges and hides the others.
+    void LayoutOwnBars();
+    bool IsOwnBarWidget(const QWidget* widget) const;
+    // The client area's size: the client widget less the own bars shown.
+    QSize ClientSize() const;
+    void ShowOwnBarState(int bar);
+    // The font set with SetFont, or else the widget's (WM_GETFONT's default answer).
+    CFont* WidgetFont() const;
+    void ApplyOwnBarRules(int bar, UINT mask);
+    mutable std::unique_ptr<OwnScrollBars> m_ownBars;  // made when first used
+    HWND m_hOwner = nullptr;
     std::map<UINT_PTR, QTimer*> m_timers;
     std::unordered_map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messageHandlers;
     struct NotifyEntry {
@@ -315,6 +353,14 @@ private:
 
 // Any thread: posts to the window the handle names; FALSE when the application is gone.
 BOOL PostMessageToHandle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Confines the points the window holding the mouse capture hears (mouse messages) to the
+// rectangle, in screen pixels with the right and bottom edges outside; null ends it, and so does
+// the capture passing to another window or none. The pointer itself is not held.
+BOOL ClipCursor(const RECT* rect);
+// The confinement in force; FALSE when there is none.
+BOOL GetClipCursor(RECT* rect);
+// Changes system colours (GetSysColor) and tells every window with WM_SYSCOLORCHANGE.
+BOOL SetSysColors(int count, const int* elements, const COLORREF* values);
 // Arms (or with TME_CANCEL disarms) WM_MOUSELEAVE and WM_MOUSEHOVER for the window.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 BOOL GetCursorPos(POINT* p);

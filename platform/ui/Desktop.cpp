@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "CDC.h"
 #include "SystemMetrics.h"
 
 #include <QApplication>
@@ -10,7 +11,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleHints>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +78,24 @@ int GetSystemMetrics(int index)
     }
 }
 
+BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
+{
+    if (!pvParam)
+        return FALSE;
+    switch (action) {
+    case SPI_GETWHEELSCROLLLINES:
+        *static_cast<UINT*>(pvParam) = UINT(std::max(0, QGuiApplication::styleHints()->wheelScrollLines()));
+        return TRUE;
+    case SPI_GETNONCLIENTMETRICS: {
+        auto* metrics = static_cast<NONCLIENTMETRICS*>(pvParam);
+        auto* font = static_cast<CFont*>(GetStockGdiObjectPtr(DEFAULT_GUI_FONT));
+        metrics->lfMessageFont = font->LogFont();
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
 BOOL OpenWithDesktop(const char* pathOrUrl)
 {
     const CString target(pathOrUrl ? pathOrUrl : "");
@@ -81,7 +103,11 @@ BOOL OpenWithDesktop(const char* pathOrUrl)
         return Hook<OpenHook>()(target);
     const QString text = QString::fromUtf8(target.c_str());
     const QUrl url = QFileInfo(text).isAbsolute() ? QUrl::fromLocalFile(text) : QUrl(text);
-    return QDesktopServices::openUrl(url);
+    // Without a launcher Qt says so on the standard error; the caller tells the user instead.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const bool opened = QDesktopServices::openUrl(url);
+    qInstallMessageHandler(previous);
+    return opened;
 }
 
 namespace kiv {

@@ -14,7 +14,17 @@ CRect GetDesktopWorkArea();
 BOOL IsOnAnyMonitor(const RECT& r);
 // The SM_* sizes of window parts, in logical pixels (0 for an index not known here).
 int GetSystemMetrics(int index);
-// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it.
+// The desktop's settings: SPI_GETWHEELSCROLLLINES (a UINT: lines a wheel notch scrolls, as the
+// desktop says) and SPI_GETNONCLIENTMETRICS (the font of message boxes, which is the user
+// interface's font). FALSE for other actions.
+enum : UINT { SPI_GETNONCLIENTMETRICS = 0x0029, SPI_GETWHEELSCROLLLINES = 0x0068 };
+struct NONCLIENTMETRICS {
+    UINT cbSize = sizeof(NONCLIENTMETRICS);
+    LOGFONT lfMessageFont;
+};
+BOOL SystemParametersInfo(UINT action, UINT param, void* pvParam, UINT winIni);
+// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it (the
+// caller tells the user; nothing goes to the standard error).
 BOOL OpenWithDesktop(const char* pathOrUrl);
 
 namespace kiv {

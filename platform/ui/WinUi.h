@@ -80,7 +80,8 @@ enum : UINT {
     WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZE = 0x0005,
     WM_ACTIVATE = 0x0006, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_ENABLE = 0x000A,
     WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_PAINT = 0x000F, WM_CLOSE = 0x0010,
-    WM_ERASEBKGND = 0x0014, WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020, WM_MOUSEACTIVATE = 0x0021,
+    WM_ERASEBKGND = 0x0014, WM_SYSCOLORCHANGE = 0x0015, WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020,
+    WM_MOUSEACTIVATE = 0x0021, WM_SETFONT = 0x0030, WM_GETFONT = 0x0031,
     WM_NOTIFY = 0x004E, WM_CONTEXTMENU = 0x007B, WM_NCDESTROY = 0x0082, WM_GETDLGCODE = 0x0087,
     WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105, WM_INITDIALOG = 0x0110,
@@ -90,7 +91,7 @@ enum : UINT {
     WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A, WM_MDIACTIVATE = 0x0222, WM_DROPFILES = 0x0233, WM_MOUSEHOVER = 0x02A1,
     WM_MOUSELEAVE = 0x02A3, WM_SYSCHAR = 0x0106, WM_NCLBUTTONDOWN = 0x00A1, WM_NCRBUTTONDOWN = 0x00A4,
-    WM_NCMBUTTONDOWN = 0x00A7,
+    WM_NCMBUTTONDOWN = 0x00A7, WM_IME_CHAR = 0x0286,
     WM_USER = 0x0400, WM_APP = 0x8000,
 };
 
@@ -100,11 +101,15 @@ enum : UINT {
 };
 
 // WM_ACTIVATE states, WM_MOUSEACTIVATE answers (the EAT ones drop the button press), the hit test
-// of the client area, and WM_GETDLGCODE's answer of a control that wants Enter and Esc itself.
+// of the client area, and WM_GETDLGCODE's answers: which keys a control keeps from its dialog
+// (DLGC_WANTALLKEYS: Enter and Esc too).
 enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 enum : int { MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4 };
 enum : UINT { HTCLIENT = 1 };
-enum : UINT { DLGC_WANTALLKEYS = 0x0004 };
+enum : UINT {
+    DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004, DLGC_HASSETSEL = 0x0008,
+    DLGC_WANTCHARS = 0x0080,
+};
 
 // TrackMouseEvent: WM_MOUSELEAVE and WM_MOUSEHOVER come only once armed, once each arming.
 enum : DWORD { TME_HOVER = 0x00000001, TME_LEAVE = 0x00000002, TME_CANCEL = 0x80000000 };
@@ -126,7 +131,7 @@ enum : UINT {
     VK_CAPITAL = 0x14, VK_KANA = 0x15, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
     VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
     VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E,
-    VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F12 = 0x7B, VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC,
+    VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F2 = 0x71, VK_F12 = 0x7B, VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC,
     VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC,
     VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
 };
@@ -137,8 +142,9 @@ enum : int {
     BN_CLICKED = 0, EN_CHANGE = 0x0300, EN_KILLFOCUS = 0x0200, CBN_SELCHANGE = 1,
 };
 
-// Notification codes of WM_NOTIFY.
+// Notification codes of WM_NOTIFY (the mouse notices common to controls first).
 enum : UINT {
+    NM_CLICK = UINT(-2), NM_DBLCLK = UINT(-3), NM_RCLICK = UINT(-5),
     TCN_SELCHANGE = UINT(-551), TCN_SELCHANGING = UINT(-552), TTN_NEEDTEXTA = UINT(-520),
     TTN_NEEDTEXT = TTN_NEEDTEXTA, UDN_DELTAPOS = UINT(-722),
 };
@@ -232,10 +238,10 @@ enum : UINT {
     AFX_IDW_DOCKBAR_BOTTOM = 0xE81E,
 };
 
-// Framework command ids: the recent-file entries of the File menu, and the status bar's key
-// indicators.
+// Framework command ids: the recent-file entries of the File menu, the application's exit, and the
+// status bar's key indicators.
 enum : UINT {
-    ID_FILE_MRU_FILE1 = 0xE110, ID_FILE_MRU_FILE16 = 0xE11F,
+    ID_FILE_MRU_FILE1 = 0xE110, ID_FILE_MRU_FILE16 = 0xE11F, ID_APP_EXIT = 0xE141,
     ID_INDICATOR_CAPS = 0xE701, ID_INDICATOR_NUM = 0xE702, ID_INDICATOR_SCRL = 0xE703,
     ID_INDICATOR_KANA = 0xE706,
 };
@@ -277,7 +283,10 @@ enum : int {
     CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5, CBN_DROPDOWN = 7,
     CBN_CLOSEUP = 8, EN_SETFOCUS = 0x0100,
 };
-enum : DWORD { ES_NUMBER = 0x2000 };
+// Edit styles (the text's alignment, horizontal scrolling, digits only) and EM_SETMARGINS with
+// the margins it sets (wParam) and their pixels (lParam: left in the low word, right in the high).
+enum : DWORD { ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_AUTOHSCROLL = 0x80, ES_NUMBER = 0x2000 };
+enum : UINT { EM_SETMARGINS = 0x00D3, EC_LEFTMARGIN = 0x1, EC_RIGHTMARGIN = 0x2 };
 enum : DWORD { SS_ICON = 0x3, SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F };
 enum : DWORD { TBS_VERT = 0x2 };
 enum : UINT {

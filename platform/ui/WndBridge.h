@@ -3,6 +3,8 @@
 #include "WinUi.h"
 
 class QObject;
+class QSize;
+class QKeyEvent;
 class QWidget;
 class CWnd;
 
@@ -15,9 +17,17 @@ struct WndBridge {
     static void Register(CWnd* wnd, QWidget* widget);
     static void Unregister(CWnd* wnd);
     static bool OnUiThread();
-    // Input messages pass PreTranslateMessage of the window and its parents first.
-    static bool Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated = nullptr);
+    // Input messages pass PreTranslateMessage of the window and its parents first. A posted
+    // message is no Qt event: its Default hands nothing to the widget.
+    static bool Deliver(CWnd* wnd, MSG& msg, bool preTranslate, bool* translated = nullptr, bool event = true);
     static int Depth();
+    // After the window's widget changed its size: places its own scroll bars and answers the
+    // client area's size.
+    static QSize LayOutClient(CWnd* wnd);
+    // One entry of the system colours (SetSysColors tells the windows afterwards).
+    static void SetSysColorEntry(int index, COLORREF colour);
+    // Hands a key event to the widget's own processing, and to that widget only.
+    static void PassKey(QWidget* widget, QKeyEvent* e);
     // TrackMouseEvent's state: a mouse move inside the window (restarts a hover's rest when the
     // mouse moved on), and the mouse leaving it (TRUE when WM_MOUSELEAVE was armed, now spent).
     static void MouseMovedInside(CWnd* wnd, int x, int y);
@@ -33,4 +43,7 @@ struct WndBridge {
     static bool SetManualTimer(CWnd* wnd, UINT_PTR id, UINT elapse);
     static bool KillManualTimer(CWnd* wnd, UINT_PTR id);
     static void KillManualTimers(CWnd* wnd);
+    // A top-level window moved or resized: a placement given before the window system framed it
+    // takes its frame into account now (CWnd::MoveWindow).
+    static void SettleFrame(CWnd* wnd);
 };

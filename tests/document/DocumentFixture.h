@@ -101,6 +101,19 @@ protected:
         ar.Close();
         return file.Detach();
     }
+    // What was sent to the capture port since the last call: the messages but those with which
+    // the player's thread silences the ports when it is located (at times of its own).
+    static Messages Sent()
+    {
+        Messages sent;
+        for (Bytes& message : Captured()) {
+            const bool silencing = message.size() == 3 && (message[0] & 0xF0) == 0xB0 &&
+                                   (message[1] == 123 || message[1] == 64 || message[1] == 66) && message[2] == 0;
+            if (!silencing)
+                sent.push_back(std::move(message));
+        }
+        return sent;
+    }
     std::string PathOf(const char* name) const { return m_dir + "/" + name; }
     static int SnapshotFileCount() { return CountSnapshotFiles(); }
     // The texts of the message boxes shown so far.

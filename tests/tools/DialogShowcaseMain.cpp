@@ -8,12 +8,16 @@
 #include "CDlgBlankBar.h"
 #include "CDlgChordInput.h"
 #include "CDlgChordJudgment.h"
+#include "CDlgCopyValues.h"
+#include "CDlgCrescend.h"
 #include "CDlgDrumSetAssign.h"
 #include "CDlgDrumVelocity.h"
 #include "CDlgKey.h"
 #include "CDlgLyric.h"
 #include "CDlgMidiPort.h"
 #include "CDlgMidiWord.h"
+#include "CDlgNoteProperty.h"
+#include "CDlgNoteRest.h"
 #include "CDlgPianoRollColor.h"
 #include "CDlgPortTrack.h"
 #include "CDlgQuantize.h"
@@ -30,13 +34,16 @@
 #include "CFontLoader.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CImageList.h"
 #include "CLevelLampCtrl.h"
 #include "CMidiInstList.h"
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CPortEntry.h"
 #include "CWinApp.h"
+#include "CStatic.h"
 #include "FakeMainFrame.h"
+#include "KivResourceIds.h"
 #include "KivStrings.h"
 #include "MidiPorts.h"
 #include "ProgramDirectory.h"
@@ -59,6 +66,8 @@ namespace {
 constexpr UINT IDD_PREVIEWS = 990, IDC_KEY = 991, IDC_CHORD = 992, IDC_DRUM = 993;
 constexpr UINT IDD_MIXER_CONTROLS = 994, IDC_LAMP_FIRST = 995, IDC_COLORED = 999;
 constexpr int kLamps = 4;
+constexpr UINT IDD_NOTE_SYMBOLS = 1000, IDC_SYMBOL_FIRST = 1001;
+constexpr int kSymbols = 18;
 
 // The three note previews side by side.
 class CPreviewDialog : public CDialog {
@@ -125,6 +134,30 @@ public:
     }
     CLevelLampCtrl m_lamps[kLamps];
     CColoredComboBox m_combo;
+};
+
+// Every cell of the note symbol strip, as the buttons show them.
+class CNoteSymbolsDialog : public CDialog {
+public:
+    CNoteSymbolsDialog() : CDialog(IDD_NOTE_SYMBOLS)
+    {
+        RegisterTemplate(IDD_NOTE_SYMBOLS, [](CDialog& d) {
+            d.SetWindowText("音符图标");
+            for (int i = 0; i < kSymbols; ++i)
+                d.AddStatic(IDC_SYMBOL_FIRST + UINT(i), "", SS_ICON);
+            d.AddOkCancel();
+        });
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_images.Create(IDB_NOTE_SYMBOLS, 16, 1, RGB(192, 192, 192));
+        for (int i = 0; i < kSymbols; ++i)
+            if (HICON old = static_cast<CStatic*>(GetDlgItem(int(IDC_SYMBOL_FIRST) + i))->SetIcon(m_images.ExtractIcon(i)))
+                DestroyIcon(old);
+        return TRUE;
+    }
+    CImageList m_images;
 };
 
 void Shoot(CDialog& dialog, UINT idd, CWnd* parent, const QString& path)
@@ -254,6 +287,45 @@ int main(int argc, char** argv)
             },
             [&] { CDlgMidiWord d; Shoot(d, CDlgMidiWord::IDD, nullptr, dir + "/midi-word.png"); },
             [&] { CMixerControlsDialog d; Shoot(d, IDD_MIXER_CONTROLS, nullptr, dir + "/mixer-controls.png"); },
+            [&] {
+                CDlgCopyValues d(&document);
+                Shoot(d, CDlgCopyValues::IDD, nullptr, dir + "/copy-values-all.png");
+            },
+            [&] {
+                CDlgCopyValues d(&document);
+                d.SetTarget(CDlgCopyValues::MODE_TRACK, 2, "钢琴");
+                Shoot(d, CDlgCopyValues::IDD, nullptr, dir + "/copy-values-track.png");
+            },
+            [&] {
+                CDlgCopyValues d(&document);
+                d.SetTarget(CDlgCopyValues::MODE_TAB_GROUP, 0, "");
+                Shoot(d, CDlgCopyValues::IDD, nullptr, dir + "/copy-values-tab.png");
+            },
+            [&] {
+                CDlgCrescend d(&document);
+                d.m_span = {2, 1, 0, 40, 3, 3, 240, 110};
+                Shoot(d, CDlgCrescend::IDD, nullptr, dir + "/crescendo.png");
+            },
+            [&] { CNoteSymbolsDialog d; Shoot(d, IDD_NOTE_SYMBOLS, nullptr, dir + "/note-symbols.png"); },
+            [&] {
+                CDlgNoteRest d;
+                d.m_nLength = 360;
+                Shoot(d, CDlgNoteRest::IDD, nullptr, dir + "/note-length.png");
+            },
+            [&] {
+                CDlgNoteRest d;
+                d.m_nLength = 160;
+                Shoot(d, CDlgNoteRest::IDD, nullptr, dir + "/note-length-triplet.png");
+            },
+            [&] {
+                CDlgNoteProperty d;
+                d.m_pSong = song;
+                d.m_nGateTime = 240;
+                d.m_nKey = 64;
+                d.m_nVelocity = 96;
+                d.m_nApplyGateTime = 0;
+                Shoot(d, CDlgNoteProperty::IDD, nullptr, dir + "/note-property.png");
+            },
             [&] {
                 // The coloured list dropped down: placed notes red, the highlighted one yellow.
                 CMixerControlsDialog d;

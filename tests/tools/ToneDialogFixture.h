@@ -52,7 +52,8 @@ inline std::string Page(const std::string& header, const std::map<int, std::stri
 inline std::string TestToneFile()
 {
     return "HORIZ_XSB,1\nKIVSX_TN\nTYPE,T\n" +
-           Page("PAGE,0,基本", {{0, "钢琴"}, {1, "亮钢琴,亮钢琴2"}, {5, "琴五,A&B"}}) +
+           Page("PAGE,0,基本", {{0, "钢琴"}, {1, "亮钢琴,亮钢琴2"}, {5, "琴五,A&B"}, {81, "合成主音 2 (锯齿波)"},
+                                 {87, "合成主音 8 (贝司加主音)"}, {96, "合成效果 1 (雨声)"}}) +
            Page("PAGE,8,变化", {{0, ",,变化钢琴"}}) +
            "KIVSX_DRSET\nTYPE,D\n" +
            Page("PAGE,120,鼓组", {{0, Slots(kStandard) + "标准组"}, {8, Slots(kRoom) + "房间组"}}) +
@@ -104,19 +105,6 @@ protected:
         std::filesystem::remove_all(m_root);
     }
 
-    // What the dialogs sent to the capture port since the last call: the messages but those
-    // with which the player's thread silences the ports when it is located (at times of its own).
-    static Messages Sent()
-    {
-        Messages sent;
-        for (Bytes& message : Captured()) {
-            const bool silencing = message.size() == 3 && (message[0] & 0xF0) == 0xB0 &&
-                                   (message[1] == 123 || message[1] == 64 || message[1] == 66) && message[2] == 0;
-            if (!silencing)
-                sent.push_back(std::move(message));
-        }
-        return sent;
-    }
     std::filesystem::path UserDrumSet() const { return m_root / "config" / "DrumSet.ini"; }
     CDrumAssign& SongAssign() { return *dynamic_cast<CDrumAssign*>(Song().GetDrumAssign()); }
     CMidiTrack* Track(int id) { return static_cast<CMidiTrack*>(m_doc->GetTrack(id)); }

@@ -8,6 +8,8 @@
 #include "CMainFrameLink.h"
 #include "CModalRunner.h"
 #include "CPart.h"
+#include "Cursor.h"
+#include "UiSeams.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "EventUtils.h"
@@ -269,6 +271,53 @@ TEST_F(PianoEdit, AClickSelectsTheNoteAloneUnlessControlIsHeld)
     EXPECT_EQ(m_roll->GetCurrentKey(), 62);
 }
 
+TEST_F(PianoEdit, ADoubleClickWithTheArrowSetsTheNotesPropertiesAsOneStep)
+{
+    CMidiEvent* clicked = AddNoteTo(m_track, 480, 480, 60, 90);
+    CMidiEvent* other = AddNoteTo(m_track, 1920, 480, 62);
+    other->SetSelected(true);
+    Repaint(m_roll);
+    const std::vector<BYTE> before = Bytes();
+    m_dialogs.noteValuesChosen = {240, 65, 70};
+    Mouse(QEvent::MouseButtonDblClick, RollPoint(480 + 100, 60));
+    EXPECT_EQ(m_dialogs.opened, 1);
+    EXPECT_EQ(m_dialogs.noteValuesShown.gateTime, 480);
+    EXPECT_EQ(m_dialogs.noteValuesShown.key, 60);
+    EXPECT_EQ(m_dialogs.noteValuesShown.velocity, 90);
+    EXPECT_TRUE(m_dialogs.editLocked);
+    EXPECT_TRUE(clicked->IsSelected()) << "the note under the mouse is selected first, alone";
+    EXPECT_FALSE(other->IsSelected());
+    EXPECT_EQ(Notes(), (std::vector<std::tuple<int, int, int>>{{480, 65, 240}, {1920, 62, 480}}));
+    EXPECT_EQ(clicked->GetB(), 70);
+    EXPECT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_LOCK));
+    ExpectOneUndoStep(before, "note properties");
+}
+
+TEST_F(PianoEdit, ADoubleClickOpensNoPropertiesWithAnotherToolWhileBusyOrBesideTheNotes)
+{
+    AddNoteTo(m_track, 480, 480, 60);
+    Repaint(m_roll);
+    struct Case {
+        const char* name;
+        int tool;
+        int lock;
+        CPoint at;
+    } cases[] = {
+        {"the pencil", EDIT_TOOL_PENCIL, 0, RollPoint(480 + 100, 60)},
+        {"the bar unit", EDIT_TOOL_BAR_UNIT, 0, RollPoint(480 + 100, 60)},
+        {"the edit lock", EDIT_TOOL_ARROW, 1, RollPoint(480 + 100, 60)},
+        {"beside the note", EDIT_TOOL_ARROW, 0, RollPoint(1920 + 100, 60)},
+    };
+    for (const Case& c : cases) {
+        Tool(c.tool);
+        m_doc->SetEditLock(c.lock, FALSE);
+        Mouse(QEvent::MouseButtonDblClick, c.at);
+        Mouse(QEvent::MouseButtonRelease, c.at);
+        EXPECT_EQ(m_dialogs.opened, 0) << c.name;
+        m_doc->SetEditLock(0, FALSE);
+    }
+}
+
 TEST_F(PianoEdit, DraggingAChordUpFiveKeysStopsAt127)
 {
     ScrollToTop();
@@ -373,6 +422,35 @@ TEST_F(PianoEdit, LengtheningStopsAt1920TicksAndIgnoresLessThanATick)
             EXPECT_EQ(Bytes(), before) << c.name;
         }
     }
+}
+
+// The right edge of any note lengthens that note, whichever was clicked last; the cursor says so
+// before the press.
+TEST_F(PianoEdit, TheEdgeOfAnyNoteLengthensItNotOnlyTheLastClicked)
+{
+    AddNoteTo(m_track, 0, 480, 60);
+    AddNoteTo(m_track, 960, 480, 64);
+    Repaint(m_roll);
+    ClickAt(RollPoint(100, 60));  // the first note is the one clicked last
+    CMidiEvent* other = nullptr;
+    for (const auto& [start, part] : m_track->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE && note->GetA() == 64)
+                other = note;
+    ASSERT_NE(other, nullptr);
+    const CRect r = m_roll->LayoutRectToClient(m_roll->GetEventRect(other));
+    const CPoint edge(r.right + 1, (r.top + r.bottom) / 2);
+    CPoint screen = edge;
+    m_roll->ClientToScreen(&screen);
+    kiv::SetCursorPosHook([screen] { return POINT(screen); });
+    Hover(edge);
+    kiv::SetCursorPosHook(nullptr);
+    EXPECT_EQ(GetCursor(), LoadStandardCursor(StdCursor::SizeWE));
+    const std::vector<BYTE> before = Bytes();
+    const int target = m_roll->LayoutToClient(CPoint(m_roll->TickToX(1920), 0)).x;
+    Drag(edge, CPoint(edge.x + target - r.right, edge.y));
+    EXPECT_EQ(Notes(), (std::vector<std::tuple<int, int, int>>{{0, 60, 480}, {960, 64, 960}}));
+    ExpectOneUndoStep(before, "lengthened");
 }
 
 TEST_F(PianoEdit, ADragOutlineTakenOffLeavesTheImageAsItWas)

@@ -2,6 +2,7 @@
 // The piano window as the program makes it: a frame whose view is the piano window's form, on a
 // new document's song, the tiles reachable by name; and a helper to put notes on a track.
 #include "CDocTemplate.h"
+#include "CDlgNoteProperty.h"
 #include "CDlgPianoRollColor.h"
 #include "CDlgTone.h"
 #include "CDrumDrawer.h"
@@ -28,8 +29,9 @@
 namespace kiv::test {
 
 // The piano window's dialogs, the real ones through the document's dialog service, answered as a
-// test says: each tone or note-colour dialog that opens is noted with what it showed and whether
-// the transport keys were off meanwhile, then given the chosen values and ended with OK or Cancel.
+// test says: each tone, note-colour or note property dialog that opens is noted with what it
+// showed and whether the transport keys were off meanwhile, then given the chosen values and
+// ended with OK or Cancel.
 class ScriptedPianoDialogs {
 public:
     struct Tone {
@@ -47,6 +49,14 @@ public:
     Tone toneChosen;  // program, bank: what OK answers
     COLORREF noteShown = 0, drumShown = 0;
     COLORREF noteChosen = 0, drumChosen = 0;
+    struct Note {
+        int gateTime = 0;
+        int key = 0;
+        int velocity = 0;
+    };
+    Note noteValuesShown;
+    Note noteValuesChosen;
+    bool editLocked = false;  // the document's edit lock while the note's dialog was open
 
     // Answers the next dialog, and every one after it.
     void Arm()
@@ -73,6 +83,12 @@ private:
             drumShown = CDlgPianoRollColor::ColorOfIndex(colours->m_nDrumColor);
             colours->m_nNoteColor = CDlgPianoRollColor::IndexOfColor(noteChosen, -1);
             colours->m_nDrumColor = CDlgPianoRollColor::IndexOfColor(drumChosen, -1);
+        } else if (auto* note = dynamic_cast<CDlgNoteProperty*>(&d)) {
+            noteValuesShown = {note->m_nGateTime, note->m_nKey, note->m_nVelocity};
+            editLocked = doc && doc->IsBusy(CKivDoc::BUSY_EDIT_LOCK);
+            note->m_nGateTime = noteValuesChosen.gateTime;
+            note->m_nKey = noteValuesChosen.key;
+            note->m_nVelocity = noteValuesChosen.velocity;
         } else {
             ADD_FAILURE() << "an unexpected dialog " << d.GetTemplateId();
         }

@@ -104,5 +104,43 @@ TEST_F(MouseCapture, AWindowShowsTheProgramsCursorWhileItAnswersSetCursor)
     EXPECT_EQ(m_left->GetWidget()->cursor().shape(), Qt::SizeHorCursor);
 }
 
+TEST_F(MouseCapture, TheHoldersPointsStayInsideTheConfinementUntilTheCaptureGoes)
+{
+    CPoint origin(0, 0);
+    m_left->ClientToScreen(&origin);
+    const CRect confine(origin.x + 50, origin.y + 10, origin.x + 150, origin.y + 60);
+    m_left->SetCapture();
+    EXPECT_TRUE(ClipCursor(&confine));
+    CRect got;
+    ASSERT_TRUE(GetClipCursor(&got));
+    EXPECT_EQ(got, confine);
+    struct Case {
+        QPoint to;  // in the left window's coordinates
+        CPoint heard;
+    } cases[] = {
+        {{100, 30}, {100, 30}}, {{10, 30}, {50, 30}}, {{300, 5}, {149, 10}}, {{120, 190}, {120, 59}},
+    };
+    for (const Case& c : cases) {
+        m_left->moves.clear();
+        SendMouse(m_left.get(), QEvent::MouseMove, Qt::NoButton, c.to);
+        ASSERT_EQ(m_left->moves.size(), 1u);
+        EXPECT_EQ(m_left->moves[0], c.heard) << c.to.x() << "," << c.to.y();
+    }
+    m_left->moves.clear();
+    SendMouse(m_right.get(), QEvent::MouseMove, Qt::NoButton, QPoint(100, 100));  // over another window
+    EXPECT_EQ(m_left->moves, std::vector<CPoint>{CPoint(149, 59)});
+    CWnd::ReleaseCapture();
+    EXPECT_FALSE(GetClipCursor(nullptr)) << "the capture took it with it";
+    m_left->moves.clear();
+    SendMouse(m_left.get(), QEvent::MouseMove, Qt::NoButton, QPoint(10, 190));
+    EXPECT_EQ(m_left->moves, std::vector<CPoint>{CPoint(10, 190)});
+    m_right->SetCapture();
+    ClipCursor(&confine);
+    ClipCursor(nullptr);
+    m_right->moves.clear();
+    SendMouse(m_right.get(), QEvent::MouseMove, Qt::NoButton, QPoint(5, 5));
+    EXPECT_EQ(m_right->moves, std::vector<CPoint>{CPoint(5, 5)}) << "ended by hand";
+}
+
 }  // namespace
 }  // namespace kiv::test

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 
 #include <algorithm>
 #include <functional>
@@ -83,7 +84,8 @@ TEST_F(WindowInput, InputLeftToDefaultStaysWithItsWindow)
 }
 
 // An edit whose own character handler swallows the character, after handing it to itself as a
-// nested message whose handler leaves it to the default.
+// nested message whose handler leaves it to the default (which types a character the program
+// sends, once).
 class CSwallowingEdit : public CEdit {
 protected:
     void OnChar(UINT ch, UINT repeat, UINT flags) override
@@ -108,7 +110,7 @@ TEST_F(WindowInput, DefaultInANestedMessageDoesNotReachTheOuterEvent)
     PressKey(&plain, {Qt::Key_A, Qt::NoModifier, "a"});
     PressKey(&swallowing, {Qt::Key_A, Qt::NoModifier, "a"});
     EXPECT_EQ(plain.GetWindowText(), "a");
-    EXPECT_EQ(swallowing.GetWindowText(), "");
+    EXPECT_EQ(swallowing.GetWindowText(), "a") << "typed by the nested message alone, not by the key event too";
     plain.DestroyWindow();
     swallowing.DestroyWindow();
 }
@@ -281,6 +283,54 @@ TEST_F(WindowInput, MouseLeaveAndHoverComeOnlyWhenArmedAndOnceEach)
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
     EXPECT_EQ(Heard("mousehover").size(), 1u);
+}
+
+// A window that records the input method's characters and the characters they become.
+class CImeProbe : public CProbe {
+public:
+    using CProbe::CProbe;
+    std::vector<std::pair<UINT, UINT>> chars;  // message, character
+    bool keepIme = false;  // handles WM_IME_CHAR itself
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_IME_CHAR || message == WM_CHAR)
+            chars.emplace_back(message, UINT(wParam));
+        if (message == WM_IME_CHAR && keepIme)
+            return 0;
+        return CProbe::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(WindowInput, AnInputMethodsTextComesACharacterAtATime)
+{
+    CImeProbe probe(m_log, "ime");
+    ASSERT_TRUE(probe.CreateChild(m_host.get(), CRect(0, 170, 100, 200), 9));
+    EXPECT_FALSE(probe.GetWidget()->testAttribute(Qt::WA_InputMethodEnabled)) << "custom windows ask for it";
+    probe.EnableInputMethod();
+    EXPECT_TRUE(probe.GetWidget()->testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("音符"));
+    QApplication::sendEvent(probe.GetWidget(), &commit);
+    EXPECT_EQ(probe.chars, (std::vector<std::pair<UINT, UINT>>{
+                               {WM_IME_CHAR, 0x97F3}, {WM_CHAR, 0x97F3}, {WM_IME_CHAR, 0x7B26}, {WM_CHAR, 0x7B26}}))
+        << "each becomes WM_CHAR by default";
+    probe.chars.clear();
+    probe.keepIme = true;
+    QApplication::sendEvent(probe.GetWidget(), &commit);
+    EXPECT_EQ(probe.chars, (std::vector<std::pair<UINT, UINT>>{{WM_IME_CHAR, 0x97F3}, {WM_IME_CHAR, 0x7B26}}));
+
+    CEdit edit;  // an edit shows what is composed and takes what is committed as typed
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), m_tile.get(), 7));
+    edit.SetWindowText("x");
+    edit.SetSel(1, 1);
+    QInputMethodEvent composing(QString::fromUtf8("yin"), {});
+    QApplication::sendEvent(edit.GetWidget(), &composing);
+    QApplication::sendEvent(edit.GetWidget(), &commit);
+    EXPECT_EQ(edit.GetWindowText(), "x音符");
+    probe.DestroyWindow();
+    edit.DestroyWindow();
 }
 
 }  // namespace
