@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CArchive.h"
+#include "CBeatMap.h"
 #include "CCmdUI.h"
 #include "CFile.h"
 #include "CGameLoopSetting.h"
@@ -92,6 +93,13 @@ protected:
     bool Enabled(UINT id) { return State(id).m_bEnabled != FALSE; }
 
     CKivSong& Song() { return *m_doc->GetSong(); }
+    // A time signature put straight into the beat map, under the song lock: the document's MIDI
+    // thread reads the map when it locates.
+    void InsertSignature(int tick, int numerator, int denominator)
+    {
+        const auto lock = Song().Lock();
+        CBeatMap::GetGlobal()->InsertBeat(tick, numerator, denominator);
+    }
     // The song file's bytes as a save would write them.
     std::vector<BYTE> SongBytes()
     {
