@@ -66,6 +66,9 @@ function(kiv_add_gtest name)
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  if(TARGET kiv_tests)
+    add_dependencies(kiv_tests ${name})
+  endif()
   # The ThreadSanitizer run builds only the threaded suites (target kiv_threaded_tests).
   if("threads" IN_LIST T_LABELS)
     if(NOT TARGET kiv_threaded_tests)
