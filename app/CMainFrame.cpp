@@ -704,10 +704,14 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
         m_pPalette->PreTranslateMessage(msg))
         return TRUE;
     // A key without Ctrl or Alt typed into an edit field is the field's (Delete in the locator),
-    // not an accelerator.
-    if (msg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) >= 0)
-        if (CWnd* focus = CWnd::GetFocus(); focus && focus->GetClassName().CompareNoCase("Edit") == 0)
-            return FALSE;
+    // not an accelerator; so are the field's own clipboard keys, which would otherwise cut, copy
+    // or paste the song's events.
+    if (msg->message == WM_KEYDOWN)
+        if (CWnd* focus = CWnd::GetFocus(); focus && focus->GetClassName().CompareNoCase("Edit") == 0) {
+            const bool clipboardKey = msg->wParam == 'C' || msg->wParam == 'X' || msg->wParam == 'V' || msg->wParam == VK_INSERT;
+            if (GetKeyState(VK_CONTROL) >= 0 || clipboardKey)
+                return FALSE;
+        }
     return CMDIFrameWnd::PreTranslateMessage(msg);
 }
 

@@ -20,8 +20,10 @@ BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     if (!(rect.right == rect.left && rect.bottom == rect.top))
         label->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     DWORD kind = style & SS_TYPEMASK;
-    if (kind == SS_ICON || kind == SS_BITMAP)
+    if (kind == SS_ICON || kind == SS_BITMAP || kind == SS_CENTER)
         label->setAlignment(Qt::AlignCenter);
+    else if (kind == SS_RIGHT)
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return AttachWidget(label, parent, id, style);
 }
 

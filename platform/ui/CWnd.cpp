@@ -973,11 +973,17 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
         CWnd* owner = CWnd::FromWidget(widget);
         if (!owner)
             return;
+        // Qt may paint part of the window before the request for what is invalid comes (a child
+        // or the window's own scroll bar asked first): OnPaint paints and validates all that is
+        // invalid, so what lies outside this paint is shown by the next one, or it never is.
+        const QRegion waiting = owner->m_invalid ? owner->m_invalid->Region() : QRegion();
         owner->RunPendingPaint();
         QPainter p(widget);
         if (const QImage* image = owner->m_clientImage.get())
             p.drawImage(e->rect(), *image, QRectF(QPointF(e->rect().topLeft()) * image->devicePixelRatio(),
                                                   QSizeF(e->rect().size()) * image->devicePixelRatio()));
+        if (const QRegion unshown = waiting - e->region(); !unshown.isEmpty())
+            widget->update(unshown);
     };
     widget->m_flush = [widget] {
         if (CWnd* owner = CWnd::FromWidget(widget))

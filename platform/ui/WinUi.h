@@ -287,7 +287,10 @@ enum : int {
 // the margins it sets (wParam) and their pixels (lParam: left in the low word, right in the high).
 enum : DWORD { ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_AUTOHSCROLL = 0x80, ES_NUMBER = 0x2000 };
 enum : UINT { EM_SETMARGINS = 0x00D3, EC_LEFTMARGIN = 0x1, EC_RIGHTMARGIN = 0x2 };
-enum : DWORD { SS_ICON = 0x3, SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F };
+// An edit's clipboard messages: what its keys (Ctrl+X, Ctrl+C, Ctrl+V and their Shift/Insert
+// twins), its context menu and the program ask of it; the default processing does them.
+enum : UINT { WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303 };
+enum : DWORD { SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F };
 enum : DWORD { TBS_VERT = 0x2 };
 enum : UINT {
     TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,

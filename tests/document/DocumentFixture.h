@@ -4,10 +4,12 @@
 // undo snapshots and test files in a directory of the test's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CArchive.h"
@@ -21,6 +23,7 @@
 #include "CMemArchive.h"
 #include "CModalRunner.h"
 #include "CMusicEvent.h"
+#include "CRecordablePlayer.h"
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
 #include "PortTableFixture.h"
@@ -121,6 +124,15 @@ protected:
                 sent.push_back(std::move(message));
         }
         return sent;
+    }
+    // Starts the player and waits (a few seconds at most) until it plays.
+    bool StartPlaying()
+    {
+        m_doc->GetPlayer()->StartTimer();
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            std::this_thread::yield();
+        return m_doc->GetPlayer()->IsPlaying();
     }
     std::string PathOf(const char* name) const { return m_dir + "/" + name; }
     static int SnapshotFileCount() { return CountSnapshotFiles(); }
