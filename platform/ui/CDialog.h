@@ -140,7 +140,9 @@ protected:
     void OnDestroy() override;
     // The close box is Cancel (OnCancel decides); once the dialog ends, its window goes.
     void OnClose() override;
-    BOOL CreateDialogWindow(CWnd* parent);
+    // A top-level dialog owned by the parent (WS_POPUP), or with WS_CHILD a child window of the
+    // parent inside it (a property sheet's page).
+    BOOL CreateDialogWindow(CWnd* parent, DWORD style = WS_POPUP);
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
 
