@@ -1,5 +1,6 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
 #include "CKivApp.h"
+#include "CMainFramePalette.h"
 #include "CPianoForm.h"
 #include "EEditorKind.h"
 #include "IconHandle.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
         }
         // The piano roll's window.
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
+        // The input palette, made by the main frame.
+        CMainFramePalette::Register();
         return std::make_unique<CKivApp>();
     });
 }

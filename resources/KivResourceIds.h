@@ -102,6 +102,17 @@ enum : UINT {
     IDB_NOTE_SYMBOLS = 774,
 };
 
+// Bitmaps (KivPaletteSymbols.cpp): the palette's score symbols, 16 x 16 cells on grey 192. The
+// repeat marks in the order of their types 1 to 12 (start and end repeat, dal segno, segno, da
+// capo, coda, to coda, first to fourth ending, Fine); the dynamic marks ppp to fff, then the
+// crescendo and decrescendo hairpins and the slur.
+enum : UINT {
+    IDB_REPEAT_SYMBOLS = 775,
+    IDB_DYNAMICS_SYMBOLS = 776,
+};
+constexpr int kRepeatSymbolCells = 12;
+constexpr int kDynamicsSymbolCells = 11;
+
 // Menus.
 enum : UINT {
     IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog

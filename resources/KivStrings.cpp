@@ -180,6 +180,7 @@ void RegisterKivResources()
     RegisterDialogResources();
     RegisterPianoRollResources();
     RegisterNoteSymbols();
+    RegisterPaletteSymbols();
 }
 
 }  // namespace kiv

@@ -2,6 +2,8 @@
 
 #include "CPropertySheet.h"
 
+#include <QWidget>
+
 CPropertyPage::CPropertyPage(UINT idd, const char* caption) : CDialog(idd), m_strCaption(caption ? caption : "") {}
 
 BOOL CPropertyPage::CreatePage(CPropertySheet* sheet)
@@ -29,4 +31,14 @@ BOOL CPropertyPage::PreTranslateMessage(MSG* msg)
             return FALSE;
     }
     return CDialog::PreTranslateMessage(msg);
+}
+
+CSize CPropertyPage::MeasureTemplate() const
+{
+    CPropertyPage probe(m_nIDTemplate, nullptr);
+    if (!probe.CreateDialogWindow(nullptr, WS_POPUP))
+        return CSize(0, 0);
+    const QSize hint = probe.GetWidget()->sizeHint().expandedTo(probe.GetWidget()->minimumSizeHint());
+    probe.DestroyWindow();
+    return CSize(hint.width(), hint.height());
 }

@@ -34,6 +34,9 @@ private:
     friend class CPropertySheet;
     // The sheet makes the window, hidden, inside its own.
     BOOL CreatePage(CPropertySheet* sheet);
+    // The size the page's template asks for, measured on a window of its own that goes at once
+    // (the page's window is not made).
+    CSize MeasureTemplate() const;
 
     CPropertySheet* m_pSheet = nullptr;
     CString m_strCaption;

@@ -76,7 +76,13 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle)
     m_hTab = m_tab.m_hWnd;
     for (std::size_t i = 0; i < m_pages.size(); ++i)
         m_tab.InsertItem(int(i), m_pages[i]->GetCaption());
+    // As large as the largest page from the start, though the pages' windows are made later.
     m_pageSize = CSize(0, 0);
+    for (const CPropertyPage* page : m_pages) {
+        const CSize size = page->MeasureTemplate();
+        m_pageSize.cx = std::max(m_pageSize.cx, size.cx);
+        m_pageSize.cy = std::max(m_pageSize.cy, size.cy);
+    }
     m_nPrevious = -1;
     const int first = std::clamp(m_nActive, 0, std::max(0, GetPageCount() - 1));
     m_nActive = -1;

@@ -3,7 +3,8 @@
 // WS_EX_TOOLWINDOW) with a row of tabs over its pages, one page on show at a time. The sheet does
 // not own its pages; they are added before the window is made and must outlive it. A page's
 // window is made the first time the page is shown, as a child of the sheet, and goes with the
-// sheet's window; the sheet grows to hold the largest page made so far.
+// sheet's window; the sheet is as large as the largest page's template from the start (and grows
+// should a page's window ask for more).
 //
 // Activation: the page being left is asked (CPropertyPage::OnKillActive, FALSE keeps it), the new
 // one is made when needed and shown, its tab selected, and it is told (OnSetActive, FALSE brings

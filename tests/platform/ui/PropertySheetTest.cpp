@@ -104,43 +104,44 @@ protected:
     CPropertySheet m_sheet{"面板", nullptr, 1};
 };
 
-TEST_F(PropertySheet, MakesAPagesWindowTheFirstTimeItIsShownAndGrowsToHoldIt)
+TEST_F(PropertySheet, MakesAPagesWindowTheFirstTimeItIsShownAndIsAsLargeAsItsLargestPageFromTheStart)
 {
-    Log created;
+    ASSERT_TRUE(m_sheet.SetActivePage(0)) << "before the window: the page shown first";
     ASSERT_TRUE(m_sheet.Create(&m_owner, DWORD(-1), 0));
-    EXPECT_EQ(m_log, (Log{"chords:init", "chords:setactive"})) << "only the page chosen first";
-    EXPECT_EQ(m_notes.m_hWnd, nullptr);
+    EXPECT_EQ(m_log, (Log{"notes:init", "notes:setactive"})) << "only the page shown first is made";
+    EXPECT_EQ(m_chords.m_hWnd, nullptr);
     EXPECT_EQ(m_events.m_hWnd, nullptr);
-    EXPECT_EQ(m_chords.GetParent(), &m_sheet);
+    EXPECT_EQ(m_notes.GetParent(), &m_sheet);
     EXPECT_EQ(m_sheet.GetTabControl()->GetItemCount(), 3);
     EXPECT_EQ(m_sheet.GetTabControl()->GetItemText(2), CString("events"));
-    EXPECT_EQ(m_sheet.GetTabControl()->GetCurSel(), 1);
+    EXPECT_EQ(m_sheet.GetTabControl()->GetCurSel(), 0);
     EXPECT_FALSE(m_sheet.IsWindowVisible()) << "the caller shows it";
+    EXPECT_GE(m_sheet.GetPageRect().Width(), 240) << "the chords' edit is the widest";
 
     CRect before;
     m_sheet.GetClientRect(&before);
     m_log.clear();
-    ASSERT_TRUE(m_sheet.SetActivePage(0));
-    EXPECT_EQ(m_log, (Log{"chords:killactive", "notes:init", "notes:setactive"}));
-    EXPECT_EQ(m_sheet.GetActivePage(), &m_notes);
-    EXPECT_EQ(m_sheet.GetTabControl()->GetCurSel(), 0);
-    EXPECT_TRUE(m_notes.GetWidget()->isVisibleTo(m_sheet.GetWidget()));
-    EXPECT_FALSE(m_chords.GetWidget()->isVisibleTo(m_sheet.GetWidget()));
+    ASSERT_TRUE(m_sheet.SetActivePage(1));
+    EXPECT_EQ(m_log, (Log{"notes:killactive", "chords:init", "chords:setactive"}));
+    EXPECT_EQ(m_sheet.GetActivePage(), &m_chords);
+    EXPECT_EQ(m_sheet.GetPreviousIndex(), 0);
+    EXPECT_EQ(m_sheet.GetTabControl()->GetCurSel(), 1);
+    EXPECT_TRUE(m_chords.GetWidget()->isVisibleTo(m_sheet.GetWidget()));
+    EXPECT_FALSE(m_notes.GetWidget()->isVisibleTo(m_sheet.GetWidget()));
     CRect after;
     m_sheet.GetClientRect(&after);
-    EXPECT_EQ(after, before) << "a smaller page leaves the sheet as it is";
+    EXPECT_EQ(after, before) << "the sheet had its size already";
 
     // Shown again: made once only.
     m_log.clear();
-    ASSERT_TRUE(m_sheet.SetActivePage(&m_chords));
-    EXPECT_EQ(m_log, (Log{"notes:killactive", "chords:setactive"}));
-    ASSERT_TRUE(m_sheet.SetActivePage(&m_chords));
+    ASSERT_TRUE(m_sheet.SetActivePage(&m_notes));
+    EXPECT_EQ(m_log, (Log{"chords:killactive", "notes:setactive"}));
+    ASSERT_TRUE(m_sheet.SetActivePage(&m_notes));
     EXPECT_EQ(m_log.size(), 2u) << "the page on show again: nothing";
 
-    CRect chordsPage;
-    m_chords.GetClientRect(&chordsPage);
-    EXPECT_EQ(chordsPage.Size(), m_sheet.GetPageRect().Size()) << "every page takes the page area";
-    EXPECT_GE(m_sheet.GetPageRect().Width(), 240);
+    CRect notesPage;
+    m_notes.GetClientRect(&notesPage);
+    EXPECT_EQ(notesPage.Size(), m_sheet.GetPageRect().Size()) << "every page takes the page area";
 }
 
 TEST_F(PropertySheet, ThePageLeftAndThePageArrivingMayRefuse)

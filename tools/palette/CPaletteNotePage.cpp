@@ -1,0 +1,527 @@
+#include "CPaletteNotePage.h"
+
+#include "CButton.h"
+#include "CDlgNoteRest.h"
+#include "CEventList.h"
+#include "CHintParam.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMainFrameLink.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPaletteHost.h"
+#include "CPaletteSheet.h"
+#include "CPianoView.h"
+#include "CRepeatTrack.h"
+#include "CStUndoRegister.h"
+#include "CUpdateHint.h"
+#include "EEditTool.h"
+#include "EEditorKind.h"
+#include "EKivHint.h"
+#include "EventUtils.h"
+#include "KeyState.h"
+#include "KivResourceIds.h"
+#include "NoteValueTable.h"
+#include "PaletteRequests.h"
+
+namespace {
+
+using P = CPaletteNotePage;
+
+// The buttons' size: a 16-pixel icon with its frame.
+constexpr int kButtonSize = 24;
+constexpr COLORREF kKeyColour = RGB(192, 192, 192);
+constexpr UINT kArrowTool = kEditModeFirstCommand + EDIT_TOOL_ARROW;
+constexpr UINT kPencilTool = kEditModeFirstCommand + EDIT_TOOL_PENCIL;
+// The controller-11 values of ppp to fff.
+constexpr BYTE kDynamicValues[] = {50, 60, 80, 90, 105, 115, 121, 127};
+
+// The column of a note or rest button: 0 whole to 5 thirty-second.
+int ColumnOf(UINT id) { return int(id - P::IDC_WHOLE) % 6; }
+bool IsNoteValue(UINT id) { return id >= P::IDC_WHOLE && id <= P::IDC_THIRTY_SECOND; }
+bool IsNoteOrRest(UINT id) { return id >= P::IDC_WHOLE && id <= P::IDC_THIRTY_SECOND_REST; }
+// Quarter, eighth and sixteenth notes and rests: the values with a triplet.
+bool HasTriplet(UINT id) { return IsNoteOrRest(id) && ColumnOf(id) >= 2 && ColumnOf(id) <= 4; }
+
+void BuildTemplate(CDialog& d)
+{
+    d.SetWindowText("音符·记号");
+    const auto button = [&d](UINT id, DWORD style) {
+        d.AddButton(id, "", style | BS_PUSHLIKE | WS_DISABLED, kButtonSize);
+        d.SetControlSize(id, kButtonSize, kButtonSize);
+    };
+    // The value group 1600-1631 runs in the order the buttons are made; nothing made between its
+    // first and last button starts a group, so the accidentals are plain radio buttons the page
+    // checks itself.
+    d.BeginGroup("音符休止符");
+    for (UINT id = P::IDC_WHOLE; id <= P::IDC_THIRTY_SECOND; ++id)
+        button(id, DWORD(BS_AUTORADIOBUTTON) | (id == P::IDC_WHOLE ? DWORD(WS_GROUP) : 0));
+    d.AddStretch();
+    button(P::IDC_DOT, BS_AUTOCHECKBOX);
+    button(P::IDC_TRIPLET, BS_AUTOCHECKBOX);
+    button(P::IDC_TIE, BS_PUSHBUTTON);
+    d.NewRow();
+    for (UINT id = P::IDC_WHOLE_REST; id <= P::IDC_THIRTY_SECOND_REST; ++id)
+        button(id, BS_AUTORADIOBUTTON);
+    d.AddStretch();
+    for (UINT id = P::IDC_FLAT; id <= P::IDC_NATURAL; ++id)
+        button(id, BS_RADIOBUTTON);
+    d.EndGroup();
+    d.NewRow();
+    d.BeginGroup("反复记号");
+    for (UINT id = P::IDC_REPEAT_FIRST; id <= P::IDC_REPEAT_LAST; ++id)
+        button(id, BS_AUTORADIOBUTTON);
+    d.EndGroup();
+    d.NewRow();
+    d.BeginGroup("强弱记号");
+    for (UINT id = P::IDC_DYNAMIC_FIRST; id <= P::IDC_DYNAMIC_LAST; ++id)
+        button(id, BS_AUTORADIOBUTTON);
+    d.AddStretch();
+    for (UINT id = P::IDC_CRESCENDO; id <= P::IDC_SLUR; ++id)
+        button(id, BS_PUSHBUTTON);
+    d.EndGroup();
+}
+
+}  // namespace
+
+CPaletteNotePage::CPaletteNotePage() : CPropertyPage(IDD, "音符·记号")
+{
+    RegisterTemplate(IDD, BuildTemplate);
+    HandleMessage(WM_KIV_PALETTE, &CPaletteNotePage::OnPaletteRequest);
+    HandleMessage(WM_ENABLE, &CPaletteNotePage::OnEnable);
+    HandleControlRange(BN_CLICKED, IDC_WHOLE, IDC_THIRTY_SECOND_REST, &CPaletteNotePage::OnValue);
+    HandleControlRange(BN_CLICKED, IDC_REPEAT_FIRST, IDC_REPEAT_LAST, &CPaletteNotePage::OnRepeat);
+    HandleControlRange(BN_CLICKED, IDC_DYNAMIC_FIRST, IDC_DYNAMIC_LAST, &CPaletteNotePage::OnDynamic);
+    HandleControlRange(BN_CLICKED, IDC_CRESCENDO, IDC_SLUR, &CPaletteNotePage::OnCommandSymbol);
+    HandleControl(BN_CLICKED, IDC_DOT, &CPaletteNotePage::OnDot);
+    HandleControl(BN_CLICKED, IDC_TRIPLET, &CPaletteNotePage::OnTriplet);
+    HandleControlRange(BN_CLICKED, IDC_FLAT, IDC_NATURAL, &CPaletteNotePage::OnAccidental);
+    HandleControl(BN_CLICKED, IDC_TIE, &CPaletteNotePage::OnTie);
+}
+
+// ---- Reaching the program ----
+
+CPaletteSheet* CPaletteNotePage::GetPalette() const { return dynamic_cast<CPaletteSheet*>(GetSheet()); }
+
+CKivDoc* CPaletteNotePage::GetDocument() const { return GetPalette() ? GetPalette()->GetDocument() : nullptr; }
+
+CKivSong* CPaletteNotePage::GetSong() const { return GetDocument() ? GetDocument()->GetSong() : nullptr; }
+
+int CPaletteNotePage::GetMode() const { return GetPalette() ? GetPalette()->GetMode() : 0; }
+
+int CPaletteNotePage::GetEditorKind() const { return GetDocument() ? GetDocument()->GetFrame().GetEditorKind() : 0; }
+
+void CPaletteNotePage::SendToolCommand(UINT id)
+{
+    if (CPaletteHost* host = GetPalette() ? GetPalette()->GetHost() : nullptr)
+        host->SendCommand(id);
+}
+
+bool CPaletteNotePage::IsButtonEnabled(UINT id) const
+{
+    const CWnd* button = GetDlgItem(int(id));
+    return button && button->IsWindowEnabled();
+}
+
+void CPaletteNotePage::EnableButton(UINT id, bool enable)
+{
+    if (CWnd* button = GetDlgItem(int(id)))
+        button->EnableWindow(enable);
+}
+
+bool CPaletteNotePage::IsChecked(UINT id) const { return m_hWnd && IsDlgButtonChecked(int(id)) == BST_CHECKED; }
+
+void CPaletteNotePage::SetChecked(UINT id, bool checked)
+{
+    if (m_hWnd)
+        CheckDlgButton(int(id), checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+UINT CPaletteNotePage::GetCheckedValue() const
+{
+    return m_hWnd ? UINT(GetCheckedRadioButton(IDC_WHOLE, IDC_DYNAMIC_LAST)) : 0;
+}
+
+BOOL CPaletteNotePage::IsNoteValueChosen() const { return IsNoteValue(GetCheckedValue()); }
+
+// ---- The window ----
+
+BOOL CPaletteNotePage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    for (int i = 0; i < kButtons; ++i)
+        m_buttons[std::size_t(i)].SubclassDlgItem(IDC_WHOLE + UINT(i), this);
+    m_noteImages.Create(IDB_NOTE_SYMBOLS, 16, 1, kKeyColour);
+    m_repeatImages.Create(IDB_REPEAT_SYMBOLS, 16, 1, kKeyColour);
+    m_dynamicImages.Create(IDB_DYNAMICS_SYMBOLS, 16, 1, kKeyColour);
+    const auto icon = [this](UINT id, const CImageList& images, int index) {
+        m_buttons[id - IDC_WHOLE].SetIcon(images.ExtractIcon(index));
+    };
+    for (int column = 0; column < 6; ++column) {
+        icon(IDC_WHOLE + UINT(column), m_noteImages, column);
+        icon(IDC_WHOLE_REST + UINT(column), m_noteImages, 10 + column);
+    }
+    for (UINT id = IDC_REPEAT_FIRST; id <= IDC_REPEAT_LAST; ++id)
+        icon(id, m_repeatImages, int(id - IDC_REPEAT_FIRST));
+    for (UINT id = IDC_DYNAMIC_FIRST; id <= IDC_SLUR; ++id)
+        icon(id, m_dynamicImages, int(id - IDC_DYNAMIC_FIRST));
+    icon(IDC_DOT, m_noteImages, 6);
+    icon(IDC_TRIPLET, m_noteImages, 7);
+    icon(IDC_FLAT, m_noteImages, 9);
+    icon(IDC_SHARP, m_noteImages, 8);
+    icon(IDC_NATURAL, m_noteImages, 17);
+    icon(IDC_TIE, m_noteImages, 16);
+    // Each new window starts from the first choice, whatever the page held before.
+    m_byDynamic = 50;
+    m_nRepeatType = 1;
+    ResetChoice();
+    return TRUE;
+}
+
+BOOL CPaletteNotePage::OnSetActive()
+{
+    if (!CPropertyPage::OnSetActive())
+        return FALSE;
+    UpdateSelectionButtons();
+    CKivDoc* doc = GetDocument();
+    if (doc && m_hWnd) {
+        // Back from the chord page, which took the arrow: the pencil again.
+        CPaletteSheet* palette = GetPalette();
+        if (doc->GetEditTool() == EDIT_TOOL_ARROW && palette->IsWindowVisible() &&
+            palette->GetPreviousIndex() == CPaletteSheet::PAGE_CHORDS)
+            SendToolCommand(kPencilTool);
+        doc->UpdateViews(nullptr, MakeHint(KIVHINT_PALETTE_PAGE, CPaletteSheet::PAGE_NOTES));
+    }
+    return TRUE;
+}
+
+BOOL CPaletteNotePage::PreTranslateMessage(MSG* msg)
+{
+    constexpr WPARAM kF4 = VK_F1 + 3, kF9 = VK_F1 + 8;
+    if (msg->message == WM_KEYDOWN && msg->wParam >= kF4 && msg->wParam <= kF9 && m_hWnd) {
+        const UINT id = IDC_WHOLE + UINT(msg->wParam - kF4) + (GetKeyState(VK_SHIFT) < 0 ? 6u : 0u);
+        if (!IsChecked(id) && IsButtonEnabled(id)) {
+            CheckRadioButton(IDC_WHOLE, IDC_DYNAMIC_LAST, int(id));
+            ChooseValue(id);
+            RefreshPencil();
+        }
+        return FALSE;  // the key goes on
+    }
+    return CPropertyPage::PreTranslateMessage(msg);
+}
+
+void CPaletteNotePage::RefreshPencil()
+{
+    CKivDoc* doc = GetDocument();
+    if (!doc || GetEditorKind() != EDITOR_PIANO_ROLL)
+        return;
+    for (CView* view : doc->GetViews()) {
+        auto* piano = dynamic_cast<CPianoView*>(view);
+        if (!piano || !piano->m_hWnd)
+            continue;
+        CPoint point;
+        GetCursorPos(&point);
+        piano->ScreenToClient(&point);
+        piano->RefreshPencilFeedback(piano->ClientToLayout(point));
+        return;
+    }
+}
+
+// ---- Requests of the sheet ----
+
+LRESULT CPaletteNotePage::OnPaletteRequest(WPARAM request, LPARAM value)
+{
+    switch (int(request)) {
+    case PR_ENABLE: EnableControls(value != 0); break;
+    case PR_GET_INPUT_ITEM:
+        if (auto** out = reinterpret_cast<CMidiEvent**>(value))
+            *out = BuildInputEvent();
+        break;
+    case PR_SELECTION_CHANGED: {
+        CKivSong* song = GetSong();
+        UpdateTieButton(song != nullptr);
+        UpdateSelectionButtons();
+        break;
+    }
+    case PR_TAB_INPUT: m_bTabInput = value != 0; break;
+    case PR_SCORE_INPUT_METHOD: EnableRests(IsWindowEnabled() != FALSE); break;
+    default: break;
+    }
+    return 1;
+}
+
+LRESULT CPaletteNotePage::OnEnable(WPARAM enable, LPARAM)
+{
+    if (m_hWnd)
+        EnableControls(enable != 0);
+    return 0;
+}
+
+void CPaletteNotePage::EnableControls(bool enable)
+{
+    EnableWindow(enable);
+    if (enable && GetMode() != EDITOR_SCORE && !IsNoteValueChosen())
+        ResetChoice();
+    if (!GetSong())
+        enable = false;
+    for (UINT id = IDC_WHOLE; id <= IDC_THIRTY_SECOND; ++id)
+        EnableButton(id, enable);
+    EnableButton(IDC_DOT, enable);
+    EnableRests(enable);
+    UpdateTriplet(enable);
+    UpdateAccidentals(enable);
+    UpdateTieButton(enable);
+    EnableDynamics(enable);
+    EnableRepeats(enable);
+}
+
+void CPaletteNotePage::EnableRests(bool enable)
+{
+    // Rests only in the score, under entry from the left: the piano roll writes notes.
+    CKivDoc* doc = GetDocument();
+    const bool on = enable && GetMode() == EDITOR_SCORE && doc && doc->GetSong() && doc->GetScoreInputMethod() == 0;
+    for (UINT id = IDC_WHOLE_REST; id <= IDC_THIRTY_SECOND_REST; ++id)
+        EnableButton(id, on);
+}
+
+void CPaletteNotePage::EnableDynamics(bool enable)
+{
+    const bool on = enable && GetMode() == EDITOR_SCORE;
+    for (UINT id = IDC_DYNAMIC_FIRST; id <= IDC_DYNAMIC_LAST; ++id)
+        EnableButton(id, on);
+    EnableButton(IDC_SLUR, on);
+}
+
+void CPaletteNotePage::EnableRepeats(bool enable)
+{
+    const bool on = enable && GetMode() == EDITOR_SCORE && GetSong();
+    for (UINT id = IDC_REPEAT_FIRST; id <= IDC_REPEAT_LAST; ++id)
+        EnableButton(id, on);
+}
+
+void CPaletteNotePage::UpdateTieButton(bool enable)
+{
+    CKivSong* song = GetSong();
+    CKivDoc* doc = GetDocument();
+    const bool on = enable && song && song->HasTieableNotes(doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT);
+    EnableButton(IDC_TIE, on);
+}
+
+void CPaletteNotePage::UpdateSelectionButtons()
+{
+    if (!m_hWnd)
+        return;
+    CKivSong* song = GetSong();
+    CKivDoc* doc = GetDocument();
+    const bool active = IsWindowEnabled() && GetMode() == EDITOR_SCORE && song;
+    const bool slur = active && song->HasAdjacentNotePair(doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT);
+    EnableButton(IDC_SLUR, slur);
+    const bool range = active && song->HasSelection();
+    EnableButton(IDC_CRESCENDO, range);
+    EnableButton(IDC_DECRESCENDO, range);
+    const CRepeatTrack* repeats = song ? song->GetRepeatTrack() : nullptr;
+    for (UINT id = IDC_REPEAT_FIRST; id <= IDC_REPEAT_LAST; ++id) {
+        const bool full = repeats && repeats->IsTypeFull(int(id - IDC_REPEAT_FIRST) + 1);
+        if (full && IsChecked(id))
+            SetChecked(id, false);
+        EnableButton(id, active && !full);
+    }
+}
+
+void CPaletteNotePage::UpdateTriplet(bool enable)
+{
+    const bool on = enable && HasTriplet(GetCheckedValue());
+    EnableButton(IDC_TRIPLET, on);
+    if (!on) {
+        SetChecked(IDC_TRIPLET, false);
+        m_bTriplet = false;
+    }
+}
+
+void CPaletteNotePage::UpdateAccidentals(bool enable)
+{
+    const bool on = enable && GetMode() == EDITOR_SCORE && IsNoteValueChosen();
+    for (UINT id = IDC_FLAT; id <= IDC_NATURAL; ++id)
+        EnableButton(id, on);
+    if (GetEditorKind() == EDITOR_PIANO_ROLL) {
+        // The piano roll spells no accidentals: a flat or sharp chosen in the score goes.
+        m_bFlat = m_bSharp = false;
+        CheckRadioButton(IDC_FLAT, IDC_NATURAL, IDC_NATURAL);
+    } else if (!IsChecked(IDC_FLAT) && !IsChecked(IDC_SHARP)) {
+        SetChecked(IDC_NATURAL, true);
+    }
+}
+
+void CPaletteNotePage::ResetChoice()
+{
+    if (!m_hWnd)
+        return;
+    CheckRadioButton(IDC_WHOLE, IDC_DYNAMIC_LAST, IDC_WHOLE + 2);
+    CheckRadioButton(IDC_FLAT, IDC_NATURAL, IDC_NATURAL);
+    SetChecked(IDC_DOT, false);
+    SetChecked(IDC_TRIPLET, false);
+    m_nLength = 480;
+    m_bRest = m_bTriplet = m_bDot = m_bFlat = m_bSharp = false;
+    EnableButton(IDC_TRIPLET, false);
+}
+
+// ---- Choosing ----
+
+void CPaletteNotePage::OnValue(UINT id) { ChooseValue(id); }
+
+void CPaletteNotePage::ChooseValue(UINT id)
+{
+    const int column = ColumnOf(id);
+    m_nLength = CDlgNoteRest::LengthOf(CDlgNoteRest::IDC_WHOLE + UINT(column), m_bDot, m_bTriplet);
+    m_bRest = !IsNoteValue(id);
+    if (column == 0) {
+        for (UINT toggle : {UINT(IDC_DOT), UINT(IDC_TRIPLET)}) {
+            SetChecked(toggle, false);
+            EnableButton(toggle, false);
+        }
+        m_bDot = m_bTriplet = false;
+    } else if (column == 1 || column == 5) {
+        SetChecked(IDC_TRIPLET, false);
+        EnableButton(IDC_TRIPLET, false);
+        m_bTriplet = false;
+        EnableButton(IDC_DOT, true);
+    } else {
+        EnableButton(IDC_DOT, true);
+        EnableButton(IDC_TRIPLET, true);
+    }
+    UpdateAccidentals(IsWindowEnabled() != FALSE);
+    if (IsButtonEnabled(id))
+        SendToolCommand(kPencilTool);
+    Announce(id);
+}
+
+void CPaletteNotePage::OnDot()
+{
+    m_bDot = IsChecked(IDC_DOT);
+    if (m_bDot) {
+        SetChecked(IDC_TRIPLET, false);
+        m_bTriplet = false;
+    }
+    // The value of the length with or without the dot: a triplet counts as its plain value.
+    int row = NoteValueTable::FindRow(m_nLength);
+    if (NoteValueTable::IsTripletRow(row))
+        row = NoteValueTable::FindRow(NoteValueTable::kRows[row - 2].nominal);
+    switch (row) {
+    case 1: case 2: row = m_bDot ? 1 : 2; break;
+    case 3: case 4: row = m_bDot ? 3 : 4; break;
+    case 5: case 7: row = m_bDot ? 5 : 7; break;
+    case 8: case 10: row = m_bDot ? 8 : 10; break;
+    case 11: case 13: row = m_bDot ? 11 : 13; break;
+    default: break;
+    }
+    m_nLength = row >= 0 ? NoteValueTable::kRows[row].nominal : -1;
+}
+
+void CPaletteNotePage::OnTriplet()
+{
+    m_bTriplet = IsChecked(IDC_TRIPLET);
+    if (m_bDot) {
+        SetChecked(IDC_DOT, false);
+        m_bDot = false;
+    }
+    const UINT value = GetCheckedValue();
+    if (HasTriplet(value))
+        m_nLength = CDlgNoteRest::LengthOf(CDlgNoteRest::IDC_WHOLE + UINT(ColumnOf(value)), false, m_bTriplet);
+    if (IsButtonEnabled(IDC_TRIPLET))
+        SendToolCommand(kPencilTool);
+}
+
+void CPaletteNotePage::OnAccidental(UINT id)
+{
+    CheckRadioButton(IDC_FLAT, IDC_NATURAL, int(id));
+    m_bFlat = id == IDC_FLAT;
+    m_bSharp = id == IDC_SHARP;
+    if (IsButtonEnabled(id))
+        SendToolCommand(kPencilTool);
+}
+
+void CPaletteNotePage::OnRepeat(UINT id)
+{
+    m_nRepeatType = int(id - IDC_REPEAT_FIRST) + 1;
+    if (IsButtonEnabled(id))
+        SendToolCommand(kPencilTool);
+    Announce(id);
+}
+
+void CPaletteNotePage::OnDynamic(UINT id)
+{
+    for (UINT toggle : {UINT(IDC_DOT), UINT(IDC_TRIPLET)})
+        EnableButton(toggle, false);
+    m_byDynamic = kDynamicValues[id - IDC_DYNAMIC_FIRST];
+    if (IsButtonEnabled(id))
+        SendToolCommand(kPencilTool);
+    Announce(id);
+}
+
+void CPaletteNotePage::OnCommandSymbol(UINT id) { Announce(id); }
+
+void CPaletteNotePage::Announce(UINT id)
+{
+    CKivDoc* doc = GetDocument();
+    if (!doc || !m_hWnd)
+        return;
+    if (id >= IDC_REPEAT_FIRST && id <= IDC_SLUR)
+        for (UINT other : {UINT(IDC_DOT), UINT(IDC_TRIPLET), UINT(IDC_FLAT), UINT(IDC_SHARP), UINT(IDC_NATURAL)})
+            EnableButton(other, false);
+    doc->UpdateViews(nullptr, MakeHint(KIVHINT_PALETTE_NOTE_CHOICE, IsNoteValue(id) ? 1 : 0));
+}
+
+// ---- The input event ----
+
+CMidiEvent* CPaletteNotePage::BuildInputEvent() const
+{
+    const UINT id = GetCheckedValue();
+    if (!IsNoteOrRest(id))
+        return nullptr;
+    auto* event = new CMidiEvent(0, 0, 0, m_bRest ? MEK_REST : MEK_NOTE, 0, m_bRest ? 0 : 100, 0, m_nLength);
+    if (!m_bRest) {
+        int voice = 0;
+        if (m_bFlat && IsButtonEnabled(IDC_FLAT))
+            voice = -1;
+        else if (m_bSharp && IsButtonEnabled(IDC_SHARP))
+            voice = 1;
+        event->SetEnh(BYTE(voice));
+    }
+    // Whole and half values have no triplet.
+    if (ColumnOf(id) >= 2 && m_bTriplet)
+        AddNoteAttribute7(event);
+    return event;
+}
+
+// ---- Tie ----
+
+void CPaletteNotePage::OnTie() { TieSelectedNotes(GetDocument()); }
+
+void CPaletteNotePage::TieSelectedNotes(CKivDoc* document)
+{
+    CKivSong* song = document ? document->GetSong() : nullptr;
+    if (!song || !song->GetActiveTrack())
+        return;
+    CEventList selected(true);
+    if (!song->GetSelectedTrackEvents(selected, nullptr, true))
+        return;
+    std::vector<int> ids;
+    selected.GetTrackIds(ids, false);
+    // The notes of one track: that track's step, whichever track is the song's current one.
+    std::unique_ptr<CStUndoRegister> reg;
+    CTrack* owner = ids.size() == 1 ? song->FindTrack(ids.front()) : nullptr;
+    if (ids.size() < 2)
+        reg = MakeTrackRegister(*document, owner ? *owner : *song->GetActiveTrack());
+    else
+        reg = MakeSongRegister(*document);
+    CEventList changed(true);
+    song->TieNotes(changed);
+    if (changed.empty()) {
+        reg->Cancel();
+        return;
+    }
+    const auto range = changed.GetTickRange();
+    CUpdateHintTickRange hint(ids, STickRange{range.first, range.second});
+    document->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+    reg->Commit();
+}
