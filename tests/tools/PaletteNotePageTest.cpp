@@ -1,0 +1,326 @@
+// The note page driven by clicks and keys over a real document: the length of a value with dot
+// and triplet, the function keys, the accidentals in the score and the piano roll, the buttons
+// the mode and the selection allow, and the tie command as one undo step.
+#include "PaletteFixture.h"
+
+#include "CAttribute.h"
+#include "CCmdStack.h"
+#include "CKivCmdStack.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "EventUtils.h"
+#include "KeyState.h"
+
+#include <string>
+
+namespace {
+
+using N = CPaletteNotePage;
+
+class PaletteNotePage : public PaletteFixture {
+protected:
+    void TearDown() override
+    {
+        kiv::SetKeyStateHook(nullptr);
+        PaletteFixture::TearDown();
+    }
+    std::unique_ptr<CMidiEvent> Item() { return std::unique_ptr<CMidiEvent>(Palette().GetInputItem()); }
+    // A function key as the main frame hands the program's keys to the palette (typed in the
+    // main window), Shift held or not.
+    void FunctionKey(int number, bool shift)
+    {
+        kiv::SetKeyStateHook([shift](int key) { return SHORT(key == VK_SHIFT && shift ? 0x8000 : 0); });
+        MSG msg{m_owner.m_hWnd, WM_KEYDOWN, WPARAM(VK_F1 + number - 1), 0};
+        EXPECT_FALSE(Palette().PreTranslateMessage(&msg)) << "the key goes on";
+        kiv::SetKeyStateHook(nullptr);
+    }
+    static bool HasTripletMark(const CMidiEvent& event)
+    {
+        const CAttributeList& marks = event.GetAttributes();
+        return std::any_of(marks.begin(), marks.end(), [](const CAttribute& a) { return a.GetType() == 7; });
+    }
+    CMidiEvent* AddNote(int trackId, int tick, int key, int length, bool selected = true)
+    {
+        auto* note = new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, length);
+        note->SetSelected(selected);
+        EXPECT_TRUE(Song().InsertTrackEvent(Track(trackId), note));
+        return note;
+    }
+};
+
+TEST_F(PaletteNotePage, TheLengthFollowsTheValueTheDotAndTheTriplet)
+{
+    Open(1);
+    struct Case {
+        std::vector<UINT> clicks;
+        int length;
+        bool rest;
+        bool dot;
+        bool triplet;
+    } cases[] = {
+        {{N::IDC_WHOLE + 2}, 480, false, false, false},
+        {{N::IDC_WHOLE + 2, N::IDC_DOT}, 720, false, true, false},
+        {{N::IDC_WHOLE + 2, N::IDC_DOT, N::IDC_TRIPLET}, 320, false, false, true},
+        {{N::IDC_WHOLE + 2, N::IDC_TRIPLET, N::IDC_DOT}, 720, false, true, false},
+        {{N::IDC_WHOLE + 3, N::IDC_TRIPLET}, 160, false, false, true},
+        {{N::IDC_WHOLE + 1, N::IDC_DOT}, 1440, false, true, false},
+        {{N::IDC_WHOLE + 5, N::IDC_DOT}, 90, false, true, false},
+        {{N::IDC_WHOLE_REST + 4, N::IDC_TRIPLET}, 80, true, false, true},
+        {{N::IDC_WHOLE + 2, N::IDC_DOT, N::IDC_WHOLE}, 1920, false, false, false},
+        {{N::IDC_WHOLE + 2, N::IDC_TRIPLET, N::IDC_WHOLE_REST}, 1920, true, false, false},
+        {{N::IDC_WHOLE + 2, N::IDC_TRIPLET, N::IDC_WHOLE + 1}, 960, false, false, false},
+        {{N::IDC_WHOLE + 3, N::IDC_DOT, N::IDC_DOT}, 240, false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (UINT id : c.clicks) {
+            ClickItem(Notes(), id);
+            name += std::to_string(id) + " ";
+        }
+        EXPECT_EQ(Notes().GetLength(), c.length) << name;
+        EXPECT_EQ(Notes().IsRest(), c.rest) << name;
+        EXPECT_EQ(Checked(Notes(), N::IDC_DOT), c.dot) << name;
+        EXPECT_EQ(Checked(Notes(), N::IDC_TRIPLET), c.triplet) << name;
+        // Clear the toggles for the next case.
+        for (UINT toggle : {UINT(N::IDC_DOT), UINT(N::IDC_TRIPLET)})
+            if (Checked(Notes(), toggle))
+                ClickItem(Notes(), toggle);
+    }
+}
+
+TEST_F(PaletteNotePage, AWholeNoteOrAHalfNoteHasNoTripletAndTheWholeNoDot)
+{
+    Open(1);
+    ClickItem(Notes(), N::IDC_WHOLE);
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_DOT));
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_TRIPLET));
+    ClickItem(Notes(), N::IDC_WHOLE + 1);
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_DOT));
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_TRIPLET));
+    ClickItem(Notes(), N::IDC_WHOLE + 4);
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_TRIPLET));
+}
+
+TEST_F(PaletteNotePage, TheInputItemIsANoteOrARestOfTheChoice)
+{
+    Open(1);
+    struct Case {
+        std::vector<UINT> clicks;
+        int kind;
+        int length;
+        bool tripletMark;
+        int enh;
+    } cases[] = {
+        {{N::IDC_WHOLE + 3}, MEK_NOTE, 240, false, 0},
+        {{N::IDC_WHOLE + 3, N::IDC_TRIPLET}, MEK_NOTE, 160, true, 0},
+        {{N::IDC_WHOLE_REST + 2}, MEK_REST, 320, true, 0},  // the triplet stays on
+        {{N::IDC_WHOLE_REST + 1}, MEK_REST, 960, false, 0},
+        {{N::IDC_WHOLE + 2, N::IDC_TRIPLET, N::IDC_FLAT}, MEK_NOTE, 320, true, -1},
+        {{N::IDC_SHARP}, MEK_NOTE, 320, true, 1},
+        {{N::IDC_NATURAL, N::IDC_TRIPLET}, MEK_NOTE, 480, false, 0},
+    };
+    for (const Case& c : cases) {
+        for (UINT id : c.clicks)
+            ClickItem(Notes(), id);
+        auto item = Item();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetKind(), c.kind) << c.clicks.front();
+        EXPECT_EQ(item->GetLength(), c.length) << c.clicks.front();
+        EXPECT_EQ(HasTripletMark(*item), c.tripletMark) << c.clicks.front();
+        EXPECT_EQ(static_cast<signed char>(item->GetEnh()), c.enh) << c.clicks.front();
+        if (c.kind == MEK_NOTE)
+            EXPECT_EQ(item->GetB(), 100);
+    }
+    // A symbol gives no note.
+    ClickItem(Notes(), N::IDC_DYNAMIC_FIRST + 4);
+    EXPECT_EQ(Item(), nullptr);
+    EXPECT_EQ(Notes().GetDynamicValue(), 105) << "mf";
+}
+
+TEST_F(PaletteNotePage, ChoosingAValueTakesThePencilAndIsAnnounced)
+{
+    Open(1);
+    m_doc->SetEditTool(kArrow);
+    m_view.updates.clear();
+    m_host->commands.clear();
+    ClickItem(Notes(), N::IDC_WHOLE + 3);
+    ClickItem(Notes(), N::IDC_WHOLE_REST);
+    ClickItem(Notes(), N::IDC_REPEAT_FIRST + 3);
+    EXPECT_EQ(m_host->commands, (std::vector<UINT>{kPencil, kPencil, kPencil}));
+    EXPECT_EQ(m_doc->GetEditTool(), EDIT_TOOL_PENCIL);
+    EXPECT_EQ(PaletteHints(), (std::vector<std::pair<int, int>>{{31, 1}, {31, 0}, {31, 0}}));
+    EXPECT_EQ(Notes().GetRepeatType(), 4) << "segno";
+    for (UINT id : {UINT(N::IDC_DOT), UINT(N::IDC_TRIPLET), UINT(N::IDC_FLAT), UINT(N::IDC_SHARP), UINT(N::IDC_NATURAL)})
+        EXPECT_FALSE(Enabled(Notes(), id)) << "a symbol takes no dot, triplet or accidental: " << id;
+}
+
+TEST_F(PaletteNotePage, FunctionKeysChooseNoteValuesAndWithShiftRestsWhereRestsMayBeChosen)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int method;
+        int key;  // F4 to F9
+        bool shift;
+        UINT chosen;  // 0: the choice stays the quarter note
+    } cases[] = {
+        {"F4 in the piano roll", 2, 0, 4, false, N::IDC_WHOLE},
+        {"F9 in the piano roll", 2, 0, 9, false, N::IDC_THIRTY_SECOND},
+        {"Shift+F6 in the piano roll", 2, 0, 6, true, 0},
+        {"Shift+F6 in the score", 1, 0, 6, true, N::IDC_WHOLE_REST + 2},
+        {"Shift+F6 in the score entered where clicked", 1, 1, 6, true, 0},
+        {"F7 in the score", 1, 1, 7, false, N::IDC_WHOLE + 3},
+    };
+    for (const Case& c : cases) {
+        m_doc->SetScoreInputMethod(c.method);
+        Open(c.mode);
+        m_view.updates.clear();
+        FunctionKey(c.key, c.shift);
+        EXPECT_EQ(Notes().GetCheckedValue(), c.chosen ? c.chosen : N::IDC_WHOLE + 2) << c.name;
+        if (c.chosen)
+            EXPECT_EQ(PaletteHints().size(), 1u) << c.name;
+        Palette().DestroyWindow();
+    }
+
+    // The key of the value chosen already does nothing.
+    Open(2);
+    m_view.updates.clear();
+    FunctionKey(6, false);
+    EXPECT_EQ(PaletteHints().size(), 0u);
+}
+
+TEST_F(PaletteNotePage, ThePianoRollTakesNoAccidentalsRestsOrSymbols)
+{
+    Open(1);
+    ClickItem(Notes(), N::IDC_FLAT);
+    EXPECT_EQ(static_cast<signed char>(Item()->GetEnh()), -1);
+    ClickItem(Notes(), N::IDC_WHOLE_REST + 3);
+    SwitchTo(2);
+    EXPECT_EQ(Notes().GetCheckedValue(), N::IDC_WHOLE + 2) << "the rest chosen in the score gives way to the quarter";
+    EXPECT_TRUE(Checked(Notes(), N::IDC_NATURAL));
+    EXPECT_FALSE(Checked(Notes(), N::IDC_FLAT));
+    auto item = Item();
+    EXPECT_EQ(item->GetKind(), MEK_NOTE);
+    EXPECT_EQ(item->GetEnh(), 0) << "the flat chosen in the score is dropped";
+    for (UINT id = N::IDC_WHOLE_REST; id <= N::IDC_SLUR; ++id)
+        EXPECT_FALSE(Enabled(Notes(), id)) << "the score's value " << id;
+    for (UINT id : {UINT(N::IDC_FLAT), UINT(N::IDC_SHARP), UINT(N::IDC_NATURAL)})
+        EXPECT_FALSE(Enabled(Notes(), id)) << id;
+    for (UINT id = N::IDC_WHOLE; id <= N::IDC_THIRTY_SECOND; ++id)
+        EXPECT_TRUE(Enabled(Notes(), id)) << id;
+
+    // The document's input method arriving in the piano roll enables no rest.
+    Palette().SetScoreInputMethod(0);
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_WHOLE_REST));
+    SwitchTo(1);
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_WHOLE_REST));
+    m_doc->SetScoreInputMethod(1);
+    Palette().SetScoreInputMethod(1);  // as the main frame passes it on
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_WHOLE_REST)) << "entry where clicked takes no rests";
+}
+
+TEST_F(PaletteNotePage, AFullRepeatTypeIsDisabledAndUnchecked)
+{
+    Open(1);
+    ClickItem(Notes(), N::IDC_REPEAT_FIRST + 7);  // first ending
+    ASSERT_TRUE(Checked(Notes(), N::IDC_REPEAT_FIRST + 7));
+    for (int bar = 1; bar <= 4; ++bar) {
+        auto* mark = new CRepeatEvent(8);
+        mark->SetTick(bar * 1920);
+        mark->SetNumber(1);
+        Song().GetRepeatTrack()->AddEvent(mark);
+    }
+    Palette().OnSelectionChanged(&Song());
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_REPEAT_FIRST + 7));
+    EXPECT_FALSE(Checked(Notes(), N::IDC_REPEAT_FIRST + 7));
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_REPEAT_FIRST + 8)) << "the second ending has room";
+}
+
+TEST_F(PaletteNotePage, TheSelectionEnablesTieSlurAndHairpins)
+{
+    Open(1);
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_TIE));
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_SLUR));
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_CRESCENDO));
+    Song().SetActiveTrack(Track(0));
+    AddNote(0, 0, 60, 480);
+    AddNote(0, 480, 60, 480);
+    AddNote(0, 960, 62, 480);
+    Song().SetPosition(1, 0);
+    Song().SetPosition(2, 960);
+    Palette().OnSelectionChanged(&Song());
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_TIE)) << "60 then 60";
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_SLUR)) << "60 then 62";
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_CRESCENDO));
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_DECRESCENDO));
+
+    SwitchTo(2);
+    Palette().OnSelectionChanged(&Song());
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_TIE)) << "the piano roll ties too";
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_SLUR)) << "the score only";
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_CRESCENDO));
+}
+
+class TieCommand : public PaletteNotePage {
+protected:
+    // Tie with the button, then undo and redo, against the song's bytes.
+    void TieUndoRedo(const std::function<void()>& check)
+    {
+        Palette().OnSelectionChanged(&Song());
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        const int steps = m_doc->GetUndoStack()->GetCount();
+        ClickItem(Notes(), N::IDC_TIE);
+        ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), steps + 1) << "one step";
+        check();
+        const std::vector<BYTE> after = BytesWithoutSelection();
+        m_doc->OnEditUndo();
+        EXPECT_EQ(BytesWithoutSelection(), before);
+        m_doc->OnEditRedo();
+        EXPECT_EQ(BytesWithoutSelection(), after);
+    }
+};
+
+TEST_F(TieCommand, NotesOfOneTrackTieAsOneStepOfThatTrack)
+{
+    Open(2);
+    Song().SetActiveTrack(Track(3));  // the current track is another one
+    CMidiEvent* first = AddNote(0, 0, 60, 480);
+    CMidiEvent* second = AddNote(0, 480, 60, 480);
+    AddNote(0, 960, 64, 480);
+    TieUndoRedo([&] {
+        EXPECT_EQ(first->GetTieTo(), second->GetSerial());
+        EXPECT_EQ(second->GetTieFrom(), first->GetSerial());
+        const auto& update = m_view.updates.back();
+        EXPECT_EQ(update.code, KIVHINT_EVENTS);
+        EXPECT_EQ(update.tracks, std::vector<int>{0});
+        EXPECT_EQ(update.range, (STickRange{0, 959}));
+    });
+}
+
+TEST_F(TieCommand, NotesOfTwoTracksTieAsOneStepOfTheSong)
+{
+    Open(2);
+    Song().SetActiveTrack(Track(0));
+    CMidiEvent* a = AddNote(0, 0, 60, 480);
+    AddNote(0, 480, 60, 480);
+    CMidiEvent* b = AddNote(1, 960, 67, 240);
+    AddNote(1, 1200, 67, 240);
+    TieUndoRedo([&] {
+        EXPECT_TRUE(a->GetTieTo() >= 0);
+        EXPECT_TRUE(b->GetTieTo() >= 0);
+        EXPECT_EQ(m_view.updates.back().tracks, (std::vector<int>{0, 1}));
+    });
+}
+
+TEST_F(TieCommand, NothingToTieLeavesNoStep)
+{
+    Open(2);
+    Song().SetActiveTrack(Track(0));
+    AddNote(0, 0, 60, 480);
+    AddNote(0, 960, 60, 480);  // a gap
+    const int steps = m_doc->GetUndoStack()->GetCount();
+    CPaletteNotePage::TieSelectedNotes(m_doc.get());
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), steps);
+}
+
+}  // namespace
