@@ -84,13 +84,14 @@ protected:
     bool TabEnabled(int index) { return Palette().GetTabs()->IsTabEnabled(index) != FALSE; }
     static bool Enabled(CDialog& page, UINT id) { return page.GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
     static bool Checked(CDialog& page, UINT id) { return page.IsDlgButtonChecked(int(id)) == BST_CHECKED; }
-    // A click on the control, as the mouse gives it.
+    // A click on the control, as the mouse gives it: near its left end, where a check box or a
+    // radio button has its mark.
     static void ClickItem(CDialog& page, UINT id)
     {
         CWnd* item = page.GetDlgItem(int(id));
         CRect r;
         item->GetClientRect(&r);
-        kiv::test::Click(item, QPoint(r.Width() / 2, r.Height() / 2));
+        kiv::test::Click(item, QPoint(std::min(LONG(6), r.Width() / 2), r.Height() / 2));
     }
     // A click on the tab.
     void ClickTab(int index)
