@@ -1,0 +1,187 @@
+// The input palette in the whole program: the pencil opens it, the editors switch its mode, the
+// player's notices disable and enable it, closing it leaves the arrow tool, and the piano roll's
+// pencil writes the value chosen there.
+#include "ProgramFixture.h"
+
+#include "CButton.h"
+#include "CMainFramePalette.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CNotifyTarget.h"
+#include "CPaletteSheet.h"
+#include "CPart.h"
+#include "CPianoDrawer.h"
+#include "CPianoForm.h"
+#include "CPianoView.h"
+#include "CRecordablePlayer.h"
+#include "CTabCtrlEx.h"
+#include "EEditTool.h"
+#include "EEditorKind.h"
+#include "KivResourceIds.h"
+#include "MidiMessages.h"
+#include "ToolWindows.h"
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <tuple>
+
+namespace kiv::test {
+namespace {
+
+class PaletteProgram : public ProgramFixture {
+protected:
+    void PrepareProfile() override
+    {
+        m_arguments.push_back("/nologo");  // no splash window to take the first click
+        CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
+        CMainFramePalette::Register();
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, nullptr);
+        CToolWindows::Palette() = nullptr;
+    }
+    CPaletteSheet& Palette() { return *CPaletteSheet::GetPalette(); }
+    // The command, then what it posted and laid out.
+    void Command(UINT id)
+    {
+        Frame()->SendMessage(WM_COMMAND, id);
+        QCoreApplication::processEvents();
+    }
+    CPianoView* Roll()
+    {
+        for (CView* view : Doc()->GetViews())
+            if (auto* roll = dynamic_cast<CPianoView*>(view))
+                return roll;
+        return nullptr;
+    }
+    void OpenPianoRoll()
+    {
+        Command(ID_VIEW_PIANO);
+        QCoreApplication::processEvents();
+        ASSERT_NE(Roll(), nullptr);
+        ASSERT_EQ(Frame()->GetEditorKind(), EDITOR_PIANO_ROLL);
+    }
+    void Mouse(QEvent::Type type, CPoint p)
+    {
+        QWidget* client = Roll()->GetClientWidget();
+        const QPoint at(p.x, p.y);
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent e(type, QPointF(at), QPointF(client->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      down && type != QEvent::MouseMove ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), Qt::NoModifier);
+        QApplication::sendEvent(client, &e);
+    }
+    CPoint RollPoint(int tick, int key)
+    {
+        CRect row;
+        Roll()->GetDrawer()->GetRowRect(key, row);
+        return Roll()->LayoutToClient(CPoint(Roll()->TickToX(tick), (row.top + row.bottom) / 2));
+    }
+    // The notes of the piano roll's track as (tick, key, length).
+    std::vector<std::tuple<int, int, int>> Notes()
+    {
+        std::vector<std::tuple<int, int, int>> notes;
+        for (const auto& [start, part] : Roll()->GetTrack()->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    notes.emplace_back(note->GetTick(), note->GetA(), note->GetLength());
+        return notes;
+    }
+    void ClickButton(CDialog& page, UINT id)
+    {
+        CWnd* button = page.GetDlgItem(int(id));
+        CRect r;
+        button->GetClientRect(&r);
+        Click(button, QPoint(r.Width() / 2, r.Height() / 2));
+    }
+};
+
+TEST_F(PaletteProgram, ThePencilOpensThePaletteAndWritesTheValueChosenThere)
+{
+    OpenPianoRoll();
+    Command(ID_EDIT_ARROW);
+    ASSERT_FALSE(Palette().IsShown());
+    Command(ID_EDIT_PENCIL);
+    ASSERT_TRUE(Palette().IsShown()) << "the pencil opens the palette";
+    EXPECT_EQ(Doc()->GetEditTool(), EDIT_TOOL_PENCIL);
+    EXPECT_EQ(Palette().GetMode(), EDITOR_PIANO_ROLL);
+    EXPECT_EQ(Palette().GetActiveIndex(), 0);
+    EXPECT_FALSE(Palette().GetTabs()->IsTabEnabled(1));
+    EXPECT_FALSE(Palette().GetTabs()->IsTabEnabled(2));
+    EXPECT_TRUE(Frame()->IsPaletteCreated());
+
+    ClickButton(Palette().GetNotePage(), CPaletteNotePage::IDC_WHOLE + 3);  // the eighth
+    const std::size_t before = Notes().size();
+    const CPoint at = RollPoint(960, 72);
+    Mouse(QEvent::MouseMove, at);
+    Mouse(QEvent::MouseButtonPress, at);
+    Mouse(QEvent::MouseButtonRelease, at);
+    const auto notes = Notes();
+    ASSERT_EQ(notes.size(), before + 1);
+    bool found = false;
+    for (const auto& [tick, key, length] : notes)
+        found = found || (tick == 960 && key == 72 && length == 240);
+    EXPECT_TRUE(found) << "an eighth note at 960, key 72";
+
+    // The chord and event pages give the pencil nothing: the palette's event page is on show in
+    // the event list's mode.
+    Palette().SetMode(EDITOR_EVENT_LIST);
+    EXPECT_EQ(Palette().GetInputItem(), nullptr);
+}
+
+TEST_F(PaletteProgram, ThePlayersNoticesDisableAndEnableThePalette)
+{
+    OpenPianoRoll();
+    Command(ID_VIEW_PALETTE);
+    ASSERT_TRUE(Palette().IsShown());
+    Frame()->SendMessage(WM_KIV_PLAYER_NOTIFY, 6, 0);
+    EXPECT_FALSE(Palette().GetNotePage().IsWindowEnabled());
+    Frame()->SendMessage(WM_KIV_PLAYER_NOTIFY, 2, 0);
+    EXPECT_TRUE(Palette().GetNotePage().IsWindowEnabled());
+}
+
+TEST_F(PaletteProgram, ClosingThePaletteLeavesTheArrowTool)
+{
+    OpenPianoRoll();
+    Command(ID_EDIT_PENCIL);
+    ASSERT_TRUE(Palette().IsShown());
+    Command(ID_VIEW_PALETTE);
+    EXPECT_FALSE(Palette().IsShown());
+    EXPECT_FALSE(Frame()->IsPaletteCreated());
+    EXPECT_EQ(Doc()->GetEditTool(), EDIT_TOOL_ARROW);
+
+    // The close box does the same.
+    Command(ID_EDIT_PENCIL);
+    ASSERT_TRUE(Palette().IsShown());
+    Palette().SendMessage(WM_CLOSE);
+    EXPECT_FALSE(Palette().IsShown());
+    EXPECT_EQ(Doc()->GetEditTool(), EDIT_TOOL_ARROW);
+}
+
+TEST_F(PaletteProgram, AnotherEditorSwitchesThePalettesMode)
+{
+    OpenPianoRoll();
+    Command(ID_VIEW_PALETTE);
+    Frame()->SetEditorKind(EDITOR_EVENT_LIST);
+    EXPECT_EQ(Palette().GetActiveIndex(), 2);
+    EXPECT_FALSE(Palette().GetTabs()->IsTabEnabled(0));
+    Frame()->SetEditorKind(EDITOR_PIANO_ROLL);
+    EXPECT_EQ(Palette().GetActiveIndex(), 0);
+    EXPECT_TRUE(Palette().GetTabs()->IsTabEnabled(0));
+}
+
+TEST_F(PaletteProgram, AFunctionKeyInThePianoRollChoosesTheValue)
+{
+    OpenPianoRoll();
+    Command(ID_EDIT_PENCIL);
+    ASSERT_TRUE(Palette().IsShown());
+    PressKey(Roll(), {Qt::Key_F5});
+    EXPECT_EQ(Palette().GetNotePage().GetCheckedValue(), UINT(CPaletteNotePage::IDC_WHOLE + 1));
+    EXPECT_EQ(Palette().GetNotePage().GetLength(), 960);
+}
+
+}  // namespace
+}  // namespace kiv::test
