@@ -2,6 +2,7 @@
 
 #include "CPropertySheet.h"
 
+#include <QBoxLayout>
 #include <QWidget>
 
 CPropertyPage::CPropertyPage(UINT idd, const char* caption) : CDialog(idd), m_strCaption(caption ? caption : "") {}
@@ -16,6 +17,9 @@ BOOL CPropertyPage::CreatePage(CPropertySheet* sheet)
         return FALSE;
     }
     ShowWindow(SW_HIDE);
+    // The page area may be taller than the page: its rows keep their heights, at the top.
+    if (auto* box = qobject_cast<QBoxLayout*>(GetWidget()->layout()))
+        box->addStretch(1);
     OnInitDialog();
     return TRUE;
 }
@@ -33,11 +37,15 @@ BOOL CPropertyPage::PreTranslateMessage(MSG* msg)
     return CDialog::PreTranslateMessage(msg);
 }
 
-CSize CPropertyPage::MeasureTemplate() const
+CSize CPropertyPage::MeasureTemplate(CPropertySheet* sheet) const
 {
+    // A child of the sheet, as the page will be: it takes the sheet's font.
     CPropertyPage probe(m_nIDTemplate, nullptr);
-    if (!probe.CreateDialogWindow(nullptr, WS_POPUP))
+    if (!probe.CreateDialogWindow(sheet, WS_CHILD))
         return CSize(0, 0);
+    probe.ShowWindow(SW_HIDE);
+    // Measured with the style's metrics, which a window takes only when polished.
+    probe.GetWidget()->ensurePolished();
     const QSize hint = probe.GetWidget()->sizeHint().expandedTo(probe.GetWidget()->minimumSizeHint());
     probe.DestroyWindow();
     return CSize(hint.width(), hint.height());

@@ -34,9 +34,9 @@ private:
     friend class CPropertySheet;
     // The sheet makes the window, hidden, inside its own.
     BOOL CreatePage(CPropertySheet* sheet);
-    // The size the page's template asks for, measured on a window of its own that goes at once
-    // (the page's window is not made).
-    CSize MeasureTemplate() const;
+    // The size the page's template asks for inside the sheet, measured on a window of its own
+    // that goes at once (the page's window is not made).
+    CSize MeasureTemplate(CPropertySheet* sheet) const;
 
     CPropertySheet* m_pSheet = nullptr;
     CString m_strCaption;

@@ -79,7 +79,7 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle)
     // As large as the largest page from the start, though the pages' windows are made later.
     m_pageSize = CSize(0, 0);
     for (const CPropertyPage* page : m_pages) {
-        const CSize size = page->MeasureTemplate();
+        const CSize size = page->MeasureTemplate(this);
         m_pageSize.cx = std::max(m_pageSize.cx, size.cx);
         m_pageSize.cy = std::max(m_pageSize.cy, size.cy);
     }
@@ -153,6 +153,7 @@ void CPropertySheet::FitToPages()
     for (CPropertyPage* page : m_pages) {
         if (!page->m_hWnd)
             continue;
+        page->GetWidget()->ensurePolished();
         const QSize hint = page->GetWidget()->sizeHint().expandedTo(page->GetWidget()->minimumSizeHint());
         m_pageSize.cx = std::max(m_pageSize.cx, LONG(hint.width()));
         m_pageSize.cy = std::max(m_pageSize.cy, LONG(hint.height()));

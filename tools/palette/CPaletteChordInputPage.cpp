@@ -88,8 +88,7 @@ void BuildTemplate(CDialog& d)
     d.AddCustom(std::make_unique<CWnd>(), P::IDC_PREVIEW, 150, 120);
     d.BeginColumn();
     d.AddStatic(0, "音符种类");
-    d.AddButton(P::IDC_LENGTH, "?", BS_PUSHBUTTON, 40);
-    d.SetControlSize(P::IDC_LENGTH, 40, 26);
+    d.AddButton(P::IDC_LENGTH, "", BS_PUSHBUTTON, 40);  // the icon of the length
     d.NewRow();
     d.AddButton(P::IDC_SAVE_NAME, "保存代码名称", BS_AUTOCHECKBOX);
     d.NewRow();

@@ -96,10 +96,12 @@ void BuildTemplate(CDialog& d)
     d.AddStatic(P::IDC_TYPE_LABEL, "Type");
     d.AddCombo(P::IDC_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL, 112);
     d.AddButton(P::IDC_TIE, "", BS_PUSHBUTTON, 24);
-    d.SetControlSize(P::IDC_TIE, 24, 24);
     d.NewRow();
+    // The Key, Beat, Tempo and Volume groups share one place: one of them shows at a time.
+    d.BeginColumn();
     d.AddStatic(P::IDC_KEY_LABEL, "Key");
     field(P::IDC_KEY, P::IDC_KEY_SPIN, "60", 40);
+    d.NewRow();
     d.AddStatic(P::IDC_BEAT_LABEL, "Beat");
     CComboBox* numerator = d.AddCombo(P::IDC_NUMERATOR, CBS_DROPDOWNLIST | WS_VSCROLL, 44);
     for (int n = 1; n <= kMaxBeat; ++n)
@@ -108,10 +110,13 @@ void BuildTemplate(CDialog& d)
     CComboBox* denominator = d.AddCombo(P::IDC_DENOMINATOR, CBS_DROPDOWNLIST, 44);
     for (const char* n : {"2", "4", "8", "16"})
         denominator->AddString(n);
+    d.NewRow();
     d.AddStatic(P::IDC_TEMPO_LABEL, "Tempo");
     field(P::IDC_TEMPO, P::IDC_TEMPO_SPIN, "120", 44);
+    d.NewRow();
     d.AddStatic(P::IDC_VOLUME_LABEL, "Volume");
     field(P::IDC_VOLUME, P::IDC_VOLUME_SPIN, "100", 40);
+    d.EndColumn();
     d.AddStretch();
     d.AddStatic(P::IDC_GT_LABEL, "GT");
     field(P::IDC_GT, P::IDC_GT_SPIN, "480", 48);

@@ -28,7 +28,7 @@ namespace {
 
 using P = CPaletteNotePage;
 
-// The buttons' size: a 16-pixel icon with its frame.
+// The buttons' width: a 16-pixel icon with its frame.
 constexpr int kButtonSize = 24;
 constexpr COLORREF kKeyColour = RGB(192, 192, 192);
 constexpr UINT kArrowTool = kEditModeFirstCommand + EDIT_TOOL_ARROW;
@@ -48,7 +48,6 @@ void BuildTemplate(CDialog& d)
     d.SetWindowText("音符·记号");
     const auto button = [&d](UINT id, DWORD style) {
         d.AddButton(id, "", style | BS_PUSHLIKE | WS_DISABLED, kButtonSize);
-        d.SetControlSize(id, kButtonSize, kButtonSize);
     };
     // The value group 1600-1631 runs in the order the buttons are made; nothing made between its
     // first and last button starts a group, so the accidentals are plain radio buttons the page
