@@ -6,13 +6,14 @@
 // Drawn here as SVG after the engraved shapes, the dynamic letters in a bold italic serif.
 #include "KivResourceIds.h"
 #include "KivStrings.h"
+#include "SymbolStrip.h"
 #include "UiResources.h"
 
 #include <string>
 
 namespace {
 
-constexpr int kCell = 16;
+constexpr int kCell = kiv::kSymbolCell;
 
 // Text of the cell, centred on x 8 with its baseline at y.
 std::string Text(const char* text, double size, double y, bool italic)
@@ -71,18 +72,6 @@ std::string DynamicsCell(int index)
     }
 }
 
-template <class CellFn>
-std::string StripSvg(int cells, CellFn cell)
-{
-    const std::string width = std::to_string(kCell * cells), height = std::to_string(kCell);
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-                      "\" viewBox=\"0 0 " + width + " " + height + "\"><rect width=\"" + width + "\" height=\"" + height +
-                      "\" fill=\"#C0C0C0\"/>";
-    for (int i = 0; i < cells; ++i)
-        svg += "<g transform=\"translate(" + std::to_string(kCell * i) + " 0)\" fill=\"#000\">" + cell(i) + "</g>";
-    return svg + "</svg>";
-}
-
 }  // namespace
 
 namespace kiv {
@@ -90,8 +79,8 @@ namespace kiv {
 void RegisterPaletteSymbols()
 {
     // The registry keeps the texts' addresses: they live as long as the program.
-    static const std::string repeats = StripSvg(kRepeatSymbolCells, RepeatCell);
-    static const std::string dynamics = StripSvg(kDynamicsSymbolCells, DynamicsCell);
+    static const std::string repeats = SymbolStripSvg(kRepeatSymbolCells, RepeatCell);
+    static const std::string dynamics = SymbolStripSvg(kDynamicsSymbolCells, DynamicsCell);
     RegisterBitmap(IDB_REPEAT_SYMBOLS, {repeats.c_str(), kCell * kRepeatSymbolCells, kCell});
     RegisterBitmap(IDB_DYNAMICS_SYMBOLS, {dynamics.c_str(), kCell * kDynamicsSymbolCells, kCell});
 }

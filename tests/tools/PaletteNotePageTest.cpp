@@ -30,7 +30,7 @@ protected:
     void FunctionKey(int number, bool shift)
     {
         kiv::SetKeyStateHook([shift](int key) { return SHORT(key == VK_SHIFT && shift ? 0x8000 : 0); });
-        MSG msg{m_owner.m_hWnd, WM_KEYDOWN, WPARAM(VK_F1 + number - 1), 0};
+        MSG msg{m_owner.m_hWnd, WM_KEYDOWN, WPARAM(VK_F1 + number - 1), 0, {0, 0}};
         EXPECT_FALSE(Palette().PreTranslateMessage(&msg)) << "the key goes on";
         kiv::SetKeyStateHook(nullptr);
     }
@@ -128,8 +128,9 @@ TEST_F(PaletteNotePage, TheInputItemIsANoteOrARestOfTheChoice)
         EXPECT_EQ(item->GetLength(), c.length) << c.clicks.front();
         EXPECT_EQ(HasTripletMark(*item), c.tripletMark) << c.clicks.front();
         EXPECT_EQ(static_cast<signed char>(item->GetEnh()), c.enh) << c.clicks.front();
-        if (c.kind == MEK_NOTE)
+        if (c.kind == MEK_NOTE) {
             EXPECT_EQ(item->GetB(), 100);
+        }
     }
     // A symbol gives no note.
     ClickItem(Notes(), N::IDC_DYNAMIC_FIRST + 4);
@@ -177,8 +178,9 @@ TEST_F(PaletteNotePage, FunctionKeysChooseNoteValuesAndWithShiftRestsWhereRestsM
         m_view.updates.clear();
         FunctionKey(c.key, c.shift);
         EXPECT_EQ(Notes().GetCheckedValue(), c.chosen ? c.chosen : N::IDC_WHOLE + 2) << c.name;
-        if (c.chosen)
+        if (c.chosen) {
             EXPECT_EQ(PaletteHints().size(), 1u) << c.name;
+        }
         Palette().DestroyWindow();
     }
 

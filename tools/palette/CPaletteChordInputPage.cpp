@@ -13,7 +13,6 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CNoteItem.h"
-#include "CPaletteHost.h"
 #include "CPaletteSheet.h"
 #include "CPortEntry.h"
 #include "CRecordablePlayer.h"
@@ -100,7 +99,7 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CPaletteChordInputPage::CPaletteChordInputPage() : CPropertyPage(IDD, "输入代码")
+CPaletteChordInputPage::CPaletteChordInputPage() : CPalettePage(IDD, "输入代码")
 {
     RegisterTemplate(IDD, BuildTemplate);
     HandleMessage(WM_KIV_PALETTE, &CPaletteChordInputPage::OnPaletteRequest);
@@ -116,34 +115,11 @@ CPaletteChordInputPage::CPaletteChordInputPage() : CPropertyPage(IDD, "输入代
 
 CPaletteChordInputPage::~CPaletteChordInputPage() { EndAudition(); }
 
-// ---- Reaching the program ----
-
-CKivDoc* CPaletteChordInputPage::GetDocument() const
-{
-    auto* palette = dynamic_cast<CPaletteSheet*>(GetSheet());
-    return palette ? palette->GetDocument() : nullptr;
-}
-
-CKivSong* CPaletteChordInputPage::GetSong() const { return GetDocument() ? GetDocument()->GetSong() : nullptr; }
-
-void CPaletteChordInputPage::EnableItem(UINT id, bool enable)
-{
-    if (CWnd* item = GetDlgItem(int(id)))
-        item->EnableWindow(enable);
-}
-
-void CPaletteChordInputPage::SendArrowTool()
-{
-    auto* palette = dynamic_cast<CPaletteSheet*>(GetSheet());
-    if (palette && palette->GetHost())
-        palette->GetHost()->SendCommand(kEditModeFirstCommand + EDIT_TOOL_ARROW);
-}
-
 // ---- The window ----
 
 BOOL CPaletteChordInputPage::OnInitDialog()
 {
-    CPropertyPage::OnInitDialog();
+    CPalettePage::OnInitDialog();
     m_preview.SubclassDlgItem(IDC_PREVIEW, this);
     m_lengthButton.SubclassDlgItem(IDC_LENGTH, this);
     if (GetSong())
@@ -172,15 +148,15 @@ void CPaletteChordInputPage::SetLengthIcon() { m_lengthButton.SetIcon(m_images.E
 void CPaletteChordInputPage::OnDestroy()
 {
     EndAudition();
-    CPropertyPage::OnDestroy();
+    CPalettePage::OnDestroy();
 }
 
 BOOL CPaletteChordInputPage::OnSetActive()
 {
-    if (!CPropertyPage::OnSetActive())
+    if (!CPalettePage::OnSetActive())
         return FALSE;
     if (m_hWnd) {
-        SendArrowTool();
+        SendToolCommand(kEditModeFirstCommand + EDIT_TOOL_ARROW);
         if (CKivDoc* doc = GetDocument())
             doc->UpdateViews(nullptr, MakeHint(KIVHINT_PALETTE_PAGE, CPaletteSheet::PAGE_CHORDS));
     }
@@ -190,8 +166,8 @@ BOOL CPaletteChordInputPage::OnSetActive()
 int CPaletteChordInputPage::OnMouseActivate(CWnd* topParent, UINT hitTest, UINT message)
 {
     if (GetSheet() && GetSheet()->GetActivePage() == this)
-        SendArrowTool();
-    return CPropertyPage::OnMouseActivate(topParent, hitTest, message);
+        SendToolCommand(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+    return CPalettePage::OnMouseActivate(topParent, hitTest, message);
 }
 
 LRESULT CPaletteChordInputPage::OnPaletteRequest(WPARAM request, LPARAM value)
@@ -367,7 +343,7 @@ void CPaletteChordInputPage::OnAudition()
 void CPaletteChordInputPage::OnTimer(UINT_PTR id)
 {
     if (id != kAuditionTimer) {
-        CPropertyPage::OnTimer(id);
+        CPalettePage::OnTimer(id);
         return;
     }
     EndAudition();

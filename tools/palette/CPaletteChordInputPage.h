@@ -14,15 +14,13 @@
 #include "CChordNoteCtrl.h"
 #include "CIconButton.h"
 #include "CImageList.h"
-#include "CPropertyPage.h"
+#include "CPalettePage.h"
 
 #include <vector>
 
 class CCodeNameTrack;
-class CKivDoc;
-class CKivSong;
 
-class CPaletteChordInputPage : public CPropertyPage {
+class CPaletteChordInputPage : public CPalettePage {
 public:
     enum : UINT {
         IDD = 144,
@@ -75,9 +73,6 @@ protected:
 private:
     LRESULT OnPaletteRequest(WPARAM request, LPARAM value);
     LRESULT OnEnable(WPARAM enable, LPARAM);
-    CKivDoc* GetDocument() const;
-    CKivSong* GetSong() const;
-    void EnableItem(UINT id, bool enable);
     // The root the radios and accidentals give.
     int ReadRoot() const;
     void OnRoot(UINT id);
@@ -91,7 +86,6 @@ private:
     void InsertChordName(int tick, CCodeNameTrack* track);
     // The note-offs of the chord sounding, when one is.
     void EndAudition();
-    void SendArrowTool();
 
     int m_nLength = 1920;
     int m_nRoot = 0;

@@ -142,7 +142,7 @@ bool ParseNumber(const CString& text, long& value)
 
 }  // namespace
 
-CPaletteEventInputPage::CPaletteEventInputPage() : CPropertyPage(IDD, "插入事件")
+CPaletteEventInputPage::CPaletteEventInputPage() : CPalettePage(IDD, "插入事件")
 {
     RegisterTemplate(IDD, BuildTemplate);
     HandleMessage(WM_KIV_PALETTE, &CPaletteEventInputPage::OnPaletteRequest);
@@ -162,21 +162,7 @@ CPaletteEventInputPage::CPaletteEventInputPage() : CPropertyPage(IDD, "插入事
 
 // ---- Reaching the program ----
 
-CKivDoc* CPaletteEventInputPage::GetDocument() const
-{
-    auto* palette = dynamic_cast<CPaletteSheet*>(GetSheet());
-    return palette ? palette->GetDocument() : nullptr;
-}
-
-CKivSong* CPaletteEventInputPage::GetSong() const { return GetDocument() ? GetDocument()->GetSong() : nullptr; }
-
 CTrack* CPaletteEventInputPage::GetTrack() const { return GetDocument() ? GetDocument()->GetTrack(m_nTrackId) : nullptr; }
-
-void CPaletteEventInputPage::EnableItem(UINT id, bool enable)
-{
-    if (CWnd* item = GetDlgItem(int(id)))
-        item->EnableWindow(enable);
-}
 
 void CPaletteEventInputPage::ShowItem(UINT id, bool show)
 {
@@ -188,7 +174,7 @@ void CPaletteEventInputPage::ShowItem(UINT id, bool show)
 
 BOOL CPaletteEventInputPage::OnInitDialog()
 {
-    CPropertyPage::OnInitDialog();
+    CPalettePage::OnInitDialog();
     if (!GetSong())
         return TRUE;
     m_images.Create(IDB_NOTE_SYMBOLS, 16, 1, RGB(192, 192, 192));
@@ -215,7 +201,7 @@ BOOL CPaletteEventInputPage::OnInitDialog()
     UpdateTieButton();
     EnablePositionFields(false);
     // The event list's track when there is one; else the page waits for SetCurrentTrack.
-    auto* palette = dynamic_cast<CPaletteSheet*>(GetSheet());
+    CPaletteSheet* palette = GetPalette();
     CTrack* track = palette && palette->GetHost() ? palette->GetHost()->GetEventListTrack() : nullptr;
     if (track) {
         EnablePositionFields(true);
@@ -226,7 +212,7 @@ BOOL CPaletteEventInputPage::OnInitDialog()
 
 BOOL CPaletteEventInputPage::OnSetActive()
 {
-    if (!CPropertyPage::OnSetActive())
+    if (!CPalettePage::OnSetActive())
         return FALSE;
     if (CKivDoc* doc = GetDocument(); doc && m_hWnd)
         doc->UpdateViews(nullptr, MakeHint(KIVHINT_PALETTE_PAGE, CPaletteSheet::PAGE_EVENTS));
@@ -551,7 +537,7 @@ void CPaletteEventInputPage::OnTie() { CPaletteNotePage::TieSelectedNotes(GetDoc
 
 void CPaletteEventInputPage::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
 {
-    CPropertyPage::OnVScroll(code, pos, scrollBar);
+    CPalettePage::OnVScroll(code, pos, scrollBar);
     const UINT id = scrollBar ? UINT(scrollBar->GetDlgCtrlID()) : 0;
     const int type = GetType();
     if ((type == TYPE_PROGRAM && id == IDC_VALUE_SPIN) ||

@@ -13,15 +13,13 @@
 // User-interface thread.
 #include "CIconButton.h"
 #include "CImageList.h"
-#include "CPropertyPage.h"
+#include "CPalettePage.h"
 #include "CToolTipStatic.h"
 
-class CKivDoc;
-class CKivSong;
 class CMusicEvent;
 class CTrack;
 
-class CPaletteEventInputPage : public CPropertyPage {
+class CPaletteEventInputPage : public CPalettePage {
 public:
     enum : UINT {
         IDD = 193,
@@ -80,10 +78,7 @@ protected:
 private:
     LRESULT OnPaletteRequest(WPARAM request, LPARAM value);
     LRESULT OnEnable(WPARAM enable, LPARAM);
-    CKivDoc* GetDocument() const;
-    CKivSong* GetSong() const;
     CTrack* GetTrack() const;
-    void EnableItem(UINT id, bool enable);
     void ShowItem(UINT id, bool show);
 
     void ApplyMode();

@@ -9,7 +9,6 @@
 #include "CMainFrameLink.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
-#include "CPaletteHost.h"
 #include "CPaletteSheet.h"
 #include "CPianoView.h"
 #include "CRepeatTrack.h"
@@ -83,7 +82,7 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CPaletteNotePage::CPaletteNotePage() : CPropertyPage(IDD, "音符·记号")
+CPaletteNotePage::CPaletteNotePage() : CPalettePage(IDD, "音符·记号")
 {
     RegisterTemplate(IDD, BuildTemplate);
     HandleMessage(WM_KIV_PALETTE, &CPaletteNotePage::OnPaletteRequest);
@@ -100,33 +99,9 @@ CPaletteNotePage::CPaletteNotePage() : CPropertyPage(IDD, "音符·记号")
 
 // ---- Reaching the program ----
 
-CPaletteSheet* CPaletteNotePage::GetPalette() const { return dynamic_cast<CPaletteSheet*>(GetSheet()); }
-
-CKivDoc* CPaletteNotePage::GetDocument() const { return GetPalette() ? GetPalette()->GetDocument() : nullptr; }
-
-CKivSong* CPaletteNotePage::GetSong() const { return GetDocument() ? GetDocument()->GetSong() : nullptr; }
-
 int CPaletteNotePage::GetMode() const { return GetPalette() ? GetPalette()->GetMode() : 0; }
 
 int CPaletteNotePage::GetEditorKind() const { return GetDocument() ? GetDocument()->GetFrame().GetEditorKind() : 0; }
-
-void CPaletteNotePage::SendToolCommand(UINT id)
-{
-    if (CPaletteHost* host = GetPalette() ? GetPalette()->GetHost() : nullptr)
-        host->SendCommand(id);
-}
-
-bool CPaletteNotePage::IsButtonEnabled(UINT id) const
-{
-    const CWnd* button = GetDlgItem(int(id));
-    return button && button->IsWindowEnabled();
-}
-
-void CPaletteNotePage::EnableButton(UINT id, bool enable)
-{
-    if (CWnd* button = GetDlgItem(int(id)))
-        button->EnableWindow(enable);
-}
 
 bool CPaletteNotePage::IsChecked(UINT id) const { return m_hWnd && IsDlgButtonChecked(int(id)) == BST_CHECKED; }
 
@@ -147,7 +122,7 @@ BOOL CPaletteNotePage::IsNoteValueChosen() const { return IsNoteValue(GetChecked
 
 BOOL CPaletteNotePage::OnInitDialog()
 {
-    CPropertyPage::OnInitDialog();
+    CPalettePage::OnInitDialog();
     for (int i = 0; i < kButtons; ++i)
         m_buttons[std::size_t(i)].SubclassDlgItem(IDC_WHOLE + UINT(i), this);
     m_noteImages.Create(IDB_NOTE_SYMBOLS, 16, 1, kKeyColour);
@@ -179,7 +154,7 @@ BOOL CPaletteNotePage::OnInitDialog()
 
 BOOL CPaletteNotePage::OnSetActive()
 {
-    if (!CPropertyPage::OnSetActive())
+    if (!CPalettePage::OnSetActive())
         return FALSE;
     UpdateSelectionButtons();
     CKivDoc* doc = GetDocument();
@@ -199,14 +174,14 @@ BOOL CPaletteNotePage::PreTranslateMessage(MSG* msg)
     constexpr WPARAM kF4 = VK_F1 + 3, kF9 = VK_F1 + 8;
     if (msg->message == WM_KEYDOWN && msg->wParam >= kF4 && msg->wParam <= kF9 && m_hWnd) {
         const UINT id = IDC_WHOLE + UINT(msg->wParam - kF4) + (GetKeyState(VK_SHIFT) < 0 ? 6u : 0u);
-        if (!IsChecked(id) && IsButtonEnabled(id)) {
+        if (!IsChecked(id) && IsItemEnabled(id)) {
             CheckRadioButton(IDC_WHOLE, IDC_DYNAMIC_LAST, int(id));
             ChooseValue(id);
             RefreshPencil();
         }
         return FALSE;  // the key goes on
     }
-    return CPropertyPage::PreTranslateMessage(msg);
+    return CPalettePage::PreTranslateMessage(msg);
 }
 
 void CPaletteNotePage::RefreshPencil()
@@ -264,8 +239,8 @@ void CPaletteNotePage::EnableControls(bool enable)
     if (!GetSong())
         enable = false;
     for (UINT id = IDC_WHOLE; id <= IDC_THIRTY_SECOND; ++id)
-        EnableButton(id, enable);
-    EnableButton(IDC_DOT, enable);
+        EnableItem(id, enable);
+    EnableItem(IDC_DOT, enable);
     EnableRests(enable);
     UpdateTriplet(enable);
     UpdateAccidentals(enable);
@@ -280,22 +255,22 @@ void CPaletteNotePage::EnableRests(bool enable)
     CKivDoc* doc = GetDocument();
     const bool on = enable && GetMode() == EDITOR_SCORE && doc && doc->GetSong() && doc->GetScoreInputMethod() == 0;
     for (UINT id = IDC_WHOLE_REST; id <= IDC_THIRTY_SECOND_REST; ++id)
-        EnableButton(id, on);
+        EnableItem(id, on);
 }
 
 void CPaletteNotePage::EnableDynamics(bool enable)
 {
     const bool on = enable && GetMode() == EDITOR_SCORE;
     for (UINT id = IDC_DYNAMIC_FIRST; id <= IDC_DYNAMIC_LAST; ++id)
-        EnableButton(id, on);
-    EnableButton(IDC_SLUR, on);
+        EnableItem(id, on);
+    EnableItem(IDC_SLUR, on);
 }
 
 void CPaletteNotePage::EnableRepeats(bool enable)
 {
     const bool on = enable && GetMode() == EDITOR_SCORE && GetSong();
     for (UINT id = IDC_REPEAT_FIRST; id <= IDC_REPEAT_LAST; ++id)
-        EnableButton(id, on);
+        EnableItem(id, on);
 }
 
 void CPaletteNotePage::UpdateTieButton(bool enable)
@@ -303,7 +278,7 @@ void CPaletteNotePage::UpdateTieButton(bool enable)
     CKivSong* song = GetSong();
     CKivDoc* doc = GetDocument();
     const bool on = enable && song && song->HasTieableNotes(doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT);
-    EnableButton(IDC_TIE, on);
+    EnableItem(IDC_TIE, on);
 }
 
 void CPaletteNotePage::UpdateSelectionButtons()
@@ -314,23 +289,23 @@ void CPaletteNotePage::UpdateSelectionButtons()
     CKivDoc* doc = GetDocument();
     const bool active = IsWindowEnabled() && GetMode() == EDITOR_SCORE && song;
     const bool slur = active && song->HasAdjacentNotePair(doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT);
-    EnableButton(IDC_SLUR, slur);
+    EnableItem(IDC_SLUR, slur);
     const bool range = active && song->HasSelection();
-    EnableButton(IDC_CRESCENDO, range);
-    EnableButton(IDC_DECRESCENDO, range);
+    EnableItem(IDC_CRESCENDO, range);
+    EnableItem(IDC_DECRESCENDO, range);
     const CRepeatTrack* repeats = song ? song->GetRepeatTrack() : nullptr;
     for (UINT id = IDC_REPEAT_FIRST; id <= IDC_REPEAT_LAST; ++id) {
         const bool full = repeats && repeats->IsTypeFull(int(id - IDC_REPEAT_FIRST) + 1);
         if (full && IsChecked(id))
             SetChecked(id, false);
-        EnableButton(id, active && !full);
+        EnableItem(id, active && !full);
     }
 }
 
 void CPaletteNotePage::UpdateTriplet(bool enable)
 {
     const bool on = enable && HasTriplet(GetCheckedValue());
-    EnableButton(IDC_TRIPLET, on);
+    EnableItem(IDC_TRIPLET, on);
     if (!on) {
         SetChecked(IDC_TRIPLET, false);
         m_bTriplet = false;
@@ -341,7 +316,7 @@ void CPaletteNotePage::UpdateAccidentals(bool enable)
 {
     const bool on = enable && GetMode() == EDITOR_SCORE && IsNoteValueChosen();
     for (UINT id = IDC_FLAT; id <= IDC_NATURAL; ++id)
-        EnableButton(id, on);
+        EnableItem(id, on);
     if (GetEditorKind() == EDITOR_PIANO_ROLL) {
         // The piano roll spells no accidentals: a flat or sharp chosen in the score goes.
         m_bFlat = m_bSharp = false;
@@ -361,7 +336,7 @@ void CPaletteNotePage::ResetChoice()
     SetChecked(IDC_TRIPLET, false);
     m_nLength = 480;
     m_bRest = m_bTriplet = m_bDot = m_bFlat = m_bSharp = false;
-    EnableButton(IDC_TRIPLET, false);
+    EnableItem(IDC_TRIPLET, false);
 }
 
 // ---- Choosing ----
@@ -376,20 +351,20 @@ void CPaletteNotePage::ChooseValue(UINT id)
     if (column == 0) {
         for (UINT toggle : {UINT(IDC_DOT), UINT(IDC_TRIPLET)}) {
             SetChecked(toggle, false);
-            EnableButton(toggle, false);
+            EnableItem(toggle, false);
         }
         m_bDot = m_bTriplet = false;
     } else if (column == 1 || column == 5) {
         SetChecked(IDC_TRIPLET, false);
-        EnableButton(IDC_TRIPLET, false);
+        EnableItem(IDC_TRIPLET, false);
         m_bTriplet = false;
-        EnableButton(IDC_DOT, true);
+        EnableItem(IDC_DOT, true);
     } else {
-        EnableButton(IDC_DOT, true);
-        EnableButton(IDC_TRIPLET, true);
+        EnableItem(IDC_DOT, true);
+        EnableItem(IDC_TRIPLET, true);
     }
     UpdateAccidentals(IsWindowEnabled() != FALSE);
-    if (IsButtonEnabled(id))
+    if (IsItemEnabled(id))
         SendToolCommand(kPencilTool);
     Announce(id);
 }
@@ -426,7 +401,7 @@ void CPaletteNotePage::OnTriplet()
     const UINT value = GetCheckedValue();
     if (HasTriplet(value))
         m_nLength = CDlgNoteRest::LengthOf(CDlgNoteRest::IDC_WHOLE + UINT(ColumnOf(value)), false, m_bTriplet);
-    if (IsButtonEnabled(IDC_TRIPLET))
+    if (IsItemEnabled(IDC_TRIPLET))
         SendToolCommand(kPencilTool);
 }
 
@@ -435,14 +410,14 @@ void CPaletteNotePage::OnAccidental(UINT id)
     CheckRadioButton(IDC_FLAT, IDC_NATURAL, int(id));
     m_bFlat = id == IDC_FLAT;
     m_bSharp = id == IDC_SHARP;
-    if (IsButtonEnabled(id))
+    if (IsItemEnabled(id))
         SendToolCommand(kPencilTool);
 }
 
 void CPaletteNotePage::OnRepeat(UINT id)
 {
     m_nRepeatType = int(id - IDC_REPEAT_FIRST) + 1;
-    if (IsButtonEnabled(id))
+    if (IsItemEnabled(id))
         SendToolCommand(kPencilTool);
     Announce(id);
 }
@@ -450,9 +425,9 @@ void CPaletteNotePage::OnRepeat(UINT id)
 void CPaletteNotePage::OnDynamic(UINT id)
 {
     for (UINT toggle : {UINT(IDC_DOT), UINT(IDC_TRIPLET)})
-        EnableButton(toggle, false);
+        EnableItem(toggle, false);
     m_byDynamic = kDynamicValues[id - IDC_DYNAMIC_FIRST];
-    if (IsButtonEnabled(id))
+    if (IsItemEnabled(id))
         SendToolCommand(kPencilTool);
     Announce(id);
 }
@@ -466,7 +441,7 @@ void CPaletteNotePage::Announce(UINT id)
         return;
     if (id >= IDC_REPEAT_FIRST && id <= IDC_SLUR)
         for (UINT other : {UINT(IDC_DOT), UINT(IDC_TRIPLET), UINT(IDC_FLAT), UINT(IDC_SHARP), UINT(IDC_NATURAL)})
-            EnableButton(other, false);
+            EnableItem(other, false);
     doc->UpdateViews(nullptr, MakeHint(KIVHINT_PALETTE_NOTE_CHOICE, IsNoteValue(id) ? 1 : 0));
 }
 
@@ -480,9 +455,9 @@ CMidiEvent* CPaletteNotePage::BuildInputEvent() const
     auto* event = new CMidiEvent(0, 0, 0, m_bRest ? MEK_REST : MEK_NOTE, 0, m_bRest ? 0 : 100, 0, m_nLength);
     if (!m_bRest) {
         int voice = 0;
-        if (m_bFlat && IsButtonEnabled(IDC_FLAT))
+        if (m_bFlat && IsItemEnabled(IDC_FLAT))
             voice = -1;
-        else if (m_bSharp && IsButtonEnabled(IDC_SHARP))
+        else if (m_bSharp && IsItemEnabled(IDC_SHARP))
             voice = 1;
         event->SetEnh(BYTE(voice));
     }

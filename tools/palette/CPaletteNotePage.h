@@ -12,16 +12,14 @@
 // User-interface thread.
 #include "CIconButton.h"
 #include "CImageList.h"
-#include "CPropertyPage.h"
+#include "CPalettePage.h"
 
 #include <array>
 
 class CKivDoc;
-class CKivSong;
 class CMidiEvent;
-class CPaletteSheet;
 
-class CPaletteNotePage : public CPropertyPage {
+class CPaletteNotePage : public CPalettePage {
 public:
     enum : UINT {
         IDD = 181,
@@ -74,14 +72,8 @@ public:
 private:
     LRESULT OnPaletteRequest(WPARAM request, LPARAM value);
     LRESULT OnEnable(WPARAM enable, LPARAM);
-    CPaletteSheet* GetPalette() const;
-    CKivDoc* GetDocument() const;
-    CKivSong* GetSong() const;
     int GetMode() const;
     int GetEditorKind() const;
-    void SendToolCommand(UINT id);
-    bool IsButtonEnabled(UINT id) const;
-    void EnableButton(UINT id, bool enable);
     bool IsChecked(UINT id) const;
     void SetChecked(UINT id, bool checked);
 

@@ -229,9 +229,9 @@ TEST_F(PropertySheet, EnterAndEscInAPageEndNothingAndOtherWindowsKeysAreNotThePa
     EXPECT_TRUE(m_chords.GetWidget()->isVisibleTo(m_sheet.GetWidget()));
 
     // A key of the owner handed to the page, as a sheet that sees the program's keys does.
-    MSG msg{m_owner.m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+    MSG msg{m_owner.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, {0, 0}};
     EXPECT_FALSE(m_chords.PreTranslateMessage(&msg));
-    MSG own{edit->m_hWnd, WM_KEYDOWN, VK_RETURN, 0};
+    MSG own{edit->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, {0, 0}};
     EXPECT_TRUE(m_chords.PreTranslateMessage(&own));
 }
 
