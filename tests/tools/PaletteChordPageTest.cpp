@@ -94,23 +94,17 @@ TEST_F(PaletteChordPage, SaveWritesTheChordAndItsNameAsOneStepAndMovesOnTheGrid)
     m_doc->OnGrid(ID_GRID_QUARTER);
     ClickItem(Chords(), C::IDC_UP);
     const std::vector<BYTE> before = BytesWithoutSelection();
-    const int steps = m_doc->GetUndoStack()->GetCount();
+    const int steps = Steps();
     Song().SetPosition(0, 0);
     ClickItem(Chords(), C::IDC_SAVE);
     EXPECT_EQ(TrackNotes(0), (std::vector<std::pair<int, int>>{{64, 0}, {67, 0}, {72, 0}}));
     EXPECT_EQ(ChordNames(), std::vector<CString>{CString("C/E")});
-    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), steps + 1);
     EXPECT_EQ(Song().GetPosition(0), 1920) << "a whole note on";
     const auto& update = m_view.updates.back();
     EXPECT_EQ(update.code, KIVHINT_EVENTS);
     EXPECT_EQ(update.range, (STickRange{0, 1919}));
     EXPECT_EQ(update.tracks, (std::vector<int>{0, -7}));
-
-    const std::vector<BYTE> after = BytesWithoutSelection();
-    m_doc->OnEditUndo();
-    EXPECT_EQ(BytesWithoutSelection(), before);
-    m_doc->OnEditRedo();
-    EXPECT_EQ(BytesWithoutSelection(), after);
+    ExpectOneStep(before, steps);
 
     // Without the name box only the notes; a chord off the grid moves to the next grid step.
     ClickItem(Chords(), C::IDC_SAVE_NAME);

@@ -35,7 +35,6 @@ protected:
         types->SetCurSel(type);
         Events().SendMessage(WM_COMMAND, MAKELONG(E::IDC_TYPE, CBN_SELCHANGE), LPARAM(types->m_hWnd));
     }
-    int Steps() { return m_doc->GetUndoStack()->GetCount(); }
     // Insert; answers the events the track gained (the tempo, beat and volume tracks included).
     std::vector<CMusicEvent*> Insert(int trackId)
     {
@@ -145,12 +144,7 @@ TEST_F(PaletteEventPage, EveryInsertIsOneStepWithTheNewEventSelected)
     EXPECT_EQ(note->GetB(), 100);
     EXPECT_EQ(note->GetLength(), 240);
     EXPECT_TRUE(note->IsSelected());
-    EXPECT_EQ(Steps(), steps + 1);
-    const std::vector<BYTE> after = BytesWithoutSelection();
-    m_doc->OnEditUndo();
-    EXPECT_EQ(BytesWithoutSelection(), before);
-    m_doc->OnEditRedo();
-    EXPECT_EQ(BytesWithoutSelection(), after);
+    ExpectOneStep(before, steps);
 }
 
 TEST_F(PaletteEventPage, TheValuesOfTheMidiTypes)

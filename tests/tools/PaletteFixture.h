@@ -4,6 +4,7 @@
 // commands as the main frame does (the document's edit tool); the program's own host is tested
 // with the whole program (tests/app).
 #include "CButton.h"
+#include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -110,6 +111,18 @@ protected:
         return hints;
     }
     CMidiTrack* Track(int id) { return static_cast<CMidiTrack*>(m_doc->GetTrack(id)); }
+    int Steps() { return m_doc->GetUndoStack()->GetCount(); }
+    // The edit just made is one undo step: undo gives the song as it was before (its bytes, the
+    // selection aside), redo what the edit made.
+    void ExpectOneStep(const std::vector<BYTE>& before, int stepsBefore)
+    {
+        EXPECT_EQ(Steps(), stepsBefore + 1) << "one step";
+        const std::vector<BYTE> after = BytesWithoutSelection();
+        m_doc->OnEditUndo();
+        EXPECT_EQ(BytesWithoutSelection(), before) << "undone";
+        m_doc->OnEditRedo();
+        EXPECT_EQ(BytesWithoutSelection(), after) << "redone";
+    }
 
     CWnd m_owner;
     std::unique_ptr<TestPaletteHost> m_host;

@@ -270,15 +270,10 @@ protected:
     {
         Palette().OnSelectionChanged(&Song());
         const std::vector<BYTE> before = BytesWithoutSelection();
-        const int steps = m_doc->GetUndoStack()->GetCount();
+        const int steps = Steps();
         ClickItem(Notes(), N::IDC_TIE);
-        ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), steps + 1) << "one step";
         check();
-        const std::vector<BYTE> after = BytesWithoutSelection();
-        m_doc->OnEditUndo();
-        EXPECT_EQ(BytesWithoutSelection(), before);
-        m_doc->OnEditRedo();
-        EXPECT_EQ(BytesWithoutSelection(), after);
+        ExpectOneStep(before, steps);
     }
 };
 
