@@ -50,21 +50,6 @@
 
 namespace {
 
-// The editor views lay out bars with the notation font's widths, measured once the font is
-// installed; the score's font height here only picks the size the widths are read at.
-void InstallNotationViewMetrics()
-{
-    static CNotationViewMetrics metrics;
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CFont font;
-    CreateNotationFont(font, 86);
-    CFont* old = dc.SelectObject(&font);
-    MeasureNotationFont(&dc);
-    dc.SelectObject(old);
-    SetViewMetrics(&metrics);
-}
-
 // Every song keeps its own drum-staff assignment; one that could not be written when the song
 // went is reported, so the user knows the change is not kept.
 void RegisterDrumAssign()
@@ -92,7 +77,7 @@ CView* MakeEditorView(int kind)
 
 const char* kUsage =
     "用法: kiv [选项] [文件]\n"
-    "打开 KivStudio 乐曲 (.kiv) 或标准 MIDI 文件 (.mid)；没有文件时新建一首乐曲。\n"
+    "打开 KivStudio 乐曲 (.kiv) 或标准 MIDI 文件 (.mid、.midi、.kar)；没有文件时新建一首乐曲。\n"
     "已有 KivStudio 运行时，文件交给它打开。\n\n"
     "  /p 文件                打印文件的乐谱后退出\n"
     "  /pt 文件 打印机 [驱动 端口]  在指定的打印机上打印后退出\n"
@@ -135,9 +120,8 @@ CKivDocTemplate* CKivApp::GetTemplate(int editorKind) const
 
 // ---- Start-up ----
 
-bool CKivApp::ParseCommandLine(CommandLine& line) const
+bool CKivApp::ParseCommandLine(const std::vector<CString>& args, CommandLine& line)
 {
-    const std::vector<CString>& args = GetArguments();
     for (std::size_t i = 1; i < args.size(); ++i) {
         const CString& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -173,17 +157,26 @@ bool CKivApp::ParseCommandLine(CommandLine& line) const
     return true;
 }
 
+bool CKivApp::AnswerWithoutWindows(const std::vector<CString>& arguments, int& exitCode)
+{
+    CommandLine line;
+    if (!ParseCommandLine(arguments, line) || (line.action != CommandLine::Help && line.action != CommandLine::Version))
+        return false;
+    std::fputs(line.action == CommandLine::Help ? kUsage : "KivStudio " KIV_VERSION "\n", stdout);
+    exitCode = 0;
+    return true;
+}
+
 BOOL CKivApp::InitInstance()
 {
     CommandLine line;
-    if (!ParseCommandLine(line)) {
+    if (!ParseCommandLine(GetArguments(), line)) {
         std::fputs(kUsage, stderr);
         AfxPostQuitMessage(2);
         return FALSE;
     }
-    if (line.action == CommandLine::Help || line.action == CommandLine::Version) {
-        std::fputs(line.action == CommandLine::Help ? kUsage : "KivStudio " KIV_VERSION "\n", stdout);
-        AfxPostQuitMessage(0);
+    if (int exitCode = 0; AnswerWithoutWindows(GetArguments(), exitCode)) {
+        AfxPostQuitMessage(exitCode);
         return FALSE;
     }
     CTestHarness::Begin();
@@ -281,7 +274,7 @@ BOOL CKivApp::LoadDefinitions()
         AfxPostQuitMessage(1);
         return FALSE;
     }
-    InstallNotationViewMetrics();
+    CNotationViewMetrics::Install();
     CKivClipboard::RegisterFormats();
 
     SetStatus("正在载入工具定义...");
@@ -395,18 +388,21 @@ CKivDoc* CKivApp::OpenInLastEditor(const char* path, bool saveOffered)
             for (CKivDocTemplate* t : m_pTemplates)
                 if (t && !t->CloseDocument(FALSE))
                     return nullptr;
-        // The editors open now are the ones the file reopens.
+        // The editors open now are the ones the file reopens. They close before the song is
+        // replaced (nothing may draw a song half read: the import's progress repaints the
+        // window) and come back from the settings just saved, on the file's song or, when the
+        // file is refused, on the song as it was.
         open->SaveSettings();
-        if (!open->OnOpenDocument(path))
-            return nullptr;  // reported; the song is as it was
-        open->SetPathName(path);
-        // Shown afresh in the editor used last.
         std::vector<CFrameWnd*> frames;
         for (CView* view : open->GetViews())
             if (CFrameWnd* frame = view->GetParentFrame(); frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
                 frames.push_back(frame);
         for (CFrameWnd* frame : frames)
             frame->DestroyWindow();
+        const bool opened = open->OnOpenDocument(path) != FALSE;  // a refusal is reported there
+        if (opened)
+            open->SetPathName(path);
+        // Shown afresh in the editor used last.
         if (CDocTemplate* owner = open->GetDocTemplate(); owner != targetTemplate) {
             if (owner)
                 owner->RemoveDocument(open);
@@ -415,6 +411,8 @@ CKivDoc* CKivApp::OpenInLastEditor(const char* path, bool saveOffered)
         if (!open->CreateEditorFrameFrom(targetTemplate, TRUE))
             return nullptr;
         open->RestoreEditors();
+        if (!opened)
+            return nullptr;
         CTestHarness::Log(CString("opened ") + path);
         return open;
     }
@@ -481,10 +479,11 @@ BOOL CKivApp::DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL op
     CString filter;
     CString defExt;
     if (open) {
-        // One filter, the score template's: its extension and the MIDI file's.
+        // One filter, the score template's: its extension and the names Standard MIDI Files go by
+        // (any file opens by its content; these are what the list shows).
         CString ext;
         if (m_pTemplates[0] && m_pTemplates[0]->GetDocString(ext, CDocTemplate::filterExt)) {
-            filter = "KivStudio|*" + ext + ";*.mid||";
+            filter = "KivStudio|*" + ext + ";*.mid;*.midi;*.kar||";
             defExt = ext.Mid(1) + ";*.mid";
         }
     } else {
@@ -498,7 +497,9 @@ BOOL CKivApp::DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL op
         const int dot = proposed.ReverseFind('.');
         if (dot > proposed.ReverseFind('/')) {
             const CString ext = proposed.Mid(dot + 1);
-            index = ext.CompareNoCase("kiv") == 0 ? 1 : ext.CompareNoCase("mid") == 0 ? 2 : 3;
+            const bool midi =
+                ext.CompareNoCase("mid") == 0 || ext.CompareNoCase("midi") == 0 || ext.CompareNoCase("kar") == 0;
+            index = ext.CompareNoCase("kiv") == 0 ? 1 : midi ? 2 : 3;
             proposed = proposed.Left(dot);
         }
     }
@@ -544,8 +545,12 @@ void CKivApp::OnAppAbout()
 
 void CKivApp::OnHelpIndex()
 {
-    // The help is our own page, in the desktop's browser.
-    OpenWithDesktop(m_strHelpFile);
+    // The help is our own page, in the desktop's browser; without one the user hears why.
+    if (OpenWithDesktop(m_strHelpFile))
+        return;
+    CString text = kiv::LoadResString(IDS_HELP_NOT_SHOWN);
+    text.Replace(std::string_view("%1"), std::string_view(m_strHelpFile.c_str()));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- Transport keys ----

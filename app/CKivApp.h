@@ -54,6 +54,10 @@ public:
     // How each editor's frame is filled: the view its template makes (a stand-in until the
     // editor's own view exists). Set before InitInstance.
     static void SetEditorViewFactory(int editorKind, std::function<CView*()> factory);
+    // Answers --help and --version before any window or display is needed: true (with the exit
+    // code) when the program has nothing more to do. The window system's own options are not
+    // known here: a command line with them is answered once the windows are up.
+    static bool AnswerWithoutWindows(const std::vector<CString>& arguments, int& exitCode);
 
     CString m_strModulePath;
     CString m_strModuleDir;
@@ -63,7 +67,7 @@ protected:
 
 private:
     struct CommandLine;
-    bool ParseCommandLine(CommandLine& line) const;
+    static bool ParseCommandLine(const std::vector<CString>& args, CommandLine& line);
     void RegisterTemplates();
     void RegisterShellFileTypes();
     BOOL LoadDefinitions();

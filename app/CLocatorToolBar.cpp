@@ -4,6 +4,10 @@
 #include "CClientDC.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CMDIChildWnd.h"
+#include "CMDIFrameWnd.h"
+#include "CView.h"
+#include "CWinApp.h"
 #include "CRecordablePlayer.h"
 #include "KivResourceIds.h"
 #include "ShellUtils.h"
@@ -114,6 +118,19 @@ void CLocatorToolBar::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
     CTrueToolBar::OnVScroll(code, pos, scrollBar);
 }
 
+void CLocatorToolBar::ReturnFocusToEditor()
+{
+    // The transport keys (Space, S) work again at once: they are not taken inside a text field.
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    CMDIChildWnd* editor = main ? main->MDIGetActive() : nullptr;
+    if (CView* view = editor ? editor->GetActiveView() : nullptr)
+        view->SetFocus();
+    else if (editor)
+        editor->SetFocus();
+    else
+        SetFocus();
+}
+
 BOOL CLocatorToolBar::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_SYSCHAR)
@@ -129,6 +146,7 @@ BOOL CLocatorToolBar::PreTranslateMessage(MSG* msg)
         LocateToFields();
         SyncSpin();
         m_locator.Invalidate();
+        ReturnFocusToEditor();
         return TRUE;
     }
     if (msg->wParam == VK_ESCAPE) {

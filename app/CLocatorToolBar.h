@@ -1,8 +1,8 @@
 #pragma once
 // The locator toolbar ("显示位置"): the song position as measure:beat:tick (CLocatorCtrl) with an
 // up-down control beside it. The user picks a field and steps it (the up-down control, Up/Down)
-// or types digits and presses Enter: the document's player moves there (nothing while it plays).
-// Esc gives the focus back. The main frame shows the position as the player reports it.
+// or types digits and presses Enter: the document's player moves there (nothing while it plays)
+// and the focus goes back to the active editor. Esc gives the focus back. The main frame shows the position as the player reports it.
 #include "CFont.h"
 #include "CLocatorCtrl.h"
 #include "CSpinButtonCtrl.h"
@@ -35,6 +35,8 @@ private:
     void SyncSpin();
     // The fields' tick becomes the position shown and the player's (it does nothing while playing).
     void LocateToFields();
+    // The active editor's view (or frame) takes the focus; without an editor, this bar.
+    void ReturnFocusToEditor();
 
     CLocatorCtrl m_locator;
     CSpinButtonCtrl m_spin;

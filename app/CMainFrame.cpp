@@ -12,10 +12,12 @@
 #include "CKivApp.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CKivView.h"
 #include "CMDIChildWnd.h"
 #include "CMenu.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CPianoView.h"
 #include "CRecordablePlayer.h"
 #include "CSplashWnd.h"
 #include "CStUndoRegister.h"
@@ -277,6 +279,53 @@ void CMainFrame::ClearEditorSelections()
 CView* CMainFrame::FindEditorView(int kind) const { return m_pActiveDoc ? m_pActiveDoc->FindEditorView(kind) : nullptr; }
 
 bool CMainFrame::HasEditorView(int kind) const { return FindEditorView(kind) != nullptr; }
+
+CKivView* CMainFrame::FindEditorTimeView(int kind) const
+{
+    if (!m_pActiveDoc || (kind != EDITOR_SCORE && kind != EDITOR_PIANO_ROLL))
+        return nullptr;
+    // The piano window's panes are several time views (the roll, its tone lane): the roll is the
+    // one asked about.
+    for (CView* view : m_pActiveDoc->GetViews())
+        if (CKivDoc::EditorKindOf(view) == kind)
+            if (auto* timeView = dynamic_cast<CKivView*>(view);
+                timeView && (kind != EDITOR_PIANO_ROLL || dynamic_cast<CPianoView*>(view)))
+                return timeView;
+    return nullptr;
+}
+
+int CMainFrame::GetPianoCaretKey() const
+{
+    auto* piano = static_cast<CPianoView*>(FindEditorTimeView(EDITOR_PIANO_ROLL));
+    return piano ? piano->GetCurrentKey() : -1;
+}
+
+int CMainFrame::GetScoreLayoutMode() const
+{
+    CKivView* score = FindEditorTimeView(EDITOR_SCORE);
+    return score ? score->GetLayoutMode() : 0;
+}
+
+void CMainFrame::SetScoreLayoutMode(int mode)
+{
+    CKivView* score = FindEditorTimeView(EDITOR_SCORE);
+    if (!score || score->GetLayoutMode() == mode)
+        return;
+    score->SetLayoutMode(mode);
+    RefreshEditorScrollBars(EDITOR_SCORE);
+    score->Invalidate();
+}
+
+void CMainFrame::RefreshEditorScrollBars(int kind)
+{
+    CKivView* view = FindEditorTimeView(kind);
+    if (!view)
+        return;
+    view->UpdateBars();
+    // The folded score runs down the page: it has no horizontal scrolling.
+    if (kind == EDITOR_SCORE && view->GetLayoutMode() == CKivView::LAYOUT_FOLDED)
+        view->EnableScrollBarCtrl(SB_HORZ, FALSE);
+}
 
 CTrack* CMainFrame::GetEditorTrack(int kind) const
 {

@@ -24,6 +24,7 @@
 #include <memory>
 
 class CEventList;
+class CKivView;
 class CMidiTrack;
 class CTrack;
 
@@ -65,14 +66,14 @@ public:
     UINT StartCallbackTimer(UINT periodMs, int count, CEditRequest* request) override;
     void StopCallbackTimer() override;
     bool HasEditorView(int kind) const override;
-    int GetPianoCaretKey() const override { return -1; }
+    int GetPianoCaretKey() const override;
     void ClearEditorSelections() override;
     void NotifyActiveViewLocate(int tick) override;
-    int GetScoreLayoutMode() const override { return 0; }
-    void SetScoreLayoutMode(int) override {}
+    int GetScoreLayoutMode() const override;
+    void SetScoreLayoutMode(int mode) override;
     bool SendToEditorView(int kind, UINT commandId) override;
     bool UpdateEditorViewCommand(int kind, CCmdUI* ui) override;
-    void RefreshEditorScrollBars(int) override {}
+    void RefreshEditorScrollBars(int kind) override;
     bool IsTrackListSender(const CView* sender) const override;
     void UpdateTrackRow(int trackId) override;
     void RefreshTrackList(bool rebuild) override;
@@ -99,6 +100,9 @@ public:
     void SetLocatorPosition(int tick);
     // The active document's first view in an editor of the kind, or null.
     CView* FindEditorView(int kind) const;
+    // The time-axis view of the score (kind 1) or the piano roll (kind 2) of the active document:
+    // the one whose caret, layout mode and scroll bars the document asks about; null without one.
+    CKivView* FindEditorTimeView(int kind) const;
     // The track the piano roll edits (kind 2) or the event list shows (kind 3), as the editor last
     // told it (WM_KIV_CURRENT_TRACK); the track list selects it when that editor becomes active.
     CTrack* GetEditorTrack(int kind) const;

@@ -2,16 +2,19 @@
 #include "CKivApp.h"
 #include "CMainFramePalette.h"
 #include "CPianoForm.h"
+#include "CScoreForm.h"
 #include "EEditorKind.h"
 #include "IconHandle.h"
 #include "KivResourceIds.h"
 #include "KivStrings.h"
 #include "ProgramDirectory.h"
 #include "UiFonts.h"
+#include "UiLanguage.h"
 #include "UiResources.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -21,15 +24,20 @@ int main(int argc, char** argv)
     // Another data directory (tone definitions, font, pictures) for tests of a whole start.
     if (const char* data = std::getenv("KIV_DATA_DIR"); data && *data)
         kiv::SetDataDirectory(data);
+    // --help and --version answer without a display.
+    if (int exitCode = 0; CKivApp::AnswerWithoutWindows(std::vector<CString>(argv, argv + argc), exitCode))
+        return exitCode;
     return AfxWinMain(argc, argv, [] {
         kiv::RegisterKivResources();
         kiv::InstallUiFonts();
+        kiv::InstallQtTranslations();
         if (const SBitmapResource* picture = kiv::FindBitmap(IDB_APP_ICON)) {
             HICON icon = CreateIconFromSvg(picture->svg, picture->width, picture->height);
             SetApplicationIcon(icon);
             DestroyIcon(icon);
         }
-        // The piano roll's window.
+        // The editors' windows.
+        CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
         // The input palette, made by the main frame.
         CMainFramePalette::Register();

@@ -1,5 +1,9 @@
 # Build helpers shared by every folder.
 
+# The files the tests read (real MIDI files and the like), kept in the repository so that a clone
+# alone builds and passes its tests.
+set(KIV_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
+
 function(kiv_apply_sanitizer)
   if(KIV_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -32,7 +36,7 @@ function(kiv_add_gtest name)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
   target_compile_definitions(${name} PRIVATE
-    KIV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"
+    KIV_TESTDATA_DIR="${KIV_TESTDATA_DIR}"
     KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KIV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   kiv_warnings(${name})

@@ -16,6 +16,7 @@
 #include "CDlgSongAuthor.h"
 #include "CDlgStaffSetup.h"
 #include "CDlgTabStaff.h"
+#include "CDlgTimeSignature.h"
 #include "CDlgTone.h"
 #include "CDocModalScope.h"
 #include "CHintParam.h"
@@ -335,6 +336,21 @@ bool CKivDocCommands::ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORR
     }
     noteColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nNoteColor);
     drumColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nDrumColor);
+    return true;
+}
+
+bool CKivDocCommands::ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator)
+{
+    CDlgTimeSignature dialog(parent ? parent : MainWindow());
+    dialog.m_nNumerator = numerator;
+    dialog.m_nDenominator = denominator;
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    numerator = dialog.m_nNumerator;
+    denominator = dialog.m_nDenominator;
     return true;
 }
 

@@ -31,6 +31,9 @@ public:
     // The two note colours of the piano roll (0x00BBGGRR: ordinary tracks, the drum track), shown
     // and chosen from the colour table; true on OK.
     virtual bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) = 0;
+    // The time-signature dialog preset to the signature given; on OK the chosen one is written
+    // back and the answer is true.
+    virtual bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) = 0;
     // The application's file dialog (titleId a string id; a save dialog hides the read-only box
     // and wants an existing directory): proposes and returns the path; false when cancelled.
     virtual bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) = 0;

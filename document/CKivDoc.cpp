@@ -1,6 +1,8 @@
 #include "CKivDoc.h"
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "CArchive.h"
@@ -51,7 +53,9 @@ constexpr int kNewTrackCount = 16;
 
 enum class EFileKind { Song, MidiFile, Other };
 
-EFileKind KindOf(const char* path)
+// The kind a file is written as, by its name: ".kiv" our song, ".mid", ".midi" and ".kar" a Standard
+// MIDI File (any case).
+EFileKind KindOfName(const char* path)
 {
     const CString name(path);
     const int dot = name.ReverseFind('.');
@@ -60,9 +64,20 @@ EFileKind KindOf(const char* path)
     const CString extension = name.Mid(dot);
     if (extension.CompareNoCase(".kiv") == 0)
         return EFileKind::Song;
-    if (extension.CompareNoCase(".mid") == 0)
-        return EFileKind::MidiFile;
+    for (const char* midi : {".mid", ".midi", ".kar"})
+        if (extension.CompareNoCase(midi) == 0)
+            return EFileKind::MidiFile;
     return EFileKind::Other;
+}
+
+// The kind a file is read as, by what it holds, whatever its name: a Standard MIDI File begins with
+// its header chunk; anything else is tried as our song. The file is left at its start.
+EFileKind KindOfContent(CFile& file)
+{
+    char tag[4] = {};
+    const bool midi = file.Read(tag, sizeof tag) == sizeof tag && std::memcmp(tag, "MThd", sizeof tag) == 0;
+    file.Seek(0, CFile::begin);
+    return midi ? EFileKind::MidiFile : EFileKind::Song;
 }
 
 CString FileTitle(const char* path)
@@ -131,9 +146,9 @@ CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
     HandleCommand(ID_FILE_PRINT_DIRECT, &CKivDoc::OnFilePrintDirect);
     HandleUpdateUI(ID_EDIT_UNDO, &CKivDoc::OnUpdateEditUndo);
     HandleUpdateUI(ID_EDIT_REDO, &CKivDoc::OnUpdateEditRedo);
-    for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_PRINT_DIRECT,
-                    ID_FILE_PRINT, ID_APP_EXIT, ID_MIDI_PORT_SETTINGS, ID_MIDI_WORD_DIALOG,
-                    ID_GAME_LOOP_SETTING})
+    for (UINT id : std::initializer_list<UINT>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS,
+                                               ID_FILE_PRINT_DIRECT, ID_FILE_PRINT, ID_APP_EXIT, ID_MIDI_PORT_SETTINGS,
+                                               ID_MIDI_WORD_DIALOG, ID_GAME_LOOP_SETTING})
         HandleUpdateUI(id, &CKivDoc::OnUpdateFileCommand);
     m_eventEdits[EET_MIDI] = std::make_unique<CMidiEventEdit>(this);
     m_eventEdits[EET_TEMPO] = std::make_unique<CTempoEventEdit>(this);
@@ -271,6 +286,7 @@ BOOL CKivDoc::OnNewDocument()
     if (!CDocument::OnNewDocument())
         return FALSE;
     m_bSavedModified = false;
+    m_bMidiFile = false;
     LoadSettings();
     StopPlayer();
     ClearSong();
@@ -317,16 +333,18 @@ void CKivDoc::ReadSong(const char* path, bool midiFile)
 BOOL CKivDoc::OnOpenDocument(const char* path)
 {
     LoadSettings();
-    const EFileKind kind = KindOf(path);
+    EFileKind kind = EFileKind::Other;
     {
-        // A file that cannot be opened, is empty or of another kind costs the song nothing.
+        // A file that cannot be opened or is empty costs the song nothing.
         CFileException error(CFileException::none);
         CFile probe;
         std::exception_ptr refusal;
         if (!probe.Open(path, CFile::modeRead, &error))
             refusal = std::make_exception_ptr(error);
-        else if (kind == EFileKind::Other || probe.GetLength() == 0)
+        else if (probe.GetLength() == 0)
             refusal = std::make_exception_ptr(CNotSupportedException());
+        else
+            kind = KindOfContent(probe);
         if (refusal) {
             m_frame.ActivateMainWindow();
             ReportSaveLoadException(path, refusal, FALSE, IDS_NOT_A_VALID_FILE);
@@ -343,6 +361,9 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
         Serialize(ar);
         ar.Close();
     }
+    // The track list lets go of the tracks being replaced: the import's progress repaints the
+    // main window, and the list must not draw tracks that are gone.
+    m_frame.SetActiveDocument(nullptr);
     try {
         CWaitCursor wait;
         ReadSong(path, kind == EFileKind::MidiFile);
@@ -356,6 +377,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
             m_pSong->Load(ar, false);
             g_gameLoopSetting.Load(ar);
         }
+        Attach();
         m_frame.HideProgress();
         m_frame.ActivateMainWindow();
         ReportSaveLoadException(path, error, FALSE, IDS_NOT_A_VALID_FILE);
@@ -382,6 +404,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
             }
         }
     }
+    m_bMidiFile = kind == EFileKind::MidiFile;
     SetPathName(path);
     SetModifiedFlag(FALSE);
     Attach();
@@ -392,7 +415,10 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
 
 BOOL CKivDoc::OnSaveDocument(const char* path)
 {
-    const EFileKind kind = KindOf(path);
+    // A new file is written as its name says; the open file, saved in place, stays what it is
+    // (it was read by its content, whatever its name).
+    const bool inPlace = !GetPathName().IsEmpty() && GetPathName() == CString(path);
+    const EFileKind kind = inPlace ? (m_bMidiFile ? EFileKind::MidiFile : EFileKind::Song) : KindOfName(path);
     CAtomicFile file;
     CFileException error(CFileException::none);
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error)) {
@@ -426,6 +452,7 @@ BOOL CKivDoc::OnSaveDocument(const char* path)
     m_pUndoStack->Clear();
     SetModifiedFlag(FALSE);
     m_bSavedModified = false;
+    m_bMidiFile = kind == EFileKind::MidiFile;
     return TRUE;
 }
 
@@ -612,5 +639,7 @@ void CKivDoc::UpdateViews(CView* sender, LPARAM hint, CObject* hintObject)
 
 void CKivDoc::OnUpdateFileCommand(CCmdUI* ui)
 {
-    ui->Enable(!IsBusy(BUSY_PLAYING | BUSY_EDIT_LOCK | BUSY_EDIT_REQUEST));
+    const bool printing = ui->m_nID == ID_FILE_PRINT || ui->m_nID == ID_FILE_PRINT_DIRECT;
+    const bool idle = !IsBusy(BUSY_PLAYING | BUSY_EDIT_LOCK | BUSY_EDIT_REQUEST);
+    ui->Enable(idle && (!printing || ScoreViewPrints(ui->m_nID)));
 }

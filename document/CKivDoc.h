@@ -145,6 +145,9 @@ public:
     // prints at once, when there is one.
     void OnFilePrint();
     void OnFilePrintDirect();
+    // Whether the score editor's window takes the print command itself (the document only hands
+    // it on): without it the print commands are greyed.
+    bool ScoreViewPrints(UINT commandId) const;
 
     // ---- Transport (CKivDocTransport.cpp) ----
     // Playing, or about to (a start requested, the count-in, a locate before playing resumes):
@@ -526,7 +529,8 @@ public:
     void OnUpdateEditUndo(CCmdUI* ui);
     void OnUpdateEditRedo(CCmdUI* ui);
     // New, Open, Save, Save As, print, Exit and the settings commands that replace the song:
-    // enabled unless an edit request runs, the player plays or the edit lock is set.
+    // enabled unless an edit request runs, the player plays or the edit lock is set (print also
+    // needs a score view that prints).
     void OnUpdateFileCommand(CCmdUI* ui);
 
 private:
@@ -598,6 +602,8 @@ private:
     int m_nEditLock = 0;
     int m_nPlayStartTick = -1;
     bool m_bSavedModified = false;
+    // The open file holds a Standard MIDI File (read by its content, or last saved as one).
+    bool m_bMidiFile = false;
     int m_nAcceptKeys = 1;
     // Set while a command goes on to an editor's window: the window's route comes back here and
     // must not be sent on again.

@@ -177,6 +177,14 @@ void CKivDoc::OnFilePrint()
     score->SendMessage(WM_COMMAND, ID_FILE_PRINT);
 }
 
+bool CKivDoc::ScoreViewPrints(UINT commandId) const
+{
+    CView* score = FindEditorView(EDITOR_SCORE);
+    AFX_CMDHANDLERINFO info;
+    // The view's route ends here, at the document's own hand-over: that is no printer.
+    return score && score->OnCmdMsg(commandId, CN_COMMAND, nullptr, &info) && info.pTarget != this;
+}
+
 void CKivDoc::OnFilePrintDirect()
 {
     if (CView* score = FindEditorView(EDITOR_SCORE))

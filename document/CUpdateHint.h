@@ -45,3 +45,13 @@ public:
 
     CEventList* events;
 };
+
+// The score rows' shared margins above the first staff and below the last, in pixels (a row's
+// height drag sets them).
+class CUpdateHintResizeScoreHeight : public CUpdateHint {
+public:
+    CUpdateHintResizeScoreHeight(int topMargin, int bottomMargin) : top(topMargin), bottom(bottomMargin) {}
+
+    int top;
+    int bottom;
+};

@@ -35,9 +35,13 @@ enum : UINT {
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title
     IDS_ASK_TO_SAVE = 417,
     IDS_NO_IMAGE_MEMORY = 419,       // an off-screen picture could not be made
+    IDS_CLEF_TIP = 501,              // the score header's clef: the staff setup
+    IDS_TIME_SIGNATURE_TIP = 502,    // a time signature of the score
+    IDS_KEY_SIGNATURE_TIP = 503,     // a key signature of the score
     IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
+    IDS_HELP_NOT_SHOWN = 431,        // no browser took the help page; %1: the page's path
     // The tips of the copy-values dialog's boxes (the boxes have these ids).
     IDS_MASTER_VOLUME_TIP = 10001,
     IDS_TRACK_VOLUME_TIP = 10002,
@@ -78,6 +82,9 @@ enum : UINT {
     IDC_ERASER = 328,  // the eraser tool's
     IDC_PENCIL = 329,  // the pencil tool's
     IDC_SET_TONE = 333,  // the tone lane's arrow where a double click makes a tone
+    IDC_KEY_SIGNATURE = 334,   // the score's arrow over a key signature
+    IDC_CLEF = 335,            // the score's arrow over a clef
+    IDC_TIME_SIGNATURE = 336,  // the score's arrow over a time signature
 };
 
 // Bitmaps (KivPianoKeys.cpp): the keyboard column's key pictures, 108 x 18 for white keys and
@@ -229,6 +236,6 @@ enum : UINT {
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
     ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
+    // ID_APP_EXIT (57665) is the framework's (WinUi.h).
     ID_CONTEXT_HELP = 57669,
 };

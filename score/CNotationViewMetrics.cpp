@@ -1,6 +1,7 @@
 #include "CNotationViewMetrics.h"
 
 #include "CDC.h"
+#include "CFont.h"
 #include "CDCGlyphCanvas.h"
 #include "CScale.h"
 #include "DrawHelpers.h"
@@ -21,4 +22,18 @@ int CNotationViewMetrics::GetKeySignatureWidth(CDC* dc, const CScale& scale)
 {
     CDCGlyphCanvas canvas(dc);
     return scale.GetMaxWidth(canvas);
+}
+
+void CNotationViewMetrics::Install()
+{
+    // The widths are read at one size; the score scales what it needs from the cell.
+    static CNotationViewMetrics metrics;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont font;
+    CreateNotationFont(font, 86);
+    CFont* old = dc.SelectObject(&font);
+    MeasureNotationFont(&dc);
+    dc.SelectObject(old);
+    SetViewMetrics(&metrics);
 }

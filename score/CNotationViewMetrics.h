@@ -8,6 +8,9 @@
 
 class CNotationViewMetrics : public CViewMetrics {
 public:
+    // Measures the installed notation font and makes the one process-wide source the views'.
+    static void Install();
+
     void CreateScoreFont(CFont& font, int height) override;
     int GetGlyphWidth(CDC* dc, UINT code) override;
     int GetCellHeight() override;

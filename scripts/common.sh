@@ -12,7 +12,7 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 KIV_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev libqt6svg6
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
   libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev uuid-dev libx11-dev
   fonts-noto-cjk xvfb xauth poppler-utils

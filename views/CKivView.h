@@ -140,7 +140,8 @@ public:
     bool HasShortBarEnds() const { return m_bShortBarEnds; }
     void SetShortBarEnds(bool shortEnds) { m_bShortBarEnds = shortEnds; }
     virtual int GetLayoutMode() const { return m_nLayoutMode; }
-    void SetLayoutMode(int mode) { m_nLayoutMode = mode; }
+    // The score view switches between its linear and folded layouts here.
+    virtual void SetLayoutMode(int mode) { m_nLayoutMode = mode; }
 
     // ---- Coordinates and visible ranges ----
     virtual CPoint LayoutToClient(CPoint p) const;

@@ -14,15 +14,21 @@ CKivViewRulerDrawer::CKivViewRulerDrawer(CDC* dc, int rulerHeight)
 
 CKivViewRulerDrawer::~CKivViewRulerDrawer() { m_pDC->SelectObject(m_pDisplacedPen); }
 
-void CKivViewRulerDrawer::Begin(CBarIterator& it)
+void CKivViewRulerDrawer::GetBandSpan(CBarIterator& it, int& left, int& right) const
 {
     const CRect client = it.m_pView->GetClientLayoutRect();
-    if (m_rect.IsRectNull() || m_rect.IsRectEmpty()) {
-        m_rect = client;
-    } else {
-        m_rect.left = client.left;
-        m_rect.right = client.right;
-    }
+    left = client.left;
+    right = client.right;
+}
+
+void CKivViewRulerDrawer::Begin(CBarIterator& it)
+{
+    if (m_rect.IsRectNull() || m_rect.IsRectEmpty())
+        m_rect = it.m_pView->GetClientLayoutRect();
+    int left = 0, right = 0;
+    GetBandSpan(it, left, right);
+    m_rect.left = left;
+    m_rect.right = right;
     m_rect.bottom = m_rect.top + m_nRulerHeight;
     CRect band = m_rect;
     band.OffsetRect(m_pDC->GetDrawOffset());

@@ -24,6 +24,9 @@ public:
     void OnBarEnd(CBarIterator& it) override;
 
 protected:
+    // The x the band runs between: the view's client area in layout coordinates.
+    virtual void GetBandSpan(CBarIterator& it, int& left, int& right) const;
+
     CDC* m_pDC;
     int m_nRulerHeight;
     CRect m_rect;

@@ -1,8 +1,6 @@
 #include "CPianoForm.h"
 
 #include "CPianoSplitView.h"
-#include "CFrameWnd.h"
-#include "CMainFrameLink.h"
 #include "CPianoTilingView.h"
 #include "CPianoView.h"
 
@@ -19,8 +17,6 @@ void CPianoForm::SetTrack(CMidiTrack* track)
         tiling->SetTrack(track);
 }
 
-CPianoSplitForm::CPianoSplitForm() { HandleMessage(WM_KIV_CLEAR_SELECTION, &CPianoSplitForm::OnClearSelection); }
-
 const CRuntimeClass* CPianoSplitForm::GetChildViewClass() const { return RUNTIME_CLASS(CPianoSplitView); }
 
 CPianoView* CPianoSplitForm::GetPianoView() const
@@ -31,30 +27,4 @@ CPianoView* CPianoSplitForm::GetPianoView() const
     return tiling ? tiling->GetPianoView() : nullptr;
 }
 
-BOOL CPianoSplitForm::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
-{
-    // Its own buttons first; the rest through the split view (and its document).
-    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    if (CWnd* split = GetChildView())
-        return split->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-    return CHScrlForm::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
-void CPianoSplitForm::OnActivateView(BOOL activate, CView* activated, CView*)
-{
-    if (!activate || activated != this)
-        return;
-    if (CPianoView* roll = GetPianoView())
-        if (CFrameWnd* frame = GetParentFrame())
-            frame->SetActiveView(roll);
-}
-
-LRESULT CPianoSplitForm::OnClearSelection(WPARAM, LPARAM)
-{
-    if (CPianoView* roll = GetPianoView()) {
-        roll->ClearSelection();
-        roll->Redraw(false);
-    }
-    return 0;
-}
+CKivView* CPianoSplitForm::GetEditorView() const { return GetPianoView(); }

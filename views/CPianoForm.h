@@ -19,23 +19,16 @@ protected:
     const CRuntimeClass* GetChildViewClass() const override;
 };
 
-// The piano window itself, the piano-roll template's view: a bottom-edge scroll form (the
-// window's one horizontal bar and the horizontal zoom buttons) around the split view of its panes.
-// It stands for the window toward the main frame: commands handed to the editor go on to the split
-// view and the roll, its activation makes the roll the active view, and the main frame's request
-// to clear the selection marks reaches the roll.
-class CPianoSplitForm : public CHScrlForm {
+// The piano window itself, the piano-roll template's view: the editor window's form (the window's
+// one horizontal bar and the horizontal zoom buttons) around the split view of its panes; the roll
+// is its main view.
+class CPianoSplitForm : public CEditorSplitForm {
     DECLARE_DYNCREATE(CPianoSplitForm)
 public:
-    CPianoSplitForm();
     // The roll of the first piano form, or null.
     CPianoView* GetPianoView() const;
-    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+    CKivView* GetEditorView() const override;
 
 protected:
     const CRuntimeClass* GetChildViewClass() const override;
-
-private:
-    LRESULT OnClearSelection(WPARAM, LPARAM);
 };

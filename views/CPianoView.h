@@ -224,6 +224,9 @@ protected:
     bool MakeGhostNote(CPoint layout);
     void InsertGhostNote(CPoint layout);
     void EraseNoteAt(CPoint layout);
+    // The note whose right-edge strip holds the layout point (the focused note first, then the
+    // one whose edge is nearest), or null.
+    CMidiEvent* EdgeNoteAt(CPoint layout) const;
     bool BeginResize(CPoint client);
     void TrackResize(CPoint client);
     void CommitResize();

@@ -21,6 +21,7 @@
 #include "MusicUtils.h"
 #include "ShellUtils.h"
 #include "ToneFiles.h"
+#include "ToneLabels.h"
 
 #include <algorithm>
 
@@ -147,20 +148,11 @@ CString CPianoView::GetToneLabelText(const CMidiEvent* event, bool forHitTest) c
 {
     int msb = 0, lsb = 0;
     FindBankSelect(m_pTrack, event, msb, lsb, nullptr, nullptr);
-    CString name;
-    auto it = g_portInstruments.find(WORD(event->GetPort()));
-    if (event->GetPort() >= 0 && it != g_portInstruments.end() && it->second) {
-        const CString raw = IsDrumTrack() ? it->second->GetDrumSetName(msb, lsb, event->GetA())
-                                          : it->second->GetToneName(msb, lsb, event->GetA());
-        name = kiv::Cp936ToUtf8(raw.c_str());
-    }
+    const CString name = GetProgramToneName(event, msb, lsb, IsDrumTrack());
+    if (!forHitTest)
+        return FormatToneLabel(name, msb, lsb);
     CString text;
-    if (forHitTest)
-        text.Format("%d:%d:%s", msb, lsb, name.c_str());
-    else if (msb != 0 || lsb != 0 || name.IsEmpty())
-        text.Format("%s(%d:%d)", name.c_str(), msb, lsb);
-    else
-        text = name;
+    text.Format("%d:%d:%s", msb, lsb, name.c_str());
     return text;
 }
 

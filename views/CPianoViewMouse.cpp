@@ -35,6 +35,7 @@
 #include "CStringTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -290,15 +291,53 @@ void CPianoView::CancelMouseDrag()
 
 // ---- Lengthening ----
 
+namespace {
+
+// The strip at a note's right edge where a press lengthens it.
+bool InEdgeStrip(const CRect& note, CPoint layout)
+{
+    return layout.x >= note.right - 4 && layout.x < note.right + 4 && layout.y >= note.top && layout.y < note.bottom;
+}
+
+}  // namespace
+
+CMidiEvent* CPianoView::EdgeNoteAt(CPoint layout) const
+{
+    // The focused note first, then any note of the shown track: a user lengthens the note whose
+    // edge is under the mouse, not only the one clicked last.
+    if (CMidiEvent* focused = GetFocusedNote(); focused && InEdgeStrip(GetEventRect(focused), layout))
+        return focused;
+    CKivSong* song = GetSong();
+    if (!song || !m_pTrack)
+        return nullptr;
+    const int from = std::max(XToTick(layout.x - 4), 0);
+    const int to = XToTick(layout.x + 4);
+    CMidiEvent* found = nullptr;
+    int nearest = 0;
+    for (const auto& [start, part] : m_pTrack->GetParts()) {
+        const CEventList& events = part->GetEvents();
+        const auto last = events.upper_bound(to);
+        for (auto it = events.lower_bound(std::max(from - GetLookBack(part.get()), 0)); it != last; ++it) {
+            auto* note = dynamic_cast<CMidiEvent*>(it->second);
+            if (!note || note->GetKind() != MEK_NOTE)
+                continue;
+            const CRect r = GetEventRect(note);
+            const int distance = std::abs(r.right - layout.x);
+            if (InEdgeStrip(r, layout) && (!found || distance < nearest)) {
+                found = note;
+                nearest = distance;
+            }
+        }
+    }
+    return found;
+}
+
 bool CPianoView::BeginResize(CPoint client)
 {
-    CMidiEvent* note = GetFocusedNote();
+    CMidiEvent* note = EdgeNoteAt(ClientToLayout(client));
     if (!note)
         return false;
     const CRect r = GetEventRect(note);
-    const CPoint layout = ClientToLayout(client);
-    if (layout.x < r.right - 4 || layout.x >= r.right + 4 || layout.y < r.top || layout.y >= r.bottom)
-        return false;
     SetFocusedNote(note);
     m_pressPoint = client;
     m_dragRect = LayoutRectToClient(r);
@@ -717,16 +756,12 @@ BOOL CPianoView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
         }
         const int tool = doc->GetEditTool();
         if (tool == EDIT_TOOL_ARROW || tool == EDIT_TOOL_BAR_UNIT) {
-            if (const CMidiEvent* note = GetFocusedNote()) {
-                CPoint p;
-                GetCursorPos(&p);
-                ScreenToClient(&p);
-                const CPoint layout = ClientToLayout(p);
-                const CRect r = GetEventRect(note);
-                if (layout.x >= r.right - 4 && layout.x < r.right + 4 && layout.y >= r.top && layout.y < r.bottom) {
-                    SetCursor(LoadStandardCursor(StdCursor::SizeWE));
-                    return TRUE;
-                }
+            CPoint p;
+            GetCursorPos(&p);
+            ScreenToClient(&p);
+            if (EdgeNoteAt(ClientToLayout(p))) {
+                SetCursor(LoadStandardCursor(StdCursor::SizeWE));
+                return TRUE;
             }
         }
     }

@@ -4,6 +4,8 @@
 #include "CDocTemplate.h"
 #include "CFrameWnd.h"
 #include "CKivDoc.h"
+#include "CKivView.h"
+#include "CMainFrameLink.h"
 #include "CStringTable.h"
 #include "KivResourceIds.h"
 #include "SystemMetrics.h"
@@ -172,6 +174,38 @@ void CHScrlForm::OnZoomOut()
         return;
     ActivateChild(child);
     child->SendMessage(WM_COMMAND, ID_ZOOM_HORZ_OUT);
+}
+
+// ---- An editor window ----
+
+CEditorSplitForm::CEditorSplitForm() { HandleMessage(WM_KIV_CLEAR_SELECTION, &CEditorSplitForm::OnClearSelection); }
+
+BOOL CEditorSplitForm::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // Its own buttons first; the rest through the split view (and its document).
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (CWnd* split = GetChildView())
+        return split->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return CHScrlForm::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CEditorSplitForm::OnActivateView(BOOL activate, CView* activated, CView*)
+{
+    if (!activate || activated != this)
+        return;
+    if (CKivView* view = GetEditorView())
+        if (CFrameWnd* frame = GetParentFrame())
+            frame->SetActiveView(view);
+}
+
+LRESULT CEditorSplitForm::OnClearSelection(WPARAM, LPARAM)
+{
+    if (CKivView* view = GetEditorView()) {
+        view->ClearSelection();
+        view->Redraw(false);
+    }
+    return 0;
 }
 
 // ---- The right-edge form ----

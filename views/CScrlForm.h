@@ -14,6 +14,7 @@
 
 struct CCreateContext;
 class CKivDoc;
+class CKivView;
 
 class CScrlForm : public CView {
 public:
@@ -72,6 +73,22 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnZoomIn();
     void OnZoomOut();
+};
+
+// An editor window itself, its template's view: a bottom-edge form around the split view of the
+// window's panes. It stands for the window toward the main frame: commands handed to the editor go
+// on to the split view (and its document), its activation makes the editor's main view the active
+// view, and the main frame's request to clear the selection marks reaches that view.
+class CEditorSplitForm : public CHScrlForm {
+public:
+    CEditorSplitForm();
+    // The editor's main view (the piano roll, the score view), or null.
+    virtual CKivView* GetEditorView() const = 0;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+
+private:
+    LRESULT OnClearSelection(WPARAM, LPARAM);
 };
 
 // The right-edge form: the vertical bar (1591), zoom in 33085 "+" and zoom out 33086 "-".

@@ -4,7 +4,7 @@
 #include "CDocument.h"
 #include "CEdit.h"
 #include "CFrameWnd.h"
-#include "CKivView.h"
+#include "CKivMultiTrView.h"
 #include "CScrollBar.h"
 #include "CSplitView.h"
 #include "KivResourceIds.h"
@@ -75,6 +75,12 @@ void CTilingView::OnSize(UINT type, int cx, int cy)
             if (CScrollBar* bar = GetScrollBarCtrl(SB_HORZ))
                 bar->EnableWindow(FALSE);
     }
+}
+
+void CTilingView::EndPendingEdit()
+{
+    if (auto* lanes = dynamic_cast<CKivMultiTrView*>(m_pTile))
+        lanes->EndLaneEdit();
 }
 
 void CTilingView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)

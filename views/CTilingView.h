@@ -40,7 +40,7 @@ protected:
     // Where an arrow key addressed to the window goes; null drops it.
     virtual CWnd* GetArrowKeyTarget(CWnd* addressed) const;
     // Before a scroll request reaches the tile: a pending in-place edit ends there.
-    virtual void EndPendingEdit() {}
+    virtual void EndPendingEdit();
     // A context for tiles joined to this view's document, sending no initial update.
     void FillTileContext(CCreateContext& context) const;
 

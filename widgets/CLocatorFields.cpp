@@ -24,6 +24,7 @@ CLocatorFields::CLocatorFields()
 
 void CLocatorFields::SetSong(const CMBTOwner* song)
 {
+    m_bTyping = false;
     m_pSong = song;
     m_position = CMBT(song);
     if (!song) {
@@ -60,6 +61,8 @@ int CLocatorFields::SetFields(int measure, int beat, int tick)
         m_fields[TICK].value = tick;
         changed |= Bit(TICK);
     }
+    if (changed)
+        m_bTyping = false;
     return changed;
 }
 
@@ -68,6 +71,7 @@ int CLocatorFields::StepField(int field, int delta)
     if (field < 0 || field >= COUNT)
         return 0;
     // Stepping goes from what the fields show (typed digits included).
+    m_bTyping = false;
     ClampFields();
     StoreFields();
     if (m_position.GetTick() == 0 && delta < 0)
@@ -141,6 +145,7 @@ int CLocatorFields::GetAbsoluteTick() const
 
 int CLocatorFields::Select(int field)
 {
+    m_bTyping = false;
     int changed = 0;
     for (int f = 0; f < COUNT; ++f) {
         const bool selected = f == field;
@@ -201,6 +206,7 @@ bool CLocatorFields::KeyDown(unsigned virtualKey, bool shift, int* changed)
         bits = StepField(selected, virtualKey == VK_UP ? 1 : -1);
         return true;
     case VK_DELETE:
+        m_bTyping = false;
         for (int f = 0; f < COUNT; ++f) {
             Field& field = m_fields[std::size_t(f)];
             if (field.value != field.minimum)
@@ -223,7 +229,9 @@ int CLocatorFields::TypeDigit(int digit)
     int modulus = 1;
     for (int i = 0; i < f.digits; ++i)
         modulus *= 10;
-    f.value = (std::max(f.value, 0) * 10 + digit) % modulus;
+    // The first digit starts a new value ("27" is bar 27, whatever was shown); the next ones join it.
+    f.value = m_bTyping ? (std::max(f.value, 0) * 10 + digit) % modulus : digit;
+    m_bTyping = true;
     return Bit(selected);
 }
 

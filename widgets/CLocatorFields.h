@@ -63,8 +63,9 @@ public:
     // Keys while a field is selected: Tab (Shift+Tab), Left and Right move the selection (wrapping),
     // Up and Down step the field, Delete sets every field to its minimum. FALSE for other keys.
     bool KeyDown(unsigned virtualKey, bool shift, int* changed);
-    // A digit typed into the selected field: value * 10 + digit, keeping its last digits. Takes
-    // effect with Enter (the toolbar's).
+    // A digit typed into the selected field: the first one since the field was chosen (or the
+    // fields were set or stepped) replaces its value, the next ones join it (value * 10 + digit,
+    // keeping its last digits). Takes effect with Enter (the toolbar's).
     int TypeDigit(int digit);
 
     // The field's text as shown ("%03d", "%02d", "%03d"; nothing set shows 0).
@@ -79,4 +80,5 @@ private:
     const CMBTOwner* m_pSong = nullptr;
     CMBT m_position;
     Notice m_notice;
+    bool m_bTyping = false;  // digits typed into the selected field since it was chosen
 };

@@ -3,6 +3,10 @@
 // registered per object (usually in the constructor) for a command id or an id range, with the
 // notification code of the control that sent it; OnCmdMsg finds and runs them. Routing along the
 // view, document, frame and application is done by the overrides of OnCmdMsg in those classes.
+//
+// A handler may hand its command on (the document's print to the score view); when that route
+// leads back to the same object, the object does not run a handler of that command inside itself
+// again: the nested request answers "not handled", so routing always ends.
 #include "WinUi.h"
 
 #include <functional>

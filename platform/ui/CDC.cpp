@@ -61,9 +61,11 @@ QBrush ToQBrush(const CBrush& b)
     return QBrush(ToQColor(b.GetColor()));
 }
 
-CPen g_stockPens[3];
-CBrush g_stockBrushes[6];
-CFont g_stockFonts[2];
+// Stock objects live as long as the process and are never destroyed: a font's engine must not
+// be released after Qt's font caches went at exit.
+CPen* const g_stockPens = new CPen[3];
+CBrush* const g_stockBrushes = new CBrush[6];
+CFont* const g_stockFonts = new CFont[2];
 bool g_stockReady = false;
 
 void MakeStock()

@@ -20,7 +20,12 @@ QString QtFilter(const CFileDialog::Filter& f)
 {
     QString patterns = QString::fromUtf8(f.pattern.c_str());
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return QString::fromUtf8(f.name.c_str()) + QLatin1String(" (") + patterns + QLatin1Char(')');
+    // A name that shows its patterns already ("MIDI 文件(*.mid)") loses them: Qt shows the ones
+    // it filters by.
+    QString name = QString::fromUtf8(f.name.c_str());
+    if (const qsizetype open = name.lastIndexOf(QLatin1Char('(')); open > 0 && name.endsWith(QLatin1Char(')')))
+        name = name.left(open).trimmed();
+    return name + QLatin1String(" (") + patterns + QLatin1Char(')');
 }
 
 // "*.mid" -> "mid"; "*" or "*.*" -> empty.
@@ -50,6 +55,11 @@ CFileDialog::CFileDialog(BOOL open, const char* defExt, const char* fileName, DW
 }
 
 INT_PTR CFileDialog::DoModal() { return CModalRunner::Get().RunFileDialog(*this); }
+
+CString CFileDialog::GetFilterLabel(std::size_t index) const
+{
+    return index < m_filters.size() ? CString(QtFilter(m_filters[index]).toStdString()) : CString();
+}
 
 CString CFileDialog::GetFileName() const
 {

@@ -5,6 +5,7 @@
 #include "CString.h"
 #include "WinUi.h"
 
+#include <cstddef>
 #include <vector>
 
 class CWnd;
@@ -38,6 +39,9 @@ public:
     virtual INT_PTR DoModal();
     BOOL IsOpenDialog() const { return m_bOpen; }
     const std::vector<Filter>& GetFilters() const { return m_filters; }
+    // The filter as the window system's dialog lists it: its name and its patterns in parentheses
+    // ("MIDI 文件 (*.mid)"), the patterns shown once though the name already ends with them.
+    CString GetFilterLabel(std::size_t index) const;
     // The name proposed before, the full path chosen after.
     CString GetPathName() const { return m_strPath; }
     CString GetFileName() const;

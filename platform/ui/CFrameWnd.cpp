@@ -89,10 +89,13 @@ void CFrameWnd::BuildMenu(UINT resourceId)
         }
     }
     // One connection for every item, those the program inserts later (recent files) included.
+    // The command is posted, as the window system posts a menu's choice: it runs once the menu
+    // has finished with its signal, so a command that closes the window (Exit) does not pull the
+    // menu away from under it.
     HWND hwnd = m_hWnd;
     QObject::connect(bar, &QMenuBar::triggered, bar, [hwnd](QAction* action) {
         if (CWnd* frame = CWnd::FromHandle(hwnd); frame && !action->menu())
-            frame->SendMessage(WM_COMMAND, action->data().toUInt());
+            frame->PostMessage(WM_COMMAND, action->data().toUInt());
     });
     m_pMenu = CMenu::Wrap(bar);
     for (QMenu* menu : bar->findChildren<QMenu*>()) {
@@ -326,6 +329,20 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
         return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    const int code = short(HIWORD(wParam));
+    if (!lParam && (code == 0 || code == 1)) {
+        CCmdUI state;
+        state.m_nID = id;
+        OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        if (!state.m_bEnabled)
+            return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg)

@@ -69,6 +69,9 @@ public:
     virtual void OnIdleUpdateCmdUI();
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // A menu item or an accelerator whose update greys it does nothing, whichever way it came (a
+    // key, a menu shown before the state changed).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     QMainWindow* GetMainWindow() const { return m_pMainWindow; }
     // The resource id the frame was loaded with (its document template's, for a child frame).

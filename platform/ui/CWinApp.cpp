@@ -101,6 +101,7 @@ CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "")
     m_pszProfileName = m_pszAppName;
     HandleCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CWinApp::OnOpenRecentFile);
     HandleUpdateUI(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu);
+    HandleCommand(ID_APP_EXIT, &CWinApp::OnAppExit);
     WndBridge::Ensure();
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
         auto* gate = new IdleGate(this);
@@ -191,6 +192,12 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* ui)
         m_pRecentFileList->UpdateMenu(ui);
     else
         ui->Enable(FALSE);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 int AfxWinMain(int argc, char** argv, const std::function<std::unique_ptr<CWinApp>()>& makeApp)

@@ -84,6 +84,9 @@ protected:
     virtual void OnOpenRecentFile(UINT id);
     // The File menu's entries show the list (greyed where the file is gone).
     virtual void OnUpdateRecentFileMenu(CCmdUI* ui);
+    // ID_APP_EXIT: closes the main window as its close button does (each document offered its
+    // save first; a refusal keeps the program running).
+    virtual void OnAppExit();
 
 private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;

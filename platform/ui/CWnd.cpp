@@ -1,5 +1,6 @@
 #include "CWnd.h"
 
+
 #include "CClientDC.h"
 #include "CModalRunner.h"
 #include "CPaintDC.h"
@@ -406,6 +407,15 @@ public:
                 wnd = it->second;
         if (!wnd)
             return false;
+        if (widget->isWindow() && (type == QEvent::Move || type == QEvent::Resize))
+            WndBridge::SettleFrame(wnd);
+        if (widget->isWindow() && type == QEvent::Show) {
+            // Some window systems tell the frame only after the window shows, without moving it.
+            QTimer::singleShot(0, widget, [widget] {
+                if (CWnd* shown = CWnd::FromWidget(widget))
+                    WndBridge::SettleFrame(shown);
+            });
+        }
         MSG msg;
         msg.hwnd = wnd->m_hWnd;
         QPoint global = QCursor::pos();
@@ -1432,6 +1442,12 @@ void CWnd::MoveWindow(int x, int y, int w, int h, BOOL repaint)
         return;
     if (m_pWidget->isWindow()) {
         QRect m = FrameMargins(m_pWidget);
+        // Before the window system frames a window its frame has no size: the rectangle is kept
+        // and the client shrinks to fit once the frame is known (WndBridge::SettleFrame), so a
+        // placement saved at the end of a run comes back exactly at the next start.
+        m_pPendingFrame.reset();
+        if (!m_pWidget->isVisible() && m.isNull())
+            m_pPendingFrame = std::make_unique<CRect>(x, y, x + w, y + h);
         m_pWidget->move(x, y);
         m_pWidget->resize(std::max(0, w - m.width()), std::max(0, h - m.height()));
     } else {
@@ -1439,6 +1455,22 @@ void CWnd::MoveWindow(int x, int y, int w, int h, BOOL repaint)
     }
     if (repaint)
         Invalidate();
+}
+
+void WndBridge::SettleFrame(CWnd* wnd)
+{
+    QWidget* widget = wnd->m_pWidget;
+    if (!wnd->m_pPendingFrame || !widget || !widget->isWindow() || !widget->isVisible())
+        return;
+    const QRect m = FrameMargins(widget);
+    // A maximised window settles when it is restored: its normal rectangle is the one asked for.
+    if (m.isNull() || (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const CRect r = *wnd->m_pPendingFrame;
+    wnd->m_pPendingFrame.reset();
+    const QRect client(r.left + m.x(), r.top + m.y(), std::max(0, r.Width() - m.width()), std::max(0, r.Height() - m.height()));
+    if (widget->geometry() != client)
+        widget->setGeometry(client);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
@@ -1497,6 +1529,11 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
         return FALSE;
     *wp = WINDOWPLACEMENT{};
     wp->showCmd = m_pWidget->isMinimized() ? SW_SHOWMINIMIZED : m_pWidget->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    if (m_pPendingFrame) {
+        // Not settled yet (still maximised, or no frame ever): the rectangle asked for.
+        wp->rcNormalPosition = *m_pPendingFrame;
+        return TRUE;
+    }
     QRect n = m_pWidget->geometry();
     if (m_pWidget->isWindow()) {
         if (!m_pWidget->normalGeometry().isEmpty())
@@ -1914,7 +1951,8 @@ CFont* CWnd::WidgetFont() const
     return m_widgetFont.get();
 }
 
-CDC* CWnd::GetDC() { return m_bCustom ? new CClientDC(this) : nullptr; }
+// A control has no client image (it draws itself): its context measures text and draws nowhere.
+CDC* CWnd::GetDC() { return m_pWidget ? new CClientDC(this) : nullptr; }
 
 int CWnd::ReleaseDC(CDC* dc)
 {

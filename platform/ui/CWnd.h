@@ -193,6 +193,8 @@ public:
     // the child windows) by dx, dy; the pending update region moves with them and the uncovered
     // part becomes invalid. The clip rectangle limits what changes.
     void ScrollWindow(int dx, int dy, const RECT* rect = nullptr, const RECT* clipRect = nullptr);
+    // A context on the client image (null only without a window); a control's measures text in
+    // the font selected into it and draws nowhere. ReleaseDC deletes it.
     CDC* GetDC();
     int ReleaseDC(CDC* dc);
     // The colour the client image is erased with (WM_ERASEBKGND's default).
@@ -320,6 +322,9 @@ private:
     std::unique_ptr<QImage> m_clientImage;
     std::unique_ptr<InvalidArea> m_invalid;
     bool m_bEraseInvalid = false;
+    // A top-level window's rectangle (frame included) asked for before the window system framed
+    // it, kept until the frame's size is known; the window's placement answers it meanwhile.
+    std::unique_ptr<CRect> m_pPendingFrame;
     bool m_bFlushPosted = false;
     bool m_bPainting = false;
     bool m_bBeganPaint = false;  // the WM_PAINT handler made a CPaintDC

@@ -103,7 +103,11 @@ BOOL OpenWithDesktop(const char* pathOrUrl)
         return Hook<OpenHook>()(target);
     const QString text = QString::fromUtf8(target.c_str());
     const QUrl url = QFileInfo(text).isAbsolute() ? QUrl::fromLocalFile(text) : QUrl(text);
-    return QDesktopServices::openUrl(url);
+    // Without a launcher Qt says so on the standard error; the caller tells the user instead.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const bool opened = QDesktopServices::openUrl(url);
+    qInstallMessageHandler(previous);
+    return opened;
 }
 
 namespace kiv {

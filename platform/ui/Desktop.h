@@ -23,7 +23,8 @@ struct NONCLIENTMETRICS {
     LOGFONT lfMessageFont;
 };
 BOOL SystemParametersInfo(UINT action, UINT param, void* pvParam, UINT winIni);
-// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it.
+// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it (the
+// caller tells the user; nothing goes to the standard error).
 BOOL OpenWithDesktop(const char* pathOrUrl);
 
 namespace kiv {

@@ -238,10 +238,10 @@ enum : UINT {
     AFX_IDW_DOCKBAR_BOTTOM = 0xE81E,
 };
 
-// Framework command ids: the recent-file entries of the File menu, and the status bar's key
-// indicators.
+// Framework command ids: the recent-file entries of the File menu, the application's exit, and the
+// status bar's key indicators.
 enum : UINT {
-    ID_FILE_MRU_FILE1 = 0xE110, ID_FILE_MRU_FILE16 = 0xE11F,
+    ID_FILE_MRU_FILE1 = 0xE110, ID_FILE_MRU_FILE16 = 0xE11F, ID_APP_EXIT = 0xE141,
     ID_INDICATOR_CAPS = 0xE701, ID_INDICATOR_NUM = 0xE702, ID_INDICATOR_SCRL = 0xE703,
     ID_INDICATOR_KANA = 0xE706,
 };

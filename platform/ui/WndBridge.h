@@ -43,4 +43,7 @@ struct WndBridge {
     static bool SetManualTimer(CWnd* wnd, UINT_PTR id, UINT elapse);
     static bool KillManualTimer(CWnd* wnd, UINT_PTR id);
     static void KillManualTimers(CWnd* wnd);
+    // A top-level window moved or resized: a placement given before the window system framed it
+    // takes its frame into account now (CWnd::MoveWindow).
+    static void SettleFrame(CWnd* wnd);
 };

@@ -11,6 +11,7 @@
 #include "CKivDocSettings.h"
 #include "CKivCmdStack.h"
 #include "CKivSong.h"
+#include "CKivView.h"
 #include "CMainFrame.h"
 #include "CEdit.h"
 #include "CTrackTreeCtrl.h"
@@ -68,6 +69,17 @@ public:
     int m_cleared = 0;
 };
 
+// A time-axis view in the score editor's place, as the score view will be one.
+class ScoreTimeView : public CKivView {
+public:
+    void UpdateBars() override
+    {
+        ++m_barUpdates;
+        CKivView::UpdateBars();
+    }
+    int m_barUpdates = 0;
+};
+
 // The grid commands the grid bar sends to the main window.
 class GridFrame : public CMainFrame {
 public:
@@ -111,7 +123,11 @@ protected:
         for (const char* section : {"KivDoc", "KIVSUITE_TOOLBAR-Summary", "Frame:Score", "Frame:Piano"})
             m_app->DeleteProfileSection(section);
         m_app->AddDocTemplate(new CMultiDocTemplate(IDR_SCORE_TEMPLATE, nullptr, [] { return new CChildFrameScore; },
-                                                    [] { return new ProbeEditorView; }));
+                                                    [this]() -> CView* {
+                                                        if (m_bScoreTimeView)
+                                                            return new ScoreTimeView;
+                                                        return new ProbeEditorView;
+                                                    }));
         m_app->AddDocTemplate(new CMultiDocTemplate(IDR_PIANO_TEMPLATE, nullptr, [] { return new CChildFramePiano; },
                                                     [] { return new ProbeEditorView; }));
         m_frame = new GridFrame;
@@ -179,6 +195,7 @@ protected:
     std::unique_ptr<CKivDoc> m_doc;
     std::unique_ptr<CMidiDeviceDX> m_pInput;  // the input port's device, when a test records
     std::string m_dir;
+    bool m_bScoreTimeView = false;  // the score editor shows a time-axis view (as the score view is)
 };
 
 TEST_F(MainFrame, MakesItsBarsInOneRowAtTheTopTheTrackListAtTheLeftAndTheStatusBar)
@@ -655,7 +672,7 @@ TEST_F(MainFrame, TheLocatorTakesTypedPositionsOnEnterAndGivesUpTheFocusOnEsc)
     Click(&locator, QPoint(measure.CenterPoint().x, measure.CenterPoint().y));
     ASSERT_EQ(CWnd::GetFocus(), &locator);
     EXPECT_EQ(locator.Fields().GetSelected(), CLocatorFields::MEASURE);
-    // A digit joins the field's value (001 -> 010 -> 101 -> 012).
+    // The first digit replaces the field's value, the next ones join it (0 -> 01 -> 012).
     for (const char* digit : {"0", "1", "2"})
         PressKey(&locator, {Qt::Key_0 + (digit[0] - '0'), Qt::NoModifier, digit});
     PressKey(&locator, {Qt::Key_Right});  // to the beat
@@ -665,13 +682,70 @@ TEST_F(MainFrame, TheLocatorTakesTypedPositionsOnEnterAndGivesUpTheFocusOnEsc)
     // Bar 12 beat 2: the song's position (the player is idle).
     EXPECT_EQ(Song().GetPosition(CSong::POS_CURRENT), 11 * 1920 + 480);
     EXPECT_EQ(m_frame->m_pLocatorBar->GetPosition(), 11 * 1920 + 480);
-    // Delete goes back to the start; a click beside the fields selects none.
+    // Delete goes back to the start (the focus went back to the editors with Enter: the field is
+    // chosen again); a click beside the fields selects none.
+    Click(&locator, QPoint(measure.CenterPoint().x, measure.CenterPoint().y));
     PressKey(&locator, {Qt::Key_Delete});
     EXPECT_EQ(std::string(locator.Fields().Text(0)), "001");
     Click(&locator, QPoint(beat.right + 30 > locator.GetWidget()->width() ? 1 : beat.right + 30, 1));
     EXPECT_EQ(locator.Fields().GetSelected(), -1);
     PressKey(&locator, {Qt::Key_Escape});
     EXPECT_NE(CWnd::GetFocus(), &locator);
+}
+
+// The digits typed replace the field (27 is bar 27, not 127); Enter locates and hands the focus
+// back to the editor, where Space and S work again.
+TEST_F(MainFrame, TypedDigitsReplaceTheFieldAndEnterGivesTheFocusBackToTheEditor)
+{
+    ASSERT_TRUE(m_doc->CreateEditorFrame(IDR_PIANO_TEMPLATE, TRUE));
+    QCoreApplication::processEvents();
+    CView* editor = m_frame->MDIGetActive()->GetActiveView();
+    ASSERT_NE(editor, nullptr);
+    CLocatorCtrl& locator = m_frame->m_pLocatorBar->GetLocator();
+    m_frame->SetForegroundWindow();
+    QCoreApplication::processEvents();
+    locator.UpdateWindow();  // lays the fields out
+    const CRect measure = locator.GetFieldRect(CLocatorFields::MEASURE);
+    Click(&locator, QPoint(measure.CenterPoint().x, measure.CenterPoint().y));
+    ASSERT_EQ(CWnd::GetFocus(), &locator);
+    for (const char* digit : {"2", "7"})
+        PressKey(&locator, {Qt::Key_0 + (digit[0] - '0'), Qt::NoModifier, digit});
+    EXPECT_EQ(std::string(locator.Fields().Text(CLocatorFields::MEASURE)), "027");
+    PressKey(&locator, {Qt::Key_Return});
+    EXPECT_EQ(Song().GetPosition(CSong::POS_CURRENT), 26 * 1920);
+    EXPECT_EQ(CWnd::GetFocus(), editor);
+}
+
+// What the song asks of its score editor is answered from the score's time-axis view: its layout
+// mode, a new mode, and its scroll bars once its frame is active again.
+TEST_F(MainFrame, TheScoreEditorsLayoutModeAndScrollBarsAreTheViews)
+{
+    EXPECT_EQ(m_frame->GetScoreLayoutMode(), 0);  // no score editor
+    m_frame->SetScoreLayoutMode(CKivView::LAYOUT_FOLDED);
+    m_frame->RefreshEditorScrollBars(EDITOR_SCORE);
+    m_bScoreTimeView = true;
+    ASSERT_TRUE(m_doc->CreateEditorFrame(IDR_SCORE_TEMPLATE, TRUE));
+    QCoreApplication::processEvents();
+    auto* score = dynamic_cast<ScoreTimeView*>(m_frame->FindEditorTimeView(EDITOR_SCORE));
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(m_frame->GetScoreLayoutMode(), CKivView::LAYOUT_LINEAR);
+    // The folded-display command asks and switches through the frame.
+    m_doc->SetEditTool(ID_EDIT_ARROW);
+    m_frame->SetEditorKind(EDITOR_SCORE);
+    m_frame->SendMessage(WM_COMMAND, ID_FOLDED_DISPLAY);
+    EXPECT_EQ(score->GetLayoutMode(), CKivView::LAYOUT_FOLDED);
+    EXPECT_EQ(m_frame->GetScoreLayoutMode(), CKivView::LAYOUT_FOLDED);
+    CCmdUI ui;
+    ui.m_nID = ID_FOLDED_DISPLAY;
+    ui.DoUpdate(m_frame, TRUE);
+    EXPECT_EQ(ui.m_nCheck, 1);
+    // Back to an inactive score frame: its bars are brought up to date, the horizontal one off.
+    ASSERT_TRUE(m_doc->CreateEditorFrame(IDR_PIANO_TEMPLATE, TRUE));
+    QCoreApplication::processEvents();
+    score->m_barUpdates = 0;
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_SCORE);
+    EXPECT_GE(score->m_barUpdates, 1);
+    EXPECT_FALSE(score->IsScrollBarEnabled(SB_HORZ));
 }
 
 TEST_F(MainFrame, TheEventListButtonsArrowShowsTheFilterMenuUnderIt)

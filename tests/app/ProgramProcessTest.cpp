@@ -169,6 +169,48 @@ TEST_F(ProgramProcess, ASecondStartHandsItsFileToTheFirst)
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
 }
 
+// Standard MIDI Files go by many names; what they hold decides, however they reach the program.
+TEST_F(ProgramProcess, AMidiFileOpensWhateverItsNameFromTheCommandLineAndFromASecondStart)
+{
+    const std::string midi = kSongs + "pitchwheel.midi";
+    const std::string karaoke = m_dir + "/duet.KAR";
+    fs::copy_file(kSongs + "MIDI_sample-480.mid", karaoke);
+    QProcess* first = Start({QString::fromStdString(midi)});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(firstLines.contains(QString::fromStdString("opened " + fs::canonical(midi).string())))
+        << firstLines.join('\n').toStdString();
+    QStringList secondLines;
+    EXPECT_EQ(Run({QString::fromStdString(karaoke)}, secondLines), 0);
+    EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(karaoke).string()));
+    EXPECT_TRUE(Starting(firstLines, "box ").isEmpty()) << firstLines.join('\n').toStdString();
+}
+
+// The command line's help and version need no screen: the program answers before it opens one.
+TEST_F(ProgramProcess, HelpAndVersionAnswerWithoutADisplay)
+{
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        auto* p = new QProcess;
+        m_running.push_back(p);
+        QProcessEnvironment env = Environment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        p->setProcessEnvironment(env);
+        p->start(kProgram, {QString::fromLatin1(option)});
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_TRUE(out.startsWith(option == std::string("--help") ? QString::fromUtf8("用法: kiv") : QStringLiteral("KivStudio ")))
+            << out.toStdString();
+        EXPECT_TRUE(p->readAllStandardError().isEmpty());
+    }
+}
+
 TEST_F(ProgramProcess, ASongPlaysIntoTheWavFileAndIsNotSilent)
 {
     const std::string wav = m_dir + "/out.wav";

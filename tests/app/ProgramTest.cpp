@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <filesystem>
 #include <fstream>
 
 namespace kiv::test {
@@ -332,6 +333,102 @@ TEST_F(Program, TheHelpCommandOpensOurHelpPage)
     kiv::SetOpenWithDesktopHook(nullptr);
     EXPECT_EQ(opened.Right(15), CString("help/index.html"));
     EXPECT_TRUE(std::filesystem::exists(std::string(opened)));
+}
+
+// Without a browser for the help page the user is told so, not only the terminal.
+TEST_F(Program, TheHelpSaysSoWhenNoBrowserOpensIt)
+{
+    kiv::SetOpenWithDesktopHook([](const CString&) { return FALSE; });
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    Frame()->SendMessage(WM_COMMAND, ID_HELP_INDEX);
+    kiv::SetOpenWithDesktopHook(nullptr);
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    const CModalRunner::ShownBox& box = CModalRunner::Get().MessageBoxesShown()[0];
+    EXPECT_EQ(box.text.Find("无法显示帮助："), 0);
+    EXPECT_NE(box.text.Find("help/index.html"), -1);
+    EXPECT_EQ(box.type & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
+}
+
+// A Standard MIDI File opens by what it holds, whatever it is called, and so does a song of ours;
+// a file that is neither is refused by name and leaves the open song alone.
+TEST_F(Program, AFileOpensByWhatItHoldsWhateverItsName)
+{
+    const std::string midi = KIV_TESTDATA_DIR "/midi/songs/MIDI_sample-480.mid";
+    const std::string song = SaveSong("ours.kiv");
+    struct Case {
+        const char* name;
+        const std::string& source;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a.midi", midi, true}, {"b.kar", midi, true},  {"C.MID", midi, true}, {"d", midi, true},
+        {"e.mid", song, true},  {"f", song, true},      {"g.mid", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf(c.name);
+        if (c.source.empty())
+            std::ofstream(path) << "MTh, but not a song of any kind";
+        else
+            std::filesystem::copy_file(c.source, path, std::filesystem::copy_options::overwrite_existing);
+        CModalRunner::Get().Reset();
+        if (!c.opens)
+            CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+        CKivDoc* before = Doc();
+        CDocument* opened = m_app->OpenDocumentFile(path.c_str());
+        EXPECT_EQ(opened != nullptr, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(Doc()->GetPathName(), CString(path));
+            EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+        } else {
+            EXPECT_EQ(Doc(), before);
+            ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+            EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, CString(c.name) + " 不是有效的文件。");
+        }
+    }
+    // The open dialog lists the names such files go by, and a .midi chosen there opens.
+    CModalRunner::Get().Reset();
+    std::vector<CFileDialog::Filter> offered;
+    CModalRunner::Get().QueueFileDialog([&](CFileDialog& dialog) {
+        offered = dialog.GetFilters();
+        dialog.SetPathName(PathOf("a.midi").c_str());
+        return INT_PTR(IDOK);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].pattern, CString("*.kiv;*.mid;*.midi;*.kar"));
+    EXPECT_EQ(Doc()->GetPathName(), CString(PathOf("a.midi")));
+    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+}
+
+// Saved at the end of one run, the window's placement is where the next run puts it, exactly,
+// however often the program starts.
+TEST_F(Program, TheWindowComesBackExactlyWhereItWasLeft)
+{
+    Frame()->ShowWindow(SW_SHOWNORMAL);
+    Frame()->MoveWindow(60, 40, 900, 600);
+    QCoreApplication::processEvents();
+    WINDOWPLACEMENT left;
+    ASSERT_TRUE(Frame()->GetWindowPlacement(&left));
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        Frame()->SendMessage(WM_CLOSE);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_app->m_pMainWnd, nullptr);
+        m_app->ExitInstance();
+        m_app.reset();
+        m_app = std::make_unique<CKivApp>();
+        m_app->SetArguments(m_arguments);
+        ASSERT_TRUE(m_app->InitInstance());
+        QCoreApplication::processEvents();
+        WINDOWPLACEMENT placed;
+        ASSERT_TRUE(Frame()->GetWindowPlacement(&placed));
+        EXPECT_EQ(CRect(placed.rcNormalPosition), CRect(left.rcNormalPosition));
+        EXPECT_EQ(placed.showCmd, UINT(SW_SHOWNORMAL));
+        CRect shown;
+        Frame()->GetWindowRect(&shown);
+        EXPECT_EQ(shown, CRect(left.rcNormalPosition));
+    }
 }
 
 TEST_F(Program, TheAboutBoxTakesThePicturesSize)

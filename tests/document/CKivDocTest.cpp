@@ -1,5 +1,6 @@
 // The document: a new song, opening and saving .kiv and .mid files, files that are not songs,
 // saves that fail, the settings record, the save prompt and closing.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -200,7 +201,7 @@ TEST_F(CKivDocTest, AFileThatIsNotASongIsRefusedAndTheOpenDocumentStaysAsItWas)
         {"text.kiv", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, NotValid("text.kiv")},
         {"noise.mid", Bytes(200, 0x5A), NotValid("noise.mid")},
         {"empty.mid", {}, NotValid("empty.mid")},
-        {"song.txt", file, NotValid("song.txt")},
+        {"noise", Bytes(200, 0x5A), NotValid("noise")},
     };
     EditTrack0(960);  // modified, with history
     const Bytes before = SongBytes();
@@ -224,6 +225,52 @@ TEST_F(CKivDocTest, AFileThatIsNotASongIsRefusedAndTheOpenDocumentStaysAsItWas)
     EXPECT_FALSE(m_doc->OnOpenDocument(missing.c_str()));
     EXPECT_EQ(BoxTexts(), std::vector<CString>{"找不到 " + CString(missing.c_str()) + "。请确认路径和文件名是否正确。"});
     EXPECT_EQ(SongBytes(), before);
+}
+
+// Whatever a file is called, what it holds decides how it is read (a Standard MIDI File begins
+// with its header chunk, anything else is tried as a song of ours), and saving it in place writes
+// it as it was read.
+TEST_F(CKivDocTest, AFileIsReadByWhatItHoldsAndSavedInPlaceAsItWasRead)
+{
+    NewSong();
+    for (int bar = 0; bar < 3; ++bar)
+        EditTrack0(bar * 1920);
+    ASSERT_TRUE(m_doc->OnSaveDocument(PathOf("song.kiv").c_str()));
+    ASSERT_TRUE(m_doc->OnSaveDocument(PathOf("song.mid").c_str()));
+    const Bytes song = ReadFile(PathOf("song.kiv"));
+    const Bytes midi = ReadFile(PathOf("song.mid"));
+    const auto isMidi = [](const Bytes& bytes) { return bytes.size() > 4 && std::equal(bytes.begin(), bytes.begin() + 4, "MThd"); };
+    ASSERT_TRUE(isMidi(midi));
+    ASSERT_FALSE(isMidi(song));
+    struct Case {
+        const char* name;
+        const Bytes& bytes;
+    };
+    const Case cases[] = {{"a.midi", midi}, {"b.kar", midi}, {"C.MID", midi}, {"d", midi},
+                          {"e.txt", song},  {"f", song},     {"g.mid", song}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModalRunner::Get().Reset();
+        NewSong();
+        const std::string path = PathOf(c.name);
+        WriteFile(path, c.bytes);
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        EXPECT_TRUE(BoxTexts().empty());
+        int notes = 0;
+        for (const auto& part : TrackAt(Song(), 0).GetParts())
+            for (const auto& entry : part.second->GetEvents())
+                notes += static_cast<CMidiEvent*>(entry.second)->GetKind() == MEK_NOTE ? 1 : 0;
+        EXPECT_EQ(notes, 3);
+        EditTrack0(3 * 1920);
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        EXPECT_EQ(isMidi(ReadFile(path)), &c.bytes == &midi);
+    }
+    // Saved under a new name, the name decides, and the file then stays what it became.
+    ASSERT_TRUE(m_doc->OnSaveDocument(PathOf("h.midi").c_str()));
+    m_doc->SetPathName(PathOf("h.midi").c_str());
+    EXPECT_TRUE(isMidi(ReadFile(PathOf("h.midi"))));
+    ASSERT_TRUE(m_doc->OnSaveDocument(PathOf("h.midi").c_str()));
+    EXPECT_TRUE(isMidi(ReadFile(PathOf("h.midi"))));
 }
 
 // Runs the call with the process unable to write into the directory (root included).

@@ -52,7 +52,8 @@ inline std::string Page(const std::string& header, const std::map<int, std::stri
 inline std::string TestToneFile()
 {
     return "HORIZ_XSB,1\nKIVSX_TN\nTYPE,T\n" +
-           Page("PAGE,0,基本", {{0, "钢琴"}, {1, "亮钢琴,亮钢琴2"}, {5, "琴五,A&B"}}) +
+           Page("PAGE,0,基本", {{0, "钢琴"}, {1, "亮钢琴,亮钢琴2"}, {5, "琴五,A&B"}, {81, "合成主音 2 (锯齿波)"},
+                                 {87, "合成主音 8 (贝司加主音)"}, {96, "合成效果 1 (雨声)"}}) +
            Page("PAGE,8,变化", {{0, ",,变化钢琴"}}) +
            "KIVSX_DRSET\nTYPE,D\n" +
            Page("PAGE,120,鼓组", {{0, Slots(kStandard) + "标准组"}, {8, Slots(kRoom) + "房间组"}}) +

@@ -3,6 +3,7 @@
 // go, the drum channel's kit and note views, and what OK hands back.
 #include "CButton.h"
 #include "CComboBox.h"
+#include "CDC.h"
 #include "CDlgDrumSetAssign.h"
 #include "CDlgTone.h"
 #include "ToneDialogFixture.h"
@@ -103,6 +104,28 @@ TEST_F(ToneDialog, HorizontalFilesListPagesByTheMsbAndNameEachCell)
         d.SendMessage(WM_COMMAND, IDOK);
     });
     EXPECT_EQ(result, (SResult{IDOK, 0, 1, 1}));
+}
+
+// The longest names of a General MIDI set (081 to 087, the synth leads) show whole in their
+// cells, in the dialog's font: none runs into the next cell or is cut by it.
+TEST_F(ToneDialog, EveryNameShowsWholeInItsCell)
+{
+    Run({0, 0, 0, 0, 0}, [](CDlgTone& d) {
+        for (int n : {81, 87, 96}) {
+            SCOPED_TRACE(n);
+            const CString text = Cell(d, n);
+            const CString name = text.Mid(text.Find('\n') + 1);
+            ASSERT_GT(name.GetLength(), 10);
+            CWnd* cell = CellWnd(d, n);
+            CRect client;
+            cell->GetClientRect(&client);
+            CDC* dc = cell->GetDC();
+            ASSERT_NE(dc, nullptr);
+            dc->SelectObject(d.GetFont());
+            EXPECT_LE(dc->GetTextExtent(name).cx + 2, client.Width());
+            cell->ReleaseDC(dc);
+        }
+    });
 }
 
 // The grid of sixteen rows and the buttons below it fit a 768-pixel screen with room for a title

@@ -1,6 +1,10 @@
 // The editor view's bar layout and its tick and x conversions, on a view without window or
 // document and with the notation font's numbers chosen by the test.
+#include "CArchive.h"
 #include "CBeatMap.h"
+#include "CFile.h"
+#include "CKivSong.h"
+#include "CSMFImporter.h"
 #include "CKivView.h"
 #include "ViewFixture.h"
 
@@ -119,6 +123,30 @@ TEST_F(BarLayout, ATimeSignatureChangeWidensItsBarButNotTheFirst)
     EXPECT_EQ(m_view.GetBarWidth(7), 230);
     EXPECT_EQ(m_view.GetBarX(6), 5 * 170 + 244);
     EXPECT_EQ(m_view.TickToX(CKivView::BarStartTick(5)), 5 * 170 + left);
+}
+
+// A real song's many signatures (imported as the user opens it): each bar is as wide as its own
+// signature makes it, the signature in force at its first tick. At the piano roll's zoom no bar
+// falls to the 120-pixel floor.
+TEST_F(BarLayout, EachBarOfARealSongTakesItsOwnSignaturesWidth)
+{
+    CKivSong song;
+    {
+        CFile file(KIV_TESTDATA_DIR "/midi/songs/trilogy.mid", CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        CSMFImporter(&song).Import(ar);
+    }
+    m_view.SetZoom(CSize(50, 80));  // z = 35
+    Layout();
+    struct Case {
+        int bar;  // as the locator shows it, from 1
+        int numerator, denominator;
+    } cases[] = {{1, 8, 4}, {4, 4, 4}, {9, 2, 4}, {10, 4, 4}, {29, 3, 4}, {30, 4, 4}, {46, 2, 4},
+                 {54, 3, 4}, {57, 3, 4}, {58, 4, 4}, {86, 5, 4}, {207, 12, 8}, {261, 6, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        EXPECT_EQ(m_view.GetBarWidth(c.bar - 1), 20 + 10 * (35 * c.numerator / c.denominator));
+    }
 }
 
 // While its layout is disabled (the stacked lanes rebuilt at a new height) a view lays nothing

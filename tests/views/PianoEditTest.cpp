@@ -8,6 +8,8 @@
 #include "CMainFrameLink.h"
 #include "CModalRunner.h"
 #include "CPart.h"
+#include "Cursor.h"
+#include "UiSeams.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "EventUtils.h"
@@ -420,6 +422,35 @@ TEST_F(PianoEdit, LengtheningStopsAt1920TicksAndIgnoresLessThanATick)
             EXPECT_EQ(Bytes(), before) << c.name;
         }
     }
+}
+
+// The right edge of any note lengthens that note, whichever was clicked last; the cursor says so
+// before the press.
+TEST_F(PianoEdit, TheEdgeOfAnyNoteLengthensItNotOnlyTheLastClicked)
+{
+    AddNoteTo(m_track, 0, 480, 60);
+    AddNoteTo(m_track, 960, 480, 64);
+    Repaint(m_roll);
+    ClickAt(RollPoint(100, 60));  // the first note is the one clicked last
+    CMidiEvent* other = nullptr;
+    for (const auto& [start, part] : m_track->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE && note->GetA() == 64)
+                other = note;
+    ASSERT_NE(other, nullptr);
+    const CRect r = m_roll->LayoutRectToClient(m_roll->GetEventRect(other));
+    const CPoint edge(r.right + 1, (r.top + r.bottom) / 2);
+    CPoint screen = edge;
+    m_roll->ClientToScreen(&screen);
+    kiv::SetCursorPosHook([screen] { return POINT(screen); });
+    Hover(edge);
+    kiv::SetCursorPosHook(nullptr);
+    EXPECT_EQ(GetCursor(), LoadStandardCursor(StdCursor::SizeWE));
+    const std::vector<BYTE> before = Bytes();
+    const int target = m_roll->LayoutToClient(CPoint(m_roll->TickToX(1920), 0)).x;
+    Drag(edge, CPoint(edge.x + target - r.right, edge.y));
+    EXPECT_EQ(Notes(), (std::vector<std::tuple<int, int, int>>{{0, 60, 480}, {960, 64, 960}}));
+    ExpectOneUndoStep(before, "lengthened");
 }
 
 TEST_F(PianoEdit, ADragOutlineTakenOffLeavesTheImageAsItWas)

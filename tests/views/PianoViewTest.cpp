@@ -127,7 +127,9 @@ TEST_F(PianoView, ShortAndLongNotesShowWhereverTheyReach)
     ASSERT_EQ(left.x, 0);
     EXPECT_EQ(RollPixel(RollPoint(1920 * 4 + 60, 62)), 0xC60000) << "1920 ticks long";
     EXPECT_EQ(RollPixel(RollPoint(1920 * 4 + 60, 64)), 0xC60000) << "4000 ticks long";
-    EXPECT_EQ(RollPixel(RollPoint(1920 * 4 + 2, 65)), kWhite);
+    // The first column of bar 4 after its bar line (a dotted one: the line's own column is grey
+    // or white by the row).
+    EXPECT_EQ(RollPixel(CPoint(left.x + 1, RollPoint(1920 * 4, 65).y)), kWhite);
     // A one-tick note is a pixel wide, in its frame's colour.
     const CPoint one = RollPoint(single->GetTick(), 60);
     EXPECT_EQ(RollPixel(one), 0x01010A);

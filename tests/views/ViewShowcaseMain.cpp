@@ -129,16 +129,8 @@ int main(int argc, char** argv)
     app.WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, record.data(), UINT(record.size()));
 
     // The notation font, measured as at start-up, gives the score's room for signatures.
-    CNotationViewMetrics notation;
-    if (CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CFont font;
-        CreateNotationFont(font, 86);
-        dc.SelectObject(&font);
-        MeasureNotationFont(&dc);
-        SetViewMetrics(&notation);
-    }
+    if (CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF"))
+        CNotationViewMetrics::Install();
 
     FakeMainFrame frame;
     CKivDoc doc(frame);

@@ -71,7 +71,9 @@ TEST_F(LocatorFields, KeysTypeStepAndMoveTheSelection)
     };
     const Case cases[] = {
         {"typing keeps the last digits", {1, 1, 0}, 0, "1234", "234:01:000", 0},
-        {"a digit joins the value", {5, 1, 0}, 1, "3", "005:13:000", 1},
+        {"the first digit replaces the value", {5, 1, 0}, 1, "3", "005:03:000", 1},
+        {"the next digits join it", {1, 1, 0}, 0, "27", "027:01:000", 0},
+        {"a field chosen again starts anew", {5, 1, 0}, 0, "12><3", "003:01:000", 0},
         {"Tab and Right move on, wrapping", {1, 1, 0}, 2, "T", "001:01:000", 0},
         {"Shift+Tab and Left move back, wrapping", {1, 1, 0}, 0, "t", "001:01:000", 2},
         {"up from the last tick of a beat carries", {1, 1, 479}, 2, "^", "001:02:000", 2},
@@ -79,7 +81,8 @@ TEST_F(LocatorFields, KeysTypeStepAndMoveTheSelection)
         {"down from tick 0 borrows from the beat", {2, 1, 0}, 2, "v", "001:04:479", 2},
         {"down at the song's start does nothing", {1, 1, 0}, 0, "v", "001:01:000", 0},
         {"Delete gives every field its minimum", {12, 3, 200}, 1, "D", "001:01:000", 1},
-        {"a step goes from what was typed", {1, 1, 0}, 0, "7^", "018:01:000", 0},
+        {"a step goes from what was typed", {1, 1, 0}, 0, "7^", "008:01:000", 0},
+        {"after a step a digit starts anew", {1, 1, 0}, 0, "7^2", "002:01:000", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +109,7 @@ TEST_F(LocatorFields, TheBeatAndTickFieldsFollowTheSignatureInForce)
     // Typed past the range, the fields come back into it when clamped (Enter does that).
     m_fields.Select(CLocatorFields::BEAT);
     Keys("5");
-    EXPECT_EQ(Shown(), "003:35:000");
+    EXPECT_EQ(Shown(), "003:05:000");
     m_fields.ClampFields();
     EXPECT_EQ(Shown(), "003:03:000");
     EXPECT_EQ(m_fields.GetAbsoluteTick(), 2 * 1920 + 2 * 480);

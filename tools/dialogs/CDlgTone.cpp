@@ -16,7 +16,9 @@
 namespace {
 
 constexpr int kColumns = 8;
-constexpr int kCellWidth = 108;
+// As wide as the longest General MIDI name ("合成主音 8 (贝司加主音)") in the dialog's font: a
+// musician reads the whole name of every tone.
+constexpr int kCellWidth = 142;
 // The two lines of a cell overlap the font's leading: at the font's own line spacing the grid
 // of sixteen rows would not fit a 768-pixel screen.
 constexpr int kCellHeight = 30;

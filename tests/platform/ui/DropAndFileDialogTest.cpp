@@ -117,6 +117,18 @@ TEST(FileDialog, AScriptSeesTheFiltersTitleAndNameAndChoosesThePath)
     CModalRunner::Get().Reset();
 }
 
+// The window system's dialog lists each filter with its patterns once, however the name reads.
+TEST(FileDialog, EachFilterIsListedWithItsPatternsOnce)
+{
+    UiApp();
+    const CFileDialog save(FALSE, "kiv", "song", OFN_HIDEREADONLY, "KivStudio|*.kiv|MIDI 文件(*.mid)|*.mid||");
+    EXPECT_EQ(save.GetFilterLabel(0), CString("KivStudio (*.kiv)"));
+    EXPECT_EQ(save.GetFilterLabel(1), CString("MIDI 文件 (*.mid)"));
+    EXPECT_EQ(save.GetFilterLabel(2), CString());
+    const CFileDialog open(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "KivStudio|*.kiv;*.mid;*.midi;*.kar||");
+    EXPECT_EQ(open.GetFilterLabel(0), CString("KivStudio (*.kiv *.mid *.midi *.kar)"));
+}
+
 class PlainDoc : public CDocument {};
 
 TEST(DocTemplate, ItsStringGivesTheFieldsTheUntitledNamesAndTheFileTypes)

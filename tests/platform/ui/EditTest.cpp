@@ -1,6 +1,7 @@
 // Edits: the limit in bytes of the program's multibyte text, digits only, selection and
 // replacement, and what the parent hears.
 #include "CEdit.h"
+#include "CDC.h"
 #include "NoticeDialog.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace kiv::test {
 namespace {
@@ -146,20 +149,41 @@ TEST_F(Edit, ChangesAndFocusAreTold)
     EXPECT_EQ(m_dialog.TakeCodes(IDC_DIGITS), (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS}));
 }
 
-// The first and last column of the edit's picture that hold text (dark pixels), -1 when none.
+// Like any window, an edit answers a device context; it measures in the font selected into it.
+TEST_F(Edit, AnswersADeviceContextThatMeasuresInItsFont)
+{
+    CEdit* edit = EditOf(IDC_TEXT);
+    CDC* dc = edit->GetDC();
+    ASSERT_NE(dc, nullptr);
+    dc->SelectObject(edit->GetFont());
+    const CSize digits = dc->GetTextExtent("000");
+    EXPECT_GT(digits.cx, 0);
+    EXPECT_GT(digits.cy, 0);
+    EXPECT_EQ(dc->GetTextExtent("000000").cx, 2 * digits.cx);
+    const CRect box(0, 0, 10, 10);
+    dc->FillSolidRect(&box, RGB(255, 0, 0));  // drawing goes nowhere, harmlessly
+    EXPECT_EQ(edit->ReleaseDC(dc), 1);
+}
+
+// The first and last column of the edit's picture that hold text (dark pixels), in logical pixels
+// (the picture has ratio x ratio pixels each on a scaled screen), -1 when none.
 std::pair<int, int> InkColumns(CEdit* edit)
 {
     const QImage image = edit->GetWidget()->grab().toImage();
+    const int ratio = std::max(1, qRound(image.devicePixelRatio()));
+    const int border = 3 * ratio;
     int first = -1, last = -1;
-    for (int x = 3; x < image.width() - 3; ++x)
-        for (int y = 3; y < image.height() - 3; ++y)
+    for (int x = border; x < image.width() - border; ++x)
+        for (int y = border; y < image.height() - border; ++y)
             if (qGray(image.pixel(x, y)) < 100) {
                 if (first < 0)
                     first = x;
                 last = x;
                 break;
             }
-    return {first, last};
+    if (first < 0)
+        return {-1, -1};
+    return {first / ratio, last / ratio};
 }
 
 TEST_F(Edit, AlignmentAndMarginsPlaceTheText)

@@ -86,6 +86,36 @@ protected:
     MessageLog& m_log;
 };
 
+// A top-level window placed before the window system framed it (a placement restored at start)
+// ends up with exactly that rectangle, frame included, shown normal or maximised first; so the
+// placement saved at the end of a run is the one restored at the next.
+TEST(WindowLifetime, APlacementGivenBeforeTheFrameIsKnownComesBackExactly)
+{
+    UiApp();
+    const CRect asked(60, 40, 560, 340);
+    for (int show : {SW_SHOWNORMAL, SW_SHOWMAXIMIZED}) {
+        SCOPED_TRACE(show);
+        CWnd window;
+        ASSERT_TRUE(window.Create(nullptr, "窗口", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0));
+        window.MoveWindow(&asked, FALSE);
+        window.ShowWindow(show);
+        QCoreApplication::processEvents();
+        WINDOWPLACEMENT wp;
+        ASSERT_TRUE(window.GetWindowPlacement(&wp));
+        EXPECT_EQ(CRect(wp.rcNormalPosition), asked);
+        if (show == SW_SHOWMAXIMIZED) {
+            window.ShowWindow(SW_RESTORE);
+            QCoreApplication::processEvents();
+        }
+        CRect shown;
+        window.GetWindowRect(&shown);
+        EXPECT_EQ(shown, asked);
+        ASSERT_TRUE(window.GetWindowPlacement(&wp));
+        EXPECT_EQ(CRect(wp.rcNormalPosition), asked);
+        window.DestroyWindow();
+    }
+}
+
 TEST(WindowLifetime, AFrameReplacingItsViewLetsTheOldOneGoTheClassicWay)
 {
     UiApp();

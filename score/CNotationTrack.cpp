@@ -1,0 +1,472 @@
+// CNotationTrack's layout, note mapping, hit tests, tool tips and cursors.
+#include "CNotationTrack.h"
+
+#include "CBeatMap.h"
+#include "CBeatTrack.h"
+#include "CKeySigEvent.h"
+#include "CKeySigTrack.h"
+#include "CKivDoc.h"
+#include "CKivMultiTrView.h"
+#include "CKivSong.h"
+#include "CMBT.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CScale.h"
+#include "CStringTable.h"
+#include "CToneTrack.h"
+#include "Cursor.h"
+#include "EEditTool.h"
+#include "KivResourceIds.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Integer division rounding toward minus infinity.
+int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+constexpr int kToneStep = 240;
+
+}  // namespace
+
+CNotationTrack::CNotationTrack(CKivMultiTrView* view, CTrack* track)
+    : CAbstractScoreTrack(view, track), m_pMidiTrack(dynamic_cast<CMidiTrack*>(track)),
+      m_pDocument(view ? view->GetKivDoc() : nullptr)
+{
+    m_nStyleFlags = 26;
+    if (m_pMidiTrack)
+        TakeSettings(*m_pMidiTrack);
+}
+
+CNotationTrack::~CNotationTrack() = default;
+
+// ---- Layout ----
+
+void CNotationTrack::Recalc(CScoreCanvas& dc)
+{
+    if (m_pMidiTrack)
+        TakeSettings(*m_pMidiTrack);
+    {
+        CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
+        m_nLabelBandHeight = (m_bShowToneNames ? 2 : 1) * dc.GetFontHeight() + 2;
+    }
+    {
+        CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+        m_nHeaderGap = dc.GetCharWidth(65) * 15 / 72;
+        m_nStaffHeight = dc.GetFontHeight() * 96 / 244;
+    }
+    m_nLineSpacing = m_nStaffHeight / 4;
+    m_nStepHeight = std::max(1, m_nLineSpacing / 2);
+    m_pView->RaiseScoreMargins(m_nLineSpacing);
+    const int top = m_pView->GetScoreTopMargin();
+    const int bottom = m_pView->GetScoreBottomMargin();
+    m_extent.cx = m_pView->GetBarX(CKivView::kBars);
+    m_extent.cy = m_nLabelBandHeight + top + m_nStaffHeight + bottom;
+    if (HasSecondStaff())
+        m_extent.cy += GetStaffHeight() + GetStaffGap() * m_nLineSpacing;
+    const CPoint origin = GetOrigin();
+    m_staffOrigin[0] = CPoint(origin.x, origin.y + m_nLabelBandHeight + top);
+    m_staffOrigin[1] = CPoint(origin.x, m_staffOrigin[0].y + m_nStaffHeight + GetStaffGap() * m_nLineSpacing);
+    m_nStaffTopY = m_staffOrigin[0].y;
+    m_nStaffBottomY = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
+}
+
+void CNotationTrack::SetOrigin(CPoint origin)
+{
+    // The staves move with the row, so that a row moved for a moment (its header drawn at x 0, a
+    // hit test in another system) measures where it stands.
+    const CPoint old = GetOrigin();
+    CAbstractScoreTrack::SetOrigin(origin);
+    if (old.x == kUnplaced || old.y == kUnplaced)
+        return;
+    const CSize shift(origin.x - old.x, origin.y - old.y);
+    for (CPoint& staff : m_staffOrigin)
+        staff.Offset(shift.cx, shift.cy);
+    m_nStaffTopY += shift.cy;
+    m_nStaffBottomY += shift.cy;
+}
+
+CPoint CNotationTrack::GetTopLeft(CScoreCanvas*) const { return GetStaffOrigin(0); }
+
+int CNotationTrack::GetStaffHeight() const
+{
+    if (HasSecondStaff() && m_nSecondStaffLines > 5)
+        return m_nStaffHeight + (m_nSecondStaffLines - 5) * m_nLineSpacing;
+    return m_nStaffHeight;
+}
+
+int CNotationTrack::GetStaffAccidentals() const { return m_pMidiTrack ? m_pMidiTrack->GetScale(0).GetAccidentals() : 0; }
+
+bool CNotationTrack::HasSecondStaff() const { return m_pMidiTrack && m_pMidiTrack->GetStaffMode() == 1; }
+
+// ---- Notes and steps ----
+
+int CNotationTrack::NoteToY(int, int note, bool* sharp) const { return StepToY(NoteToStep(note, sharp)); }
+
+int CNotationTrack::YToNote(int, int y, bool withClef) const
+{
+    int step = FloorDiv(m_nStaffHeight + m_staffOrigin[0].y - y, m_nStepHeight);
+    if (withClef)
+        step += 2 * ClefOffset(GetFirstClef());
+    return StepToNote(step);
+}
+
+int CNotationTrack::PointToNote(CPoint point) const
+{
+    const int step = FloorDiv(m_nStaffHeight + m_staffOrigin[0].y - point.y, m_nStepHeight);
+    return StepToNote(step - 2 * ClefOffset(GetFirstClef()));
+}
+
+int CNotationTrack::GetItemY(int x, int y) const
+{
+    const int itemY = m_staffOrigin[0].y + m_nStaffHeight - NoteToY(x, YToNote(x, y, false));
+    const CRect rect = GetRect();
+    return std::clamp(itemY, int(rect.top), int(std::max(rect.top, rect.bottom - 1)));
+}
+
+void CNotationTrack::RectToTickRange(CScoreCanvas& dc, CRect& rect, bool wholeMeasures)
+{
+    if (wholeMeasures) {
+        rect.left = SnapXToMeasureEdge(&dc, rect.left);
+        rect.right = SnapXToMeasureEdge(&dc, rect.right);
+    } else {
+        rect.left = SnapRowX(&dc, rect.left);
+        const int snapped = RowXToTick2(&dc, rect.right);
+        const int plain = RowXToTick(&dc, rect.right);
+        const int snappedBar = CKivView::BarOfTick(snapped);
+        const int plainBar = CKivView::BarOfTick(plain);
+        const int lastBar = CKivView::kLastBar - 1;
+        if (snappedBar > lastBar && plainBar > lastBar) {
+            rect.right = TickToRowX(&dc, CKivView::BarStartTick(lastBar + 1) - 1);
+        } else if (plainBar < snappedBar ||
+                   (snapped == CKivView::BarStartTick(snappedBar) && rect.right >= TickToRowX(&dc, snapped - 1) &&
+                    rect.right < TickToRowX(&dc, snapped))) {
+            const int end = plain == CKivView::BarStartTick(plainBar) ? plain - 1 : CKivView::BarStartTick(plainBar + 1) - 1;
+            rect.right = TickToRowX(&dc, end);
+        } else {
+            rect.right = TickToRowX(&dc, snapped);
+        }
+    }
+    const CRect row = GetRect();
+    rect.top = std::clamp(GetItemY(rect.left, rect.top), int(row.top), int(row.bottom));
+    rect.bottom = std::clamp(GetItemY(rect.left, rect.bottom), int(row.top), int(row.bottom));
+}
+
+// ---- Header boxes ----
+
+int CNotationTrack::HeaderX(CPoint point) const
+{
+    // The view hands header input over with the header's own x (low bits 2 of the layout word);
+    // in the folded layout it is the only way in.
+    if ((GetUserValue() & 0xFFFF) == 2)
+        return point.x;
+    if (m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED)
+        return -1;
+    const int x = m_pView->LayoutToClient(point).x;
+    return x <= CKivMultiTrView::kLaneLeft ? x : -1;
+}
+
+CRect CNotationTrack::GetClefBox(CScoreCanvas& dc)
+{
+    CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+    return CRect(0, 0, dc.GetCharWidth(39) * 70 / 72, dc.GetFontHeight());
+}
+
+CRect CNotationTrack::GetKeySignatureBox(CScoreCanvas& dc, const CScale* scale)
+{
+    CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+    const CScale& shown = scale ? *scale : m_pMidiTrack->GetScale(0);
+    int width = shown.GetWidth(dc, GetFirstClef());
+    if (width < 8)
+        width += 16;
+    return CRect(0, 0, width, dc.GetFontAscent());
+}
+
+CRect CNotationTrack::GetTimeSignatureBox(CScoreCanvas& dc)
+{
+    CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+    return CRect(0, 0, 2 * dc.GetCharWidth('0'), m_nStaffHeight);
+}
+
+CRect CNotationTrack::GetTrackNameRect(CScoreCanvas& dc)
+{
+    CString caption;
+    m_pView->FormatTrackLabel(caption, m_pTrack);
+    CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
+    const CSize size = dc.GetTextExtent(caption);
+    return CRect(0, GetOrigin().y, size.cx, GetOrigin().y + size.cy);
+}
+
+CRect CNotationTrack::GetToneBandRect(CScoreCanvas& dc)
+{
+    CRect band = GetTrackNameRect(dc);
+    band.OffsetRect(2, band.Height() + 2);
+    // In the folded layout the points come converted to the linear one: the band runs to the end.
+    band.right = m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED
+                     ? GetExtent().cx
+                     : m_pView->ClientRectToLayout(m_pView->GetClientRectCached()).right;
+    return band;
+}
+
+int CNotationTrack::HeaderKeyX(CScoreCanvas& dc, int which)
+{
+    CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+    int x = GetStaffOrigin(which == 2 ? 1 : 0).x + m_pMidiTrack->GetClef(0).GetGlyphWidth(dc);
+    if (!dc.IsPrinting() && m_pMidiTrack->GetScale(0).GetWidth(dc, GetFirstClef()) >= 24)
+        x -= m_nHeaderGap;
+    return x;
+}
+
+int CNotationTrack::HeaderTimeX(CScoreCanvas& dc, int which)
+{
+    int x = HeaderKeyX(dc, which);
+    if (m_pSong && m_pSong->GetKeySigTrack()) {
+        CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+        const int width = KeyAt(GetRowStartTick(&dc), false).GetWidth(dc, GetFirstClef());
+        x += width < 8 ? width + 16 : width;
+    } else {
+        x += 16;
+    }
+    if (!dc.IsPrinting()) {
+        const CRect box = GetTimeSignatureBox(dc);
+        x = std::min(x, GetStaffOrigin(0).x + m_pView->GetHeaderWidth() - m_nHeaderGap - box.Width());
+    }
+    return x;
+}
+
+int CNotationTrack::GetRowStartTick(CScoreCanvas*) { return m_pView->GetRowFirstTick(this); }
+
+int CNotationTrack::GetRowStartMeasure(CScoreCanvas* dc) { return CKivView::BarOfTick(GetRowStartTick(dc)); }
+
+CScale CNotationTrack::KeyAt(int tick, bool cancelAtChange) const
+{
+    CScale scale;
+    if (!m_pSong || !m_pSong->GetKeySigTrack())
+        return scale;
+    const CKeySigEvent* event = CKeySigTrack::GetEventAt(tick);
+    CKeySigTrack::ToScale(event, scale);
+    if (scale.GetAccidentals() == 0 && cancelAtChange && event && CKeySigTrack::FindEventAt(tick) == event &&
+        event->GetTick() > 0) {
+        // A key without accidentals shows the naturals of the key it cancels.
+        CScale previous;
+        CKeySigTrack::ToScale(CKeySigTrack::GetEventAt(event->GetTick() - 1), previous);
+        if (previous.GetAccidentals() != 0) {
+            scale = previous;
+            scale.SetNaturals(true);
+        }
+    }
+    return scale;
+}
+
+// ---- Hit tests ----
+
+bool CNotationTrack::HitTestClef(CScoreCanvas& dc, CPoint point)
+{
+    if (!m_pMidiTrack)
+        return false;
+    CHeaderScope header(*this);
+    CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+    const CRect box = GetClefBox(dc);
+    for (int staff = 0; staff < (HasSecondStaff() ? 2 : 1); ++staff) {
+        const CPoint at(m_staffOrigin[staff].x, m_staffOrigin[staff].y + m_nStaffHeight - dc.GetFontAscent());
+        CRect placed = box;
+        placed.OffsetRect(at);
+        if (placed.PtInRect(point))
+            return true;
+    }
+    return false;
+}
+
+bool CNotationTrack::HitTestName(CScoreCanvas& dc, CPoint point) { return GetTrackNameRect(dc).PtInRect(point); }
+
+bool CNotationTrack::HitTestKeySignature(CScoreCanvas& dc, CPoint point, CMusicEvent** event, int* tick)
+{
+    if (!m_pMidiTrack || !m_pSong || !m_pSong->GetKeySigTrack())
+        return false;
+    const int startTick = CKivView::BarStartTick(GetRowStartMeasure(&dc));
+    CHeaderScope header(*this);
+    const CScale key = KeyAt(startTick, false);
+    const CRect clef = GetClefBox(dc);
+    CRect box = GetKeySignatureBox(dc, &key);
+    const int ascent = [&] {
+        CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+        return dc.GetFontAscent();
+    }();
+    if (key.GetAccidentals() == 0)
+        box.right = std::max(0, HeaderTimeX(dc, 1) - clef.right);
+    for (int staff = 0; staff < (HasSecondStaff() ? 2 : 1); ++staff) {
+        CRect placed = box;
+        placed.OffsetRect(m_staffOrigin[staff].x + clef.right, m_staffOrigin[staff].y + m_nStaffHeight - ascent);
+        if (placed.PtInRect(point)) {
+            if (tick)
+                *tick = startTick;
+            if (event)
+                *event = CKeySigTrack::FindEventAt(startTick);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNotationTrack::HitTestTimeSignature(CScoreCanvas& dc, CPoint point, CMusicEvent** event, int* tick)
+{
+    if (!m_pMidiTrack)
+        return false;
+    const int startTick = m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED
+                              ? CKivView::BarStartTick(GetRowStartMeasure(&dc))
+                              : GetRowStartTick(&dc);
+    CHeaderScope header(*this);
+    CRect box = GetTimeSignatureBox(dc);
+    box.OffsetRect(HeaderTimeX(dc, 1), m_staffOrigin[0].y);
+    if (!box.PtInRect(point))
+        return false;
+    if (tick)
+        *tick = startTick;
+    if (event)
+        *event = CBeatTrack::GetBeatEventAt(CKivView::BarStartTick(CKivView::BarOfTick(startTick)));
+    return true;
+}
+
+bool CNotationTrack::HitTestLowerEdge(CScoreCanvas&, CPoint point)
+{
+    if (!m_pDocument || m_pDocument->GetEditTool() != EDIT_TOOL_ARROW)
+        return false;
+    const CRect rect = GetRect();
+    if (point.x < rect.left || point.x >= rect.right)
+        return false;
+    const int bottom = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
+    for (int y : {bottom, m_staffOrigin[0].y})
+        if (point.y >= y - 1 && point.y <= y + 1)
+            return true;
+    return false;
+}
+
+int CNotationTrack::HitStaff(CPoint point, bool withMargins) const
+{
+    const int top = withMargins ? GetOrigin().y : GetOrigin().y + m_pView->GetScoreTopMargin() + m_nLabelBandHeight;
+    const int height = withMargins ? m_nStaffHeight + m_pView->GetScoreTopMargin() + m_nLabelBandHeight : m_nStaffHeight;
+    const int extra = withMargins ? m_pView->GetScoreBottomMargin() : 0;
+    if (HasSecondStaff()) {
+        if (point.y >= top && point.y <= top + height + height / 4)
+            return 1;
+        const int second = m_staffOrigin[1].y;
+        if (point.y >= second - height / 4 && point.y <= second + GetStaffHeight() + extra)
+            return 2;
+        return 0;
+    }
+    return point.y >= top && point.y <= top + height + extra ? 1 : 0;
+}
+
+int CNotationTrack::HitMeasureSignatureArea(CScoreCanvas& dc, CPoint point, bool* keySide)
+{
+    const int tick = RowXToTick(&dc, point.x);
+    const int measure = CKivView::BarOfTick(tick);
+    if (tick != CKivView::BarStartTick(measure))
+        return -1;
+    if (measure == 0) {
+        int end = TickToRowX(&dc, 0);
+        if (!keySide)
+            end -= m_nHeaderGap;
+        if (point.x >= end)
+            return -1;
+        if (keySide)
+            *keySide = point.x > end / 2;
+        return 0;
+    }
+    const int x = TickToRowX(&dc, tick);
+    int left = 0, right = 0;
+    GetViewBarMargins(measure, &dc, left, right);
+    const int from = x - left;
+    const int to = x - (keySide ? 2 : 3) * m_nHeaderGap;
+    if (point.x < from || point.x > to)
+        return -1;
+    if (keySide)
+        *keySide = point.x < (from + to) / 2;
+    return measure;
+}
+
+bool CNotationTrack::HitTestToneBand(CScoreCanvas& dc, CPoint point)
+{
+    return GetToneBandRect(dc).PtInRect(point) && m_pView->HitBarLine(point) < 0;
+}
+
+CMidiEvent* CNotationTrack::FindEventAt(CScoreCanvas& dc, CPoint point)
+{
+    if (!m_bShowToneNames || !m_pMidiTrack)
+        return nullptr;
+    const STickRange range = GetTickRange();
+    for (const auto& [start, part] : m_pMidiTrack->GetParts())
+        for (const auto& [tick, event] : part->GetEvents()) {
+            auto* midi = dynamic_cast<CMidiEvent*>(event);
+            if (!midi || midi->GetKind() != MEK_PROGRAM_CHANGE || tick < range.from - 1920 || tick > range.to)
+                continue;
+            if (GetToneLabelRect(dc, midi, GetToneLabelText(midi)).PtInRect(point))
+                return midi;
+        }
+    return nullptr;
+}
+
+// ---- Tool tips and cursors ----
+
+bool CNotationTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, CString& text)
+{
+    m_nHoverCursor = 0;
+    text.Empty();
+    if (!m_pMidiTrack || !m_pSong)
+        return false;
+    const int headerX = HeaderX(point);
+    if (headerX >= 0) {
+        const CPoint header(headerX, point.y);
+        if (HitTestClef(dc, header)) {
+            text = kiv::LoadResString(IDS_CLEF_TIP);
+            m_nHoverCursor = CURSOR_CLEF;
+        } else if (HitTestTimeSignature(dc, header, nullptr, nullptr)) {
+            text = kiv::LoadResString(IDS_TIME_SIGNATURE_TIP);
+            m_nHoverCursor = CURSOR_TIME;
+        } else if (HitTestKeySignature(dc, header, nullptr, nullptr)) {
+            text = kiv::LoadResString(IDS_KEY_SIGNATURE_TIP);
+            m_nHoverCursor = CURSOR_KEY;
+        }
+        return m_nHoverCursor != 0;
+    }
+    const CToneTrack* tone = m_pSong->GetToneTrack();
+    if ((!tone || tone->IsSelected()) && m_bShowToneNames && HitTestToneBand(dc, point)) {
+        const int tick = CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kToneStep);
+        if (CKivView::BarOfTick(tick) <= CSong::kMaxMeasures) {
+            text.Format(kiv::LoadResString(IDS_SET_TONE_TIP).c_str(), CMBT(m_pSong, tick).Format().c_str());
+            m_nHoverCursor = CURSOR_TONE;
+            return true;
+        }
+        return false;
+    }
+    bool keySide = false;
+    const int measure = HitMeasureSignatureArea(dc, point, &keySide);
+    const int first = m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED ? 0 : GetRowStartMeasure(&dc);
+    if (measure >= 0 && point.y >= m_nStaffTopY && point.y <= m_nStaffBottomY && measure < CKivView::kLastBar &&
+        measure > first) {
+        text = kiv::LoadResString(keySide ? IDS_KEY_SIGNATURE_TIP : IDS_TIME_SIGNATURE_TIP);
+        m_nHoverCursor = keySide ? CURSOR_KEY : CURSOR_TIME;
+        return true;
+    }
+    return false;
+}
+
+bool CNotationTrack::OnSetCursor(CScoreCanvas& dc, CPoint point)
+{
+    if (!m_pDocument || m_pDocument->GetEditTool() != EDIT_TOOL_ARROW)
+        return false;
+    if (m_nHoverCursor != 0) {
+        if (HCURSOR cursor = LoadCursorResource(m_nHoverCursor)) {
+            SetCursor(cursor);
+            return true;
+        }
+        return false;
+    }
+    if (HitTestLowerEdge(dc, point)) {
+        SetCursor(LoadStandardCursor(StdCursor::SizeNS));
+        return true;
+    }
+    return false;
+}

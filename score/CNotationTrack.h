@@ -1,0 +1,179 @@
+#pragma once
+// The score's row of one MIDI track: one staff, or two staves one above the other, before any
+// note is drawn. It lays out the row's height (caption band, shared margins, staff height and
+// line spacing from the score font), maps notes to staff steps and y under the track's clefs,
+// octave sign and the song's key signatures (the pitch map it derives from), draws the staff
+// lines, bar lines (double where the signature changes, the final bar at the song's end), the
+// header with clef, key and time signature and octave sign, the signatures of the bars where they
+// change, the caption and the tone labels, and answers the hit tests, tool tips and cursors over
+// those parts.
+//
+// The staff row that fills itself with symbols, the drum staff and the guitar TAB row derive
+// from it. Coordinates are the view's layout coordinates; the header is drawn and hit-tested with
+// the row's x at 0 (the view's header strip). User-interface thread.
+#include "CAbstractScoreTrack.h"
+#include "CStaffPitchMap.h"
+#include "KivResourceIds.h"
+
+class CKivDoc;
+class CMidiTrack;
+class CMusicEvent;
+class CScale;
+
+class CNotationTrack : public CAbstractScoreTrack, public CStaffPitchMap {
+public:
+    // The tool tips' and header cursors' kinds.
+    enum : UINT { CURSOR_TONE = IDC_SET_TONE, CURSOR_KEY = IDC_KEY_SIGNATURE, CURSOR_CLEF = IDC_CLEF, CURSOR_TIME = IDC_TIME_SIGNATURE };
+
+    CNotationTrack(CKivMultiTrView* view, CTrack* track);
+    ~CNotationTrack() override;
+
+    CMidiTrack* GetMidiTrack() const { return m_pMidiTrack; }
+    ERowClass GetRowClass() const override { return ERowClass::Staff; }
+
+    // ---- The row base's operations ----
+    CSize GetExtent() const override { return m_extent; }
+    // The staves move with the row.
+    void SetOrigin(CPoint origin) override;
+    CPoint GetTopLeft(CScoreCanvas* dc) const override;
+    int GetItemY(int x, int y) const override;
+    void RectToTickRange(CScoreCanvas& dc, CRect& rect, bool wholeMeasures) override;
+    void Recalc(CScoreCanvas& dc) override;
+    bool OnSetCursor(CScoreCanvas& dc, CPoint point) override;
+    bool IsDragging() const override { return m_bResizing; }
+    void SetShowToneNames(bool show) override { m_bShowToneNames = show; }
+    bool GetToolTipText(CScoreCanvas& dc, UINT flags, CPoint point, CString& text) override;
+    CScoreCanvas::EFont GetRowFont() const override { return CScoreCanvas::EFont::Score; }
+    CScoreCanvas::EFont CallGetRowFont() const override { return CScoreCanvas::EFont::Text; }
+    void DrawBackground(CScoreCanvas& dc) override;
+    void DrawEvent(CScoreCanvas& dc, CMidiEvent* event) override;
+    void DrawLabel(CScoreCanvas& dc) override;
+
+    // ---- Geometry ----
+    virtual void DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd);
+    // The lowest staff's height: a second staff of more than five lines is taller.
+    virtual int GetStaffHeight() const;
+    virtual CPoint GetStaffOrigin(int which) const { return m_staffOrigin[which == 1 ? 1 : 0]; }
+    // The distance between the staves, in line spacings.
+    virtual int GetStaffGap() const { return 2; }
+    virtual int GetStaffAccidentals() const;
+    virtual bool HasSecondStaff() const;
+    virtual int StepToY(int step) const { return step * m_nStepHeight; }
+    // The height of the note above the first staff's bottom line, for its step on a treble staff.
+    virtual int NoteToY(int x, int note, bool* sharp = nullptr) const;
+    // The note of the step under y (steps counted from the first staff's bottom line, each band
+    // one step high, rounding down); withClef adds the first clef's offset.
+    virtual int YToNote(int x, int y, bool withClef) const;
+    // The note of the staff position under the point, under the first staff's clef.
+    virtual int PointToNote(CPoint point) const;
+    virtual int NoteToYTop(int x) const { return NoteToY(x, 127); }
+    virtual int NoteToYBottom(int x) const { return NoteToY(x, 0); }
+    virtual bool HitTestClef(CScoreCanvas& dc, CPoint point);
+    virtual bool HitTestName(CScoreCanvas& dc, CPoint point);
+    // The program change whose tone label holds the point (while tone names show), or null.
+    virtual CMidiEvent* FindEventAt(CScoreCanvas& dc, CPoint point);
+    // The header's time-signature box; out the row's first bar's start tick and the signature
+    // starting there (or null).
+    virtual bool HitTestTimeSignature(CScoreCanvas& dc, CPoint point, CMusicEvent** event, int* tick);
+    // The header's key-signature box (only with a key-signature track); out as above.
+    virtual bool HitTestKeySignature(CScoreCanvas& dc, CPoint point, CMusicEvent** event, int* tick);
+    // The row-height grip at the last staff's bottom line and the first staff's top line (arrow
+    // tool only).
+    virtual bool HitTestLowerEdge(CScoreCanvas& dc, CPoint point);
+    // 1 on the first staff, 2 on the second, else 0.
+    virtual int HitStaff(CPoint point, bool withMargins) const;
+    // The bar whose signature area (the left margin at its start) holds the point, or -1; keySide
+    // tells the key's half (left) from the time signature's.
+    virtual int HitMeasureSignatureArea(CScoreCanvas& dc, CPoint point, bool* keySide);
+    virtual bool HitTestToneBand(CScoreCanvas& dc, CPoint point);
+    virtual CRect GetClefBox(CScoreCanvas& dc);
+    virtual CRect GetKeySignatureBox(CScoreCanvas& dc, const CScale* scale = nullptr);
+    virtual CRect GetTimeSignatureBox(CScoreCanvas& dc);
+    virtual CRect GetTrackNameRect(CScoreCanvas& dc);
+    virtual CRect GetToneBandRect(CScoreCanvas& dc);
+    virtual CRect GetToneLabelRect(CScoreCanvas& dc, const CMidiEvent* event, const CString& text);
+    // The first tick and bar the row shows (the view says).
+    virtual int GetRowStartTick(CScoreCanvas* dc);
+    virtual int GetRowStartMeasure(CScoreCanvas* dc);
+
+    // ---- Drawing ----
+    virtual void DrawTrackName(CScoreCanvas& dc);
+    virtual void DrawToneCaption(CScoreCanvas& dc, CPoint point);
+    virtual void DrawStaffLines(CScoreCanvas& dc, CPoint origin, int count);
+    virtual void DrawStaffHeader(CScoreCanvas& dc);
+    virtual void DrawSecondStaffHeader(CScoreCanvas& dc);
+    virtual void DrawClef(CScoreCanvas& dc, int staff, CPoint origin);
+    virtual int DrawKeySignature(CScoreCanvas& dc, int clef, const CScale& scale, CPoint origin);
+    virtual void DrawTimeSignatureAtRowStart(CScoreCanvas& dc, int which);
+    virtual void DrawTimeSignatureDigits(CScoreCanvas& dc, int numerator, int denominator, CPoint origin, int width);
+    virtual void DrawKeySignatureAtRowStart(CScoreCanvas& dc, int which);
+    // The key signature starting at the bar on both staves at the area's x; answers its width.
+    virtual int DrawKeySignatureAt(CScoreCanvas& dc, int tick, int x);
+    virtual void DrawMeasureSignatures(CScoreCanvas& dc);
+    virtual void DrawSignatureChange(CScoreCanvas& dc, int measure);
+    virtual void DrawBarLines(CScoreCanvas& dc);
+    virtual void DrawOctaveLabel(CScoreCanvas& dc, CPoint origin);
+    virtual void DrawToneLabel(CScoreCanvas& dc, const CMidiEvent* event);
+    virtual CString GetToneName(const CMidiEvent* event, int msb, int lsb) const;
+    // "name(msb:lsb)", or the name alone for bank 0:0.
+    CString GetToneLabelText(const CMidiEvent* event) const;
+
+    // ---- Numbers of the last layout ----
+    int GetLabelBandHeight() const { return m_nLabelBandHeight; }
+    int GetStaffLineHeight() const { return m_nStaffHeight; }
+    int GetLineSpacing() const { return m_nLineSpacing; }
+    int GetStepHeight() const { return m_nStepHeight; }
+    int GetHeaderGap() const { return m_nHeaderGap; }
+    int GetStaffTopY() const { return m_nStaffTopY; }
+    int GetStaffBottomY() const { return m_nStaffBottomY; }
+    int GetFirstStaffLines() const { return m_nFirstStaffLines; }
+    int GetSecondStaffLines() const { return m_nSecondStaffLines; }
+    UINT GetHoverCursor() const { return m_nHoverCursor; }
+    bool IsShowingToneNames() const { return m_bShowToneNames; }
+
+protected:
+    // The key signature in force at the tick as a scale (empty without a key-signature track);
+    // with cancelAtChange, a key without accidentals that starts at the tick shows the naturals of
+    // the key before it.
+    CScale KeyAt(int tick, bool cancelAtChange) const;
+    // Where the header's key and time signatures start (header coordinates, staff which).
+    int HeaderKeyX(CScoreCanvas& dc, int which);
+    int HeaderTimeX(CScoreCanvas& dc, int which);
+    // Header coordinates (the row's x at 0) around a header test or drawing.
+    class CHeaderScope {
+    public:
+        explicit CHeaderScope(CNotationTrack& row) : m_row(row), m_saved(row.GetOrigin())
+        {
+            row.SetOrigin(CPoint(0, m_saved.y));
+        }
+        ~CHeaderScope() { m_row.SetOrigin(m_saved); }
+        CHeaderScope(const CHeaderScope&) = delete;
+        CHeaderScope& operator=(const CHeaderScope&) = delete;
+
+    private:
+        CNotationTrack& m_row;
+        CPoint m_saved;
+    };
+    // The point's x in the header strip when it lies there, else -1.
+    int HeaderX(CPoint point) const;
+
+    int m_nLabelBandHeight = 0;
+    int m_nStaffHeight = 0;
+    int m_nLineSpacing = 0;
+    int m_nStepHeight = 1;
+    CSize m_extent{0, 0};
+    CPoint m_staffOrigin[2];
+    int m_nStaffTopY = 0;
+    int m_nStaffBottomY = 0;
+    CMidiTrack* m_pMidiTrack;
+    CKivDoc* m_pDocument;
+    int m_nFirstStaffLines = 5;
+    int m_nSecondStaffLines = 5;
+    // A drag of the row's height is under way.
+    bool m_bResizing = false;
+    bool m_bShowToneNames = true;
+    int m_nHeaderGap = 0;
+    UINT m_nHoverCursor = 0;
+    // Set while the header is drawn: staff lines span the header strip.
+    bool m_bDrawingHeader = false;
+};

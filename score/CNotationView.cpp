@@ -1,0 +1,731 @@
+// CNotationView's layout: rows, the two layout modes, the folded systems and their conversions,
+// scrolling, the caret, update hints, player notices and settings.
+#include "CNotationView.h"
+
+#include "CAbstractScoreTrack.h"
+#include "CBeatMap.h"
+#include "CCaret.h"
+#include "CClientDC.h"
+#include "CGlyphBitmapCache.h"
+#include "CHintParam.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMidiTrack.h"
+#include "CSandwichCaret.h"
+#include "CScoreTrackSet.h"
+#include "CScrollBar.h"
+#include "CUpdateHint.h"
+#include "CWaitCursor.h"
+#include "DrawHelpers.h"
+#include "EEditTool.h"
+#include "EKivHint.h"
+#include "EPlayerNotify.h"
+#include "MidiMessages.h"
+#include "ScoreRowFactory.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNCREATE(CNotationView)
+
+namespace {
+
+// Conductor lanes: memo, chord names, tempo, lyrics, time signature, master volume.
+bool IsConductorLaneKind(int kind) { return (kind >= TK_MEMO && kind <= TK_BEAT) || kind == TK_VOLUME; }
+
+}  // namespace
+
+CNotationView::CNotationView() { HandleMessage(WM_KIV_PLAYER_NOTIFY, &CNotationView::OnScorePlayerNotify); }
+
+CNotationView::~CNotationView() = default;
+
+std::unique_ptr<CAbstractScoreTrack> CNotationView::CreateRow(CTrack& track) { return CreateScoreRow(this, &track); }
+
+// ---- Settings ----
+
+void CNotationView::LoadSettings()
+{
+    m_zoom = ReadZoomSetting(kSettingsSection, kSettingsEntry, CSize(kZoomXMin, kZoomYMin), CSize(kZoomXMax, kZoomYMax),
+                             CSize(30, 80));
+}
+
+void CNotationView::SaveSettings() const { WriteZoomSetting(kSettingsSection, kSettingsEntry, m_zoom); }
+
+// ---- The folded systems ----
+
+void CNotationView::LayoutSystems()
+{
+    m_systems.clear();
+    m_nWidestSystem = 0;
+    m_nSystemHeight = 0;
+    if (!IsFolded())
+        return;
+    std::vector<int> widths(kBars);
+    for (int bar = 0; bar < kBars; ++bar)
+        widths[size_t(bar)] = GetBarWidth(bar);
+    m_systems = FoldBarsIntoSystems(widths, m_clientRect.Width() - kHeaderWidth);
+    for (const SScoreSystem& system : m_systems)
+        m_nWidestSystem = std::max(m_nWidestSystem, system.width);
+    m_nSystemHeight = (m_pRowSet ? m_pRowSet->GetTotalHeight() : 0) + kRulerHeight;
+}
+
+int CNotationView::SystemOfBar(int bar) const
+{
+    auto it = std::lower_bound(m_systems.begin(), m_systems.end(), bar,
+                               [](const SScoreSystem& s, int b) { return s.lastBar < b; });
+    return it != m_systems.end() && it->firstBar <= bar ? int(it - m_systems.begin()) : -1;
+}
+
+int CNotationView::SystemAtY(int y) const
+{
+    if (m_nSystemHeight <= 0 || m_systems.empty())
+        return 0;
+    // A point above the first system (a drag upward) counts in the first.
+    return std::clamp(y / m_nSystemHeight, 0, int(m_systems.size()) - 1);
+}
+
+STickRange CNotationView::GetSystemTicks(int system) const
+{
+    const SScoreSystem& s = m_systems[size_t(system)];
+    return {BarStartTick(s.firstBar), BarStartTick(std::min(s.lastBar + 1, kLastBar)) - 1};
+}
+
+CPoint CNotationView::FoldedToLinear(CPoint folded) const
+{
+    if (m_systems.empty())
+        return folded;
+    const int s = SystemAtY(folded.y);
+    const STickRange ticks = GetSystemTicks(s);
+    const int originX = GetOrigin().x;
+    int x = folded.x + TickToX(ticks.from) - GetFirstBarLeftMargin();
+    x = std::clamp(x, originX + TickToX(ticks.from), std::max(originX + TickToX(ticks.from), originX + TickToX(ticks.to)));
+    return CPoint(x, folded.y - s * m_nSystemHeight);
+}
+
+CPoint CNotationView::LinearToFolded(CPoint linear) const
+{
+    const int tick = XToTick(linear.x - GetOrigin().x);
+    const int s = SystemOfBar(BarOfTick(tick));
+    if (s < 0)
+        return linear;
+    return LinearToFolded(linear, s);
+}
+
+CPoint CNotationView::LinearToFolded(CPoint linear, int system) const
+{
+    if (system < 0 || system >= int(m_systems.size()))
+        return linear;
+    int tick = XToTick(linear.x - GetOrigin().x);
+    const STickRange ticks = GetSystemTicks(system);
+    if (SystemOfBar(BarOfTick(tick)) != system)
+        tick = ticks.to;
+    // The inverse of FoldedToLinear, on the snapped tick.
+    const int x = kHeaderWidth + TickToSnappedX(tick) - TickToX(ticks.from);
+    return CPoint(x, linear.y + system * m_nSystemHeight);
+}
+
+CPoint CNotationView::TickToFoldedPoint(int tick) const
+{
+    const int s = SystemOfBar(BarOfTick(tick));
+    if (s < 0)
+        return CPoint(0, 0);
+    return CPoint(kHeaderWidth + TickToX(tick) - TickToX(GetSystemTicks(s).from), s * m_nSystemHeight);
+}
+
+int CNotationView::FoldedPointToTick(CPoint folded, bool snapped) const
+{
+    if (m_systems.empty())
+        return snapped ? CKivMultiTrView::PointToSnappedTick(folded) : CKivMultiTrView::PointToTick(folded);
+    const int s = SystemAtY(folded.y);
+    const STickRange ticks = GetSystemTicks(s);
+    const int x = folded.x + TickToX(ticks.from) - GetFirstBarLeftMargin();
+    int tick = XToTick(x - GetOrigin().x);
+    if (snapped)
+        tick = CBeatMap::GetGlobal()->SnapNearest(tick, GetGridTicks(true));
+    if (BarOfTick(tick) > m_systems[size_t(s)].lastBar)
+        tick = ticks.to;
+    return tick;
+}
+
+void CNotationView::GetVisibleSystems(int& first, int& last) const
+{
+    first = last = -1;
+    if (m_systems.empty() || m_nSystemHeight <= 0)
+        return;
+    const CRect visible = GetClientLayoutRect();
+    first = std::clamp(int(visible.top) / m_nSystemHeight, 0, int(m_systems.size()) - 1);
+    last = std::clamp(int(visible.bottom) / m_nSystemHeight, first, int(m_systems.size()) - 1);
+}
+
+// ---- Geometry ----
+
+CSize CNotationView::GetLayoutSize(CDC* dc) const
+{
+    if (!m_pRowSet)
+        return CSize(0, 0);
+    if (IsFolded() && !m_systems.empty())
+        return CSize(m_nWidestSystem + kHeaderWidth, int(m_systems.size()) * m_nSystemHeight);
+    return CKivMultiTrView::GetLayoutSize(dc);
+}
+
+void CNotationView::SetScrollSizes(int mapMode, SIZE total, SIZE page, SIZE line)
+{
+    if (IsFolded()) {
+        page.cy = m_nSystemHeight;
+        const auto& rows = m_pRowSet ? m_pRowSet->GetDisplayedRows() : std::vector<CAbstractScoreTrack*>();
+        line.cy = rows.empty() ? 0 : rows.front()->GetExtent().cy;
+    }
+    CKivMultiTrView::SetScrollSizes(mapMode, total, page, line);
+}
+
+STickRange CNotationView::RectToTickRange(const CRect& layout, bool) const
+{
+    return CKivMultiTrView::RectToTickRange(layout, false);
+}
+
+bool CNotationView::IsTickVisible(int tick) const
+{
+    if (!IsFolded())
+        return CKivMultiTrView::IsTickVisible(tick);
+    const int s = SystemOfBar(BarOfTick(tick));
+    if (s < 0)
+        return false;
+    const STickRange ticks = GetSystemTicks(s);
+    return tick >= ticks.from && tick <= ticks.to;
+}
+
+int CNotationView::PointToTick(CPoint layout) const
+{
+    return IsFolded() ? FoldedPointToTick(layout, false) : CKivMultiTrView::PointToTick(layout);
+}
+
+int CNotationView::PointToSnappedTick(CPoint layout) const
+{
+    return IsFolded() ? FoldedPointToTick(layout, true) : CKivMultiTrView::PointToSnappedTick(layout);
+}
+
+int CNotationView::GetBarScreenX(int bar) const
+{
+    if (!IsFolded())
+        return CKivMultiTrView::GetBarScreenX(bar);
+    const int s = SystemOfBar(bar);
+    if (s < 0)
+        return -1;
+    return kHeaderWidth + TickToX(BarStartTick(bar)) - TickToX(GetSystemTicks(s).from) - GetFirstBarLeftMargin();
+}
+
+int CNotationView::HitBarLine(CPoint layout) const
+{
+    if (!IsFolded())
+        return CKivMultiTrView::HitBarLine(layout);
+    CKivDoc* doc = GetKivDoc();
+    if (!doc || (doc->GetEditTool() != EDIT_TOOL_ARROW && doc->GetEditTool() != EDIT_TOOL_PENCIL) || m_systems.empty())
+        return -1;
+    const int s = SystemAtY(layout.y);
+    const int top = s * m_nSystemHeight + kRulerHeight;
+    if (layout.y <= top || layout.y >= top + m_nSystemHeight)
+        return -1;
+    const int t0 = GetSystemTicks(s).from;
+    for (int bar = m_systems[size_t(s)].firstBar; bar <= m_systems[size_t(s)].lastBar; ++bar) {
+        const int x = kHeaderWidth + TickToX(BarStartTick(bar + 1) - 1) - TickToX(t0);
+        if (layout.x >= x - 2 && layout.x <= x + 2)
+            return bar;
+    }
+    return -1;
+}
+
+int CNotationView::GetRowFirstTick(CAbstractScoreTrack* row)
+{
+    if (IsFolded())
+        return row ? row->GetUserValue2() : 0;
+    return BarStartTick(GetFirstVisibleBar());
+}
+
+CAbstractScoreTrack* CNotationView::HitLane(CScoreCanvas& dc, CPoint point)
+{
+    if (!IsFolded() || !m_pRowSet)
+        return CKivMultiTrView::HitLane(dc, point);
+    const int shift = SystemAtY(point.y) * m_nSystemHeight;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
+        const CPoint origin = row->GetOrigin();
+        row->SetOrigin(CPoint(origin.x, origin.y + shift));
+        const bool hit = row->HitTest(&dc, point);
+        row->SetOrigin(origin);
+        if (hit)
+            return row;
+    }
+    return nullptr;
+}
+
+// ---- Rows and layout ----
+
+void CNotationView::ResetScrollBars()
+{
+    SetScrollSizes(MM_TEXT, GetLayoutSize(), CSize(0, 0), CSize(GetBarWidth(0), 0));
+    UpdateBars();
+    if (IsFolded())
+        DisableHorzBar();
+}
+
+void CNotationView::DisableHorzBar()
+{
+    if (CScrollBar* bar = GetScrollBarCtrl(SB_HORZ))
+        bar->EnableWindow(FALSE);
+}
+
+BOOL CNotationView::Relayout(int bars)
+{
+    const BOOL result = CKivMultiTrView::Relayout(bars);
+    if (!IsFolded() && m_hWnd)
+        ScrollToPosition(CPoint(GetBarScrollX(GetFirstVisibleBar()), GetScrollPosition().y));
+    if (m_hWnd) {
+        CClientDC dc(this);
+        RebuildGlyphCache(&dc);
+    }
+    return result;
+}
+
+void CNotationView::RebuildGlyphCache(CDC* dc)
+{
+    LOGFONT lf{};
+    if (!m_scoreFont.GetLogFont(&lf) || int(lf.lfHeight) == m_nGlyphCacheHeight)
+        return;
+    m_nGlyphCacheHeight = int(lf.lfHeight);
+    g_noteGlyphCache.Build(dc, &m_scoreFont, true);
+    SetNoteGlyphCache(&g_noteGlyphCache);
+}
+
+void CNotationView::BuildLanes()
+{
+    if (!m_hWnd)
+        return;
+    CWaitCursor wait;
+    m_bRepaintAll = true;
+    CScoreTrackSet& rows = EnsureRowSet();
+    Relayout(kBars);
+    rows.SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
+    CancelHoverRow();
+    EndLaneEdit();
+    {
+        SClientCanvas client(this);
+        rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
+    }
+    LayoutSystems();
+    if (IsPrinting())
+        return;
+    ResetScrollBars();
+    if (CWnd* parent = GetParent()) {
+        CRect client;
+        parent->GetClientRect(&client);
+        parent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+    }
+    UpdateCaretBars();
+    Invalidate(TRUE);
+}
+
+void CNotationView::OnBarWidthsChanged(int bar, int width)
+{
+    CKivMultiTrView::OnBarWidthsChanged(bar, width);
+    if (IsFolded()) {
+        LayoutSystems();
+        ResetScrollBars();
+    }
+}
+
+void CNotationView::RelayoutLanes(CScoreCanvas& dc)
+{
+    CKivMultiTrView::RelayoutLanes(dc);
+    if (IsFolded()) {
+        LayoutSystems();
+        ResetScrollBars();
+    }
+}
+
+void CNotationView::InvalidateLane(CAbstractScoreTrack* row)
+{
+    if (!row || !m_hWnd)
+        return;
+    if (!IsFolded()) {
+        CKivMultiTrView::InvalidateLane(row);
+        return;
+    }
+    int first = 0, last = 0;
+    GetVisibleSystems(first, last);
+    for (int s = first; s >= 0 && s <= last; ++s) {
+        CRect rect = row->GetRect();
+        rect.OffsetRect(0, s * m_nSystemHeight);
+        rect = LayoutRectToClient(rect);
+        InvalidateRect(&rect, TRUE);
+    }
+}
+
+void CNotationView::ClearSelection()
+{
+    CKivDoc* doc = GetKivDoc();
+    if (!m_pRowSet || !m_hWnd || (doc && doc->IsBusy(CKivDoc::BUSY_PLAYING)))
+        return;
+    SClientCanvas client(this);
+    m_pRowSet->ClearSelection(client.canvas);
+}
+
+void CNotationView::DrawLaneFocus(CDC*, CAbstractScoreTrack* row, const CRect& rect)
+{
+    // The mark is drawn with the row in the next paint (the view paints off-screen).
+    if (!row)
+        return;
+    row->SetSelectionRect(row->ClipRect(nullptr, rect));
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CNotationView::SetLayoutMode(int mode)
+{
+    if (mode == m_nLayoutMode || (mode != LAYOUT_LINEAR && mode != LAYOUT_FOLDED))
+        return;
+    FollowTick(0);
+    if (CKivSong* song = GetSong())
+        for (int position : {CSong::POS_CURRENT, CSong::POS_RANGE_START, CSong::POS_RANGE_END})
+            song->SetPosition(position, 0);
+    if (m_pCaret)
+        m_pCaret->Hide();
+    m_nLayoutMode = mode;
+    SetFirstVisibleBar(0);
+    ScrollToPosition(CPoint(0, 0));
+    BuildLanes();
+    if (m_pCaret)
+        m_pCaret->Show();
+    FollowTick(0);
+    Redraw(false);
+    if (IsFolded())
+        DisableHorzBar();
+}
+
+void CNotationView::RebuildAll()
+{
+    if (m_pCaret)
+        m_pCaret->Hide();
+    BuildLanes();
+    if (m_pCaret)
+        m_pCaret->Show();
+    if (CKivSong* song = GetSong())
+        SetCaretTick(song->GetPosition(CSong::POS_CURRENT));
+    Redraw(true);
+}
+
+// ---- Window life ----
+
+void CNotationView::OnInitialUpdate()
+{
+    LoadSettings();
+    CKivMultiTrView::OnInitialUpdate();
+    CKivSong* song = GetSong();
+    if (m_pRowSet && !m_pRowSet->GetCurrentRow() && song)
+        m_pRowSet->SetCurrentRowOfTrack(song->GetActiveTrack());
+    SetCaretTick(0);
+    UpdateCaretBars();
+    CheckVertZoomLimits(kZoomYStep);
+    CheckHorzZoomLimits(kZoomXStep);
+}
+
+void CNotationView::OnDestroy()
+{
+    SaveSettings();
+    CKivMultiTrView::OnDestroy();
+}
+
+void CNotationView::OnSize(UINT type, int cx, int cy)
+{
+    CKivMultiTrView::OnSize(type, cx, cy);
+    if (!IsFolded() || !GetKivDoc() || type == SIZE_MINIMIZED)
+        return;
+    const CSize before = GetLayoutSize();
+    LayoutSystems();
+    if (GetLayoutSize() != before || GetTotalSize() != GetLayoutSize())
+        ResetScrollBars();
+    DisableHorzBar();
+}
+
+// ---- Scrolling ----
+
+BOOL CNotationView::OnScroll(UINT code, UINT pos, BOOL doScroll)
+{
+    if (!IsFolded())
+        return CKivMultiTrView::OnScroll(code, pos, doScroll);
+    const CPoint orig(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
+    CSize diff(0, 0);
+    const UINT horizontal = LOBYTE(code);
+    if (horizontal != 0xFF) {
+        int bar = GetFirstVisibleBar();
+        switch (horizontal) {
+        case SB_LINELEFT: bar = std::max(0, bar - 1); break;
+        case SB_LINERIGHT: bar = std::min(kLastBar, bar + 1); break;
+        case SB_PAGELEFT: bar = std::max(0, bar - 4); break;
+        case SB_PAGERIGHT: bar = std::min(kLastBar, bar + 4); break;
+        case SB_THUMBTRACK: bar = XToBar(int(ScrollRequest(SB_HORZ, SB_THUMBTRACK, orig.x))); break;
+        case SB_LEFT: bar = 0; break;
+        case SB_RIGHT: bar = kLastBar; break;
+        default: break;
+        }
+        SetFirstVisibleBar(bar);
+        diff.cx = GetBarX(bar) - orig.x;
+    }
+    const UINT vertical = HIBYTE(code);
+    if (vertical != 0xFF) {
+        long long y = ScrollRequest(SB_VERT, vertical, orig.y);
+        // A page is a system: paging lands on a system's top.
+        if ((vertical == SB_PAGEUP || vertical == SB_PAGEDOWN) && m_nSystemHeight > 0)
+            y = y / m_nSystemHeight * m_nSystemHeight;
+        diff.cy = int(std::clamp<long long>(y - orig.y, INT_MIN, INT_MAX));
+    }
+    const BOOL scrolled = OnScrollBy(diff, doScroll);
+    if (scrolled && doScroll)
+        UpdateWindow();
+    DisableHorzBar();
+    return scrolled;
+}
+
+BOOL CNotationView::OnScrollBy(CSize diff, BOOL doScroll)
+{
+    const BOOL scrolled = CKivMultiTrView::OnScrollBy(diff, doScroll);
+    if (scrolled && m_hWnd && (IsFolded() || diff.cx != 0))
+        Invalidate(FALSE);
+    return scrolled;
+}
+
+void CNotationView::ScrollContents(int dx, int dy)
+{
+    if (dx != 0 || IsFolded()) {
+        Invalidate(FALSE);
+        return;
+    }
+    if (dy == 0)
+        return;
+    // The ruler stays where it is; the rows move under it.
+    CRect client;
+    GetClientRect(&client);
+    client.top = kRulerHeight;
+    ScrollWindow(0, dy, &client, &client);
+}
+
+// ---- The caret ----
+
+int CNotationView::SetCaretTick(int tick, CDC* dc, const CRect* clip)
+{
+    if (!IsFolded() || m_systems.empty())
+        return CKivMultiTrView::SetCaretTick(tick, dc, clip);
+    if (BarOfTick(tick) >= kLastBar)
+        tick = BarStartTick(kLastBar) - 1;
+    m_nCaretTick = tick;
+    int top = 0, bottom = 0;
+    GetCaretSpan(dc, top, bottom);
+    CPoint at = TickToFoldedPoint(tick);
+    at.y += top;
+    if (m_pCaret && (m_pCaret->GetTop() != at || m_pCaret->GetBottom().y - m_pCaret->GetTop().y != bottom - top + 1)) {
+        if (m_hWnd)
+            m_pCaret->Invalidate();
+        m_pCaret->SetPosition(at, bottom - top + 1);
+        if (m_hWnd)
+            m_pCaret->Invalidate();
+    }
+    return at.x;
+}
+
+bool CNotationView::FollowTick(int tick)
+{
+    if (!IsFolded() || m_systems.empty())
+        return CKivMultiTrView::FollowTick(tick);
+    SetCaretTick(tick);
+    if (!m_hWnd || !IsWindowVisible())
+        return false;
+    CPoint target = TickToFoldedPoint(tick);
+    if (CAbstractScoreTrack* row = m_pRowSet ? m_pRowSet->GetCurrentRow() : nullptr)
+        target.y += row->GetRect().top;
+    const CPoint scroll = GetScrollPosition();
+    if (target.y == scroll.y)
+        return false;
+    const CRect visible = GetClientLayoutRect();
+    bool scrolled = false;
+    if (target.y < visible.top || target.y >= visible.bottom) {
+        ScrollToPosition(CPoint(0, target.y));
+        Invalidate(FALSE);
+        scrolled = true;
+    }
+    m_bRepaintAll = true;
+    return scrolled;
+}
+
+CPoint CNotationView::GetCaretColumnTop(int spanTop) const
+{
+    CKivSong* song = GetSong();
+    if (!IsFolded() || m_systems.empty() || !song)
+        return CKivMultiTrView::GetCaretColumnTop(spanTop);
+    // In the system of the song's position.
+    const int s = std::max(0, SystemOfBar(BarOfTick(song->GetPosition(CSong::POS_CURRENT))));
+    return CPoint(m_pCaret ? m_pCaret->GetTop().x : 0, s * m_nSystemHeight + spanTop);
+}
+
+// ---- Lanes: rows see linear points ----
+
+bool CNotationView::LaneLButtonDown(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
+{
+    return CKivMultiTrView::LaneLButtonDown(row, dc, flags, ToRowPoint(point));
+}
+
+bool CNotationView::LaneMouseMove(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
+{
+    const bool dragging = row && row->IsDragging();
+    return CKivMultiTrView::LaneMouseMove(row, dc, flags, dragging ? point : ToRowPoint(point));
+}
+
+bool CNotationView::LaneLButtonUp(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
+{
+    return CKivMultiTrView::LaneLButtonUp(row, dc, flags, ToRowPoint(point));
+}
+
+bool CNotationView::LaneLButtonDblClk(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
+{
+    return CKivMultiTrView::LaneLButtonDblClk(row, dc, flags, ToRowPoint(point));
+}
+
+bool CNotationView::LaneCancelMode(CAbstractScoreTrack* row, CScoreCanvas& dc, CPoint point)
+{
+    return CKivMultiTrView::LaneCancelMode(row, dc, ToRowPoint(point));
+}
+
+bool CNotationView::LaneSetCursor(CAbstractScoreTrack* row, CScoreCanvas& dc, CPoint point)
+{
+    return CKivMultiTrView::LaneSetCursor(row, dc, ToRowPoint(point));
+}
+
+bool CNotationView::LaneToolTipText(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point, CString& text)
+{
+    return CKivMultiTrView::LaneToolTipText(row, dc, flags, point, text);
+}
+
+bool CNotationView::GetToolTipText(UINT flags, int layoutX, int layoutY, CString& text)
+{
+    if (!IsFolded())
+        return CKivMultiTrView::GetToolTipText(flags, layoutX, layoutY, text);
+    text.Empty();
+    if (m_systems.empty() || !m_hWnd)
+        return false;
+    const CPoint point(layoutX, layoutY);
+    SClientCanvas client(this);
+    CAbstractScoreTrack* row = HitLane(client.canvas, point);
+    if (!row)
+        return false;
+    const int s = SystemAtY(layoutY);
+    CPoint asked;
+    if (LayoutToClient(point).x < kHeaderWidth) {
+        if (row->GetTrack() && IsConductorLaneKind(row->GetTrack()->GetKind()))
+            return false;
+        // The header of a system: the row's header at its place in the first system.
+        row->SetUserValue((m_systems[size_t(s)].firstBar << 16) | 2);
+        asked = CPoint(LayoutToClient(point).x, layoutY - s * m_nSystemHeight);
+    } else {
+        asked = FoldedToLinear(point);
+    }
+    const int saved = row->GetUserValue2();
+    row->SetUserValue2(GetSystemTicks(s).from);
+    const bool got = LaneToolTipText(row, client.canvas, flags, asked, text);
+    row->SetUserValue2(saved);
+    if (m_pRowSet->IsOwned(row))
+        row->SetUserValue(0);
+    if (!got)
+        text.Empty();
+    return got;
+}
+
+BOOL CNotationView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    CKivDoc* doc = GetKivDoc();
+    if (doc && doc->IsBusy(CKivDoc::BUSY_PLAYING)) {
+        SetCursor(LoadStandardCursor(StdCursor::Arrow));
+        return TRUE;
+    }
+    if (hitTest == HTCLIENT && m_pRowSet && GetCapture() != this) {
+        CPoint cursor;
+        GetCursorPos(&cursor);
+        ScreenToClient(&cursor);
+        const CPoint layout = ClientToLayout(cursor);
+        SClientCanvas client(this);
+        if (CAbstractScoreTrack* row = HitLane(client.canvas, layout); row && LaneSetCursor(row, client.canvas, layout))
+            return TRUE;
+    }
+    return CKivMultiTrView::OnSetCursor(wnd, hitTest, message);
+}
+
+// ---- Player notices and update hints ----
+
+LRESULT CNotationView::OnScorePlayerNotify(WPARAM code, LPARAM value)
+{
+    if (!GetKivDoc())
+        return 0;
+    const LRESULT result = OnPlayerNotify(code, value);
+    if (code == PLAYER_NOTIFY_STARTED) {
+        EndLaneEdit();
+        // Both zoom pairs are off while the player runs.
+        CheckVertZoomLimits(0);
+        CheckHorzZoomLimits(0);
+        if (CAbstractScoreTrack* hover = m_pHoverRow) {
+            m_pHoverRow = nullptr;
+            SClientCanvas client(this);
+            LaneCancelMode(hover, client.canvas, CPoint(0, 0));
+        }
+        if (m_pCaret)
+            m_pCaret->Show();
+    } else if (code == PLAYER_NOTIFY_STOPPED) {
+        // Within the limits again: the steps show which button stands at a limit.
+        CheckVertZoomLimits(kZoomYStep);
+        CheckHorzZoomLimits(kZoomXStep);
+    }
+    if (IsFolded())
+        DisableHorzBar();
+    return result;
+}
+
+void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    if (sender == this || !m_pRowSet || !GetSong())
+        return;
+    const CHintParam param(hint);
+    switch (param.code) {
+    case KIVHINT_GENERAL:
+        m_bRepaintAll = true;
+        Invalidate(TRUE);
+        return;
+    case KIVHINT_STAFF_LAYOUT:
+    case KIVHINT_DISPLAY_ORDER:
+        BuildLanes();
+        Invalidate(FALSE);
+        return;
+    case KIVHINT_LYRIC_LINES:
+        BuildLanes();
+        Redraw(true);
+        return;
+    case KIVHINT_EDIT_TOOL:
+        ClearSelection();
+        m_bRepaintAll = true;
+        Invalidate(TRUE);
+        return;
+    case KIVHINT_GRID:
+    case KIVHINT_MIDI_PORTS:
+    case KIVHINT_EVENTS:
+    case KIVHINT_EVENTS_DELETED:
+        // The bars, signatures, final bar and tone labels of the rows follow the song.
+        m_bRepaintAll = true;
+        Invalidate(TRUE);
+        return;
+    case KIVHINT_BARS:
+    case KIVHINT_KEY_SIGNATURE:
+        m_bRepaintAll = true;
+        RebuildAll();
+        return;
+    case KIVHINT_BAR_WIDTHS: return;  // the score keeps its own bar layout
+    default: break;
+    }
+    CKivMultiTrView::OnUpdate(sender, hint, hintObject);
+    if (param.code == KIVHINT_SCORE_HEIGHTS && IsFolded() && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject)) {
+        LayoutSystems();
+        ResetScrollBars();
+    }
+}

@@ -1,0 +1,258 @@
+// CNotationView's painting: the rows, the ruler and the grid into the off-screen bitmap, in the
+// linear layout and system by system in the folded one.
+#include "CNotationView.h"
+
+#include "CAbstractScoreTrack.h"
+#include "CBarIterator.h"
+#include "CCaret.h"
+#include "CDC.h"
+#include "CKivDoc.h"
+#include "CKivViewGridDrawer.h"
+#include "CKivViewRulerDrawer.h"
+#include "CNotationRulerDrawer.h"
+#include "CScoreTrackSet.h"
+#include "CTrack.h"
+#include "DrawHelpers.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(255, 255, 255);
+// The band before the staves (and before a lyric lane): background with grid lines.
+constexpr int kBandHeight = 10;
+
+bool IsLyricRow(const CAbstractScoreTrack* row) { return row->GetTrack() && row->GetTrack()->GetKind() == TK_LYRICS; }
+
+}  // namespace
+
+void CNotationView::OnDraw(CDC* dc)
+{
+    CDC* memory = m_surface.GetDC();
+    CRect clip;
+    if (!memory || dc->GetClipBox(&clip) == NULLREGION || clip.IsRectEmpty())
+        return;
+    // The paint context is prepared for the scroll position: its clip is in layout coordinates.
+    const CPoint scroll = GetScrollPosition();
+    CRect client = clip;
+    client.OffsetRect(-scroll.x, -scroll.y);
+    const int saved = memory->SaveDC();
+    memory->IntersectClipRect(&client);
+    if (IsFolded())
+        DrawFolded(memory, client);
+    else
+        DrawLinear(memory, client);
+    memory->RestoreDC(saved);
+    dc->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), memory, client.left, client.top, SRCCOPY);
+}
+
+void CNotationView::DrawLinear(CDC* dc, const CRect& clip)
+{
+    const CPoint scroll = GetScrollPosition();
+    CRect area = clip;
+    area.OffsetRect(scroll);
+    CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
+    STickRange range;
+    std::vector<CAbstractScoreTrack*> rows;
+    CollectLanesToPaint(canvas, area, range, rows);
+    const int originX = GetOrigin().x;
+    range.from = BarStartTick(XToBar(area.left - originX));
+    range.to = BarStartTick(std::min(XToBar(area.right - originX), kLastBar) + 1) - 1;
+    DrawRows(dc, canvas, area, range, rows);
+    DrawRuler(dc, clip);
+    const int bottom = kRulerHeight + (m_pRowSet ? m_pRowSet->GetTotalHeight() : 0) - scroll.y;
+    if (bottom < m_clientRect.bottom) {
+        CRect below(0, std::max(bottom, int(kRulerHeight)), m_clientRect.right, m_clientRect.bottom);
+        dc->FillSolidRect(&below, kBackground);
+    }
+    if (m_pCaret) {
+        CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
+        m_pCaret->Draw(dc);
+    }
+}
+
+void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, const STickRange& range,
+                             const std::vector<CAbstractScoreTrack*>& rows)
+{
+    if (!m_pRowSet)
+        return;
+    const CPoint scroll = GetScrollPosition();
+    const int width = m_clientRect.Width();
+    CKivDoc* doc = GetKivDoc();
+    const bool gridLines = doc && doc->GetGridShown() != 0;
+    const auto& conductor = m_pRowSet->GetConductorRows();
+    const auto& notation = m_pRowSet->GetNotationRows();
+
+    auto band = [&](int top) {
+        CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
+        canvas.FillRect(CRect(scroll.x, top, scroll.x + width, top + kBandHeight), kBackground);
+        CKivViewGridDrawer grid(dc, 0);
+        grid.SetRect(CRect(scroll.x + kHeaderWidth, top, scroll.x + width, top + kBandHeight));
+        grid.SetGridLines(gridLines);
+        WalkBars(grid, range);
+    };
+    auto paint = [&](CAbstractScoreTrack* row) {
+        const CRect rect = row->GetRect();
+        if (!(row->IsRepaintPending() || m_bRepaintAll) || rect.bottom <= area.top || rect.top >= area.bottom)
+            return false;
+        row->SetTickRange(range);
+        row->SetUserValue2(range.from);
+        {
+            // The label: the header strip stays where it is while the bars scroll.
+            CDrawOffsetScope offset(dc, CPoint(0, -scroll.y));
+            const CRect whole(0, rect.top, width, rect.bottom);
+            CScoreClipScope clip(canvas, whole);
+            canvas.FillRect(whole, kBackground);
+            row->DrawAtLeft(canvas);
+        }
+        {
+            CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
+            const CRect bars(scroll.x + kHeaderWidth, rect.top, scroll.x + width, rect.bottom);
+            CScoreClipScope clip(canvas, bars);
+            CKivViewGridDrawer grid(dc, 0);
+            grid.SetRect(bars);
+            grid.SetGridLines(gridLines);
+            WalkBars(grid, range);
+            row->Refresh(canvas);
+        }
+        return true;
+    };
+
+    int lastBottom = kRulerHeight;
+    for (CAbstractScoreTrack* row : conductor)
+        if (std::find(rows.begin(), rows.end(), row) != rows.end()) {
+            paint(row);
+            lastBottom = row->GetRect().bottom;
+        }
+    if (!conductor.empty())
+        lastBottom = conductor.back()->GetRect().bottom;
+    bool first = true;
+    for (CAbstractScoreTrack* row : notation) {
+        if (first || IsLyricRow(row)) {
+            const int top = first && IsLyricRow(row) ? row->GetRect().bottom + 1 : lastBottom;
+            if (top < area.bottom && top + kBandHeight > area.top)
+                band(top);
+            first = false;
+        }
+        if (std::find(rows.begin(), rows.end(), row) != rows.end() && paint(row))
+            row->SetRepaintPending(false);
+        lastBottom = row->GetRect().bottom;
+    }
+    m_bRepaintAll = true;
+}
+
+void CNotationView::DrawRuler(CDC* dc, const CRect& clip)
+{
+    const CPoint scroll = GetScrollPosition();
+    const int width = m_clientRect.Width();
+    {
+        const int saved = dc->SaveDC();
+        dc->IntersectClipRect(kHeaderWidth, 0, width, kRulerHeight);
+        CDrawOffsetScope offset(dc, CPoint(-scroll.x, 0));
+        CKivViewRulerDrawer ruler(dc, kRulerHeight);
+        ruler.SetRect(CRect(0, 0, 1, 1));
+        WalkBars(ruler, GetVisibleTickRange());
+        dc->RestoreDC(saved);
+    }
+    const CRect corner(0, 0, kHeaderWidth, kRulerHeight);
+    dc->FillRect(&corner, static_cast<CBrush*>(GetStockGdiObject(LTGRAY_BRUSH)));
+    DrawLineColor(dc, CPoint(0, kRulerHeight - 1), CPoint(kHeaderWidth, kRulerHeight - 1), RGB(0, 0, 0));
+}
+
+void CNotationView::DrawFolded(CDC* dc, const CRect& clip)
+{
+    dc->FillSolidRect(&clip, kBackground);
+    CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
+    int first = 0, last = 0;
+    GetVisibleSystems(first, last);
+    for (int s = first; s >= 0 && s <= last; ++s)
+        DrawSystem(dc, canvas, s, clip);
+    if (m_pCaret) {
+        const CPoint scroll = GetScrollPosition();
+        CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
+        m_pCaret->Draw(dc);
+    }
+}
+
+namespace {
+
+// Drives the ruler and the grid of a system with one walk over its bars.
+class CSystemVisitor : public CGridVisitor {
+public:
+    CSystemVisitor(CGridVisitor& ruler, CGridVisitor& grid) : m_ruler(ruler), m_grid(grid) {}
+    void Begin(CBarIterator& it) override { m_ruler.Begin(it), m_grid.Begin(it); }
+    void OnBarLine(CBarIterator& it) override { m_ruler.OnBarLine(it), m_grid.OnBarLine(it); }
+    void OnGridLine(CBarIterator& it) override { m_ruler.OnGridLine(it), m_grid.OnGridLine(it); }
+    void OnBeatLine(CBarIterator& it) override { m_ruler.OnBeatLine(it), m_grid.OnBeatLine(it); }
+    void OnBarEnd(CBarIterator& it) override { m_ruler.OnBarEnd(it), m_grid.OnBarEnd(it); }
+    int End(CBarIterator& it) override { return m_ruler.End(it), m_grid.End(it); }
+
+private:
+    CGridVisitor& m_ruler;
+    CGridVisitor& m_grid;
+};
+
+}  // namespace
+
+void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const CRect& clip)
+{
+    const CPoint scroll = GetScrollPosition();
+    const int width = m_clientRect.Width();
+    const STickRange ticks = GetSystemTicks(system);
+    const int top = system * m_nSystemHeight - scroll.y;
+    if (top >= clip.bottom || top + m_nSystemHeight <= clip.top)
+        return;
+    // Rows and rulers draw in the linear layout; the offset puts the system's first bar at the
+    // header's edge and the system's top where it stands.
+    const CPoint content(kHeaderWidth - GetOrigin().x - TickToX(ticks.from) - scroll.x, top);
+    {
+        CDrawOffsetScope offset(dc, content);
+        CNotationRulerDrawer ruler(dc, kRulerHeight);
+        ruler.SetRect(CRect(0, 0, 1, 1));
+        CKivViewGridDrawer grid(dc, 0);
+        grid.SetRect(CRect(-content.x + kHeaderWidth, kRulerHeight, -content.x + width, m_nSystemHeight));
+        CKivDoc* doc = GetKivDoc();
+        grid.SetGridLines(doc && doc->GetGridShown() != 0);
+        CSystemVisitor both(ruler, grid);
+        WalkBars(both, ticks);
+    }
+    if (!m_pRowSet)
+        return;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
+        const CRect rect = row->GetRect();
+        if (rect.bottom + top <= clip.top || rect.top + top >= clip.bottom)
+            continue;
+        const int saved = row->GetUserValue2();
+        row->SetTickRange(ticks);
+        row->SetUserValue2(ticks.from);
+        const int rowTop = std::max(int(rect.top), kRulerHeight);
+        const int rowBottom = std::min(int(rect.bottom), m_nSystemHeight);
+        {
+            CDrawOffsetScope offset(dc, CPoint(0, top));
+            CScoreClipScope label(canvas, CRect(0, rowTop, width, rowBottom));
+            row->DrawAtLeft(canvas);
+        }
+        {
+            CDrawOffsetScope offset(dc, content);
+            CScoreClipScope bars(canvas, CRect(kHeaderWidth - content.x, rowTop, width - content.x, rowBottom));
+            row->Refresh(canvas);
+        }
+        row->SetUserValue2(saved);
+    }
+}
+
+void CNotationView::InvertClipRect(CDC* dc, CRect layout)
+{
+    layout.NormalizeRect();
+    if (layout.IsRectEmpty() || !dc)
+        return;
+    // The lane area of the client, in the coordinates the context draws in now.
+    CRect lanes = m_clientRect;
+    lanes.left = kHeaderWidth;
+    if (!IsFolded())
+        lanes.top = kRulerHeight;
+    lanes.OffsetRect(-dc->GetDrawOffset().x, -dc->GetDrawOffset().y);
+    CRect shown;
+    if (shown.IntersectRect(layout, lanes))
+        InvertRectAt(dc, &shown);
+}

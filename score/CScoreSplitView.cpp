@@ -1,0 +1,65 @@
+#include "CScoreSplitView.h"
+
+#include "CCmdUI.h"
+#include "CDocTemplate.h"
+#include "CScoreForm.h"
+#include "CScoreTilingView.h"
+#include "KivResourceIds.h"
+
+IMPLEMENT_DYNCREATE(CScoreSplitView)
+
+CScoreSplitView::CScoreSplitView()
+{
+    HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_VERT_OUT, &CScoreSplitView::OnZoom);
+    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CScoreSplitView::OnUpdatePanelToggle);
+    HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CScoreSplitView::OnUpdatePanelToggle);
+}
+
+void CScoreSplitView::OnInitialUpdate()
+{
+    CSplitView::OnInitialUpdate();
+    // The score form is made once; a later initial update finds it.
+    if (m_panes.empty())
+        CreatePanes(1);
+}
+
+CWnd* CScoreSplitView::CreateDefaultPane(int index, int width, int height)
+{
+    CCreateContext context;
+    FillCreateContext(context, RUNTIME_CLASS(CScoreForm));
+    const UINT id = CreateView(index, RUNTIME_CLASS(CScoreForm), width, height, &context, true);
+    return id ? dynamic_cast<CScoreForm*>(GetDlgItem(int(id))) : nullptr;
+}
+
+CScoreForm* CScoreSplitView::GetScoreForm() const
+{
+    for (const SViewInfo& pane : m_panes)
+        if (auto* form = dynamic_cast<CScoreForm*>(pane.m_pWnd))
+            return form;
+    return nullptr;
+}
+
+CNotationView* CScoreSplitView::GetNotationView() const
+{
+    CScoreForm* form = GetScoreForm();
+    return form ? form->GetNotationView() : nullptr;
+}
+
+void CScoreSplitView::OnZoom(UINT id)
+{
+    // The score's own vertical zoom comes through its form's buttons; the panels above it (when
+    // they exist) take every zoom.
+    if (id != ID_ZOOM_HORZ_IN && id != ID_ZOOM_HORZ_OUT)
+        return;
+    for (const SViewInfo& pane : m_panes)
+        if (auto* form = dynamic_cast<CScoreForm*>(pane.m_pWnd))
+            if (CWnd* tiling = form->GetChildView())
+                tiling->SendMessage(WM_COMMAND, id);
+}
+
+void CScoreSplitView::OnUpdatePanelToggle(CCmdUI* ui)
+{
+    // The expression editor and the chord-judgement form are not made yet.
+    ui->SetCheck(0);
+    ui->Enable(FALSE);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The panes of the score window from top to bottom: at most one optional panel (the expression
+// editor or the chord-judgement form, not made here yet: their toggles stay disabled), then the
+// one score form. It owns the window's bar layout, which every pane's view follows, and passes
+// the horizontal zoom commands to the score form's tiling view. User-interface thread.
+#include "CBarLayout.h"
+#include "CSplitView.h"
+
+class CNotationView;
+class CScoreForm;
+
+class CScoreSplitView : public CSplitView, public CBarLayoutHost {
+    DECLARE_DYNCREATE(CScoreSplitView)
+public:
+    CScoreSplitView();
+
+    CScoreForm* GetScoreForm() const;
+    CNotationView* GetNotationView() const;
+    bool IsExpressionPaneShown() const { return m_nExpressionShown != 0; }
+    bool IsChordPaneShown() const { return m_nChordShown != 0; }
+
+    CBarLayout& GetSharedBarLayout() override { return m_barLayout; }
+    CWnd* CreateDefaultPane(int index, int width, int height) override;
+    void OnInitialUpdate() override;
+
+private:
+    // The zoom commands to the panes.
+    void OnZoom(UINT id);
+    void OnUpdatePanelToggle(CCmdUI* ui);
+
+    CBarLayout m_barLayout;
+    int m_nExpressionShown = 0;
+    int m_nChordShown = 0;
+};

@@ -1,0 +1,284 @@
+// What a notation row draws, recorded after the drawing offset: staff lines, bar lines with the
+// double bars before a change of signature and the final bar, the header of different staves, the
+// tone labels; and its tool tips and cursors over the header, the tone band and the signature
+// areas.
+#include "CInstrument.h"
+#include "CModalRunner.h"
+#include "CStringTable.h"
+#include "CToneTrack.h"
+#include "EEditTool.h"
+#include "KivResourceIds.h"
+#include "NotationRowFixture.h"
+#include "ToneFiles.h"
+#include "ToneTestUtil.h"
+
+#include <algorithm>
+
+namespace kiv::test {
+namespace {
+
+using Kind = RecordingScoreCanvas::Kind;
+using Mark = RecordingScoreCanvas::Mark;
+
+class NotationDrawing : public NotationRowFixture {
+protected:
+    // The glyphs drawn, relative to the first staff's top line.
+    std::vector<Mark> GlyphsFromStaff(const RecordingScoreCanvas& canvas, int staff = 0)
+    {
+        std::vector<Mark> found;
+        for (Mark m : canvas.marks)
+            if (m.kind == Kind::Glyph || m.kind == Kind::Char) {
+                m.y -= StaffY(staff);
+                found.push_back(m);
+            }
+        return found;
+    }
+    // The vertical lines across the staff, with their x.
+    std::vector<int> BarLines(const RecordingScoreCanvas& canvas, int dy = 0)
+    {
+        std::vector<int> xs;
+        for (const Mark& m : canvas.Of(Kind::Line))
+            if (m.x == m.x2 && m.y == m_row->GetStaffTopY() + dy && m.y2 == m_row->GetStaffBottomY() + 1 + dy)
+                xs.push_back(m.x);
+        return xs;
+    }
+};
+
+TEST_F(NotationDrawing, StaffLinesCrossTheClientAtTheDrawingOffset)
+{
+    const RecordingScoreCanvas canvas = Draw({0, CKivView::BarStartTick(4) - 1}, CPoint(-300, -7));
+    std::vector<Mark> lines;
+    for (const Mark& m : canvas.Of(Kind::Line))
+        if (m.y == m.y2)
+            lines.push_back(m);
+    ASSERT_EQ(lines.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(lines[size_t(i)].x, 0) << i;
+        EXPECT_EQ(lines[size_t(i)].x2, 1400) << i;
+        EXPECT_EQ(lines[size_t(i)].y, StaffY() + 12 * i - 7) << i;
+    }
+}
+
+// Bars 1 to 12 of a song ending in bar 10, 3/4 from bar 5 and two sharps from bar 8: a line at
+// each bar's last tick (none for bar 13, after the range), a second one a double bar's gap (two
+// "|") after bars 4 and 7, and the final bar (a thick bar ending at the last bar line, a thin line
+// before it) in bar 10.
+TEST_F(NotationDrawing, BarLinesDoubleBarsAndTheFinalBar)
+{
+    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(4), 3, 4);
+    g_keySigMap.SetKeySig(CKivView::BarStartTick(7), 2, false);
+    Relayout();
+    MakeRow();
+    AddNote(CKivView::BarStartTick(9), 480);
+    const int songEnd = Song().GetSongEnd();
+    ASSERT_EQ(CKivView::BarOfTick(songEnd - 1), 9);
+
+    const RecordingScoreCanvas canvas = Draw({0, CKivView::BarStartTick(12) - 1});
+    std::vector<int> expected;
+    for (int bar = 0; bar <= 11; ++bar) {
+        const int x = RowX(CKivView::BarStartTick(bar + 1) - 1);
+        expected.push_back(x);
+        if (bar == 3 || bar == 6)
+            expected.push_back(x + 8);
+    }
+    const int finalX = RowX(CKivView::BarStartTick(10) - 1);
+    expected.push_back(finalX - 22);  // the final bar's thin line
+    EXPECT_EQ(BarLines(canvas), expected);
+    const std::vector<Mark> fills = canvas.Of(Kind::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0], (Mark{Kind::Fill, finalX - 11, m_row->GetStaffTopY(), finalX + 1, m_row->GetStaffBottomY() + 1, 0}));
+
+    // The new signatures stand in their bars' signature areas: two sharps at bar 8, 3/4 at bar 5.
+    EXPECT_EQ(canvas.Glyphs(0x23).size(), 2u);
+    const std::vector<Mark> three = canvas.Glyphs('3');
+    ASSERT_EQ(three.size(), 1u);
+    EXPECT_GT(three[0].x, RowX(CKivView::BarStartTick(4) - 1));
+    EXPECT_LT(three[0].x, RowX(CKivView::BarStartTick(4)));
+
+    // The song's last tick out of the range: no final bar.
+    const RecordingScoreCanvas before = Draw({0, CKivView::BarStartTick(5) - 1});
+    EXPECT_TRUE(before.Of(Kind::Fill).empty());
+    const std::vector<int> beforeLines = BarLines(before);
+    EXPECT_EQ(std::count(beforeLines.begin(), beforeLines.end(), finalX - 22), 0);
+}
+
+TEST_F(NotationDrawing, ADoubleBarComesOnlyBeforeARealChange)
+{
+    // The same signature again is no change.
+    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(2), 4, 4);
+    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(6), 2, 4);
+    Relayout();
+    MakeRow();
+    AddNote(CKivView::BarStartTick(8), 480);
+    const std::vector<int> lines = BarLines(Draw({0, CKivView::BarStartTick(8) - 1}));
+    for (int bar = 0; bar <= 8; ++bar) {
+        const int x = RowX(CKivView::BarStartTick(bar + 1) - 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), x + 8), bar == 5 ? 1 : 0) << "after bar " << bar + 1;
+    }
+}
+
+// The headers, each glyph (code, x, y from the staff's top line) in drawing order.
+TEST_F(NotationDrawing, TheHeaderOfATrebleStaffInEFlatMajor)
+{
+    g_keySigMap.SetKeySig(0, -3, false);
+    const RecordingScoreCanvas canvas = DrawHeader();
+    const std::vector<Mark> expected = {
+        {Kind::Glyph, 0, -20, 0, 0, 0x26},  // the treble clef, its baseline on the bottom line
+        {Kind::Glyph, 30, -36, 0, 0, 0x22}, // B flat, E flat, A flat, each half a flat apart
+        {Kind::Glyph, 35, -54, 0, 0, 0x22},
+        {Kind::Glyph, 40, -30, 0, 0, 0x22},
+        {Kind::Glyph, 57, -44, 0, 0, '4'},  // 4 over 4 centred in its box after the key
+        {Kind::Glyph, 57, -20, 0, 0, '4'},
+    };
+    EXPECT_EQ(GlyphsFromStaff(canvas), expected);
+    // The staff lines span the header strip; the caption and the tone track's name above.
+    std::vector<Mark> lines;
+    for (const Mark& m : canvas.Of(Kind::Line))
+        lines.push_back(m);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], (Mark{Kind::Line, 0, StaffY(), 108, StaffY(), 0}));
+    const std::vector<Mark> texts = canvas.Of(Kind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    CString caption;
+    m_view.FormatTrackLabel(caption, m_track);
+    EXPECT_EQ(texts[0], (Mark{Kind::Text, 2, CNotationView::kRulerHeight, 0, 0, 0, caption}));
+    EXPECT_EQ(texts[1], (Mark{Kind::Text, 2, CNotationView::kRulerHeight + 14, 0, 0, 0, Song().GetToneTrack()->GetName()}));
+}
+
+TEST_F(NotationDrawing, TheHeaderOfABassStaffInCMajor)
+{
+    m_track->ModifyClef(0).SetCode(3);
+    m_row->Recalc(m_canvas);
+    const std::vector<Mark> expected = {
+        {Kind::Glyph, 0, -20, 0, 0, 0x27},
+        {Kind::Glyph, 53, -44, 0, 0, '4'},  // a key without accidentals leaves 16 pixels
+        {Kind::Glyph, 53, -20, 0, 0, '4'},
+    };
+    EXPECT_EQ(GlyphsFromStaff(DrawHeader()), expected);
+}
+
+TEST_F(NotationDrawing, TheHeaderOfAGrandStaffShowsItsOctaveSignUnderTheLowerStaff)
+{
+    m_track->SetStaffMode(1);
+    m_track->ModifyClef(1).SetCode(3);
+    m_track->SetStaffOption(1);
+    m_row->Recalc(m_canvas);
+    const RecordingScoreCanvas canvas = DrawHeader();
+    EXPECT_EQ(canvas.Glyphs(0x26), (std::vector<Mark>{{Kind::Glyph, 0, StaffY(0) - 20, 0, 0, 0x26}}));
+    EXPECT_EQ(canvas.Glyphs(0x27), (std::vector<Mark>{{Kind::Glyph, 0, StaffY(1) - 20, 0, 0, 0x27}}));
+    EXPECT_EQ(canvas.Glyphs('4').size(), 4u);
+    std::vector<Mark> octave;
+    for (const Mark& m : canvas.Of(Kind::Text))
+        if (m.text == "8vb" || m.text == "8va")
+            octave.push_back(m);
+    // Right-aligned at the header's edge, two pixels under the lower staff.
+    EXPECT_EQ(octave, (std::vector<Mark>{{Kind::Text, 108 - 18, StaffY(1) + 48 + 2, 0, 0, 0, "8vb"}}));
+
+    // One staff with "8va": above it, its bottom on the top line.
+    m_track->SetStaffMode(0);
+    m_track->SetStaffOption(-1);
+    m_row->Recalc(m_canvas);
+    octave.clear();
+    for (const Mark& m : DrawHeader().Of(Kind::Text))
+        if (m.text == "8vb" || m.text == "8va")
+            octave.push_back(m);
+    EXPECT_EQ(octave, (std::vector<Mark>{{Kind::Text, 108 - 18, StaffY(0) - 12, 0, 0, 0, "8va"}}));
+}
+
+class ToneLabels : public NotationDrawing {
+protected:
+    void TearDown() override
+    {
+        g_portInstruments.erase(0);
+        NotationDrawing::TearDown();
+    }
+    std::vector<Mark> Labels(const RecordingScoreCanvas& canvas)
+    {
+        std::vector<Mark> labels;
+        for (const Mark& m : canvas.Of(Kind::Text))
+            if (m.y < StaffY())
+                labels.push_back(m);
+        return labels;
+    }
+};
+
+TEST_F(ToneLabels, AProgramChangeShowsItsToneAndBankAboveTheStaff)
+{
+    // A new song's track has its program change at the start.
+    const CMidiEvent* first = nullptr;
+    for (const auto& [start, part] : m_track->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* midi = dynamic_cast<CMidiEvent*>(event); midi && midi->GetKind() == MEK_PROGRAM_CHANGE && !first)
+                first = midi;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetTick(), 0);
+    ASSERT_EQ(first->GetA(), 0);
+    CMidiEvent* plain = AddTone(1920, 0, 0, 0);
+    CMidiEvent* bank = AddTone(3840 + 100, 0, 1, 0);  // snapped to the nearest 240
+    const STickRange range{0, CKivView::BarStartTick(4) - 1};
+    const int bottom = StaffY() - m_view.GetScoreTopMargin();
+    auto label = [&](const CMidiEvent* event, int tick, const char* text) {
+        return Mark{Kind::Text, RowX(tick) + 2, bottom - 12, 0, 0, int(m_row->GetEventColor(event)), text};
+    };
+    EXPECT_EQ(Labels(Draw(range)),
+              (std::vector<Mark>{label(first, 0, "(0:0)"), label(plain, 1920, "(0:0)"), label(bank, 3840, "(1:0)")}));
+
+    using tonetest::Gbk;
+    auto instrument = tonetest::LoadBytes("HORIZ_XSB,1\nKIVSX_TN\nTYPE,T\nPAGE,0,Main\nTONE\n" + Gbk("钢琴") + "\n" +
+                                          std::string(127, '\n') + "PAGE,1,Var\nTONE\n" + Gbk("亮钢琴") + "\n" +
+                                          std::string(127, '\n'));
+    g_portInstruments[0] = instrument.get();
+    EXPECT_EQ(Labels(Draw(range)),
+              (std::vector<Mark>{label(first, 0, "钢琴"), label(plain, 1920, "钢琴"), label(bank, 3840, "亮钢琴(1:0)")}));
+
+    // Without tone names the labels go.
+    m_row->SetShowToneNames(false);
+    EXPECT_TRUE(Labels(Draw(range)).empty());
+}
+
+// Tool tips and the cursors they leave for the arrow tool, over the header's clef, time and key
+// signatures, over the tone band and over a bar's signature area.
+TEST_F(NotationDrawing, ToolTipsAndCursorsOverTheHeaderTheToneBandAndSignatureAreas)
+{
+    g_keySigMap.SetKeySig(0, -3, false);
+    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(4), 3, 4);
+    Relayout();
+    MakeRow();
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+    const int barX = RowX(CKivView::BarStartTick(4));
+    int left = 0, right = 0;
+    m_view.GetBarMargins(nullptr, 4, left, right);
+    const int gap = m_row->GetHeaderGap();
+    struct Case {
+        const char* name;
+        CPoint point;
+        const char* text;  // empty: no tip
+        UINT cursor;
+    } cases[] = {
+        {"clef", {5, StaffY() + 10}, "音谱设置", IDC_CLEF},
+        {"time signature", {60, StaffY() + 10}, "节拍设置", IDC_TIME_SIGNATURE},
+        {"key signature", {40, StaffY() + 30}, "曲调设置", IDC_KEY_SIGNATURE},
+        {"tone band", {RowX(1920), CNotationView::kRulerHeight + 16}, "设置音色 002.01.000", IDC_SET_TONE},
+        {"key side of bar 5", {barX - left + 1, StaffY() + 10}, "曲调设置", IDC_KEY_SIGNATURE},
+        {"time side of bar 5", {barX - 2 * gap - 1, StaffY() + 10}, "节拍设置", IDC_TIME_SIGNATURE},
+        {"signature area off the staff", {barX - left + 1, StaffY() - 5}, "", 0},
+        {"a bar's middle", {RowX(1000), StaffY() + 10}, "", 0},
+    };
+    for (const Case& c : cases) {
+        CString text;
+        EXPECT_EQ(m_row->GetToolTipText(m_canvas, 0, c.point, text), *c.text != 0) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(m_row->GetHoverCursor(), c.cursor) << c.name;
+        EXPECT_EQ(m_row->OnSetCursor(m_canvas, c.point), c.cursor != 0) << c.name;
+    }
+    // The row-height grip at the bottom line, for the arrow tool only.
+    CString text;
+    const CPoint grip(RowX(1000), StaffY() + 48);
+    m_row->GetToolTipText(m_canvas, 0, grip, text);
+    EXPECT_TRUE(m_row->OnSetCursor(m_canvas, grip));
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_PENCIL);
+    EXPECT_FALSE(m_row->OnSetCursor(m_canvas, grip));
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,45 @@
+#pragma once
+// The score canvas on a device context: the view's two fonts selected on request, drawing
+// through the shell's drawing helpers (which add the context's drawing offset), clips kept with
+// the context's saved states. Whatever it selected is selected back when it ends. User-interface
+// thread.
+#include "CScoreCanvas.h"
+
+#include <vector>
+
+class CFont;
+
+class CDCScoreCanvas final : public CScoreCanvas {
+public:
+    CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont);
+    ~CDCScoreCanvas();
+    CDCScoreCanvas(const CDCScoreCanvas&) = delete;
+    CDCScoreCanvas& operator=(const CDCScoreCanvas&) = delete;
+
+    int GetFontHeight() const override;
+    int GetCharWidth(int code) const override;
+    bool IsPrinting() const override;
+    void DrawNoteGlyph(int x, int y, int code) override;
+    void DrawCharAt(int x, int y, int code) override;
+
+    void PushFont(EFont font) override;
+    void PopFont() override;
+    int GetFontAscent() const override;
+    SIZE GetTextExtent(const CString& text) const override;
+    void DrawLine(POINT from, POINT to, COLORREF colour) override;
+    void FillRect(const RECT& r, COLORREF colour) override;
+    void DrawText(int x, int y, const CString& text, COLORREF colour) override;
+    void PushClip(const RECT& r) override;
+    void PopClip() override;
+    bool IsVisible(const RECT& r) const override;
+    POINT GetDrawOffset() const override;
+    POINT SetDrawOffset(POINT offset) override;
+    CDC* GetDC() const override { return m_pDC; }
+
+private:
+    CDC* m_pDC;
+    CFont* m_pScoreFont;
+    CFont* m_pTextFont;
+    std::vector<CFont*> m_displacedFonts;
+    std::vector<int> m_savedStates;
+};
