@@ -76,6 +76,12 @@ CTrack* CMainFramePalette::GetEventListTrack() const
     return frame && frame->HasEditorView(EDITOR_EVENT_LIST) ? frame->GetEditorTrack(EDITOR_EVENT_LIST) : nullptr;
 }
 
+CKivView* CMainFramePalette::GetScoreView() const
+{
+    CMainFrame* frame = Frame();
+    return frame ? frame->FindEditorTimeView(EDITOR_SCORE) : nullptr;
+}
+
 void CMainFramePalette::SendCommand(UINT id)
 {
     if (CMainFrame* frame = Frame())

@@ -37,6 +37,7 @@ public:
     // ---- CPaletteHost ----
     CKivDoc* GetActiveDocument() const override;
     CTrack* GetEventListTrack() const override;
+    CKivView* GetScoreView() const override;
     void SendCommand(UINT id) override;
 
     CPaletteSheet& GetSheet() const { return *m_pSheet; }

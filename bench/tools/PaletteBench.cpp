@@ -56,6 +56,7 @@ public:
     explicit BenchHost(CKivDoc* doc) : m_pDoc(doc) {}
     CKivDoc* GetActiveDocument() const override { return m_pDoc; }
     CTrack* GetEventListTrack() const override { return nullptr; }
+    CKivView* GetScoreView() const override { return nullptr; }
     void SendCommand(UINT id) override { m_pDoc->SetEditTool(id); }
 
 private:

@@ -1,9 +1,12 @@
 // The input palette in the whole program: the pencil opens it, the editors switch its mode, the
 // player's notices disable and enable it, closing it leaves the arrow tool, and the piano roll's
-// pencil writes the value chosen there.
+// pencil writes the value chosen there; in the score the chord page's Save moves on the score's
+// grid.
 #include "ProgramFixture.h"
 
 #include "CButton.h"
+#include "CKivCmdStack.h"
+#include "CKivSong.h"
 #include "CMainFramePalette.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -14,6 +17,7 @@
 #include "CPianoForm.h"
 #include "CPianoView.h"
 #include "CRecordablePlayer.h"
+#include "CScoreForm.h"
 #include "CTabCtrlEx.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
@@ -36,12 +40,14 @@ protected:
     {
         m_arguments.push_back("/nologo");  // no splash window to take the first click
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
+        CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CMainFramePalette::Register();
     }
     void TearDown() override
     {
         ProgramFixture::TearDown();
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, nullptr);
+        CKivApp::SetEditorViewFactory(EDITOR_SCORE, nullptr);
         CToolWindows::Palette() = nullptr;
     }
     CPaletteSheet& Palette() { return *CPaletteSheet::GetPalette(); }
@@ -181,6 +187,28 @@ TEST_F(PaletteProgram, AFunctionKeyInThePianoRollChoosesTheValue)
     PressKey(Roll(), {Qt::Key_F5});
     EXPECT_EQ(Palette().GetNotePage().GetCheckedValue(), UINT(CPaletteNotePage::IDC_WHOLE + 1));
     EXPECT_EQ(Palette().GetNotePage().GetLength(), 960);
+}
+
+TEST_F(PaletteProgram, InTheScoreTheChordPageSavesAndMovesOnTheScoresGrid)
+{
+    Command(ID_VIEW_SCORE);
+    ASSERT_EQ(Frame()->GetEditorKind(), EDITOR_SCORE);
+    Command(ID_VIEW_PALETTE);
+    ASSERT_TRUE(Palette().IsShown());
+    EXPECT_EQ(Palette().GetMode(), EDITOR_SCORE);
+    Palette().SetActivePage(1);
+    EXPECT_EQ(Doc()->GetEditTool(), EDIT_TOOL_ARROW) << "the chord page takes no pointer input";
+
+    CKivSong* song = Doc()->GetSong();
+    auto* track = dynamic_cast<CMidiTrack*>(song->FindTrack(0));
+    ASSERT_NE(track, nullptr);
+    song->SetActiveTrack(track);
+    Doc()->OnGrid(ID_GRID_QUARTER);
+    song->SetPosition(0, 100);
+    const int steps = Doc()->GetUndoStack()->GetCount();
+    ClickButton(Palette().GetChordPage(), CPaletteChordInputPage::IDC_SAVE);
+    EXPECT_EQ(song->GetPosition(0), 2400) << "a whole note from 100, raised to the next quarter";
+    EXPECT_EQ(Doc()->GetUndoStack()->GetCount(), steps + 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "CCodeNameTrack.h"
 #include "CComboBox.h"
 #include "CKivCmdStack.h"
+#include "CKivView.h"
 #include "KivResourceIds.h"
 #include "UiSeams.h"
 
@@ -92,6 +93,9 @@ TEST_F(PaletteChordPage, TheChordOfRootTypeAndInversion)
 TEST_F(PaletteChordPage, SaveWritesTheChordAndItsNameAsOneStepAndMovesOnTheGrid)
 {
     m_doc->OnGrid(ID_GRID_QUARTER);
+    CKivView score;  // the score window's view, whose grid places the next chord
+    m_doc->AddView(&score);
+    m_host->scoreView = &score;
     ClickItem(Chords(), C::IDC_UP);
     const std::vector<BYTE> before = BytesWithoutSelection();
     const int steps = Steps();
@@ -112,6 +116,14 @@ TEST_F(PaletteChordPage, SaveWritesTheChordAndItsNameAsOneStepAndMovesOnTheGrid)
     ClickItem(Chords(), C::IDC_SAVE);
     EXPECT_EQ(ChordNames().size(), 1u);
     EXPECT_EQ(Song().GetPosition(0), 2400) << "2020 raised to the next multiple of 480";
+
+    // Without a score window the chord is written and the position stays.
+    m_host->scoreView = nullptr;
+    m_doc->RemoveView(&score);
+    Song().SetPosition(0, 3000);
+    ClickItem(Chords(), C::IDC_SAVE);
+    EXPECT_EQ(TrackNotes(0).size(), 9u);
+    EXPECT_EQ(Song().GetPosition(0), 3000);
 }
 
 TEST_F(PaletteChordPage, TheAdd9ChordsSpellTheLaterOfTwoNotesASemitoneApartAsAFlat)

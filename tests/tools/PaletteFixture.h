@@ -27,6 +27,7 @@ public:
     explicit TestPaletteHost(CKivDoc* doc) : m_pDoc(doc) {}
     CKivDoc* GetActiveDocument() const override { return m_pDoc; }
     CTrack* GetEventListTrack() const override { return eventListTrack; }
+    CKivView* GetScoreView() const override { return scoreView; }
     void SendCommand(UINT id) override
     {
         commands.push_back(id);
@@ -35,6 +36,7 @@ public:
     }
 
     CTrack* eventListTrack = nullptr;
+    CKivView* scoreView = nullptr;
     std::vector<UINT> commands;
 
 private:

@@ -414,10 +414,11 @@ void CPaletteChordInputPage::OnSave()
     }
     CUpdateHintTickRange hint(ids, range);
     doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
-    if (CRecordablePlayer* player = doc->GetPlayer()) {
-        // The next chord's place: this one's end on the grid shown.
+    CRecordablePlayer* player = doc->GetPlayer();
+    if (CKivView* score = GetPalette()->GetScoreView(); player && score) {
+        // The next chord's place: this one's end on the grid the score shows.
         int next = start + std::max(span, 1);
-        if (const int grid = CKivView::GridKindTicks(doc->GetGrid(FALSE)); grid > 0)
+        if (const int grid = score->GetGridTicks(false); grid > 0)
             next = (next + grid - 1) / grid * grid;
         player->Locate(next, true);
     }

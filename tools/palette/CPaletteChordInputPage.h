@@ -4,7 +4,8 @@
 // staff with the name of its bass note. Audition sounds it for a second; Save writes its notes as
 // one block into the current MIDI track at the song position (with its name into the chord-name
 // track when asked), as one undo step, and moves the song position to the chord's end raised to
-// the grid, so that Saves in a row enter a progression. The page takes no pointer input: showing
+// the score's grid, so that Saves in a row enter a progression (without a score window the
+// position stays). The page takes no pointer input: showing
 // it chooses the arrow tool.
 //
 // Every note stays within 0..127: an inversion that would carry a tone out is refused, and so is

@@ -4,6 +4,7 @@
 #include "WinTypes.h"
 
 class CKivDoc;
+class CKivView;
 class CTrack;
 
 class CPaletteHost {
@@ -12,6 +13,8 @@ public:
     virtual CKivDoc* GetActiveDocument() const = 0;
     // The track the event list shows, or null without an event list.
     virtual CTrack* GetEventListTrack() const = 0;
+    // The score's view of the document, or null while no score window is open.
+    virtual CKivView* GetScoreView() const = 0;
     // Sends the command to the main window at once (the edit tools: 32790 arrow, 32791 pencil).
     virtual void SendCommand(UINT id) = 0;
 

@@ -52,6 +52,8 @@ void CPaletteSheet::DeletePalette() { ThePalette().reset(); }
 
 CKivDoc* CPaletteSheet::GetDocument() const { return m_pHost ? m_pHost->GetActiveDocument() : nullptr; }
 
+CKivView* CPaletteSheet::GetScoreView() const { return m_pHost ? m_pHost->GetScoreView() : nullptr; }
+
 // ---- The window ----
 
 BOOL CPaletteSheet::Create(CWnd* parent, DWORD, DWORD exStyle)

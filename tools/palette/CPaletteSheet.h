@@ -21,6 +21,7 @@
 
 class CKivDoc;
 class CKivSong;
+class CKivView;
 class CMidiEvent;
 class CPaletteHost;
 class CTabCtrlEx;
@@ -42,6 +43,8 @@ public:
     void SetHost(CPaletteHost* host) { m_pHost = host; }
     CPaletteHost* GetHost() const { return m_pHost; }
     CKivDoc* GetDocument() const;
+    // The score's view, null without a score window (or a host).
+    CKivView* GetScoreView() const;
     // The window at its saved place, else at the lower right of the parent's client area, not
     // visible; whatever style the caller gives, the palette's own (a tool window's).
     BOOL Create(CWnd* parent = nullptr, DWORD style = DWORD(-1), DWORD exStyle = 0) override;
