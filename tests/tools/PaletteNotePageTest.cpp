@@ -1,16 +1,18 @@
 // The note page driven by clicks and keys over a real document: the length of a value with dot
 // and triplet, the function keys, the accidentals in the score and the piano roll, the buttons
-// the mode and the selection allow, and the tie command as one undo step.
+// the mode and the selection allow, and the tie and slur commands as one undo step.
 #include "PaletteFixture.h"
 
 #include "CAttribute.h"
 #include "CCmdStack.h"
 #include "CKivCmdStack.h"
+#include "CKivView.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "EventUtils.h"
 #include "KeyState.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -153,6 +155,27 @@ TEST_F(PaletteNotePage, ChoosingAValueTakesThePencilAndIsAnnounced)
     EXPECT_EQ(Notes().GetRepeatType(), 4) << "segno";
     for (UINT id : {UINT(N::IDC_DOT), UINT(N::IDC_TRIPLET), UINT(N::IDC_FLAT), UINT(N::IDC_SHARP), UINT(N::IDC_NATURAL)})
         EXPECT_FALSE(Enabled(Notes(), id)) << "a symbol takes no dot, triplet or accidental: " << id;
+}
+
+TEST_F(PaletteNotePage, TheDotTakesThePencilWhileAScoreWindowIsOpen)
+{
+    Open(1);
+    ClickItem(Notes(), N::IDC_WHOLE + 2);
+    m_doc->SetEditTool(kArrow);
+    m_host->commands.clear();
+    ClickItem(Notes(), N::IDC_DOT);
+    EXPECT_TRUE(m_host->commands.empty()) << "no score window";
+
+    auto* score = new CKivView;  // a view's window deletes it when it goes
+    m_doc->AddView(score);
+    ASSERT_TRUE(score->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &m_owner, 1));
+    m_host->scoreView = score;
+    ClickItem(Notes(), N::IDC_DOT);
+    QCoreApplication::processEvents();  // the score hears what the dot posted
+    EXPECT_EQ(m_host->commands, std::vector<UINT>{kPencil});
+    EXPECT_EQ(Notes().GetLength(), 480) << "the dot off again";
+    m_host->scoreView = nullptr;
+    score->DestroyWindow();
 }
 
 TEST_F(PaletteNotePage, FunctionKeysChooseNoteValuesAndWithShiftRestsWhereRestsMayBeChosen)
@@ -318,6 +341,176 @@ TEST_F(TieCommand, NothingToTieLeavesNoStep)
     const int steps = m_doc->GetUndoStack()->GetCount();
     CPaletteNotePage::TieSelectedNotes(m_doc.get());
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), steps);
+}
+
+class SlurCommand : public PaletteNotePage {
+protected:
+    void SetUp() override
+    {
+        PaletteNotePage::SetUp();
+        m_doc->AddView(&m_score);
+        m_host->scoreView = &m_score;
+        Open(1);
+        Song().SetActiveTrack(Track(3));  // the current track is another one
+    }
+    void TearDown() override
+    {
+        m_host->scoreView = nullptr;
+        m_doc->RemoveView(&m_score);
+        PaletteNotePage::TearDown();
+    }
+    void SelectRange(int from, int to)
+    {
+        Song().SetPosition(1, from);
+        Song().SetPosition(2, to);
+        Palette().OnSelectionChanged(&Song());
+    }
+    std::vector<CMidiEvent*> TrackNotes(int trackId)
+    {
+        CEventList list(true);
+        Song().CollectTrackRange(Track(trackId), 0, INT_MAX, list);
+        std::vector<CMidiEvent*> notes;
+        for (const auto& entry : list)
+            if (auto* note = dynamic_cast<CMidiEvent*>(entry.second); note && note->GetKind() == MEK_NOTE)
+                notes.push_back(note);
+        return notes;
+    }
+    // The note's slur marks as (x, y) serial pairs.
+    static std::vector<std::pair<int, int>> Slurs(const CMidiEvent* note)
+    {
+        std::vector<std::pair<int, int>> slurs;
+        for (const CAttribute& mark : note->GetAttributes())
+            if (mark.GetType() == 5)
+                slurs.emplace_back(mark.GetX(), mark.GetY());
+        return slurs;
+    }
+    // Slur with the button: one undo step, undone and redone against the song's bytes.
+    void SlurUndoRedo(const std::function<void()>& check)
+    {
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        const int steps = Steps();
+        ClickItem(Notes(), N::IDC_SLUR);
+        check();
+        ExpectOneStep(before, steps);
+    }
+    void ExpectNoStep()
+    {
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        const int steps = Steps();
+        CPaletteNotePage::SlurSelectedNotes(m_doc.get(), STickRange{0, 7679});
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_EQ(BytesWithoutSelection(), before);
+    }
+
+    CKivView m_score;  // the score window's view
+};
+
+TEST_F(SlurCommand, ThreeNotesInARowAreSlurredPairwiseAndASecondSlurTakesItBack)
+{
+    CMidiEvent* a = AddNote(0, 0, 60, 480);
+    CMidiEvent* b = AddNote(0, 480, 62, 480);
+    CMidiEvent* c = AddNote(0, 960, 64, 480);
+    SelectRange(0, 1440);
+    ASSERT_TRUE(Enabled(Notes(), N::IDC_SLUR));
+    const std::pair<int, int> ab{a->GetSerial(), b->GetSerial()}, bc{b->GetSerial(), c->GetSerial()};
+    SlurUndoRedo([&] {
+        EXPECT_EQ(Slurs(a), (std::vector{ab}));
+        EXPECT_EQ(Slurs(b), (std::vector{ab, bc})) << "the middle note holds both";
+        EXPECT_EQ(Slurs(c), (std::vector{bc}));
+        EXPECT_EQ(a->GetLengthOffset(), 24) << "480 x 105 / 100 - 480";
+        EXPECT_EQ(b->GetLengthOffset(), 24);
+        EXPECT_EQ(c->GetLengthOffset(), 0);
+        const auto& update = m_view.updates.back();
+        EXPECT_EQ(update.code, KIVHINT_EVENTS);
+        EXPECT_EQ(update.tracks, std::vector<int>{0});
+        EXPECT_EQ(update.range, (STickRange{0, 1439}));
+    });
+    // Redo brought back notes of their own: the track's notes now, selected as before.
+    const std::vector<CMidiEvent*> notes = TrackNotes(0);
+    ASSERT_EQ(notes.size(), 3u);
+    for (CMidiEvent* note : notes)
+        note->SetSelected(true);
+    SelectRange(0, 1440);
+    SlurUndoRedo([&] {
+        for (const CMidiEvent* note : TrackNotes(0)) {
+            EXPECT_TRUE(Slurs(note).empty());
+            EXPECT_EQ(note->GetLengthOffset(), 0);
+        }
+    });
+}
+
+TEST_F(SlurCommand, TakingBackTheFirstSlurKeepsTheSecondNotesOwnSlur)
+{
+    CMidiEvent* a = AddNote(0, 0, 60, 480);
+    CMidiEvent* b = AddNote(0, 480, 62, 480);
+    CMidiEvent* c = AddNote(0, 960, 64, 480);
+    SelectRange(0, 1440);
+    ClickItem(Notes(), N::IDC_SLUR);
+    c->SetSelected(false);
+    SlurUndoRedo([&] {
+        EXPECT_TRUE(Slurs(a).empty());
+        EXPECT_EQ(a->GetLengthOffset(), 0);
+        EXPECT_EQ(Slurs(b), (std::vector<std::pair<int, int>>{{b->GetSerial(), c->GetSerial()}}));
+        EXPECT_EQ(b->GetLengthOffset(), 24) << "its slur to the third note";
+    });
+}
+
+TEST_F(SlurCommand, NotesOfTwoTracksAreSlurredAsOneStepOfTheSong)
+{
+    CMidiEvent* a = AddNote(0, 0, 60, 480);
+    AddNote(0, 480, 62, 480);
+    CMidiEvent* b = AddNote(1, 0, 67, 240);
+    AddNote(1, 240, 69, 240);
+    SelectRange(0, 960);
+    SlurUndoRedo([&] {
+        EXPECT_EQ(Slurs(a).size(), 1u);
+        EXPECT_EQ(Slurs(b).size(), 1u);
+        EXPECT_EQ(b->GetLengthOffset(), 12) << "240 x 105 / 100 - 240";
+        EXPECT_EQ(m_view.updates.back().tracks, (std::vector<int>{0, 1}));
+    });
+}
+
+TEST_F(SlurCommand, NoPairToSlurLeavesNoStep)
+{
+    struct Case {
+        const char* name;
+        int secondTick, secondKey;
+    } cases[] = {
+        {"the same pitch", 480, 60},
+        {"a gap", 960, 62},
+        {"the same tick", 0, 62},
+    };
+    for (const Case& c : cases) {
+        AddNote(0, 0, 60, 480);
+        AddNote(0, c.secondTick, c.secondKey, 480);
+        SCOPED_TRACE(c.name);
+        ExpectNoStep();
+        Song().EraseTrackRange(Track(0), 0, 1919);
+    }
+}
+
+TEST_F(SlurCommand, WithoutASelectionRangeTheScoresVisibleRangeCounts)
+{
+    CMidiEvent* a = AddNote(0, 0, 60, 480);
+    AddNote(0, 480, 62, 480);
+    CMidiEvent* far = AddNote(0, 20000, 60, 480);
+    AddNote(0, 20480, 62, 480);
+    CPaletteNotePage::SlurSelectedNotes(m_doc.get(), STickRange{0, 1919});
+    EXPECT_EQ(Slurs(a).size(), 1u);
+    EXPECT_TRUE(Slurs(far).empty()) << "out of sight";
+}
+
+TEST_F(SlurCommand, WithoutAScoreWindowTheButtonOnlyAnnouncesTheChoice)
+{
+    CMidiEvent* a = AddNote(0, 0, 60, 480);
+    AddNote(0, 480, 62, 480);
+    SelectRange(0, 960);
+    m_host->scoreView = nullptr;
+    const int steps = Steps();
+    ClickItem(Notes(), N::IDC_SLUR);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_TRUE(Slurs(a).empty());
+    EXPECT_EQ(PaletteHints().back(), (std::pair<int, int>{KIVHINT_PALETTE_NOTE_CHOICE, 0}));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "CPaletteNotePage.h"
 
+#include "CAttribute.h"
 #include "CButton.h"
 #include "CDlgNoteRest.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CKivView.h"
 #include "CMainFrameLink.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -34,6 +36,10 @@ constexpr UINT kArrowTool = kEditModeFirstCommand + EDIT_TOOL_ARROW;
 constexpr UINT kPencilTool = kEditModeFirstCommand + EDIT_TOOL_PENCIL;
 // The controller-11 values of ppp to fff.
 constexpr BYTE kDynamicValues[] = {50, 60, 80, 90, 105, 115, 121, 127};
+
+// A note's mark of a slur to the next note: x the first note's serial, y the second's; both notes
+// carry it.
+constexpr int kSlurMark = 5;
 
 // The column of a note or rest button: 0 whole to 5 thirty-second.
 int ColumnOf(UINT id) { return int(id - P::IDC_WHOLE) % 6; }
@@ -90,7 +96,8 @@ CPaletteNotePage::CPaletteNotePage() : CPalettePage(IDD, "音符·记号")
     HandleControlRange(BN_CLICKED, IDC_WHOLE, IDC_THIRTY_SECOND_REST, &CPaletteNotePage::OnValue);
     HandleControlRange(BN_CLICKED, IDC_REPEAT_FIRST, IDC_REPEAT_LAST, &CPaletteNotePage::OnRepeat);
     HandleControlRange(BN_CLICKED, IDC_DYNAMIC_FIRST, IDC_DYNAMIC_LAST, &CPaletteNotePage::OnDynamic);
-    HandleControlRange(BN_CLICKED, IDC_CRESCENDO, IDC_SLUR, &CPaletteNotePage::OnCommandSymbol);
+    HandleControlRange(BN_CLICKED, IDC_CRESCENDO, IDC_DECRESCENDO, &CPaletteNotePage::OnCommandSymbol);
+    HandleControl(BN_CLICKED, IDC_SLUR, &CPaletteNotePage::OnSlur);
     HandleControl(BN_CLICKED, IDC_DOT, &CPaletteNotePage::OnDot);
     HandleControl(BN_CLICKED, IDC_TRIPLET, &CPaletteNotePage::OnTriplet);
     HandleControlRange(BN_CLICKED, IDC_FLAT, IDC_NATURAL, &CPaletteNotePage::OnAccidental);
@@ -389,6 +396,15 @@ void CPaletteNotePage::OnDot()
     default: break;
     }
     m_nLength = row >= 0 ? NoteValueTable::kRows[row].nominal : -1;
+    // The score lets go of the pencil's old note and takes the new length when the mouse
+    // comes back.
+    CKivView* score = GetPalette()->GetScoreView();
+    if (!score || !score->m_hWnd)
+        return;
+    score->PostMessage(WM_MOUSELEAVE);
+    score->PostMessage(WM_ACTIVATE, WA_ACTIVE, LPARAM(m_hWnd));
+    if (IsItemEnabled(IDC_DOT))
+        SendToolCommand(kPencilTool);
 }
 
 void CPaletteNotePage::OnTriplet()
@@ -496,6 +512,99 @@ void CPaletteNotePage::TieSelectedNotes(CKivDoc* document)
     }
     const auto range = changed.GetTickRange();
     CUpdateHintTickRange hint(ids, STickRange{range.first, range.second});
+    document->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+    reg->Commit();
+}
+
+// ---- Slur ----
+
+void CPaletteNotePage::OnSlur()
+{
+    Announce(IDC_SLUR);
+    if (CKivView* score = GetPalette()->GetScoreView())
+        SlurSelectedNotes(GetDocument(), score->GetVisibleTickRange());
+}
+
+namespace {
+
+// Takes the slur mark off the note (its first copy); whether there was one.
+bool RemoveSlurMark(CMidiEvent& note, const CAttribute& mark)
+{
+    CAttributeList& marks = note.ModifyAttributes();
+    for (auto it = marks.begin(); it != marks.end(); ++it)
+        if (it->GetType() == mark.GetType() && it->GetX() == mark.GetX() && it->GetY() == mark.GetY()) {
+            marks.Erase(it);
+            return true;
+        }
+    return false;
+}
+
+// Slurs, or unslurs when slurred already, each pair of the notes (in tick order) that follow
+// one another at another pitch; whether a pair was found.
+bool SlurPairs(const std::vector<CMidiEvent*>& notes)
+{
+    bool found = false;
+    for (std::size_t i = 1; i < notes.size(); ++i) {
+        CMidiEvent& first = *notes[i - 1];
+        CMidiEvent& second = *notes[i];
+        if (!AreNotesAdjacent(&first, &second))
+            continue;
+        found = true;
+        const CAttribute mark(kSlurMark, first.GetSerial(), second.GetSerial(), CString());
+        const bool firstHad = RemoveSlurMark(first, mark);
+        if (firstHad)
+            first.SetLengthOffset(0);
+        // The second note's length offset is that of its own slur onward, if any: it stays.
+        const bool secondHad = RemoveSlurMark(second, mark);
+        if (firstHad && secondHad)
+            continue;
+        first.ModifyAttributes().Add(mark);
+        second.ModifyAttributes().Add(mark);
+        // The first note sounds on into the second by 5 % of the distance between them.
+        first.SetLengthOffset(std::abs(second.GetTick() - first.GetTick()) * 105 / 100 - first.GetLength());
+    }
+    return found;
+}
+
+}  // namespace
+
+void CPaletteNotePage::SlurSelectedNotes(CKivDoc* document, STickRange visible)
+{
+    CKivSong* song = document ? document->GetSong() : nullptr;
+    if (!song || !song->GetActiveTrack())
+        return;
+    std::pair<int, int> range{visible.from, visible.to};
+    if (song->HasSelection())
+        range = {song->GetPosition(1), song->GetPosition(2)};
+    CEventList selected(true);
+    if (!song->GetSelectedTrackEvents(selected, &range, true))
+        return;
+    std::vector<int> ids;
+    selected.GetTrackIds(ids, false);
+    // The notes of one track: that track's step, whichever track is the song's current one.
+    std::unique_ptr<CStUndoRegister> reg;
+    CTrack* owner = ids.size() == 1 ? song->FindTrack(ids.front()) : nullptr;
+    if (ids.size() < 2)
+        reg = MakeTrackRegister(*document, owner ? *owner : *song->GetActiveTrack());
+    else
+        reg = MakeSongRegister(*document);
+    bool changed = false;
+    for (int id : ids) {
+        if (ids.size() > 1 && !dynamic_cast<CMidiTrack*>(song->FindTrack(id)))
+            continue;
+        std::vector<CMidiEvent*> notes;
+        for (const auto& entry : selected)
+            if (auto* note = dynamic_cast<CMidiEvent*>(entry.second);
+                note && note->GetOwnerId() == id && note->GetKind() == MEK_NOTE)
+                notes.push_back(note);
+        changed = SlurPairs(notes) || changed;
+    }
+    if (!changed) {
+        reg->Cancel();
+        return;
+    }
+    const auto span = selected.GetTickRange();
+    CUpdateHintTickRange hint(ids, STickRange{span.first, span.second});
     document->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
     reg->Commit();
 }

@@ -6,13 +6,15 @@
 // the song and its selection: in the piano roll only note values, dot and triplet can be chosen,
 // and accidentals are dropped there.
 //
-// The tie button ties or unties the selected notes of the selected tracks as one undo step; the
-// slur and hairpin buttons only announce the choice until the score view takes them.
+// The tie button ties or unties the selected notes of the selected tracks as one undo step, and
+// the slur button slurs them while a score window is open; the hairpin buttons only announce the
+// choice until the score's rows take them.
 //
 // User-interface thread.
 #include "CIconButton.h"
 #include "CImageList.h"
 #include "CPalettePage.h"
+#include "STickRange.h"
 
 #include <array>
 
@@ -68,6 +70,12 @@ public:
     // tied already, as one undo step of their track (of the song when several tracks have
     // selected events). Nothing, and no step, when nothing changes.
     static void TieSelectedNotes(CKivDoc* document);
+    // The slur command: in the song's selection range, else in the score's visible range, each
+    // pair of selected notes of one track that follow one another at another pitch is slurred
+    // (the first sounds on into the second), or unslurred when slurred already, as one undo step
+    // of their track (of the song when several tracks have selected events). Nothing, and no
+    // step, when no pair is found.
+    static void SlurSelectedNotes(CKivDoc* document, STickRange visible);
 
 private:
     LRESULT OnPaletteRequest(WPARAM request, LPARAM value);
@@ -86,6 +94,7 @@ private:
     void OnTriplet();
     void OnAccidental(UINT id);
     void OnTie();
+    void OnSlur();
 
     // A note or rest value: length, dot and triplet, accidentals, the pencil, the announcement.
     void ChooseValue(UINT id);
