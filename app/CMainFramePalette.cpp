@@ -1,7 +1,10 @@
 #include "CMainFramePalette.h"
 
+#include "CKivMultiTrView.h"
 #include "CMainFrame.h"
+#include "CNotationTrack.h"
 #include "CNoteDragFeedback.h"
+#include "CScoreTrackSet.h"
 #include "CPaletteSheet.h"
 #include "EEditorKind.h"
 
@@ -80,6 +83,14 @@ CKivView* CMainFramePalette::GetScoreView() const
 {
     CMainFrame* frame = Frame();
     return frame ? frame->FindEditorTimeView(EDITOR_SCORE) : nullptr;
+}
+
+CMidiTrack* CMainFramePalette::GetScoreRowTrack() const
+{
+    auto* score = dynamic_cast<CKivMultiTrView*>(GetScoreView());
+    CAbstractScoreTrack* row = score && score->GetRowSet() ? score->GetRowSet()->GetCurrentRow() : nullptr;
+    auto* staff = dynamic_cast<CNotationTrack*>(row);
+    return staff ? staff->GetMidiTrack() : nullptr;
 }
 
 void CMainFramePalette::SendCommand(UINT id)

@@ -38,6 +38,7 @@ public:
     CKivDoc* GetActiveDocument() const override;
     CTrack* GetEventListTrack() const override;
     CKivView* GetScoreView() const override;
+    CMidiTrack* GetScoreRowTrack() const override;
     void SendCommand(UINT id) override;
 
     CPaletteSheet& GetSheet() const { return *m_pSheet; }

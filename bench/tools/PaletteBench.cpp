@@ -57,6 +57,7 @@ public:
     CKivDoc* GetActiveDocument() const override { return m_pDoc; }
     CTrack* GetEventListTrack() const override { return nullptr; }
     CKivView* GetScoreView() const override { return nullptr; }
+    CMidiTrack* GetScoreRowTrack() const override { return nullptr; }
     void SendCommand(UINT id) override { m_pDoc->SetEditTool(id); }
 
 private:

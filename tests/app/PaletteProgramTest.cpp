@@ -1,12 +1,15 @@
 // The input palette in the whole program: the pencil opens it, the editors switch its mode, the
 // player's notices disable and enable it, closing it leaves the arrow tool, and the piano roll's
 // pencil writes the value chosen there; in the score the chord page's Save moves on the score's
-// grid.
+// grid and a crescendo goes to the track of the score's current row.
 #include "ProgramFixture.h"
 
 #include "CButton.h"
 #include "CKivCmdStack.h"
+#include "CKivMultiTrView.h"
 #include "CKivSong.h"
+#include "CModalRunner.h"
+#include "CScoreTrackSet.h"
 #include "CMainFramePalette.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -209,6 +212,33 @@ TEST_F(PaletteProgram, InTheScoreTheChordPageSavesAndMovesOnTheScoresGrid)
     ClickButton(Palette().GetChordPage(), CPaletteChordInputPage::IDC_SAVE);
     EXPECT_EQ(song->GetPosition(0), 2400) << "a whole note from 100, raised to the next quarter";
     EXPECT_EQ(Doc()->GetUndoStack()->GetCount(), steps + 1);
+}
+
+TEST_F(PaletteProgram, InTheScoreACrescendoGoesToTheTrackOfTheCurrentRow)
+{
+    Command(ID_VIEW_SCORE);
+    Command(ID_VIEW_PALETTE);
+    ASSERT_TRUE(Palette().IsShown());
+    auto* score = dynamic_cast<CKivMultiTrView*>(Frame()->FindEditorTimeView(EDITOR_SCORE));
+    ASSERT_NE(score, nullptr);
+    CKivSong* song = Doc()->GetSong();
+    auto* track = dynamic_cast<CMidiTrack*>(song->FindTrack(2));
+    ASSERT_NE(track, nullptr);
+    score->GetRowSet()->SetCurrentRowOfTrack(track);
+    song->SetPosition(1, 1920);
+    song->SetPosition(2, 3839);
+    Palette().OnSelectionChanged(song);
+    CModalRunner::Get().QueueDialog([](CDialog& d) {
+        d.SendMessage(WM_COMMAND, IDOK);
+        return INT_PTR(IDOK);
+    });
+    ClickButton(Palette().GetNotePage(), CPaletteNotePage::IDC_CRESCENDO);
+    int marked = 0;
+    for (const auto& [start, part] : track->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* e = dynamic_cast<CMidiEvent*>(event); e && e->GetKind() == MEK_CONTROL_CHANGE && !e->GetAttributes().IsEmpty())
+                ++marked;
+    EXPECT_GT(marked, 1) << "the ramp in the row's track";
 }
 
 }  // namespace

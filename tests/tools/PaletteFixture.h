@@ -28,6 +28,7 @@ public:
     CKivDoc* GetActiveDocument() const override { return m_pDoc; }
     CTrack* GetEventListTrack() const override { return eventListTrack; }
     CKivView* GetScoreView() const override { return scoreView; }
+    CMidiTrack* GetScoreRowTrack() const override { return scoreRowTrack; }
     void SendCommand(UINT id) override
     {
         commands.push_back(id);
@@ -37,6 +38,7 @@ public:
 
     CTrack* eventListTrack = nullptr;
     CKivView* scoreView = nullptr;
+    CMidiTrack* scoreRowTrack = nullptr;
     std::vector<UINT> commands;
 
 private:

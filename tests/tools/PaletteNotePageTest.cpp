@@ -1,18 +1,21 @@
 // The note page driven by clicks and keys over a real document: the length of a value with dot
 // and triplet, the function keys, the accidentals in the score and the piano roll, the buttons
-// the mode and the selection allow, and the tie and slur commands as one undo step.
+// the mode and the selection allow, and the tie, slur and hairpin commands as one undo step.
 #include "PaletteFixture.h"
 
 #include "CAttribute.h"
 #include "CCmdStack.h"
+#include "CDlgCrescend.h"
 #include "CKivCmdStack.h"
 #include "CKivView.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
+#include "DialogFixture.h"
 #include "EventUtils.h"
 #include "KeyState.h"
 
 #include <climits>
+#include <tuple>
 #include <string>
 
 namespace {
@@ -511,6 +514,121 @@ TEST_F(SlurCommand, WithoutAScoreWindowTheButtonOnlyAnnouncesTheChoice)
     EXPECT_EQ(Steps(), steps);
     EXPECT_TRUE(Slurs(a).empty());
     EXPECT_EQ(PaletteHints().back(), (std::pair<int, int>{KIVHINT_PALETTE_NOTE_CHOICE, 0}));
+}
+
+class HairpinCommand : public PaletteNotePage {
+protected:
+    void SetUp() override
+    {
+        PaletteNotePage::SetUp();
+        Open(1);
+        Song().SetActiveTrack(Track(3));  // the current track is another one than the row's
+        m_host->scoreRowTrack = Track(0);
+    }
+    void SelectRange(int from, int to)
+    {
+        Song().SetPosition(1, from);
+        Song().SetPosition(2, to);
+        Palette().OnSelectionChanged(&Song());
+    }
+    // The button, the dialog answered with OK when it allows it (whether it did), as the user
+    // would.
+    bool Hairpin(UINT button)
+    {
+        bool okEnabled = false;
+        QueueDialogScript([&](CDialog& d) {
+            okEnabled = d.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+            if (okEnabled)
+                d.SendMessage(WM_COMMAND, IDOK);
+        });
+        ClickItem(Notes(), button);
+        return okEnabled;
+    }
+    // The track's hairpin events (expression events with a mark; a new song's tracks start with an
+    // unmarked one) as (tick, value, mark type).
+    std::vector<std::tuple<int, int, int>> Ramp(int trackId)
+    {
+        CEventList list(true);
+        Song().CollectTrackRange(Track(trackId), 0, INT_MAX, list);
+        std::vector<std::tuple<int, int, int>> ramp;
+        for (const auto& entry : list)
+            if (auto* e = dynamic_cast<CMidiEvent*>(entry.second); e && e->GetKind() == MEK_CONTROL_CHANGE && e->GetA() == 11) {
+                if (const CAttributeList& marks = e->GetAttributes(); !marks.IsEmpty())
+                    ramp.emplace_back(e->GetTick(), e->GetB(), marks.begin()->GetType());
+            }
+        return ramp;
+    }
+};
+
+TEST_F(HairpinCommand, ACrescendoOverABarIsOneStepOnTheRowsTrack)
+{
+    SelectRange(1920, 3839);
+    ASSERT_TRUE(Enabled(Notes(), N::IDC_CRESCENDO));
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const int steps = Steps();
+    ASSERT_TRUE(Hairpin(N::IDC_CRESCENDO));
+    const SHairpinSpan& span = Notes().GetHairpin();
+    EXPECT_EQ(std::make_tuple(span.startMeasure, span.startBeat, span.startTick, span.startValue), std::make_tuple(short(2), short(1), short(0), BYTE(50)));
+    EXPECT_EQ(std::make_tuple(span.endMeasure, span.endBeat, span.endTick, span.endValue), std::make_tuple(short(2), short(4), short(479), BYTE(100)));
+    const auto ramp = Ramp(0);
+    ASSERT_GE(ramp.size(), 2u);
+    EXPECT_EQ(ramp.front(), std::make_tuple(1920, 50, 3)) << "the mark on the first event";
+    EXPECT_EQ(ramp.back(), std::make_tuple(3839, 100, 8)) << "the end value at the end tick";
+    // An event where the value changes, and the end value again at the end tick.
+    for (std::size_t i = 1; i + 1 < ramp.size(); ++i)
+        EXPECT_LT(std::get<1>(ramp[i - 1]), std::get<1>(ramp[i])) << "at " << std::get<0>(ramp[i]);
+    EXPECT_TRUE(Ramp(3).empty()) << "not the song's current track";
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_CRESCENDO));
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_DECRESCENDO));
+    EXPECT_EQ(PaletteHints().back(), (std::pair<int, int>{KIVHINT_PALETTE_NOTE_CHOICE, 0}));
+    ExpectOneStep(before, steps);
+}
+
+TEST_F(HairpinCommand, ADecrescendoFallsFromTheSelectionsStart)
+{
+    SelectRange(3840, 4799);
+    ASSERT_TRUE(Hairpin(N::IDC_DECRESCENDO));
+    const auto ramp = Ramp(0);
+    ASSERT_FALSE(ramp.empty());
+    EXPECT_EQ(ramp.front(), std::make_tuple(3840, 100, 4));
+    EXPECT_EQ(std::get<1>(ramp.back()), 50);
+}
+
+TEST_F(HairpinCommand, NothingIsWrittenUnderThirtyTicksWithoutAStaffRowOrOnCancel)
+{
+    struct Case {
+        const char* name;
+        int to;
+        bool row;
+        bool ok;
+    } cases[] = {
+        {"29 ticks", 1948, true, true},
+        {"no staff row", 3839, false, true},
+        {"cancelled", 3839, true, false},
+    };
+    for (const Case& c : cases) {
+        SelectRange(1920, c.to);
+        m_host->scoreRowTrack = c.row ? Track(0) : nullptr;
+        const int steps = Steps();
+        QueueDialogScript([&](CDialog& d) {
+            if (c.ok)
+                d.SendMessage(WM_COMMAND, IDOK);
+        });
+        ClickItem(Notes(), N::IDC_CRESCENDO);
+        EXPECT_EQ(Steps(), steps) << c.name;
+        EXPECT_TRUE(Ramp(0).empty()) << c.name;
+    }
+}
+
+TEST_F(HairpinCommand, TheDialogLooksForOverlapsOnTheRowsTrack)
+{
+    SelectRange(1920, 3839);
+    ASSERT_TRUE(Hairpin(N::IDC_CRESCENDO));
+    SelectRange(2880, 4799);
+    EXPECT_FALSE(Hairpin(N::IDC_CRESCENDO)) << "it would reach into the first one";
+    m_host->scoreRowTrack = Track(1);
+    EXPECT_TRUE(Hairpin(N::IDC_CRESCENDO)) << "another track is free";
+    EXPECT_FALSE(Ramp(1).empty());
 }
 
 }  // namespace

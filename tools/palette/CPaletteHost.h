@@ -5,6 +5,7 @@
 
 class CKivDoc;
 class CKivView;
+class CMidiTrack;
 class CTrack;
 
 class CPaletteHost {
@@ -15,6 +16,9 @@ public:
     virtual CTrack* GetEventListTrack() const = 0;
     // The score's view of the document, or null while no score window is open.
     virtual CKivView* GetScoreView() const = 0;
+    // The MIDI track of the score's current row, or null without a score window or when that row
+    // is no staff of a MIDI track.
+    virtual CMidiTrack* GetScoreRowTrack() const = 0;
     // Sends the command to the main window at once (the edit tools: 32790 arrow, 32791 pencil).
     virtual void SendCommand(UINT id) = 0;
 

@@ -3,11 +3,13 @@
 #include "CAttribute.h"
 #include "CButton.h"
 #include "CDlgNoteRest.h"
+#include "CDocModalScope.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CKivView.h"
+#include "CMBT.h"
 #include "CMainFrameLink.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -40,6 +42,9 @@ constexpr BYTE kDynamicValues[] = {50, 60, 80, 90, 105, 115, 121, 127};
 // A note's mark of a slur to the next note: x the first note's serial, y the second's; both notes
 // carry it.
 constexpr int kSlurMark = 5;
+// The first event of a crescendo's or a decrescendo's ramp carries its mark.
+constexpr int kCrescendoMark = 3;
+constexpr int kDecrescendoMark = 4;
 
 // The column of a note or rest button: 0 whole to 5 thirty-second.
 int ColumnOf(UINT id) { return int(id - P::IDC_WHOLE) % 6; }
@@ -96,7 +101,7 @@ CPaletteNotePage::CPaletteNotePage() : CPalettePage(IDD, "音符·记号")
     HandleControlRange(BN_CLICKED, IDC_WHOLE, IDC_THIRTY_SECOND_REST, &CPaletteNotePage::OnValue);
     HandleControlRange(BN_CLICKED, IDC_REPEAT_FIRST, IDC_REPEAT_LAST, &CPaletteNotePage::OnRepeat);
     HandleControlRange(BN_CLICKED, IDC_DYNAMIC_FIRST, IDC_DYNAMIC_LAST, &CPaletteNotePage::OnDynamic);
-    HandleControlRange(BN_CLICKED, IDC_CRESCENDO, IDC_DECRESCENDO, &CPaletteNotePage::OnCommandSymbol);
+    HandleControlRange(BN_CLICKED, IDC_CRESCENDO, IDC_DECRESCENDO, &CPaletteNotePage::OnHairpin);
     HandleControl(BN_CLICKED, IDC_SLUR, &CPaletteNotePage::OnSlur);
     HandleControl(BN_CLICKED, IDC_DOT, &CPaletteNotePage::OnDot);
     HandleControl(BN_CLICKED, IDC_TRIPLET, &CPaletteNotePage::OnTriplet);
@@ -154,6 +159,7 @@ BOOL CPaletteNotePage::OnInitDialog()
     icon(IDC_TIE, m_noteImages, 16);
     // Each new window starts from the first choice, whatever the page held before.
     m_byDynamic = 50;
+    m_hairpin = {};
     m_nRepeatType = 1;
     ResetChoice();
     return TRUE;
@@ -442,13 +448,62 @@ void CPaletteNotePage::OnDynamic(UINT id)
 {
     for (UINT toggle : {UINT(IDC_DOT), UINT(IDC_TRIPLET)})
         EnableItem(toggle, false);
+    m_hairpin = {};
     m_byDynamic = kDynamicValues[id - IDC_DYNAMIC_FIRST];
     if (IsItemEnabled(id))
         SendToolCommand(kPencilTool);
     Announce(id);
 }
 
-void CPaletteNotePage::OnCommandSymbol(UINT id) { Announce(id); }
+// ---- Hairpins ----
+
+void CPaletteNotePage::OnHairpin(UINT id)
+{
+    CKivDoc* doc = GetDocument();
+    CKivSong* song = GetSong();
+    if (!song)
+        return;
+    // No playback behind the dialog.
+    CDocModalScope keys(doc);
+    for (UINT toggle : {UINT(IDC_DOT), UINT(IDC_TRIPLET)})
+        EnableItem(toggle, false);
+    const bool crescendo = id == IDC_CRESCENDO;
+    const CMBT start(song, song->GetPosition(1));
+    const CMBT end(song, song->GetPosition(2));
+    CDlgCrescend dialog(doc, this);
+    dialog.m_span = {short(start.m_nMeasure), short(start.m_nBeat), short(start.m_nTick), BYTE(crescendo ? 50 : 100),
+                     short(end.m_nMeasure),   short(end.m_nBeat),   short(end.m_nTick),   BYTE(crescendo ? 100 : 50)};
+    // The overlap with other hairpins is looked for where this one will go.
+    dialog.SetTargetTrack(GetPalette()->GetScoreRowTrack());
+    if (dialog.DoModal() == IDOK) {
+        m_hairpin = dialog.m_span;
+        CreateHairpin(crescendo ? kCrescendoMark : kDecrescendoMark);
+    }
+    Announce(id);
+}
+
+void CPaletteNotePage::CreateHairpin(int markType)
+{
+    if (const UINT checked = GetCheckedValue(); checked >= IDC_DYNAMIC_FIRST && checked <= IDC_DYNAMIC_LAST) {
+        SetChecked(checked, false);
+        GetDlgItem(int(checked))->UpdateWindow();
+    }
+    CKivDoc* doc = GetDocument();
+    CKivSong* song = GetSong();
+    CMidiTrack* track = GetPalette()->GetScoreRowTrack();
+    if (!doc || !song || !track)
+        return;
+    const int from = CMBT(song, m_hairpin.startMeasure, m_hairpin.startBeat, m_hairpin.startTick).GetTick();
+    const int to = CMBT(song, m_hairpin.endMeasure, m_hairpin.endBeat, m_hairpin.endTick).GetTick();
+    CEventList ramp;
+    // Under 30 ticks there is no step, and nothing is added.
+    if (!song->CreateExpressionRamp(markType, {from, to}, {m_hairpin.startValue, m_hairpin.endValue}, ramp, track))
+        return;
+    doc->AddEvents(ramp, track, ramp.begin()->first, TRUE, TRUE, FALSE);
+    for (UINT button : {UINT(IDC_CRESCENDO), UINT(IDC_DECRESCENDO)})
+        EnableItem(button, false);
+    ramp.RemoveAll();
+}
 
 void CPaletteNotePage::Announce(UINT id)
 {

@@ -7,10 +7,12 @@
 // and accidentals are dropped there.
 //
 // The tie button ties or unties the selected notes of the selected tracks as one undo step, and
-// the slur button slurs them while a score window is open; the hairpin buttons only announce the
-// choice until the score's rows take them.
+// the slur button slurs them while a score window is open; the hairpin buttons open the hairpin
+// dialog for the song's selection and write its ramp of expression events into the track of the
+// score's current staff row, as one undo step.
 //
 // User-interface thread.
+#include "CDlgCrescend.h"
 #include "CIconButton.h"
 #include "CImageList.h"
 #include "CPalettePage.h"
@@ -60,6 +62,7 @@ public:
     bool IsDotted() const { return m_bDot; }
     bool IsTriplet() const { return m_bTriplet; }
     int GetRepeatType() const { return m_nRepeatType; }
+    const SHairpinSpan& GetHairpin() const { return m_hairpin; }
     BYTE GetDynamicValue() const { return m_byDynamic; }
     // The checked button of the value group 1600-1631, 0 for none.
     UINT GetCheckedValue() const;
@@ -89,13 +92,16 @@ private:
     void OnValue(UINT id);
     void OnRepeat(UINT id);
     void OnDynamic(UINT id);
-    void OnCommandSymbol(UINT id);
+    void OnHairpin(UINT id);
     void OnDot();
     void OnTriplet();
     void OnAccidental(UINT id);
     void OnTie();
     void OnSlur();
 
+    // The ramp of the hairpin record (mark 3 crescendo, 4 decrescendo) into the track of the
+    // score's current staff row.
+    void CreateHairpin(int markType);
     // A note or rest value: length, dot and triplet, accidentals, the pencil, the announcement.
     void ChooseValue(UINT id);
     // Update code 31 for the choice (1 for a note value), the dot, triplet and accidentals off for
@@ -125,6 +131,8 @@ private:
     bool m_bTabInput = false;
     int m_nRepeatType = 1;
     BYTE m_byDynamic = 50;
+    // The hairpin dialog's last record.
+    SHairpinSpan m_hairpin;
     CImageList m_noteImages;
     CImageList m_repeatImages;
     CImageList m_dynamicImages;

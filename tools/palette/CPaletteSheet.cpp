@@ -54,6 +54,8 @@ CKivDoc* CPaletteSheet::GetDocument() const { return m_pHost ? m_pHost->GetActiv
 
 CKivView* CPaletteSheet::GetScoreView() const { return m_pHost ? m_pHost->GetScoreView() : nullptr; }
 
+CMidiTrack* CPaletteSheet::GetScoreRowTrack() const { return m_pHost ? m_pHost->GetScoreRowTrack() : nullptr; }
+
 // ---- The window ----
 
 BOOL CPaletteSheet::Create(CWnd* parent, DWORD, DWORD exStyle)

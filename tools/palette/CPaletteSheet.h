@@ -23,6 +23,7 @@ class CKivDoc;
 class CKivSong;
 class CKivView;
 class CMidiEvent;
+class CMidiTrack;
 class CPaletteHost;
 class CTabCtrlEx;
 
@@ -45,6 +46,8 @@ public:
     CKivDoc* GetDocument() const;
     // The score's view, null without a score window (or a host).
     CKivView* GetScoreView() const;
+    // The MIDI track of the score's current staff row, or null.
+    CMidiTrack* GetScoreRowTrack() const;
     // The window at its saved place, else at the lower right of the parent's client area, not
     // visible; whatever style the caller gives, the palette's own (a tool window's).
     BOOL Create(CWnd* parent = nullptr, DWORD style = DWORD(-1), DWORD exStyle = 0) override;
