@@ -287,6 +287,17 @@ TEST_F(PaletteNotePage, TheSelectionEnablesTieSlurAndHairpins)
     EXPECT_TRUE(Enabled(Notes(), N::IDC_TIE)) << "the piano roll ties too";
     EXPECT_FALSE(Enabled(Notes(), N::IDC_SLUR)) << "the score only";
     EXPECT_FALSE(Enabled(Notes(), N::IDC_CRESCENDO));
+
+    // Back in the score, the buttons follow the selection made meanwhile without a new notice.
+    SwitchTo(1);
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_SLUR));
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_CRESCENDO));
+    Song().SetPosition(2, 0);  // no range any more, and the player takes the palette and gives it back
+    Palette().EnableAll(FALSE, 1);
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_SLUR));
+    Palette().EnableAll(TRUE, 1);
+    EXPECT_TRUE(Enabled(Notes(), N::IDC_SLUR));
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_CRESCENDO));
 }
 
 class TieCommand : public PaletteNotePage {

@@ -260,6 +260,9 @@ void CPaletteNotePage::EnableControls(bool enable)
     UpdateTieButton(enable);
     EnableDynamics(enable);
     EnableRepeats(enable);
+    // The selection may have changed while the page was disabled or in another editor's mode:
+    // back in the score, the slur, hairpin and repeat buttons follow it at once.
+    UpdateSelectionButtons();
 }
 
 void CPaletteNotePage::EnableRests(bool enable)
