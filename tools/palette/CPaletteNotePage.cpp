@@ -543,6 +543,23 @@ CMidiEvent* CPaletteNotePage::BuildInputEvent() const
 
 // ---- Tie ----
 
+namespace {
+
+// The undo register of an edit of the selected events, whose track ids it puts in ids: the notes
+// of one track are that track's step, whichever track is the song's current one; the events of
+// several tracks a step of the song.
+std::unique_ptr<CStUndoRegister> OpenSelectionRegister(CKivDoc& document, CKivSong& song, const CEventList& selected,
+                                                       std::vector<int>& ids)
+{
+    selected.GetTrackIds(ids, false);
+    if (ids.size() > 1)
+        return MakeSongRegister(document);
+    CTrack* owner = ids.empty() ? nullptr : song.FindTrack(ids.front());
+    return MakeTrackRegister(document, owner ? *owner : *song.GetActiveTrack());
+}
+
+}  // namespace
+
 void CPaletteNotePage::OnTie() { TieSelectedNotes(GetDocument()); }
 
 void CPaletteNotePage::TieSelectedNotes(CKivDoc* document)
@@ -554,14 +571,7 @@ void CPaletteNotePage::TieSelectedNotes(CKivDoc* document)
     if (!song->GetSelectedTrackEvents(selected, nullptr, true))
         return;
     std::vector<int> ids;
-    selected.GetTrackIds(ids, false);
-    // The notes of one track: that track's step, whichever track is the song's current one.
-    std::unique_ptr<CStUndoRegister> reg;
-    CTrack* owner = ids.size() == 1 ? song->FindTrack(ids.front()) : nullptr;
-    if (ids.size() < 2)
-        reg = MakeTrackRegister(*document, owner ? *owner : *song->GetActiveTrack());
-    else
-        reg = MakeSongRegister(*document);
+    std::unique_ptr<CStUndoRegister> reg = OpenSelectionRegister(*document, *song, selected, ids);
     CEventList changed(true);
     song->TieNotes(changed);
     if (changed.empty()) {
@@ -638,14 +648,7 @@ void CPaletteNotePage::SlurSelectedNotes(CKivDoc* document, STickRange visible)
     if (!song->GetSelectedTrackEvents(selected, &range, true))
         return;
     std::vector<int> ids;
-    selected.GetTrackIds(ids, false);
-    // The notes of one track: that track's step, whichever track is the song's current one.
-    std::unique_ptr<CStUndoRegister> reg;
-    CTrack* owner = ids.size() == 1 ? song->FindTrack(ids.front()) : nullptr;
-    if (ids.size() < 2)
-        reg = MakeTrackRegister(*document, owner ? *owner : *song->GetActiveTrack());
-    else
-        reg = MakeSongRegister(*document);
+    std::unique_ptr<CStUndoRegister> reg = OpenSelectionRegister(*document, *song, selected, ids);
     bool changed = false;
     for (int id : ids) {
         if (ids.size() > 1 && !dynamic_cast<CMidiTrack*>(song->FindTrack(id)))
