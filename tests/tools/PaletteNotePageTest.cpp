@@ -582,7 +582,7 @@ TEST_F(HairpinCommand, ACrescendoOverABarIsOneStepOnTheRowsTrack)
     EXPECT_EQ(std::make_tuple(span.startMeasure, span.startBeat, span.startTick, span.startValue), std::make_tuple(short(2), short(1), short(0), BYTE(50)));
     EXPECT_EQ(std::make_tuple(span.endMeasure, span.endBeat, span.endTick, span.endValue), std::make_tuple(short(2), short(4), short(479), BYTE(100)));
     const auto ramp = Ramp(0);
-    ASSERT_GE(ramp.size(), 2u);
+    ASSERT_EQ(ramp.size(), 52u) << "50 to 100 once each, 100 again at the end tick";
     EXPECT_EQ(ramp.front(), std::make_tuple(1920, 50, 3)) << "the mark on the first event";
     EXPECT_EQ(ramp.back(), std::make_tuple(3839, 100, 8)) << "the end value at the end tick";
     // An event where the value changes, and the end value again at the end tick.
