@@ -1,6 +1,7 @@
 #include "CChildFrame.h"
 
 #include "CDocument.h"
+#include "CEventListView.h"
 #include "CMDIFrameWnd.h"
 #include "CMainFrameLink.h"
 #include "CStringTable.h"
@@ -85,3 +86,11 @@ CChildFramePiano::CChildFramePiano() : CChildFrame("Frame:Piano", EDITOR_PIANO_R
 void CChildFramePiano::OnFrameCreated() { SetWindowText(kiv::LoadResString(IDS_PIANO_FRAME)); }
 
 CChildFrameEvent::CChildFrameEvent() : CChildFrame("Frame:Event", EDITOR_EVENT_LIST) {}
+
+void CChildFrameEvent::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    if (auto* list = dynamic_cast<CEventListView*>(GetActiveView()); list && list->GetShownTrack())
+        list->UpdateTitle();
+    else
+        CChildFrame::OnUpdateFrameTitle(addToTitle);
+}

@@ -55,8 +55,9 @@ protected:
     void OnFrameCreated() override;
 };
 
-// The event list's frame; its caption is the song's title (the list names its track later).
+// The event list's frame; its caption is the song's title until the list names its track.
 class CChildFrameEvent : public CChildFrame {
 public:
     CChildFrameEvent();
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
 };

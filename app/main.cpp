@@ -1,4 +1,5 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
+#include "CEventListView.h"
 #include "CKivApp.h"
 #include "CMainFramePalette.h"
 #include "CPianoForm.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
         // The editors' windows.
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
+        // The event list's window.
+        CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         // The input palette, made by the main frame.
         CMainFramePalette::Register();
         return std::make_unique<CKivApp>();

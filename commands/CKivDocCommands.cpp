@@ -6,6 +6,7 @@
 #include "CCmdUI.h"
 #include "CDlgBlankBar.h"
 #include "CDlgDrumVelocity.h"
+#include "CDlgEventPaste.h"
 #include "CDlgLyric.h"
 #include "CDlgNoteProperty.h"
 #include "CDlgPianoRollColor.h"
@@ -279,8 +280,15 @@ BOOL CKivDocCommands::EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CM
     int lsb = bankLsb ? bankLsb->GetB() : 0;
     // Without both bank selects this records its own step and hint; with them the caller does.
     const bool ownUndo = !bankMsb || !bankLsb;
-    if (ownUndo)
+    if (ownUndo) {
         FindBankSelectAtTick(track, program->GetTick(), msb, lsb, &bankLsb, &bankMsb);
+        // A bank select before the program change's tick is another tone's too: the bank in
+        // force shows, and a different one chosen gets selects of its own at this tick.
+        if (bankMsb && bankMsb->GetTick() != program->GetTick())
+            bankMsb = nullptr;
+        if (bankLsb && bankLsb->GetTick() != program->GetTick())
+            bankLsb = nullptr;
+    }
 
     CDlgTone dialog(&m_document, MainWindow());
     dialog.m_nPort = program->GetPort();
@@ -336,6 +344,24 @@ bool CKivDocCommands::ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORR
     }
     noteColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nNoteColor);
     drumColor = CDlgPianoRollColor::ColorOfIndex(dialog.m_nDrumColor);
+    return true;
+}
+
+// ---- The event list's position and time-signature dialogs ----
+
+bool CKivDocCommands::AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly)
+{
+    CDlgEventPaste dialog(m_document.GetSong(), parent ? parent : MainWindow());
+    dialog.SetPosition(position);
+    dialog.m_nMode = mode;
+    if (measureOnly)
+        dialog.SetMeasureOnly();
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    dialog.GetPosition(position);
     return true;
 }
 

@@ -44,6 +44,7 @@ public:
 
     BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb) override;
     bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) override;
+    bool AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly) override;
     bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) override;
     int EditNoteProperties(CMusicEvent* note, CEventList* selection) override;
     // The file dialog is the application's (its filters, its first folder): here none is shown.

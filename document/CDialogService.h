@@ -12,6 +12,7 @@
 #include "WinTypes.h"
 
 class CDocTemplate;
+class CMBT;
 class CEventList;
 class CMidiEvent;
 class CMusicEvent;
@@ -23,6 +24,10 @@ public:
     // change's track, and the change then records its own undo step and hint); TRUE when the
     // dialog ended with OK.
     virtual BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb) = 0;
+    // The event list's position dialog: where pasted (mode 1), repeated (2) or inserted (0)
+    // events go, shown from the position (1-based measure and beat); with measureOnly the beat
+    // and tick stay. True on OK, the position then holding the choice.
+    virtual bool AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly) = 0;
     // The note property dialog on a double-clicked note (the piano roll, the score, the event
     // list): its gate time, key and velocity go into every note of the selection (null: the
     // document's), the note selected first when it was not, as one undo step. IDOK when applied,

@@ -15,12 +15,13 @@
 #include "EKivHint.h"
 #include "EventUtils.h"
 
-CEventEditScope::CEventEditScope(CView* view, CMusicEvent* event)
-    : CEventEditScope(view ? dynamic_cast<CKivDoc*>(view->GetDocument()) : nullptr, event)
+CEventEditScope::CEventEditScope(CView* view, CMusicEvent* event, ERestores restores)
+    : CEventEditScope(view ? dynamic_cast<CKivDoc*>(view->GetDocument()) : nullptr, event, restores)
 {
 }
 
-CEventEditScope::CEventEditScope(CKivDoc* document, CMusicEvent* event) : m_pDocument(document), m_pEvent(event)
+CEventEditScope::CEventEditScope(CKivDoc* document, CMusicEvent* event, ERestores restores)
+    : m_pDocument(document), m_pEvent(event)
 {
     if (m_pDocument && event) {
         auto* midi = event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;
@@ -34,7 +35,13 @@ CEventEditScope::CEventEditScope(CKivDoc* document, CMusicEvent* event) : m_pDoc
     }
     m_oldRange = EventRange();
     m_events.Add(event);
-    m_pRegister = MakeTrackRegister(*m_pDocument, *m_pTrack);
+    if (restores == RESTORES_EVENT) {
+        // Its span and key stay: no note can come to overlap it.
+        m_bCheckOverlap = false;
+        m_pRegister = MakeEventListRegister(*m_pDocument, *m_pTrack, m_events);
+    } else {
+        m_pRegister = MakeTrackRegister(*m_pDocument, *m_pTrack);
+    }
 }
 
 CEventEditScope::~CEventEditScope()

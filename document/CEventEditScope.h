@@ -27,11 +27,16 @@ class CView;
 
 class CEventEditScope {
 public:
+    // What the undo step keeps: the event's whole track, or the event alone, for a change of a
+    // value that neither moves the event nor changes its span or key (a velocity, a controller's
+    // value), which no other event can feel; its step then costs the event, not the track.
+    enum ERestores { RESTORES_TRACK, RESTORES_EVENT };
+
     // The view's document (a CKivDoc) records the change; its views are told (hint 11, through
     // the views only: the keyboard and guitar tools are not).
-    CEventEditScope(CView* view, CMusicEvent* event);
+    CEventEditScope(CView* view, CMusicEvent* event, ERestores restores = RESTORES_TRACK);
     // The document records the change and tells its views.
-    CEventEditScope(CKivDoc* document, CMusicEvent* event);
+    CEventEditScope(CKivDoc* document, CMusicEvent* event, ERestores restores = RESTORES_TRACK);
     // Commit.
     ~CEventEditScope();
     CEventEditScope(const CEventEditScope&) = delete;

@@ -412,6 +412,11 @@ public:
     // hint every track. On collisions the request pastes into the same area.
     BOOL PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, BOOL notify, BOOL withUndo,
                        std::unique_ptr<CStUndoRegister>* reg = nullptr);
+    // Pastes the list over the range of one track, its events replacing those of the track that
+    // match them there (the strategy's range paste, PasteEventsAt over the range's ticks); the
+    // list's ticks count from the range's start. One undo step with withUndo; collisions blink
+    // and go first, as a paste's do.
+    BOOL InsertEventsOverwrite(CEventList& list, CTrack* track, STickRange range, BOOL withUndo);
     // Adds the list with its first event at the tick (Add; force lets conductor strategies skip
     // the collision check). On collisions nothing is hinted until the request is applied
     // (song-wide, the tracks already added are).

@@ -153,7 +153,8 @@ void CKivDoc::RestoreEditors()
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, ID_VIEW_PALETTE);
     } else {
-        m_nEditTool = EDIT_TOOL_ARROW;
+        // Announced: the editors that keep the tool (the event list's grid) take it too.
+        SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     }
     if (record.keyboardToolOpen && kind != EDITOR_EVENT_LIST)
         m_frame.ShowKeyboardTool();

@@ -252,6 +252,14 @@ BOOL CKivDoc::InsertEventsAtTick(CEventList& list, CTrack* track, int tick, BOOL
     return TRUE;
 }
 
+BOOL CKivDoc::InsertEventsOverwrite(CEventList& list, CTrack* track, STickRange range, BOOL withUndo)
+{
+    if (!track || range.to < range.from)
+        return FALSE;
+    const CRect area(range.from, 0, range.to, 0);
+    return PasteEventsAt(list, track, &area, TRUE, withUndo);
+}
+
 BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, BOOL notify, BOOL withUndo,
                             std::unique_ptr<CStUndoRegister>* reg)
 {

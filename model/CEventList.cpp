@@ -49,6 +49,16 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
     return pos;
 }
 
+CEventList::const_iterator CEventList::InsertBefore(const_iterator pos, CMusicEvent* event, int tick)
+{
+    if (!m_bReferenceOnly)
+        event->AddRef();
+    const_iterator at = Base::insert(pos, {tick, event});
+    if (m_pSerialIndex)
+        m_pSerialIndex->Insert(event->GetSerial(), at);
+    return at;
+}
+
 void CEventList::Reorder(const std::vector<value_type>& order)
 {
     m_pSerialIndex.reset();

@@ -43,6 +43,10 @@ public:
 
     // Files the event under the tick, after every entry already there.
     const_iterator Insert(CMusicEvent* event, int tick);
+    // Files the event under the tick just before the entry at pos, which lies under that tick:
+    // the event takes pos's place among the events of its tick (a restored copy standing in for
+    // the event it replaces).
+    const_iterator InsertBefore(const_iterator pos, CMusicEvent* event, int tick);
     // Insert under the event's own tick.
     const_iterator Add(CMusicEvent* event) { return Insert(event, event->GetTick()); }
     // Releases the events of [first, last) in order (destroying those no other holder keeps) and

@@ -31,6 +31,7 @@ enum ETimeSignatureEdit : int {
     TSE_CHANGE,            // the signature that starts at the tick changes
     TSE_REPLACE,           // the signature that starts at the tick goes first, then TSE_INSERT
     TSE_CHANGE_OR_INSERT,  // TSE_CHANGE when a signature starts at the tick, else TSE_INSERT
+    TSE_REMOVE,            // the signature that starts at the tick goes (not the song's first)
 };
 
 struct STimeSignatureEdit {

@@ -220,6 +220,10 @@ void ApplyTimeSignatureEdit(const STimeSignatureEdit& edit, CBeatMap& map)
     case TSE_INSERT:
         map.InsertBeat(edit.tick, edit.beat->GetNumerator(), edit.beat->GetDenominator());
         break;
+    case TSE_REMOVE:
+        if (startsThere && edit.tick > 0)
+            map.RemoveBeat(edit.tick, false, false);
+        break;
     }
 }
 }  // namespace
@@ -299,8 +303,12 @@ void CKivSong::InsertEvents(const CEventList& events, std::vector<int>* touched)
             bool held = track->FindEventNodeBySerial(midi->GetSerial(), old, holder);
             if (!held || old->second != midi) {
                 // The stored copy takes the place of the event of its serial, wherever that
-                // lies in the track, so that no serial is filed twice.
-                part->GetEvents().Insert(midi, tick);
+                // lies in the track, so that no serial is filed twice; at the same tick it keeps
+                // that event's place among the others there (a chord keeps its order).
+                if (held && holder == part && old->first == tick)
+                    part->GetEvents().InsertBefore(old, midi, tick);
+                else
+                    part->GetEvents().Insert(midi, tick);
                 if (held)
                     holder->GetEvents().EraseAt(old);
                 CoverUpTo(part, EndOf(*midi));

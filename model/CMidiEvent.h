@@ -147,3 +147,22 @@ private:
     std::unique_ptr<Extras> m_pExtras;
     CMidiTrack* m_pTrack = nullptr;
 };
+
+// The event as a MIDI event (the class of notes, controllers and the rest), null for any other
+// class or for null.
+inline const CMidiEvent* AsMidiEvent(const CMusicEvent* event)
+{
+    return event && event->GetType() == EET_MIDI ? static_cast<const CMidiEvent*>(event) : nullptr;
+}
+
+inline CMidiEvent* AsMidiEvent(CMusicEvent* event)
+{
+    return event && event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;
+}
+
+// A note (not a note-off, a rest or any other event).
+inline bool IsNoteEvent(const CMusicEvent* event)
+{
+    const CMidiEvent* midi = AsMidiEvent(event);
+    return midi && midi->GetKind() == MEK_NOTE;
+}

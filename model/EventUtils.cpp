@@ -11,16 +11,6 @@
 #include "CPart.h"
 
 namespace {
-const CMidiEvent* AsMidiEvent(const CMusicEvent* event)
-{
-    return event && event->GetType() == EET_MIDI ? static_cast<const CMidiEvent*>(event) : nullptr;
-}
-
-CMidiEvent* AsMidiEvent(CMusicEvent* event)
-{
-    return event && event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;
-}
-
 bool IsNoteOrRest(int kind)
 {
     return kind == MEK_NOTE || kind == MEK_REST;

@@ -37,16 +37,6 @@ int PitchClass(int note)
     return ((note % 12) + 12) % 12;
 }
 
-const CMidiEvent* AsMidiEvent(const CMusicEvent* event)
-{
-    return event && event->GetType() == EET_MIDI ? static_cast<const CMidiEvent*>(event) : nullptr;
-}
-
-CMidiEvent* AsMidiEvent(CMusicEvent* event)
-{
-    return event && event->GetType() == EET_MIDI ? static_cast<CMidiEvent*>(event) : nullptr;
-}
-
 bool IsNoteLetter(char ch)
 {
     const char upper = char(std::toupper(static_cast<unsigned char>(ch)));

@@ -158,6 +158,18 @@ constexpr SMenuItem kEventEditorMenu[] = {
     {1, 33041, "PBRange"},
 };
 
+// The event list's track menu: stepping through the tracks it can show, and two items that stay
+// greyed.
+constexpr SMenuItem kEventTrackMenu[] = {
+    {0, 0, "EventTrack"},
+    {1, 0, "移动音轨"},
+    {2, ID_TRACK_STEP_BACK, "向前"},
+    {2, ID_TRACK_STEP_FORWARD, "向后"},
+    {1, 0, "排除控制"},
+    {2, ID_TRACK_EXCLUDE_NOTE, "Note"},
+    {2, ID_TRACK_EXCLUDE_ALL, "所有事件"},
+};
+
 }  // namespace
 
 namespace kiv {
@@ -168,6 +180,7 @@ void RegisterKivMenus()
     RegisterAccelerators(IDR_MAINFRAME, kMainAccelerators);
     RegisterMenu(IDR_EVENT_EDITOR_MENU, kEventEditorMenu);
     RegisterMenu(IDR_EDIT_CONTEXT_MENU, kEditContextMenu);
+    RegisterMenu(IDR_EVENT_TRACK_MENU, kEventTrackMenu);
 }
 
 }  // namespace kiv

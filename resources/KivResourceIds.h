@@ -27,6 +27,7 @@ enum : UINT {
     IDS_DIRECTMUSIC_FAILED = 400,    // no MIDI output at all: the program cannot start
     IDS_NOTATION_FONT_FAILED = 401,
     IDS_NO_DRUM_TONE_DEFINITION = 405,  // OUTPUT 1 has no sound module for the drum staff assignment
+    IDS_BAD_TRACK = 402,             // the event list was asked for a track the song does not hold
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
     IDS_NO_OUTPUT_PORT = 410,        // start-up warning: no output port configured
     IDS_TONE_FILES_FAILED = 411,
@@ -56,6 +57,7 @@ enum : UINT {
     IDS_LOCATOR_TOOLBAR = 33064,
     IDS_TRACK = 33065,               // the default name of a new track, before its number
     IDS_GRID_TOOLBAR = 33067,
+    IDS_EVENT_FRAME = 33066,         // the event list's caption after its track
     IDS_PIANO_FRAME = 33068,
     IDS_SCORE_FRAME = 33069,
     IDS_TRACK_LIST_BAR = 33070,
@@ -123,6 +125,7 @@ constexpr int kDynamicsSymbolCells = 11;
 // Menus.
 enum : UINT {
     IDR_TRACK_OUT = 133,  // the channels 1 to 16 of the per-track output dialog
+    IDR_EVENT_TRACK_MENU = 134,  // the event list's track stepping (its first pop-up)
     IDR_EDIT_CONTEXT_MENU = 135,  // the editors' right-click menu (its first pop-up)
 };
 
@@ -173,6 +176,10 @@ enum : UINT {
     ID_GRID_TRIPLET_QUARTER = 32987,
     ID_GRID_TRIPLET_EIGHTH = 32988,
     ID_GRID_TRIPLET_SIXTEENTH = 32989,
+    ID_TRACK_STEP_BACK = 32990,      // the event list shows the track before or after the shown one
+    ID_TRACK_STEP_FORWARD = 32991,
+    ID_TRACK_EXCLUDE_NOTE = 32992,   // two items of the event list's track menu that stay greyed
+    ID_TRACK_EXCLUDE_ALL = 32993,
     ID_EVENT_LIST_BUTTON = 32994,    // the editor toolbar's event-list button (with its drop-down)
     ID_PLAY_TOGGLE = 33000,          // the player commands 33000-33011
     ID_PLAY_START = 33001,

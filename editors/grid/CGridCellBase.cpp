@@ -142,6 +142,56 @@ BOOL CGridCellBase::Draw(CDC* dc, int row, int col, CRect rect, BOOL erase)
     return TRUE;
 }
 
+BOOL CGridCellBase::PrintCell(CDC* dc, int row, int col, CRect rect)
+{
+    CGridCtrl* grid = GetGrid();
+    CGridDefaultCell* def = GetDefaultCell();
+    if (!grid || !dc || !def || rect.Width() <= 0 || rect.Height() <= 0)
+        return FALSE;
+    const int saved = dc->SaveDC();
+    dc->SetBkMode(TRANSPARENT);
+    COLORREF text = RGB(0, 0, 0);
+    if (grid->GetPrintColours()) {
+        const bool fixed = IsFixed();
+        const COLORREF own = GetBackColour(), ownText = GetTextColour();
+        const bool hasBack = own != CLR_DEFAULT;
+        COLORREF back = CLR_DEFAULT;
+        if (fixed)
+            back = hasBack ? own : def->GetBackColour();
+        else if (hasBack && own != def->GetBackColour())
+            back = own;
+        if (fixed)
+            text = hasBack && ownText != CLR_DEFAULT ? ownText : def->GetTextColour();
+        else if (back == CLR_DEFAULT)
+            text = ownText != CLR_DEFAULT && ownText != def->GetTextColour() ? ownText : RGB(0, 0, 0);
+        else
+            text = ownText != CLR_DEFAULT ? ownText : def->GetTextColour();
+        if (back != CLR_DEFAULT) {
+            CRect fill(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+            dc->FillSolidRect(&fill, back);
+        }
+    }
+    dc->SetTextColor(text);
+    if (CFont* font = GetFontObject())
+        dc->SelectObject(font);
+    if (IsFixed() && grid->GetGridLines() != 0) {
+        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_3DDKSHADOW);
+        const CRect edge(rect.left, rect.top, rect.right + 1, rect.bottom + 1);
+        dc->Draw3dRect(&edge, light, dark);
+        rect.DeflateRect(1, 1);
+    }
+    const int margin = GetMargin();
+    rect.DeflateRect(margin, 0);
+    if (CImageList* images = grid->GetImageList(); images && GetImage() >= 0) {
+        images->Draw(dc, GetImage(), rect.TopLeft(), ILD_NORMAL);
+        rect.left += images->GetImageSize().cx + margin;
+    }
+    if (const char* t = GetText(); t && *t)
+        dc->DrawText(t, &rect, GetFormat() | DT_NOPREFIX);
+    dc->RestoreDC(saved);
+    return TRUE;
+}
+
 BOOL CGridCellBase::GetTextRect(RECT* rect)
 {
     CGridCtrl* grid = GetGrid();

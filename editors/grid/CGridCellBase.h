@@ -70,6 +70,10 @@ public:
 
     // Paints the cell into the rectangle, whose right and bottom edges are inside the cell.
     virtual BOOL Draw(CDC* dc, int row, int col, CRect rect, BOOL erase = TRUE);
+    // Paints the cell on a printed page into the rectangle (right and bottom edges inside it), in
+    // the print colours when the grid asks for them: fixed cells in their own colours, other
+    // cells black text on white unless they have colours of their own.
+    virtual BOOL PrintCell(CDC* dc, int row, int col, CRect rect);
     // Where the text goes within the cell's rectangle (right of the image).
     virtual BOOL GetTextRect(RECT* rect);
     virtual BOOL GetTipTextRect(RECT* rect) { return GetTextRect(rect); }

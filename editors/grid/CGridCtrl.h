@@ -16,6 +16,7 @@
 // (CGridSelection), so finding cells, scrolling and extending a selection cost what is visible or
 // changed, not the number of rows. User-interface thread only.
 #include "CGridAxis.h"
+#include "CFont.h"
 #include "CGridSelection.h"
 #include "CWnd.h"
 #include "GridDefs.h"
@@ -23,7 +24,9 @@
 #include <memory>
 #include <vector>
 
+struct CPrintInfo;
 class CCmdUI;
+class CDC;
 class CGridCell;
 class CGridCellBase;
 class CGridDefaultCell;
@@ -192,6 +195,26 @@ public:
     // The order of header-click sorting (null: CompareCellTexts).
     void SetCompareFunction(GridCompareFunc compare) { m_pfnCompare = compare; }
 
+    // --- printing ------------------------------------------------------------------------------
+    // The print cycle of a view that shows the grid (its OnBeginPrinting, OnPrint and
+    // OnEndPrinting hand on to these): the whole table over as many pages as it needs, rows
+    // down and, with PrintScaleToPage, columns across, each page with the header rows and
+    // columns again, a header (the window's caption and the program's title) and a footer
+    // ("Page n of m" and the date). Without PrintScaleToPage a page is as wide as the table and
+    // the paper's proportions give its height; with it a page holds what the screen would show
+    // at three quarters of the paper's size. BeginPrinting sets the page count.
+    virtual void BeginPrinting(CDC* dc, CPrintInfo* info);
+    // The page info->m_nCurPage; it sets the context's mapping itself.
+    virtual void PrintPage(CDC* dc, CPrintInfo* info);
+    virtual void EndPrinting(CDC* dc, CPrintInfo* info);
+    void SetPrintScaleToPage(BOOL on) { m_bPrintScaleToPage = on; }
+    BOOL GetPrintScaleToPage() const { return m_bPrintScaleToPage; }
+    // Cells print in their colours (on), or all black on white.
+    void SetPrintColours(BOOL on) { m_bPrintColours = on; }
+    BOOL GetPrintColours() const { return m_bPrintColours; }
+    // The pages of the last BeginPrinting.
+    int GetPrintPageCount() const { return m_nPagesDown * m_nPagesAcross; }
+
     // --- geometry, scrolling and painting -----------------------------------------------------
     // The cell under a client point; (-1, -1) outside the cells. Fixed cells only when allowed.
     SCellId HitTestCell(CPoint point, BOOL allowFixed = TRUE) const;
@@ -253,6 +276,39 @@ protected:
     void OnKeyUp(UINT vk, UINT repeat, UINT flags) override;
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnDestroy() override;
+
+    // The pieces of a printed page, in the page's logical units (screen pixels at the scale of
+    // the page): the band above the rows (the rectangle's height), the band below them.
+    virtual void PrintPageHeader(CDC* dc, CPrintInfo* info, const CRect& band);
+    virtual void PrintPageFooter(CDC* dc, CPrintInfo* info, const CRect& band);
+    // The header rows over the page's columns (the corner cells on the first page across),
+    // from the window origin's y = -their height.
+    virtual void PrintHeaderRows(CDC* dc, CPrintInfo* info);
+    // The header columns' cells of the page's rows.
+    virtual void PrintHeaderColumns(CDC* dc, CPrintInfo* info);
+    // The cells of the row from column first up to (not including) column end, left to right
+    // from x, their top at y, with their grid lines; the x after the last.
+    virtual int PrintCellRun(CDC* dc, int first, int end, int row, int x, int y, bool firstRowOfPage);
+
+    // One painted row or column: its index, where it starts and its size (client pixels).
+    struct SPaintSpan {
+        int index;
+        int at;
+        int size;
+    };
+    // What a paint covers: the clip box, the client area, the cells' extent, and the data rows
+    // and columns that meet the clip.
+    struct SPaintLayout {
+        CRect clip;
+        CRect client;
+        CRect cells;
+        std::vector<SPaintSpan> rows;
+        std::vector<SPaintSpan> cols;
+    };
+    // DrawGrid's first half: the backgrounds and every cell the clip meets (in callback mode
+    // after the cache hint of the visible block, whose end the caller announces after its grid
+    // lines); false when nothing is to be painted.
+    bool PaintCells(CDC* dc, SPaintLayout& layout);
 
     // Sends the notice to the owner (else the parent) while the window exists; answers its result.
     LRESULT SendNotify(NMHDR* hdr, UINT code) const;
@@ -364,6 +420,29 @@ private:
     UINT m_nCellCursorId = 0;
     BOOL m_bEditOnClick = TRUE;
     BOOL m_bModified = FALSE;
+
+    // Printing: the layout BeginPrinting works out for PrintPage.
+    // The first data row (column) of each page down (across).
+    std::vector<int> PageStarts(bool rows, int area) const;
+    // The row (or column) after the last that fits on the page starting at first.
+    int PrintedEnd(bool rows, int first) const;
+    std::unique_ptr<CFont> m_pPrintFont;
+    CSize m_printChar{0, 0};        // the print font's average character and line
+    CSize m_printerPage{0, 0};      // HORZRES x VERTRES, dots
+    CSize m_logicalPage{0, 0};      // the page in logical units
+    int m_nRowsArea = 0;            // the height the data rows of a page may take
+    int m_nColsArea = 0;            // the width the data columns of a page may take
+    int m_nPagesDown = 0;
+    int m_nPagesAcross = 0;
+    int m_nPageFirstRow = 0;        // of the page being printed
+    int m_nPageFirstCol = 0;
+    BOOL m_bPrintScaleToPage = FALSE;
+    BOOL m_bPrintColours = TRUE;
+    static constexpr int kHeaderLines = 2;
+    static constexpr int kFooterLines = 2;
+    static constexpr int kGapLines = 1;
+    static constexpr int kLeftMarginChars = 4;
+    static constexpr int kRightMarginChars = 4;
 
     // Sorting.
     int m_nSortColumn = -1;

@@ -380,15 +380,14 @@ void CGridCtrl::OnPaint()
     DrawGrid(&dc);
 }
 
-void CGridCtrl::DrawGrid(CDC* dc)
+bool CGridCtrl::PaintCells(CDC* dc, SPaintLayout& layout)
 {
-    CRect clip;
+    CRect& clip = layout.clip;
     if (!m_bAllowDraw || !dc || dc->GetClipBox(&clip) == RGN_ERROR || clip.IsRectEmpty())
-        return;
-    CRect client;
-    GetClientRect(&client);
+        return false;
+    GetClientRect(&layout.client);
     const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
-    CRect cells;
+    CRect& cells = layout.cells;
     const SCellRange visible = GetVisibleRange(&cells);
 
     auto fill = [&](CRect r, COLORREF colour) {
@@ -399,19 +398,14 @@ void CGridCtrl::DrawGrid(CDC* dc)
     fill(CRect(0, fixedH, fixedW, cells.bottom), GetDefaultCell(FALSE, TRUE)->GetBackColour());
     fill(CRect(fixedW, 0, cells.right, fixedH), GetDefaultCell(TRUE, FALSE)->GetBackColour());
     fill(CRect(fixedW, fixedH, cells.right, cells.bottom), GetDefaultCell(FALSE, FALSE)->GetBackColour());
-    fill(CRect(cells.right, 0, client.right, client.bottom), m_crGridBkColour);
-    fill(CRect(0, cells.bottom, cells.right, client.bottom), m_crGridBkColour);
+    fill(CRect(cells.right, 0, layout.client.right, layout.client.bottom), m_crGridBkColour);
+    fill(CRect(0, cells.bottom, cells.right, layout.client.bottom), m_crGridBkColour);
 
     if (m_bCallbackMode)
         SendCacheHint(visible);
     // The rows and columns to draw, each with its place; those outside the clip are passed over.
-    struct Span {
-        int index;
-        int at;
-        int size;
-    };
     auto spans = [](const CGridAxis& axis, int begin, int end, int at, int clipFrom, int clipTo) {
-        std::vector<Span> out;
+        std::vector<SPaintSpan> out;
         for (int i = begin; i < end && at < clipTo; ++i) {
             const int size = axis.Size(i);
             if (size > 0 && at + size > clipFrom)
@@ -420,35 +414,43 @@ void CGridCtrl::DrawGrid(CDC* dc)
         }
         return out;
     };
-    const std::vector<Span> fixedRows = spans(m_rows, 0, m_nFixedRows, 0, clip.top, clip.bottom);
-    const std::vector<Span> fixedCols = spans(m_cols, 0, m_nFixedCols, 0, clip.left, clip.right);
-    const std::vector<Span> rows =
-        visible.minRow < GetRowCount() ? spans(m_rows, visible.minRow, visible.maxRow + 1, fixedH, clip.top, clip.bottom) : std::vector<Span>{};
-    const std::vector<Span> cols =
-        visible.minCol < GetColumnCount() ? spans(m_cols, visible.minCol, visible.maxCol + 1, fixedW, clip.left, clip.right) : std::vector<Span>{};
-    auto draw = [&](const std::vector<Span>& rs, const std::vector<Span>& cs) {
-        for (const Span& r : rs)
-            for (const Span& c : cs)
+    const std::vector<SPaintSpan> fixedRows = spans(m_rows, 0, m_nFixedRows, 0, clip.top, clip.bottom);
+    const std::vector<SPaintSpan> fixedCols = spans(m_cols, 0, m_nFixedCols, 0, clip.left, clip.right);
+    layout.rows = visible.minRow < GetRowCount() ? spans(m_rows, visible.minRow, visible.maxRow + 1, fixedH, clip.top, clip.bottom)
+                                                 : std::vector<SPaintSpan>{};
+    layout.cols = visible.minCol < GetColumnCount() ? spans(m_cols, visible.minCol, visible.maxCol + 1, fixedW, clip.left, clip.right)
+                                                    : std::vector<SPaintSpan>{};
+    auto draw = [&](const std::vector<SPaintSpan>& rs, const std::vector<SPaintSpan>& cs) {
+        for (const SPaintSpan& r : rs)
+            for (const SPaintSpan& c : cs)
                 if (CGridCellBase* cell = GetCell(r.index, c.index))
                     cell->Draw(dc, r.index, c.index, CRect(c.at, r.at, c.at + c.size - 1, r.at + r.size - 1), FALSE);
     };
     draw(fixedRows, fixedCols);
-    draw(rows, fixedCols);
-    draw(fixedRows, cols);
-    draw(rows, cols);
+    draw(layout.rows, fixedCols);
+    draw(fixedRows, layout.cols);
+    draw(layout.rows, layout.cols);
+    return true;
+}
 
+void CGridCtrl::DrawGrid(CDC* dc)
+{
+    SPaintLayout layout;
+    if (!PaintCells(dc, layout))
+        return;
+    const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
     CPen pen;
     pen.CreatePen(PS_SOLID, 0, m_crGridLineColour);
     CPen* oldPen = dc->SelectObject(&pen);
     if (m_nGridLines == 2 || m_nGridLines == 3)
-        for (const Span& c : cols) {
+        for (const SPaintSpan& c : layout.cols) {
             dc->MoveTo(c.at + c.size - 1, fixedH);
-            dc->LineTo(c.at + c.size - 1, cells.bottom);
+            dc->LineTo(c.at + c.size - 1, layout.cells.bottom);
         }
     if (m_nGridLines == 1 || m_nGridLines == 3)
-        for (const Span& r : rows) {
+        for (const SPaintSpan& r : layout.rows) {
             dc->MoveTo(fixedW, r.at + r.size - 1);
-            dc->LineTo(cells.right, r.at + r.size - 1);
+            dc->LineTo(layout.cells.right, r.at + r.size - 1);
         }
     dc->SelectObject(oldPen);
     if (m_bCallbackMode)

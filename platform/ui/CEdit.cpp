@@ -219,6 +219,24 @@ void CEdit::ReplaceSel(const char* text)
         edit->insert(QString::fromUtf8(text ? text : ""));
 }
 
+void CEdit::Copy()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()))
+        edit->copy();
+}
+
+void CEdit::Cut()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()); edit && !edit->isReadOnly())
+        edit->cut();
+}
+
+void CEdit::Paste()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetWidget()); edit && !edit->isReadOnly())
+        edit->paste();
+}
+
 void CEdit::SetMargins(UINT left, UINT right)
 {
     SendMessage(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(WORD(left), WORD(right)));

@@ -26,6 +26,11 @@ public:
     void GetSel(int& start, int& end) const;
     // Replaces the selection (or inserts at the caret) as typing would, within the limit.
     void ReplaceSel(const char* text);
+    // The clipboard's text: the selection copied (and, cutting, taken out); pasting puts the
+    // clipboard's text in place of the selection as typing would (limit, digits only).
+    void Copy();
+    void Cut();
+    void Paste();
     // Pixels between the text and the edit's sides, added to its own inner spacing
     // (EM_SETMARGINS with EC_LEFTMARGIN | EC_RIGHTMARGIN).
     void SetMargins(UINT left, UINT right);

@@ -1,10 +1,12 @@
 // The input palette in the whole program: the pencil opens it, the editors switch its mode, the
 // player's notices disable and enable it, closing it leaves the arrow tool, and the piano roll's
 // pencil writes the value chosen there; in the score the chord page's Save moves on the score's
-// grid and a crescendo goes to the track of the score's current row.
+// grid and a crescendo goes to the track of the score's current row; in the event list the event
+// page inserts into the list's track.
 #include "ProgramFixture.h"
 
 #include "CButton.h"
+#include "CEventListView.h"
 #include "CKivCmdStack.h"
 #include "CKivMultiTrView.h"
 #include "CKivSong.h"
@@ -44,6 +46,7 @@ protected:
         m_arguments.push_back("/nologo");  // no splash window to take the first click
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
+        CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         CMainFramePalette::Register();
     }
     void TearDown() override
@@ -51,6 +54,7 @@ protected:
         ProgramFixture::TearDown();
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, nullptr);
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, nullptr);
+        CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, nullptr);
         CToolWindows::Palette() = nullptr;
     }
     CPaletteSheet& Palette() { return *CPaletteSheet::GetPalette(); }
@@ -239,6 +243,36 @@ TEST_F(PaletteProgram, InTheScoreACrescendoGoesToTheTrackOfTheCurrentRow)
             if (auto* e = dynamic_cast<CMidiEvent*>(event); e && e->GetKind() == MEK_CONTROL_CHANGE && !e->GetAttributes().IsEmpty())
                 ++marked;
     EXPECT_GT(marked, 1) << "the ramp in the row's track";
+}
+
+TEST_F(PaletteProgram, InTheEventListTheEventPageInsertsIntoTheListsTrack)
+{
+    using E = CPaletteEventInputPage;
+    Command(ID_VIEW_EVENT_LIST);
+    ASSERT_EQ(Frame()->GetEditorKind(), EDITOR_EVENT_LIST);
+    CEventListView* list = nullptr;
+    for (CView* view : Doc()->GetViews())
+        if (auto* events = dynamic_cast<CEventListView*>(view))
+            list = events;
+    ASSERT_NE(list, nullptr);
+    Command(ID_VIEW_PALETTE);
+    ASSERT_TRUE(Palette().IsShown());
+    ASSERT_EQ(Palette().GetActiveIndex(), 2);
+    list->ShowTrack(2);
+    QCoreApplication::processEvents();  // the list tells the main window its track
+    ASSERT_EQ(list->GetShownTrack()->GetId(), 2);
+    CPaletteEventInputPage& page = Palette().GetEventPage();
+    EXPECT_TRUE(page.GetDlgItem(E::IDC_INSERT)->IsWindowEnabled()) << "a MIDI track takes notes";
+    page.SetDlgItemText(E::IDC_MEASURE, "3");
+    const int steps = Doc()->GetUndoStack()->GetCount();
+    ClickButton(page, E::IDC_INSERT);
+    EXPECT_EQ(Doc()->GetUndoStack()->GetCount(), steps + 1);
+    bool found = false;
+    for (const auto& [start, part] : static_cast<CMidiTrack*>(list->GetShownTrack())->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE && note->GetTick() == 3840)
+                found = found || (note->GetA() == 60 && note->GetLength() == 480);
+    EXPECT_TRUE(found) << "a quarter note, key 60, at measure 3";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "CDialog.h"
 #include "CDocTemplate.h"
+#include "CEventListView.h"
 #include "CFileDialog.h"
 #include "CStringTable.h"
 #include "CKivDocTemplate.h"
@@ -13,6 +14,7 @@
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "KivResourceIds.h"
+#include "CMidiGridCtrl.h"
 #include "ShellUtils.h"
 #include "WindowTestSupport.h"
 
@@ -485,6 +487,44 @@ TEST_F(Program, TheTransportKeysAreTakenOnlyWhenPlainAndOutsideTextFields)
         // The first start remembers where playing began.
         EXPECT_EQ(Doc()->GetPlayStartTick() != -1, c.taken);
     }
+}
+
+}  // namespace
+}  // namespace kiv::test
+
+namespace kiv::test {
+namespace {
+
+// The program with its event list (as main registers it) opened as the editor used last.
+class EventListProgram : public ProgramFixture {
+protected:
+    void PrepareProfile() override
+    {
+        CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
+        CKivDocSettings record;
+        record.eventListEditorOpen = 1;
+        record.activeEditorKind = EDITOR_EVENT_LIST;
+        const std::vector<BYTE> bytes = record.ToBytes();
+        m_app->WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes.data(), UINT(bytes.size()));
+    }
+    void TearDown() override
+    {
+        ProgramFixture::TearDown();
+        CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, nullptr);
+    }
+};
+
+TEST_F(EventListProgram, TheListTakesTheToolTheSongOpensWith)
+{
+    auto* view = dynamic_cast<CEventListView*>(Doc()->FindEditorView(EDITOR_EVENT_LIST));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Doc()->GetEditTool(), EDIT_TOOL_ARROW);
+    // The arrow's grid: rows are selected and a click on the focus cell edits it.
+    EXPECT_TRUE(view->GetGrid()->IsSelectionEnabled());
+    EXPECT_TRUE(view->GetGrid()->GetEditOnClick());
+    CString title;
+    view->GetParentFrame()->GetWindowText(title);
+    EXPECT_EQ(title, CString("Tr1:音轨 1 - 事件编辑器"));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <thread>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -445,11 +444,7 @@ TEST_F(CKivDocTest, DestroyingADocumentWhilePlayingTakesLessThanASecond)
     NewSong();
     for (int bar = 0; bar < 8; ++bar)
         EditTrack0(bar * 1920);
-    m_doc->GetPlayer()->StartTimer();
-    const auto start = std::chrono::steady_clock::now();
-    while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        std::this_thread::yield();
-    ASSERT_TRUE(m_doc->GetPlayer()->IsPlaying());
+    ASSERT_TRUE(StartPlaying());
     const auto before = std::chrono::steady_clock::now();
     m_doc.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
@@ -468,11 +463,7 @@ TEST_F(CKivDocTest, UndoAndTheFileCommandsAreRefusedWhilePlaying)
     EXPECT_TRUE(enabled(57643));  // undo
     EXPECT_FALSE(enabled(57644));  // redo: nothing undone
     EXPECT_TRUE(enabled(57603));  // save
-    m_doc->GetPlayer()->StartTimer();
-    const auto start = std::chrono::steady_clock::now();
-    while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        std::this_thread::yield();
-    ASSERT_TRUE(m_doc->GetPlayer()->IsPlaying());
+    ASSERT_TRUE(StartPlaying());
     EXPECT_FALSE(enabled(57643));
     EXPECT_FALSE(enabled(57603));
     m_doc->GetPlayer()->Stop();

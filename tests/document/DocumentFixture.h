@@ -4,13 +4,16 @@
 // undo snapshots and test files in a directory of the test's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CArchive.h"
+#include "CBeatMap.h"
 #include "CCmdUI.h"
 #include "CFile.h"
 #include "CGameLoopSetting.h"
@@ -22,6 +25,7 @@
 #include "CMusicEvent.h"
 #include "CMusicTrack.h"
 #include "CPart.h"
+#include "CRecordablePlayer.h"
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
 #include "PortTableFixture.h"
@@ -94,6 +98,13 @@ protected:
     bool Enabled(UINT id) { return State(id).m_bEnabled != FALSE; }
 
     CKivSong& Song() { return *m_doc->GetSong(); }
+    // A time signature put straight into the beat map, under the song lock: the document's MIDI
+    // thread reads the map when it locates.
+    void InsertSignature(int tick, int numerator, int denominator)
+    {
+        const auto lock = Song().Lock();
+        CBeatMap::GetGlobal()->InsertBeat(tick, numerator, denominator);
+    }
     // The song file's bytes as a save would write them.
     std::vector<BYTE> SongBytes()
     {
@@ -132,6 +143,15 @@ protected:
                 sent.push_back(std::move(message));
         }
         return sent;
+    }
+    // Starts the player and waits (a few seconds at most) until it plays.
+    bool StartPlaying()
+    {
+        m_doc->GetPlayer()->StartTimer();
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            std::this_thread::yield();
+        return m_doc->GetPlayer()->IsPlaying();
     }
     std::string PathOf(const char* name) const { return m_dir + "/" + name; }
     static int SnapshotFileCount() { return CountSnapshotFiles(); }

@@ -252,6 +252,7 @@ public:
     explicit FakeDialogs(FakeMainFrame& frame) : m_frame(frame) {}
     BOOL EditToneEvent(CMidiEvent*, CMidiEvent*, CMidiEvent*) override { return FALSE; }
     bool ChooseNoteColors(CWnd*, COLORREF&, COLORREF&) override { return false; }
+    bool AskEventPosition(CWnd*, CMBT&, int, bool) override { return false; }
     bool ChooseTimeSignature(CWnd*, int&, int&) override { return false; }
     int EditNoteProperties(CMusicEvent*, CEventList*) override { return IDCANCEL; }
     bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) override

@@ -8,6 +8,7 @@
 #include "CDocument.h"
 #include "CUpdateHint.h"
 #include "CView.h"
+#include "EKivHint.h"
 
 class RecordingView : public CView {
 public:
@@ -35,7 +36,9 @@ public:
         update.sender = sender;
         update.code = param.code;
         update.track = param.track;
-        if (auto* ticks = dynamic_cast<CUpdateHintTickRange*>(hintObject)) {
+        if (param.code == KIVHINT_TRACK_SELECTED) {
+            // The object argument carries a value, not an object.
+        } else if (auto* ticks = dynamic_cast<CUpdateHintTickRange*>(hintObject)) {
             update.hasTickRange = true;
             update.tracks = ticks->tracks;
             update.range = ticks->range;

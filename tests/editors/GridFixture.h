@@ -36,15 +36,6 @@ inline std::ostream& operator<<(std::ostream& os, const GridNotice& n)
     return os << "{" << int(n.code) << ", " << n.row << ", " << n.col << ", " << n.key << "}";
 }
 
-// A key pressed and released on a window that the key may close (an editor ending its edit).
-inline void KeyOn(CWnd* wnd, const KeyStroke& k)
-{
-    QPointer<QWidget> widget = wnd->GetWidget();
-    SendKey(widget, QEvent::KeyPress, k);
-    if (widget)
-        SendKey(widget, QEvent::KeyRelease, k);
-}
-
 class CGridOwner : public CWnd {
 public:
     CGridCtrl* grid = nullptr;

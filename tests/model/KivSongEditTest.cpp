@@ -514,6 +514,24 @@ TEST_F(KivSongEditTest, SnapshotEventsGoBackWhereTheyBelong)
     EXPECT_EQ(restored->GetRefCount(), 2);
 }
 
+TEST_F(KivSongEditTest, ASnapshotCopyKeepsItsEventsPlaceAmongThoseOfItsTick)
+{
+    CMidiEvent* low = AddNote(480, 60);
+    CMidiEvent* middle = AddNote(480, 64);
+    CMidiEvent* high = AddNote(480, 67);
+    CEventList snapshot;
+    auto* copy = new CMidiEvent(*middle);
+    copy->SetSerial(middle->GetSerial());
+    copy->SetB(30);
+    snapshot.Add(copy);
+    m_song->InsertEvents(snapshot, nullptr);
+    std::vector<CMusicEvent*> chord;
+    for (const auto& [start, part] : Track(0).GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            chord.push_back(event);
+    EXPECT_EQ(chord, (std::vector<CMusicEvent*>{low, copy, high}));
+}
+
 TEST_F(KivSongEditTest, SnapshotEventsAreTakenOutBySerial)
 {
     CMidiEvent* a = AddNote(0);

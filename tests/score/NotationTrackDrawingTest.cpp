@@ -65,7 +65,7 @@ TEST_F(NotationDrawing, StaffLinesCrossTheClientAtTheDrawingOffset)
 // before it) in bar 10.
 TEST_F(NotationDrawing, BarLinesDoubleBarsAndTheFinalBar)
 {
-    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(4), 3, 4);
+    InsertSignature(CKivView::BarStartTick(4), 3, 4);
     g_keySigMap.SetKeySig(CKivView::BarStartTick(7), 2, false);
     Relayout();
     MakeRow();
@@ -105,8 +105,8 @@ TEST_F(NotationDrawing, BarLinesDoubleBarsAndTheFinalBar)
 TEST_F(NotationDrawing, ADoubleBarComesOnlyBeforeARealChange)
 {
     // The same signature again is no change.
-    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(2), 4, 4);
-    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(6), 2, 4);
+    InsertSignature(CKivView::BarStartTick(2), 4, 4);
+    InsertSignature(CKivView::BarStartTick(6), 2, 4);
     Relayout();
     MakeRow();
     AddNote(CKivView::BarStartTick(8), 480);
@@ -241,7 +241,7 @@ TEST_F(ToneLabels, AProgramChangeShowsItsToneAndBankAboveTheStaff)
 TEST_F(NotationDrawing, ToolTipsAndCursorsOverTheHeaderTheToneBandAndSignatureAreas)
 {
     g_keySigMap.SetKeySig(0, -3, false);
-    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(4), 3, 4);
+    InsertSignature(CKivView::BarStartTick(4), 3, 4);
     Relayout();
     MakeRow();
     m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);

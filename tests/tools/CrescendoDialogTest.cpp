@@ -151,7 +151,7 @@ TEST_F(CrescendoDialog, SliderSpinAndNumberFollowEachOtherAndOkHandsTheRecordBac
 
 TEST_F(CrescendoDialog, ThePositionsRangeOverTheTimeSignatureInForce)
 {
-    CBeatMap::GetGlobal()->InsertBeat(1920, 3, 4);  // 3/4 from bar 2
+    InsertSignature(1920, 3, 4);  // 3/4 from bar 2
     C dialog(m_doc.get());
     dialog.m_span = {1, 2, 0, 50, 2, 2, 0, 100};
     Run(dialog, [](CDialog& d) {

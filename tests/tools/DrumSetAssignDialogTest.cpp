@@ -10,10 +10,8 @@
 #include "ToneDialogFixture.h"
 #include "WindowTestSupport.h"
 
-#include <chrono>
 #include <functional>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -271,11 +269,7 @@ TEST_F(DrumSetAssignDialog, KitSearchWhileTheSongPlaysLeavesTheListEmpty)
     CMidiTrack* first = Track(0);
     ASSERT_TRUE(Song().InsertTrackEvent(first, new CMidiEvent(0, 0, 40 * 1920, MEK_NOTE, 60, 100, 0, 480)));
     Song().UpdateEnd(true);
-    m_doc->GetPlayer()->StartTimer();
-    const auto start = std::chrono::steady_clock::now();
-    while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-        std::this_thread::yield();
-    ASSERT_TRUE(m_doc->GetPlayer()->IsPlaying());
+    ASSERT_TRUE(StartPlaying());
     Run([](A& d) {
         EXPECT_EQ(Notes(d).GetCount(), 0);
         EXPECT_EQ(d.GetDlgItemText(A::IDC_KIT), "");

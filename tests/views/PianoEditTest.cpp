@@ -169,7 +169,7 @@ TEST_F(PianoEdit, APencilNoteOverANoteOfItsKeyMakesItBlinkAndGoInTheSameStep)
 TEST_F(PianoEdit, TheGhostSnapsFromTheBarStartAndStopsAtTheEndOfBar999)
 {
     // Bar 1 starts at 1920, then bars of 1440 ticks.
-    CBeatMap::GetGlobal()->InsertBeat(1920, 3, 4);
+    InsertSignature(1920, 3, 4);
     SetGrid(5, 0);       // 320 ticks: not a divisor of the bar starts
     m_roll->Relayout(CKivView::kBars);
     Tool(EDIT_TOOL_PENCIL);

@@ -43,8 +43,8 @@ TEST_F(RowBase, EditsStopAtTheLastTickOfBar999)
 TEST_F(RowBase, EditsStopAtBar1000UnderChangingSignatures)
 {
     TestRow row = MakeRow(Midi(0));
-    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(3), 3, 4);
-    CBeatMap::GetGlobal()->InsertBeat(CKivView::BarStartTick(500), 6, 8);
+    InsertSignature(CKivView::BarStartTick(3), 3, 4);
+    InsertSignature(CKivView::BarStartTick(500), 6, 8);
     CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
     const int limit = CKivView::BarStartTick(CKivView::kLastBar);
     EXPECT_EQ(limit, 3 * 1920 + 497 * 1440 + 499 * 1440);

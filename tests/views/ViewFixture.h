@@ -4,11 +4,9 @@
 // window fixture of a new document with its views in a shown top-level window.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "CBeatMap.h"
 #include "CDC.h"
@@ -134,15 +132,6 @@ protected:
         const std::vector<BYTE> bytes = record.ToBytes();
         m_app->WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, bytes.data(), UINT(bytes.size()));
         m_doc->LoadSettings();
-    }
-    // Starts the player and waits (a few seconds at most) until it plays.
-    bool StartPlaying()
-    {
-        m_doc->GetPlayer()->StartTimer();
-        const auto start = std::chrono::steady_clock::now();
-        while (!m_doc->GetPlayer()->IsPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
-            std::this_thread::yield();
-        return m_doc->GetPlayer()->IsPlaying();
     }
 
     CFakeMetrics m_metrics;

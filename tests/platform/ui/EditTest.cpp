@@ -130,6 +130,32 @@ TEST_F(Edit, SelectionAndReplacement)
     EXPECT_EQ(edit->GetWindowText(), "小调数");
 }
 
+TEST_F(Edit, TheClipboardCommandsWorkOnTheSelectionWithinTheTypingRules)
+{
+    CEdit* edit = EditOf(IDC_TEXT);
+    edit->SetWindowText("谱曲123");
+    edit->SetSel(2, 5);
+    edit->Copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "123");
+    edit->Cut();
+    EXPECT_EQ(edit->GetText(), "谱曲");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "123");
+    edit->SetSel(0, 0);
+    edit->Paste();
+    EXPECT_EQ(edit->GetText(), "123谱曲");
+    edit->LimitText(7);
+    edit->SetSel(7, 7);
+    edit->Paste();
+    EXPECT_EQ(edit->GetText(), "123谱曲") << "nothing past the limit";
+    CEdit* digits = EditOf(IDC_DIGITS);
+    QGuiApplication::clipboard()->setText("4a");
+    digits->Paste();
+    EXPECT_EQ(digits->GetText(), "") << "digits only";
+    QGuiApplication::clipboard()->setText("42");
+    digits->Paste();
+    EXPECT_EQ(digits->GetText(), "42");
+}
+
 TEST_F(Edit, ChangesAndFocusAreTold)
 {
     CEdit* text = EditOf(IDC_TEXT);

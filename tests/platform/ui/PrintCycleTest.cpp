@@ -2,6 +2,7 @@
 #include "CPrintDialog.h"
 #include "CStringTable.h"
 #include "PagesView.h"
+#include "PdfPages.h"
 #include "UiTestApp.h"
 
 #include <QAction>
@@ -23,17 +24,6 @@ namespace kiv::test {
 namespace {
 
 using Calls = std::vector<std::string>;
-
-// The pages of a PDF file as poppler's pdfinfo counts them; -1 when it cannot read the file.
-int PdfPageCount(const QString& pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0)
-        return -1;
-    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
 
 // One page of a PDF file rendered by poppler's pdftoppm at the resolution given.
 QImage RenderPage(const QString& pdf, int page, int dpi, const QTemporaryDir& dir)

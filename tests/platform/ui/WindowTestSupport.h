@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace kiv::test {
@@ -54,6 +55,16 @@ inline void PressKey(CWnd* wnd, const KeyStroke& k)
 {
     SendKey(wnd->GetWidget(), QEvent::KeyPress, k);
     SendKey(wnd->GetWidget(), QEvent::KeyRelease, k);
+}
+
+// A key pressed and released on a window that the key may close (an editor ending its edit):
+// no release reaches a widget that is gone.
+inline void KeyOn(CWnd* wnd, const KeyStroke& k)
+{
+    QPointer<QWidget> widget = wnd->GetWidget();
+    SendKey(widget, QEvent::KeyPress, k);
+    if (widget)
+        SendKey(widget, QEvent::KeyRelease, k);
 }
 
 }  // namespace kiv::test
