@@ -515,12 +515,12 @@ void CMainFrame::OnViewMixer()
             return;
         m_bMixerNotCreated = false;
     }
-    if (m_pMixer->m_nShown) {
-        m_pMixer->m_nShown = 0;
+    if (m_pMixer->IsShown()) {
+        m_pMixer->SetShown(false);
         m_pMixer->ShowWindow(false);
     } else {
         m_pMixer->SetDocument(m_pActiveDoc);
-        m_pMixer->m_nShown = 1;
+        m_pMixer->SetShown(true);
         m_pMixer->ShowWindow(true);
     }
 }
@@ -528,7 +528,7 @@ void CMainFrame::OnViewMixer()
 void CMainFrame::OnUpdateViewMixer(CCmdUI* ui)
 {
     ui->Enable(CToolWindows::Mixer() && m_pActiveDoc);
-    ui->SetCheck(m_pMixer && m_pMixer->m_nShown ? 1 : 0);
+    ui->SetCheck(m_pMixer && m_pMixer->IsShown() ? 1 : 0);
 }
 
 void CMainFrame::OnViewKeyboardTool()
@@ -704,10 +704,14 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
         m_pPalette->PreTranslateMessage(msg))
         return TRUE;
     // A key without Ctrl or Alt typed into an edit field is the field's (Delete in the locator),
-    // not an accelerator.
-    if (msg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) >= 0)
-        if (CWnd* focus = CWnd::GetFocus(); focus && focus->GetClassName().CompareNoCase("Edit") == 0)
-            return FALSE;
+    // not an accelerator; so are the field's own clipboard keys, which would otherwise cut, copy
+    // or paste the song's events.
+    if (msg->message == WM_KEYDOWN)
+        if (CWnd* focus = CWnd::GetFocus(); focus && focus->GetClassName().CompareNoCase("Edit") == 0) {
+            const bool clipboardKey = msg->wParam == 'C' || msg->wParam == 'X' || msg->wParam == 'V' || msg->wParam == VK_INSERT;
+            if (GetKeyState(VK_CONTROL) >= 0 || clipboardKey)
+                return FALSE;
+        }
     return CMDIFrameWnd::PreTranslateMessage(msg);
 }
 

@@ -281,6 +281,21 @@ public:
     // Message 408: "小节数超过了 999。无法进行此项操作。"
     static void ReportBarLimit();
 
+    // ---- Expression values drawn over a stretch of a track (CKivDocExpressionEdits.cpp) ----
+    // The expression editor's two edits, each one undo step of the track; an edit that changes
+    // nothing records nothing and tells nobody.
+    //
+    // Takes the listed events (the track's controller, pitch-bend or bend-range events of one
+    // kind over the stretch) out of the track and puts the new ones in at their own ticks,
+    // leaving every other event where it is whatever the edit tool (the bar unit clears no
+    // bars). Hint 11 over the stretch and the new events, for the track, or for every track
+    // when the song end moved; the sender (which repaints itself) is not told. FALSE when
+    // nothing changed.
+    BOOL ReplaceTrackEvents(CMidiTrack& track, CEventList& removed, CEventList& added, STickRange range, CView* sender);
+    // Gives notes of the track new velocities (1 to 127: no note is silenced). Hint 11 over the
+    // notes for the track, to every view. FALSE when no velocity changed.
+    BOOL SetNoteVelocities(CMidiTrack& track, const std::vector<std::pair<CMidiEvent*, int>>& velocities);
+
     // ---- Dialogs ----
     // The dialogs live above the document: the application gives every document its dialog
     // service, the one road to them for the document and its views, which also takes every

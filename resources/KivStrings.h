@@ -14,5 +14,7 @@ void RegisterPianoRollResources();
 void RegisterNoteSymbols();
 // The palette's strips of repeat marks and dynamic marks (KivPaletteSymbols.cpp).
 void RegisterPaletteSymbols();
+// The mixer's skin (KivMixerSkins.cpp).
+void RegisterMixerSkins();
 
 }  // namespace kiv

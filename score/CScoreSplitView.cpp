@@ -2,6 +2,8 @@
 
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
+#include "CExpressionStrip.h"
+#include "CNotationView.h"
 #include "CScoreForm.h"
 #include "CScoreTilingView.h"
 #include "KivResourceIds.h"
@@ -11,7 +13,8 @@ IMPLEMENT_DYNCREATE(CScoreSplitView)
 CScoreSplitView::CScoreSplitView()
 {
     HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_VERT_OUT, &CScoreSplitView::OnZoom);
-    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CScoreSplitView::OnUpdatePanelToggle);
+    HandleCommand(ID_VIEW_DISPLAY_SETTINGS, &CScoreSplitView::OnDisplaySettings);
+    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CScoreSplitView::OnUpdateDisplaySettings);
     HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CScoreSplitView::OnUpdatePanelToggle);
 }
 
@@ -51,15 +54,45 @@ void CScoreSplitView::OnZoom(UINT id)
     // they exist) take every zoom.
     if (id != ID_ZOOM_HORZ_IN && id != ID_ZOOM_HORZ_OUT)
         return;
-    for (const SViewInfo& pane : m_panes)
-        if (auto* form = dynamic_cast<CScoreForm*>(pane.m_pWnd))
+    // The expression editor follows the score's zoom: it hears the command after the forms.
+    CWnd* strip = nullptr;
+    for (const SViewInfo& pane : m_panes) {
+        if (auto* form = dynamic_cast<CScoreForm*>(pane.m_pWnd)) {
             if (CWnd* tiling = form->GetChildView())
                 tiling->SendMessage(WM_COMMAND, id);
+        } else if (auto* expression = dynamic_cast<CExpressionStrip*>(pane.m_pWnd); expression && !strip) {
+            strip = expression->GetMainPane();
+        }
+    }
+    if (strip)
+        strip->SendMessage(WM_COMMAND, id);
 }
 
 void CScoreSplitView::OnUpdatePanelToggle(CCmdUI* ui)
 {
-    // The expression editor and the chord-judgement form are not made yet.
+    // The chord-judgement form is not made yet.
     ui->SetCheck(0);
     ui->Enable(FALSE);
 }
+
+void CScoreSplitView::ShowExpressionPane()
+{
+    if (ShowExpressionStrip(GetNotationView(), true))
+        m_nExpressionShown = 1;
+}
+
+void CScoreSplitView::HideExpressionPane()
+{
+    if (HideExpressionStrip(GetNotationView(), true))
+        m_nExpressionShown = 0;
+}
+
+void CScoreSplitView::OnDisplaySettings()
+{
+    if (m_nExpressionShown)
+        HideExpressionPane();
+    else
+        ShowExpressionPane();
+}
+
+void CScoreSplitView::OnUpdateDisplaySettings(CCmdUI* ui) { UpdateExpressionToggle(ui, m_nExpressionShown != 0); }

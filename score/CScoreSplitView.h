@@ -1,8 +1,9 @@
 #pragma once
 // The panes of the score window from top to bottom: at most one optional panel (the expression
-// editor or the chord-judgement form, not made here yet: their toggles stay disabled), then the
-// one score form. It owns the window's bar layout, which every pane's view follows, and passes
-// the horizontal zoom commands to the score form's tiling view. User-interface thread.
+// editor, 33109, made by its class name from the editors' level; the chord-judgement form is not
+// made yet and its toggle stays disabled), then the one score form. It owns the window's bar
+// layout, which every pane's view follows, and passes the horizontal zoom commands to the score
+// form's tiling view and then to the expression editor. User-interface thread.
 #include "CBarLayout.h"
 #include "CSplitView.h"
 
@@ -18,6 +19,8 @@ public:
     CNotationView* GetNotationView() const;
     bool IsExpressionPaneShown() const { return m_nExpressionShown != 0; }
     bool IsChordPaneShown() const { return m_nChordShown != 0; }
+    void ShowExpressionPane();
+    void HideExpressionPane();
 
     CBarLayout& GetSharedBarLayout() override { return m_barLayout; }
     CWnd* CreateDefaultPane(int index, int width, int height) override;
@@ -27,6 +30,9 @@ private:
     // The zoom commands to the panes.
     void OnZoom(UINT id);
     void OnUpdatePanelToggle(CCmdUI* ui);
+    // 33109: the expression editor shown or hidden.
+    void OnDisplaySettings();
+    void OnUpdateDisplaySettings(CCmdUI* ui);
 
     CBarLayout m_barLayout;
     int m_nExpressionShown = 0;

@@ -30,11 +30,12 @@ void COffscreenSurface::DropBitmap()
     m_size = CSize();
 }
 
-bool COffscreenSurface::Rebuild(CWnd* wnd)
+bool COffscreenSurface::Rebuild(CWnd* wnd, bool keepOld)
 {
     if (!m_pDC || !wnd || !wnd->m_hWnd)
         return false;
-    DropBitmap();
+    if (!keepOld)
+        DropBitmap();
     CRect client;
     wnd->GetClientRect(&client);
     CClientDC window(wnd);
@@ -43,6 +44,7 @@ bool COffscreenSurface::Rebuild(CWnd* wnd)
         AfxMessageBox(kiv::LoadResString(IDS_NO_IMAGE_MEMORY), MB_ICONHAND);
         return false;
     }
+    DropBitmap();
     m_pBitmap = std::move(bitmap);
     m_pPrevious = m_pDC->SelectObject(m_pBitmap.get());
     m_size = CSize(client.Width() + 1, client.Height() + 1);

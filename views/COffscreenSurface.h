@@ -22,9 +22,9 @@ public:
     void CreateContext(CWnd* wnd);
     bool HasContext() const { return m_pDC != nullptr; }
     // A new bitmap for the window's client size (only once the context exists); the old one goes.
-    // When memory runs out, message 419 is shown, the surface keeps no bitmap and the answer is
-    // false.
-    bool Rebuild(CWnd* wnd);
+    // When memory runs out, message 419 is shown and the answer is false: the surface keeps no
+    // bitmap, or with keepOld the one it had (the pane then shows at least what it showed).
+    bool Rebuild(CWnd* wnd, bool keepOld = false);
     // The context to paint into while it holds a bitmap, else null.
     CDC* GetDC() const;
     CSize GetSize() const { return m_size; }

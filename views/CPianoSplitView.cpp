@@ -2,6 +2,8 @@
 
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
+#include "CExpressionStrip.h"
+#include "CFrameWnd.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
@@ -13,6 +15,7 @@
 #include "EKivHint.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
+#include "CRuntimeClass.h"
 
 #include <cstdint>
 
@@ -22,7 +25,8 @@ CPianoSplitView::CPianoSplitView()
 {
     HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_HORZ_OUT, &CPianoSplitView::OnZoomHorz);
     HandleCommand(ID_NOTE_BAR_COLOR, &CPianoSplitView::OnNoteBarColor);
-    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnUpdatePanelToggle);
+    HandleCommand(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnDisplaySettings);
+    HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnUpdateDisplaySettings);
     HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CPianoSplitView::OnUpdatePanelToggle);
     HandleMessage(WM_KIV_PLAYER_NOTIFY, &CPianoSplitView::OnPlayerNotify);
 }
@@ -68,6 +72,13 @@ CPianoForm* CPianoSplitView::GetPianoForm() const
     return nullptr;
 }
 
+CPianoView* CPianoSplitView::GetPianoView() const
+{
+    CPianoForm* form = GetPianoForm();
+    CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr;
+    return tiling ? tiling->GetPianoView() : nullptr;
+}
+
 void CPianoSplitView::GiveTrack(CPianoForm* form, CMidiTrack* track, bool withToneLane)
 {
     auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
@@ -81,6 +92,8 @@ void CPianoSplitView::GiveTrack(CPianoForm* form, CMidiTrack* track, bool withTo
     }
     form->SetTrack(track);
     form->SendMessage(WM_INITIALUPDATE);
+    if (CExpressionStrip* strip = GetExpressionStrip())
+        strip->OnTrackChanged();
 }
 
 void CPianoSplitView::AssignTracks()
@@ -123,10 +136,18 @@ void CPianoSplitView::AssignTracks()
 LRESULT CPianoSplitView::BroadcastCommand(UINT command)
 {
     LRESULT result = 0;
-    for (const SViewInfo& pane : m_panes)
-        if (auto* form = dynamic_cast<CPianoForm*>(pane.m_pWnd))
+    // The expression editor follows the roll's zoom: it hears the command after the forms.
+    CWnd* strip = nullptr;
+    for (const SViewInfo& pane : m_panes) {
+        if (auto* form = dynamic_cast<CPianoForm*>(pane.m_pWnd)) {
             if (CPianoTilingView* tiling = form->GetTilingView())
                 result = tiling->SendMessage(WM_COMMAND, command);
+        } else if (auto* expression = dynamic_cast<CExpressionStrip*>(pane.m_pWnd); expression && !strip) {
+            strip = expression->GetMainPane();
+        }
+    }
+    if (strip)
+        result = strip->SendMessage(WM_COMMAND, command);
     return result;
 }
 
@@ -145,6 +166,8 @@ void CPianoSplitView::FollowTrackSelection(int trackId, bool)
         if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() == trackId)
             found = midi;
     form->SetTrack(found);
+    if (CExpressionStrip* strip = GetExpressionStrip())
+        strip->OnTrackChanged();
 }
 
 void CPianoSplitView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
@@ -179,7 +202,29 @@ void CPianoSplitView::OnNoteBarColor()
 
 void CPianoSplitView::OnUpdatePanelToggle(CCmdUI* ui)
 {
-    // The expression editor and the chord-judgement form are not made yet.
+    // The chord-judgement form is not made yet.
     ui->SetCheck(0);
     ui->Enable(FALSE);
 }
+
+void CPianoSplitView::ShowExpressionPane()
+{
+    if (ShowExpressionStrip(GetPianoView(), false))
+        m_bExpressionShown = true;
+}
+
+void CPianoSplitView::HideExpressionPane()
+{
+    if (HideExpressionStrip(GetPianoView(), false))
+        m_bExpressionShown = false;
+}
+
+void CPianoSplitView::OnDisplaySettings()
+{
+    if (m_bExpressionShown)
+        HideExpressionPane();
+    else
+        ShowExpressionPane();
+}
+
+void CPianoSplitView::OnUpdateDisplaySettings(CCmdUI* ui) { UpdateExpressionToggle(ui, m_bExpressionShown); }

@@ -1,14 +1,17 @@
 #pragma once
 // The panes of the piano window from top to bottom: at most one optional panel (the expression
-// editor or the chord-judgement form, not made here yet: their toggles stay disabled), then the
-// one piano form. It chooses the track the form shows (the song's current track, else the first
-// selected one in display order) and follows the track list's check marks (hint 22): the tone
-// track's opens and closes the tone band, a MIDI track's shows that track. The horizontal zoom
-// commands go to every pane. User-interface thread.
+// editor, 33109, made by its class name from the editors' level; the chord-judgement form is not
+// made yet and its toggle stays disabled), then the one piano form. It chooses the track the form
+// shows (the song's current track, else the first selected one in display order) and follows the
+// track list's check marks (hint 22): the tone track's opens and closes the tone band, a MIDI
+// track's shows that track. The horizontal zoom commands go to every pane, the expression
+// editor's body last. User-interface thread.
 #include "CSplitView.h"
 
+class CExpressionStrip;
 class CMidiTrack;
 class CPianoForm;
+class CPianoView;
 
 class CPianoSplitView : public CSplitView {
     DECLARE_DYNCREATE(CPianoSplitView)
@@ -23,6 +26,14 @@ public:
     void FollowTrackSelection(int trackId, bool selected);
     // The first pane that is a piano form, or null.
     CPianoForm* GetPianoForm() const;
+    // The roll of the first piano form, or null.
+    CPianoView* GetPianoView() const;
+    // The expression editor as pane 0, attached to the roll, or taken away again; the roll keeps
+    // its scroll position.
+    void ShowExpressionPane();
+    void HideExpressionPane();
+    bool IsExpressionShown() const { return m_bExpressionShown; }
+    // Pane 0 when it is the expression editor, else null.
     bool IsToneLaneOpen() const { return m_bToneLaneOpen; }
 
     void CreateEqualPanes(int count) override;
@@ -38,6 +49,9 @@ private:
     // The note colours belong to the roll.
     void OnNoteBarColor();
     void OnUpdatePanelToggle(CCmdUI* ui);
+    // 33109: the expression editor shown or hidden.
+    void OnDisplaySettings();
+    void OnUpdateDisplaySettings(CCmdUI* ui);
     LRESULT OnPlayerNotify(WPARAM, LPARAM) { return 1; }
 
     bool m_bChordShown = false;

@@ -424,6 +424,9 @@ void CPianoView::ScrollToPosition(POINT p)
         m_pLinkedPianoView->Redraw(true);
     if (m_pToneLane)
         m_pToneLane->Redraw(true);
+    // The expression editor attached to the roll shows the same bars.
+    if (CWnd* strip = GetHeaderView())
+        strip->Invalidate(FALSE);
     if (m_hWnd)
         UpdateWindow();
 }

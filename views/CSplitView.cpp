@@ -1,10 +1,14 @@
 #include "CSplitView.h"
 
+#include "CCmdUI.h"
 #include "CDC.h"
 #include "CDocTemplate.h"
 #include "CDocument.h"
 #include "CEdit.h"
+#include "CExpressionStrip.h"
 #include "CFrameWnd.h"
+#include "CKivDoc.h"
+#include "CKivView.h"
 #include "CScrlForm.h"
 #include "CScrollBar.h"
 
@@ -61,13 +65,29 @@ void CSplitView::RecalcLayout(bool renumber)
         for (int i = 0; i < n; ++i)
             if (CWnd* pane = m_panes[size_t(i)].m_pWnd)
                 pane->SetDlgCtrlID(int(IdFromIndex(i)));
-    const int share = (client.Height() - (n - 1) * m_nPaneGap) / n;
+    // A pane that may not be resized keeps its height; the others share what is left.
+    int fixed = 0, sharing = 0;
+    for (const SViewInfo& info : m_panes) {
+        if (info.m_pWnd && !info.m_bResizable) {
+            CRect r;
+            info.m_pWnd->GetWindowRect(&r);
+            fixed += r.Height();
+        } else {
+            ++sharing;
+        }
+    }
+    const int share = sharing > 0 ? (client.Height() - (n - 1) * m_nPaneGap - fixed) / sharing : 0;
     int y = client.top;
     for (int i = 0; i < n; ++i) {
         CWnd* pane = m_panes[size_t(i)].m_pWnd;
-        const int height = i == n - 1 ? client.bottom - y : share;
         if (!pane)
             continue;
+        int height = i == n - 1 ? client.bottom - y : share;
+        if (!m_panes[size_t(i)].m_bResizable) {
+            CRect r;
+            pane->GetWindowRect(&r);
+            height = r.Height();
+        }
         pane->SetWindowPos(nullptr, client.left, y, client.Width(), height, SWP_NOZORDER | SWP_NOACTIVATE);
         CRect placed;
         pane->GetWindowRect(&placed);
@@ -296,15 +316,19 @@ void CSplitView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
         control = GetScrollBarCtrl(SB_HORZ);
     const int before = control ? control->GetScrollPos() : 0;
     const HWND bar = control ? control->m_hWnd : nullptr;
-    std::vector<HWND> panes;
+    // An expression strip scrolls with the bar rather than by the request: it hears it last.
+    std::vector<HWND> panes, strips;
     for (const SViewInfo& info : m_panes)
-        panes.push_back(info.m_pWnd ? info.m_pWnd->m_hWnd : nullptr);
+        (dynamic_cast<CExpressionStrip*>(info.m_pWnd) ? strips : panes).push_back(info.m_pWnd ? info.m_pWnd->m_hWnd : nullptr);
     for (int i = int(panes.size()) - 1; i >= 0; --i) {
         if (CWnd* pane = FromHandle(panes[size_t(i)]))
             pane->SendMessage(WM_HSCROLL, MAKELONG(WORD(code), WORD(pos)), LPARAM(bar));
         if (i >= 1 && FromHandle(bar) == control && control)
             control->SetScrollPos(before, FALSE);
     }
+    for (HWND strip : strips)
+        if (CWnd* pane = FromHandle(strip))
+            pane->SendMessage(WM_HSCROLL, MAKELONG(WORD(code), WORD(pos)), LPARAM(bar));
     Default();
 }
 
@@ -314,4 +338,68 @@ BOOL CSplitView::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
     if (wnd == this && hitTest == HTCLIENT)
         return TRUE;
     return CView::OnSetCursor(wnd, hitTest, message);
+}
+
+CExpressionStrip* CSplitView::GetExpressionStrip() const
+{
+    return m_panes.empty() ? nullptr : dynamic_cast<CExpressionStrip*>(m_panes.front().m_pWnd);
+}
+
+bool CSplitView::ShowExpressionStrip(CKivView* owner, bool relayout)
+{
+    const CRuntimeClass* stripClass = CRuntimeClass::FromName(CExpressionStrip::kClassName);
+    if (!stripClass)
+        return false;
+    CCreateContext context;
+    FillCreateContext(context, stripClass);
+    const UINT id = CreateView(0, stripClass, 10, 10, &context, false);
+    CWnd* pane = id ? GetDlgItem(int(id)) : nullptr;
+    auto* strip = dynamic_cast<CExpressionStrip*>(pane);
+    if (!strip) {
+        if (pane)
+            pane->DestroyWindow();
+        return false;
+    }
+    const CPoint scroll = owner ? owner->GetScrollPosition() : CPoint();
+    if (owner)
+        strip->AttachToView(owner, true);
+    pane->SendMessage(WM_INITIALUPDATE);
+    InsertPane(0, pane, false);
+    if (owner) {
+        if (relayout)
+            owner->Relayout(CKivView::kBars);
+        owner->ScrollToPosition(scroll);
+        owner->Redraw(true);
+        owner->UpdateBars();
+    }
+    return true;
+}
+
+bool CSplitView::HideExpressionStrip(CKivView* owner, bool relayout)
+{
+    CExpressionStrip* strip = GetExpressionStrip();
+    if (!strip)
+        return false;
+    strip->AttachToView(owner, false);
+    const CPoint scroll = owner ? owner->GetScrollPosition() : CPoint();
+    DeletePane(0);
+    if (CFrameWnd* frame = GetParentFrame(); frame && owner) {
+        if (relayout)
+            owner->Relayout(CKivView::kBars);
+        frame->SetActiveView(owner);
+        owner->ScrollToPosition(scroll);
+        owner->Redraw(true);
+        owner->UpdateBars();
+    }
+    return true;
+}
+
+void CSplitView::UpdateExpressionToggle(CCmdUI* ui, bool shown) const
+{
+    ui->SetCheck(shown ? 1 : 0);
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    // Shown while playing too (the strip is then disabled); not while an edit is under way.
+    const bool idle = doc && (!doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST) ||
+                              doc->IsPlayerBusy());
+    ui->Enable(shown || (idle && CRuntimeClass::FromName(CExpressionStrip::kClassName)));
 }

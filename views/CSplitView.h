@@ -7,7 +7,8 @@
 // It owns the editor window's tracking tool tip, which the editor views fill (CKivView's tool
 // tip), lends its panes the horizontal scroll bar of its parent form, and hands each horizontal
 // scroll request to every pane, last to first, each pane starting from the position the bar had
-// before the request, so that they all scroll alike.
+// before the request, so that they all scroll alike; an expression strip (CExpressionStrip)
+// hears it after them all, with the bar where they left it.
 //
 // Panes are child views with the ids 0xE900 + index. User-interface thread.
 #include "CRuntimeClass.h"
@@ -17,6 +18,9 @@
 #include <vector>
 
 struct CCreateContext;
+class CCmdUI;
+class CExpressionStrip;
+class CKivView;
 class COwnerDrawnButton;
 
 class CSplitView : public CView {
@@ -26,7 +30,7 @@ public:
     static constexpr UINT kLastPaneId = 0xE9FF;
 
     // One pane: its window (a child destroyed with the split view or by DeletePane) and whether
-    // it may be resized (kept, not acted on).
+    // it may be resized (a pane that may not keeps its height when the panes are laid out).
     struct SViewInfo {
         CWnd* m_pWnd = nullptr;
         bool m_bResizable = true;
@@ -37,8 +41,9 @@ public:
     virtual CToolTipCtrl* GetToolTipCtrl() { return &m_toolTip; }
     virtual CWnd* GetPane(int index) const;
     virtual int GetPaneCount() const { return int(m_panes.size()); }
-    // Shares the client height equally among the panes (the last takes the rest), top to bottom
-    // with the gap between; with renumber each pane's id becomes that of its index.
+    // Shares the client height equally among the panes that may be resized (the last takes the
+    // rest; the others keep their heights), top to bottom with the gap between; with renumber
+    // each pane's id becomes that of its index.
     virtual void RecalcLayout(bool renumber);
     // Destroys the pane's window and lays the rest out; answers the pane count.
     virtual int DeletePane(int index);
@@ -72,11 +77,25 @@ public:
     COwnerDrawnButton* GetZoomOutButton() const;
     int GetPaneGap() const { return m_nPaneGap; }
 
+    // The expression editor when it is pane 0, else null.
+    CExpressionStrip* GetExpressionStrip() const;
+
     CScrollBar* GetScrollBarCtrl(int bar) const override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnDraw(CDC* dc) override;
 
 protected:
+    // The expression editor (display settings, 33109) shown as pane 0, made by its class name and
+    // attached to the window's main view, which keeps its scroll position (laid out again first
+    // when asked); false when the strip cannot be made.
+    bool ShowExpressionStrip(CKivView* owner, bool relayout);
+    // Takes pane 0 away when it is the expression editor, the main view made active again at its
+    // scroll position; false when pane 0 is no expression editor.
+    bool HideExpressionStrip(CKivView* owner, bool relayout);
+    // 33109's state: checked while shown; enabled then, or while the player plays, or while no
+    // edit is under way, when the strip can be made.
+    void UpdateExpressionToggle(CCmdUI* ui, bool shown) const;
+
     int OnCreate(void* createStruct) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;

@@ -3,9 +3,13 @@
 #include "ControlState.h"
 #include "WndBridge.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QValidator>
 
@@ -113,6 +117,70 @@ CaretStyle* CaretStyleOf(QWidget* widget)
     return widget ? widget->findChild<CaretStyle*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// The line edit whose clipboard operations are messages of the window serving it: its keys
+// and its context menu send WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR, whose default processing
+// (CEdit::DefWindowProc) does what Qt would have done, so that a class taking the window over
+// sees and may change every way text comes in or goes out.
+class MessageLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        UINT message = 0;
+        if (e == QKeySequence::Paste)
+            message = WM_PASTE;
+        else if (e == QKeySequence::Cut)
+            message = WM_CUT;
+        else if (e == QKeySequence::Copy)
+            message = WM_COPY;
+        if (message && Send(message)) {
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        if (!menu)
+            return;
+        // Qt's own entries, found by its own texts (as translated), are rewired to the messages.
+        const struct {
+            const char* text;
+            UINT message;
+        } entries[] = {{"Cu&t", WM_CUT}, {"&Copy", WM_COPY}, {"&Paste", WM_PASTE}, {"Delete", WM_CLEAR}};
+        for (QAction* action : menu->actions()) {
+            const QString label = action->text().section(QLatin1Char('\t'), 0, 0);
+            for (const auto& entry : entries) {
+                if (label != QCoreApplication::translate("QLineEdit", entry.text))
+                    continue;
+                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                QPointer<QLineEdit> self(this);
+                const UINT message = entry.message;
+                QObject::connect(action, &QAction::triggered, this, [self, message] {
+                    if (self)
+                        static_cast<MessageLineEdit*>(self.data())->Send(message);
+                });
+            }
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+    }
+
+private:
+    bool Send(UINT message)
+    {
+        CWnd* wnd = CWnd::FromWidget(this);
+        if (!wnd)
+            return false;
+        wnd->SendMessage(message);
+        return true;
+    }
+};
+
 int QtKeyOf(UINT vk)
 {
     switch (vk) {
@@ -138,7 +206,7 @@ int QtKeyOf(UINT vk)
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    auto* edit = new QLineEdit(parent ? parent->GetWidget() : nullptr);
+    auto* edit = new MessageLineEdit(parent ? parent->GetWidget() : nullptr);
     if (!(rect.right == rect.left && rect.bottom == rect.top))
         edit->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (style & ES_RIGHT)
@@ -155,15 +223,8 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 void CEdit::SetWindowText(const char* text)
 {
-    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
-    if (!edit)
-        return;
-    EditRules* rules = RulesOf(edit);
-    if (rules)
-        rules->m_programSetting = true;
-    edit->setText(QString::fromUtf8(text ? text : ""));
-    if (rules)
-        rules->m_programSetting = false;
+    if (m_hWnd)
+        SendMessage(WM_SETTEXT, 0, LPARAM(text ? text : ""));
 }
 
 CString CEdit::GetText() const
@@ -288,6 +349,28 @@ bool CEdit::IsCaretHidden() const
 LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (edit) {
+        switch (message) {
+        case WM_SETTEXT: {
+            EditRules* rules = RulesOf(edit);
+            if (rules)
+                rules->m_programSetting = true;
+            edit->setText(QString::fromUtf8(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+            if (rules)
+                rules->m_programSetting = false;
+            return TRUE;
+        }
+        // Through the typing rules, as the user's own paste.
+        case WM_PASTE: edit->paste(); return 0;
+        case WM_CUT: edit->cut(); return 0;
+        case WM_COPY: edit->copy(); return 0;
+        case WM_CLEAR:
+            if (edit->hasSelectedText())
+                edit->del();
+            return 0;
+        default: break;
+        }
+    }
     if (edit && message == EM_SETMARGINS) {
         QMargins m = edit->textMargins();
         if (wParam & EC_LEFTMARGIN)

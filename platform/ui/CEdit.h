@@ -11,6 +11,13 @@
 // WM_CHAR and WM_KEYDOWN that the program sends or posts (rather than the user's typing) are
 // taken as typed when they reach the default processing: a character goes in at the caret within
 // the limit (Backspace deletes before it), a key moves the caret or deletes as it would.
+//
+// The clipboard and the program's text pass through the window's messages, so that a class that
+// takes an edit over sees each of them and decides with Default: the clipboard keys (Ctrl+X,
+// Ctrl+C, Ctrl+V and their Shift+Delete, Ctrl+Insert, Shift+Insert twins) and the context menu's
+// Cut, Copy, Paste and Delete send WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR, SetWindowText sends
+// WM_SETTEXT. Their default processing cuts, copies, pastes (through the typing rules, as the
+// user's paste), deletes the selection (nothing without one) and sets the text.
 #include "CWnd.h"
 
 class CEdit : public CWnd {

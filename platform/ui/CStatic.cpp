@@ -20,8 +20,10 @@ BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     if (!(rect.right == rect.left && rect.bottom == rect.top))
         label->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     DWORD kind = style & SS_TYPEMASK;
-    if (kind == SS_ICON || kind == SS_BITMAP)
+    if (kind == SS_ICON || kind == SS_BITMAP || kind == SS_CENTER)
         label->setAlignment(Qt::AlignCenter);
+    else if (kind == SS_RIGHT)
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return AttachWidget(label, parent, id, style);
 }
 
@@ -29,12 +31,15 @@ void CStatic::SetWindowText(const char* text)
 {
     if (auto* label = qobject_cast<QLabel*>(GetWidget()))
         label->setText(QString::fromUtf8(text ? text : ""));
+    else
+        CWnd::SetWindowText(text);  // a static drawn by its object keeps the text it shows
 }
 
 CString CStatic::GetText() const
 {
-    auto* label = qobject_cast<QLabel*>(GetWidget());
-    return label ? CString(label->text().toStdString()) : CString();
+    if (auto* label = qobject_cast<QLabel*>(GetWidget()))
+        return CString(label->text().toStdString());
+    return CWnd::GetWindowText();
 }
 
 HICON CStatic::SetIcon(HICON icon)

@@ -135,4 +135,10 @@ void EmptyClipboard()
     }
 }
 
+CString GetClipboardText()
+{
+    QClipboard* clipboard = SystemClipboard();
+    return clipboard ? CString(clipboard->text().toStdString()) : CString();
+}
+
 }  // namespace kiv

@@ -31,5 +31,8 @@ bool GetClipboardData(UINT format, std::vector<BYTE>& bytes);
 // Empties the clipboard when it holds one of the program's formats; what another program put
 // there stays.
 void EmptyClipboard();
+// The clipboard's plain text (what an edit would paste); empty when it holds none or there is
+// no platform clipboard.
+CString GetClipboardText();
 
 }  // namespace kiv

@@ -79,12 +79,14 @@ TEST_F(ClipboardTest, AFormatNobodyRegisteredIsNeverPutOrFound)
 TEST_F(ClipboardTest, EmptyingTakesOnlyTheProgramsOwnContent)
 {
     QGuiApplication::clipboard()->setText("另一个程序的文字");
+    EXPECT_EQ(GetClipboardText(), "另一个程序的文字");
     EXPECT_FALSE(IsClipboardFormatAvailable(m_piano));
     EmptyClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("另一个程序的文字"));
 
     ASSERT_TRUE(SetClipboardData(m_piano, {1, 2}));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(GetClipboardText(), "") << "our formats are no text";
     EmptyClipboard();
     EXPECT_FALSE(IsClipboardFormatAvailable(m_piano));
 }

@@ -1,0 +1,3 @@
+#include "CMaskedIntegerEdit.h"
+
+CMaskedIntegerEdit::CMaskedIntegerEdit(int digitLimit) : m_numeric(*this, digitLimit) { SetBehavior(&m_numeric); }
