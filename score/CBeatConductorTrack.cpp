@@ -124,13 +124,8 @@ bool CBeatConductorTrack::MoveEvent(CMusicTrack*, CMusicEvent* event, int tick)
     CBeatEvent* displaced = nullptr;
     if (!m_pBeats->MoveBeat(*beat, tick, &displaced))
         return false;
-    if (displaced) {
-        if (!m_pDisplacedHold)
-            m_pDisplacedHold = std::make_unique<CEventList>();
-        m_pDisplacedHold->Insert(displaced, displaced->GetTick());
-        displaced->Release();  // the map's reference, handed over; the hold keeps its own
-        m_displaced.emplace_back(beat, displaced);
-    }
+    if (displaced)
+        HoldDisplaced(beat, displaced);
     return true;
 }
 

@@ -13,16 +13,7 @@ bool CDisplacingConductorTrack::CollectSelectedEvents(CMusicTrack* track)
     if (m_pHeld)
         return true;
     ClearDisplaced();
-    if (!CTextConductorTrack::CollectSelectedEvents(track))
-        return false;
-    RemoveStartEvent(*m_pHeld);
-    if (m_pHeld->empty()) {
-        m_pHeld.reset();
-        FinishPending(false);
-        return false;
-    }
-    m_span = HeldSpan();
-    return true;
+    return CollectSelectedButStart(track);
 }
 
 bool CDisplacingConductorTrack::CollectCollisions(CMusicTrack*, CEventList&, CEventList& moved, CEventList& colliding)
@@ -36,6 +27,15 @@ bool CDisplacingConductorTrack::CollectCollisions(CMusicTrack*, CEventList&, CEv
         colliding.Insert(displaced, displaced->GetTick());
     }
     return true;
+}
+
+void CDisplacingConductorTrack::HoldDisplaced(CMusicEvent* mover, CMusicEvent* displaced)
+{
+    if (!m_pDisplacedHold)
+        m_pDisplacedHold = std::make_unique<CEventList>();
+    m_pDisplacedHold->Insert(displaced, displaced->GetTick());
+    displaced->Release();  // the song's reference, handed over; the hold keeps its own
+    m_displaced.emplace_back(mover, displaced);
 }
 
 void CDisplacingConductorTrack::ClearDisplaced()

@@ -23,6 +23,8 @@ public:
     const std::vector<std::pair<CMusicEvent*, CMusicEvent*>>& GetDisplaced() const { return m_displaced; }
 
 protected:
+    // Takes over the song's reference to an event the mover displaced, and keeps the pair.
+    void HoldDisplaced(CMusicEvent* mover, CMusicEvent* displaced);
     void ClearDisplaced();
 
     std::vector<std::pair<CMusicEvent*, CMusicEvent*>> m_displaced;

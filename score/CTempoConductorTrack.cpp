@@ -189,13 +189,8 @@ bool CTempoConductorTrack::MoveEvent(CMusicTrack*, CMusicEvent* event, int tick)
     CTempoEvent* displaced = nullptr;
     if (!m_pTempos->MoveTempo(*tempo, tick, &displaced))
         return false;
-    if (displaced) {
-        if (!m_pDisplacedHold)
-            m_pDisplacedHold = std::make_unique<CEventList>();
-        m_pDisplacedHold->Insert(displaced, displaced->GetTick());
-        displaced->Release();  // the map's reference, handed over; the hold keeps its own
-        m_displaced.emplace_back(tempo, displaced);
-    }
+    if (displaced)
+        HoldDisplaced(tempo, displaced);
     return true;
 }
 
