@@ -1,4 +1,5 @@
 #include "CKivApp.h"
+#include "ToolWindows.h"
 
 #include "CAboutDlg.h"
 #include "CCmdUI.h"
@@ -200,6 +201,7 @@ BOOL CKivApp::InitInstance()
     LoadStdProfileSettings(4);
     CAboutDlg::RegisterTemplate();
     RegisterTemplates();
+    RegisterToolWindows();
     RegisterShellFileTypes();
     if (!HasMainWindowPlacement())
         ResetBarState(CMainFrame::kBarStateName);

@@ -515,12 +515,12 @@ void CMainFrame::OnViewMixer()
             return;
         m_bMixerNotCreated = false;
     }
-    if (m_pMixer->m_nShown) {
-        m_pMixer->m_nShown = 0;
+    if (m_pMixer->IsShown()) {
+        m_pMixer->SetShown(false);
         m_pMixer->ShowWindow(false);
     } else {
         m_pMixer->SetDocument(m_pActiveDoc);
-        m_pMixer->m_nShown = 1;
+        m_pMixer->SetShown(true);
         m_pMixer->ShowWindow(true);
     }
 }
@@ -528,7 +528,7 @@ void CMainFrame::OnViewMixer()
 void CMainFrame::OnUpdateViewMixer(CCmdUI* ui)
 {
     ui->Enable(CToolWindows::Mixer() && m_pActiveDoc);
-    ui->SetCheck(m_pMixer && m_pMixer->m_nShown ? 1 : 0);
+    ui->SetCheck(m_pMixer && m_pMixer->IsShown() ? 1 : 0);
 }
 
 void CMainFrame::OnViewKeyboardTool()

@@ -37,7 +37,8 @@ public:
     virtual BOOL PreTranslateMessage(MSG* msg) = 0;
 };
 
-// The mixer: made without a parent; the main frame keeps its shown flag.
+// The mixer: made without a parent. Its shown flag is set by the main frame when it shows the
+// mixer and cleared when the frame hides it or the user closes the window.
 class CMixerLink {
 public:
     virtual ~CMixerLink() = default;
@@ -46,7 +47,8 @@ public:
     virtual void SetDocument(CKivDoc* document) = 0;
     virtual void UpdateStrips() = 0;
     virtual void ArrangeStrips(bool rebuild) = 0;
-    int m_nShown = 0;  // 1 while the main frame shows the mixer
+    virtual bool IsShown() const = 0;
+    virtual void SetShown(bool shown) = 0;
 };
 
 // A note-entry tool (keyboard or guitar): a window of the main frame that follows the active
@@ -82,10 +84,14 @@ public:
     virtual CEventList& GetSlotNotes(int slot) = 0;
 };
 
-// The tools' factories, registered by the tools when they exist (empty: not built yet).
+// The tools' factories, registered at start-up (RegisterToolWindows) for the tools that exist
+// (empty: not built yet).
 struct CToolWindows {
     static std::function<std::unique_ptr<CPaletteLink>()>& Palette();
     static std::function<std::unique_ptr<CMixerLink>()>& Mixer();
     static std::function<std::unique_ptr<CKeyboardToolLink>()>& KeyboardTool();
     static std::function<std::unique_ptr<CGuitarToolLink>()>& GuitarTool();
 };
+
+// Registers the factories of the tool windows that are built.
+void RegisterToolWindows();

@@ -7,6 +7,7 @@
 //
 // Threads: user-interface thread, song lock held for every change (the scheduler reads the map).
 #include "CMusicTrack.h"
+#include "CPart.h"
 
 class CBeatEvent;
 class CBeatMap;

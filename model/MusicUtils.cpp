@@ -162,11 +162,11 @@ bool IsValidChordName(std::string_view text)
     NormalizeChordSlash(rest);
     if (const int slash = rest.Find('/'); slash >= 0) {
         const std::string_view bass = rest.view().substr(size_t(slash));
-        // "/X" or "/X#" or "/Xb" and nothing after it: a bass is one note.
-        if (bass.size() < 2 || bass.size() > 3 || !IsNoteLetter(bass[1]))
+        // "/X", "/X#" or "/Xb": what follows the bass's accidental is not looked at.
+        if (bass.size() < 2 || !IsNoteLetter(bass[1]))
             return false;
-        const char bassAccidental = bass.size() == 3 ? bass[2] : '\0';
-        if (bass.size() == 3 && !IsAccidental(bassAccidental))
+        const char bassAccidental = bass.size() >= 3 ? bass[2] : '\0';
+        if (bass.size() >= 3 && !IsAccidental(bassAccidental))
             return false;
         const char bassLetter = char(std::toupper(static_cast<unsigned char>(bass[1])));
         if (bassLetter == rootLetter && bassAccidental == rootAccidental)

@@ -36,7 +36,7 @@ int NormalizeChordSlash(CString& text);
 // A chord name the chord lane accepts: root A-G (either case) with an optional "#" or "b", an
 // optional quality of the fifteen ("7", "6", "add9", "M7", "m", "m7", "m6", "madd9", "mM7",
 // "m7b5", "aug", "aug7", "sus4", "7sus4", "dim"; exact case) and an optional bass "/X", "/X#" or
-// "/Xb" other than the root.
+// "/Xb" other than the root (whatever follows the bass's accidental is not looked at).
 bool IsValidChordName(std::string_view text);
 
 // ---- Chord judgement and input ----

@@ -28,6 +28,8 @@ enum : UINT {
     IDS_NOTATION_FONT_FAILED = 401,
     IDS_NO_DRUM_TONE_DEFINITION = 405,  // OUTPUT 1 has no sound module for the drum staff assignment
     IDS_BAD_TRACK = 402,             // the event list was asked for a track the song does not hold
+    IDS_TEXT_TOO_LONG = 406,         // a lane's text is too long; %d: the most half-width characters
+    IDS_BAD_CHORD_NAME = 407,        // the chord-name lane refuses the text
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
     IDS_NO_OUTPUT_PORT = 410,        // start-up warning: no output port configured
     IDS_TONE_FILES_FAILED = 411,
@@ -41,6 +43,8 @@ enum : UINT {
     IDS_KEY_SIGNATURE_TIP = 503,     // a key signature of the score
     IDS_OUT_OF_MEMORY = 61443,       // a table could not grow: memory ran out
     IDS_SET_TONE_TIP = 504,          // the tone lane's tip where a double click sets a tone; %s: the place
+    IDS_SET_TEMPO_TIP = 505,         // the tempo lane's tip where a double click sets a tempo; %s: the place
+    IDS_SET_VOLUME_TIP = 506,        // the master-volume lane's tip; %s: the place
     IDS_MIDI_PRIORITY_LOW = 430,     // the status bar's notice that playback runs at a normal priority
     IDS_HELP_NOT_SHOWN = 431,        // no browser took the help page; %1: the page's path
     // The tips of the copy-values dialog's boxes (the boxes have these ids).
@@ -109,6 +113,39 @@ enum : UINT {
 // tie, natural.
 enum : UINT {
     IDB_NOTE_SYMBOLS = 774,
+};
+
+// Bitmaps (KivMixerSkins.cpp): the mixer's skin. Backgrounds 418 x 20; buttons and boxes 12 x 12
+// (the mute, solo and record boxes 11 x 12); the knob's face 15 x 15 on magenta, the key colour;
+// the mesh 8 x 8 grey and white, white transparent.
+enum : UINT {
+    IDB_MIXER_VOLUME_DOWN = 207,       // 38 x 16, pressed 219
+    IDB_MIXER_VOLUME_UP = 208,         // 38 x 16, pressed 218
+    IDB_MIXER_SOLO = 209,
+    IDB_MIXER_RECORD = 210,
+    IDB_MIXER_MUTE = 211,
+    IDB_MIXER_TAB = 213,               // the TAB strip's active box; lit 240
+    IDB_MIXER_ACTIVE = 214,            // the master strip's active box; lit 244
+    IDB_MIXER_COPY = 215,
+    IDB_MIXER_FADE_BOX = 216,          // disabled 825
+    IDB_MIXER_FADE_BUTTON = 217,       // 25 x 12, disabled 826
+    IDB_MIXER_VOLUME_UP_PRESSED = 218,
+    IDB_MIXER_VOLUME_DOWN_PRESSED = 219,
+    IDB_MIXER_TAB_ON = 240,
+    IDB_MIXER_ACTIVE_ON = 244,
+    IDB_MIXER_THUMB = 245,             // 8 x 12
+    IDB_MIXER_STRIP = 250,
+    IDB_MIXER_METER_BAR = 251,         // 74 x 6
+    IDB_MIXER_MASTER = 253,
+    IDB_MIXER_TRACK_NUMBER = 261,      // to 276: the digits 1 to 16
+    IDB_MIXER_TRACK_NUMBER_ON = 281,   // to 296: the same, lit
+    IDB_MIXER_KNOB = 500,
+    IDB_MIXER_METER = 664,             // 74 x 6
+    IDB_MIXER_SLIDER = 667,            // 76 x 16
+    IDB_MIXER_NO_RECORD = 814,         // 15 x 16: a face without a letter
+    IDB_MIXER_MESH = 824,
+    IDB_MIXER_FADE_BOX_OFF = 825,
+    IDB_MIXER_FADE_BUTTON_OFF = 826,
 };
 
 // Menus.

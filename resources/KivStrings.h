@@ -12,5 +12,7 @@ void RegisterDialogResources();
 void RegisterPianoRollResources();
 // The strip of note symbols the note length picker and the palette show (KivNoteSymbols.cpp).
 void RegisterNoteSymbols();
+// The mixer's skin (KivMixerSkins.cpp).
+void RegisterMixerSkins();
 
 }  // namespace kiv

@@ -46,7 +46,7 @@ public:
     int SystemOfBar(int bar) const;
     // Folded layout points to linear ones and back; the ticks of folded points.
     CPoint FoldedToLinear(CPoint folded) const;
-    CPoint LinearToFolded(CPoint linear) const;
+    CPoint LinearToFolded(CPoint linear) const override;
     CPoint LinearToFolded(CPoint linear, int system) const;
     CPoint TickToFoldedPoint(int tick) const;
     int FoldedPointToTick(CPoint folded, bool snapped) const;

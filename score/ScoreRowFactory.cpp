@@ -1,7 +1,13 @@
 #include "ScoreRowFactory.h"
 
+#include "CBeatConductorTrack.h"
+#include "CChordConductorTrack.h"
+#include "CLyricConductorTrack.h"
+#include "CMemoConductorTrack.h"
 #include "CNotationTrack.h"
+#include "CTempoConductorTrack.h"
 #include "CTrack.h"
+#include "CVolumeConductorTrack.h"
 
 std::unique_ptr<CAbstractScoreTrack> CreateScoreRow(CKivMultiTrView* view, CTrack* track)
 {
@@ -10,6 +16,12 @@ std::unique_ptr<CAbstractScoreTrack> CreateScoreRow(CKivMultiTrView* view, CTrac
     switch (track->GetKind()) {
     case TK_MIDI:
     case TK_TAB_STRING: return std::make_unique<CNotationTrack>(view, track);
+    case TK_MEMO: return std::make_unique<CMemoConductorTrack>(view, track);
+    case TK_CODE_NAME: return std::make_unique<CChordConductorTrack>(view, track);
+    case TK_TEMPO: return std::make_unique<CTempoConductorTrack>(view, track);
+    case TK_BEAT: return std::make_unique<CBeatConductorTrack>(view, track);
+    case TK_LYRICS: return std::make_unique<CLyricConductorTrack>(view, track);
+    case TK_VOLUME: return std::make_unique<CVolumeConductorTrack>(view, track);
     default: return nullptr;
     }
 }

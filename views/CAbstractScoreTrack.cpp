@@ -2,6 +2,7 @@
 
 #include "CBeatMap.h"
 #include "CEventList.h"
+#include "CInPlaceEdit.h"
 #include "CKivDoc.h"
 #include "CKivMultiTrView.h"
 #include "CKivSong.h"
@@ -13,10 +14,29 @@
 #include "CStringTable.h"
 #include "EEditTool.h"
 #include "EventUtils.h"
+#include "GridItem.h"
 #include "KivResourceIds.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+namespace {
+
+// The one open in-place editor of every row of every view, with its window: the editor deletes
+// itself when its window goes, so it counts as open only while the window is still its own.
+CInPlaceEdit* g_pEditor = nullptr;
+HWND g_hEditor = nullptr;
+
+}  // namespace
+
+CInPlaceEdit* CAbstractScoreTrack::GetInPlaceEditor()
+{
+    if (g_pEditor && CWnd::FromHandle(g_hEditor) == g_pEditor)
+        return g_pEditor;
+    g_pEditor = nullptr;
+    g_hEditor = nullptr;
+    return nullptr;
+}
 
 CAbstractScoreTrack::CAbstractScoreTrack(CKivMultiTrView* view, CTrack* track)
     : m_pView(view), m_pSong(view ? view->GetSong() : nullptr), m_pTrack(track), m_nTrackId(track ? track->GetId() : 0),
@@ -153,6 +173,47 @@ void CAbstractScoreTrack::SetEditTarget(const CRect& rect, const CString& text, 
     m_editRect.right = m_editRect.left + 200;
     m_strEditText = text;
     m_pEditData = data;
+}
+
+void CAbstractScoreTrack::BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view)
+{
+    if (GetInPlaceEditor())
+        EndInPlaceEdit(dc, nullptr);
+    if (!view)
+        view = m_pView;
+    if (GetInPlaceEditor() || !view || !view->m_hWnd)
+        return;
+    CRect rect = view->LayoutRectToClient(m_editRect);
+    rect.InflateRect(1, 1);
+    CFont* font = CallGetRowFont() == CScoreCanvas::EFont::Score ? view->GetScoreFont() : view->GetTextFont();
+    // Opened as by a click: the arrow keys move the caret inside the text; the whole text is
+    // selected so that typing replaces it.
+    auto* editor = new CInPlaceEdit(view, rect, ES_LEFT, kInPlaceEditId, 0, 0, m_strEditText, VK_LBUTTON, font);
+    if (!editor->m_hWnd) {
+        delete editor;
+        return;
+    }
+    editor->SetMargins(kInPlaceEditMargin, kInPlaceEditMargin);
+    editor->SetUserData(m_pEditData);
+    editor->SetSel(0, -1);
+    g_pEditor = editor;
+    g_hEditor = editor->m_hWnd;
+    view->SetEditingLane(this);
+}
+
+void CAbstractScoreTrack::EndInPlaceEdit(CScoreCanvas&, const SGridDispInfo* notice)
+{
+    CInPlaceEdit* editor = GetInPlaceEditor();
+    if (!editor)
+        return;
+    if (!notice) {
+        // The notice goes out first and reaches the row that opened the editor; the editor then
+        // closes and deletes itself.
+        editor->EndEdit();
+    }
+    // With a notice the editor is inside its end: it closes itself once the notice is handled.
+    g_pEditor = nullptr;
+    g_hEditor = nullptr;
 }
 
 int CAbstractScoreTrack::LimitTick()

@@ -22,10 +22,12 @@
 
 class CAbstractScoreItem;
 class CDrumAssign;
+class CInPlaceEdit;
 class CKivMultiTrView;
 class CKivSong;
 class CMidiEvent;
 class CTrack;
+struct SGridDispInfo;
 
 class CAbstractScoreTrack {
 public:
@@ -120,10 +122,14 @@ public:
     virtual bool PlaceInputItem(CScoreCanvas& dc, CAbstractScoreItem* item) { return false; }
     // True while the row holds the mouse in a drag: the view then sends it every move.
     virtual bool IsDragging() const { return false; }
-    // The row's one-line editor over the edit rectangle (none in the base: rows with text
-    // override), and its end; a null text ends it without taking what was typed.
-    virtual void BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view) {}
-    virtual void EndInPlaceEdit(CScoreCanvas& dc, const CString* text) {}
+    // Opens the one in-place editor of the process over the edit rectangle (in the view, or the
+    // row's own view for null), with the edit text, the edit data and the row's font; an editor
+    // still open is ended first. The view then hands its end notice to this row.
+    virtual void BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view);
+    // Closes the open editor. Without a notice (the editor is closed from outside) the editor
+    // first sends its notice, with exit key 0, which reaches the row that opened it through the
+    // view; rows that edit text override, read the editor while it is open and then call this.
+    virtual void EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice);
     // Where the next editor opens (200 pixels wide from the rectangle's left), its text and data.
     virtual void SetEditTarget(const CRect& rect, const CString& text, void* data);
     // Selects the whole row (its events too with selectEvents); answers the rectangle marked.
@@ -164,6 +170,14 @@ public:
     virtual COLORREF GetEventColor(const CMidiEvent* event) const;
     virtual void SetUserValue2(int value) { m_nUserValue2 = value; }
     virtual int GetUserValue2() const { return m_nUserValue2; }
+    // The one-shot timer the row asked its view for (CKivMultiTrView::StartRowTimer) has fired.
+    virtual void OnRowTimer(CScoreCanvas& dc) {}
+
+    // The process's open in-place editor, or null (its window is gone).
+    static CInPlaceEdit* GetInPlaceEditor();
+    // The editor's control id, and its margins left and right in pixels.
+    static constexpr UINT kInPlaceEditId = 0xE900;
+    static constexpr int kInPlaceEditMargin = 1;
 
     // The edit target set last.
     const CRect& GetEditRect() const { return m_editRect; }

@@ -14,11 +14,17 @@
 #include "CViewMetrics.h"
 #include "DrawHelpers.h"
 #include "EKivHint.h"
+#include "GridItem.h"
 #include "KivResourceIds.h"
 
 #include <algorithm>
+#include <utility>
 
-CKivMultiTrView::CKivMultiTrView() { HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_VERT_OUT, &CKivMultiTrView::OnZoom); }
+CKivMultiTrView::CKivMultiTrView()
+{
+    HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_VERT_OUT, &CKivMultiTrView::OnZoom);
+    HandleNotify(CAbstractScoreTrack::kInPlaceEditId, NM_INPLACE_ENDEDIT, &CKivMultiTrView::OnEndInPlaceEdit);
+}
 
 CKivMultiTrView::~CKivMultiTrView() = default;
 
@@ -32,6 +38,33 @@ void CKivMultiTrView::ForgetRow(CAbstractScoreTrack* row)
         m_pHoverRow = nullptr;
     if (m_pEditingRow == row)
         m_pEditingRow = nullptr;
+    if (m_pTimerRow == row) {
+        m_pTimerRow = nullptr;
+        if (m_hWnd)
+            KillTimer(kRowTimerId);
+    }
+}
+
+void CKivMultiTrView::StartRowTimer(CAbstractScoreTrack* row, UINT elapse)
+{
+    if (!m_hWnd)
+        return;
+    m_pTimerRow = row;
+    SetTimer(kRowTimerId, elapse);
+}
+
+void CKivMultiTrView::OnTimer(UINT_PTR id)
+{
+    if (id != kRowTimerId) {
+        CKivView::OnTimer(id);
+        return;
+    }
+    KillTimer(kRowTimerId);
+    CAbstractScoreTrack* row = std::exchange(m_pTimerRow, nullptr);
+    if (row) {
+        SClientCanvas client(this);
+        row->OnRowTimer(client.canvas);
+    }
 }
 
 std::unique_ptr<CDCScoreCanvas> CKivMultiTrView::MakeCanvas(CDC* dc)

@@ -9,8 +9,9 @@
 //
 // Zoom x runs from 10 to 80 in steps of 10, zoom y from 40 to 120 in steps of 20. The layout
 // counter changes whenever the score font changes (the vertical zoom), so that rows that cache
-// their height relay. Pointers to rows (pressed, hover, editing) never outlive the row: the set
-// tells the view before it deletes one (ForgetRow). User-interface thread.
+// their height relay. Pointers to rows (pressed, hover, editing, the one with a timer) never
+// outlive the row: the set tells the view before it deletes one (ForgetRow). User-interface
+// thread.
 #include "CClientDC.h"
 #include "CDCScoreCanvas.h"
 #include "CKivView.h"
@@ -72,6 +73,7 @@ public:
     virtual void EditNoteProperties(CPoint point) {}
     virtual void SendCommandToActiveFrame(UINT id);
     virtual void SetEditingLane(CAbstractScoreTrack* row) { m_pEditingRow = row; }
+    // Ends the editing row's in-place edit from outside (its editor tells it first, exit key 0).
     virtual void EndLaneEdit();
     virtual CAbstractScoreTrack* HitLane(CScoreCanvas& dc, CPoint point);
     // Marks the row's selection rectangle by inverting the difference from the one it had, then
@@ -101,6 +103,15 @@ public:
     // The layout x a line across the lanes runs between on the canvas: the client's width at the
     // canvas's drawing offset.
     virtual void GetLaneLineSpan(const CScoreCanvas& dc, int& left, int& right) const;
+    // A layout point as the rows see it (the linear layout) where the view shows it: the score
+    // view's folded layout moves it into its system; every other view shows the rows as they are.
+    virtual CPoint LinearToFolded(CPoint linear) const { return linear; }
+
+    // One row at a time may have a one-shot timer (kRowTimerId): after the milliseconds the row's
+    // OnRowTimer runs once. A row that is deleted before loses it.
+    static constexpr UINT kRowTimerId = 128;
+    void StartRowTimer(CAbstractScoreTrack* row, UINT elapse);
+    CAbstractScoreTrack* GetTimerRow() const { return m_pTimerRow; }
 
     // ---- CKivView's ----
     std::unique_ptr<CCaret> CreateCaret() override;
@@ -140,7 +151,10 @@ protected:
     void OnMouseLeave() override;
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
+    void OnTimer(UINT_PTR id) override;
     void OnZoom(UINT id);
+    // The in-place editor's end notice: to the editing row, which is forgotten.
+    void OnEndInPlaceEdit(NMHDR* header, LRESULT* result);
     // Keys go to rows unless the document is busy in any way.
     bool TakesKeys() const;
     // The current row's key handling; false when it took none.
@@ -159,6 +173,7 @@ protected:
     CAbstractScoreTrack* m_pPressedRow = nullptr;
     CAbstractScoreTrack* m_pEditingRow = nullptr;
     CAbstractScoreTrack* m_pHoverRow = nullptr;
+    CAbstractScoreTrack* m_pTimerRow = nullptr;
     int m_nScoreTopMargin = 0;
     int m_nScoreBottomMargin = 0;
     CRect m_clientRect{0, 0, 0, 0};

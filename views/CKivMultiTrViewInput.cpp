@@ -29,10 +29,12 @@
 #include "DrawHelpers.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
+#include "GridItem.h"
 #include "KivResourceIds.h"
 
 #include <climits>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -175,11 +177,26 @@ void CKivMultiTrView::OnZoom(UINT id)
 void CKivMultiTrView::EndLaneEdit()
 {
     CAbstractScoreTrack* row = m_pEditingRow;
-    m_pEditingRow = nullptr;
+    if (!row || !m_hWnd) {
+        m_pEditingRow = nullptr;
+        return;
+    }
+    // The row stays the editing row meanwhile: the editor's notice, which it sends first, finds
+    // it there (OnEndInPlaceEdit).
+    SClientCanvas client(this);
+    row->EndInPlaceEdit(client.canvas, nullptr);
+    if (m_pEditingRow == row)
+        m_pEditingRow = nullptr;
+}
+
+void CKivMultiTrView::OnEndInPlaceEdit(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    CAbstractScoreTrack* row = std::exchange(m_pEditingRow, nullptr);
     if (!row || !m_hWnd)
         return;
     SClientCanvas client(this);
-    row->EndInPlaceEdit(client.canvas, nullptr);
+    row->EndInPlaceEdit(client.canvas, reinterpret_cast<const SGridDispInfo*>(header));
 }
 
 CAbstractScoreTrack* CKivMultiTrView::HitLane(CScoreCanvas& dc, CPoint point)

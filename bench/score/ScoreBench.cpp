@@ -7,19 +7,15 @@
 // switch of the layout (to the folded one or back, each repainted). Targets: repaint and each
 // scroll step at most 8 ms, zoom at most 30 ms, the switch at most 50 ms.
 #include "BenchTiming.h"
-#include "CFontLoader.h"
 #include "CKivDoc.h"
-#include "CKivSong.h"
 #include "CNotationView.h"
-#include "CNotationViewMetrics.h"
 #include "CScoreForm.h"
-#include "CScoreSplitView.h"
 #include "CScoreTilingView.h"
 #include "CScrollBar.h"
 #include "CWinApp.h"
 #include "EEditTool.h"
 #include "FakeMainFrame.h"
-#include "InterpretSong.h"
+#include "ScoreBenchWindow.h"
 #include "KivResourceIds.h"
 #include "UiTestApp.h"
 
@@ -32,8 +28,6 @@ namespace {
 
 constexpr int kRuns = 41;
 constexpr int kFoldRuns = 11;
-constexpr int kViewWidth = 1920;
-constexpr int kViewHeight = 1080;
 
 }  // namespace
 
@@ -45,49 +39,19 @@ int main()
     CWinApp app("KivScoreBench");
     WriteGridSetting(app, 3, 3);  // sixteenths, shown
     app.DeleteProfileSection(CNotationView::kSettingsSection);
-    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
-        std::fprintf(stderr, "cannot load the notation font\n");
+    if (!LoadScoreBenchFont())
         return 1;
-    }
-    CNotationViewMetrics::Install();
-
     FakeMainFrame frame;
     CKivDoc doc(frame);
     doc.m_bAutoDelete = FALSE;
-    doc.OnNewDocument();
-    CKivSong& song = *doc.GetSong();
-    std::vector<CMidiTrack*> tracks;
-    for (CTrack* track : song.GetTrackList())
-        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0 && track->GetKind() == TK_MIDI)
-            tracks.push_back(midi);
-    {
-        CSongLock lock = song.Lock();
-        FillInterpretSong(song, tracks);
-    }
+    FillScoreBenchSong(doc);
     doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
-
-    // The score view is the window less its two scroll forms' bars.
-    const int width = kViewWidth + 16;
-    const int height = kViewHeight + 16;
     CWnd host;
-    host.Create(nullptr, "score_bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0);
-    auto* window = new CScoreSplitForm;
-    doc.AddView(window);
-    window->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1);
-    window->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-    window->SendMessage(WM_INITIALUPDATE);
-    auto* split = static_cast<CScoreSplitView*>(window->GetChildView());
-    CScoreForm* form = split->GetScoreForm();
-    CNotationView* score = form ? form->GetNotationView() : nullptr;
-    if (!score) {
-        std::fprintf(stderr, "no score view\n");
+    CScoreSplitForm* window = nullptr;
+    CScoreForm* form = nullptr;
+    CNotationView* score = OpenScoreBenchWindow(doc, host, window, form);
+    if (!score)
         return 1;
-    }
-    CRect client;
-    score->GetClientRect(&client);
-    if (client.Width() != kViewWidth || client.Height() != kViewHeight)
-        std::fprintf(stderr, "the score view is %d x %d\n", client.Width(), client.Height());
-    score->UpdateWindow();
 
     const LPARAM hbar = LPARAM(window->GetScrollBar()->m_hWnd);
     const LPARAM vbar = LPARAM(form->GetScrollBar()->m_hWnd);

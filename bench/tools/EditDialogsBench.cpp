@@ -10,28 +10,19 @@
 // Prints the medians: copy_write_ms=<a> copy_read_ms=<b> note_property_ms=<c> undo_ms=<d>
 // Targets: 100, 20, 100 and 50 ms.
 #include "BenchTiming.h"
-#include "CDirectMusic.h"
-#include "CDirectMusicPort.h"
+#include "CapturePorts.h"
 #include "CDlgCopyValues.h"
 #include "CDlgNoteProperty.h"
 #include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
-#include "CMidiDeviceDX.h"
 #include "CMidiEvent.h"
-#include "CMidiInstList.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
-#include "CPortEntry.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
-#include "MemoryMidiPorts.h"
-#include "MidiPorts.h"
-#include "UiTestApp.h"
-
-#include <QtGlobal>
 
 #include <cstdio>
 #include <memory>
@@ -109,16 +100,8 @@ void SelectTrack(CMidiTrack& track, CEventList& selection)
 
 int main()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    kiv::test::UiApp();
+    CCapturePorts ports;
     CWinApp app("KivEditDialogsBench");
-    kiv::SetMidiPortSettings({"", false, true});
-    CDirectMusic::Initialize();
-    CreatePortTable();
-    CMidiDeviceDX device("capture", CDirectMusic::FindPort(kiv::MemoryMidiPorts::kCapturePortId));
-    GetPortEntry(0)->SetFlags(MIDI_DEVICE_OUTPUT);
-    GetPortEntry(0)->SetDevice(&device);
     {
         FakeMainFrame frame;
         CKivDoc doc(frame);
@@ -175,8 +158,5 @@ int main()
         std::printf("copy_write_ms=%.2f copy_read_ms=%.2f note_property_ms=%.2f undo_ms=%.2f\n", Median(write), Median(read),
                     Median(property), Median(undo));
     }
-    DeletePortTable();
-    DeleteMidiInstList();
-    CDirectMusic::Terminate();
     return 0;
 }

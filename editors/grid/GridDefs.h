@@ -1,7 +1,7 @@
 #pragma once
 // The small records of the grid control: cell ids and ranges, the item record the owner fills in
 // callback mode, the notices the grid sends its owner, the cell state bits and the mouse modes.
-#include "CString.h"
+#include "GridItem.h"
 #include "WinUi.h"
 
 class CGridCellBase;
@@ -48,45 +48,13 @@ enum ECellState : UINT {
     CELL_SPIN = 0x800,
 };
 
-// Which fields of an SGridItem are meant.
-enum EGridItemMask : UINT {
-    GIM_TEXT = 0x1,
-    GIM_IMAGE = 0x2,
-    GIM_PARAM = 0x4,
-    GIM_STATE = 0x8,
-    GIM_BACKCOLOUR = 0x10,
-    GIM_TEXTCOLOUR = 0x20,
-    GIM_FORMAT = 0x40,
-    GIM_FONT = 0x80,
-    GIM_MARGIN = 0x100,
-};
-
-// A colour a cell leaves to its default cell.
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
-
-// What a cell shows. The param is the owner's value (wide enough for a pointer).
-struct SGridItem {
-    int row = 0;
-    int col = 0;
-    UINT mask = 0;
-    UINT state = 0;
-    UINT format = 0;        // DrawText flags
-    int image = -1;         // index in the grid's image list; -1 none
-    COLORREF backColour = CLR_DEFAULT;
-    COLORREF textColour = CLR_DEFAULT;
-    LPARAM param = 0;
-    LOGFONT font;
-    int margin = 0;         // pixels
-    CString text;
-};
-
 // The grid's notices to its owner (WM_NOTIFY). The owner's answer matters where said: a negative
-// answer to NM_GRID_BEGINEDIT refuses the edit, to NM_INPLACE_ENDEDIT restores the old text.
+// answer to NM_GRID_BEGINEDIT refuses the edit, to NM_INPLACE_ENDEDIT (GridItem.h) restores the
+// old text.
 enum : UINT {
     NM_GRID_SELCHANGING = UINT(-100),
     NM_GRID_SELCHANGED = UINT(-101),
     NM_GRID_BEGINEDIT = UINT(-105),
-    NM_INPLACE_ENDEDIT = UINT(-106),
     NM_GRID_CACHEHINT = UINT(-113),
     NM_GRID_GETDISPINFO = UINT(-150),
 };
@@ -97,13 +65,6 @@ struct SGridNotify {
     int row = -1;
     int col = -1;
     int key = 0;
-};
-
-// The cell the grid asks for (NM_GRID_GETDISPINFO, the cell-data callback), or an in-place
-// editor's end (NM_INPLACE_ENDEDIT from the editor: text and, as param, the key that ended it).
-struct SGridDispInfo {
-    NMHDR hdr;
-    SGridItem item;
 };
 
 // The block the grid is about to ask for in callback mode; (-1, -1, -1, -1) when it is done.

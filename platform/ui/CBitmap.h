@@ -30,6 +30,9 @@ public:
     bool LoadFromImage(const QImage& image);
     // The bitmap registered under the id (UiResources.h), drawn on white at its default size.
     bool LoadBitmap(UINT resourceId);
+    // The same drawn at the pixel ratio (2: twice the pixels each way, sharp on a screen scaled by
+    // two); its logical size stays the resource's.
+    bool LoadBitmap(UINT resourceId, double pixelRatio);
     std::uint32_t* GetBits();
     int GetPitch() const;
     CSize GetSize() const;       // logical pixels

@@ -9,7 +9,8 @@
 
 // An owner-drawn button (BS_OWNERDRAW) is a custom window: it asks its parent to draw it with
 // WM_DRAWITEM, which by default comes back to its DrawItem. Its default processing is a push
-// button's: a press captures the mouse and shows it pushed, a release over it sends BN_CLICKED.
+// button's: a press takes the focus, captures the mouse and shows it pushed, a release over it
+// sends BN_CLICKED. A click gives it the focus only through that processing.
 enum : DWORD { BS_OWNERDRAW = 0xB };
 
 class CButton : public CWnd {
@@ -24,6 +25,10 @@ public:
     CString GetWindowText() const override;
     int GetCheck() const;
     void SetCheck(int check);
+    // An owner-drawn button's state word (BST_PUSHED, BST_FOCUS) and its highlight: a pushed look
+    // set by the program, which the default processing's press and release also set and clear.
+    UINT GetState() { return UINT(SendMessage(BM_GETSTATE)); }
+    void SetState(BOOL highlight) { SendMessage(BM_SETSTATE, WPARAM(highlight)); }
     // Shows the icon (not owned) and answers the one shown before.
     HICON SetIcon(HICON icon);
     HICON GetIcon() const { return m_hIcon; }

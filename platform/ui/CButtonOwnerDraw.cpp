@@ -2,9 +2,16 @@
 #include "CButton.h"
 #include "CPaintDC.h"
 
+#include <QWidget>
+
 BOOL CButton::CreateOwnerDrawn(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    return CWnd::Create("BUTTON", text ? text : "", style, rect, parent, id);
+    if (!CWnd::Create("BUTTON", text ? text : "", style, rect, parent, id))
+        return FALSE;
+    // A click focuses the button through its default processing only, as classic buttons do: one
+    // that keeps the press from it never takes the focus.
+    GetWidget()->setFocusPolicy(Qt::TabFocus);
+    return TRUE;
 }
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -45,6 +52,13 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CRect client;
         GetClientRect(&client);
         switch (message) {
+        case BM_GETSTATE: return LRESULT((m_bPushed ? BST_PUSHED : 0) | (GetFocus() == this ? BST_FOCUS : 0));
+        case BM_SETSTATE:
+            if (m_bPushed != (wParam != 0)) {
+                m_bPushed = wParam != 0;
+                Invalidate(FALSE);
+            }
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if (IsWindowEnabled()) {

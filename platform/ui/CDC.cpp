@@ -397,20 +397,26 @@ bool CBitmap::LoadFromImage(const QImage& image)
     return m_bValid;
 }
 
-bool CBitmap::LoadBitmap(UINT resourceId)
+bool CBitmap::LoadBitmap(UINT resourceId) { return LoadBitmap(resourceId, 1.0); }
+
+bool CBitmap::LoadBitmap(UINT resourceId, double pixelRatio)
 {
     const SBitmapResource* res = kiv::FindBitmap(resourceId);
-    if (!res)
+    if (!res || pixelRatio <= 0)
         return false;
     QSvgRenderer svg(QByteArray(res->svg));
     if (!svg.isValid())
         return false;
-    QImage image(std::max(1, res->width), std::max(1, res->height), QImage::Format_RGB32);
+    const QSize size = QSize(std::max(1, res->width), std::max(1, res->height)) * pixelRatio;
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     svg.render(&p);
     p.end();
-    return LoadFromImage(image);
+    if (!LoadFromImage(image))
+        return false;
+    m_image->setDevicePixelRatio(pixelRatio);
+    return true;
 }
 
 std::uint32_t* CBitmap::GetBits() { return m_image ? reinterpret_cast<std::uint32_t*>(m_image->bits()) : nullptr; }

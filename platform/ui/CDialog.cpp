@@ -2,6 +2,7 @@
 
 #include "CButton.h"
 #include "CComboBox.h"
+#include "CDC.h"
 #include "CEdit.h"
 #include "CModalRunner.h"
 #include "CProgressCtrl.h"
@@ -43,9 +44,30 @@ private:
     CDialog* m_owner;
 };
 
+struct SPlacement {
+    SIZE client;
+    DWORD style;
+};
+
+std::unordered_map<UINT, SPlacement>& Placements()
+{
+    static std::unordered_map<UINT, SPlacement> placements;
+    return placements;
+}
+
 }  // namespace
 
-void CDialog::RegisterTemplate(UINT idd, Template build) { Templates()[idd] = std::move(build); }
+void CDialog::RegisterTemplate(UINT idd, Template build)
+{
+    Templates()[idd] = std::move(build);
+    Placements().erase(idd);
+}
+
+void CDialog::RegisterPlacedTemplate(UINT idd, SIZE client, DWORD style, Template build)
+{
+    Templates()[idd] = std::move(build);
+    Placements()[idd] = SPlacement{client, style};
+}
 
 CDialog::CDialog(UINT idd, CWnd* parent) : m_nIDTemplate(idd), m_pParentWnd(parent)
 {
@@ -62,6 +84,7 @@ CDialog::~CDialog()
 BOOL CDialog::CreateDialogWindow(CWnd* parent)
 {
     CWnd* owner = parent ? parent : AfxGetMainWnd();
+    m_bPlaced = false;
     m_pDialog = new DialogWidget(this, owner ? owner->GetWidget() : nullptr);
     m_boxes.assign(1, Box{new QVBoxLayout(m_pDialog), nullptr});
     m_controls.clear();
@@ -106,8 +129,34 @@ BOOL CDialog::Create(UINT idd, CWnd* parent)
 {
     m_nIDTemplate = idd;
     m_pParentWnd = parent;
-    if (!CreateDialogWindow(parent) || !OnInitDialog())
+    const auto placed = Placements().find(idd);
+    const BOOL made = placed != Placements().end() ? CreatePlacedWindow(parent, placed->second.client, placed->second.style)
+                                                   : CreateDialogWindow(parent);
+    if (!made || !OnInitDialog())
         return FALSE;
+    return TRUE;
+}
+
+BOOL CDialog::CreatePlacedWindow(CWnd* parent, SIZE client, DWORD style)
+{
+    const bool child = style & WS_CHILD;
+    CWnd* owner = parent ? parent : child ? nullptr : AfxGetMainWnd();
+    if (child && !owner)
+        return FALSE;
+    m_bPlaced = true;
+    m_pDialog = nullptr;
+    m_boxes.clear();
+    m_controls.clear();
+    SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
+    if (!CWnd::Create("#32770", nullptr, style & ~WS_VISIBLE, CRect(0, 0, client.cx, client.cy), owner, m_nIDTemplate))
+        return FALSE;
+    auto it = Templates().find(m_nIDTemplate);
+    if (it != Templates().end())
+        it->second(*this);
+    if (SendMessage(WM_INITDIALOG) == LRESULT(-1))
+        return FALSE;
+    if (style & WS_VISIBLE)
+        ShowWindow(SW_SHOW);
     return TRUE;
 }
 
@@ -296,7 +345,11 @@ QHBoxLayout* CDialog::Row()
     return box.row;
 }
 
-void CDialog::NewRow() { m_boxes.back().row = nullptr; }
+void CDialog::NewRow()
+{
+    if (!m_boxes.empty())
+        m_boxes.back().row = nullptr;
+}
 
 void CDialog::PushBox(QVBoxLayout* box) { m_boxes.push_back(Box{box, nullptr, -1}); }
 
@@ -308,6 +361,8 @@ void CDialog::PopBox()
 
 void CDialog::BeginGroup(const char* title)
 {
+    if (m_bPlaced)
+        return;
     // A frame only: not a window of its own, so the controls in it stay the dialog's children.
     auto* frame = new QGroupBox(QString::fromUtf8(title ? title : ""), m_pDialog);
     Row()->addWidget(frame);
@@ -318,6 +373,8 @@ void CDialog::EndGroup() { PopBox(); }
 
 void CDialog::BeginColumn()
 {
+    if (m_bPlaced)
+        return;
     auto* column = new QVBoxLayout;
     Row()->addLayout(column);
     PushBox(column);
@@ -325,10 +382,16 @@ void CDialog::BeginColumn()
 
 void CDialog::EndColumn() { PopBox(); }
 
-void CDialog::AddStretch() { Row()->addStretch(1); }
+void CDialog::AddStretch()
+{
+    if (!m_bPlaced)
+        Row()->addStretch(1);
+}
 
 void CDialog::SetBoxSpacing(int pixels)
 {
+    if (m_bPlaced)
+        return;
     Box& box = m_boxes.back();
     box.spacing = pixels;
     box.layout->setSpacing(pixels);
@@ -338,7 +401,19 @@ template <class T>
 T* CDialog::Own(std::unique_ptr<T> control)
 {
     T* raw = control.get();
-    Row()->addWidget(raw->GetWidget());
+    if (m_bPlaced) {
+        // The width (or size) the template gave is where the control starts; the program then
+        // places and sizes it freely.
+        QWidget* widget = raw->GetWidget();
+        const QSize hint = widget->sizeHint().expandedTo(QSize(1, 1));
+        const QSize start(widget->minimumWidth() > 0 ? widget->minimumWidth() : hint.width(),
+                          widget->minimumHeight() > 0 ? widget->minimumHeight() : hint.height());
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        widget->setGeometry(0, 0, start.width(), start.height());
+    } else {
+        Row()->addWidget(raw->GetWidget());
+    }
     m_controls.push_back(std::move(control));
     return raw;
 }
@@ -428,7 +503,7 @@ void CDialog::SetControlSize(UINT id, int width, int height)
 void CDialog::AddOkCancel(const char* okText, const char* cancelText)
 {
     NewRow();
-    Row()->addStretch(1);
+    AddStretch();
     AddButton(IDOK, okText, BS_DEFPUSHBUTTON);
     AddButton(IDCANCEL, cancelText);
     NewRow();

@@ -70,6 +70,14 @@ class CDialog : public CWnd {
 public:
     using Template = std::function<void(CDialog&)>;
     static void RegisterTemplate(UINT idd, Template build);
+    // A template of controls at pixel places (skinned windows): the dialog is a custom window
+    // (OnPaint and OnEraseBkgnd draw it) whose client area is the size given; with WS_CHILD in
+    // the style a child window of its parent, otherwise a top-level window (owned by the parent,
+    // or by the main window) with a caption when the style has WS_CAPTION. Its controls start at
+    // the client's top-left corner at their natural size (or the width given) and the program
+    // puts them in place (MoveWindow, SetWindowPos); the row, group and column calls do nothing
+    // there. Modeless only (Create).
+    static void RegisterPlacedTemplate(UINT idd, SIZE client, DWORD style, Template build);
 
     explicit CDialog(UINT idd = 0, CWnd* parent = nullptr);
     ~CDialog() override;
@@ -141,6 +149,8 @@ protected:
     // The close box is Cancel (OnCancel decides); once the dialog ends, its window goes.
     void OnClose() override;
     BOOL CreateDialogWindow(CWnd* parent);
+    // The window of a placed template.
+    BOOL CreatePlacedWindow(CWnd* parent, SIZE client, DWORD style);
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
 
@@ -163,5 +173,6 @@ private:
     std::vector<HICON> m_icons;  // shown by the controls
     int m_nModalResult = -1;
     bool m_bModal = false;
+    bool m_bPlaced = false;  // a placed template's window: no layout
     bool m_bEnding = false;  // EndDialog closes the window
 };

@@ -1,7 +1,12 @@
 #include "CSliderCtrl.h"
 
+#include "WndBridge.h"
+
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace {
 
@@ -75,11 +80,43 @@ protected:
             Notify(this, TB_ENDTRACK);
     }
 
+public:
+    QRect ThumbRect() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    }
+    bool m_ownerPaint = false;
+
+protected:
+    // Drawn by the window object: whatever Qt repaints (a moved thumb) is painted anew by it.
+    void paintEvent(QPaintEvent* e) override
+    {
+        CWnd* self = m_ownerPaint ? CWnd::FromWidget(this) : nullptr;
+        if (!self) {
+            QSlider::paintEvent(e);
+            return;
+        }
+        const QRect area = e->rect();
+        const CRect invalid(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
+        self->InvalidateRect(&invalid, FALSE);
+        WndBridge::PaintClientImage(self, this, area);
+    }
+    bool event(QEvent* e) override
+    {
+        CWnd* self = m_ownerPaint ? CWnd::FromWidget(this) : nullptr;
+        if (self && WndBridge::ClientImageEvent(self, e))
+            return true;
+        return QSlider::event(e);
+    }
+
 private:
     int m_pending = SliderNoAction;
 };
 
 QSlider* SliderOf(const CWnd* wnd) { return qobject_cast<QSlider*>(wnd->GetWidget()); }
+Slider* OwnSliderOf(const CWnd* wnd) { return dynamic_cast<Slider*>(wnd->GetWidget()); }
 
 }  // namespace
 
@@ -143,4 +180,20 @@ void CSliderCtrl::SetTicFreq(int freq)
         slider->setTickInterval(freq);
         slider->setTickPosition(freq > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
     }
+}
+
+void CSliderCtrl::EnableOwnerPaint()
+{
+    if (Slider* slider = OwnSliderOf(this)) {
+        slider->m_ownerPaint = true;
+        WndBridge::UseClientImage(this);
+        Invalidate();
+    }
+}
+
+void CSliderCtrl::GetThumbRect(RECT* r) const
+{
+    const Slider* slider = OwnSliderOf(this);
+    const QRect thumb = slider ? slider->ThumbRect() : QRect();
+    *r = CRect(thumb.left(), thumb.top(), thumb.left() + thumb.width(), thumb.top() + thumb.height());
 }

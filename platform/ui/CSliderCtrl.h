@@ -20,4 +20,10 @@ public:
     void SetPageSize(int size);
     // A tick mark every freq positions (0: none).
     void SetTicFreq(int freq);
+    // The thumb's rectangle in client coordinates (TBM_GETTHUMBRECT).
+    void GetThumbRect(RECT* r) const;
+    // From now on the trackbar's look is the window object's: OnPaint draws it into a client
+    // image (erased first when the invalidation asked for it), as a custom window's, whenever Qt
+    // repaints it (a moved thumb) or the program invalidates it. Input stays the trackbar's.
+    void EnableOwnerPaint();
 };

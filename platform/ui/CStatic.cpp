@@ -31,12 +31,15 @@ void CStatic::SetWindowText(const char* text)
 {
     if (auto* label = qobject_cast<QLabel*>(GetWidget()))
         label->setText(QString::fromUtf8(text ? text : ""));
+    else
+        CWnd::SetWindowText(text);  // a static drawn by its object keeps the text it shows
 }
 
 CString CStatic::GetText() const
 {
-    auto* label = qobject_cast<QLabel*>(GetWidget());
-    return label ? CString(label->text().toStdString()) : CString();
+    if (auto* label = qobject_cast<QLabel*>(GetWidget()))
+        return CString(label->text().toStdString());
+    return CWnd::GetWindowText();
 }
 
 HICON CStatic::SetIcon(HICON icon)

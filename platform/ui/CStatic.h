@@ -1,6 +1,7 @@
 #pragma once
 // A label. With SS_ICON it shows an icon (not owned: the caller keeps and destroys it), with
-// SS_BITMAP a copy of a bitmap, each at its own size; otherwise its text.
+// SS_BITMAP a copy of a bitmap, each at its own size; otherwise its text. A static object that
+// takes over a custom window (a template's AddCustom) draws itself and keeps its text there.
 #include "CWnd.h"
 #include "IconHandle.h"
 

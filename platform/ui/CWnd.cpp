@@ -427,6 +427,10 @@ public:
         case QEvent::MouseMove:
             if (CWnd* holder = CWnd::GetCapture(); holder && holder != wnd && holder->GetWidget())
                 return ToCaptureHolder(holder, static_cast<QMouseEvent*>(e));
+            if (WndBridge::UserMoveEvent(wnd, static_cast<QMouseEvent*>(e))) {
+                e->accept();
+                return true;
+            }
             break;
         default: break;
         }
@@ -709,15 +713,21 @@ private:
 
     static bool ToolTip(CWnd* wnd, QWidget* widget, QHelpEvent* e)
     {
-        CWnd* parent = wnd->GetParent();
-        if (!parent || !parent->ToolTipsEnabled() || !wnd->GetDlgCtrlID())
+        QWidget* client = wnd->GetClientWidget();
+        const QPoint p = client == widget ? e->pos() : client->mapFromGlobal(e->globalPos());
+        TOOLINFO tool;
+        if (wnd->OnToolHitTest(CPoint(p.x(), p.y()), &tool) < 0)
+            return false;
+        CWnd* answerer = CWnd::FromHandle(tool.hwnd);
+        if (!answerer)
             return false;
         NMTTDISPTEXT info;
-        info.hdr.hwndFrom = wnd->m_hWnd;  // the tool is named by its window
-        info.hdr.idFrom = UINT_PTR(wnd->m_hWnd);
+        // A tool named by its window is named by that window's handle.
+        info.hdr.hwndFrom = (tool.uFlags & TTF_IDISHWND) ? HWND(tool.uId) : wnd->m_hWnd;
+        info.hdr.idFrom = tool.uId;
         info.hdr.code = TTN_NEEDTEXT;
-        info.uFlags = TTF_IDISHWND;
-        parent->SendMessage(WM_NOTIFY, 0, LPARAM(&info));
+        info.uFlags = tool.uFlags;
+        answerer->SendMessage(WM_NOTIFY, 0, LPARAM(&info));
         const char* text = info.lpszText ? info.lpszText : info.szText;
         if (*text)
             QToolTip::showText(e->globalPos(), QString::fromUtf8(text), widget);
@@ -970,14 +980,8 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     auto* widget = new ClientWidget(parent ? parent->GetWidget() : nullptr, flags);
     // The object serving the window may change (SubclassWindow): each event asks for it anew.
     widget->m_paint = [widget](QPaintEvent* e) {
-        CWnd* owner = CWnd::FromWidget(widget);
-        if (!owner)
-            return;
-        owner->RunPendingPaint();
-        QPainter p(widget);
-        if (const QImage* image = owner->m_clientImage.get())
-            p.drawImage(e->rect(), *image, QRectF(QPointF(e->rect().topLeft()) * image->devicePixelRatio(),
-                                                  QSizeF(e->rect().size()) * image->devicePixelRatio()));
+        if (CWnd* owner = CWnd::FromWidget(widget))
+            WndBridge::PaintClientImage(owner, widget, e->rect());
     };
     widget->m_flush = [widget] {
         if (CWnd* owner = CWnd::FromWidget(widget))
@@ -1060,6 +1064,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     old->m_pWidget = nullptr;
     old->m_pClientWidget = nullptr;
     old->m_hWnd = nullptr;
+    PreSubclassWindow();
     return TRUE;
 }
 
@@ -1249,6 +1254,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 return parent->SendMessage(WM_CONTEXTMENU, wParam, lParam);
         return 0;
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCAPTION)
+            WndBridge::BeginUserMove(this, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
     case WM_IME_CHAR: return SendMessage(WM_CHAR, wParam, lParam);
     case WM_SETFONT:
         m_pFont = reinterpret_cast<CFont*>(wParam);
@@ -1424,39 +1433,6 @@ void CWnd::GetWindowRect(RECT* r) const
     *r = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
 }
 
-namespace {
-
-// A top-level window's rectangle includes its frame, Qt's geometry does not; these margins
-// are the difference (left, top, extra width, extra height).
-QRect FrameMargins(const QWidget* w)
-{
-    QRect frame = w->frameGeometry(), inner = w->geometry();
-    return QRect(inner.x() - frame.x(), inner.y() - frame.y(), frame.width() - inner.width(), frame.height() - inner.height());
-}
-
-}  // namespace
-
-void CWnd::MoveWindow(int x, int y, int w, int h, BOOL repaint)
-{
-    if (!m_pWidget)
-        return;
-    if (m_pWidget->isWindow()) {
-        QRect m = FrameMargins(m_pWidget);
-        // Before the window system frames a window its frame has no size: the rectangle is kept
-        // and the client shrinks to fit once the frame is known (WndBridge::SettleFrame), so a
-        // placement saved at the end of a run comes back exactly at the next start.
-        m_pPendingFrame.reset();
-        if (!m_pWidget->isVisible() && m.isNull())
-            m_pPendingFrame = std::make_unique<CRect>(x, y, x + w, y + h);
-        m_pWidget->move(x, y);
-        m_pWidget->resize(std::max(0, w - m.width()), std::max(0, h - m.height()));
-    } else {
-        m_pWidget->setGeometry(x, y, w, h);
-    }
-    if (repaint)
-        Invalidate();
-}
-
 void WndBridge::SettleFrame(CWnd* wnd)
 {
     QWidget* widget = wnd->m_pWidget;
@@ -1471,24 +1447,6 @@ void WndBridge::SettleFrame(CWnd* wnd)
     const QRect client(r.left + m.x(), r.top + m.y(), std::max(0, r.Width() - m.width()), std::max(0, r.Height() - m.height()));
     if (widget->geometry() != client)
         widget->setGeometry(client);
-}
-
-BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
-{
-    if (!m_pWidget)
-        return FALSE;
-    // Where the window is now, in the coordinates MoveWindow takes.
-    CRect r;
-    if (m_pWidget->isWindow())
-        GetWindowRect(&r);
-    else
-        r = CRect(m_pWidget->x(), m_pWidget->y(), m_pWidget->x() + m_pWidget->width(), m_pWidget->y() + m_pWidget->height());
-    if (!(flags & SWP_NOMOVE))
-        r = CRect(CPoint(x, y), r.Size());
-    if (!(flags & SWP_NOSIZE))
-        r = CRect(r.TopLeft(), CSize(cx, cy));
-    MoveWindow(&r, !(flags & SWP_NOREDRAW));
-    return TRUE;
 }
 
 void CWnd::ClientToScreen(POINT* p) const
@@ -1523,6 +1481,12 @@ void CWnd::ScreenToClient(RECT* r) const
     *r = CRect(tl, br);
 }
 
+QRect WndBridge::FrameMargins(const QWidget* w)
+{
+    QRect frame = w->frameGeometry(), inner = w->geometry();
+    return QRect(inner.x() - frame.x(), inner.y() - frame.y(), frame.width() - inner.width(), frame.height() - inner.height());
+}
+
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
 {
     if (!m_pWidget)
@@ -1538,7 +1502,7 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
     if (m_pWidget->isWindow()) {
         if (!m_pWidget->normalGeometry().isEmpty())
             n = m_pWidget->normalGeometry();
-        QRect m = FrameMargins(m_pWidget);
+        QRect m = WndBridge::FrameMargins(m_pWidget);
         n = QRect(n.x() - m.x(), n.y() - m.y(), n.width() + m.width(), n.height() + m.height());
     }
     wp->rcNormalPosition = CRect(n.left(), n.top(), n.left() + n.width(), n.top() + n.height());
@@ -1686,6 +1650,56 @@ void CWnd::SetWindowText(const char* text)
 CString CWnd::GetWindowText() const
 {
     return m_pWidget ? CString(m_pWidget->windowTitle().toStdString()) : CString();
+}
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add)
+{
+    const DWORD before = m_dwStyle;
+    m_dwStyle = (m_dwStyle & ~remove) | add;
+    return m_dwStyle != before;
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint, TOOLINFO* info) const
+{
+    CWnd* parent = GetParent();
+    if (!parent || !parent->ToolTipsEnabled() || !GetDlgCtrlID())
+        return -1;
+    info->uFlags = TTF_IDISHWND;
+    info->hwnd = parent->m_hWnd;
+    info->uId = UINT_PTR(m_hWnd);
+    GetClientRect(&info->rect);
+    return GetDlgCtrlID();
+}
+
+void WndBridge::UseClientImage(CWnd* wnd)
+{
+    if (wnd->m_bCustom || !wnd->m_pWidget)
+        return;
+    wnd->m_bCustom = true;
+    wnd->EnsureClientImage();
+}
+
+void WndBridge::PaintClientImage(CWnd* wnd, QWidget* widget, const QRect& area)
+{
+    // Qt may paint part of the window before the request for what is invalid comes (a child or
+    // the window's own scroll bar asked first): OnPaint paints and validates all that is invalid,
+    // so what lies outside this paint is shown by the next one, or it never is.
+    const QRegion waiting = wnd->m_invalid ? wnd->m_invalid->Region() : QRegion();
+    wnd->RunPendingPaint();
+    QPainter p(widget);
+    if (const QImage* image = wnd->m_clientImage.get())
+        p.drawImage(area, *image, QRectF(QPointF(area.topLeft()) * image->devicePixelRatio(),
+                                         QSizeF(area.size()) * image->devicePixelRatio()));
+    if (const QRegion unshown = waiting - QRegion(area); !unshown.isEmpty())
+        widget->update(unshown);
+}
+
+bool WndBridge::ClientImageEvent(CWnd* wnd, QEvent* e)
+{
+    if (!wnd->m_bCustom || e->type() != kFlushInvalid)
+        return false;
+    wnd->FlushInvalid();
+    return true;
 }
 
 CWnd* CWnd::GetDlgItem(int id) const
@@ -1844,7 +1858,7 @@ void CWnd::FlushInvalid()
 void CWnd::RunPendingPaint()
 {
     EnsureClientImage();
-    if (!m_hWnd || !m_invalid || m_invalid->IsEmpty() || m_bPainting)
+    if (!m_hWnd || !m_invalid || m_invalid->IsEmpty() || m_bPainting || IsDrawingLocked())
         return;
     HWND hwnd = m_hWnd;
     QRegion painting = m_invalid->Region();

@@ -68,6 +68,9 @@ public:
     // handlers and WindowProc serve it from now on.
     BOOL SubclassWindow(HWND hwnd);
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    // Called by SubclassWindow once this object serves the window: a control adjusts its style
+    // or state for its new class here.
+    virtual void PreSubclassWindow() {}
     virtual BOOL DestroyWindow();
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -93,7 +96,25 @@ public:
     void GetWindowRect(RECT* r) const;
     void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE);
     void MoveWindow(const RECT* r, BOOL repaint = TRUE) { MoveWindow(r->left, r->top, r->right - r->left, r->bottom - r->top, repaint); }
+    // Moves and sizes (a child in its parent's client coordinates, a top-level window in screen
+    // pixels including its frame), shows (SWP_SHOWWINDOW) or hides (SWP_HIDEWINDOW) the window.
+    // WM_WINDOWPOSCHANGING first offers the WINDOWPOS to the window, which may change it, and
+    // WM_WINDOWPOSCHANGED tells what was done; SWP_NOSENDCHANGING sends neither (the program's
+    // own placing, which the window must not take for the user's). MoveWindow is SetWindowPos
+    // without the z-order and activation.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    // Locks the drawing of this window and its descendants: nothing of them is painted (their
+    // invalid areas wait) until UnlockWindowUpdate, which shows every change made meanwhile in one
+    // repaint. One window at a time: FALSE while another holds the lock.
+    BOOL LockWindowUpdate();
+    void UnlockWindowUpdate();
+    // The child window under the point (client coordinates) that is shown, this window where no
+    // child is, null outside the client area.
+    CWnd* ChildWindowFromPoint(POINT point) const;
+    // The tool under the point (client coordinates) for hover tips: fills the record (the window
+    // that answers TTN_NEEDTEXT, the tool's id) and answers the tool's id, -1 for none. By
+    // default a child control with an id is its parent's tool, when the parent has tips on.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
     void ClientToScreen(POINT* p) const;
     void ClientToScreen(RECT* r) const;
     void ScreenToClient(POINT* p) const;
@@ -158,6 +179,8 @@ public:
     virtual CString GetWindowText() const;
     void GetWindowText(CString& text) const { text = GetWindowText(); }
     DWORD GetStyle() const { return m_dwStyle; }
+    // Changes the style bits the window keeps (its kind of control stays what it was made as).
+    BOOL ModifyStyle(DWORD remove, DWORD add);
     // The class name the window was made with (Create's label; "Edit" for edit controls).
     virtual CString GetClassName() const { return m_strClassName; }
     int GetDlgCtrlID() const { return int(m_nID); }
@@ -302,6 +325,10 @@ private:
     void DetachWidget();
     void StopTimersAndTracking();
     void EnsureClientImage();
+    // Puts the widget at the rectangle (SetWindowPos's coordinates) without telling the window.
+    void PlaceWidget(const CRect& r, bool repaint);
+    // This window or an ancestor holds LockWindowUpdate's lock.
+    bool IsDrawingLocked() const;
     void RunPendingPaint();
     void ScheduleFlush();
     void FlushInvalid();

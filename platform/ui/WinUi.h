@@ -100,12 +100,32 @@ enum : UINT {
     WM_CANCELMODE = 0x001F, WM_DRAWITEM = 0x002B, WM_CAPTURECHANGED = 0x0215, WM_INITIALUPDATE = 0x0364,
 };
 
+// Moving windows: a window that the user drags hears WM_MOVING (lParam a RECT* in screen pixels
+// that it may change) before each step; every move or resize but those made with
+// SWP_NOSENDCHANGING asks first with WM_WINDOWPOSCHANGING (lParam a WINDOWPOS* that may be
+// changed) and tells WM_WINDOWPOSCHANGED after. WM_NCLBUTTONDOWN with HTCAPTION in wParam starts
+// the user's drag of the window while the left button is held, which WM_ENTERSIZEMOVE and
+// WM_EXITSIZEMOVE bracket.
+enum : UINT {
+    WM_WINDOWPOSCHANGING = 0x0046, WM_WINDOWPOSCHANGED = 0x0047, WM_MOVING = 0x0216, WM_ENTERSIZEMOVE = 0x0231,
+    WM_EXITSIZEMOVE = 0x0232,
+};
+struct WINDOWPOS {
+    HWND hwnd = nullptr;
+    HWND hwndInsertAfter = nullptr;
+    int x = 0;  // in the parent's client coordinates (screen pixels for a top-level window)
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    UINT flags = 0;
+};
+
 // WM_ACTIVATE states, WM_MOUSEACTIVATE answers (the EAT ones drop the button press), the hit test
 // of the client area, and WM_GETDLGCODE's answers: which keys a control keeps from its dialog
 // (DLGC_WANTALLKEYS: Enter and Esc too).
 enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 enum : int { MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4 };
-enum : UINT { HTCLIENT = 1 };
+enum : UINT { HTCLIENT = 1, HTCAPTION = 2 };
 enum : UINT {
     DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004, DLGC_HASSETSEL = 0x0008,
     DLGC_WANTCHARS = 0x0080,
@@ -149,6 +169,15 @@ enum : UINT {
     TTN_NEEDTEXT = TTN_NEEDTEXTA, UDN_DELTAPOS = UINT(-722),
 };
 constexpr UINT TTF_IDISHWND = 0x0001;
+// The tool under a point (CWnd::OnToolHitTest): hwnd is the window asked for the tip's text
+// (TTN_NEEDTEXT), uId the tool's id there (with TTF_IDISHWND a window handle), rect the tool's
+// area in the hit window's client coordinates.
+struct TOOLINFO {
+    UINT uFlags = 0;
+    HWND hwnd = nullptr;
+    UINT_PTR uId = 0;
+    RECT rect;
+};
 
 // Scroll requests (low word of WM_HSCROLL / WM_VSCROLL).
 enum : UINT {
@@ -171,14 +200,20 @@ enum : DWORD {
     BS_3STATE = 5, BS_AUTO3STATE = 6, BS_GROUPBOX = 7, BS_AUTORADIOBUTTON = 9, BS_TYPEMASK = 0xF,
     BS_ICON = 0x40, BS_PUSHLIKE = 0x1000,
 };
-enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
+enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2, BST_PUSHED = 4, BST_FOCUS = 8 };
+// A button's state word (BM_GETSTATE: the check bits, BST_PUSHED, BST_FOCUS) and its highlight
+// (BM_SETSTATE: wParam non-zero shows it pushed, zero releases it).
+enum : UINT { BM_GETSTATE = 0x00F2, BM_SETSTATE = 0x00F3 };
 
 // Show commands.
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOW = 5, SW_RESTORE = 9 };
 enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 
 // SetWindowPos flags.
-enum : UINT { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8, SWP_NOACTIVATE = 0x10 };
+enum : UINT {
+    SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8, SWP_NOACTIVATE = 0x10,
+    SWP_FRAMECHANGED = 0x20, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80, SWP_NOSENDCHANGING = 0x400,
+};
 
 // Message boxes and dialog results.
 enum : UINT {
@@ -290,7 +325,10 @@ enum : UINT { EM_SETMARGINS = 0x00D3, EC_LEFTMARGIN = 0x1, EC_RIGHTMARGIN = 0x2 
 // An edit's clipboard messages: what its keys (Ctrl+X, Ctrl+C, Ctrl+V and their Shift/Insert
 // twins), its context menu and the program ask of it; the default processing does them.
 enum : UINT { WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303 };
-enum : DWORD { SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F };
+enum : DWORD {
+    SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_OWNERDRAW = 0xD, SS_BITMAP = 0xE, SS_TYPEMASK = 0x1F,
+    SS_NOTIFY = 0x100
+};
 enum : DWORD { TBS_VERT = 0x2 };
 enum : UINT {
     TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,

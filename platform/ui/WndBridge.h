@@ -4,7 +4,10 @@
 
 class QObject;
 class QSize;
+class QEvent;
 class QKeyEvent;
+class QMouseEvent;
+class QRect;
 class QWidget;
 class CWnd;
 
@@ -42,6 +45,20 @@ struct WndBridge {
     // Window timers while the manual timers of a test run them (false: they do not).
     static bool SetManualTimer(CWnd* wnd, UINT_PTR id, UINT elapse);
     static bool KillManualTimer(CWnd* wnd, UINT_PTR id);
+    // The user's drag of a window (WM_NCLBUTTONDOWN with HTCAPTION): begins at the screen point
+    // while the left button is held; each mouse event the window then hears (holding the
+    // capture) is a step of it, until the button comes up. True when the event was the drag's.
+    static void BeginUserMove(CWnd* wnd, POINT screenPoint);
+    static bool UserMoveEvent(CWnd* wnd, const QMouseEvent* e);
+    // A trackbar's look drawn by its window object (CSliderCtrl::EnableOwnerPaint): the window
+    // gets a client image as a custom window has, which its widget shows; false when the event
+    // is not one that serves it.
+    static void UseClientImage(CWnd* wnd);
+    static void PaintClientImage(CWnd* wnd, QWidget* widget, const QRect& area);
+    static bool ClientImageEvent(CWnd* wnd, QEvent* e);
+    // A top-level window's rectangle includes its frame, Qt's geometry does not; these margins
+    // are the difference (left, top, extra width, extra height).
+    static QRect FrameMargins(const QWidget* w);
     static void KillManualTimers(CWnd* wnd);
     // A top-level window moved or resized: a placement given before the window system framed it
     // takes its frame into account now (CWnd::MoveWindow).

@@ -4,6 +4,7 @@
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
 #include "CDlgMidiPort.h"
+#include "CDlgMixer.h"
 #include "CDlgNoteProperty.h"
 #include "CEditRequest.h"
 #include "CKivDoc.h"
@@ -38,6 +39,7 @@
 #include "MidiMessages.h"
 #include "PortTableFixture.h"
 #include "SongGlobals.h"
+#include "ToolWindows.h"
 #include "UiSeams.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
@@ -47,6 +49,7 @@
 #include <QMainWindow>
 #include <QToolBar>
 #include <QDockWidget>
+#include <QApplication>
 
 #include <filesystem>
 #include <string>
@@ -286,6 +289,55 @@ TEST_F(MainFrame, TheTrackListShowsTheActiveSongAtItsSizeAndTheViewMenuHidesAndS
     EXPECT_EQ(tree.GetItemText(first, 0), "Tr 1: 钢琴");
     m_doc->OnEditUndo();
     EXPECT_NE(tree.GetItemText(first, 0), "Tr 1: 钢琴") << "the undo's update reaches the row";
+}
+
+// The mixer window the frame made, found among the top-level windows; null when none.
+CDlgMixer* FindMixer()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* mixer = dynamic_cast<CDlgMixer*>(CWnd::FromWidget(widget)))
+            return mixer;
+    return nullptr;
+}
+
+TEST_F(MainFrame, TheMixerCommandShowsAndHidesTheMixerOfTheActiveDocument)
+{
+    CCmdUI ui;
+    ui.m_nID = ID_VIEW_MIXER;
+    ui.DoUpdate(m_frame, TRUE);
+    EXPECT_FALSE(ui.m_bEnabled) << "without the mixer's factory";
+    RegisterToolWindows();
+    ui.DoUpdate(m_frame, TRUE);
+    EXPECT_TRUE(ui.m_bEnabled);
+    EXPECT_EQ(ui.m_nCheck, 0);
+
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_MIXER);
+    CDlgMixer* mixer = FindMixer();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(mixer->IsWindowVisible());
+    EXPECT_EQ(mixer->GetDocument(), m_doc.get());
+    ASSERT_EQ(mixer->GetStrips().size(), 16u);
+    ui.DoUpdate(m_frame, TRUE);
+    EXPECT_EQ(ui.m_nCheck, 1);
+
+    // The frame's re-ordering of the tracks reaches the strips.
+    std::vector<int>& order = Song().GetDisplayOrder();
+    std::iter_swap(std::find(order.begin(), order.end(), 0), std::find(order.begin(), order.end(), 1));
+    m_frame->RelayoutMixer(false);
+    EXPECT_EQ(mixer->GetStrips()[0]->GetTrack()->GetId(), 1);
+
+    // The close box hides it, and the command shows it again.
+    mixer->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(mixer->IsWindowVisible());
+    ui.DoUpdate(m_frame, TRUE);
+    EXPECT_EQ(ui.m_nCheck, 0);
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_MIXER);
+    EXPECT_TRUE(mixer->IsWindowVisible());
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_MIXER);
+    EXPECT_FALSE(mixer->IsWindowVisible());
+    m_frame->SetActiveDocument(nullptr);  // as the document's close does: the mixer lets its player go
+    EXPECT_TRUE(mixer->GetStrips().empty());
+    CToolWindows::Mixer() = {};
 }
 
 TEST_F(MainFrame, AnotherEditorKindClearsTheSelectionOfTheEditorsLeft)

@@ -112,8 +112,9 @@ TEST(MusicUtilsTest, ChordNameChecks)
         {"Am/G", true}, {"D/F#", true}, {"C/e", true}, {"D#/Eb", true}, {"Bb/B", true},
         {"D/D", false}, {"d/D", false}, {"Db/Db", false}, {"D/Fm", false}, {"D/", false},
         {"D/H", false}, {"/G", false}, {"Cm7/", false},
-        // A bass is one note: nothing may follow it.
-        {"D/F#m", false}, {"D/F#7", false},
+        // After the bass's accidental nothing is looked at; after a bare bass letter nothing may
+        // follow.
+        {"D/F#m", true}, {"G/Bb7", true}, {"G/B7", false},
         // The word "on" for the slash, in any case, spaced or not.
         {"D On F#", true}, {"Cm on G", true}, {"C ON E", true}, {"C oNE", true},
         {"ConE", true}, {"Am7 onG", true}, {"C on C", false},

@@ -1,24 +1,38 @@
 // The notation row's geometry: its height from the fonts and the shared margins, where notes
 // stand under each clef and octave sign, which band of y a note takes, ledger lines and spelling.
+#include "CBeatConductorTrack.h"
+#include "CChordConductorTrack.h"
+#include "CLyricConductorTrack.h"
+#include "CMemoConductorTrack.h"
+#include "CTempoConductorTrack.h"
+#include "CVolumeConductorTrack.h"
 #include "NotationRowFixture.h"
+
+#include <map>
+#include <typeindex>
 
 namespace kiv::test {
 namespace {
 
 using NotationTrack = NotationRowFixture;
 
-// Staves for ordinary and TAB string tracks; the key-signature, repeat and tone tracks never get
-// a row, and the kinds whose rows are not built give none.
-TEST_F(NotationTrack, TheRowFactoryMakesStavesOfOrdinaryAndStringTracksOnly)
+TEST_F(NotationTrack, TheRowFactoryMakesAStaffOrALaneByTheTracksKind)
 {
+    // Key signatures, repeats, the TAB staff and tones get none.
+    const std::map<int, std::type_index> made = {
+        {TK_MIDI, typeid(CNotationTrack)},          {TK_TAB_STRING, typeid(CNotationTrack)},
+        {TK_MEMO, typeid(CMemoConductorTrack)},     {TK_CODE_NAME, typeid(CChordConductorTrack)},
+        {TK_TEMPO, typeid(CTempoConductorTrack)},   {TK_BEAT, typeid(CBeatConductorTrack)},
+        {TK_LYRICS, typeid(CLyricConductorTrack)},  {TK_VOLUME, typeid(CVolumeConductorTrack)},
+    };
     const int kind = m_track->GetKind();
     for (int k = TK_MIDI; k <= TK_TONE; ++k) {
         m_track->SetKind(k);
         std::unique_ptr<CAbstractScoreTrack> row = CreateScoreRow(&m_view, m_track);
-        const bool staff = k == TK_MIDI || k == TK_TAB_STRING;
-        EXPECT_EQ(row != nullptr, staff) << "kind " << k;
+        const auto it = made.find(k);
+        ASSERT_EQ(row != nullptr, it != made.end()) << "kind " << k;
         if (row)
-            EXPECT_NE(dynamic_cast<CNotationTrack*>(row.get()), nullptr) << "kind " << k;
+            EXPECT_EQ(std::type_index(typeid(*row)), it->second) << "kind " << k;
     }
     m_track->SetKind(kind);
     EXPECT_EQ(CreateScoreRow(&m_view, nullptr), nullptr);

@@ -3,12 +3,23 @@
 // as the program opens it, in the linear layout or, with the third argument "folded", wrapped
 // into systems. A fourth argument "w,h" sizes the window (default 1200,760); a fifth, n, shows only
 // the first n ordinary tracks; a sixth sets the horizontal zoom (10 to 80); a seventh, a bar
-// number, scrolls the linear layout to that bar.
+// number, scrolls the linear layout to that bar. An eighth argument "lanes" shows every conductor
+// lane (memos, chord names, master volume, lyrics beside the tempo), "lanes-edit" also opens the
+// in-place editor on the song's first tempo. The song "lyrics" is built here: a melody with two
+// verses of lyrics, chord names, memos, tempo changes and master volumes.
 #include "CDocTemplate.h"
 #include "CFontLoader.h"
 #include "CFrameWnd.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CMidiEvent.h"
+#include "CAbstractScoreTrack.h"
+#include "CScoreTrackSet.h"
+#include "CTempoTrack.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
+#include "Cp936.h"
+#include "EEditTool.h"
 #include "CNotationView.h"
 #include "CNotationViewMetrics.h"
 #include "CScoreForm.h"
@@ -21,6 +32,7 @@
 #include "UiTestApp.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QStringList>
 #include <QTimer>
@@ -29,6 +41,53 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+// A text meta event of the type (1 chord name, 5 lyric, 6 memo) in the track, its text in CP936.
+void AddText(CKivSong& song, int trackId, int tick, int type, const char* utf8, int verse = 0)
+{
+    auto* track = dynamic_cast<CMidiTrack*>(song.FindTrack(trackId));
+    const std::string bytes = kiv::Utf8ToCp936Lossy(utf8);
+    auto* event = new CMidiEvent(track->GetPort(), track->GetChannel(), tick, MEK_META, int(bytes.size()),
+                                 reinterpret_cast<const BYTE*>(bytes.data()));
+    event->SetA(type);
+    event->SetStem(BYTE(verse));
+    song.InsertTrackEvent(track, event);
+}
+
+// Eight bars of quarter notes under two verses, with the conductor tracks filled in.
+void BuildLyricSong(CKivSong& song)
+{
+    CMidiTrack* melody = song.GetLyricsTargetTrack();
+    const int keys[] = {60, 62, 64, 65, 67, 65, 64, 62};
+    const char* first[] = {"\xe5\xa4\xa9", "\xe4\xb8\x8a", "\xe7\x9a\x84", "\xe6\x98\x9f", "\xe6\x98\x9f", "la", "la", "la"};
+    const char* second[] = {"twin", "kle", "twin", "kle", "lit", "tle", "star", "-"};
+    for (int i = 0; i < 32; ++i) {
+        const int tick = i * 480;
+        song.InsertTrackEvent(melody, new CMidiEvent(0, melody->GetChannel(), tick, MEK_NOTE, keys[i % 8], 100, 0, 440));
+        AddText(song, STI_LYRICS, tick, 5, first[i % 8], 0);
+        AddText(song, STI_LYRICS, tick, 5, second[i % 8], 1);
+    }
+    song.SetVerseCount(2);
+    const char* chords[] = {"C", "F", "G7", "C", "Am", "Dm7", "G on B", "C"};
+    for (int bar = 0; bar < 8; ++bar)
+        AddText(song, STI_CODE_NAME, bar * 1920, 1, chords[bar]);
+    AddText(song, STI_MEMO, 0, 6, "\xe5\x89\x8d\xe5\xa5\x8f Intro");
+    AddText(song, STI_MEMO, 4 * 1920, 6, "Verse 2");
+    ReplaceSongTempo(3 * 1920, 600000);
+    ReplaceSongTempo(6 * 1920 + 960, 400000);
+    auto* volumes = dynamic_cast<CVolumeTrack*>(song.FindTrack(STI_VOLUME));
+    for (int bar : {2, 5}) {
+        auto* volume = new CVolumeEvent;
+        volume->SetVolume(bar == 2 ? 90 : 110);
+        if (!volumes->PutEvent(song, bar * 1920, volume))
+            delete volume;
+    }
+    song.UpdateEnd(false);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,13 +107,21 @@ int main(int argc, char** argv)
     FakeMainFrame frame;
     CKivDoc doc(frame);
     doc.m_bAutoDelete = FALSE;
-    if (argc < 3 || !doc.OnOpenDocument(argv[2])) {
+    const bool built = argc > 2 && std::string(argv[2]) == "lyrics";
+    if (argc < 3 || !(built ? doc.OnNewDocument() : doc.OnOpenDocument(argv[2]))) {
         std::fprintf(stderr, "cannot open the song\n");
         return 1;
     }
     doc.LoadSettings();
     doc.ApplyDefaultTrackSelection();
     CKivSong& song = *doc.GetSong();
+    if (built)
+        BuildLyricSong(song);
+    const std::string lanes = argc > 8 ? argv[8] : "";
+    if (!lanes.empty())
+        for (int id : {STI_MEMO, STI_CODE_NAME, STI_VOLUME, STI_LYRICS})
+            if (CTrack* track = song.FindTrack(id))
+                track->SetSelected(true);
     song.GetToneTrack()->SetSelected(true);
     if (argc > 5 && std::atoi(argv[5]) > 0) {
         int shown = 0;
@@ -96,9 +163,29 @@ int main(int argc, char** argv)
     else if (argc > 7 && std::atoi(argv[7]) > 1)
         score->FollowTick(CKivView::BarStartTick(std::atoi(argv[7]) - 1));
 
+    if (lanes == "lanes-edit") {
+        // A double click with the arrow tool on the first tempo's label, as the user gives it.
+        doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+        score->UpdateWindow();
+        for (CAbstractScoreTrack* row : score->GetRowSet()->GetConductorRows()) {
+            if (row->GetTrackId() != STI_TEMPO)
+                continue;
+            const CPoint at = score->LayoutToClient(score->LinearToFolded(row->GetOrigin() + CPoint(row->TickToX(0) + 6, 6)));
+            QWidget* client = score->GetClientWidget();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
+                QMouseEvent event(type, QPointF(at.x, at.y), client->mapToGlobal(QPointF(at.x, at.y)), Qt::LeftButton, held, Qt::NoModifier);
+                QApplication::sendEvent(client, &event);
+            }
+        }
+    }
+
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kiv-score.png");
     QTimer::singleShot(800, [&] {
         window->GetWidget()->grab().save(out);
+        // The click selected the label: nothing to save.
+        score->EndLaneEdit();
+        doc.SetModifiedFlag(FALSE);
         QApplication::quit();
     });
     // Quitting closes the frame, which deletes itself.

@@ -26,6 +26,7 @@
 #include "KeyState.h"
 #include "KivResourceIds.h"
 #include "LaneFixture.h"
+#include "ScoreWindowFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -33,79 +34,14 @@
 namespace kiv::test {
 namespace {
 
-class ScoreWindow : public ViewWindowFixture {
+// The staves alone: the tempo lane that a new document shows is hidden.
+class ScoreWindow : public ScoreWindowFixture {
 protected:
-    static constexpr int kWidth = 900;
-    static constexpr int kHeight = 560;
-
-    void SetUp() override
+    void ChooseTracks() override
     {
-        ViewWindowFixture::SetUp();
-        m_doc->SetDialogService(std::make_unique<CKivDocCommands>(*m_doc));
-        m_app->DeleteProfileSection(CNotationView::kSettingsSection);
-        m_doc->ApplyDefaultTrackSelection();
-        OpenWindow();
+        ScoreWindowFixture::ChooseTracks();
+        Song().FindTrack(STI_TEMPO)->SetSelected(false);
     }
-    void TearDown() override
-    {
-        CloseWindow();
-        SetKeyStateHook(nullptr);
-        CModalRunner::Get().Reset();
-        ViewWindowFixture::TearDown();
-    }
-    void OpenWindow()
-    {
-        CCreateContext context;
-        context.m_pCurrentDoc = m_doc.get();
-        context.m_newView = [] { return new CScoreSplitForm; };
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context));
-        m_frame->MoveWindow(0, 0, kWidth, kHeight);
-        m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
-        m_splitForm = dynamic_cast<CScoreSplitForm*>(m_frame->GetActiveView());
-        ASSERT_NE(m_splitForm, nullptr);
-        m_split = dynamic_cast<CScoreSplitView*>(m_splitForm->GetChildView());
-        ASSERT_NE(m_split, nullptr);
-        m_form = m_split->GetScoreForm();
-        ASSERT_NE(m_form, nullptr);
-        m_score = m_form->GetNotationView();
-        ASSERT_NE(m_score, nullptr);
-        QCoreApplication::processEvents();
-    }
-    void CloseWindow()
-    {
-        if (m_frame)
-            m_frame->DestroyWindow();
-        m_frame = nullptr;
-        m_score = nullptr;
-    }
-    void Repaint()
-    {
-        m_score->Invalidate(FALSE);
-        m_score->UpdateWindow();
-    }
-    CAbstractScoreTrack* Row(int index) { return m_score->GetRowSet()->GetDisplayedRows().at(size_t(index)); }
-    COwnerDrawnButton* Button(UINT id)
-    {
-        return id == ID_ZOOM_VERT_IN || id == ID_ZOOM_VERT_OUT
-                   ? (id == ID_ZOOM_VERT_IN ? m_form->GetZoomInButton() : m_form->GetZoomOutButton())
-                   : (id == ID_ZOOM_HORZ_IN ? m_splitForm->GetZoomInButton() : m_splitForm->GetZoomOutButton());
-    }
-    bool Enabled(UINT id) { return Button(id)->IsWindowEnabled() != FALSE; }
-    // A button's command as its click sends it.
-    void Zoom(UINT id)
-    {
-        CWnd* form = id == ID_ZOOM_VERT_IN || id == ID_ZOOM_VERT_OUT ? static_cast<CWnd*>(m_form) : m_splitForm;
-        form->SendMessage(WM_COMMAND, id);
-        // The vertical form posts its zoom on.
-        QCoreApplication::processEvents();
-    }
-
-    CFrameWnd* m_frame = nullptr;
-    CScoreSplitForm* m_splitForm = nullptr;
-    CScoreSplitView* m_split = nullptr;
-    CScoreForm* m_form = nullptr;
-    CNotationView* m_score = nullptr;
 };
 
 TEST_F(ScoreWindow, TheScoreShowsARowForEveryShownTrack)
@@ -114,7 +50,7 @@ TEST_F(ScoreWindow, TheScoreShowsARowForEveryShownTrack)
     for (CTrack* track : Song().GetTrackList())
         shown += track->IsSelected() && (track->GetKind() == TK_MIDI || track->GetKind() == TK_TAB_STRING) ? 1 : 0;
     EXPECT_EQ(int(m_score->GetRowSet()->GetNotationRows().size()), shown);
-    EXPECT_TRUE(m_score->GetRowSet()->GetConductorRows().empty());  // no lanes for them yet
+    EXPECT_TRUE(m_score->GetRowSet()->GetConductorRows().empty());  // the tempo lane is hidden
     EXPECT_EQ(Row(0)->GetOrigin(), CPoint(m_score->GetOrigin().x, CNotationView::kRulerHeight + CScoreTrackSet::kGapBeforeStaves));
 }
 

@@ -10,6 +10,7 @@
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
 #include "DialogFixture.h"
+#include "MasterVolumes.h"
 #include "DocumentFixture.h"
 #include "WindowTestSupport.h"
 
@@ -61,14 +62,7 @@ protected:
         return values;
     }
     // The master volumes of the song's lane, by tick.
-    std::map<int, int> MasterVolumes()
-    {
-        std::map<int, int> volumes;
-        for (const auto& part : Song().GetVolumeTrack()->GetParts())
-            for (const auto& entry : part.second->GetEvents())
-                volumes[entry.first] = static_cast<CVolumeEvent*>(entry.second)->GetVolume();
-        return volumes;
-    }
+    std::map<int, int> MasterVolumes() { return MasterVolumesOf(Song()); }
     static void SetBox(CDialog& d, UINT box, bool on)
     {
         if ((d.IsDlgButtonChecked(int(box)) != 0) != on) {

@@ -71,5 +71,45 @@ TEST(OwnerDrawnButton, ItsParentHasItDrawnAndAReleaseOverItClicks)
     host.DestroyWindow();
 }
 
+// Toggles its highlight on the press itself and keeps the press from its default processing,
+// as a skinned check box does.
+class CToggleButton : public CColourButton {
+protected:
+    void OnLButtonDown(UINT, CPoint) override { SetState(!(GetState() & BST_PUSHED)); }
+};
+
+TEST(OwnerDrawnButton, TheProgramSetsItsHighlightAndAButtonThatKeepsThePressTakesNoFocus)
+{
+    UiApp();
+    CButtonHost host;
+    ASSERT_TRUE(host.Create(nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    host.GetWidget()->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(host.GetWidget()->isActiveWindow());
+    CToggleButton toggle;
+    ASSERT_TRUE(toggle.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 26, 26), &host, 78));
+    CColourButton plain;
+    ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 10, 56, 26), &host, 77));
+
+    toggle.SetState(TRUE);
+    toggle.UpdateWindow();
+    EXPECT_EQ(toggle.GetState() & BST_PUSHED, UINT(BST_PUSHED));
+    EXPECT_EQ(ClientPixel(&toggle, 8, 8), ToRgb(RGB(0, 0, 255)));
+    toggle.SetState(FALSE);
+    toggle.UpdateWindow();
+    EXPECT_EQ(toggle.GetState() & BST_PUSHED, 0u);
+    EXPECT_EQ(ClientPixel(&toggle, 8, 8), ToRgb(RGB(255, 0, 0)));
+
+    Click(&plain, QPoint(8, 8));
+    EXPECT_EQ(CWnd::GetFocus(), &plain) << "the default processing focuses it";
+    SendMouse(&toggle, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(8, 8));
+    EXPECT_EQ(toggle.GetState() & BST_PUSHED, UINT(BST_PUSHED)) << "toggled on the press";
+    EXPECT_EQ(CWnd::GetFocus(), &plain) << "no focus for a button that kept the press";
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    SendMouse(&toggle, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(8, 8));
+    EXPECT_EQ(host.clicks, 1) << "the plain button's click only";
+    host.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace kiv::test

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
@@ -184,6 +188,52 @@ TEST_F(WindowPaint, ManyInvalidationsGatherIntoOnePaintOfTheirBox)
     ASSERT_EQ(m_canvas.m_painted.size(), 1u);
     EXPECT_EQ(At(80, 5), ToRgb(kBlue));  // between the dots: past a few dozen, the box is painted
     EXPECT_EQ(At(95, 95), ToRgb(kWhite));
+}
+
+// What Qt's paint events of a widget covered: what reached the screen.
+class ShownRegion : public QObject {
+public:
+    explicit ShownRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion m_shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            m_shown += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// Qt may paint part of a window on its own before the layer's request for what is invalid comes
+// (the window's scroll bar or a child changed first): OnPaint then paints everything invalid, and
+// all of it must reach the screen, not only the part Qt painted.
+TEST_F(WindowPaint, WhatIsPaintedOutsideQtsOwnPaintReachesTheScreen)
+{
+    struct Case {
+        const char* name;
+        QRect qtPaints;
+    };
+    const Case cases[] = {
+        {"a strip along the right edge", QRect(84, 0, 16, 100)},
+        {"a cell in the middle", QRect(40, 40, 10, 10)},
+        {"the whole window", QRect(0, 0, 100, 100)},
+    };
+    QWidget* widget = m_canvas.GetWidget();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_canvas.m_painted.clear();
+        ShownRegion shown(widget);
+        m_canvas.Invalidate(FALSE);
+        widget->repaint(c.qtPaints);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(m_canvas.m_painted.size(), 1u);  // the rest is shown, not painted again
+        EXPECT_TRUE((QRegion(0, 0, 100, 100) - shown.m_shown).isEmpty())
+            << "not shown: " << (QRegion(0, 0, 100, 100) - shown.m_shown).boundingRect().width() << " wide";
+    }
 }
 
 TEST_F(WindowPaint, ScrollingMovesPixelsAndWhatWaitsToBePainted)

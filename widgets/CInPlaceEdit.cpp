@@ -1,7 +1,7 @@
 #include "CInPlaceEdit.h"
 
 #include "CDC.h"
-#include "GridDefs.h"
+#include "GridItem.h"
 #include "KeyState.h"
 
 #include <algorithm>

@@ -1,0 +1,269 @@
+#include "CTempoConductorTrack.h"
+
+#include "CBeatMap.h"
+#include "CEditRequest.h"
+#include "CEventList.h"
+#include "CInPlaceEdit.h"
+#include "CKivDoc.h"
+#include "CKivMultiTrView.h"
+#include "CKivSong.h"
+#include "CMBT.h"
+#include "CStUndoRegister.h"
+#include "CStringTable.h"
+#include "CTempoEvent.h"
+#include "CTempoMap.h"
+#include "CTempoTrack.h"
+#include "KivResourceIds.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Labels are a few digits: a point further than this right of a tick's x is on no label of it.
+constexpr int kWidestLabel = 200;
+constexpr int kMicrosecondsPerMinute = 60000000;
+
+}  // namespace
+
+CTempoConductorTrack::CTempoConductorTrack(CKivMultiTrView* view, CTrack* track)
+    : CTextConductorTrack(view, track), m_pTempoTrack(dynamic_cast<CTempoTrack*>(track)), m_pTempos(&GetSongTempoMap())
+{
+}
+
+CTempoConductorTrack::~CTempoConductorTrack()
+{
+    ResetDrag();
+    ClearDisplaced();
+}
+
+CString CTempoConductorTrack::FormatTempo(int microseconds)
+{
+    int bpm = kMinBpm;
+    if (microseconds > 0)
+        bpm = int(std::clamp(double(kMicrosecondsPerMinute) / microseconds, double(kMinBpm), double(kMaxBpm)));
+    CString text;
+    text.Format("%d", bpm);
+    return text;
+}
+
+CString CTempoConductorTrack::FormatEventText(CMusicEvent* event)
+{
+    const auto* tempo = dynamic_cast<CTempoEvent*>(event);
+    return tempo ? FormatTempo(tempo->GetTempo()) : CString("120");
+}
+
+// ---- Drawing ----
+
+void CTempoConductorTrack::DrawEvents(CScoreCanvas& dc)
+{
+    // A section is filed under its end: the first one ending after `from` is the first that
+    // may start at or after it.
+    for (auto it = m_pTempos->upper_bound(m_range.from); it != m_pTempos->end(); ++it) {
+        CTempoEvent* tempo = it->second;
+        if (tempo->GetTick() > m_range.to)
+            break;
+        if (tempo->GetTick() >= m_range.from)
+            DrawLabelOf(dc, tempo);
+    }
+    for (const auto& [moved, displaced] : m_displaced)
+        if (displaced->GetTick() >= m_range.from && displaced->GetTick() <= m_range.to)
+            DrawLabelOf(dc, displaced);
+}
+
+CMusicEvent* CTempoConductorTrack::EventAtPoint(CScoreCanvas& dc, CPoint point)
+{
+    const int from = RowXToTick(&dc, point.x - kWidestLabel);
+    const int to = RowXToTick(&dc, point.x);
+    for (auto it = m_pTempos->upper_bound(std::max(from, 0) - 1); it != m_pTempos->end(); ++it) {
+        CTempoEvent* tempo = it->second;
+        if (tempo->GetTick() > to)
+            break;
+        if (tempo->GetTick() >= from && GetLabelRect(dc, tempo).PtInRect(point))
+            return tempo;
+    }
+    return nullptr;
+}
+
+// ---- Editing in place ----
+
+bool CTempoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
+{
+    if (!CanEditAt(dc, point, -1))
+        return false;
+    int tick = 0;
+    CString text;
+    CRect rect;
+    if (CMusicEvent* tempo = EventAtPoint(dc, point)) {
+        tick = tempo->GetTick();
+        text = FormatEventText(tempo);
+        rect = GetLabelRect(dc, tempo);
+    } else {
+        tick = std::max(0, CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kStep));
+        text = "120";
+        rect = MeasureLabel(dc, text);
+        rect.OffsetRect(GetLabelPos(dc, tick));
+    }
+    if (!CheckMeasureLimit(tick))
+        return true;
+    if (CInPlaceEdit* editor = OpenEditor(dc, MapEditRect(rect), text, TickData(tick))) {
+        editor->SetNumeric(kMinBpm, kMaxBpm);
+        editor->SetSpin(TRUE);
+    }
+    return true;
+}
+
+void CTempoConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice)
+{
+    SEditEnd end;
+    if (!TakeEditorEnd(dc, notice, end) || !notice || end.key == VK_ESCAPE)
+        return;
+    CKivDoc* doc = GetDoc();
+    if (!doc || !m_pSong || !m_pTempoTrack)
+        return;
+    const int tick = DataTick(end.data);
+    CTempoEvent* existing = FindSongTempoEvent(tick);
+    const bool changed = end.text != end.initial;
+    // An unchanged text stores only a new change that an exit key confirms.
+    if (!changed && (end.key == 0 || existing))
+        return;
+    const int bpm = std::clamp(std::atoi(end.text), kMinBpm, kMaxBpm);
+    const int tempo = kMicrosecondsPerMinute / bpm;
+    // Nothing to do: no undo step.
+    if (end.text.IsEmpty() ? !existing || tick == 0 : existing && existing->GetTempo() == tempo)
+        return;
+    const auto reg = MakeTrackRegister(*doc, *m_pTempoTrack);
+    const int oldEnd = m_pSong->GetSongEnd();
+    bool done = true;
+    if (end.text.IsEmpty())
+        done = RemoveSongTempo(tick);
+    else if (existing)
+        SetSongTempo(tick, tempo);
+    else
+        ReplaceSongTempo(tick, tempo);
+    if (!done) {
+        reg->Cancel();
+        return;
+    }
+    m_pSong->UpdateEnd(false);
+    AnnounceMove(doc, {tick, tick}, oldEnd, m_pSong->GetSongEnd());
+    reg->Commit();
+}
+
+bool CTempoConductorTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, CString& text)
+{
+    text.Empty();
+    const int tick = CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kStep);
+    if (CKivView::BarOfTick(std::max(tick, 0)) >= CKivView::kBars - 1 || !IsOffBarLine(dc, point, tick))
+        return false;
+    text.Format(kiv::LoadResString(IDS_SET_TEMPO_TIP).c_str(), CMBT(m_pSong, std::max(tick, 0)).Format().c_str());
+    return true;
+}
+
+// ---- Moves ----
+
+void CTempoConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
+{
+    CTextConductorTrack::GetLaneMetrics(dc, rect);
+    const CBeatMap* beats = CBeatMap::GetGlobal();
+    rect.left = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.left), kStep));
+    rect.right = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.right), kStep));
+}
+
+int CTempoConductorTrack::MoveTargetTick(CScoreCanvas&, UINT key, CMusicEvent* event, bool& changed)
+{
+    changed = false;
+    const int snapped = CBeatMap::GetGlobal()->SnapNearest(event->GetTick(), kStep);
+    if (key == VK_LEFT)
+        return std::max(0, snapped - kStep);
+    if (key == VK_RIGHT)
+        return snapped + kStep;
+    return event->GetTick();
+}
+
+bool CTempoConductorTrack::MoveEvent(CMusicTrack*, CMusicEvent* event, int tick)
+{
+    auto* tempo = dynamic_cast<CTempoEvent*>(event);
+    if (!tempo || tick == tempo->GetTick())
+        return false;
+    CTempoEvent* displaced = nullptr;
+    if (!m_pTempos->MoveTempo(*tempo, tick, &displaced))
+        return false;
+    if (displaced) {
+        if (!m_pDisplacedHold)
+            m_pDisplacedHold = std::make_unique<CEventList>();
+        m_pDisplacedHold->Insert(displaced, displaced->GetTick());
+        displaced->Release();  // the map's reference, handed over; the hold keeps its own
+        m_displaced.emplace_back(tempo, displaced);
+    }
+    return true;
+}
+
+bool CTempoConductorTrack::MoveEventInTrack(CScoreCanvas&, CMusicEvent* event, int tick, const CRect&)
+{
+    return event && MoveEvent(m_pTempoTrack, event, tick);
+}
+
+bool CTempoConductorTrack::CanMoveEvent(CScoreCanvas&, CMusicEvent* event, CPoint, int target)
+{
+    return target != 0 && (!event || event->GetTick() != 0);
+}
+
+bool CTempoConductorTrack::CollectSelectedEvents(CMusicTrack* track)
+{
+    if (m_pHeld)
+        return true;
+    ClearDisplaced();
+    if (!CTextConductorTrack::CollectSelectedEvents(track))
+        return false;
+    RemoveStartEvent(*m_pHeld);
+    if (m_pHeld->empty()) {
+        m_pHeld.reset();
+        FinishPending(false);
+        return false;
+    }
+    m_span = HeldSpan();
+    return true;
+}
+
+bool CTempoConductorTrack::CollectCollisions(CMusicTrack*, CEventList&, CEventList& moved, CEventList& colliding)
+{
+    if (m_displaced.empty())
+        return false;
+    for (const auto& [mover, displaced] : m_displaced) {
+        mover->SetState(kStateInserting);
+        CMusicEvent* copy = mover->Clone();
+        moved.Insert(copy, copy->GetTick());
+        colliding.Insert(displaced, displaced->GetTick());
+    }
+    return true;
+}
+
+void CTempoConductorTrack::CommitEventChange(CKivDoc* doc, std::unique_ptr<CEventList> moved,
+                                             std::unique_ptr<CEventList> colliding, STickRange span)
+{
+    for (const auto& [tick, event] : *moved)
+        event->SetState(kStateInserting);
+    const auto [first, last] = colliding->GetTickRange();
+    STickRange range{std::min(span.from, first), std::max(span.to, last)};
+    const int insertTick = moved->empty() ? -1 : moved->begin()->second->GetTick();
+    auto request = std::make_unique<CEditRequest>(doc);
+    request->SetInsert(std::move(moved), insertTick, TRUE);
+    request->SetDelete(std::move(colliding), &range, TRUE);
+    request->SetRegister(std::move(m_pPending));
+    doc->SubmitEditRequest(std::move(request));
+}
+
+void CTempoConductorTrack::OnSettingsChanged()
+{
+    CTextConductorTrack::OnSettingsChanged();
+    for (const auto& [end, tempo] : *m_pTempos)
+        tempo->SetState(0);
+    ClearDisplaced();
+}
+
+void CTempoConductorTrack::ClearDisplaced()
+{
+    m_displaced.clear();
+    m_pDisplacedHold.reset();
+}

@@ -1,0 +1,285 @@
+// CTextConductorTrack's layout, drawing and hooks; the editing is in CTextConductorTrackEdit.cpp.
+#include "CTextConductorTrack.h"
+
+#include "CBeatMap.h"
+#include "CInPlaceEdit.h"
+#include "Cp936.h"
+#include "CEventList.h"
+#include "CKivDoc.h"
+#include "CKivMultiTrView.h"
+#include "CKivSong.h"
+#include "CMBT.h"
+#include "CMidiEvent.h"
+#include "CMusicTrack.h"
+#include "CStUndoRegister.h"
+#include "CHintParam.h"
+#include "CUpdateHint.h"
+#include "EEditTool.h"
+#include "EKivHint.h"
+#include "EventUtils.h"
+#include "GridItem.h"
+
+#include <algorithm>
+
+CTextConductorTrack::CTextConductorTrack(CKivMultiTrView* view, CTrack* track) : CAbstractConductorTrack(view, track) {}
+
+CTextConductorTrack::~CTextConductorTrack() { ResetDrag(); }
+
+CKivDoc* CTextConductorTrack::GetDoc() const { return m_pView->GetKivDoc(); }
+
+CMusicTrack* CTextConductorTrack::GetMusicTrack() const { return dynamic_cast<CMusicTrack*>(m_pTrack); }
+
+// ---- Layout ----
+
+void CTextConductorTrack::Recalc(CScoreCanvas& dc)
+{
+    {
+        CScoreFontScope font(dc, GetRowFont());
+        m_nTextHeight = dc.GetFontHeight();
+    }
+    m_nWidth = m_pView->GetBarX(CKivView::kBars);
+    m_nLaneHeight = GetTextHeight() + 4;
+}
+
+CPoint CTextConductorTrack::GetLabelPos(CScoreCanvas&, int tick)
+{
+    return CPoint(GetOrigin().x + TickToX(tick) + kLabelInset, GetOrigin().y + kLabelInset);
+}
+
+CPoint CTextConductorTrack::GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event) { return GetLabelPos(dc, event->GetTick()); }
+
+CRect CTextConductorTrack::MeasureLabel(CScoreCanvas& dc, const CString& text)
+{
+    CScoreFontScope font(dc, GetRowFont());
+    const SIZE size = dc.GetTextExtent(text);
+    return CRect(0, 0, size.cx, size.cy);
+}
+
+CPoint CTextConductorTrack::MapEditPoint(CPoint point) { return m_pView->LinearToFolded(point); }
+
+CRect CTextConductorTrack::GetLabelRect(CScoreCanvas& dc, CMusicEvent* event)
+{
+    CRect rect = MeasureLabel(dc, FormatEventText(event));
+    rect.OffsetRect(GetLabelPos(dc, event->GetTick()));
+    return rect;
+}
+
+CString CTextConductorTrack::FormatEventText(CMusicEvent*) { return CString(); }
+
+void CTextConductorTrack::GetLaneMetrics(CScoreCanvas&, CRect& rect)
+{
+    if (m_dragRect.IsRectEmpty())
+        return;
+    rect.top = m_dragRect.top;
+    rect.bottom = m_dragRect.bottom;
+}
+
+CRect CTextConductorTrack::ToClient(const CRect& linear)
+{
+    const CPoint topLeft = MapEditPoint(linear.TopLeft());
+    return m_pView->LayoutRectToClient(CRect(topLeft, linear.Size()));
+}
+
+void CTextConductorTrack::InvalidateLinear(const CRect& linear, int margin)
+{
+    if (!m_pView->m_hWnd || linear.IsRectEmpty())
+        return;
+    CRect rect = ToClient(linear);
+    rect.InflateRect(margin, margin);
+    m_pView->InvalidateRect(&rect, TRUE);
+}
+
+void CTextConductorTrack::InvalidateLabel(CScoreCanvas& dc, CMusicEvent* event)
+{
+    if (event)
+        InvalidateLinear(GetLabelRect(dc, event), kLabelMargin);
+}
+
+// ---- Drawing ----
+
+void CTextConductorTrack::DrawAtLeft(CScoreCanvas& dc)
+{
+    const CPoint saved = GetOrigin();
+    SetOrigin(CPoint(0, saved.y));
+    {
+        CScoreFontScope font(dc, GetRowFont());
+        DrawLabel(dc);
+    }
+    SetOrigin(saved);
+}
+
+void CTextConductorTrack::DrawBackground(CScoreCanvas& dc) { dc.PushFont(GetRowFont()); }
+
+void CTextConductorTrack::DrawSelection(CScoreCanvas& dc)
+{
+    if (m_pTrack->GetKind() != TK_LYRICS)
+        DrawBottomLine(dc);
+    dc.PopFont();
+    CAbstractConductorTrack::DrawSelection(dc);
+}
+
+void CTextConductorTrack::DrawBottomLine(CScoreCanvas& dc)
+{
+    if (m_pView->IsPrinting())
+        return;
+    int left = 0, right = 0;
+    m_pView->GetLaneLineSpan(dc, left, right);
+    const int y = GetOrigin().y + GetLaneHeight() - 1;
+    dc.DrawLine(CPoint(left, y), CPoint(right, y), RGB(0, 0, 0));
+}
+
+void CTextConductorTrack::DrawEvent(CScoreCanvas& dc, CMidiEvent* event) { DrawLabelOf(dc, event); }
+
+void CTextConductorTrack::DrawLabelOf(CScoreCanvas& dc, CMusicEvent* event)
+{
+    CKivDoc* doc = GetDoc();
+    if (event->GetState() == kStateInserting && doc && doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST))
+        return;
+    const CPoint at = GetEventLabelPos(dc, event);
+    const COLORREF colour = m_pView->IsPrinting() ? RGB(0, 0, 0) : GetNoteColor(event, false);
+    dc.DrawText(at.x, at.y, FormatEventText(event), colour);
+}
+
+void CTextConductorTrack::DrawLabel(CScoreCanvas& dc)
+{
+    if (m_pTrack->GetKind() != TK_LYRICS)
+        DrawBottomLine(dc);
+    dc.DrawText(GetOrigin().x + 2, GetOrigin().y + 2, m_pTrack->GetName(), RGB(0, 0, 0));
+}
+
+// ---- Hooks ----
+
+int CTextConductorTrack::MoveTargetTick(CScoreCanvas&, UINT key, CMusicEvent* event, bool& changed)
+{
+    changed = false;
+    if (key != VK_LEFT && key != VK_RIGHT)
+        return event->GetTick();
+    CMBT position(nullptr, event->GetTick());
+    position.Add(CMBT::FIELD_MEASURE, key == VK_LEFT ? -1 : 1);
+    return position.GetMeasureStartTick();
+}
+
+bool CTextConductorTrack::MoveEvent(CMusicTrack* track, CMusicEvent* event, int tick)
+{
+    if (!m_pSong || !CanMoveToTick(event, tick))
+        return false;
+    return m_pSong->RefileEvent(event, track, tick);
+}
+
+bool CTextConductorTrack::MoveEventInTrack(CScoreCanvas&, CMusicEvent* event, int tick, const CRect&)
+{
+    return MoveEvent(GetMusicTrack(), event, tick);
+}
+
+bool CTextConductorTrack::CanMoveEvent(CScoreCanvas&, CMusicEvent* event, CPoint, int) { return event != nullptr; }
+
+int CTextConductorTrack::PointToLabelTick(CScoreCanvas&, CPoint point)
+{
+    return m_pView->PointToTick(m_pView->LinearToFolded(point));
+}
+
+bool CTextConductorTrack::IsOffBarLine(CScoreCanvas&, CPoint point, int)
+{
+    return m_pView->HitBarLine(m_pView->LinearToFolded(point)) < 0;
+}
+
+bool CTextConductorTrack::CanEditAt(CScoreCanvas& dc, CPoint point, int tick)
+{
+    CKivDoc* doc = GetDoc();
+    if (!doc || doc->GetEditTool() != EDIT_TOOL_ARROW)
+        return false;
+    if (tick == -1)
+        tick = RowXToTick(&dc, point.x);
+    return IsOffBarLine(dc, point, tick);
+}
+
+bool CTextConductorTrack::CanMoveToTick(CMusicEvent* event, int tick)
+{
+    return event && tick != event->GetTick();
+}
+
+bool CTextConductorTrack::FindCollisions(CMusicEvent* event, CMusicTrack* track, CEventList& out)
+{
+    return track && track->CollectEventsIn(out, {event->GetTick(), event->GetTick()});
+}
+
+bool CTextConductorTrack::CollectCollisions(CMusicTrack* track, CEventList& held, CEventList& moved, CEventList& colliding)
+{
+    for (const auto& [key, event] : held) {
+        CEventList found(true);
+        FindCollisions(event, track, found);
+        bool any = false;
+        for (const auto& [tick, other] : found) {
+            if (other == event || held.FindBySerial(other->GetSerial()) != held.end())
+                continue;
+            if (colliding.FindBySerial(other->GetSerial()) == colliding.end())
+                colliding.Insert(other, tick);
+            any = true;
+        }
+        if (any)
+            moved.Insert(event, event->GetTick());
+    }
+    return !colliding.empty();
+}
+
+void CTextConductorTrack::RemoveStartEvent(CEventList& list)
+{
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->second->GetTick() == 0) {
+            it->second->SetSelected(false);
+            list.EraseAt(it);
+            return;
+        }
+}
+
+void CTextConductorTrack::NotifyChange(CKivDoc* doc, int trackId, STickRange range)
+{
+    CUpdateHintTickRange hint(trackId, range);
+    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, trackId), &hint);
+}
+
+void CTextConductorTrack::AnnounceMove(CKivDoc* doc, STickRange range, int oldEnd, int newEnd)
+{
+    // Only the lane's own events moved: the staves keep their notation, but where the song's
+    // end moved they gain or lose the measures between the two ends.
+    NotifyChange(doc, m_nTrackId, range);
+    if (oldEnd != newEnd) {
+        CUpdateHintTickRange hint(KIVHINT_ALL_TRACKS, {std::min(oldEnd, newEnd), std::max(oldEnd, newEnd)});
+        doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+    }
+}
+
+// ---- In-place editing ----
+
+CString CTextConductorTrack::TextOfEvent(const CMidiEvent* event)
+{
+    if (!event || event->GetDataLength() <= 0 || !event->GetData())
+        return CString();
+    const auto* bytes = reinterpret_cast<const char*>(event->GetData());
+    return CString(kiv::Cp936ToUtf8(std::string_view(bytes, size_t(event->GetDataLength()))));
+}
+
+std::string CTextConductorTrack::StoredText(const CString& text) { return kiv::Utf8ToCp936Lossy(text.view()); }
+
+CRect CTextConductorTrack::MapEditRect(const CRect& linear) { return CRect(MapEditPoint(linear.TopLeft()), linear.Size()); }
+
+CInPlaceEdit* CTextConductorTrack::OpenEditor(CScoreCanvas& dc, const CRect& rect, const CString& text, void* data)
+{
+    SetEditTarget(rect, text, data);
+    BeginInPlaceEdit(dc, nullptr);
+    return GetInPlaceEditor();
+}
+
+bool CTextConductorTrack::TakeEditorEnd(CScoreCanvas& dc, const SGridDispInfo* notice, SEditEnd& end)
+{
+    CInPlaceEdit* editor = GetInPlaceEditor();
+    if (!editor)
+        return false;
+    end.text = notice ? notice->item.text : editor->GetWindowText();
+    end.initial = editor->GetInitialText();
+    end.data = editor->GetUserData();
+    end.key = notice ? UINT(notice->item.param) : 0;
+    editor->GetWindowRect(&end.window);
+    CAbstractScoreTrack::EndInPlaceEdit(dc, notice);
+    return true;
+}

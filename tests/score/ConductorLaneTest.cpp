@@ -1,0 +1,737 @@
+// The conductor lanes of an offscreen score window, driven as a user drives them: a double click
+// opens the in-place editor, typed text ends with a key or with the focus leaving, labels are
+// dragged and moved with the arrow keys. What is stored is read back from the song, and every
+// edit is undone and redone through the song's bytes.
+#include "CBeatMap.h"
+#include "CChordConductorTrack.h"
+#include "CDlgTimeSignature.h"
+#include "CEventList.h"
+#include "CHintParam.h"
+#include "CInPlaceEdit.h"
+#include "CKivCmdStack.h"
+#include "CLyricConductorTrack.h"
+#include "CLyricsTrack.h"
+#include "CMemoConductorTrack.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CStringTable.h"
+#include "CTempoConductorTrack.h"
+#include "CTempoEvent.h"
+#include "CTempoTrack.h"
+#include "CVolumeConductorTrack.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
+#include "EEditTool.h"
+#include "EKivHint.h"
+#include "KivResourceIds.h"
+#include "UiSeams.h"
+#include "ScoreWindowFixture.h"
+#include "WindowTestSupport.h"
+
+#include <QPointer>
+
+#include <optional>
+#include <string>
+
+namespace kiv::test {
+namespace {
+
+// How an edit ends: a key in the editor, or the focus going back to the score.
+enum class EExit { Enter, Escape, Tab, Focus };
+
+const char* Name(EExit exit)
+{
+    switch (exit) {
+    case EExit::Enter: return "Enter";
+    case EExit::Escape: return "Escape";
+    case EExit::Tab: return "Tab";
+    case EExit::Focus: return "focus";
+    }
+    return "?";
+}
+
+class ConductorLanes : public ScoreWindowFixture {
+protected:
+    static constexpr int kBar = 1920;  // 4/4
+
+    void ChooseTracks() override
+    {
+        ScoreWindowFixture::ChooseTracks();
+        for (int id : {STI_MEMO, STI_CODE_NAME, STI_VOLUME})
+            Song().FindTrack(id)->SetSelected(true);
+    }
+    void SetUp() override
+    {
+        ScoreWindowFixture::SetUp();
+        m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+        CModalRunner::Get().Reset();
+        Repaint();
+    }
+
+    CTextConductorTrack* Lane(int trackId)
+    {
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows())
+            if (row->GetTrack() && row->GetTrack()->GetId() == trackId)
+                return dynamic_cast<CTextConductorTrack*>(row);
+        return nullptr;
+    }
+    // The client point dx pixels right of the tick's x, in the middle of the lane.
+    QPoint At(int trackId, int tick, int dx = 4)
+    {
+        CTextConductorTrack* lane = Lane(trackId);
+        const CPoint linear(lane->TickToRowX(nullptr, tick) + dx, lane->GetOrigin().y + lane->GetLaneHeight() / 2);
+        const CPoint client = m_score->LayoutToClient(m_score->LinearToFolded(linear));
+        return QPoint(client.x, client.y);
+    }
+    void DoubleClick(QPoint p)
+    {
+        SendMouse(m_score, QEvent::MouseButtonPress, Qt::LeftButton, p);
+        SendMouse(m_score, QEvent::MouseButtonRelease, Qt::LeftButton, p);
+        SendMouse(m_score, QEvent::MouseButtonDblClick, Qt::LeftButton, p);
+        SendMouse(m_score, QEvent::MouseButtonRelease, Qt::LeftButton, p);
+        QCoreApplication::processEvents();
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        SendMouse(m_score, QEvent::MouseButtonPress, Qt::LeftButton, from);
+        const QPoint half = (from + to) / 2;
+        SendMouse(m_score, QEvent::MouseMove, Qt::NoButton, half);
+        SendMouse(m_score, QEvent::MouseMove, Qt::NoButton, to);
+        SendMouse(m_score, QEvent::MouseButtonRelease, Qt::LeftButton, to);
+    }
+    CInPlaceEdit* Editor()
+    {
+        QCoreApplication::processEvents();
+        return dynamic_cast<CInPlaceEdit*>(m_score->GetDlgItem(CAbstractScoreTrack::kInPlaceEditId));
+    }
+    // Replaces the editor's text (nullopt: leaves it) and ends the edit.
+    void Finish(const std::optional<std::string>& text, EExit exit)
+    {
+        CInPlaceEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        if (text)
+            editor->SetWindowText(text->c_str());
+        switch (exit) {
+        case EExit::Enter: KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"}); break;
+        case EExit::Escape: KeyOn(editor, {Qt::Key_Escape, Qt::NoModifier, "\x1b"}); break;
+        case EExit::Tab: KeyOn(editor, {Qt::Key_Tab, Qt::NoModifier, "\t"}); break;
+        case EExit::Focus: m_score->SetFocus(); break;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Editor(), nullptr) << "the editor closes";
+    }
+    static void KeyOn(CWnd* wnd, const KeyStroke& k)
+    {
+        QPointer<QWidget> widget = wnd->GetWidget();
+        SendKey(widget, QEvent::KeyPress, k);
+        if (widget)
+            SendKey(widget, QEvent::KeyRelease, k);
+    }
+    int UndoSteps() { return m_doc->GetUndoStack()->GetCount(); }
+    // The last edit undone and redone: the song's bytes are those before it, then those after.
+    void CheckUndoRedo(const std::vector<BYTE>& before, const char* what)
+    {
+        const std::vector<BYTE> after = Bytes();
+        m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(Bytes(), before) << what << ": undo";
+        m_doc->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(Bytes(), after) << what << ": redo";
+    }
+    // The song's bytes as an undo or a redo leaves them: every event deselected.
+    std::vector<BYTE> Bytes()
+    {
+        CEventList selected(true);
+        Song().GetSelectedTrackEvents(selected, nullptr, true);
+        CKivDoc::SetListSelected(selected, 2);
+        std::vector<BYTE> bytes = SongBytes();
+        CKivDoc::SetListSelected(selected, 1);
+        return bytes;
+    }
+    int TempoAt(int tick)
+    {
+        CTempoEvent* tempo = FindSongTempoEvent(tick);
+        return tempo ? tempo->GetTempo() : -1;
+    }
+    CVolumeTrack* VolumeTrack() { return dynamic_cast<CVolumeTrack*>(Song().FindTrack(STI_VOLUME)); }
+    int VolumeAt(int tick)
+    {
+        CVolumeEvent* volume = VolumeTrack()->FindEventAt(tick);
+        return volume ? volume->GetVolume() : -1;
+    }
+    // The texts of a text track's events at the tick ("" for none), as bytes.
+    std::string TextAt(int trackId, int tick)
+    {
+        auto* track = dynamic_cast<CMusicTrack*>(Song().FindTrack(trackId));
+        CEventList found(true);
+        track->CollectEventsIn(found, {tick, tick});
+        for (const auto& [at, event] : found)
+            if (auto* midi = dynamic_cast<CMidiEvent*>(event); midi && midi->GetTick() == tick)
+                return std::string(reinterpret_cast<const char*>(midi->GetData()), size_t(midi->GetDataLength()));
+        return {};
+    }
+    int CountEvents(int trackId)
+    {
+        auto* track = dynamic_cast<CMusicTrack*>(Song().FindTrack(trackId));
+        CEventList found(true);
+        track->CollectEventsIn(found, {0, 1000 * kBar});
+        return int(found.size());
+    }
+    // A memo or chord name typed at the tick through the lane's editor (on its label, if any).
+    void Type(int trackId, int tick, const std::string& text)
+    {
+        DoubleClick(At(trackId, tick, TextAt(trackId, tick).empty() ? 0 : 4));
+        Finish(text, EExit::Enter);
+    }
+    std::vector<std::string> Messages()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : CModalRunner::Get().MessageBoxesShown())
+            texts.push_back(box.text.c_str());
+        CModalRunner::Get().Reset();
+        return texts;
+    }
+    static std::string TooLong(int most)
+    {
+        CString text;
+        text.Format(kiv::LoadResString(IDS_TEXT_TOO_LONG).c_str(), most);
+        return text.c_str();
+    }
+};
+
+TEST_F(ConductorLanes, ALaneIsItsTextHeightPlusFourAndItsLabelsStandTwoPixelsIn)
+{
+    for (int id : {STI_TEMPO, STI_VOLUME, STI_MEMO, STI_CODE_NAME}) {
+        CTextConductorTrack* lane = Lane(id);
+        ASSERT_NE(lane, nullptr) << id;
+        EXPECT_EQ(lane->GetLaneHeight(), lane->GetTextHeight() + 4) << id;
+        EXPECT_EQ(lane->GetExtent().cy, lane->GetLaneHeight()) << id;
+        CClientDC dc(m_score);
+        EXPECT_EQ(lane->GetLabelPos(*m_score->MakeCanvas(&dc), kBar),
+                  CPoint(lane->TickToRowX(nullptr, kBar) + 2, lane->GetOrigin().y + 2)) << id;
+    }
+    // The rule on the lane's last pixel row, beyond the header.
+    CTextConductorTrack* tempo = Lane(STI_TEMPO);
+    const CPoint rule = m_score->LayoutToClient(CPoint(0, tempo->GetOrigin().y + tempo->GetLaneHeight() - 1));
+    EXPECT_EQ(ClientPixel(m_score, 400, rule.y), 0u);
+    EXPECT_NE(ClientPixel(m_score, 400, rule.y - 1), 0u);
+}
+
+TEST_F(ConductorLanes, TheTempoLaneShowsBeatsPerMinuteWithinItsRange)
+{
+    const struct {
+        int microseconds;
+        const char* shown;
+    } cases[] = {{500000, "120"}, {333333, "180"}, {0, "20"}, {3000000, "20"}, {6000000, "20"}, {200000, "300"}, {100000, "300"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(CTempoConductorTrack::FormatTempo(c.microseconds).c_str(), c.shown) << c.microseconds;
+}
+
+// Tempo commits at bar 2 (tick 1920), by the text typed, the exit and whether a change stands
+// there (333333 microseconds, shown as 180).
+TEST_F(ConductorLanes, ATempoIsStoredByItsExitKeyTextAndExistingChange)
+{
+    const struct {
+        bool existing;
+        std::optional<std::string> text;
+        EExit exit;
+        int stored;  // -1: no tempo change at the tick
+    } cases[] = {
+        {false, std::nullopt, EExit::Enter, 500000},  // an empty place opens "120"
+        {false, std::nullopt, EExit::Tab, 500000},
+        {false, std::nullopt, EExit::Escape, -1},     // Escape never stores
+        {false, std::nullopt, EExit::Focus, -1},
+        {false, "10", EExit::Enter, 3000000},         // limited to 20 BPM
+        {false, "999", EExit::Enter, 200000},         // limited to 300 BPM
+        {false, "90", EExit::Focus, 666666},          // a changed text is stored on focus loss
+        {false, "90", EExit::Escape, -1},
+        {false, "", EExit::Enter, -1},                // nothing to remove: no step
+        {true, std::nullopt, EExit::Enter, 333333},   // unchanged: no step
+        {true, "90", EExit::Enter, 666666},
+        {true, "90", EExit::Focus, 666666},
+        {true, "90", EExit::Escape, 333333},
+        {true, "", EExit::Enter, -1},                 // an emptied label removes its change
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.existing ? "existing " : "new ") + (c.text ? "'" + *c.text + "'" : "unchanged") + " " + Name(c.exit);
+        RemoveSongTempo(kBar);
+        if (c.existing)
+            ReplaceSongTempo(kBar, 333333);
+        Song().UpdateEnd(false);
+        m_doc->GetUndoStack()->Clear();
+        const std::vector<BYTE> before = Bytes();
+        DoubleClick(At(STI_TEMPO, kBar, 3));
+        ASSERT_NE(Editor(), nullptr) << what;
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), c.existing ? "180" : "120") << what;
+        EXPECT_TRUE(Editor()->IsNumeric()) << what;
+        Finish(c.text, c.exit);
+        EXPECT_EQ(TempoAt(kBar), c.stored) << what;
+        const bool changed = c.stored != (c.existing ? 333333 : -1);
+        EXPECT_EQ(UndoSteps(), changed ? 1 : 0) << what;
+        EXPECT_EQ(Bytes() != before, changed) << what;
+        if (changed)
+            CheckUndoRedo(before, what.c_str());
+    }
+}
+
+// Volume commits at bar 2 by the text typed, the exit and whether an event (64) stands there.
+TEST_F(ConductorLanes, AMasterVolumeIsStoredByItsExitKeyTextAndExistingEvent)
+{
+    const struct {
+        bool existing;
+        std::optional<std::string> text;
+        EExit exit;
+        int stored;  // -1: no event at the tick
+    } cases[] = {
+        {false, std::nullopt, EExit::Enter, 100},  // an empty place opens "100"
+        {false, std::nullopt, EExit::Escape, -1},
+        {false, std::nullopt, EExit::Focus, -1},
+        {false, "200", EExit::Enter, 127},
+        {false, "90", EExit::Focus, 90},
+        {false, "", EExit::Enter, -1},
+        {true, std::nullopt, EExit::Enter, 64},    // the same value: no step
+        {true, "90", EExit::Focus, 90},
+        {true, "90", EExit::Escape, 64},
+        {true, "", EExit::Tab, -1},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.existing ? "existing " : "new ") + (c.text ? "'" + *c.text + "'" : "unchanged") + " " + Name(c.exit);
+        VolumeTrack()->RemoveEventAt(kBar, false);
+        if (c.existing) {
+            auto event = std::make_unique<CVolumeEvent>();
+            event->SetVolume(64);
+            ASSERT_TRUE(VolumeTrack()->PutEvent(Song(), kBar, event.get()));
+            event.release();
+        }
+        Song().UpdateEnd(false);
+        m_doc->GetUndoStack()->Clear();
+        const std::vector<BYTE> before = Bytes();
+        DoubleClick(At(STI_VOLUME, kBar, 3));
+        ASSERT_NE(Editor(), nullptr) << what;
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), c.existing ? "64" : "100") << what;
+        Finish(c.text, c.exit);
+        EXPECT_EQ(VolumeAt(kBar), c.stored) << what;
+        const bool changed = c.stored != (c.existing ? 64 : -1);
+        EXPECT_EQ(UndoSteps(), changed ? 1 : 0) << what;
+        if (changed)
+            CheckUndoRedo(before, what.c_str());
+    }
+}
+
+// Memo commits in bar 3 (tick 3840): a double click anywhere in the bar edits the bar's memo.
+TEST_F(ConductorLanes, AMemoIsStoredByItsExitKeyTextLengthAndExistingMemo)
+{
+    const std::string chinese16 = "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad"
+                                  "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad";
+    const std::string gbk16 = [] {
+        std::string s;
+        for (int i = 0; i < 16; ++i)
+            s += "\xd6\xd0";
+        return s;
+    }();
+    const struct {
+        bool existing;  // "old" stands at the bar's first tick
+        std::optional<std::string> text;
+        EExit exit;
+        std::string stored;  // bytes; "" for none
+        bool tooLong;
+    } cases[] = {
+        {false, "Intro", EExit::Enter, "Intro", false},
+        {false, "Intro", EExit::Focus, "Intro", false},  // any notice commits a changed text
+        {false, "Intro", EExit::Escape, "", false},
+        {false, std::string(32, 'a'), EExit::Enter, std::string(32, 'a'), false},
+        {false, std::string(33, 'a'), EExit::Enter, "", true},
+        {false, chinese16, EExit::Enter, gbk16, false},  // 16 double-byte characters are 32 bytes
+        {false, chinese16 + "a", EExit::Enter, "", true},
+        {true, std::nullopt, EExit::Enter, "old", false},
+        {true, "new", EExit::Tab, "new", false},
+        {true, "", EExit::Enter, "", false},  // an emptied memo goes
+    };
+    const int bar3 = 2 * kBar;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.existing ? "existing " : "new ") + (c.text ? "'" + *c.text + "'" : "unchanged") + " " + Name(c.exit);
+        if (!TextAt(STI_MEMO, bar3).empty()) {
+            Type(STI_MEMO, bar3, "");
+        }
+        if (c.existing)
+            Type(STI_MEMO, bar3, "old");
+        ASSERT_EQ(TextAt(STI_MEMO, bar3), c.existing ? "old" : "") << what;
+        m_doc->GetUndoStack()->Clear();
+        Messages();
+        const std::vector<BYTE> before = Bytes();
+        DoubleClick(At(STI_MEMO, bar3 + kBar / 2, 0));  // the middle of the bar
+        ASSERT_NE(Editor(), nullptr) << what;
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), c.existing ? "old" : "") << what;
+        Finish(c.text, c.exit);
+        EXPECT_EQ(TextAt(STI_MEMO, bar3), c.stored) << what;
+        EXPECT_EQ(Messages(), c.tooLong ? std::vector<std::string>{TooLong(32)} : std::vector<std::string>{}) << what;
+        const bool changed = c.stored != (c.existing ? "old" : "");
+        EXPECT_EQ(UndoSteps(), changed ? 1 : 0) << what;
+        if (changed)
+            CheckUndoRedo(before, what.c_str());
+    }
+}
+
+TEST_F(ConductorLanes, AChordNameIsCheckedAndItsBassSlashNormalisedBeforeItIsStored)
+{
+    const std::string tooLong = TooLong(16);
+    const std::string bad = kiv::LoadResString(IDS_BAD_CHORD_NAME).c_str();
+    const struct {
+        const char* typed;
+        const char* stored;  // "" for none
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"G", "G", {}},
+        {"g", "g", {}},
+        {"F#m7b5", "F#m7b5", {}},
+        {"G/B", "G/B", {}},
+        {"Gm7/D", "Gm7/D", {}},
+        {"Bb/Ab", "Bb/Ab", {}},
+        {"D#/D", "D#/D", {}},
+        {"G/Bb7", "G/Bb7", {}},
+        {"G on B", "G/B", {}},
+        {"H", "", {bad}},
+        {"F#m7-5", "", {bad}},
+        {"G/G", "", {bad}},
+        {"D#/D#", "", {bad}},
+        {"G/", "", {bad}},
+        {"G/B7", "", {bad}},
+        {"Gm7/D on D on DDD", "", {tooLong, bad}},
+        {"C7sus4/Bb12345678", "", {tooLong}},  // 17 bytes, a chord name all the same
+    };
+    const int tick = kBar;
+    for (const auto& c : cases) {
+        if (!TextAt(STI_CODE_NAME, tick).empty())
+            Type(STI_CODE_NAME, tick, "");
+        Messages();
+        m_doc->GetUndoStack()->Clear();
+        Type(STI_CODE_NAME, tick, c.typed);
+        EXPECT_EQ(TextAt(STI_CODE_NAME, tick), c.stored) << c.typed;
+        EXPECT_EQ(Messages(), c.messages) << c.typed;
+        EXPECT_EQ(UndoSteps(), *c.stored ? 1 : 0) << c.typed;
+    }
+}
+
+TEST_F(ConductorLanes, AReleaseWithinThreePixelsMovesNothing)
+{
+    Type(STI_MEMO, kBar, "memo");
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    for (QPoint by : {QPoint(3, 0), QPoint(0, 3), QPoint(-3, -3)}) {
+        const QPoint from = At(STI_MEMO, kBar, 5);
+        Drag(from, from + by);
+        EXPECT_EQ(Bytes(), before);
+        EXPECT_EQ(UndoSteps(), 0);
+    }
+}
+
+TEST_F(ConductorLanes, AMemoDroppedOnAnotherBlinksItAwayAndOneUndoRestoresBoth)
+{
+    Type(STI_MEMO, kBar, "one");
+    Type(STI_MEMO, 3 * kBar, "three");
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    Drag(At(STI_MEMO, 3 * kBar, 5), At(STI_MEMO, kBar, 5));
+    ASSERT_TRUE(m_doc->GetEditRequest() != nullptr) << "the other memo blinks";
+    DocumentFixture::m_frame.RunCallbackTimer();
+    EXPECT_EQ(TextAt(STI_MEMO, kBar), "three");
+    EXPECT_EQ(TextAt(STI_MEMO, 3 * kBar), "");
+    EXPECT_EQ(CountEvents(STI_MEMO), 1);
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "drop on another");
+}
+
+TEST_F(ConductorLanes, ADroppedChordNameSnapsToTheGridWhenItIsOn)
+{
+    for (bool grid : {false, true}) {
+        SetGrid(grid ? 4 : 0, grid ? 4 : 0);
+        if (!TextAt(STI_CODE_NAME, kBar).empty() || CountEvents(STI_CODE_NAME))
+            m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+        Type(STI_CODE_NAME, kBar, "C");
+        ASSERT_EQ(TextAt(STI_CODE_NAME, kBar), "C");
+        // The label's left edge goes 150 ticks right of bar 3's start.
+        CTextConductorTrack* lane = Lane(STI_CODE_NAME);
+        const int x = lane->TickToRowX(nullptr, 2 * kBar + 150) - lane->TickToRowX(nullptr, kBar);
+        const QPoint from = At(STI_CODE_NAME, kBar, 3);
+        Drag(from, from + QPoint(x, 0));
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(STI_CODE_NAME))->CollectEventsIn(found, {0, 4 * kBar});
+        ASSERT_EQ(found.size(), 1u) << grid;
+        const int tick = found.begin()->second->GetTick();
+        // Where the label was dropped, within a pixel, or the nearest step of the grid.
+        const int step = m_score->GetGridTicks(true);
+        const int pixel = lane->RowXToTick(nullptr, lane->TickToRowX(nullptr, 2 * kBar) + 1) - 2 * kBar;
+        const int under = 2 * kBar + 150;
+        if (grid) {
+            EXPECT_EQ(tick % step, 0) << tick;
+            EXPECT_LE(std::abs(tick - under), step / 2 + pixel) << tick;
+        } else {
+            EXPECT_LE(std::abs(tick - under), pixel) << tick;
+        }
+        m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    }
+}
+
+TEST_F(ConductorLanes, RightHeldOnAMemoMovesItBarByBarAndItsReleaseRecordsOneStep)
+{
+    Type(STI_MEMO, kBar, "memo");
+    Click(m_score, At(STI_MEMO, kBar, 5));  // selects it; the lane takes the keys
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    QWidget* widget = m_score->GetWidget();
+    for (int i = 0; i < 3; ++i)
+        SendKey(widget, QEvent::KeyPress, {Qt::Key_Right, Qt::NoModifier, {}, 0, i > 0});
+    EXPECT_EQ(TextAt(STI_MEMO, 4 * kBar), "memo");
+    EXPECT_EQ(UndoSteps(), 0) << "nothing recorded while the key is held";
+    SendKey(widget, QEvent::KeyRelease, {Qt::Key_Right});
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "right held");
+}
+
+TEST_F(ConductorLanes, LeftWithTheFirstLabelAtTickZeroMovesNothing)
+{
+    Type(STI_MEMO, 0, "first");
+    Type(STI_MEMO, kBar, "second");
+    for (int tick : {0, kBar}) {
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(STI_MEMO))->CollectEventsIn(found, {tick, tick});
+        m_doc->SelectEvent(found.begin()->second, tick == 0 ? 1 : 2, nullptr, FALSE);
+    }
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    PressKey(m_score, {Qt::Key_Left});
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+TEST_F(ConductorLanes, TheFirstTempoAndVolumeNeverMove)
+{
+    for (int id : {STI_TEMPO, STI_VOLUME}) {
+        m_doc->GetUndoStack()->Clear();
+        const std::vector<BYTE> before = Bytes();
+        const QPoint first = At(id, 0, 5);
+        Drag(first, first + QPoint(200, 0));
+        PressKey(m_score, {Qt::Key_Right});
+        EXPECT_EQ(Bytes(), before) << id;
+        EXPECT_EQ(UndoSteps(), 0) << id;
+    }
+}
+
+TEST_F(ConductorLanes, ATempoDraggedOntoAnotherBlinksItAwayAsOneStep)
+{
+    ReplaceSongTempo(kBar, 400000);
+    ReplaceSongTempo(2 * kBar, 300000);
+    Song().UpdateEnd(false);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS));
+    Repaint();
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    Drag(At(STI_TEMPO, 2 * kBar, 5), At(STI_TEMPO, kBar, 5));
+    DocumentFixture::m_frame.RunCallbackTimer();
+    EXPECT_EQ(TempoAt(kBar), 300000);
+    EXPECT_EQ(TempoAt(2 * kBar), -1);
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "tempo on tempo");
+}
+
+// A song of two verses under the first track, whose notes stand at ticks 0, 480, 960 and 1440.
+class LyricLane : public ConductorLanes {
+protected:
+    static constexpr int kLastNote = 1440;
+
+    void ChooseTracks() override
+    {
+        ConductorLanes::ChooseTracks();
+        Song().FindTrack(STI_LYRICS)->SetSelected(true);
+        Song().SetVerseCount(2);
+        CMidiTrack* target = Song().GetLyricsTargetTrack();
+        ASSERT_NE(target, nullptr);
+        for (int tick = 0; tick <= kLastNote; tick += 480)
+            ASSERT_TRUE(Song().InsertTrackEvent(target, new CMidiEvent(0, target->GetChannel(), tick, MEK_NOTE, 60, 100, 0, 240)));
+        Song().UpdateEnd(false);
+    }
+    CLyricConductorTrack* Lyrics() { return dynamic_cast<CLyricConductorTrack*>(Lane(STI_LYRICS)); }
+    // The client point dx right of the tick on the verse's line.
+    QPoint OnVerse(int tick, int verse, int dx = 0)
+    {
+        CLyricConductorTrack* lane = Lyrics();
+        const CPoint linear(lane->TickToRowX(nullptr, tick) + dx, lane->GetOrigin().y + verse * lane->GetLaneHeight() + lane->GetLaneHeight() / 2);
+        const CPoint client = m_score->LayoutToClient(m_score->LinearToFolded(linear));
+        return QPoint(client.x, client.y);
+    }
+    // The lyrics as {tick, verse, text}.
+    std::vector<std::tuple<int, int, std::string>> LyricList()
+    {
+        std::vector<std::tuple<int, int, std::string>> lyrics;
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(STI_LYRICS))->CollectEventsIn(found, {0, 1000 * kBar});
+        for (const auto& [tick, event] : found) {
+            auto* midi = dynamic_cast<CMidiEvent*>(event);
+            lyrics.emplace_back(midi->GetTick(), midi->GetStem(), std::string(reinterpret_cast<const char*>(midi->GetData()), size_t(midi->GetDataLength())));
+        }
+        return lyrics;
+    }
+    void TypeLyric(int tick, int verse, const std::string& text, EExit exit = EExit::Enter)
+    {
+        DoubleClick(OnVerse(tick, verse));
+        Finish(text, exit);
+    }
+    kiv::CManualTimers m_timers;
+};
+
+TEST_F(LyricLane, TheLaneHasALineForEachVerseAndKeepsTheCurrentVerseWithinThem)
+{
+    CLyricConductorTrack* lane = Lyrics();
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->GetExtent().cy, 2 * lane->GetLaneHeight());
+    // A press on the third line of a four-line area is kept on the last verse.
+    SendMouse(m_score, QEvent::MouseButtonPress, Qt::LeftButton, OnVerse(kBar, 1));
+    SendMouse(m_score, QEvent::MouseButtonRelease, Qt::LeftButton, OnVerse(kBar, 1));
+    EXPECT_EQ(lane->GetCurrentVerse(), 1);
+    EXPECT_EQ(lane->VerseLineAt(lane->GetOrigin().y + 2 * lane->GetLaneHeight() + 1), 2);
+    Song().SetVerseCount(1);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_LYRIC_LINES, 1));
+    Repaint();
+    EXPECT_EQ(Lyrics()->GetCurrentVerse(), 0);
+    EXPECT_EQ(dynamic_cast<CLyricsTrack*>(Song().FindTrack(STI_LYRICS))->GetCurrentVerse(), 0);
+}
+
+TEST_F(LyricLane, ALyricIsTypedOnTheClickedVerseAtTheGridStepAndEditedInPlace)
+{
+    SetGrid(4, 4);
+    const int step = m_score->GetGridTicks(true);
+    const std::vector<BYTE> empty = Bytes();
+    // A little after the second note, on the second verse.
+    TypeLyric(480 + step / 4, 1, "la");
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{480, 1, "la"}}));
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(empty, "new lyric");
+    m_doc->GetUndoStack()->Clear();
+    // Unchanged: nothing; Escape after typing: nothing; changed: replaced; emptied: erased.
+    const struct {
+        std::optional<std::string> text;
+        EExit exit;
+        std::string stored;  // "" for erased
+    } cases[] = {
+        {std::nullopt, EExit::Enter, "la"},
+        {"lo", EExit::Escape, "la"},
+        {"li", EExit::Focus, "li"},
+        {"", EExit::Enter, ""},
+    };
+    for (const auto& c : cases) {
+        if (LyricList().empty())
+            TypeLyric(480, 1, "la");
+        m_doc->GetUndoStack()->Clear();
+        const std::vector<BYTE> before = Bytes();
+        DoubleClick(OnVerse(480, 1, 4));
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), "la");
+        Finish(c.text, c.exit);
+        const auto expected = c.stored.empty() ? std::vector<std::tuple<int, int, std::string>>{}
+                                               : std::vector<std::tuple<int, int, std::string>>{{480, 1, c.stored}};
+        EXPECT_EQ(LyricList(), expected) << (c.text ? *c.text : "unchanged");
+        const bool changed = c.stored != "la";
+        EXPECT_EQ(UndoSteps(), changed ? 1 : 0) << (c.text ? *c.text : "unchanged");
+        if (changed)
+            CheckUndoRedo(before, c.text ? c.text->c_str() : "unchanged");
+        if (!LyricList().empty() && std::get<2>(LyricList()[0]) != "la")
+            m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    }
+}
+
+TEST_F(LyricLane, TabOpensTheEditorUnderTheNextNoteAfterATenthOfASecond)
+{
+    TypeLyric(0, 0, "one", EExit::Tab);
+    EXPECT_EQ(Editor(), nullptr) << "not at once";
+    m_timers.Advance(99);
+    EXPECT_EQ(Editor(), nullptr);
+    m_timers.Advance(1);
+    ASSERT_NE(Editor(), nullptr) << "under the note at 480";
+    Finish("two", EExit::Tab);
+    m_timers.Advance(100);
+    ASSERT_NE(Editor(), nullptr);
+    Finish("three", EExit::Tab);
+    m_timers.Advance(100);
+    ASSERT_NE(Editor(), nullptr) << "under the last note";
+    // After the part's last note Tab does not end the edit, and nothing follows.
+    KeyOn(Editor(), {Qt::Key_Tab, Qt::NoModifier, "\t"});
+    EXPECT_NE(Editor(), nullptr);
+    Finish("four", EExit::Enter);
+    m_timers.Advance(500);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "one"}, {480, 0, "two"}, {960, 0, "three"}, {kLastNote, 0, "four"}}));
+}
+
+TEST_F(LyricLane, UpAndDownAndVerticalDragsKeepLyricsWithinTheVerses)
+{
+    TypeLyric(480, 0, "la");
+    ASSERT_EQ(LyricList().size(), 1u);
+    const int tick = std::get<0>(LyricList()[0]);  // the first tick of the pixel clicked
+    Click(m_score, OnVerse(480, 0, 4));
+    m_doc->GetUndoStack()->Clear();
+    const struct {
+        int key;
+        int verse;  // after the key
+        int steps;
+    } keys[] = {{Qt::Key_Up, 0, 0}, {Qt::Key_Down, 1, 1}, {Qt::Key_Down, 1, 1}, {Qt::Key_Up, 0, 2}};
+    for (const auto& k : keys) {
+        PressKey(m_score, {k.key});
+        EXPECT_EQ(std::get<1>(LyricList().at(0)), k.verse) << k.key;
+        EXPECT_EQ(UndoSteps(), k.steps) << k.key;
+    }
+    // A drag down one line moves it to the second verse; one further down (no third verse)
+    // moves nothing.
+    const std::vector<BYTE> before = Bytes();
+    Drag(OnVerse(480, 0, 4), OnVerse(480, 1, 4));
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{tick, 1, "la"}}));
+    CheckUndoRedo(before, "drag down");
+    const std::vector<BYTE> second = Bytes();
+    Drag(OnVerse(480, 1, 4), OnVerse(480, 2, 4));
+    EXPECT_EQ(Bytes(), second);
+}
+
+// The time-signature lane, which only a view that enables it shows.
+TEST_F(ConductorLanes, TheTimeSignatureLaneSetsSignaturesThroughTheDialogAndNeverMovesTheFirst)
+{
+    m_score->GetRowSet()->EnableTimeSignatureLane(true);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TRACK_SELECTED));
+    Repaint();
+    ASSERT_NE(Lane(STI_BEAT), nullptr);
+    auto signatureAt = [](int tick) {
+        int numerator = 0, denominator = 0;
+        CBeatMap::GetGlobal()->GetBeatAt(tick, numerator, denominator);
+        return numerator * 100 + denominator;
+    };
+    // A double click in bar 3 offers 4/4 at the bar's start; the user picks 3/4.
+    int offered = 0;
+    CModalRunner::Get().QueueDialog([&](CDialog& d) {
+        auto& dialog = dynamic_cast<CDlgTimeSignature&>(d);
+        offered = dialog.m_nNumerator * 100 + dialog.m_nDenominator;
+        dialog.m_nNumerator = 3;
+        return INT_PTR(IDOK);
+    });
+    DoubleClick(At(STI_BEAT, 2 * kBar + kBar / 2));
+    EXPECT_EQ(offered, 404);
+    EXPECT_EQ(signatureAt(2 * kBar), 304);
+    EXPECT_EQ(signatureAt(2 * kBar - 1), 404);
+    // Right moves it to the next bar's start as one step.
+    Click(m_score, At(STI_BEAT, 2 * kBar, 5));
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    PressKey(m_score, {Qt::Key_Right});
+    EXPECT_EQ(signatureAt(2 * kBar), 404);
+    EXPECT_EQ(signatureAt(3 * kBar), 304);
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "signature right");
+    // The first signature stays where it is.
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> first = Bytes();
+    const QPoint zero = At(STI_BEAT, 0, 5);
+    Drag(zero, zero + QPoint(200, 0));
+    PressKey(m_score, {Qt::Key_Right});
+    EXPECT_EQ(Bytes(), first);
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+}  // namespace
+}  // namespace kiv::test

@@ -1,0 +1,96 @@
+#pragma once
+// The score window as the program makes it, offscreen: a frame with the split form, the score
+// form and its score view over a new document whose dialogs run through the real service.
+#include "CDocTemplate.h"
+#include "CFrameWnd.h"
+#include "CKivDocCommands.h"
+#include "CModalRunner.h"
+#include "CNotationView.h"
+#include "CScoreForm.h"
+#include "CScoreSplitView.h"
+#include "CScoreTrackSet.h"
+#include "KeyState.h"
+#include "ViewFixture.h"
+
+#include <QApplication>
+
+namespace kiv::test {
+
+class ScoreWindowFixture : public ViewWindowFixture {
+protected:
+    static constexpr int kWidth = 900;
+    static constexpr int kHeight = 560;
+
+    void SetUp() override
+    {
+        ViewWindowFixture::SetUp();
+        m_doc->SetDialogService(std::make_unique<CKivDocCommands>(*m_doc));
+        m_app->DeleteProfileSection(CNotationView::kSettingsSection);
+        ChooseTracks();
+        OpenWindow();
+    }
+    void TearDown() override
+    {
+        CloseWindow();
+        SetKeyStateHook(nullptr);
+        CModalRunner::Get().Reset();
+        ViewWindowFixture::TearDown();
+    }
+    // The tracks the window shows when it opens: those a new document shows.
+    virtual void ChooseTracks() { m_doc->ApplyDefaultTrackSelection(); }
+    void OpenWindow()
+    {
+        CCreateContext context;
+        context.m_pCurrentDoc = m_doc.get();
+        context.m_newView = [] { return new CScoreSplitForm; };
+        m_frame = new CFrameWnd;
+        ASSERT_TRUE(m_frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context));
+        m_frame->MoveWindow(0, 0, kWidth, kHeight);
+        m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
+        m_splitForm = dynamic_cast<CScoreSplitForm*>(m_frame->GetActiveView());
+        ASSERT_NE(m_splitForm, nullptr);
+        m_split = dynamic_cast<CScoreSplitView*>(m_splitForm->GetChildView());
+        ASSERT_NE(m_split, nullptr);
+        m_form = m_split->GetScoreForm();
+        ASSERT_NE(m_form, nullptr);
+        m_score = m_form->GetNotationView();
+        ASSERT_NE(m_score, nullptr);
+        QCoreApplication::processEvents();
+    }
+    void CloseWindow()
+    {
+        if (m_frame)
+            m_frame->DestroyWindow();
+        m_frame = nullptr;
+        m_score = nullptr;
+    }
+    void Repaint()
+    {
+        m_score->Invalidate(FALSE);
+        m_score->UpdateWindow();
+    }
+    CAbstractScoreTrack* Row(int index) { return m_score->GetRowSet()->GetDisplayedRows().at(size_t(index)); }
+    COwnerDrawnButton* Button(UINT id)
+    {
+        return id == ID_ZOOM_VERT_IN || id == ID_ZOOM_VERT_OUT
+                   ? (id == ID_ZOOM_VERT_IN ? m_form->GetZoomInButton() : m_form->GetZoomOutButton())
+                   : (id == ID_ZOOM_HORZ_IN ? m_splitForm->GetZoomInButton() : m_splitForm->GetZoomOutButton());
+    }
+    bool Enabled(UINT id) { return Button(id)->IsWindowEnabled() != FALSE; }
+    // A button's command as its click sends it.
+    void Zoom(UINT id)
+    {
+        CWnd* form = id == ID_ZOOM_VERT_IN || id == ID_ZOOM_VERT_OUT ? static_cast<CWnd*>(m_form) : m_splitForm;
+        form->SendMessage(WM_COMMAND, id);
+        // The vertical form posts its zoom on.
+        QCoreApplication::processEvents();
+    }
+
+    CFrameWnd* m_frame = nullptr;
+    CScoreSplitForm* m_splitForm = nullptr;
+    CScoreSplitView* m_split = nullptr;
+    CScoreForm* m_form = nullptr;
+    CNotationView* m_score = nullptr;
+};
+
+}  // namespace kiv::test
