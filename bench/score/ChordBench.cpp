@@ -10,22 +10,21 @@
 #include "CComboBox.h"
 #include "CDlgChordInput.h"
 #include "CDlgChordJudgment.h"
-#include "CFontLoader.h"
 #include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CKivDocCommands.h"
 #include "CKivSong.h"
+#include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CMusicEvent.h"
 #include "CNotationView.h"
-#include "CNotationViewMetrics.h"
 #include "CPart.h"
 #include "CScoreForm.h"
 #include "CScoreSplitView.h"
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
-#include "InterpretSong.h"
 #include "KivResourceIds.h"
+#include "ScoreBenchWindow.h"
 #include "UiTestApp.h"
 
 #include <QByteArray>
@@ -48,30 +47,24 @@ int main()
     kiv::test::UiApp();
     CWinApp app("KivChordBench");
     app.DeleteProfileSection(CNotationView::kSettingsSection);
-    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
-        std::fprintf(stderr, "cannot load the notation font\n");
+    if (!LoadScoreBenchFont())
         return 1;
-    }
-    CNotationViewMetrics::Install();
 
     FakeMainFrame frame;
     CKivDoc doc(frame);
     doc.m_bAutoDelete = FALSE;
-    doc.OnNewDocument();
+    FillScoreBenchSong(doc);
     doc.SetDialogService(std::make_unique<CKivDocCommands>(doc));
     CModalRunner::Get().SetScripted(true);
     CKivSong& song = *doc.GetSong();
-    std::vector<CMidiTrack*> tracks;
-    for (CTrack* track : song.GetTrackList())
-        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0 && track->GetKind() == TK_MIDI)
-            tracks.push_back(midi);
     {
-        CSongLock lock = song.Lock();
-        FillInterpretSong(song, tracks);
         // Every note selected, in selected tracks, for the judgement of the selection.
-        for (CMidiTrack* track : tracks) {
+        CSongLock lock = song.Lock();
+        for (CTrack* track : song.GetTrackList()) {
+            if (track->GetId() < 0 || track->GetKind() != TK_MIDI)
+                continue;
             track->SetSelected(true);
-            for (const auto& [start, part] : track->GetParts())
+            for (const auto& [start, part] : static_cast<CMidiTrack*>(track)->GetParts())
                 for (const auto& [tick, event] : part->GetEvents())
                     event->SetSelected(true);
         }

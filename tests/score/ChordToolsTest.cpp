@@ -30,7 +30,7 @@
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
 #include "MusicUtils.h"
-#include "ViewFixture.h"
+#include "ScoreWindowFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -44,63 +44,39 @@ namespace {
 
 constexpr int kBar = 1920;
 
-class ChordTools : public ViewWindowFixture {
+class ChordTools : public ScoreWindowFixture {
 protected:
-    static constexpr int kWidth = 900;
-    static constexpr int kHeight = 560;
-
     void SetUp() override
     {
-        ViewWindowFixture::SetUp();
-        m_doc->SetDialogService(std::make_unique<CKivDocCommands>(*m_doc));
-        m_app->DeleteProfileSection(CNotationView::kSettingsSection);
-        m_doc->ApplyDefaultTrackSelection();
         CDlgChordInput::ResetChoices();
-        OpenScore();
+        ScoreWindowFixture::SetUp();
+        m_view = m_score;
+        m_panes = m_split;
+        ShowPane();
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->DestroyWindow();
-        m_frame = nullptr;
-        CModalRunner::Get().Reset();
+        ScoreWindowFixture::TearDown();
         CDlgChordInput::ResetChoices();
-        ViewWindowFixture::TearDown();
     }
-    void OpenFrame(std::function<CView*()> make)
+    void OpenPiano()
     {
+        CloseWindow();
         CCreateContext context;
         context.m_pCurrentDoc = m_doc.get();
-        context.m_newView = std::move(make);
+        context.m_newView = [] { return new CPianoSplitForm; };
         m_frame = new CFrameWnd;
         ASSERT_TRUE(m_frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context));
         m_frame->MoveWindow(0, 0, kWidth, kHeight);
         m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
         QCoreApplication::processEvents();
-    }
-    void OpenScore()
-    {
-        OpenFrame([] { return new CScoreSplitForm; });
-        auto* splitForm = dynamic_cast<CScoreSplitForm*>(m_frame->GetActiveView());
-        ASSERT_NE(splitForm, nullptr);
-        m_score = dynamic_cast<CScoreSplitView*>(splitForm->GetChildView());
-        ASSERT_NE(m_score, nullptr);
-        m_view = m_score->GetNotationView();
-        m_split = m_score;
-        ShowPane();
-    }
-    void OpenPiano()
-    {
-        if (m_frame)
-            m_frame->DestroyWindow();
-        m_frame = nullptr;
-        OpenFrame([] { return new CPianoSplitForm; });
         auto* splitForm = dynamic_cast<CPianoSplitForm*>(m_frame->GetActiveView());
         ASSERT_NE(splitForm, nullptr);
         m_piano = dynamic_cast<CPianoSplitView*>(splitForm->GetChildView());
         ASSERT_NE(m_piano, nullptr);
+        m_split = nullptr;
         m_view = m_piano->GetPianoView();
-        m_split = m_piano;
+        m_panes = m_piano;
         ShowPane();
     }
     void ShowPane()
@@ -108,11 +84,11 @@ protected:
         // The split views make both panels by their class names: naming the expression editor's
         // class links it into the test.
         [[maybe_unused]] const CRuntimeClass* volatile expression = RUNTIME_CLASS(CExpTilingView);
-        m_split->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
+        m_panes->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
         QCoreApplication::processEvents();
-        m_form = dynamic_cast<CChordFormView*>(m_split->GetChordPane());
-        ASSERT_NE(m_form, nullptr);
-        m_strip = &m_form->GetStrip();
+        m_chord = dynamic_cast<CChordFormView*>(m_panes->GetChordPane());
+        ASSERT_NE(m_chord, nullptr);
+        m_strip = &m_chord->GetStrip();
         ASSERT_EQ(m_strip->GetView(), m_view);
     }
 
@@ -125,8 +101,8 @@ protected:
         Song().UpdateEnd(false);
     }
     // The user presses a button of the form.
-    void Press(UINT id) { m_form->SendMessage(WM_COMMAND, MAKELONG(WORD(id), WORD(BN_CLICKED)), 0); }
-    bool Enabled(UINT id) { return m_form->GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
+    void Press(UINT id) { m_chord->SendMessage(WM_COMMAND, MAKELONG(WORD(id), WORD(BN_CLICKED)), 0); }
+    bool ButtonEnabled(UINT id) { return m_chord->GetDlgItem(int(id))->IsWindowEnabled() != FALSE; }
     // The judgement dialog answered: the whole song or the selected range, or cancelled.
     void Judge(bool wholeSong, bool ok = true)
     {
@@ -182,7 +158,7 @@ protected:
                     return true;
         return false;
     }
-    void Repaint()
+    void RepaintStrip()
     {
         m_strip->Invalidate(TRUE);
         m_strip->UpdateWindow();
@@ -201,12 +177,10 @@ protected:
     }
     int UndoSteps() { return m_doc->GetUndoStack()->GetCursor(); }
 
-    CFrameWnd* m_frame = nullptr;
-    CScoreSplitView* m_score = nullptr;
     CPianoSplitView* m_piano = nullptr;
-    CSplitView* m_split = nullptr;
-    CKivView* m_view = nullptr;
-    CChordFormView* m_form = nullptr;
+    CSplitView* m_panes = nullptr;  // the shown window's split view
+    CKivView* m_view = nullptr;     // its editor
+    CChordFormView* m_chord = nullptr;
     CChordCheckView* m_strip = nullptr;
 };
 
@@ -227,7 +201,7 @@ TEST_F(ChordTools, EachBarShowsItsFourBestTriadsWithTheChosenOneInRed)
         {1, {"D", "G", "A#", "Dm"}},
         {2, {"", "", "", ""}},
     };
-    Repaint();
+    RepaintStrip();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bar);
         EXPECT_EQ(Names(c.bar), c.names);
@@ -256,7 +230,7 @@ TEST_F(ChordTools, AClickChoosesTheRowUnderItAndANewJudgementChoosesTheBestAgain
     AddNote(Track(0), 0, 64);
     AddNote(Track(0), 0, 67);
     Judge(true);
-    Repaint();
+    RepaintStrip();
     const CChordCheckView::SBox* box = Box(0);
     ASSERT_NE(box, nullptr);
     const int h = m_strip->GetRowHeight();
@@ -272,7 +246,7 @@ TEST_F(ChordTools, AClickChoosesTheRowUnderItAndANewJudgementChoosesTheBestAgain
     for (const Case c : {Case{2 * h + 2, 2}, Case{client.Height() - 1, 3}, Case{h - 1, 0}}) {
         Click(m_strip, QPoint(x, c.y));
         QCoreApplication::processEvents();
-        Repaint();
+        RepaintStrip();
         EXPECT_EQ(m_strip->GetChosenRow(0), c.row) << c.y;
         EXPECT_TRUE(RedInRow(0, c.row)) << c.y;
     }
@@ -302,7 +276,7 @@ TEST_F(ChordTools, InputWritesTheChosenChordsAsNamesAndTiedChordTonesInOneUndoSt
     }
     Judge(true);
     // Row 2 of bar 0 (Em) and the best of bar 1 (D).
-    Repaint();
+    RepaintStrip();
     const CChordCheckView::SBox* box = Box(0);
     ASSERT_NE(box, nullptr);
     Click(m_strip, QPoint(std::max(box->rect.left, 0) + 5, 2 * m_strip->GetRowHeight() + 2));
@@ -358,38 +332,38 @@ TEST_F(ChordTools, TheJudgedRangeMovesOnlyWhenTheJudgementIsConfirmed)
     Song().SetPosition(CSong::POS_RANGE_START, kBar);
     Song().SetPosition(CSong::POS_RANGE_END, 3 * kBar);
     Judge(false);
-    EXPECT_EQ(m_form->GetJudgedRange(), (STickRange{kBar, 3 * kBar - 1}));
+    EXPECT_EQ(m_chord->GetJudgedRange(), (STickRange{kBar, 3 * kBar - 1}));
     Song().SetPosition(CSong::POS_RANGE_START, 0);
     Song().SetPosition(CSong::POS_RANGE_END, 0);
     Judge(true, false);
-    EXPECT_EQ(m_form->GetJudgedRange(), (STickRange{kBar, 3 * kBar - 1}));
+    EXPECT_EQ(m_chord->GetJudgedRange(), (STickRange{kBar, 3 * kBar - 1}));
     Judge(true);
-    EXPECT_EQ(m_form->GetJudgedRange(), (STickRange{0, Song().GetSongEnd()}));
+    EXPECT_EQ(m_chord->GetJudgedRange(), (STickRange{0, Song().GetSongEnd()}));
 }
 
 TEST_F(ChordTools, TheCommandsWaitForAJudgementAndForThePlayerToStop)
 {
     const UINT commands[] = {CChordFormView::IDC_INPUT, CChordFormView::IDC_AUDITION, CChordFormView::IDC_SOLO};
-    EXPECT_TRUE(Enabled(CChordFormView::IDC_JUDGE));
-    EXPECT_TRUE(Enabled(CChordFormView::IDC_CLOSE));
+    EXPECT_TRUE(ButtonEnabled(CChordFormView::IDC_JUDGE));
+    EXPECT_TRUE(ButtonEnabled(CChordFormView::IDC_CLOSE));
     for (UINT id : commands)
-        EXPECT_FALSE(Enabled(id)) << id;
-    m_form->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STARTED, 0);
-    m_form->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STOPPED, 0);
+        EXPECT_FALSE(ButtonEnabled(id)) << id;
+    m_chord->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STARTED, 0);
+    m_chord->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STOPPED, 0);
     for (UINT id : commands)
-        EXPECT_FALSE(Enabled(id)) << "no judgement yet " << id;
+        EXPECT_FALSE(ButtonEnabled(id)) << "no judgement yet " << id;
     Judge(true);
     for (UINT id : commands)
-        EXPECT_TRUE(Enabled(id)) << id;
-    m_form->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STARTED, 0);
-    EXPECT_FALSE(Enabled(CChordFormView::IDC_JUDGE));
-    EXPECT_TRUE(Enabled(CChordFormView::IDC_CLOSE));
+        EXPECT_TRUE(ButtonEnabled(id)) << id;
+    m_chord->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STARTED, 0);
+    EXPECT_FALSE(ButtonEnabled(CChordFormView::IDC_JUDGE));
+    EXPECT_TRUE(ButtonEnabled(CChordFormView::IDC_CLOSE));
     for (UINT id : commands)
-        EXPECT_FALSE(Enabled(id)) << id;
-    m_form->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STOPPED, 0);
-    EXPECT_TRUE(Enabled(CChordFormView::IDC_JUDGE));
+        EXPECT_FALSE(ButtonEnabled(id)) << id;
+    m_chord->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STOPPED, 0);
+    EXPECT_TRUE(ButtonEnabled(CChordFormView::IDC_JUDGE));
     for (UINT id : commands)
-        EXPECT_TRUE(Enabled(id)) << id;
+        EXPECT_TRUE(ButtonEnabled(id)) << id;
 }
 
 TEST_F(ChordTools, AnAuditionLeavesTheSongItsHistoryItsPositionAndTheSolosAsTheyWere)
@@ -454,13 +428,15 @@ TEST_F(ChordTools, TheTestDialogsOkStopsThePlayerAndClosesIt)
 TEST_F(ChordTools, AnAuditionIntoATrackTheSongDoesNotHaveSaysSoAndChangesNothing)
 {
     // A document whose song has no tracks yet (none made by a new song).
-    m_frame->DestroyWindow();
-    m_frame = nullptr;
+    CloseWindow();
     std::unique_ptr<CKivDoc> bare = MakeDocument();
     bare->SetDialogService(std::make_unique<CKivDocCommands>(*bare));
     std::swap(m_doc, bare);
     ASSERT_EQ(Track(15), nullptr);
-    OpenScore();
+    OpenWindow();
+    m_view = m_score;
+    m_panes = m_split;
+    ShowPane();
     Judge(true);
     const std::vector<BYTE> before = SongBytes();
     const size_t boxes = CModalRunner::Get().MessageBoxesShown().size();
@@ -468,40 +444,39 @@ TEST_F(ChordTools, AnAuditionIntoATrackTheSongDoesNotHaveSaysSoAndChangesNothing
     Press(CChordFormView::IDC_AUDITION);
     EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), boxes + 1);
     EXPECT_EQ(SongBytes(), before);
-    m_frame->DestroyWindow();
-    m_frame = nullptr;
+    CloseWindow();
     std::swap(m_doc, bare);
 }
 
 TEST_F(ChordTools, ThePaneKeepsItsHeightAndExcludesTheExpressionEditor)
 {
     CRect rect;
-    m_form->GetWindowRect(&rect);
+    m_chord->GetWindowRect(&rect);
     EXPECT_EQ(rect.Height(), CChordFormView::kHeight);
-    m_form->SetWindowPos(nullptr, 0, 0, rect.Width(), 300, SWP_NOMOVE | SWP_NOZORDER);
-    m_split->RecalcLayout(false);
-    m_form->GetWindowRect(&rect);
+    m_chord->SetWindowPos(nullptr, 0, 0, rect.Width(), 300, SWP_NOMOVE | SWP_NOZORDER);
+    m_panes->RecalcLayout(false);
+    m_chord->GetWindowRect(&rect);
     EXPECT_EQ(rect.Height(), CChordFormView::kHeight);
 
-    m_split->SendMessage(WM_COMMAND, ID_VIEW_DISPLAY_SETTINGS);
-    EXPECT_EQ(m_split->GetChordPane(), nullptr);
-    EXPECT_NE(m_split->GetExpressionStrip(), nullptr);
-    EXPECT_FALSE(m_score->IsChordPaneShown());
-    m_split->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
-    EXPECT_NE(m_split->GetChordPane(), nullptr);
-    EXPECT_EQ(m_split->GetExpressionStrip(), nullptr);
-    EXPECT_EQ(m_split->GetPaneCount(), 2);
-    m_split->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
-    EXPECT_EQ(m_split->GetPaneCount(), 1);
-    EXPECT_FALSE(m_score->IsChordPaneShown());
+    m_panes->SendMessage(WM_COMMAND, ID_VIEW_DISPLAY_SETTINGS);
+    EXPECT_EQ(m_panes->GetChordPane(), nullptr);
+    EXPECT_NE(m_panes->GetExpressionStrip(), nullptr);
+    EXPECT_FALSE(m_split->IsChordPaneShown());
+    m_panes->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
+    EXPECT_NE(m_panes->GetChordPane(), nullptr);
+    EXPECT_EQ(m_panes->GetExpressionStrip(), nullptr);
+    EXPECT_EQ(m_panes->GetPaneCount(), 2);
+    m_panes->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
+    EXPECT_EQ(m_panes->GetPaneCount(), 1);
+    EXPECT_FALSE(m_split->IsChordPaneShown());
 }
 
 TEST_F(ChordTools, TheCloseButtonHidesThePaneThroughTheMainWindow)
 {
     // Without a main window nothing is posted; the command itself hides the pane.
     Press(CChordFormView::IDC_CLOSE);
-    m_split->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
-    EXPECT_EQ(m_split->GetChordPane(), nullptr);
+    m_panes->SendMessage(WM_COMMAND, ID_VIEW_CHORD_JUDGEMENT);
+    EXPECT_EQ(m_panes->GetChordPane(), nullptr);
 }
 
 TEST_F(ChordTools, BoxesCloseAtTheBarsRightEdgesUnderTheScoreAndOpenAtTheirLeftEdgesUnderTheRoll)
@@ -514,11 +489,11 @@ TEST_F(ChordTools, BoxesCloseAtTheBarsRightEdgesUnderTheScoreAndOpenAtTheirLeftE
         if (piano) {
             CRect keyboard;
             m_piano->GetPianoForm()->GetTilingView()->GetKeyboard()->GetWindowRect(&keyboard);
-            EXPECT_EQ(m_form->GetStripLeft(), keyboard.Width());
+            EXPECT_EQ(m_chord->GetStripLeft(), keyboard.Width());
         } else {
-            EXPECT_EQ(m_form->GetStripLeft(), CNotationView::kHeaderWidth);
+            EXPECT_EQ(m_chord->GetStripLeft(), CNotationView::kHeaderWidth);
         }
-        Repaint();
+        RepaintStrip();
         const CChordCheckView::SBox* box = Box(1);
         ASSERT_NE(box, nullptr);
         const int edge = piano ? box->rect.left : box->rect.right;
@@ -551,14 +526,14 @@ TEST_F(ChordTools, APositionNoticeRepaintsOnlyAfterScrollingAndALocateAlways)
 
 TEST_F(ChordTools, InTheFoldedScoreTheStripShowsTheSystemHoldingTheSongPosition)
 {
-    dynamic_cast<CNotationView*>(m_view)->SetLayoutMode(CKivView::LAYOUT_FOLDED);
-    const auto& systems = dynamic_cast<CNotationView*>(m_view)->GetSystems();
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    const auto& systems = m_score->GetSystems();
     ASSERT_GT(systems.size(), 2u);
     const SScoreSystem& second = systems[1];
     m_view->SetCaretTick(CKivView::BarStartTick(second.firstBar) + 10);
     Song().SetPosition(CSong::POS_CURRENT, CKivView::BarStartTick(second.firstBar) + 10);
-    dynamic_cast<CNotationView*>(m_view)->UpdateLinkedMarks();
-    Repaint();
+    m_score->UpdateLinkedMarks();
+    RepaintStrip();
     ASSERT_FALSE(m_strip->GetBoxes().empty());
     EXPECT_EQ(m_strip->GetBoxes().front().bar, second.firstBar);
     EXPECT_EQ(m_strip->GetBoxes().back().bar, second.lastBar);
