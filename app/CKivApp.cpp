@@ -51,6 +51,10 @@
 
 namespace {
 
+// How long a second start waits for the running copy to take its file: a copy still starting up
+// or loading a song answers within it.
+constexpr int kHandOffMs = 5000;
+
 // Every song keeps its own drum-staff assignment; one that could not be written when the song
 // went is reported, so the user knows the change is not kept.
 void RegisterDrumAssign()
@@ -182,15 +186,23 @@ BOOL CKivApp::InitInstance()
     }
     CTestHarness::Begin();
 
-    // One copy per user: a second start hands its file over and ends without a word.
+    // One copy per user: a second start hands its file over and ends without a word; a running
+    // copy that does not take it is never replaced by this one.
     m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
     std::vector<std::string> handed;
     if (!line.file.IsEmpty())
         handed.push_back(std::filesystem::absolute(std::string(line.file)).string());
-    if (m_pChannel->HandOff(handed, 2000)) {
+    switch (m_pChannel->Start(handed, kHandOffMs)) {
+    case kiv::InstanceChannel::EStart::HandedOff:
         CTestHarness::Log("handed-off");
         AfxPostQuitMessage(0);
         return FALSE;
+    case kiv::InstanceChannel::EStart::NoAnswer:
+        AfxMessageBox(kiv::LoadResString(IDS_INSTANCE_NO_ANSWER), MB_ICONEXCLAMATION);
+        AfxPostQuitMessage(1);
+        return FALSE;
+    case kiv::InstanceChannel::EStart::First:
+        break;
     }
     CSplashWnd::Enable(line.showSplash);
     GetModulePathAndDir(m_strModulePath, m_strModuleDir);

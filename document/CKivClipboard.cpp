@@ -7,6 +7,7 @@
 #include "CFile.h"
 #include "CPos.h"
 #include "CRect.h"
+#include "CSong.h"
 #include "Clipboard.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
@@ -79,10 +80,17 @@ bool CKivClipboard::Read(const BYTE* data, size_t size, bool relativeKeys, CEven
         ar >> zero1 >> tickSpan >> zero2 >> keySpan;
         if (zero1 != 0 || zero2 != 0 || tickSpan < 0 || tickSpan >= g_nOpenEndTick || keySpan < 0 || keySpan > kMaxKeySpan)
             return false;
+        // The record's serials name events of whatever song it was copied from; they are renewed
+        // before anything is pasted, and must not push this song's serial counter up to the end
+        // of its range.
+        CMusicEvent::ForeignSerials foreign;
         out.LoadWithKeyBase(ar, relativeKeys ? kRelativeKeyBase : 0);
         bool fits = ar.BytesLeft() == 0;
+        // Each event as the song file holds it: its values were checked as it loaded, and it
+        // belongs to a track of its kind, so wherever its owner takes it, the song saves and
+        // opens again.
         for (auto it = out.begin(); fits && it != out.end(); ++it)
-            fits = it->first >= 0 && it->first <= tickSpan;
+            fits = it->first >= 0 && it->first <= tickSpan && CSong::CanOwn(it->second->GetOwnerId(), it->second->GetType());
         if (!fits) {
             out.RemoveAll();
             return false;

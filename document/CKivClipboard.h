@@ -34,6 +34,8 @@ public:
     // Reads a record that may come from anywhere: out receives its events and area its span
     // (left 0, top the key span, right the tick span, bottom 0). A record that is damaged or not
     // one this program writes (the two zero words, spans out of range, an event outside the tick
-    // span, bytes left over) is refused: false, out empty and area all zeros.
+    // span, bytes left over, an event the song file would not take: a value out of its range, or
+    // an owner track that holds no events of its kind) is refused: false, out empty and area all
+    // zeros.
     static bool Read(const BYTE* data, size_t size, bool relativeKeys, CEventList& out, CRect& area);
 };

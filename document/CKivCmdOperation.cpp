@@ -3,31 +3,45 @@
 #include "CCmdAction.h"
 #include "CKivCmdPacket.h"
 
-bool CKivCmdOperation::Report(const CMemArchive& file, bool ok) const
+bool CKivCmdOperation::Report(std::exception_ptr error) const
 {
-    if (!ok && file.GetLastError() && m_pAction)
-        m_pAction->ReportSnapshotError(file.GetLastError());
-    return ok;
+    if (error && m_pAction)
+        m_pAction->ReportSnapshotError(error);
+    return false;
 }
 
 bool CKivCmdOperation::SaveUndo(CCmdPacket& packet)
 {
-    return Report(m_undoFile, CCmdOperation::SaveUndo(packet));
+    return CCmdOperation::SaveUndo(packet) || Report(m_undoFile.GetLastError());
 }
 
 bool CKivCmdOperation::SaveRedo(CCmdPacket& packet)
 {
-    return Report(m_redoFile, CCmdOperation::SaveRedo(packet));
+    return CCmdOperation::SaveRedo(packet) || Report(m_redoFile.GetLastError());
 }
 
 bool CKivCmdOperation::Undo()
 {
-    CKivCmdPacket packet(m_pAction);
-    return Report(m_undoFile, m_undoFile.Load(packet));
+    return Apply(m_undoFile, m_redoFile);
 }
 
 bool CKivCmdOperation::Redo()
 {
+    return Apply(m_redoFile, m_undoFile);
+}
+
+bool CKivCmdOperation::Apply(CMemArchive& file, CMemArchive& current)
+{
     CKivCmdPacket packet(m_pAction);
-    return Report(m_redoFile, m_redoFile.Load(packet));
+    if (file.Load(packet))
+        return true;
+    // A snapshot refused half-way through applying leaves its part of the song half done; the
+    // other snapshot of the operation holds that part as it was, and puts it back.
+    if (file.FailedWhileApplying()) {
+        const std::exception_ptr error = file.GetLastError();
+        CKivCmdPacket back(m_pAction);
+        current.Load(back);
+        return Report(error);
+    }
+    return Report(file.GetLastError());
 }

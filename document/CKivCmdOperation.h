@@ -1,6 +1,9 @@
 #pragma once
 // An operation whose snapshots the action writes and applies; a file that cannot be written or
-// read is reported through the action.
+// read is reported through the action, and one that fails half-way through applying is undone by
+// the other file of the operation, which holds the state it left.
+#include <exception>
+
 #include "CCmdOperation.h"
 
 class CCmdAction;
@@ -16,7 +19,11 @@ public:
     bool Redo() override;
 
 private:
-    bool Report(const CMemArchive& file, bool ok) const;
+    // Loads the file; when it fails half-way through applying, loads the other one (current: the
+    // state the song was in) to put the song back.
+    bool Apply(CMemArchive& file, CMemArchive& current);
+    // Reports the error through the action (when there is one); false.
+    bool Report(std::exception_ptr error) const;
 
     CCmdAction* m_pAction;
 };

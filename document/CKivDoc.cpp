@@ -37,6 +37,7 @@
 #include "CVolumeEventEdit.h"
 #include "CWaitCursor.h"
 #include "CWinApp.h"
+#include "Cp936.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "KeyState.h"
@@ -47,6 +48,8 @@ namespace {
 
 // What the framework throws for a file it does not read: another extension, an empty file.
 class CNotSupportedException : public CException {};
+// A song of more tracks than a Standard MIDI File can hold, refused by the export.
+class CTooManyTracksException : public CException {};
 
 constexpr int kInputEntry = 2;  // the port table's INPUT entry
 constexpr int kNewTrackCount = 16;
@@ -80,10 +83,16 @@ EFileKind KindOfContent(CFile& file)
     return midi ? EFileKind::MidiFile : EFileKind::Song;
 }
 
+// The file's name as the messages show it (a CP936 name as text, not as bytes).
 CString FileTitle(const char* path)
 {
     const CString name(path ? path : "");
-    return name.Mid(name.ReverseFind('/') + 1);
+    return kiv::FileNameToText(name.Mid(name.ReverseFind('/') + 1).view()).c_str();
+}
+
+CString PathText(const char* path)
+{
+    return kiv::FileNameToText(path ? path : "").c_str();
 }
 
 // The string's text with %1 replaced by the argument.
@@ -434,8 +443,11 @@ BOOL CKivDoc::OnSaveDocument(const char* path)
             } else if (kind == EFileKind::MidiFile) {
                 CSMFExporter exporter(m_pSong.get());
                 exporter.SetProgressTarget(m_frame.GetProgressTarget(), WM_KIV_PROGRESS);
-                if (!exporter.Export(ar))
+                if (!exporter.Export(ar)) {
+                    if (exporter.WasRefusedForTrackCount())
+                        throw CTooManyTracksException();
                     throw CFileException(CFileException::genericException, path);
+                }
             } else {
                 throw CNotSupportedException();
             }
@@ -476,17 +488,22 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         switch (e.m_cause) {
         case CFileException::fileNotFound:
         case CFileException::badPath:
-            text = FormatById(IDS_FILE_NOT_FOUND, path);
+            text = FormatById(IDS_FILE_NOT_FOUND, PathText(path));
             break;
         case CFileException::diskFull:
-            text = FormatById(IDS_FILE_DISK_FULL, path);
+            text = FormatById(IDS_FILE_DISK_FULL, PathText(path));
             break;
         case CFileException::accessDenied:
-            text = FormatById(saving ? IDS_FILE_ACCESS_WRITE : IDS_FILE_ACCESS_READ, path);
+            text = FormatById(saving ? IDS_FILE_ACCESS_WRITE : IDS_FILE_ACCESS_READ, PathText(path));
+            break;
+        case CFileException::invalidFile:
+            text = FormatById(IDS_NOT_A_REGULAR_FILE, FileTitle(path));
             break;
         default:
             break;
         }
+    } catch (const CTooManyTracksException&) {
+        text = FormatById(IDS_MIDI_TOO_MANY_TRACKS, FileTitle(path));
     } catch (...) {
     }
     if (text.IsEmpty())

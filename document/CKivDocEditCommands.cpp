@@ -73,6 +73,13 @@ bool FitsBarLimit(const CEventList& list, int tick)
     return false;
 }
 
+// A record the clipboard refused (damaged, or holding what no song file would take) pastes
+// nothing; the user hears why.
+void SayClipboardRefused()
+{
+    AfxMessageBox(kiv::LoadResString(IDS_CLIPBOARD_REFUSED), MB_ICONEXCLAMATION);
+}
+
 // A track-unit record holds one MIDI track's events; anything else in it is not filed in a
 // MIDI track.
 void KeepMidiEvents(CEventList& list)
@@ -212,6 +219,8 @@ void CKivDoc::OnEditPaste()
     CEventList list;
     CRect area;
     const EClipboardRead read = ReadClipboardRecord(list, area);
+    if (read == CLIPBOARD_REFUSED)
+        SayClipboardRefused();
     if (read == CLIPBOARD_REFUSED || (read == CLIPBOARD_EMPTY && m_nEditTool != EDIT_TOOL_BAR_UNIT))
         return;
     CWaitCursor wait;
@@ -260,8 +269,10 @@ void CKivDoc::OnEditRepeat()
     CEventList list;
     CRect area;
     const EClipboardRead read = ReadClipboardRecord(list, area);
-    if (read == CLIPBOARD_REFUSED)
+    if (read == CLIPBOARD_REFUSED) {
+        SayClipboardRefused();
         return;
+    }
     if (read == CLIPBOARD_EMPTY) {
         if (m_nEditTool == EDIT_TOOL_BAR_UNIT) {
             std::unique_ptr<CStUndoRegister> reg = SongRegister(*this);
@@ -313,7 +324,10 @@ void CKivDoc::OnEditInsert()
         return;
     CEventList list;
     CRect area;
-    if (ReadClipboardRecord(list, area) != CLIPBOARD_READ || list.empty())
+    const EClipboardRead read = ReadClipboardRecord(list, area);
+    if (read == CLIPBOARD_REFUSED)
+        SayClipboardRefused();
+    if (read != CLIPBOARD_READ || list.empty())
         return;
     CWaitCursor wait;
     CKivSong& song = *m_pSong;
@@ -342,7 +356,9 @@ void CKivDoc::OnEditInsert()
         return;
     }
     if (m_nEditTool == EDIT_TOOL_TRACK_UNIT) {
-        if (CMidiTrack* active = song.GetActiveTrack())
+        // Only what a MIDI track holds goes into the active one, and nowhere else.
+        KeepMidiEvents(list);
+        if (CMidiTrack* active = song.GetActiveTrack(); active && !list.empty())
             MoveEventsToTrack(list, active, 0, TRUE);
         return;
     }

@@ -87,10 +87,8 @@ void CKivDoc::ReportSnapshotError(std::exception_ptr error)
         default:
             break;
         }
-    } catch (const CArchiveException& e) {
-        if (e.m_cause == CArchiveException::endOfFile)
-            return;
     } catch (...) {
+        // A snapshot that ends early or holds what no snapshot of ours holds: damaged.
     }
     AfxMessageBox(text, MB_ICONHAND);
 }
@@ -137,29 +135,49 @@ void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
     ar >> position >> rangeStart >> rangeEnd >> currentTrack;
     BYTE reserved[kReservedBytes];
     ar.ReadExact(reserved, kReservedBytes);
-    // The marks collapse where the song stands now; the stored ones are not applied.
+    // The marks collapse where the song stands now; the stored ones are not applied. A snapshot
+    // that fails to load leaves them, like everything else, as they were.
     const int now = song.GetPosition(CSong::POS_CURRENT);
+    const int marks[2] = {song.GetPosition(CSong::POS_RANGE_START), song.GetPosition(CSong::POS_RANGE_END)};
     song.SetPosition(CSong::POS_RANGE_START, now);
     song.SetPosition(CSong::POS_RANGE_END, now);
-    switch (packet->kind) {
-    case SNAPSHOT_SONG:
-        LoadWholeSong(packet, ar);
-        break;
-    case SNAPSHOT_TRACK:
-        if (!song.FindTrack(packet->track))
+    try {
+        switch (packet->kind) {
+        case SNAPSHOT_SONG:
+            LoadWholeSong(packet, ar);
             break;
-        if (packet->hintCode == KIVHINT_TRACK_NAME)
-            LoadTrackName(packet, ar);
-        else
-            LoadTrack(packet, ar);
-        break;
-    default:
-        SerializeEventListSnapshot(packet, ar);
-        break;
+        case SNAPSHOT_TRACK:
+            if (!song.FindTrack(packet->track))
+                break;
+            if (packet->hintCode == KIVHINT_TRACK_NAME)
+                LoadTrackName(packet, ar);
+            else
+                LoadTrack(packet, ar);
+            break;
+        default:
+            SerializeEventListSnapshot(packet, ar);
+            break;
+        }
+    } catch (...) {
+        song.SetPosition(CSong::POS_RANGE_START, marks[0]);
+        song.SetPosition(CSong::POS_RANGE_END, marks[1]);
+        throw;
     }
     song.SetTrackSelected(packet->track, true);
     m_pPlayer->Locate(position, true);
 }
+
+namespace {
+
+// A snapshot's body is all the file holds after its header: bytes left over mean a file that is
+// not the one that was written.
+void RequireEnd(CArchive& ar)
+{
+    if (ar.BytesLeft() != 0)
+        ThrowFormatError();
+}
+
+}  // namespace
 
 void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
 {
@@ -168,7 +186,13 @@ void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
     {
         CSongLock lock = song.Lock();
         CMidiTrack* active = song.GetActiveTrack();
-        song.Load(ar);
+        try {
+            song.Load(ar);
+            RequireEnd(ar);
+        } catch (...) {
+            song.SetActiveTrack(active);
+            throw;
+        }
         song.SetActiveTrack(active);
         song.UpdateEnd(false);
         ClearEventSelection(deselected);
@@ -187,6 +211,7 @@ void CKivDoc::LoadTrackName(CCmdPacket* packet, CArchive& ar)
 {
     CString name;
     ar >> name;
+    RequireEnd(ar);
     CEventList deselected;
     {
         CSongLock lock = m_pSong->Lock();
@@ -210,6 +235,7 @@ void CKivDoc::LoadTrack(CCmdPacket* packet, CArchive& ar)
         CSongLock lock = song.Lock();
         CTrack* track = song.FindTrack(id);
         track->Load(ar);
+        RequireEnd(ar);
         // New time signatures move every measure boundary; any other track's restore moves only
         // its own parts' ends, and the other tracks stay exactly as they are.
         if (id == STI_BEAT) {
@@ -272,33 +298,38 @@ void CKivDoc::SerializeEventListSnapshot(CCmdPacket* packet, CArchive& ar)
     }
 
     const int oldEnd = song.GetSongEnd();
+    // Both lists are read and checked whole before the song changes.
     CEventList restored;
     restored.Load(ar);
+    CEventList removed;
+    std::int32_t count = 0;
+    ar >> count;
+    if (count > 0)
+        removed.Load(ar);
+    RequireEnd(ar);
+    for (const CEventList* list : {&restored, &removed})
+        for (const auto& entry : *list)
+            if (!CSong::CanOwn(entry.second->GetOwnerId(), entry.second->GetType()))
+                ThrowFormatError();
     STickRange range;
     std::tie(range.from, range.to) = restored.GetTickRange();
     std::vector<int> tracks;
     restored.GetTrackIds(tracks, false);
-    CEventList removed;
     CEventList deselected;
     {
         CSongLock lock = song.Lock();
         song.InsertEvents(restored, nullptr);
-        std::int32_t count = 0;
-        ar >> count;
-        if (count > 0) {
-            removed.Load(ar);
-            if (!removed.empty()) {
-                const auto span = removed.GetTickRange();
-                range.from = restored.empty() ? span.first : std::min(range.from, span.first);
-                range.to = restored.empty() ? span.second : std::max(range.to, span.second);
-                std::vector<int> more;
-                removed.GetTrackIds(more, false);
-                for (int id : more) {
-                    if (std::find(tracks.begin(), tracks.end(), id) == tracks.end())
-                        tracks.push_back(id);
-                }
-                song.RemoveEvents(removed);
+        if (!removed.empty()) {
+            const auto span = removed.GetTickRange();
+            range.from = restored.empty() ? span.first : std::min(range.from, span.first);
+            range.to = restored.empty() ? span.second : std::max(range.to, span.second);
+            std::vector<int> more;
+            removed.GetTrackIds(more, false);
+            for (int id : more) {
+                if (std::find(tracks.begin(), tracks.end(), id) == tracks.end())
+                    tracks.push_back(id);
             }
+            song.RemoveEvents(removed);
         }
         ClearEventSelection(deselected);
     }
@@ -327,7 +358,12 @@ void CKivDoc::DoUndo()
     CCmdOperation* operation = m_pUndoStack->PopUndo();
     if (!operation)
         return;
-    operation->Undo();
+    // A snapshot that could not be read (reported) changed nothing, so the history stays where
+    // the song is: the operation can be undone again, and the modified mark stays.
+    if (!operation->Undo()) {
+        m_pUndoStack->PopRedo();
+        return;
+    }
     // Dropped operations at the bottom leave the bottom short of the saved state.
     if (m_pUndoStack->IsUndoEmpty())
         SetModifiedFlag(m_pUndoStack->HasDroppedOldest() ? TRUE : BOOL(m_bSavedModified));
@@ -340,7 +376,10 @@ void CKivDoc::OnEditRedo()
     CCmdOperation* operation = m_pUndoStack->PopRedo();
     if (!operation)
         return;
-    operation->Redo();
+    if (!operation->Redo()) {
+        m_pUndoStack->PopUndo();
+        return;
+    }
     SetModifiedFlag(TRUE);
 }
 

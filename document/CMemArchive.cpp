@@ -1,6 +1,8 @@
 #include "CMemArchive.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -19,23 +21,167 @@
 #include "CCmdPacket.h"
 #include "CException.h"
 #include "CFile.h"
+#include "RuntimeDirectory.h"
 
 namespace {
 
-CString& TempRoot()
+constexpr char kFolderPrefix[] = "undo-";
+constexpr char kLockSuffix[] = ".lock";
+
+// This process's snapshot folder, undo-XXXXXX in the private runtime directory, and the lock
+// (undo-XXXXXX.lock beside it) that says its owner is alive. Made on first use; made afresh when
+// it has gone (a clean-up of the user's) or the runtime directory changed (tests). Guarded by
+// its mutex: snapshots are stored on the user-interface thread, but the clean-up may run on
+// another.
+struct SOwnFolder {
+    std::mutex mutex;
+    std::string runtime;  // the runtime directory it was made in
+    std::string path;     // empty until made
+    kiv::CFileLock lock;
+};
+
+SOwnFolder& OwnFolder()
 {
-    static CString root;
-    return root;
+    static SOwnFolder* folder = new SOwnFolder;  // never destroyed: files may go at exit
+    return *folder;
 }
 
-CString DefaultRoot()
+bool IsPrivateDirectory(const std::string& path)
 {
-    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-        const char* value = std::getenv(name);
-        if (value && *value == '/')
-            return value;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+void RemoveOwnFolderAtExit();
+
+// The lock is taken before the folder exists, and the folder is made only while the lock is
+// held, so a clean-up that finds a folder whose lock it can take knows its owner is gone.
+std::string MakeOwnFolder(SOwnFolder& own, const std::string& runtime)
+{
+    static const bool registered = std::atexit(RemoveOwnFolderAtExit) == 0;
+    (void)registered;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = runtime + kFolderPrefix + "XXXXXX" + kLockSuffix;
+        const int fd = ::mkstemps(name.data(), int(sizeof kLockSuffix - 1));
+        if (fd < 0)
+            throw CFileException(CFileException::CauseFromErrno(errno), name.c_str(), errno);
+        ::close(fd);
+        if (!own.lock.TryLock(name))
+            continue;  // taken away at once by another start's clean-up
+        const std::string folder = name.substr(0, name.size() - (sizeof kLockSuffix - 1));
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            return folder;
+        const int err = errno;
+        own.lock.Unlock();
+        ::unlink(name.c_str());
+        if (err != EEXIST)
+            throw CFileException(CFileException::CauseFromErrno(err), folder.c_str(), err);
     }
-    return "/tmp";
+    throw CFileException(CFileException::genericException, runtime.c_str());
+}
+
+// A checksum of a snapshot's bytes, taken in 64-bit words however the bytes arrive: it tells a
+// file that changed on the disk (cut short, written over) from the one that was stored. The file
+// is the program's own and private, so a sum that sees every word and its place (two running
+// sums, as Fletcher's) is enough, and it costs next to nothing beside the snapshot's own records.
+class CSnapshotChecksum {
+public:
+    void Add(const BYTE* data, size_t count)
+    {
+        m_nTotal += count;
+        while (count > 0) {
+            if (m_nPending == 0 && count >= 8) {
+                const size_t words = count / 8;
+                std::uint64_t sum = m_nSum, sumOfSums = m_nSumOfSums;
+                for (size_t i = 0; i < words; ++i) {
+                    std::uint64_t word;
+                    std::memcpy(&word, data + 8 * i, 8);
+                    sum += word;
+                    sumOfSums += sum;
+                }
+                m_nSum = sum;
+                m_nSumOfSums = sumOfSums;
+                data += words * 8;
+                count -= words * 8;
+                continue;
+            }
+            m_nWord |= std::uint64_t(*data++) << (8 * m_nPending);
+            --count;
+            if (++m_nPending == 8) {
+                m_nSum += m_nWord;
+                m_nSumOfSums += m_nSum;
+                m_nWord = 0;
+                m_nPending = 0;
+            }
+        }
+    }
+    std::uint64_t Finish() const
+    {
+        std::uint64_t hash = (m_nSum ^ m_nWord) * 0xBF58476D1CE4E5B9ull;
+        hash = (hash ^ m_nSumOfSums ^ (hash >> 31)) * 0x94D049BB133111EBull;
+        return hash ^ m_nTotal ^ (hash >> 29);
+    }
+
+private:
+    std::uint64_t m_nSum = 0;
+    std::uint64_t m_nSumOfSums = 0;
+    std::uint64_t m_nWord = 0;  // the bytes of a word begun
+    int m_nPending = 0;
+    std::uint64_t m_nTotal = 0;
+};
+
+// A file that sums what is written to it.
+class CChecksummingFile : public CFile {
+public:
+    using CFile::CFile;
+    void Write(const void* buffer, UINT count) override
+    {
+        m_checksum.Add(static_cast<const BYTE*>(buffer), count);
+        CFile::Write(buffer, count);
+    }
+    std::uint64_t GetChecksum() const { return m_checksum.Finish(); }
+
+private:
+    CSnapshotChecksum m_checksum;
+};
+
+// At a normal end the folder goes with its lock once its files are gone; one that still holds a
+// file stays for the next start's clean-up.
+void RemoveOwnFolderAtExit()
+{
+    FlushSnapshotRemovals();
+    SOwnFolder& own = OwnFolder();
+    std::lock_guard lock(own.mutex);
+    if (!own.path.empty() && ::rmdir(own.path.c_str()) == 0)
+        ::unlink((own.path + kLockSuffix).c_str());
+}
+
+bool IsSnapshotName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return length > 7 && std::strncmp(name, "kiv", 3) == 0 &&
+           std::strcmp(name + length - 4, ".tmp") == 0;
+}
+
+// Removes the snapshot files of a folder, then the folder when nothing else is left in it.
+void RemoveSnapshotFolder(const std::string& folder)
+{
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (!IsSnapshotName(entry->d_name))
+                continue;
+            const std::string path = folder + "/" + entry->d_name;
+            struct stat file {};
+            if (::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+                ::unlink(path.c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder.c_str());
 }
 
 // Removes snapshot files on a thread of its own: a song's snapshot runs to tens of megabytes,
@@ -98,29 +244,24 @@ private:
     std::thread m_worker;  // runs for the life of the process
 };
 
-bool IsSnapshotName(const char* name)
-{
-    const size_t length = std::strlen(name);
-    return length > 7 && std::strncmp(name, "kiv", 3) == 0 &&
-           std::strcmp(name + length - 4, ".tmp") == 0;
-}
-
 }  // namespace
 
 CString CMemArchive::GetTempDirectory()
 {
-    const CString root = TempRoot().IsEmpty() ? DefaultRoot() : TempRoot();
-    CString directory;
-    directory.Format("%s/kiv-%u", root.c_str(), unsigned(::geteuid()));
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
-        throw CFileException(CFileException::badPath, directory, errno);
-    // A directory someone else made under a shared root, or one that others can read, is not
-    // where this user's song goes.
-    struct stat st {};
-    if (::lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0)
-        throw CFileException(CFileException::badPath, directory, EACCES);
-    return directory;
+    const std::string runtime = kiv::GetRuntimeDirectory();
+    SOwnFolder& own = OwnFolder();
+    std::lock_guard lock(own.mutex);
+    if (own.path.empty() || own.runtime != runtime || !own.lock.IsHeld() || !IsPrivateDirectory(own.path)) {
+        // A folder of ours that someone else may now enter is given up, not used.
+        if (!own.path.empty() && own.runtime == runtime && ::access(own.path.c_str(), F_OK) == 0 &&
+            !IsPrivateDirectory(own.path))
+            throw CFileException(CFileException::badPath, own.path.c_str(), EACCES);
+        own.lock.Unlock();
+        own.path.clear();
+        own.path = MakeOwnFolder(own, runtime);
+        own.runtime = runtime;
+    }
+    return own.path.c_str();
 }
 
 ULONGLONG CMemArchive::GetFreeBytes()
@@ -136,7 +277,7 @@ ULONGLONG CMemArchive::GetFreeBytes()
 
 void CMemArchive::SetTempRoot(const char* root)
 {
-    TempRoot() = root ? root : "";
+    kiv::SetRuntimeRoot(root ? root : "");
 }
 
 CMemArchive::~CMemArchive()
@@ -167,15 +308,18 @@ bool CMemArchive::Store(CCmdPacket& packet)
         ::close(fd);
         path = name.data();
         created = true;
-        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CChecksummingFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
         {
             CArchive ar(&file, CArchive::store);
             packet.Serialize(ar);
             ar.Close();
         }
-        m_nSize = file.GetLength();
+        // The last bytes reach the disk only now: a full disk shows here, not before.
+        file.Flush();
+        m_nSize = file.GetPosition();
+        m_nChecksum = file.GetChecksum();
         file.Close();
-    } catch (const CException&) {
+    } catch (const std::exception&) {  // the file's and the archive's errors, and memory
         m_lastError = std::current_exception();
         if (created)
             ::unlink(path.c_str());
@@ -189,14 +333,33 @@ bool CMemArchive::Store(CCmdPacket& packet)
 bool CMemArchive::Load(CCmdPacket& packet)
 {
     m_lastError = nullptr;
+    m_bFailedWhileApplying = false;
     if (m_strTempName.IsEmpty())
         return false;
+    std::vector<BYTE> bytes;
     try {
         CFile file(m_strTempName.c_str(), CFile::modeRead);
-        CArchive ar(&file, CArchive::load);
-        packet.Serialize(ar);
-    } catch (const CException&) {
+        const ULONGLONG length = file.GetLength();
+        if (length != m_nSize)
+            throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
+        bytes.resize(size_t(length));
+        if (length > 0 && file.Read(bytes.data(), UINT(length)) != length)
+            throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
+        CSnapshotChecksum checksum;
+        checksum.Add(bytes.data(), bytes.size());
+        if (checksum.Finish() != m_nChecksum)
+            throw CArchiveException(CArchiveException::badSchema, m_strTempName);
+    } catch (const std::exception&) {
         m_lastError = std::current_exception();
+        return false;
+    }
+    try {
+        CMemFile memory(std::move(bytes));
+        CArchive ar(&memory, CArchive::load);
+        packet.Serialize(ar);
+    } catch (const std::exception&) {
+        m_lastError = std::current_exception();
+        m_bFailedWhileApplying = true;
         return false;
     }
     return true;
@@ -209,22 +372,47 @@ void FlushSnapshotRemovals()
 
 void DeleteStaleUndoFiles()
 {
-    CString directory;
+    std::string runtime;
     try {
-        directory = CMemArchive::GetTempDirectory();
+        runtime = kiv::GetRuntimeDirectory();
     } catch (const CFileException&) {
         return;
     }
-    DIR* dir = ::opendir(directory.c_str());
+    std::string own;
+    {
+        SOwnFolder& folder = OwnFolder();
+        std::lock_guard lock(folder.mutex);
+        own = folder.path;
+    }
+    DIR* dir = ::opendir(runtime.c_str());
     if (!dir)
         return;
+    std::vector<std::string> folders;
+    const std::string suffix = kLockSuffix;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsSnapshotName(entry->d_name))
+        std::string name = entry->d_name;
+        if (name.rfind(kFolderPrefix, 0) != 0)
             continue;
-        CString path = directory + "/" + entry->d_name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.c_str());
+        // A lock file left without its folder (a start that ended between the two) counts as
+        // the folder it was for.
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            name.resize(name.size() - suffix.size());
+        if (name.find('.') == std::string::npos && std::find(folders.begin(), folders.end(), runtime + name) == folders.end())
+            folders.push_back(runtime + name);
     }
     ::closedir(dir);
+    for (const std::string& folder : folders) {
+        if (folder == own)
+            continue;
+        // A lock that can be taken has no live owner; a folder without a lock file has none
+        // either (a folder is made only under its lock, and its lock file goes only after it).
+        const std::string lockPath = folder + kLockSuffix;
+        kiv::CFileLock owner;
+        const bool hasLockFile = ::access(lockPath.c_str(), F_OK) == 0;
+        if (hasLockFile && !owner.TryLock(lockPath))
+            continue;
+        RemoveSnapshotFolder(folder);
+        if (hasLockFile)
+            ::unlink(lockPath.c_str());
+    }
 }

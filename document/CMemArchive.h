@@ -1,10 +1,12 @@
 #pragma once
-// One snapshot file of the undo history. The files live in a directory private to the user
-// (created 0700 under $XDG_RUNTIME_DIR, else under the system temp directory, named for the
-// program and the user id), are made with mkstemps as kivXXXXXX.tmp, belong to one run of the
-// program and go with the object that made them (removed behind it, FlushSnapshotRemovals).
+// One snapshot file of the undo history. Each running program keeps its files in a folder of its
+// own (undo-XXXXXX in the user's private runtime directory, RuntimeDirectory.h), which it holds a
+// lock on for as long as it runs; the files are made with mkstemps as kivXXXXXX.tmp, belong to
+// one run of the program and go with the object that made them (removed behind it,
+// FlushSnapshotRemovals).
 //
 // User-interface thread only.
+#include <cstdint>
 #include <exception>
 
 #include "CString.h"
@@ -20,13 +22,19 @@ public:
     CMemArchive(const CMemArchive&) = delete;
     CMemArchive& operator=(const CMemArchive&) = delete;
 
-    // Writes the packet (header and body) into a new file, replacing a file stored before. False
-    // when the file cannot be made or written; then no file is kept and GetLastError holds the
-    // CFileException or CArchiveException.
+    // Writes the packet (header and body) into a new file, replacing a file stored before, and
+    // remembers the file's length and a checksum of its bytes. False when the file cannot be made or
+    // written to its end; then no file is kept and GetLastError holds the CFileException or
+    // CArchiveException.
     bool Store(CCmdPacket& packet);
-    // Reads the file into the packet (which applies it). False when there is no file or it cannot
-    // be read; GetLastError then holds the exception (none when nothing was stored).
+    // Reads the whole file, and gives it to the packet (which applies it) only when it holds the
+    // very bytes that were stored: a file gone, cut short or written over is refused before
+    // anything is applied. False when there is no file or it is refused or fails to apply;
+    // GetLastError then holds the exception (none when nothing was stored).
     bool Load(CCmdPacket& packet);
+    // Whether the last Load failed while the packet applied the file (its own records refused),
+    // so that what it applies may be half done.
+    bool FailedWhileApplying() const { return m_bFailedWhileApplying; }
 
     // The file's path, empty until a store succeeded.
     const CString& GetTempName() const { return m_strTempName; }
@@ -34,12 +42,14 @@ public:
     ULONGLONG GetSize() const { return m_nSize; }
     std::exception_ptr GetLastError() const { return m_lastError; }
 
-    // The private directory, created on first use; throws CFileException (bad path) when it
-    // cannot be made or is not the user's own private directory.
+    // This program's snapshot folder, made (with its lock) on first use and made again when it
+    // has gone; throws CFileException (bad path) when it cannot be made or is no longer the
+    // user's own private folder.
     static CString GetTempDirectory();
     // The bytes free to this user on the private directory's file system; 0 when unknown.
     static ULONGLONG GetFreeBytes();
-    // Tests: the directory under which the private one is made (empty: the default choice).
+    // Tests: the directory that stands for the session's runtime directory (kiv::SetRuntimeRoot;
+    // null: the normal choice).
     static void SetTempRoot(const char* root);
 
 private:
@@ -47,14 +57,17 @@ private:
 
     CString m_strTempName;
     ULONGLONG m_nSize = 0;
+    std::uint64_t m_nChecksum = 0;  // of the stored bytes
     std::exception_ptr m_lastError;
+    bool m_bFailedWhileApplying = false;
 };
 
 // A snapshot file goes on a thread of its own once its object is gone (freeing a big file takes
 // a moment on a disk). Waits until every file given up so far has been removed; any thread.
 void FlushSnapshotRemovals();
 
-// Deletes the snapshot files (kiv*.tmp) an earlier run left in the private directory; other
-// files and directories there stay, and nothing outside it is touched. Files that cannot be
-// deleted are left. The application calls it once at start-up.
+// Deletes the snapshot folders of programs that no longer run (their lock is free): their
+// snapshot files (kiv*.tmp), then the folder when nothing else is in it, then its lock. The
+// folders of running programs, this one's included, and anything outside the private runtime
+// directory stay. The application calls it once at start-up.
 void DeleteStaleUndoFiles();

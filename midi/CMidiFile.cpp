@@ -171,7 +171,7 @@ struct CMidiFile::ReadState {
     WORD nrpn[kChannels];
     WORD dataEntry[kChannels];
     CString trackName;
-    int highestTick = 0;
+    int highestTick = 0;  // the last tick that sounds or holds an event
     CMusicTrack* memoTrack = nullptr;
     CMusicTrack* codeNameTrack = nullptr;
     CMusicTrack* lyricsTrack = nullptr;
@@ -207,10 +207,13 @@ struct CMidiFile::ReadState {
         if (raiseEnd)
             highestTick = std::max(highestTick, tick);
     }
+    // A note-off ends its note's sound before its own tick: one on a bar line closes the bar
+    // before it and opens no bar of its own, so that an exported song (whose last note ends on
+    // its last bar line) comes back with the same bars.
     void KeepNoteOff(int ch, int tick, int key, int velocity)
     {
         items[ch].push_back({tick, nullptr, key, velocity});
-        highestTick = std::max(highestTick, tick);
+        highestTick = std::max(highestTick, tick - 1);
     }
 
     void UnsetRegisters(int ch)
@@ -439,8 +442,13 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
             if (length > end - state.pos)
                 break;
             const BYTE* data = state.Take(size_t(length), end);
-            if (type == 0x2F)
+            if (type == 0x2F) {
+                // The chunk's end is its length in time, as a writer marks it (ours puts the
+                // conductor's at the song's end): the song keeps the bars up to it.
+                if (placeable)
+                    state.highestTick = std::max(state.highestTick, tick - 1);
                 break;
+            }
             if (placeable)
                 ReadMeta(state, tick, type, data, int(length));
             continue;
@@ -789,6 +797,8 @@ void CMidiFile::FinishRead(ReadState& state)
     }
 
     song.UpdateEnd(true);
+    // The song lasts as long as the file, even where its last bars hold no part's events.
+    song.RaiseSongEnd(partEnd);
     for (CTrack* track : song.GetTracks()) {
         if (track->GetKind() != TK_DRUM)
             continue;
@@ -843,6 +853,7 @@ struct CMidiFile::WriteState {
     CPlayOrder order;
     int limitTick = 0;
     bool stopped = false;
+    int outputEnd = 0;  // the output tick where the played-out song ends
 
     void ClearCaches()
     {
@@ -936,10 +947,9 @@ std::vector<BYTE> CMidiFile::WriteBytes()
     for (CTrack* track : song.GetTracks())
         if (auto* midi = dynamic_cast<CMidiTrack*>(track))
             tracks.push_back(midi);
-    // The header counts the chunks in 16 bits; a wrapped count would make a file that reads
-    // as something else.
-    if (tracks.size() + 1 > 0xFFFF)
-        throw CArchiveException(CArchiveException::badIndex);
+    // A wrapped chunk count would make a file that reads as something else.
+    if (tracks.size() > kMaxTracks)
+        throw CTooManyTracksException();
 
     std::vector<BYTE>& out = state.out;
     PutText(out, "MThd");
@@ -1029,7 +1039,8 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         }
         std::stable_sort(result.begin(), result.end(),
                          [](const SOutEvent& x, const SOutEvent& y) { return x.tick < y.tick; });
-        CloseSoundingNotes(result, state.stopped ? state.limitTick : (first ? songEnd : outEnd));
+        state.outputEnd = state.stopped ? state.limitTick : (first ? songEnd : outEnd);
+        CloseSoundingNotes(result, state.outputEnd);
         return result;
     };
 
@@ -1127,7 +1138,8 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         return true;
     };
 
-    auto writeChunk = [&](const std::vector<SOutEvent>& events, const BYTE* reset, int resetLength) {
+    // endTick: where the chunk's end-of-track goes, at the latest after its last event.
+    auto writeChunk = [&](const std::vector<SOutEvent>& events, const BYTE* reset, int resetLength, int endTick) {
         state.ClearCaches();
         PutText(out, "MTrk");
         const size_t lengthAt = out.size();
@@ -1143,7 +1155,8 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         for (const SOutEvent& item : events)
             if (writeEvent(item, item.tick - last))
                 last = item.tick;
-        const BYTE endOfTrack[] = {0, 0xFF, 0x2F, 0};
+        PutVarLen(out, std::uint32_t(std::max(0, endTick - last)));
+        const BYTE endOfTrack[] = {0xFF, 0x2F, 0};
         out.insert(out.end(), std::begin(endOfTrack), std::end(endOfTrack));
         const std::uint32_t length = std::uint32_t(out.size() - lengthAt - 4);
         for (int i = 0; i < 4; ++i)
@@ -1205,7 +1218,10 @@ std::vector<BYTE> CMidiFile::WriteBytes()
     case RESET_XG: reset = kXGReset; resetLength = int(sizeof kXGReset); break;
     default: break;
     }
-    writeChunk(unroll(std::move(conductor)), reset, resetLength);
+    // The conductor's chunk ends where the song ends, so that the file keeps the song's bars even
+    // where its last events are ones a file does not carry (a repeated controller, a rest).
+    std::vector<SOutEvent> conductorEvents = unroll(std::move(conductor));
+    writeChunk(conductorEvents, reset, resetLength, state.outputEnd);
     // A chunk is the unit of progress: tracks hold the bulk of a song's events, each about alike.
     const size_t chunks = tracks.size() + 1;
     size_t written = 1;
@@ -1230,7 +1246,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
             sources.push_back(state.Own(
                 MakeMeta(track->GetPort(), track->GetChannel(), 0, 1, text(track->GetComment()))));
         partEvents(*track, sources);
-        writeChunk(unroll(std::move(sources)), nullptr, 0);
+        writeChunk(unroll(std::move(sources)), nullptr, 0, 0);
         ReportProgress(++written, chunks);
     }
     return std::move(state.out);

@@ -16,14 +16,15 @@
 // played out through the writer's own play-order table, so a song may be written while it plays.
 // Text meta events hold CP936 bytes, as the files do; the song's texts (UTF-8) are converted.
 // The output stops at the 999-bar limit, and every note-on it holds has its note-off. A song of
-// more ordinary tracks than a file can count (65,534) throws CArchiveException(badIndex) before
-// anything is written.
+// more ordinary tracks than a file can count (kMaxTracks) throws CTooManyTracksException, an
+// archive exception (badIndex), before anything is written.
 //
 // Threads: user-interface thread. Writing takes the song lock only to build its play order; the
 // caller keeps the song from being edited meanwhile, as for any other read of the song.
 #include <cstddef>
 #include <vector>
 
+#include "CException.h"
 #include "CString.h"
 #include "WinTypes.h"
 
@@ -35,6 +36,14 @@ class CMidiFile {
 public:
     // percent 0..100, user the value given with the callback.
     using ProgressCallback = void (*)(int percent, void* user);
+
+    // The ordinary tracks a file can hold: the header counts its chunks in 16 bits, and the first
+    // chunk is the conductor's.
+    static constexpr std::size_t kMaxTracks = 0xFFFF - 1;
+    class CTooManyTracksException : public CArchiveException {
+    public:
+        CTooManyTracksException() : CArchiveException(badIndex) {}
+    };
 
     explicit CMidiFile(CSong* song);
     CMidiFile(const CMidiFile&) = delete;

@@ -37,6 +37,7 @@ void CSMFExporter::OnProgress(int percent)
 
 bool CSMFExporter::Export(CArchive& ar)
 {
+    m_bTooManyTracks = false;
     if (!m_pSong)
         return false;
     try {
@@ -46,6 +47,9 @@ bool CSMFExporter::Export(CArchive& ar)
         file.Serialize(ar);
         ar.Flush();
         return true;
+    } catch (const CMidiFile::CTooManyTracksException&) {
+        m_bTooManyTracks = true;
+        return false;
     } catch (const CException&) {
         return false;
     } catch (const std::bad_alloc&) {
@@ -55,6 +59,7 @@ bool CSMFExporter::Export(CArchive& ar)
 
 bool CSMFExporter::ExportFile(const char* path)
 {
+    m_bTooManyTracks = false;
     if (!m_pSong)
         return false;
     try {
@@ -70,6 +75,9 @@ bool CSMFExporter::ExportFile(const char* path)
         file.Commit();
         OnProgress(100);
         return true;
+    } catch (const CMidiFile::CTooManyTracksException&) {
+        m_bTooManyTracks = true;
+        return false;
     } catch (const CException&) {
         return false;
     } catch (const std::bad_alloc&) {

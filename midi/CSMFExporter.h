@@ -26,8 +26,13 @@ public:
     // Sends (message, percent, 0) to the window when both are set.
     virtual void OnProgress(int percent);
 
+    // Why the last export answered false, when the song was the cause: more ordinary tracks than a
+    // file can hold (CMidiFile::kMaxTracks).
+    bool WasRefusedForTrackCount() const { return m_bTooManyTracks; }
+
 private:
     CSong* m_pSong;
     CProgressTarget* m_pWindow = nullptr;
     UINT m_nMessage = 0;
+    bool m_bTooManyTracks = false;
 };

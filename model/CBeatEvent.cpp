@@ -1,6 +1,7 @@
 #include "CBeatEvent.h"
 
 #include "CArchive.h"
+#include "CException.h"
 #include "CXmlLexer.h"
 #include "CXmlWriter.h"
 
@@ -26,6 +27,10 @@ void CBeatEvent::Load(CArchive& ar)
 {
     CMusicEvent::Load(ar);
     ar >> m_nNumerator >> m_nDenominator >> m_nStartTick;
+    // Wherever the record comes from (a song file, a snapshot, the clipboard), a signature
+    // without beats, or a start outside the song's ticks, is no signature of ours.
+    if (m_nNumerator < 1 || m_nDenominator < 1 || !IsTickDistance(m_nStartTick))
+        ThrowFormatError();
 }
 
 int CBeatEvent::ReadXml(CXmlLexer& lexer)

@@ -16,6 +16,14 @@ int Saturate(long long value)
     return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
+// A tick never lies past the tick limit: the measures of a vast signature end there, so that
+// no part or song end built from them leaves the song's ticks (and a song file that would not
+// open again).
+int SaturateTick(long long value)
+{
+    return int(std::clamp<long long>(value, INT_MIN, g_nOpenEndTick));
+}
+
 long long FloorDiv(long long a, long long b)
 {
     long long q = a / b;
@@ -151,7 +159,7 @@ int CBeatMap::MeasureToTick(int measure, int beat, int tick) const
     if (it == m_sections.begin())
         return 0;
     const Section& section = *std::prev(it);
-    return Saturate(section.startTick
+    return SaturateTick(section.startTick
                     + (long long)section.ticksPerBeat
                           * (beat + ((long long)measure - section.measureIndex) * section.numerator)
                     + tick);
@@ -208,7 +216,7 @@ int CBeatMap::SnapNearest(int tick, int grid) const
     long long start = 0, offset = 0;
     if (grid == 1 || !MeasureOffset(tick, grid, start, offset))
         return tick;
-    return Saturate(start + RoundNearest(offset, grid));
+    return SaturateTick(start + RoundNearest(offset, grid));
 }
 
 int CBeatMap::SnapDown(int tick, int grid) const
@@ -216,7 +224,7 @@ int CBeatMap::SnapDown(int tick, int grid) const
     long long start = 0, offset = 0;
     if (grid == 1 || !MeasureOffset(tick, grid, start, offset))
         return tick;
-    return Saturate(start + RoundDown(offset, grid));
+    return SaturateTick(start + RoundDown(offset, grid));
 }
 
 int CBeatMap::SnapUp(int tick, int grid) const
@@ -224,7 +232,7 @@ int CBeatMap::SnapUp(int tick, int grid) const
     long long start = 0, offset = 0;
     if (grid == 1 || !MeasureOffset(tick, grid, start, offset))
         return tick;
-    return Saturate(start + RoundUp(offset, grid));
+    return SaturateTick(start + RoundUp(offset, grid));
 }
 
 bool CBeatMap::CheckDenominators()
@@ -467,9 +475,8 @@ void CBeatMap::Store(CArchive& ar) const
 void CBeatMap::Load(CArchive& ar)
 {
     kiv::SectionMapLoader<CBeatEvent> loader;
-    loader.Read(ar, 12, [](const CBeatEvent& event) {
-        return ValidSignature(event.GetNumerator(), event.GetDenominator());
-    });
+    // Each signature's own values are checked as it loads (CBeatEvent::Load).
+    loader.Read(ar, 12, [](const CBeatEvent&) { return true; });
     loader.RequireOpenEnd();
     loader.RequireContiguous(0);
     loader.MoveTo(*this);

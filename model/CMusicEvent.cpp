@@ -4,6 +4,7 @@
 #include "CBeatMap.h"
 
 std::atomic<int> CMusicEvent::s_nNextSerial{1};
+thread_local int CMusicEvent::s_foreignDepth = 0;
 
 CMusicEvent::CMusicEvent() : m_nSerial(TakeSerial()) {}
 
@@ -76,6 +77,8 @@ void CMusicEvent::Load(CArchive& ar)
     if (serial == INT_MAX)
         ThrowFormatError();
     m_nSerial = serial;
+    if (s_foreignDepth > 0)
+        return;
     int next = s_nNextSerial.load(std::memory_order_relaxed);
     while (next <= serial
            && !s_nNextSerial.compare_exchange_weak(next, serial + 1, std::memory_order_relaxed)) {

@@ -32,6 +32,17 @@ public:
     // The next serial number to hand out; starts at 1, raised above every loaded serial.
     static std::atomic<int> s_nNextSerial;
 
+    // While one lives, events loaded on its thread keep their stored serials without raising the
+    // counter: for records from outside the song (the clipboard), whose events are renumbered
+    // before they enter it.
+    class ForeignSerials {
+    public:
+        ForeignSerials() { ++s_foreignDepth; }
+        ~ForeignSerials() { --s_foreignDepth; }
+        ForeignSerials(const ForeignSerials&) = delete;
+        ForeignSerials& operator=(const ForeignSerials&) = delete;
+    };
+
     CMusicEvent();
     CMusicEvent(int port, int channel, int tick, int length);
     // A new serial, no references and stale cached times; every other field copied.
@@ -89,6 +100,8 @@ public:
 
 private:
     static int TakeSerial() { return s_nNextSerial.fetch_add(1, std::memory_order_relaxed); }
+
+    static thread_local int s_foreignDepth;  // ForeignSerials alive on this thread
 
     int m_nSerial;
     std::atomic<int> m_nRefCount{0};

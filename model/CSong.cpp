@@ -129,14 +129,16 @@ int ChainLength(const CEventList& list, CEventList::const_iterator pos, const CM
 }
 
 // The first measure boundary at or after the tick.
+// Never past the tick limit: a measure of a vast signature may end beyond it, and a part or a
+// song end there would make a song file that does not open again.
 int SnapUpToMeasure(int tick)
 {
     const CBeatMap* map = CBeatMap::GetGlobal();
     int measure = 0, beat = 0, inBeat = 0;
     map->TickToMBT(tick, measure, beat, inBeat);
     if (beat == 0 && inBeat == 0)
-        return tick;
-    return map->MeasureToTick(measure + 1, 0, 0);
+        return std::min(tick, g_nOpenEndTick);
+    return std::min(map->MeasureToTick(measure + 1, 0, 0), g_nOpenEndTick);
 }
 }  // namespace
 
@@ -369,10 +371,12 @@ bool CSong::UpdateEnd(bool fromBeatMap)
             return entry.second->GetMeasureIndex() > 1;
         });
         if (it != map->begin()) {
+            // In 64 bits: a measure of a long signature may reach past every int.
             const CBeatEvent* beat = std::prev(it)->second;
-            end = (1 - beat->GetMeasureIndex()) * beat->GetNumerator()
+            const long long second = (1LL - beat->GetMeasureIndex()) * beat->GetNumerator()
                     * CBeatMap::GetTicksPerBeat(beat->GetDenominator())
                 + beat->GetTick();
+            end = int(std::clamp<long long>(second, 0, g_nOpenEndTick));
         }
     }
     for (CTrack* track : m_tracks) {
@@ -707,6 +711,19 @@ bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool repla
     return true;
 }
 
+bool CSong::CanOwn(int trackId, int eventType)
+{
+    switch (eventType) {
+    case EET_MIDI: return trackId != STI_VOLUME && trackId != STI_REPEAT && trackId != STI_KEYSIG;
+    case EET_VOLUME: return trackId == STI_VOLUME;
+    case EET_REPEAT: return trackId == STI_REPEAT;
+    case EET_TEMPO: return trackId == STI_TEMPO;
+    case EET_BEAT: return trackId == STI_BEAT;
+    case EET_KEYSIG: return trackId == STI_KEYSIG;
+    default: return false;
+    }
+}
+
 void CSong::Store(CArchive& ar) const
 {
     ar << m_strTitle << m_strAuthor << m_strThirdText << m_bOptionFlags[0] << IsLoop()
@@ -784,6 +801,7 @@ void CSong::Load(CArchive& ar, bool openingFile)
 
 void CSong::CoverUpTo(CPart* part, int end)
 {
+    end = std::min(end, g_nOpenEndTick);
     if (part->GetTick() + part->GetLength() < end)
         part->SetLength(end - part->GetTick());
     RaiseSongEnd(SnapUpToMeasure(end));
@@ -1242,7 +1260,7 @@ bool CSong::FitPartEnd(CPart& part, int eventsEnd, int minimum)
         map->TickToMBT(std::max(start, 0), measure, beat, inBeat);
         minimum = map->MeasureToTick(measure + 1, 0, 0) - start;
     }
-    end = std::max(end, start + minimum);
+    end = std::min(std::max(end, start + minimum), g_nOpenEndTick);
     if (end - start == part.GetLength())
         return false;
     part.SetLength(end - start);
@@ -1255,7 +1273,9 @@ void CSong::RenumberSerials(CEventList& events)
     std::unordered_map<int, int> renewed;
     renewed.reserve(events.size());
     for (const auto& entry : events) {
-        if (entry.second->GetType() != EET_MIDI)
+        // Every event of the MIDI-event family (notes and controllers, master volume, repeat
+        // marks): none keeps a serial that came from outside the song.
+        if (!dynamic_cast<CMidiEvent*>(entry.second))
             continue;
         int old = entry.second->GetSerial();
         entry.second->RenewSerial();

@@ -109,6 +109,13 @@ public:
     void AddTrack(CTrack* track, bool countId);
     // The ordinary track with the id, else the special track with it; null when none.
     virtual CTrack* FindTrack(int id);
+    // Whether an event of the type (EEventType) may belong to the track of that id: the
+    // master-volume track's parts hold volume events only, and no other track holds them; repeat
+    // marks lie only in the repeat-mark track; tempo, time and key signatures only in their
+    // conductor maps; everything else is a MIDI event. A song file that breaks this does not
+    // load again, so records that carry an owner id with their events (the clipboard, the undo
+    // snapshots) are checked by it before their events go into a song.
+    static bool CanOwn(int trackId, int eventType);
     // Sets the selected flag of the ordinary track with the id; the track when the flag changed,
     // else null.
     virtual CTrack* SetTrackSelected(int id, bool selected);
@@ -318,11 +325,12 @@ public:
     // thru off.
     virtual void Load(CArchive& ar, bool openingFile);
 
+    // Raises the song end to the tick (never past the tick limit); never lowers it.
+    void RaiseSongEnd(int end);
+
 protected:
     // FitPartLength with the end (exclusive) of the events already known.
     static bool FitPartEnd(CPart& part, int eventsEnd, int minimum);
-    // Raises the song end to the tick; never lowers it.
-    void RaiseSongEnd(int end);
     // Grows the part so that it covers the tick before end (exclusive) and raises the song end to
     // the measure boundary at or after it. Parts never shrink here.
     void CoverUpTo(CPart* part, int end);

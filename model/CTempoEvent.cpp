@@ -1,6 +1,7 @@
 #include "CTempoEvent.h"
 
 #include "CArchive.h"
+#include "CException.h"
 #include "CXmlLexer.h"
 #include "CXmlWriter.h"
 
@@ -32,6 +33,9 @@ void CTempoEvent::Load(CArchive& ar)
 {
     CMusicEvent::Load(ar);
     ar >> m_nTempo >> m_nStartTick;
+    // Wherever the record comes from, a tempo must let time pass.
+    if (m_nTempo <= 0 || !IsTickDistance(m_nStartTick))
+        ThrowFormatError();
 }
 
 int CTempoEvent::ReadXml(CXmlLexer& lexer)

@@ -326,7 +326,8 @@ void CTempoMap::Load(CArchive& ar)
     if (defaultTempo <= 0)
         ThrowFormatError();
     kiv::SectionMapLoader<CTempoEvent> loader;
-    loader.Read(ar, 8, [](const CTempoEvent& event) { return event.GetTempo() > 0; });
+    // Each tempo's own value is checked as it loads (CTempoEvent::Load).
+    loader.Read(ar, 8, [](const CTempoEvent&) { return true; });
     // A map stored without sections is the default-tempo clock (RemoveFirst can leave one);
     // one with sections must cover every tick.
     if (!loader.Sections().empty()) {

@@ -22,7 +22,9 @@ bool CVolumeTrack::PutEvent(CSong& song, int tick, CMusicEvent* event)
         return false;
     if (volume->GetTick() != tick)
         volume->SetTick(tick);
-    volume->SetTrack(this, false);
+    // Bound as a load binds it (the track's port and channel), so that the song saves and opens
+    // again to the same bytes whatever record the event came from.
+    volume->SetTrack(this, true);
     part->GetEvents().Add(volume);
     return true;
 }

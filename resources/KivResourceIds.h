@@ -50,6 +50,10 @@ enum : UINT {
     // The tips of the copy-values dialog's boxes (the boxes have these ids).
     IDS_MASTER_VOLUME_TIP = 10001,
     IDS_TRACK_VOLUME_TIP = 10002,
+    IDS_NOT_A_REGULAR_FILE = 432,    // %1: the title of a FIFO, device or folder that was to be opened or saved
+    IDS_CLIPBOARD_REFUSED = 433,     // a paste, repeat or insert whose clipboard record is damaged
+    IDS_MIDI_TOO_MANY_TRACKS = 434,  // %1: the title of a Standard MIDI File the song has too many tracks for
+    IDS_INSTANCE_NO_ANSWER = 435,    // a second start found the running program, which did not take its file
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -90,6 +90,14 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
     mode_t mode = 0666;  // less the umask, which open applies
     struct stat st {};
     const bool replacing = ::stat(m_target.c_str(), &st) == 0;
+    // A FIFO, a device or a directory is never replaced by a file: it is not what the user
+    // meant to overwrite, and a save that swapped it out would report a success it is not.
+    if (replacing && !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = CFileException(CFileException::invalidFile, target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        m_target.Empty();
+        return FALSE;
+    }
     if (replacing)
         mode = st.st_mode & 07777;
 

@@ -11,7 +11,8 @@
 //
 // The new file gets the mode of the target it replaces, or the usual mode of a new file (0666
 // less the umask) when there is none. A target that is a symbolic link is written through: the
-// file it names is replaced, the link stays.
+// file it names is replaced, the link stays. A target that is not a regular file (a FIFO, a
+// device, a directory) is refused.
 #include "CFile.h"
 
 class CAtomicFile : public CFile {

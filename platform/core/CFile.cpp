@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,8 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
         mode = create && !keep ? "w+b" : "r+b";
     else if (flags & modeWrite)
         mode = create && !keep ? "wb" : "r+b";
+    if (!(flags & (modeWrite | modeReadWrite)))
+        return OpenForReading(path, error);
     m_file = std::fopen(path, mode);
     if (!m_file && create && keep && errno == ENOENT)
         m_file = std::fopen(path, "w+b");
@@ -70,6 +73,37 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error)
         if (error)
             *error = CFileException(CFileException::invalidFile, path, EISDIR);
         return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFile::OpenForReading(const char* path, CFileException* error)
+{
+    auto fail = [&](CFileException::Cause cause, int err) {
+        if (error)
+            *error = CFileException(cause, path, err);
+        return FALSE;
+    };
+    // A FIFO's open waits for a writer and a device's may wait or act: only a regular file is
+    // opened, and the open cannot block, whatever the name comes to mean between the two calls.
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return fail(CFileException::CauseFromErrno(errno), errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(CFileException::invalidFile, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(CFileException::CauseFromErrno(errno), errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(CFileException::invalidFile, EINVAL);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_file = ::fdopen(fd, "rb");
+    if (!m_file) {
+        const int err = errno;
+        ::close(fd);
+        return fail(CFileException::CauseFromErrno(err), err);
     }
     return TRUE;
 }
@@ -127,7 +161,9 @@ ULONGLONG CFile::GetLength() const
 {
     if (!m_file)
         return 0;
-    std::fflush(m_file);
+    // The bytes still in the buffer count; a failure to write them is the caller's failure.
+    if (std::fflush(m_file) != 0)
+        throw CFileException(CFileException::CauseFromErrno(errno), m_path, errno);
     struct stat st {};
     if (fstat(fileno(m_file), &st) != 0)
         return 0;

@@ -26,13 +26,16 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // FALSE and the cause in *error (when given) instead of throwing.
+    // FALSE and the cause in *error (when given) instead of throwing. Opened only for reading,
+    // the path must name a regular file (anything else: invalidFile), so that a FIFO or a device
+    // never blocks the open or the reads.
     virtual BOOL Open(const char* path, UINT flags, CFileException* error = nullptr);
     virtual void Close();
     virtual UINT Read(void* buffer, UINT count);
     virtual void Write(const void* buffer, UINT count);
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     virtual ULONGLONG GetPosition() const;
+    // Writes out what the buffer holds first; throws CFileException when that fails.
     virtual ULONGLONG GetLength() const;
     virtual void Flush();
     bool IsOpen() const;
@@ -44,6 +47,9 @@ public:
 protected:
     std::FILE* m_file = nullptr;
     CString m_path;
+
+private:
+    BOOL OpenForReading(const char* path, CFileException* error);
 };
 
 class CMemFile : public CFile {

@@ -35,22 +35,6 @@ std::string_view TrimBlanks(std::string_view s)
     return s;
 }
 
-bool IsValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = s[i];
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || (extra > 0 && i + extra >= s.size()))
-            return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CPrivateProfile::Load(const std::string& path)
@@ -69,7 +53,7 @@ bool CPrivateProfile::Load(const std::string& path)
         return false;
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.erase(0, 3);
-    Parse(IsValidUtf8(bytes) ? bytes : kiv::Cp936ToUtf8(bytes));
+    Parse(kiv::IsValidUtf8(bytes) ? bytes : kiv::Cp936ToUtf8(bytes));
     return true;
 }
 

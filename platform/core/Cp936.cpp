@@ -85,6 +85,27 @@ size_t Utf8SequenceLength(unsigned char lead)
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || (extra > 0 && i + extra >= text.size()))
+            return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += std::size_t(extra) + 1;
+    }
+    return true;
+}
+
+std::string FileNameToText(std::string_view name)
+{
+    return IsValidUtf8(name) ? std::string(name) : Cp936ToUtf8(name);
+}
+
 std::string Cp936ToUtf8(std::string_view cp936)
 {
     if (IsAscii(cp936))

@@ -18,6 +18,15 @@ std::optional<std::string> Utf8ToCp936(std::string_view utf8);
 // something (display, MIDI text meta events) and accept the loss.
 std::string Utf8ToCp936Lossy(std::string_view utf8);
 
+// Whether the bytes form valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+// A file name (or path) as the file system holds it, as the program's text: a name that is not
+// UTF-8 comes from the code page the songs are shared in (a Chinese Windows archive unpacked
+// here), so it is read as CP936 rather than shown as broken bytes. For display only: the file is
+// still opened by its bytes.
+std::string FileNameToText(std::string_view name);
+
 // UTF-16LE code units <-> UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -50,15 +50,21 @@ std::string UserConfigBase()
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/')
         return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    return std::string(home && home[0] ? home : "/tmp") + "/.config";
+    const std::string home = GetHomeDirectory();
+    return (home.empty() ? std::string("/tmp") : home) + "/.config";
 }
 
 }  // namespace
+
+std::string GetHomeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* pw = getpwuid(geteuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    return home && home[0] == '/' ? std::string(home) : std::string();
+}
 
 std::string GetExecutablePath()
 {

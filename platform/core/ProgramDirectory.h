@@ -15,6 +15,10 @@ namespace kiv {
 // The running executable's full path (empty when the system does not tell).
 std::string GetExecutablePath();
 
+// The user's home: $HOME when it is an absolute path, else the account's; empty when there is
+// none.
+std::string GetHomeDirectory();
+
 std::string GetDataDirectory();
 
 // Created (with its parents) when missing; a directory that cannot be created is still

@@ -1,11 +1,13 @@
 #include "CDocument.h"
 
 #include "CArchive.h"
+#include "CAtomicFile.h"
 #include "CDocTemplate.h"
 #include "CException.h"
 #include "CFile.h"
 #include "CFrameWnd.h"
 #include "CView.h"
+#include "Cp936.h"
 #include "CWinApp.h"
 
 CDocument::~CDocument()
@@ -52,7 +54,7 @@ void CDocument::SetPathName(const char* path, BOOL addToMru)
 {
     m_strPathName = path ? path : "";
     int slash = m_strPathName.ReverseFind('/');
-    SetTitle(m_strPathName.Mid(slash + 1));
+    SetTitle(kiv::FileNameToText(m_strPathName.Mid(slash + 1).view()).c_str());
     if (CWinApp* app = AfxGetApp(); app && addToMru && !m_strPathName.IsEmpty())
         app->AddToRecentFileList(m_strPathName);
 }
@@ -82,14 +84,18 @@ BOOL CDocument::OnOpenDocument(const char* path)
 
 BOOL CDocument::OnSaveDocument(const char* path)
 {
+    // The file is replaced whole or not at all: a save that fails half-way (a full disk, an
+    // error of Serialize) leaves the old file as it was.
+    CAtomicFile file;
+    if (!file.Open(path))
+        return FALSE;
     try {
-        CFile file(path, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-        // The last bytes reach the disk only when the file is closed; a failure there (a full
-        // disk) is a failed save too.
-        file.Close();
+        {
+            CArchive ar(&file, CArchive::store);
+            Serialize(ar);
+            ar.Close();
+        }
+        file.Commit();
     } catch (const CException&) {
         return FALSE;
     }

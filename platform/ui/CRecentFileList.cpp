@@ -1,11 +1,45 @@
 #include "CRecentFileList.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Cp936.h"
+
 #include "CCmdUI.h"
 #include "CMenu.h"
 #include "CWinApp.h"
 
+#include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
+
+namespace {
+
+// The profile holds text: a path that is not UTF-8 (a name in CP936, unpacked from a Chinese
+// Windows archive) is kept as a file URL of its bytes, so that the entry still finds its file.
+// Paths are absolute, so no other entry begins so.
+constexpr std::string_view kByteUrl = "file://";
+
+CString ToProfile(const CString& path)
+{
+    if (kiv::IsValidUtf8(path.view()))
+        return path;
+    const QByteArray bytes(path.c_str(), qsizetype(path.view().size()));
+    return CString(std::string(kByteUrl) + bytes.toPercentEncoding("/").toStdString());
+}
+
+CString FromProfile(const CString& entry)
+{
+    const std::string_view text = entry.view();
+    if (!text.starts_with(kByteUrl))
+        return entry;
+    const std::string_view url = text.substr(kByteUrl.size());
+    return CString(QByteArray::fromPercentEncoding(QByteArray(url.data(), qsizetype(url.size()))).toStdString());
+}
+
+}  // namespace
 
 CRecentFileList::CRecentFileList(UINT firstId, const char* section, const char* entryFormat, int size)
     : m_nFirstId(firstId), m_strSection(section), m_strEntryFormat(entryFormat), m_nSize(size)
@@ -21,7 +55,12 @@ void CRecentFileList::Add(const char* path)
 {
     if (!path || !*path)
         return;
-    const CString full(QFileInfo(QString::fromUtf8(path)).absoluteFilePath().toStdString());
+    // By its bytes: a name that is not UTF-8 stays the name of its file.
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        absolute = path;
+    const CString full(absolute.lexically_normal().string());
     std::erase_if(m_entries, [&](const CString& e) { return e.CompareNoCase(full.c_str()) == 0; });
     m_entries.insert(m_entries.begin(), full);
     if (int(m_entries.size()) > m_nSize)
@@ -42,7 +81,7 @@ void CRecentFileList::ReadList()
         return;
     for (int i = 0; i < m_nSize; ++i) {
         CString entry = FormatString(m_strEntryFormat.c_str(), i + 1);
-        CString path = app->GetProfileString(m_strSection, entry, "");
+        CString path = FromProfile(app->GetProfileString(m_strSection, entry, ""));
         if (!path.IsEmpty())
             m_entries.push_back(path);
     }
@@ -55,7 +94,7 @@ void CRecentFileList::WriteList() const
         return;
     app->DeleteProfileSection(m_strSection);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
-        app->WriteProfileString(m_strSection, FormatString(m_strEntryFormat.c_str(), int(i) + 1), m_entries[i]);
+        app->WriteProfileString(m_strSection, FormatString(m_strEntryFormat.c_str(), int(i) + 1), ToProfile(m_entries[i]));
 }
 
 void CRecentFileList::UpdateMenu(CCmdUI* ui)
@@ -79,13 +118,15 @@ void CRecentFileList::UpdateMenu(CCmdUI* ui)
     }
     const QString home = QDir::homePath();
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        QString shown = QString::fromUtf8(m_entries[i].c_str());
+        QString shown = QString::fromStdString(kiv::FileNameToText(m_entries[i].view()));
         if (!home.isEmpty() && home != QLatin1String("/") && shown.startsWith(home + QLatin1Char('/')))
             shown = QLatin1Char('~') + shown.mid(home.size());
         // "&&" shows one ampersand of the path; "&n" gives the entry its key.
         shown.replace(QLatin1Char('&'), QLatin1String("&&"));
         const CString text = FormatString("&%d %s", int(i) + 1, shown.toUtf8().constData());
-        const UINT flags = MF_BYPOSITION | (QFileInfo::exists(QString::fromUtf8(m_entries[i].c_str())) ? MF_ENABLED : MF_GRAYED);
+        struct stat st {};
+        const bool exists = ::stat(m_entries[i].c_str(), &st) == 0;
+        const UINT flags = MF_BYPOSITION | (exists ? MF_ENABLED : MF_GRAYED);
         const UINT id = m_nFirstId + UINT(i);
         if (i == 0)
             menu->ModifyMenu(ui->m_nIndex, flags, id, text);

@@ -1,6 +1,7 @@
 #pragma once
 // The File menu's list of the files opened last, newest first, kept in the profile as the string
-// entries "File1" ... of its section. The menu shows the entries in place of the first entry's
+// entries "File1" ... of its section. Paths are held by their bytes; one that is not UTF-8 is
+// kept in the profile as a file URL of them, and shown as CP936 text. The menu shows the entries in place of the first entry's
 // command (ID_FILE_MRU_FILE1) and greys the entries whose file is gone. User-interface thread.
 #include "CString.h"
 #include "WinTypes.h"

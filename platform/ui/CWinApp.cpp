@@ -204,9 +204,9 @@ int AfxWinMain(int argc, char** argv, const std::function<std::unique_ptr<CWinAp
 {
     QApplication qapp(argc, argv);
     std::unique_ptr<CWinApp> app = makeApp();
-    std::vector<CString> arguments;
-    for (const QString& a : QCoreApplication::arguments())
-        arguments.emplace_back(a.toStdString());
+    // The arguments as their bytes, once Qt has taken its own out: a file name that is not
+    // UTF-8 (one in CP936) must still name its file, which a text reading of it would not.
+    std::vector<CString> arguments(argv, argv + argc);
     app->SetArguments(std::move(arguments));
     g_quitBeforeRun = -1;
     if (!app->InitInstance()) {

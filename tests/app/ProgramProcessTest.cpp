@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,15 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include "CCmdPacket.h"
 #include "CKivDocSettings.h"
+#include "CMemArchive.h"
 #include "UiTestApp.h"
 
 namespace kiv::test {
@@ -64,8 +73,8 @@ protected:
         env.insert("KIV_TEST_LOG", "-");
         return env;
     }
-    // Starts the program; it writes its log to its standard output.
-    QProcess* Start(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& extra = {})
+    // A process in the test's environment, not started yet.
+    QProcess* Prepare(const std::vector<std::pair<QString, QString>>& extra = {})
     {
         auto* p = new QProcess;
         QProcessEnvironment env = Environment();
@@ -73,8 +82,14 @@ protected:
             env.insert(name, value);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(kProgram, arguments);
         m_running.push_back(p);
+        return p;
+    }
+    // Starts the program; it writes its log to its standard output.
+    QProcess* Start(const QStringList& arguments, const std::vector<std::pair<QString, QString>>& extra = {})
+    {
+        QProcess* p = Prepare(extra);
+        p->start(kProgram, arguments);
         return p;
     }
     // Reads the log until a line starting with the text arrives (or the time runs out).
@@ -167,6 +182,151 @@ TEST_F(ProgramProcess, ASecondStartHandsItsFileToTheFirst)
     EXPECT_FALSE(secondLines.contains("ready"));
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// A song whose name is in CP936 (unpacked from a Chinese Windows archive), named on the command
+// line of the first start and of a second one, opens, its name shown as its characters.
+TEST_F(ProgramProcess, ASongNamedInCp936OnTheCommandLineOpens)
+{
+    const std::string name = "\xB8\xE8\xC7\xFA";  // 歌曲
+    fs::copy_file(kSongs + "MIDI_sample-480.mid", m_dir + "/" + name + "1.mid");
+    fs::copy_file(kSongs + "MIDI_sample-480.mid", m_dir + "/" + name + "2.mid");
+    // The name's bytes reach the program's command line as they are only through a shell: a
+    // started process's arguments are given as text.
+    auto startWith = [this](const char* suffix) {
+        QProcess* p = Prepare();
+        p->setProgram("/bin/sh");
+        p->setArguments({"-c", R"(exec "$0" "$1/$(printf '\270\350\307\372')$2")", kProgram,
+                         QString::fromStdString(m_dir), suffix});
+        p->start();
+        return p;
+    };
+    QProcess* first = startWith("1.mid");
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(firstLines.contains("title KivStudio - 歌曲1.mid")) << firstLines.join('\n').toStdString();
+    QProcess* second = startWith("2.mid");
+    ASSERT_TRUE(second->waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardOutput()).contains("handed-off"));
+    while (Starting(firstLines, "opened ").size() < 2)
+        ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(Starting(firstLines, "box ").isEmpty()) << firstLines.join('\n').toStdString();
+}
+
+// The running program's socket, wherever under the test's directory the program made it.
+std::string FindSocket(const std::string& dir)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+        if (entry.is_socket(ec))
+            return entry.path().string();
+    return {};
+}
+
+// A stopped (or busy) program holds its lock: a second start neither takes its socket over nor
+// runs beside it, says so, and the program takes the next start's file once it runs again.
+TEST_F(ProgramProcess, ARunningProgramThatDoesNotAnswerIsNotTakenOver)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const std::string socket = FindSocket(m_dir);
+    ASSERT_FALSE(socket.empty());
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    QStringList secondLines;
+    const int code = Run({QString::fromStdString(song)}, secondLines, {{"KIV_TEST_QUIT", "1"}});
+    ::kill(pid_t(first->processId()), SIGCONT);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(secondLines.contains("ready")) << secondLines.join('\n').toStdString();
+    EXPECT_EQ(Starting(secondLines, "box "), QStringList{"box KivStudio 已在运行，但没有响应。请稍后再试。"});
+    EXPECT_TRUE(fs::is_socket(socket));
+
+    QStringList thirdLines;
+    EXPECT_EQ(Run({QString::fromStdString(song)}, thirdLines), 0);
+    EXPECT_TRUE(thirdLines.contains("handed-off")) << thirdLines.join('\n').toStdString();
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
+}
+
+// Hundreds of connections at a low descriptor limit: the program keeps listening, and a start
+// after them hands its file over.
+TEST_F(ProgramProcess, AFloodOfConnectionsDoesNotStopTheHandOff)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const rlimit low{256, 256};
+    ASSERT_EQ(::prlimit(pid_t(first->processId()), RLIMIT_NOFILE, &low, nullptr), 0);
+    const std::string socket = FindSocket(m_dir);
+    ASSERT_FALSE(socket.empty());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    std::vector<int> flood;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        flood.push_back(fd);
+        if (i % 20 == 19)
+            QThread::msleep(20);  // the program accepts between the waves
+    }
+    QThread::msleep(500);
+    for (int fd : flood)
+        ::close(fd);
+
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    QStringList secondLines;
+    EXPECT_EQ(Run({QString::fromStdString(song)}, secondLines, {{"KIV_TEST_QUIT", "1"}}), 0);
+    EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
+    EXPECT_FALSE(secondLines.contains("ready"));
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+}
+
+// A FIFO named like a song, handed over, is refused with a message instead of stopping the
+// program in its open; the next file opens.
+TEST_F(ProgramProcess, AHandedOverFifoIsRefusedAndTheProgramGoesOn)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const std::string fifo = m_dir + "/pipe.mid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    QStringList lines;
+    EXPECT_EQ(Run({QString::fromStdString(fifo)}, lines), 0);
+    EXPECT_TRUE(lines.contains("handed-off"));
+    ASSERT_TRUE(WaitForLine(first, "box ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(firstLines.last().contains("pipe.mid")) << firstLines.last().toStdString();
+
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    lines.clear();
+    EXPECT_EQ(Run({QString::fromStdString(song)}, lines), 0);
+    EXPECT_TRUE(lines.contains("handed-off")) << lines.join('\n').toStdString();
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
+    EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// A start's clean-up of undo snapshots leaves those of a program that still runs (here: this
+// test, with a snapshot in the runtime directory the program uses).
+TEST_F(ProgramProcess, AStartLeavesTheSnapshotsOfARunningProgram)
+{
+    CMemArchive::SetTempRoot(m_dir.c_str());
+    CMemArchive file;
+    CCmdPacket packet(1, 7, 11, 0, 480, nullptr);
+    ASSERT_TRUE(file.Store(packet));
+    QStringList lines;
+    EXPECT_EQ(Run({}, lines, {{"KIV_TEST_QUIT", "1"}}), 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("ready"));
+    EXPECT_TRUE(fs::exists(file.GetTempName().c_str()));
+    CCmdPacket loaded;
+    EXPECT_TRUE(file.Load(loaded));
+    EXPECT_EQ(loaded.value, 480);
+    // The program's own folder went with it at its end; this test's stays.
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir + "/kiv"))
+        folders += entry.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 1);
+    CMemArchive::SetTempRoot(nullptr);
 }
 
 // Standard MIDI Files go by many names; what they hold decides, however they reach the program.

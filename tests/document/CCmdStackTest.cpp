@@ -2,6 +2,7 @@
 // snapshot files (private directory, clean-up, failures) and the packet header.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 
@@ -16,7 +17,9 @@
 #include "CMemArchive.h"
 #include "CStUndoRegister.h"
 #include "DocumentFixture.h"
+#include "EKivHint.h"
 #include "FileSizeLimit.h"
+#include "RuntimeDirectory.h"
 
 namespace {
 
@@ -185,40 +188,143 @@ TEST_F(UndoFilesTest, TheFilesLiveInADirectoryOfTheUsersOwn)
     }
 }
 
-TEST_F(UndoFilesTest, TheStaleFileCleanUpDeletesOnlyThisProgramsSnapshots)
+// Saves the variable and sets it (unsets it for null); the old value comes back at the end.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Without a session runtime directory the files go under the user's home: a name in the shared
+// temp directory, which anyone can make first (here: one others may enter), would turn undo off.
+TEST_F(UndoFilesTest, WithoutASessionRuntimeDirectoryTheFilesGoUnderTheHome)
 {
-    const std::string directory = CMemArchive::GetTempDirectory().c_str();
+    namespace fs = std::filesystem;
+    const std::string shared = m_root + "/tmp";
+    const std::string home = m_root + "/home";
+    fs::create_directories(shared + "/kiv-" + std::to_string(::geteuid()));
+    fs::permissions(shared + "/kiv-" + std::to_string(::geteuid()), fs::perms::all);
+    fs::create_directories(home);
+    CMemArchive::SetTempRoot(nullptr);
+    for (const char* runtime : {static_cast<const char*>(nullptr), shared.c_str()}) {
+        // A runtime directory that others may enter is no session's own and is not used either.
+        ScopedEnv noRuntime("XDG_RUNTIME_DIR", runtime);
+        ScopedEnv noCache("XDG_CACHE_HOME", nullptr);
+        ScopedEnv tmp("TMPDIR", shared.c_str());
+        ScopedEnv userHome("HOME", home.c_str());
+        CMemArchive file;
+        CCmdPacket packet;
+        ASSERT_TRUE(file.Store(packet));
+        EXPECT_EQ(file.GetTempName().Left(int(home.size()) + 12), CString(home + "/.cache/kiv/"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(kiv::GetRuntimeDirectory().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+}
+
+// Each running program has a snapshot folder with a lock beside it; a start's clean-up takes only
+// the folders whose lock nobody holds, that is, of programs that ended.
+TEST_F(UndoFilesTest, TheStartUpCleanUpTakesOnlyTheSnapshotsOfProgramsThatEnded)
+{
+    namespace fs = std::filesystem;
+    const std::string runtime = kiv::GetRuntimeDirectory();
+    const std::string own = CMemArchive::GetTempDirectory().c_str();
+    EXPECT_EQ(own.rfind(runtime + "undo-", 0), 0u) << own;
     auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
-    touch(directory + "/kiv1A2B3C.tmp");
-    touch(directory + "/kivFFFF.tmp");
-    touch(directory + "/notes.txt");
-    std::filesystem::create_directory(directory + "/kivdir.tmp");
-    // A file of a similar name in the shared temp directory belongs to someone else.
+    auto folder = [&](const std::string& name, std::vector<const char*> files) {
+        fs::create_directory(runtime + name);
+        fs::permissions(runtime + name, fs::perms::owner_all);
+        for (const char* file : files)
+            touch(runtime + name + "/" + file);
+    };
+    touch(own + "/kivOWN000.tmp");
+    folder("undo-ENDED1", {"kiv1A2B3C.tmp", "kivFFFFFF.tmp", "notes.txt"});
+    fs::create_directory(runtime + "undo-ENDED1/kivdir.tmp");  // a folder of a snapshot's name is no snapshot
+    touch(runtime + "undo-ENDED1.lock");
+    folder("undo-ENDED2", {"kivAAAAAA.tmp"});  // its lock file went with a crash
+    folder("undo-ALIVE1", {"kivBBBBBB.tmp"});
+    kiv::CFileLock alive;  // held as a running program holds its own
+    ASSERT_TRUE(alive.TryLock(runtime + "undo-ALIVE1.lock"));
+    // A file of a snapshot's name in the shared temp directory belongs to someone else.
     touch(m_root + "/kiv1234.tmp");
+
     DeleteStaleUndoFiles();
-    EXPECT_FALSE(std::filesystem::exists(directory + "/kiv1A2B3C.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(directory + "/kivFFFF.tmp"));
-    EXPECT_TRUE(std::filesystem::exists(directory + "/notes.txt"));
-    EXPECT_TRUE(std::filesystem::is_directory(directory + "/kivdir.tmp"));
-    EXPECT_TRUE(std::filesystem::exists(m_root + "/kiv1234.tmp"));
+    EXPECT_TRUE(fs::exists(own + "/kivOWN000.tmp"));
+    EXPECT_FALSE(fs::exists(runtime + "undo-ENDED1/kiv1A2B3C.tmp"));
+    EXPECT_FALSE(fs::exists(runtime + "undo-ENDED1/kivFFFFFF.tmp"));
+    EXPECT_TRUE(fs::exists(runtime + "undo-ENDED1/notes.txt"));
+    EXPECT_TRUE(fs::is_directory(runtime + "undo-ENDED1/kivdir.tmp"));
+    EXPECT_FALSE(fs::exists(runtime + "undo-ENDED1.lock"));
+    EXPECT_FALSE(fs::exists(runtime + "undo-ENDED2"));
+    EXPECT_TRUE(fs::exists(runtime + "undo-ALIVE1/kivBBBBBB.tmp"));
+    EXPECT_TRUE(fs::exists(runtime + "undo-ALIVE1.lock"));
+    EXPECT_TRUE(fs::exists(m_root + "/kiv1234.tmp"));
+
+    // Once its program has ended, the folder goes at the next start.
+    alive.Unlock();
+    DeleteStaleUndoFiles();
+    EXPECT_FALSE(fs::exists(runtime + "undo-ALIVE1"));
+    EXPECT_TRUE(fs::exists(own + "/kivOWN000.tmp"));
 }
 
 TEST_F(UndoFilesTest, ASnapshotThatCannotBeWrittenKeepsNoFileAndIsReported)
 {
-    CKivCmdOperation operation(&m_action);
-    CKivCmdPacket packet(&m_action, 1, 2, 11, 0, 1 << 20, nullptr);
-    bool saved = true;
-    {
-        FileSizeLimit full(4096);
-        saved = operation.SaveUndo(packet);
+    // A snapshot larger than the file's buffer fails while it is written; a small one only when
+    // the buffer goes to the disk as the file is closed.
+    for (int bodyBytes : {1 << 20, 1000}) {
+        m_action.errors = 0;
+        CKivCmdOperation operation(&m_action);
+        CKivCmdPacket packet(&m_action, 1, 2, 11, 0, bodyBytes, nullptr);
+        bool saved = true;
+        {
+            FileSizeLimit full(64);
+            saved = operation.SaveUndo(packet);
+        }
+        EXPECT_FALSE(saved) << bodyBytes;
+        EXPECT_EQ(m_action.errors, 1) << bodyBytes;
+        EXPECT_EQ(operation.GetSize(), 0u) << bodyBytes;
+        EXPECT_EQ(FileCount(), 0) << bodyBytes;
     }
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(m_action.errors, 1);
-    EXPECT_EQ(operation.GetSize(), 0u);
-    EXPECT_EQ(FileCount(), 0);
 }
 
 class UndoRegisterFailureTest : public DocumentFixture {};
+
+// A track's rename snapshot is a few dozen bytes: its write fails only as its file is closed.
+TEST_F(UndoRegisterFailureTest, ASmallSnapshotOnAFullDiskIsReportedAndPushesNothing)
+{
+    NewSong();
+    CModalRunner::Get().Reset();
+    CTrack* track = Song().FindTrack(0);
+    {
+        FileSizeLimit full(16);
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_TRACK_NAME, 0, 0, track);
+        EXPECT_FALSE(reg.IsPending());
+        track->SetName("钢琴");
+    }
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
+    EXPECT_EQ(SnapshotFileCount(), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"工作磁盘容量不足。请先退出程序释放部份空间。"});
+}
 
 TEST_F(UndoRegisterFailureTest, ARegisterWhoseSnapshotFailsIsReportedAndPushesNothing)
 {

@@ -1,12 +1,15 @@
 // The document: a new song, opening and saving .kiv and .mid files, files that are not songs,
 // saves that fail, the settings record, the save prompt and closing.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <tuple>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +227,99 @@ TEST_F(CKivDocTest, AFileThatIsNotASongIsRefusedAndTheOpenDocumentStaysAsItWas)
     EXPECT_FALSE(m_doc->OnOpenDocument(missing.c_str()));
     EXPECT_EQ(BoxTexts(), std::vector<CString>{"找不到 " + CString(missing.c_str()) + "。请确认路径和文件名是否正确。"});
     EXPECT_EQ(SongBytes(), before);
+}
+
+// Runs the open; if it is still inside after three seconds (stuck in a FIFO's open), a writer
+// comes and goes so that it ends. Answers whether that was needed.
+bool OpenGotStuck(CKivDoc& doc, const std::string& path, const std::string& fifo)
+{
+    std::atomic<bool> done{false}, stuck{false};
+    std::thread watchdog([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done) {
+            if (std::chrono::steady_clock::now() > limit) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    stuck = true;
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    doc.OnOpenDocument(path.c_str());
+    done = true;
+    watchdog.join();
+    return stuck;
+}
+
+// A FIFO, a device or a folder under a song's name: an open says so at once instead of waiting
+// in the FIFO's open, and a save leaves it as it is instead of putting a file in its place.
+TEST_F(CKivDocTest, OnlyRegularFilesAreOpenedOrReplaced)
+{
+    NewSong();
+    EditTrack0(0);
+    const Bytes before = SongBytes();
+    const std::string fifo = PathOf("pipe.mid");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = PathOf("folder.kiv");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+
+    EXPECT_FALSE(OpenGotStuck(*m_doc, fifo, fifo));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"pipe.mid 不是普通文件（而是文件夹、管道或设备），无法打开或保存。"});
+    CModalRunner::Get().Reset();
+    EXPECT_FALSE(m_doc->OnOpenDocument(folder.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"folder.kiv 不是普通文件（而是文件夹、管道或设备），无法打开或保存。"});
+    EXPECT_EQ(SongBytes(), before);
+
+    const std::string fifoSong = PathOf("pipe.kiv");
+    ASSERT_EQ(::mkfifo(fifoSong.c_str(), 0600), 0);
+    for (const std::string& path : {fifoSong, PathOf("pipe.mid"), folder}) {
+        CModalRunner::Get().Reset();
+        EXPECT_FALSE(m_doc->OnSaveDocument(path.c_str())) << path;
+        EXPECT_EQ(BoxTexts().size(), 1u) << path;
+        EXPECT_TRUE(m_doc->IsModified()) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifoSong));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();  // no file left beside them
+}
+
+// A name in CP936 (from a Chinese Windows archive) is shown as its characters, not its bytes;
+// the file is still found by its bytes.
+TEST_F(CKivDocTest, ACp936FileNameShowsAsTextInTheTitleAndTheMessages)
+{
+    NewSong();
+    const std::string song = PathOf("\xB8\xE8\xC7\xFA.kiv");  // 歌曲.kiv
+    ASSERT_TRUE(m_doc->OnSaveDocument(song.c_str()));
+    ASSERT_TRUE(m_doc->OnOpenDocument(song.c_str()));
+    EXPECT_EQ(m_doc->GetTitle(), "歌曲.kiv");
+    EXPECT_EQ(m_doc->GetPathName(), CString(song.c_str()));
+
+    CModalRunner::Get().Reset();
+    const std::string missing = PathOf("\xB8\xE8\xC7\xFA" "2.kiv");
+    EXPECT_FALSE(m_doc->OnOpenDocument(missing.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"找不到 " + CString(m_dir.c_str()) + "/歌曲2.kiv。请确认路径和文件名是否正确。"});
+    CModalRunner::Get().Reset();
+    const std::string text = PathOf("\xB8\xE8\xC7\xFA.txt");
+    WriteFile(text, Bytes{'x'});
+    EXPECT_FALSE(m_doc->OnOpenDocument(text.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{NotValid("歌曲.txt")});
+}
+
+// A Standard MIDI File counts its chunks in 16 bits: a song of more tracks is not exported, and
+// the message says why.
+TEST_F(CKivDocTest, AnExportOfMoreTracksThanAMidiFileHoldsSaysWhy)
+{
+    NewSong();
+    while (Song().GetTracks().size() < 0xFFFF)
+        Song().AddTrack(new CMidiTrack, false);
+    const std::string path = PathOf("many.mid");
+    EXPECT_FALSE(m_doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"无法保存 many.mid：MIDI 文件最多只能容纳 65534 个音轨，而这首歌曲的音轨比这更多。"});
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // Whatever a file is called, what it holds decides how it is read (a Standard MIDI File begins

@@ -3,11 +3,16 @@
 // track cut and pasted, bars deleted and inserted, the selection deleted with and without
 // closing gaps, the commands' states, and a busy document or a damaged clipboard. Every change
 // is one undo step, undone to the song's bytes before it and redone to those after it.
+#include <climits>
 #include <functional>
 #include <string>
 
+#include "CBeatEvent.h"
 #include "CCmdUI.h"
 #include "CKivClipboard.h"
+#include "CTempoEvent.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
 #include "CKivDocSettings.h"
 #include "Clipboard.h"
 #include "EEditorKind.h"
@@ -100,6 +105,9 @@ public:
         return {area, list.size()};
     }
     int Bars() { return Song().GetSongEnd() / kBar; }
+    std::vector<BYTE> SongBytesForCheck() { return SongBytes(); }
+    using DocumentFixture::NewSong;
+    using DocumentFixture::PathOf;
 };
 
 // ---- Copy, then paste in the same editor and mode ----
@@ -641,17 +649,168 @@ TEST_F(EditCommandsTest, TheCommandsStatesFollowTheSelectionTheToolAndTheClipboa
     }
 }
 
-TEST_F(EditCommandsTest, ADamagedRecordPastesNothingInAnyMode)
+TEST_F(EditCommandsTest, ADamagedRecordPastesNothingInAnyModeAndSaysSo)
 {
     Use(EDITOR_SCORE, EDIT_TOOL_BAR_UNIT);
     AddNote(0, 240);
     ASSERT_TRUE(kiv::SetClipboardData(m_doc->GetClipboardFormat(), {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
     for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+        CModalRunner::Get().Reset();
         Nothing(id);
         EXPECT_EQ(NotesOf(0), (Events{{240, 60, 480}})) << id;
         EXPECT_EQ(Bars(), 1);
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{kiv::LoadResString(IDS_CLIPBOARD_REFUSED)}) << id;
     }
-    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+}
+
+// ---- Records from outside: what the clipboard may hold that no song file takes ----
+
+// A record of the events (tick span 960) on the clipboard in the current mode.
+void PutRecord(CKivDoc& doc, const std::vector<CMusicEvent*>& events)
+{
+    CEventList list;
+    for (CMusicEvent* event : events)
+        list.Insert(event, event->GetTick());
+    ASSERT_TRUE(kiv::SetClipboardData(doc.GetClipboardFormat(), CKivClipboard::Write(960, 0, list)));
+}
+
+CMidiEvent* Note(int owner, int tick, int key)
+{
+    auto* note = new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, 240);
+    note->SetOwnerId(owner);
+    return note;
+}
+
+CVolumeEvent* Volume(int owner, int tick)
+{
+    auto* volume = new CVolumeEvent;
+    volume->SetVolume(90);
+    volume->SetTick(tick);
+    volume->SetOwnerId(owner);
+    return volume;
+}
+
+// The song saves and opens again to the same bytes, as a user's next session would open it.
+void ExpectReopens(EditCommandsTest& test, CKivDoc& doc, const std::string& path)
+{
+    const std::vector<BYTE> saved = test.SongBytesForCheck();
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str())) << "the saved song does not open";
+    EXPECT_EQ(test.SongBytesForCheck(), saved);
+}
+
+// A track-unit record holds one MIDI track: an insert files its MIDI events in the active track
+// and nothing in the master-volume track, whatever the record puts first.
+TEST_F(EditCommandsTest, ATrackUnitInsertFilesOnlyMidiEventsInTheActiveTrack)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT);
+    const Events volume = EventsOf(*Song().GetVolumeTrack());
+    PutRecord(*m_doc, {Volume(STI_VOLUME, 0), Note(0, 0, 64), Note(0, 480, 65)});
+    SetNow(0);
+    Recorded(1, ID_EDIT_INSERT);
+    EXPECT_EQ(EventsOf(*Song().GetVolumeTrack()), volume);
+    EXPECT_EQ(NotesOf(0), (Events{{0, 64, 240}, {480, 65, 240}}));
+    ExpectReopens(*this, *m_doc, PathOf("inserted.kiv"));
+}
+
+// An event whose kind its owner track never holds, or whose value no song file holds, makes the
+// whole record refused, with a message, in every tool.
+TEST_F(EditCommandsTest, ARecordANewSongFileWouldNotTakeIsRefusedWithAMessage)
+{
+    AddNote(0, 240);
+    struct Case {
+        const char* name;
+        std::function<std::vector<CMusicEvent*>()> events;
+    };
+    const Case cases[] = {
+        {"a note of the master-volume track", [] { return std::vector<CMusicEvent*>{Note(0, 0, 60), Note(STI_VOLUME, 0, 62)}; }},
+        {"a master volume of an ordinary track", [] { return std::vector<CMusicEvent*>{Volume(0, 0)}; }},
+        {"a tempo of nothing", [] { return std::vector<CMusicEvent*>{new CTempoEvent(0, 0)}; }},
+        {"a time signature without beats", [] { return std::vector<CMusicEvent*>{new CBeatEvent(0, 4, 0)}; }},
+    };
+    const std::vector<BYTE> before = SongBytes();
+    for (const Case& c : cases) {
+        for (EEditTool tool : {EDIT_TOOL_ARROW, EDIT_TOOL_BAR_UNIT, EDIT_TOOL_TRACK_UNIT}) {
+            Use(EDITOR_EVENT_LIST, tool);
+            PutRecord(*m_doc, c.events());
+            for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+                CModalRunner::Get().Reset();
+                Command(id);
+                m_frame.RunCallbackTimer();
+                EXPECT_EQ(SongBytes(), before) << c.name << ", tool " << tool << ", command " << id;
+                EXPECT_EQ(BoxTexts(), std::vector<CString>{kiv::LoadResString(IDS_CLIPBOARD_REFUSED)})
+                    << c.name << ", tool " << tool << ", command " << id;
+            }
+        }
+    }
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+// A record's serials name events of the song it was copied from: reading one (refused or not)
+// leaves this song's serial counter where it was, so the next new event can still be saved.
+TEST_F(EditCommandsTest, TheSerialsOfARecordStayOutOfTheSong)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_ARROW);
+    const int next = CMusicEvent::s_nNextSerial;
+    for (bool whole : {false, true}) {
+        CMidiEvent* note = Note(0, 0, 60);
+        note->SetSerial(INT_MAX - 1);
+        std::vector<CMusicEvent*> events{note};
+        if (!whole)
+            events.push_back(Volume(0, 0));  // refused
+        PutRecord(*m_doc, events);
+        SetNow(0);
+        Command(ID_EDIT_PASTE);
+        m_frame.RunCallbackTimer();
+    }
+    EXPECT_LT(CMusicEvent::s_nNextSerial, next + 100);
+    AddNote(1, 480);
+    ExpectReopens(*this, *m_doc, PathOf("serials.kiv"));
+}
+
+// A time signature of a vast numerator, repeated or inserted in bar units: the song's end stays
+// within the song's ticks and the song saves and opens again.
+TEST_F(EditCommandsTest, AVastTimeSignatureFromTheClipboardLeavesASongThatOpensAgain)
+{
+    for (UINT id : {ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+        NewSong();
+        Use(EDITOR_SCORE, EDIT_TOOL_BAR_UNIT);
+        AddNote(0, 240);
+        PutRecord(*m_doc, {new CBeatEvent(536870916, 4, 0), Note(0, 0, 60)});
+        SetNow(0);
+        Command(id);
+        m_frame.RunCallbackTimer();
+        EXPECT_GE(Song().GetSongEnd(), 0) << id;
+        EXPECT_LE(Song().GetSongEnd(), g_nOpenEndTick) << id;
+        ExpectReopens(*this, *m_doc, PathOf("vast.kiv"));
+    }
+}
+
+// In a song of bars longer than its ticks (a signature of a vast numerator, as a song file may
+// hold) the last bar ends at the tick limit: material pasted, repeated or inserted in the event
+// list whose events run past it (a controller holds any length a song file holds) is refused as
+// material past bar 999 is, and the song still saves and opens again.
+TEST_F(EditCommandsTest, MaterialRunningPastTheSongsTicksIsRefused)
+{
+    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+        SCOPED_TRACE(id);
+        NewSong();
+        ASSERT_TRUE(Song().AddTimeSignature(0, CBeatEvent(1'000'000, 4, 0)));
+        Song().UpdateEnd(true);
+        Use(EDITOR_EVENT_LIST, EDIT_TOOL_ARROW);
+        AddNote(0, 240);
+        auto* control = new CMidiEvent(0, 0, 480, MEK_CONTROL_CHANGE, 7, 90, 0, g_nOpenEndTick);
+        control->SetOwnerId(0);
+        PutRecord(*m_doc, {Note(0, 0, 62), control});
+        SetNow(kBar);
+        const std::vector<BYTE> before = SongBytes();
+        CModalRunner::Get().Reset();
+        Command(id);
+        m_frame.RunCallbackTimer();
+        EXPECT_EQ(SongBytes(), before);
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{kiv::LoadResString(IDS_BAR_LIMIT)});
+        ExpectReopens(*this, *m_doc, PathOf("long.kiv"));
+    }
 }
 
 }  // namespace

@@ -190,7 +190,14 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     EXPECT_EQ(NotesOf(0), (Events{{480, 62, 480}}));
     EXPECT_EQ(RestsOf(0), (Events{{kBar, 0, 480}})) << "the rests of the bars the run touched go; the next bar's stay";
 
-    // A run dropped before its end leaves no step.
+    // A run dropped before its end leaves no step. The undo and redo above loaded the track
+    // again: the moved note is another object now.
+    moving = nullptr;
+    for (const auto& part : Track(0).GetParts())
+        for (const auto& entry : part.second->GetEvents())
+            if (auto* note = dynamic_cast<CMidiEvent*>(entry.second); note && note->GetKind() == MEK_NOTE)
+                moving = note;
+    ASSERT_NE(moving, nullptr);
     auto list = std::make_unique<CEventList>();
     list->Add(moving);
     auto dropped = m_doc->BeginNoteKeyMove(Track(0), std::move(list));

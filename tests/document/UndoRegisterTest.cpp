@@ -1,10 +1,13 @@
 // Undo registers over every snapshot kind and restore rule: an edit bracketed by a register, then
 // undo, redo and undo again, each checked against the song file's bytes; and the hints a view is
 // sent when each snapshot is restored.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 
 #include "CBeatEvent.h"
+#include "CCmdOperation.h"
 #include "CEventList.h"
 #include "CKivCmdStack.h"
 #include "CMidiEvent.h"
@@ -63,6 +66,12 @@ struct RestoreCase {
     // The hints of the restore that undo (and redo) send after the before-hint (26, 27).
     std::vector<Hint> restoreHints;
 };
+
+// A case shows as its name in the test's name and its messages.
+void PrintTo(const RestoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 void* TheSong(CKivSong& song, CEventList&) { return &song; }
 
@@ -158,6 +167,12 @@ protected:
     void SetUp() override
     {
         DocumentFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUpSong());
+        m_doc->AddView(&m_view);
+    }
+    // A new song with three notes on its first track.
+    void SetUpSong()
+    {
         NewSong();
         CKivSong& song = Song();
         for (auto [tick, key] : {std::pair{0, 60}, std::pair{480, 62}, std::pair{960, 64}})
@@ -165,7 +180,6 @@ protected:
         // The lane being edited is selected, as it is while the user edits it: restoring a
         // snapshot selects its track.
         song.SetTrackSelected(STI_VOLUME, true);
-        m_doc->AddView(&m_view);
     }
 
     // The hints after the before-hint of an undo or redo, as (code, high word).
@@ -221,7 +235,86 @@ TEST_P(UndoRestoreTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
     EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
 }
 
+// What can become of a snapshot file between its store and its load: a temp cleaner takes it, a
+// crash or a full disk leaves it short by its last byte, or something writes over its body.
+enum class Damage { Missing, ShortByOneByte, Overwritten };
+
+void DamageFile(const CString& path, Damage damage)
+{
+    namespace fs = std::filesystem;
+    const auto size = fs::file_size(path.c_str());
+    switch (damage) {
+    case Damage::Missing: fs::remove(path.c_str()); break;
+    case Damage::ShortByOneByte: fs::resize_file(path.c_str(), size - 1); break;
+    case Damage::Overwritten: {
+        // Past the packet header and the position block, so that the body's first record fails.
+        std::fstream file(path.c_str(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(36);
+        for (auto i = 36u; i < size; ++i)
+            file.put(char(0xFF));
+        break;
+    }
+    }
+}
+
+class DamagedSnapshotTest : public UndoRestoreTest {};
+
+// Runs the case's edit in its register; answers the song's bytes after it.
+std::vector<BYTE> RunEdit(CKivDoc& doc, const RestoreCase& c, CKivSong& song, const std::function<std::vector<BYTE>()>& bytes)
+{
+    CEventList list;
+    {
+        CStUndoRegister reg(&doc, 1, c.kind, c.hintCode, c.track, 0, c.data(song, list));
+        c.edit(song, list);
+        song.UpdateEnd(false);
+    }
+    list.RemoveAll();
+    return bytes();
+}
+
+TEST_P(DamagedSnapshotTest, AFailedUndoOrRedoChangesNothingAndSaysSo)
+{
+    const RestoreCase& c = GetParam();
+    CKivSong& song = Song();
+    auto bytes = [this] { return SongBytes(); };
+    for (Damage damage : {Damage::Missing, Damage::ShortByOneByte, Damage::Overwritten}) {
+        SCOPED_TRACE(int(damage));
+        if (damage != Damage::Missing) {
+            ASSERT_NO_FATAL_FAILURE(SetUpSong());
+        }
+        m_doc->SetModifiedFlag(FALSE);
+        const std::vector<BYTE> before = SongBytes();
+
+        // At the bottom of the history, unmodified: a failed redo leaves both so.
+        RunEdit(*m_doc, c, song, bytes);
+        m_doc->OnEditUndo();
+        ASSERT_EQ(SongBytes(), before);
+        ASSERT_FALSE(m_doc->IsModified());
+        DamageFile(m_doc->GetUndoStack()->GetAt(0)->GetRedoFile().GetTempName(), damage);
+        CModalRunner::Get().Reset();
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), before);
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
+        EXPECT_FALSE(m_doc->IsModified());
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{"文件发生 I/O 错误。"});
+
+        // A failed undo keeps the edit, the history's place and the modified mark, so that
+        // closing still asks to save what the song holds.
+        const std::vector<BYTE> after = RunEdit(*m_doc, c, song, bytes);
+        ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+        DamageFile(m_doc->GetUndoStack()->GetAt(0)->GetUndoFile().GetTempName(), damage);
+        CModalRunner::Get().Reset();
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), after);
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 1);
+        EXPECT_TRUE(m_doc->IsModified());
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{"文件发生 I/O 错误。"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, UndoRestoreTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryKind, DamagedSnapshotTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class UndoRegisterTest : public DocumentFixture {
@@ -252,6 +345,28 @@ TEST_F(UndoRegisterTest, ACancelledRegisterRecordsNothingAndLeavesNoFileButMarks
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
     EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 1);
     EXPECT_TRUE(m_doc->IsModified());
+}
+
+// A snapshot whole on the disk that the song file's rules refuse half-way through (here a part
+// longer than the song's ticks, which no edit makes): the redo fails, says so, and the track is
+// put back from the other snapshot as it was.
+TEST_F(UndoRegisterTest, ASnapshotRefusedWhileItAppliesIsTakenBackWhole)
+{
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 0);
+    song.InsertTrackEvent(&track, NewNote(track, 0, 60));
+    {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &track);
+        song.InsertTrackEvent(&track, NewNote(track, 480, 62));
+        track.GetParts().begin()->second->SetLength(g_nOpenEndTick + 1000);
+    }
+    m_doc->OnEditUndo();
+    const std::vector<BYTE> before = SongBytes();
+    CModalRunner::Get().Reset();
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), before);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"文件发生 I/O 错误。"});
 }
 
 TEST_F(UndoRegisterTest, UndoingToTheBottomReturnsToTheSavedStateAndRedoMarksItModified)

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CBeatEvent.h"
@@ -431,7 +433,7 @@ TEST_F(MidiFileTest, GoldenBytesOfASmallSong)
               0x00, 0xFF, 0x59, 0x02, 0x00, 0x00,                           // C major
               0x00, 0xF0, 0x07, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7,   // master volume
               0x78, 0xFF, 0x05, 0x02, 0xB4, 0xBA,                           // lyric "春"
-              0x00, 0xFF, 0x2F, 0x00}},
+              0x8F, 0x78, 0xFF, 0x2F, 0x00}},  // at the song's end (three bars of 3/8)
             2),
         Concat({'M', 'T', 'r', 'k', 0, 0, 0, 38},
                {0x00, 0xFF, 0x03, 0x02, 'P', 'f',                  // track name
@@ -800,6 +802,70 @@ TEST_F(MidiFileTest, ExportsOfTheTestDataAreWholeAndStable)
         }
     }
     EXPECT_GT(files, 60);
+}
+
+// The signatures of the program's beat map: start tick, numerator and denominator of each.
+std::vector<std::tuple<int, int, int>> Signatures()
+{
+    std::vector<std::tuple<int, int, int>> out;
+    for (const auto& entry : *CBeatMap::GetGlobal())
+        out.emplace_back(entry.second->GetTick(), entry.second->GetNumerator(), entry.second->GetDenominator());
+    return out;
+}
+
+// A song whose closing bar is filled to its end, or holds only what a file does not carry (a
+// repeated controller), keeps its bars through an export, an import and another export: the
+// song's end and its signatures come back as they were.
+TEST_F(MidiFileTest, TheClosingBarSurvivesExportAndImport)
+{
+    constexpr int kBar = 1920;
+    struct Case {
+        const char* name;
+        int closingNumerator;  // 0: the bar goes on in 4/4
+        std::function<CMidiEvent*()> closing;
+        int end;
+    };
+    const Case cases[] = {
+        {"a note filling a closing 6/4 bar", 6,
+         [] { return new CMidiEvent(0, 0, 2 * kBar, MEK_NOTE, 64, 100, 0, 6 * 480); }, 2 * kBar + 6 * 480},
+        {"a repeated controller in a closing 6/4 bar", 6,
+         [] { return new CMidiEvent(0, 0, 2 * kBar + 480, MEK_CONTROL_CHANGE, 7, 100, 0, 0); }, 2 * kBar + 6 * 480},
+        {"a repeated controller in a closing 4/4 bar", 0,
+         [] { return new CMidiEvent(0, 0, 2 * kBar + 480, MEK_CONTROL_CHANGE, 7, 100, 0, 0); }, 3 * kBar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes first;
+        std::vector<std::tuple<int, int, int>> signatures;
+        {
+            CKivSong song;
+            CTrack::s_nNextId = 0;
+            CMidiTrack* track = AddTrack(song, 0);
+            for (int channel = 1; channel < 16; ++channel)
+                AddTrack(song, channel);  // as an import makes them
+            AddEvent(song, track, new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 7, 100, 0, 0));
+            AddEvent(song, track, new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480));
+            if (c.closingNumerator)
+                ASSERT_TRUE(song.AddTimeSignature(2 * kBar, CBeatEvent(c.closingNumerator, 4, 2 * kBar)));
+            AddEvent(song, track, c.closing());
+            song.UpdateEnd(false);
+            ASSERT_EQ(song.GetSongEnd(), c.end);
+            signatures = Signatures();
+            first = CMidiFile(&song).WriteBytes();
+        }
+        CKivSong again;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(again, first), EOutcome::Read);
+        EXPECT_EQ(again.GetSongEnd(), c.end);
+        EXPECT_EQ(Signatures(), signatures);
+        const Bytes second = CMidiFile(&again).WriteBytes();
+        CKivSong third;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(third, second), EOutcome::Read);
+        EXPECT_EQ(third.GetSongEnd(), c.end);
+        EXPECT_EQ(Signatures(), signatures);
+        EXPECT_EQ(CMidiFile(&third).WriteBytes(), second);
+    }
 }
 
 // A note held across the bar limit is split by the import into a tied chain whose later notes

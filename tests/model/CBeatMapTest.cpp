@@ -216,7 +216,8 @@ TEST(CBeatMapTest, QueriesAtAndPastTheOpenEndUseTheLastSection)
     EXPECT_EQ(std::vector<int>({m, b, t}), std::vector<int>({12, 1, 10}));
     map.TickToMBT(kOpen, m, b, t);
     EXPECT_EQ(map.MeasureToTick(m, b, t), kOpen);
-    EXPECT_EQ(map.MeasureToTick(2000000000, 0, 0), INT_MAX);  // limited, not wrapped
+    // Limited, not wrapped: no tick lies past the tick limit.
+    EXPECT_EQ(map.MeasureToTick(2000000000, 0, 0), kOpen);
 }
 
 TEST(CBeatMapTest, FindByStartTickAndCheckDenominators)

@@ -7,8 +7,17 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -78,6 +87,37 @@ TEST_F(InstanceChannelTest, TheSocketOfACrashedRunDoesNotBlockTheStart)
     EXPECT_EQ(received, std::vector<std::string>{"b.kiv"});
 }
 
+// The first program holds its lock while it runs; one too busy to answer is never taken over.
+// The start that gave up (and said so) leaves nothing for it to do later.
+TEST_F(InstanceChannelTest, ABusyProgramIsNotTakenOver)
+{
+    InstanceChannel first(m_name);
+    std::vector<std::vector<std::string>> received;
+    ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
+    // This thread does not run the first one's loop meanwhile: it is busy.
+    InstanceChannel second(m_name);
+    EXPECT_EQ(second.Start({"a.kiv"}, 300), InstanceChannel::EStart::NoAnswer);
+    EXPECT_FALSE(second.Listen([](std::vector<std::string>) {}));
+    EXPECT_TRUE(std::filesystem::is_socket(m_name));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(HandOffFromAnotherStart({"b.kiv"}));
+    EXPECT_EQ(received, std::vector<std::vector<std::string>>{{"b.kiv"}});
+}
+
+// Once the first program has ended (its lock free), the next start is the first.
+TEST_F(InstanceChannelTest, AfterTheFirstProgramEndsTheNextStartIsTheFirst)
+{
+    {
+        InstanceChannel first(m_name);
+        ASSERT_TRUE(first.Listen([](std::vector<std::string>) {}));
+    }
+    InstanceChannel next(m_name);
+    EXPECT_EQ(next.Start({"a.kiv"}, 300), InstanceChannel::EStart::First);
+    EXPECT_TRUE(next.Listen([](std::vector<std::string>) {}));
+}
+
 TEST_F(InstanceChannelTest, AnOversizedHandOffIsDropped)
 {
     InstanceChannel first(m_name);
@@ -97,6 +137,202 @@ TEST_F(InstanceChannelTest, AnOversizedHandOffIsDropped)
     while (liar.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(liar.get());
+    EXPECT_FALSE(called);
+}
+
+// Connections that never say anything take no more than the few the listener serves at once,
+// and only until they have been idle too long: one more is turned away at once, and once the
+// silent ones are dropped a hand-off goes through again.
+TEST_F(InstanceChannelTest, SilentConnectionsAreServedAFewAtATimeAndDropped)
+{
+    InstanceChannel first(m_name);
+    std::vector<std::vector<std::string>> received;
+    ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    auto connectSilently = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    };
+    // Whether the listener has closed the connection (its end reads as ended).
+    auto closedByListener = [](int fd) {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    // Runs the listener's loop until the condition holds; false when the time ran out first.
+    auto serveUntil = [](const std::function<bool()>& done, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    };
+
+    std::vector<int> silent;
+    for (int i = 0; i < InstanceChannel::kMaxConnections; ++i)
+        silent.push_back(connectSilently());
+    const int oneMore = connectSilently();
+    EXPECT_TRUE(serveUntil([&] { return closedByListener(oneMore); }, 2000)) << "one more than the cap was kept";
+    ::close(oneMore);
+    for (int fd : silent)
+        EXPECT_FALSE(closedByListener(fd));
+    EXPECT_FALSE(HandOffFromAnotherStart({"a.kiv"}));
+
+    EXPECT_TRUE(serveUntil(
+        [&] { return std::all_of(silent.begin(), silent.end(), closedByListener); }, 3 * InstanceChannel::kIdleMs))
+        << "idle connections were kept";
+    for (int fd : silent)
+        ::close(fd);
+    EXPECT_TRUE(HandOffFromAnotherStart({"b.kiv"}));
+    EXPECT_EQ(received, std::vector<std::vector<std::string>>{{"b.kiv"}});
+}
+
+// Without a session runtime directory the socket lies in a directory of the user's own under
+// the home, never under a name in /tmp that another user could take first.
+TEST_F(InstanceChannelTest, WithoutASessionRuntimeDirectoryTheSocketLiesUnderTheHome)
+{
+    const std::string home = m_dir + "/home";
+    std::filesystem::create_directories(home);
+    struct Env {
+        const char* name;
+        std::optional<std::string> old;
+    };
+    std::vector<Env> saved;
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", home.c_str(), 1);
+    SetRuntimeRoot("");
+    const std::string name = InstanceChannel::NameFor("/profile");
+    for (const Env& env : saved) {
+        if (env.old)
+            ::setenv(env.name, env.old->c_str(), 1);
+        else
+            ::unsetenv(env.name);
+    }
+    EXPECT_EQ(name.rfind(home + "/.cache/kiv/run-", 0), 0u) << name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(std::filesystem::path(name).parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// Another user is played by a child process that drops its effective user id (only root can),
+// keeping root's for the files it opens so that it reaches into the test's private directory:
+// a socket carries the credentials of its listen or its connect.
+constexpr uid_t kOtherUser = 65534;
+
+class ForeignUserTest : public InstanceChannelTest {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "playing another user needs root";
+        InstanceChannelTest::SetUp();
+    }
+    static void BecomeOtherUser()
+    {
+        if (::seteuid(kOtherUser) != 0)
+            ::_exit(2);
+        ::setfsuid(0);
+    }
+    static std::string ReadAll(int fd)
+    {
+        std::string bytes;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, std::size_t(n));
+        ::close(fd);
+        return bytes;
+    }
+    static bool Exited(pid_t child)
+    {
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+// Another user's listener at the channel's name hears nothing of this user's files.
+TEST_F(ForeignUserTest, AHandOffGoesOnlyToAListenerOfTheSameUser)
+{
+    int ready[2], heard[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(heard), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(3);
+        BecomeOtherUser();
+        ::listen(listener, 4);
+        (void)!::write(ready[1], "r", 1);
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 3000) > 0) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            pollfd q{fd, POLLIN, 0};
+            char buffer[512];
+            if (::poll(&q, 1, 1000) > 0) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    (void)!::write(heard[1], buffer, std::size_t(n));
+                    (void)!::write(fd, "k", 1);  // as the program answers
+                }
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(heard[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    ::close(ready[0]);
+    EXPECT_FALSE(InstanceChannel(m_name).HandOff({"/home/me/秘密.kiv"}, 1000));
+    EXPECT_TRUE(Exited(child));
+    EXPECT_EQ(ReadAll(heard[0]), "");
+}
+
+// Another user's hand-off is not taken.
+TEST_F(ForeignUserTest, TheProgramTakesHandOffsOnlyFromTheSameUser)
+{
+    InstanceChannel first(m_name);
+    bool called = false;
+    ASSERT_TRUE(first.Listen([&](std::vector<std::string>) { called = true; }));
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BecomeOtherUser();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(3);
+        const char handOff[] = {0, 0, 0, 4, 'a', '.', 'k', '\0'};
+        (void)!::send(fd, handOff, sizeof handOff, MSG_NOSIGNAL);
+        pollfd p{fd, POLLIN, 0};
+        char reply = 0;
+        const bool acked = ::poll(&p, 1, 2000) > 0 && ::read(fd, &reply, 1) == 1 && reply == 'k';
+        (void)!::write(answer[1], acked ? "taken" : "refused", acked ? 5 : 7);
+        ::_exit(0);
+    }
+    ::close(answer[1]);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadAll(answer[0]), "refused");
     EXPECT_FALSE(called);
 }
 

@@ -228,5 +228,26 @@ TEST_F(RecentFiles, TheFileMenuShowsThemGreyingThoseGone)
     EXPECT_EQ(file->GetMenuItemCount(), before + 2);
 }
 
+// A file whose name is in CP936 (unpacked from a Chinese Windows archive) shows as its
+// characters, and is found by its bytes, also by the next session's list.
+TEST_F(RecentFiles, ACp936NameShowsAsItsCharactersAndFindsItsFile)
+{
+    m_app->LoadStdProfileSettings(4);
+    CMenu* file = m_frame->GetMenu()->GetSubMenu(0);
+    file->InsertMenu(0, MF_BYPOSITION, ID_FILE_MRU_FILE1, "最近使用的文件");
+    const std::string song = Touch("\xB8\xE8\xC7\xFA 100%.kiv");  // 歌曲 100%.kiv
+    m_app->AddToRecentFileList(Touch("a.kiv").c_str());
+    m_app->AddToRecentFileList(song.c_str());
+    EXPECT_EQ((*m_app->GetRecentFileList())[0], CString(song));
+    CRecentFileList again(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4);
+    again.ReadList();
+    EXPECT_EQ(again.GetEntries(), (std::vector<CString>{CString(song), CString(m_dir + "/a.kiv")}));
+    m_frame->UpdateMenu(*file);
+    CString shown;
+    file->GetMenuString(0, shown, MF_BYPOSITION);
+    EXPECT_EQ(shown.Right(int(std::string("歌曲 100%.kiv").size())), CString("歌曲 100%.kiv"));
+    EXPECT_EQ(file->GetMenuState(ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
 }  // namespace
 }  // namespace kiv::test
