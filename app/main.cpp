@@ -3,6 +3,7 @@
 #include "CChordFormView.h"
 #include "CExpTilingView.h"
 #include "CKivApp.h"
+#include "CMainFramePalette.h"
 #include "CPianoForm.h"
 #include "CScoreForm.h"
 #include "EEditorKind.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
         [[maybe_unused]] const CRuntimeClass* volatile chordForm = RUNTIME_CLASS(CChordFormView);
         // The event list's window.
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
+        // The input palette, made by the main frame.
+        CMainFramePalette::Register();
         return std::make_unique<CKivApp>();
     });
 }

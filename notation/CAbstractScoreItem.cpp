@@ -2,6 +2,13 @@
 
 #include "CBeatMap.h"
 #include "CMidiEvent.h"
+#include "CScoreCanvas.h"
+#include "CScoreRowLayout.h"
+#include "CStaffPitchMap.h"
+#include "NoteValueTable.h"
+#include "ScoreRect.h"
+
+using namespace kiv::score;
 
 namespace {
 
@@ -84,6 +91,59 @@ void CAbstractScoreItem::BindEvent(CMidiEvent* event)
 int CAbstractScoreItem::GetEventStem() const
 {
     return m_pEvent ? m_pEvent->GetStem() : 0;
+}
+
+CScoreRowLayout* CAbstractScoreItem::GetRow() const { return m_pStaff ? m_pStaff->GetRowLayout() : nullptr; }
+
+RECT CAbstractScoreItem::GetBounds(CScoreCanvas&) { return RECT{}; }
+
+bool CAbstractScoreItem::HitTest(CScoreCanvas& dc, POINT point)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row)
+        return false;
+    const POINT origin = row->GetRowOrigin();
+    return Contains(Offset(GetBounds(dc), -origin.x, -origin.y), point);
+}
+
+void CAbstractScoreItem::Invalidate(CScoreCanvas& dc, bool erase)
+{
+    CScoreRowLayout* row = GetRow();
+    if (!row)
+        return;
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+    const RECT bounds = GetBounds(dc);
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    row->InvalidateLayoutRect(Inflate(bounds, width / 4, height / 2), erase);
+}
+
+bool CAbstractScoreItem::IsInside(CScoreCanvas& dc)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row)
+        return false;
+    const RECT bounds = GetBounds(dc);
+    const RECT band = row->GetRowRect();
+    auto inside = [&](int x, int y) { return x >= band.left && x <= band.right && y >= band.top && y <= band.bottom; };
+    return inside(bounds.left, bounds.top) && inside(bounds.right, bounds.bottom);
+}
+
+void CAbstractScoreItem::LayoutInRow(CScoreCanvas& dc, int arg)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row)
+        return;
+    const POINT origin = row->GetRowOrigin();
+    const POINT staff = row->GetStaffTopLeft(0);
+    SetPosition(staff.x - origin.x, staff.y - origin.y);
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+    Layout(dc, arg);
+}
+
+void CAbstractScoreItem::DrawNoteGlyph(CScoreCanvas& dc, POINT point, int length, int kind)
+{
+    const int row = NoteValueTable::FindRow(length);
+    dc.DrawNoteGlyph(point.x, point.y, row == NoteValueTable::kWholeRow ? 0x41 : 0xA2 + 16 * kind);
 }
 
 COLORREF CAbstractScoreItem::GetColor() const

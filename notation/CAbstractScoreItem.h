@@ -5,9 +5,10 @@
 // reference on that event. Symbols are made by a staff's factories (CNotationInterpretee) and
 // kept by a CScoreItemArray.
 //
-// Everything here is window-free, so that the interpreter and printing run without a display.
-// Layout and Draw are the score view's: its drawing classes override them, and a symbol nobody
-// lays out draws nothing.
+// Everything here is window-free, so that the interpreter and printing run without a display:
+// symbols lay themselves out and draw on a score canvas, asking the row that shows their staff
+// (CScoreRowLayout) where it stands. A symbol of a staff that no row shows is never laid out and
+// draws nothing. Positions are relative to the row's origin.
 //
 // User-interface thread only.
 #include <memory>
@@ -17,8 +18,9 @@
 #include "SmallObjectPool.h"
 #include "WinTypes.h"
 
-class CDC;
 class CMidiEvent;
+class CScoreCanvas;
+class CScoreRowLayout;
 class CStaffPitchMap;
 
 enum EScoreItemKind : int {
@@ -67,10 +69,35 @@ public:
     // A copy of the same class.
     virtual std::unique_ptr<CAbstractScoreItem> Clone() const = 0;
 
-    virtual void Layout(CDC* dc, int arg) {}
-    virtual void Draw(CDC* dc) {}
+    // Works out the symbol's geometry from the position LayoutInRow set (the first staff's
+    // top-left relative to the row origin), with the row's score font selected.
+    virtual void Layout(CScoreCanvas& dc, int arg) {}
+    virtual void Draw(CScoreCanvas& dc) {}
+    // The symbol's box in layout coordinates; empty in the base.
+    virtual RECT GetBounds(CScoreCanvas& dc);
+    // The point, relative to the row origin, lies in the bounds moved by minus the row origin.
+    virtual bool HitTest(CScoreCanvas& dc, POINT point);
+    // The bounds widened by a quarter of their width each side and half their height above and
+    // below, painted again.
+    virtual void Invalidate(CScoreCanvas& dc, bool erase);
+    // The view's double click and key on the symbol; true when taken. Nothing in the base.
+    virtual bool OnDoubleClick(CScoreCanvas& dc, UINT flags, POINT point) { return false; }
+    virtual bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) { return false; }
+    // Both corners of the bounds lie inside the row's rectangle.
+    virtual bool IsInside(CScoreCanvas& dc);
+    // Places the symbol at the row's first staff, then Layout with the row's score font.
+    void LayoutInRow(CScoreCanvas& dc, int arg);
+    // The layout pass the symbol was last laid out in (the symbol array counts them); -1 before
+    // its first.
+    int GetLayoutStamp() const { return m_nLayoutStamp; }
+    void SetLayoutStamp(int stamp) { m_nLayoutStamp = stamp; }
+    // A note's augmentation dot at the point: the whole note's glyph for a whole note, else the
+    // dot of the stem direction (kind 0 up, 1 down).
+    void DrawNoteGlyph(CScoreCanvas& dc, POINT point, int length, int kind);
 
     const CStaffPitchMap* GetStaff() const { return m_pStaff; }
+    // The row that shows the staff, or null.
+    CScoreRowLayout* GetRow() const;
 
     virtual void SetVisible(bool visible) { m_bVisible = visible; }
     virtual bool IsVisible() const { return m_bVisible; }
@@ -147,4 +174,5 @@ private:
     bool m_bMarked = false;
     POINT m_point{0, 0};
     bool m_bHighlighted = false;
+    int m_nLayoutStamp = -1;
 };

@@ -12,5 +12,28 @@ public:
     CAccentItem(const CAccentItem& other) = default;
 
     int GetKind() const override { return SIK_ACCENT; }
-    std::unique_ptr<CAbstractScoreItem> Clone() const override { return std::make_unique<CAccentItem>(*this); }
+    // The metrics and glyph, not the hairpin's points (its next layout sets them).
+    std::unique_ptr<CAbstractScoreItem> Clone() const override;
+
+    // Binds the event, then takes the glyph of its first crescendo (0x28) or decrescendo (0x29)
+    // mark; an event with neither keeps the glyph.
+    void SetEvent(CMidiEvent* event) override;
+    // The hairpin just above the staff, over the ticks of the event's mark: its apex at the
+    // left for a crescendo, at the right for a decrescendo, its wide end 26/244 of the cell.
+    void Layout(CScoreCanvas& dc, int arg) override;
+    // One polyline when the hairpin lies within the shown band, else the two strokes cut at
+    // the band's edges.
+    void Draw(CScoreCanvas& dc) override;
+    RECT GetBounds(CScoreCanvas& dc) override;
+    CString Describe() const override;
+    int GetGlyph() const { return m_nGlyph; }
+    // First end, apex, second end, relative to the row origin.
+    const POINT* GetHairpin() const { return m_points; }
+
+private:
+    int m_nGlyph = 0;
+    SIZE m_glyphSize{0, 0};
+    int m_nGlyphAscent = 0;
+    int m_nOpeningHeight = 0;
+    POINT m_points[3]{};
 };

@@ -1,7 +1,10 @@
 #include "CDynamicsItem.h"
 
 #include "CMidiEvent.h"
+#include "CScoreCanvas.h"
+#include "CScoreRowLayout.h"
 #include "DynamicsTable.h"
+#include "ScoreRect.h"
 
 CString CDynamicsItem::Describe() const
 {
@@ -9,4 +12,57 @@ CString CDynamicsItem::Describe() const
     if (const CMidiEvent* event = GetEvent())
         text.AppendFormat("Dynamics - [%s] ", DynamicsTable::GetName(DynamicsTable::FindByValue(event->GetB())).c_str());
     return text;
+}
+
+int CDynamicsItem::GetGlyph(int value)
+{
+    const int index = DynamicsTable::FindByValue(value);
+    return index < 0 ? 0 : 89 + index;
+}
+
+int CDynamicsItem::GetHeightFactor(int value)
+{
+    // p, pp and ppp are only as tall as a letter without an ascender.
+    return DynamicsTable::FindByValue(value) >= 3 ? 35 : 26;
+}
+
+void CDynamicsItem::Layout(CScoreCanvas& dc, int)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row)
+        return;
+    const int value = GetEvent() ? GetEvent()->GetB() : -1;
+    m_nGlyph = GetGlyph(value);
+    m_glyphSize = SIZE{dc.GetCharWidth(m_nGlyph), dc.GetFontHeight()};
+    m_nGlyphAscent = dc.GetFontAscent();
+    m_nMarkHeight = m_glyphSize.cy * GetHeightFactor(value) / 244;
+    SetPosition(GetX() + row->TickToX(GetTick()), GetY() - m_nGlyphAscent);
+}
+
+void CDynamicsItem::Draw(CScoreCanvas& dc)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row || m_glyphSize.cy == 0)
+        return;
+    const POINT origin = row->GetRowOrigin();
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+    CScoreGlyphColourScope colour(dc, GetColor());
+    dc.DrawNoteGlyph(origin.x + GetX(), origin.y + GetY(), m_nGlyph);
+}
+
+RECT CDynamicsItem::GetBounds(CScoreCanvas&)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row)
+        return RECT{};
+    const POINT origin = row->GetRowOrigin();
+    const int left = origin.x + GetX();
+    const int bottom = origin.y + GetY() + m_nGlyphAscent;
+    return kiv::score::MakeRect(left, bottom - m_nMarkHeight, left + m_glyphSize.cx, bottom);
+}
+
+bool CDynamicsItem::IsInside(CScoreCanvas&)
+{
+    const CScoreRowLayout* row = GetRow();
+    return row && GetTick() >= 0 && GetTick() < row->GetSongEndTick();
 }

@@ -14,7 +14,8 @@ public:
     static constexpr int kNatural = 9;
 
     explicit COneNoteItem(const CStaffPitchMap* staff) : CAbstractScoreItem(staff) {}
-    // The spelling, accidental and triplet mark; no slur partners, no chord or group state.
+    // The spelling, accidental, triplet mark and glyph metrics; no slur partners, no chord or
+    // group state.
     COneNoteItem(const COneNoteItem& other);
     // Slur partners forget this note.
     ~COneNoteItem() override;
@@ -52,7 +53,7 @@ public:
     void SetNaturalSign() { m_nAccidental = kNatural; }
     bool HasNaturalSign() const { return m_nAccidental == kNatural; }
     bool HasSharpOrFlat() const;
-    bool ShowsAccidental() const;
+    virtual bool ShowsAccidental() const;
 
     // The interpreter's triplet mark of the event for this note; the event's stored mark until
     // the interpreter says otherwise. The song's events are never marked by showing them.
@@ -74,6 +75,57 @@ public:
 
     CString Describe() const override;
 
+    // ---- Layout and drawing ----
+    // The head glyph (with stem and flags, or bare for a beamed note) at the tick and the
+    // display note's step; the stem follows the event unless a chord or group decided it.
+    void Layout(CScoreCanvas& dc, int arg) override;
+    // Head, accidental, dot, ledger lines, triplet number, stem piece and slur.
+    void Draw(CScoreCanvas& dc) override;
+    // The head with its stem, accidental, dot, ledger lines, triplet number and slur partners.
+    RECT GetBounds(CScoreCanvas& dc) override;
+    // The head (widened left for a note that starts its measure), relative to the row origin.
+    bool HitTest(CScoreCanvas& dc, POINT point) override;
+    // Both corners of the head, shrunk by 1, lie inside the row.
+    bool IsInside(CScoreCanvas& dc) override;
+    // The head's box in layout coordinates.
+    RECT GetHeadRect() const;
+    // The accidental's box, empty unless it shows.
+    RECT GetAccidentalRect(CScoreCanvas& dc) const;
+    int GetStemLength() const { return m_nStemLength; }
+    int GetHeadHeight() const { return m_nHeadHeight; }
+    int GetHeadWidth() const { return m_nHeadWidth; }
+    int GetHeadOffset() const { return m_nHeadOffset; }
+    int GetGlyphAscent() const { return m_nGlyphAscent; }
+    SIZE GetGlyphSize() const { return m_glyphSize; }
+    int GetHeadGlyph() const { return m_nGlyph; }
+    void SetHeadGlyph(int glyph) { m_nGlyph = glyph; }
+    // The glyph of a note of the length with its stem, flags and the offsets of the stem
+    // direction (+16 down) and the head side (+32): "A" for a whole note to "G" for a 64th, 0
+    // outside the note values.
+    static int GetNoteGlyph(int length, int stem, bool headSide);
+    // The bare head of a beamed note: hollow 169 or filled 170 with the same offsets, "A" for a
+    // whole note.
+    static int GetBeamedHeadGlyph(int length, int stem, bool headSide);
+    // The sign's glyph: sharp 35, flat 34, natural 42; 0 for none.
+    int GetAccidentalGlyph() const;
+    bool HasLedgerLines() const;
+    // The "3" of a triplet and where it stands; a beam group draws one for the group.
+    virtual RECT GetTupletNumberRect(CScoreCanvas& dc);
+    virtual void DrawTupletNumberAt(CScoreCanvas& dc, const RECT& rect);
+    // The stem from a chord's or group's bare head to its anchor note, in layout coordinates.
+    void GetStemPiece(CScoreCanvas& dc, POINT& from, POINT& to) const;
+
+protected:
+    // The row the note is laid out on, and the note's point in layout coordinates.
+    POINT GetDrawPoint() const;
+    void DrawAccidental(CScoreCanvas& dc);
+    // Where a sign of the width starts.
+    int AccidentalX(int width) const;
+    void DrawLedgerLines(CScoreCanvas& dc);
+    void DrawSlur(CScoreCanvas& dc);
+    // Set while bounds of linked symbols are joined, so that partners do not go round.
+    bool m_bBoundsBusy = false;
+
 private:
     int m_nDisplayNote = -1;
     bool m_bBeamed = false;
@@ -84,4 +136,13 @@ private:
     bool m_bTripletMark = false;
     COneNoteItem* m_pSlurFrom = nullptr;
     COneNoteItem* m_pSlurTo = nullptr;
+    int m_nGlyph = 0;
+    SIZE m_glyphSize{0, 0};
+    int m_nGlyphAscent = 0;
+    int m_nHeadWidth = 0;
+    int m_nHeadHeight = 0;
+    int m_nHeadOffset = 0;
+    int m_nStemLength = 0;
+    // The ledger lines' extent, from the last layout.
+    void LedgerExtent(int& top, int& bottom, int& count) const;
 };

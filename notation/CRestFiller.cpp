@@ -14,8 +14,14 @@ constexpr int kHalfOfFourFour = 960;
 CRestFiller::CRestFiller(CNotationInterpreter& interpreter, CScoreItemArray& array, const SMeasure& measure)
     : m_interpreter(interpreter), m_array(array), m_measure(measure)
 {
-    const int group = std::max(std::min(measure.numerator, 4), 1);
-    m_nSpan = measure.beat * std::max(measure.numerator / group, 1);
+    const bool compound = measure.denominator == 8 && measure.numerator >= 6 && measure.numerator % 3 == 0;
+    if (compound) {
+        m_nBeat = m_nSpan = 3 * measure.beat;
+    } else {
+        const int group = std::max(std::min(measure.numerator, 4), 1);
+        m_nBeat = measure.beat;
+        m_nSpan = measure.beat * std::max(measure.numerator / group, 1);
+    }
 }
 
 void CRestFiller::Fill()
@@ -41,14 +47,14 @@ void CRestFiller::FillGap(int from, int to, bool trailing)
     for (int position = from; position < to;) {
         const int offset = position - m_measure.start;
         int next;
-        if (!m_measure.IsOnBeat(position))
-            next = m_measure.BeatStart(position) + m_measure.beat;
+        if (offset % m_nBeat != 0)
+            next = position - offset % m_nBeat + m_nBeat;
         else if (trailing && fourFour && offset == kHalfOfFourFour)
             next = to;
         else if (offset % m_nSpan == 0 && position + m_nSpan <= to)
             next = position + m_nSpan;
         else
-            next = position + m_measure.beat;
+            next = position + m_nBeat;
         next = std::min(next, to);
         Place(position, next);
         position = next;

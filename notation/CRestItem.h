@@ -35,7 +35,23 @@ public:
     // "...\r\n[4分休止符] Collision" or "Gray".
     CString Describe() const override;
 
+    // The rest glyph ("I" whole to "O" 64th, a triplet by its plain value; 0 outside the note
+    // values) with its baseline on the staff's bottom line, moved by the placement.
+    void Layout(CScoreCanvas& dc, int arg) override;
+    // The glyph, the dot of a dotted value, a triplet rest's "3".
+    void Draw(CScoreCanvas& dc) override;
+    // The rest's ink by the font's rest metrics, with the dot and the "3", inflated by 1.
+    RECT GetBounds(CScoreCanvas& dc) override;
+    static int GetRestGlyph(int length);
+    int GetGlyph() const { return m_nGlyph; }
+    POINT GetDotPosition() const { return m_dotPosition; }
+
 private:
+    RECT GetTupletNumberRect(CScoreCanvas& dc) const;
+    int m_nGlyph = 0;
+    SIZE m_glyphSize{0, 0};
+    int m_nGlyphAscent = 0;
+    POINT m_dotPosition{0, 0};
     bool m_bCollision = false;
     int m_nPlacement = kPlacementNormal;
 };

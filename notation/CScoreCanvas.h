@@ -1,7 +1,7 @@
 #pragma once
 // What the score's rows and symbols draw on and measure with: the glyph canvas of the model's
-// clef and key-signature drawing, with the view's two fonts, text, lines, filled rectangles,
-// clipping and the drawing offset. The score view draws through a canvas over its device context
+// clef and key-signature drawing, with the view's two fonts, the glyphs' colour, text, lines,
+// polylines, filled rectangles and polygons, Bézier curves, clipping and the drawing offset. The score view draws through a canvas over its device context
 // (CDCScoreCanvas); tests put one in its place that records what is drawn where.
 //
 // Coordinates are layout coordinates: the canvas adds its drawing offset to every coordinate it
@@ -26,9 +26,18 @@ public:
     // The size of a line of text in the selected font.
     virtual SIZE GetTextExtent(const CString& text) const = 0;
 
+    // The colour glyphs are drawn in from now on; answers the one before.
+    virtual COLORREF SetGlyphColour(COLORREF colour) = 0;
+
     // A line in the colour, its end point excluded.
     virtual void DrawLine(POINT from, POINT to, COLORREF colour) = 0;
+    // Lines through the points in turn.
+    virtual void DrawPolyline(const POINT* points, int count, COLORREF colour) = 0;
     virtual void FillRect(const RECT& r, COLORREF colour) = 0;
+    // The polygon filled and outlined in the colour.
+    virtual void FillPolygon(const POINT* points, int count, COLORREF colour) = 0;
+    // A cubic Bézier curve from points[0] to points[3], pulled by points[1] and points[2].
+    virtual void DrawBezier(const POINT (&points)[4], COLORREF colour) = 0;
     // Text in the selected font and the colour, its cell's top-left at (x, y), on a transparent
     // background.
     virtual void DrawText(int x, int y, const CString& text, COLORREF colour) = 0;
@@ -74,6 +83,19 @@ public:
 private:
     CScoreCanvas& m_canvas;
     POINT m_previous;
+};
+
+// Sets the glyphs' colour for as long as it lives; then puts back the one before.
+class CScoreGlyphColourScope {
+public:
+    CScoreGlyphColourScope(CScoreCanvas& canvas, COLORREF colour) : m_canvas(canvas), m_previous(canvas.SetGlyphColour(colour)) {}
+    ~CScoreGlyphColourScope() { m_canvas.SetGlyphColour(m_previous); }
+    CScoreGlyphColourScope(const CScoreGlyphColourScope&) = delete;
+    CScoreGlyphColourScope& operator=(const CScoreGlyphColourScope&) = delete;
+
+private:
+    CScoreCanvas& m_canvas;
+    COLORREF m_previous;
 };
 
 // Pushes a clip for as long as it lives.

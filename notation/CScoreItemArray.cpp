@@ -214,21 +214,53 @@ CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* e
     return end();
 }
 
-bool CScoreItemArray::LayoutIfChanged(CDC* dc, int arg)
+void CScoreItemArray::LayoutOne(CScoreCanvas& dc, int arg, CAbstractScoreItem* item)
+{
+    if (item->GetLayoutStamp() == m_nLayoutPass)
+        return;
+    item->SetLayoutStamp(m_nLayoutPass);
+    item->LayoutInRow(dc, arg);
+}
+
+bool CScoreItemArray::LayoutIfChanged(CScoreCanvas& dc, int arg)
 {
     if (!m_bChanged)
         return false;
     for (const auto& entry : m_items)
-        entry.second->Layout(dc, arg);
+        LayoutOne(dc, arg, entry.second);
     m_bChanged = false;
     return true;
 }
 
-void CScoreItemArray::Draw(CDC* dc, std::pair<int, int> range)
+void CScoreItemArray::LayoutRange(CScoreCanvas& dc, int arg, std::pair<int, int> range)
+{
+    if (m_items.empty())
+        return;
+    const int from = GetMeasureAt(GetMeasureAt(range.first).start - 1).start;
+    const int to = GetMeasureAt(GetMeasureAt(range.second).End()).Last();
+    for (auto it = m_items.lower_bound(from), last = m_items.upper_bound(to); it != last; ++it)
+        LayoutOne(dc, arg, it->second);
+    for (CAbstractScoreItem* item : m_spans) {
+        const auto [start, end] = GetAttributeSpan(item->GetEvent());
+        if (start <= to && end >= from)
+            LayoutOne(dc, arg, item);
+    }
+}
+
+void CScoreItemArray::SetLayoutStale()
+{
+    ++m_nLayoutPass;
+    m_bChanged = true;
+}
+
+void CScoreItemArray::Draw(CScoreCanvas& dc, std::pair<int, int> range)
 {
     for (auto it = m_items.lower_bound(range.first), last = m_items.upper_bound(range.second); it != last; ++it) {
         CAbstractScoreItem* item = it->second;
         if (m_wFilter != kNoFilter && item->GetEvent() && (item->GetEvent()->GetState() & m_wFilter))
+            continue;
+        // The spanning symbols draw below, by their span, once.
+        if (m_spans.count(item))
             continue;
         item->Draw(dc);
     }

@@ -16,8 +16,8 @@
 #include "WinTypes.h"
 
 class CAbstractScoreItem;
-class CDC;
 class CMidiEvent;
+class CScoreCanvas;
 
 class CScoreItemArray {
     using Map = std::multimap<int, CAbstractScoreItem*, std::less<int>,
@@ -73,12 +73,19 @@ public:
     const_iterator FindByEvent(const CMidiEvent* event, int tick, int length) const;
 
     // Lays every symbol out in tick order when something was inserted or removed since the last
-    // time; true when it did.
-    bool LayoutIfChanged(CDC* dc, int arg);
+    // time, or the layout went stale; true when it did.
+    bool LayoutIfChanged(CScoreCanvas& dc, int arg);
+    // Lays out the symbols of the measures that [range.first, range.second] meets and of the
+    // measure on either side (tied pieces reach their neighbours), and the spanning symbols
+    // that meet them, each only when it was not laid out since the layout went stale: drawing
+    // lays out what it shows, so a long song never waits for the symbols it does not show.
+    void LayoutRange(CScoreCanvas& dc, int arg, std::pair<int, int> range);
+    // Every symbol must be laid out again (the row moved, the zoom or the bar widths changed).
+    void SetLayoutStale();
     // Draws the symbols whose tick lies in [range.first, range.second] (those whose event's edit
     // state shares a bit with the filter are left out), then the spanning symbols whose span
-    // meets the range.
-    void Draw(CDC* dc, std::pair<int, int> range);
+    // meets the range (each once: not again among the symbols of their tick).
+    void Draw(CScoreCanvas& dc, std::pair<int, int> range);
 
     bool IsChanged() const { return m_bChanged; }
     void SetChanged(bool changed) { m_bChanged = changed; }
@@ -101,7 +108,10 @@ private:
 
     Map m_items;
     std::set<CAbstractScoreItem*> m_spans;
+    void LayoutOne(CScoreCanvas& dc, int arg, CAbstractScoreItem* item);
     bool m_bChanged = false;
     bool m_bOwning;
+    // Symbols whose layout stamp differs are stale; a new symbol's stamp (-1) always does.
+    int m_nLayoutPass = 0;
     WORD m_wFilter = kNoFilter;
 };

@@ -1,6 +1,8 @@
 #include "CSingleNoteItem.h"
 
 #include "CMidiEvent.h"
+#include "CScoreCanvas.h"
+#include "CScoreRowLayout.h"
 
 CSingleNoteItem::~CSingleNoteItem()
 {
@@ -82,4 +84,59 @@ CString CSingleNoteItem::Describe() const
     };
     return FormatString("%s\r\nTie(From:%d To:%d isPseudo:%d)", COneNoteItem::Describe().c_str(), serial(m_pTiePrevious),
                         serial(m_pTieNext), IsPseudoTie() ? 1 : 0);
+}
+
+void CSingleNoteItem::Layout(CScoreCanvas& dc, int arg)
+{
+    COneNoteItem::Layout(dc, arg);
+    if (!IsTied() || !GetRow())
+        return;
+    const POINT origin = GetRow()->GetRowOrigin();
+    const RECT head = GetHeadRect();
+    m_tieAnchor = POINT{head.left + GetHeadOffset() - origin.x, (GetStem() ? head.top : head.bottom) - origin.y};
+}
+
+void CSingleNoteItem::DrawTie(CScoreCanvas& dc, const CSingleNoteItem& first, const CSingleNoteItem& second)
+{
+    if (first.GetTick() == second.GetTick() || first.m_tieAnchor.x == INT_MAX || second.m_tieAnchor.x == INT_MAX)
+        return;
+    const POINT origin = GetRow()->GetRowOrigin();
+    const POINT a{first.m_tieAnchor.x + origin.x, first.m_tieAnchor.y + origin.y};
+    POINT b{second.m_tieAnchor.x + origin.x, second.m_tieAnchor.y + origin.y};
+    // Pieces whose stems differ: the first piece's side holds for the whole curve.
+    if (first.GetStem() != second.GetStem())
+        b.y = a.y;
+    const int bend = first.GetStem() ? -first.GetHeadHeight() : first.GetHeadHeight();
+    const int quarter = (b.x - a.x) / 4;
+    const POINT curve[4] = {a, {a.x + quarter, a.y + bend}, {b.x - quarter, b.y + bend}, b};
+    dc.DrawBezier(curve, GetColor());
+}
+
+void CSingleNoteItem::Draw(CScoreCanvas& dc)
+{
+    if (GetLength() < 1)
+        return;
+    COneNoteItem::Draw(dc);
+    if (GetFlag39() || !GetRow())
+        return;
+    if (m_pTieNext)
+        DrawTie(dc, *this, *m_pTieNext);
+    else if (m_pTiePrevious)
+        DrawTie(dc, *m_pTiePrevious, *this);
+}
+
+void CSingleNoteItem::Invalidate(CScoreCanvas& dc, bool erase)
+{
+    COneNoteItem::Invalidate(dc, erase);
+    if (m_pTiePrevious)
+        m_pTiePrevious->COneNoteItem::Invalidate(dc, erase);
+    if (m_pTieNext)
+        m_pTieNext->COneNoteItem::Invalidate(dc, erase);
+}
+
+bool CSingleNoteItem::ShowsAccidental() const
+{
+    if (!GetFlag39() && m_pTiePrevious && m_pTiePrevious->GetDisplayNote() == GetDisplayNote())
+        return false;
+    return COneNoteItem::ShowsAccidental();
 }

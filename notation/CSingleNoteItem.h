@@ -7,7 +7,22 @@
 // Showing a song never changes it: linking pieces here never ties events in the song.
 //
 // User-interface thread only.
+#include <climits>
+
 #include "COneNoteItem.h"
+
+// The stem and beams of a member of a beam group, from its last layout. Points are in layout
+// coordinates; the thickness and gap are negative with the stem down (further beams stack up
+// from the stem's end).
+struct SBeamGeometry {
+    int beamLine = 0;
+    POINT stemTop{0, 0};
+    POINT stemBottom{0, 0};
+    int thickness = 0;
+    int thicknessAbs = 0;
+    int gap = 0;
+    int beamCount = 0;
+};
 
 class CSingleNoteItem : public COneNoteItem {
 public:
@@ -50,12 +65,31 @@ public:
     virtual CSingleNoteItem* GetGroupNext() const { return nullptr; }
     virtual void SetGroupPrevious(CSingleNoteItem* item) {}
     virtual void SetGroupNext(CSingleNoteItem* item) {}
+    // A piece tied from the piece before on the same step takes no sign of its own: the sign of
+    // the tie's first piece holds on.
+    bool ShowsAccidental() const override;
+    // A beam group's member answers its stem and beams; other notes none.
+    virtual SBeamGeometry* GetBeamGeometry() { return nullptr; }
 
     CString Describe() const override;
+
+    // The note, then the tie's anchor of a tied piece: under the head with the stem up, over it
+    // with the stem down, relative to the row origin.
+    void Layout(CScoreCanvas& dc, int arg) override;
+    // Nothing for a piece without length; else the note and, unless the piece is being entered,
+    // its tie: towards the next piece, or from the previous one when there is no next.
+    void Draw(CScoreCanvas& dc) override;
+    // The neighbouring pieces too: a tie's curve spans both.
+    void Invalidate(CScoreCanvas& dc, bool erase) override;
+    POINT GetTieAnchor() const { return m_tieAnchor; }
+
+protected:
+    void DrawTie(CScoreCanvas& dc, const CSingleNoteItem& first, const CSingleNoteItem& second);
 
 private:
     CSingleNoteItem* m_pTiePrevious = nullptr;
     CSingleNoteItem* m_pTieNext = nullptr;
+    POINT m_tieAnchor{INT_MAX, INT_MAX};
 };
 
 // The note symbol of an item of a note kind (2 to 6), else null.

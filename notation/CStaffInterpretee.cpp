@@ -171,6 +171,7 @@ std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& arra
             const auto [first, last] = item->GetTickSpan();
             from = std::min(from, first);
             end = std::max(end, last + 1);
+            OnItemRemoving(item);
             array.RemoveAnywhere(item);
         }
     }

@@ -60,6 +60,8 @@ public:
 
 protected:
     virtual std::unique_ptr<CNotationInterpreter> CreateInterpreter();
+    // A symbol ClearForReinterpret is about to delete: whoever points at it forgets it.
+    virtual void OnItemRemoving(CAbstractScoreItem* item) {}
 
     CSong& m_song;
     CMidiTrack& m_track;

@@ -11,6 +11,8 @@
 // User-interface thread (the key signatures come from the program's key-signature map).
 #include <climits>
 
+class CScoreRowLayout;
+
 class CMidiTrack;
 
 class CStaffPitchMap {
@@ -58,6 +60,9 @@ public:
     // E# for F from six sharps), a natural of an altered letter keeps its pitch and takes a
     // natural sign; flat keys mirror this.
     virtual int SpellNoteInKey(int note, int tick, bool* natural, bool* changed) const;
+
+    // The row that shows the staff and lays its symbols out; none for a staff no row shows.
+    virtual CScoreRowLayout* GetRowLayout() const { return nullptr; }
 
 protected:
     // The step keys of all 128 notes, worked out when the settings change: the interpreter asks

@@ -84,11 +84,48 @@ void CGlyphBitmapCache::BuildFromText(CDC* dc, const TEXTMETRIC& tm, UINT code, 
     memory.DeleteDC();
 }
 
+CBitmap* CGlyphBitmapCache::ColouredBitmap(Entry& entry, COLORREF text, COLORREF back) const
+{
+    for (Coloured& c : entry.coloured)
+        if (c.text == text && c.back == back)
+            return c.bitmap.get();
+    constexpr size_t kMostColours = 8;
+    if (entry.coloured.size() >= kMostColours)
+        return nullptr;
+    Coloured c;
+    c.text = text;
+    c.back = back;
+    c.bitmap = std::make_unique<CBitmap>();
+    if (!c.bitmap->CreateCompatibleBitmap(nullptr, entry.width, entry.height))
+        return nullptr;
+    CDC colour;
+    colour.CreateCompatibleDC(nullptr);
+    CBitmap* previousColour = colour.SelectObject(c.bitmap.get());
+    // Monochrome into colour: black becomes the text colour, white the background.
+    colour.SetTextColor(text);
+    colour.SetBkColor(back);
+    CDC mono;
+    mono.CreateCompatibleDC(nullptr);
+    CBitmap* previousMono = mono.SelectObject(entry.bitmap.get());
+    colour.BitBlt(0, 0, entry.width, entry.height, &mono, 0, 0, SRCCOPY);
+    mono.SelectObject(previousMono);
+    mono.DeleteDC();
+    colour.SelectObject(previousColour);
+    colour.DeleteDC();
+    entry.coloured.push_back(std::move(c));
+    return entry.coloured.back().bitmap.get();
+}
+
 void CGlyphBitmapCache::Draw(CDC* dc, int x, int y, UINT code, DWORD rop) const
 {
-    const Entry& entry = m_entries[code & 0xFF];
+    Entry& entry = m_entries[code & 0xFF];
     if (!entry.bitmap)
         return;
+    const CBitmap* target = dc->GetCurrentBitmap();
+    if (rop == SRCAND && !(target && target->IsMonochrome()))
+        if (CBitmap* coloured = ColouredBitmap(entry, dc->GetTextColor(), dc->GetBkColor()))
+            if (dc->DrawBitmap(x + entry.xOffset, y + entry.yOffset, *coloured, rop))
+                return;
     CDC memory;
     memory.CreateCompatibleDC(dc);
     CBitmap* previous = memory.SelectObject(entry.bitmap.get());

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CDC;
 class CFont;
@@ -24,17 +25,27 @@ public:
     void Draw(CDC* dc, int x, int y, UINT code) override { Draw(dc, x, y, code, SRCAND); }
 
 private:
+    // The glyph already in a text and background colour: a score draws thousands of glyphs a
+    // paint in a handful of colours, and each then is a plain blit.
+    struct Coloured {
+        COLORREF text = 0;
+        COLORREF back = 0;
+        std::unique_ptr<CBitmap> bitmap;
+    };
     struct Entry {
         std::unique_ptr<CBitmap> bitmap;
         int xOffset = 0;
         int yOffset = 0;
         int width = 0;
         int height = 0;
+        std::vector<Coloured> coloured;
     };
+    // The entry in the colours, made on first use; null when the entry holds too many already.
+    CBitmap* ColouredBitmap(Entry& entry, COLORREF text, COLORREF back) const;
     void BuildFromOutline(CDC* dc, const TEXTMETRIC& tm, UINT code, Entry& entry);
     void BuildFromText(CDC* dc, const TEXTMETRIC& tm, UINT code, Entry& entry);
 
-    std::array<Entry, 256> m_entries;
+    mutable std::array<Entry, 256> m_entries;
 };
 
 // The cache of the score's glyphs on screen.

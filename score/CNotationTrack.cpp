@@ -18,6 +18,7 @@
 #include "Cursor.h"
 #include "EEditTool.h"
 #include "KivResourceIds.h"
+#include "NotationFont.h"
 
 #include <algorithm>
 #include <climits>
@@ -470,3 +471,25 @@ bool CNotationTrack::OnSetCursor(CScoreCanvas& dc, CPoint point)
     }
     return false;
 }
+
+// ---- What the symbols ask of their row ----
+
+int CNotationTrack::GetRowStartTick() const { return m_pView->GetRowFirstTick(const_cast<CNotationTrack*>(this)); }
+
+int CNotationTrack::GetVisibleWidth() const { return m_pView->GetClientRectCached().Width(); }
+
+int CNotationTrack::GetBarLeftMargin(int tick) const { return m_pView->GetBarLeftMarginAtTick(nullptr, tick); }
+
+int CNotationTrack::GetSongEndTick() const { return m_pSong ? m_pSong->GetSongEnd() : 0; }
+
+const CRepeatTrack* CNotationTrack::GetRepeatTrack() const { return m_pSong ? m_pSong->GetRepeatTrack() : nullptr; }
+
+CScoreRowLayout::SRestMetrics CNotationTrack::GetRestMetrics(int row) const
+{
+    if (row < 0 || row >= 15)
+        return SRestMetrics{0, 0, 0, 0};
+    return SRestMetrics{g_restMetricsA[row].first, g_restMetricsA[row].second, g_restMetricsB[row].first,
+                        g_restMetricsB[row].second};
+}
+
+void CNotationTrack::InvalidateLayoutRect(const RECT& rect, bool erase) { m_pView->InvalidateLayoutRect(CRect(rect), erase); }

@@ -12,6 +12,7 @@
 // from it. Coordinates are the view's layout coordinates; the header is drawn and hit-tested with
 // the row's x at 0 (the view's header strip). User-interface thread.
 #include "CAbstractScoreTrack.h"
+#include "CScoreRowLayout.h"
 #include "CStaffPitchMap.h"
 #include "KivResourceIds.h"
 
@@ -20,7 +21,7 @@ class CMidiTrack;
 class CMusicEvent;
 class CScale;
 
-class CNotationTrack : public CAbstractScoreTrack, public CStaffPitchMap {
+class CNotationTrack : public CAbstractScoreTrack, public CStaffPitchMap, public CScoreRowLayout {
 public:
     // The tool tips' and header cursors' kinds.
     enum : UINT { CURSOR_TONE = IDC_SET_TONE, CURSOR_KEY = IDC_KEY_SIGNATURE, CURSOR_CLEF = IDC_CLEF, CURSOR_TIME = IDC_TIME_SIGNATURE };
@@ -50,14 +51,14 @@ public:
     void DrawLabel(CScoreCanvas& dc) override;
 
     // ---- Geometry ----
-    virtual void DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd);
+    void DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd) override;
     // The lowest staff's height: a second staff of more than five lines is taller.
     virtual int GetStaffHeight() const;
     virtual CPoint GetStaffOrigin(int which) const { return m_staffOrigin[which == 1 ? 1 : 0]; }
     // The distance between the staves, in line spacings.
     virtual int GetStaffGap() const { return 2; }
     virtual int GetStaffAccidentals() const;
-    virtual bool HasSecondStaff() const;
+    bool HasSecondStaff() const override;
     virtual int StepToY(int step) const { return step * m_nStepHeight; }
     // The height of the note above the first staff's bottom line, for its step on a treble staff.
     virtual int NoteToY(int x, int note, bool* sharp = nullptr) const;
@@ -118,11 +119,31 @@ public:
     // "name(msb:lsb)", or the name alone for bank 0:0.
     CString GetToneLabelText(const CMidiEvent* event) const;
 
+    // ---- What the symbols ask of their row ----
+    CScoreRowLayout* GetRowLayout() const override { return const_cast<CNotationTrack*>(this); }
+    POINT GetRowOrigin() const override { return GetOrigin(); }
+    RECT GetRowRect() const override { return GetRect(); }
+    POINT GetStaffTopLeft(int staff) const override { return GetStaffOrigin(staff); }
+    int GetFirstStaffHeight() const override { return m_nStaffHeight; }
+    int GetLowestStaffHeight() const override { return GetStaffHeight(); }
+    using CAbstractScoreTrack::TickToRowX;
+    int NoteToY(int note) const override { return NoteToY(0, note); }
+    int TickToX(int tick) const override { return CAbstractScoreTrack::TickToX(tick); }
+    int TickToRowX(int tick) const override { return CAbstractScoreTrack::TickToRowX(nullptr, tick); }
+    int GetRowStartTick() const override;
+    int GetRowEndTick() const override { return GetTickRange().to; }
+    int GetVisibleWidth() const override;
+    int GetBarLeftMargin(int tick) const override;
+    int GetSongEndTick() const override;
+    const CRepeatTrack* GetRepeatTrack() const override;
+    SRestMetrics GetRestMetrics(int row) const override;
+    void InvalidateLayoutRect(const RECT& rect, bool erase) override;
+
     // ---- Numbers of the last layout ----
     int GetLabelBandHeight() const { return m_nLabelBandHeight; }
     int GetStaffLineHeight() const { return m_nStaffHeight; }
-    int GetLineSpacing() const { return m_nLineSpacing; }
-    int GetStepHeight() const { return m_nStepHeight; }
+    int GetLineSpacing() const override { return m_nLineSpacing; }
+    int GetStepHeight() const override { return m_nStepHeight; }
     int GetHeaderGap() const { return m_nHeaderGap; }
     int GetStaffTopY() const { return m_nStaffTopY; }
     int GetStaffBottomY() const { return m_nStaffBottomY; }

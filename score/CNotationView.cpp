@@ -15,12 +15,17 @@
 #include "CMidiTrack.h"
 #include "CSandwichCaret.h"
 #include "CScoreTrackSet.h"
+#include "CAbstractScoreItem.h"
+#include "CMidiEvent.h"
+#include "CScoreItemArray.h"
 #include "CScrollBar.h"
+#include "CStaveNotationTrack.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
 #include "DrawHelpers.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
+#include "EventUtils.h"
 #include "EPlayerNotify.h"
 #include "MidiMessages.h"
 #include "ScoreRowFactory.h"
@@ -342,6 +347,15 @@ void CNotationView::RelayoutLanes(CScoreCanvas& dc)
     }
 }
 
+void CNotationView::InvalidateLayoutRect(CRect layout, bool erase)
+{
+    if (IsFolded()) {
+        const CPoint at = LinearToFolded(layout.TopLeft());
+        layout.OffsetRect(at.x - layout.left, at.y - layout.top);
+    }
+    CKivMultiTrView::InvalidateLayoutRect(layout, erase);
+}
+
 void CNotationView::InvalidateLane(CAbstractScoreTrack* row)
 {
     if (!row || !m_hWnd)
@@ -426,11 +440,103 @@ void CNotationView::UpdateLinkedMarks()
     m_pChordStrip->SetMarkRange(this, ticks, {left + TickToX(ticks.from), left + TickToX(ticks.to)});
 }
 
+void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint)
+{
+    CKivSong* song = GetSong();
+    // A row whose track left the song (an undone track insertion) must not be read again.
+    for (CAbstractScoreTrack* row = m_pRowSet->GetFirstOwned(); row; row = m_pRowSet->GetNextOwned())
+        if (song->FindTrack(row->GetTrackId()) != row->GetTrack()) {
+            RebuildAll();
+            return;
+        }
+    std::vector<CAbstractScoreTrack*> rows;
+    auto add = [&rows](CAbstractScoreTrack* row) {
+        if (row && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            row->SetRepaintPending(true);
+            rows.push_back(row);
+        }
+    };
+    const bool everyRow = param.track == KIVHINT_ALL_TRACKS && hint.tracks.size() == 1 && hint.tracks[0] == KIVHINT_ALL_TRACKS;
+    if (everyRow)
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            add(row);
+    for (int id : hint.tracks)
+        add(m_pRowSet->FindByTrackId(id));
+    // Staves kept without being shown rebuild when they are shown again.
+    for (CAbstractScoreTrack* row = m_pRowSet->GetFirstOwned(); row; row = m_pRowSet->GetNextOwned())
+        if (!row->GetStateA() && row->GetRowClass() != CAbstractScoreTrack::ERowClass::Lane)
+            add(row);
+    add(m_pRowSet->FindTabRow());
+    RefreshRows(hint.range, rows);
+    // The song's end moves the final bar line of every row.
+    if (param.track == KIVHINT_ALL_TRACKS) {
+        m_bRepaintAll = true;
+        Invalidate(FALSE);
+    }
+}
+
+void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows)
+{
+    for (CAbstractScoreTrack* row : rows) {
+        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row))
+            staff->Reinterpret({range.from, std::max(range.from, range.to)});
+        InvalidateLane(row);
+        row->SetRepaintPending(true);
+    }
+    m_bRepaintAll = false;
+}
+
+void CNotationView::RefreshEvents(const CEventList& events)
+{
+    if (!m_hWnd || events.empty())
+        return;
+    STickRange visible = GetVisibleTickRange();
+    if (IsFolded()) {
+        int firstSystem = 0, lastSystem = 0;
+        GetVisibleSystems(firstSystem, lastSystem);
+        visible = {GetSystemTicks(firstSystem).from, GetSystemTicks(lastSystem).to};
+    }
+    auto first = events.lower_bound(visible.from), last = events.upper_bound(visible.to);
+    if (first == last) {
+        // Nothing listed in view: a hairpin of the list may still reach into it.
+        first = last = events.end();
+        for (auto it = events.begin(); it != events.end(); ++it)
+            if (IsSpannedExpression(it->second)) {
+                if (first == events.end())
+                    first = it;
+                last = std::next(it);
+            }
+    }
+    SClientCanvas client(this);
+    CScoreItemArray found(false);
+    for (auto it = first; it != last; ++it) {
+        auto* event = dynamic_cast<CMidiEvent*>(it->second);
+        if (!event)
+            continue;
+        const bool repeat = event->GetType() == EET_REPEAT;
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
+            auto* staff = dynamic_cast<CStaveNotationTrack*>(row);
+            if (!staff || (!repeat && staff->GetTrackId() != event->GetOwnerId()))
+                continue;
+            found.RemoveAll();
+            if (!staff->FindItemsOfEvent(event, found))
+                continue;
+            staff->SetRepaintPending(true);
+            for (const auto& [tick, item] : found)
+                item->Invalidate(client.canvas, false);
+        }
+    }
+}
+
 void CNotationView::RebuildAll()
 {
     if (m_pCaret)
         m_pCaret->Hide();
     BuildLanes();
+    if (m_pRowSet && GetSong()) {
+        const STickRange all{0, std::max(GetSong()->GetSongEnd() - 1, 0)};
+        RefreshRows(all, m_pRowSet->GetDisplayedRows());
+    }
     if (m_pCaret)
         m_pCaret->Show();
     if (CKivSong* song = GetSong())
@@ -737,11 +843,23 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     case KIVHINT_GRID:
     case KIVHINT_MIDI_PORTS:
-    case KIVHINT_EVENTS:
-    case KIVHINT_EVENTS_DELETED:
-        // The bars, signatures, final bar and tone labels of the rows follow the song.
         m_bRepaintAll = true;
         Invalidate(TRUE);
+        return;
+    case KIVHINT_EVENTS:
+    case KIVHINT_EVENTS_DELETED:
+        if (auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject))
+            OnTickRangeHint(param, *range);
+        return;
+    case KIVHINT_SELECTION:
+        if (auto* list = dynamic_cast<CUpdateHintEventList*>(hintObject); list && list->events)
+            RefreshEvents(*list->events);
+        return;
+    case KIVHINT_BLINK:
+        ClearSelection();
+        Invalidate(TRUE);
+        if (auto* list = dynamic_cast<CUpdateHintEventList*>(hintObject); list && list->events)
+            RefreshEvents(*list->events);
         return;
     case KIVHINT_BARS:
     case KIVHINT_KEY_SIGNATURE:

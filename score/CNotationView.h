@@ -14,7 +14,13 @@
 
 #include <vector>
 
+<<<<<<< HEAD
 class CChordCheckView;
+=======
+class CEventList;
+class CHintParam;
+class CUpdateHintTickRange;
+>>>>>>> main
 
 class CNotationView : public CKivMultiTrView {
     DECLARE_DYNCREATE(CNotationView)
@@ -94,6 +100,8 @@ public:
     void BuildLanes() override;
     void RelayoutLanes(CScoreCanvas& dc) override;
     void InvalidateLane(CAbstractScoreTrack* row) override;
+    // In the folded layout the rectangle is painted in the system that shows its left edge.
+    void InvalidateLayoutRect(CRect layout, bool erase) override;
     int GetRowFirstTick(CAbstractScoreTrack* row) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
@@ -119,6 +127,14 @@ private:
     void ResetScrollBars();
     // Caret hidden, rows rebuilt, caret at the song's position, repainted at once.
     void RebuildAll();
+    // The rows a tick-range hint names, their symbols rebuilt over its range and painted again.
+    void OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint);
+    // The staff rows among the rows rebuild the range; each row is painted again.
+    void RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows);
+    // The symbols of the listed events that are shown are painted again (their selection or
+    // edit state changed); a repeat mark's on every staff. With no listed event in view, the
+    // list's hairpin marks and what lies between them.
+    void RefreshEvents(const CEventList& events);
     // The notation font's glyph images at the present score font.
     void RebuildGlyphCache(CDC* dc);
     // A point as the rows see it: folded points become linear ones.

@@ -4,7 +4,7 @@
 #include "CChordConductorTrack.h"
 #include "CLyricConductorTrack.h"
 #include "CMemoConductorTrack.h"
-#include "CNotationTrack.h"
+#include "CStaveNotationTrack.h"
 #include "CTempoConductorTrack.h"
 #include "CTrack.h"
 #include "CVolumeConductorTrack.h"
@@ -15,7 +15,7 @@ std::unique_ptr<CAbstractScoreTrack> CreateScoreRow(CKivMultiTrView* view, CTrac
         return nullptr;
     switch (track->GetKind()) {
     case TK_MIDI:
-    case TK_TAB_STRING: return std::make_unique<CNotationTrack>(view, track);
+    case TK_TAB_STRING: return std::make_unique<CStaveNotationTrack>(view, track);
     case TK_MEMO: return std::make_unique<CMemoConductorTrack>(view, track);
     case TK_CODE_NAME: return std::make_unique<CChordConductorTrack>(view, track);
     case TK_TEMPO: return std::make_unique<CTempoConductorTrack>(view, track);

@@ -3,8 +3,10 @@
 #include "CDC.h"
 #include "DrawHelpers.h"
 
+#include <algorithm>
+
 CDCScoreCanvas::CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont)
-    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont)
+    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont), m_initialTextColour(dc->GetTextColor())
 {
 }
 
@@ -14,23 +16,50 @@ CDCScoreCanvas::~CDCScoreCanvas()
         PopClip();
     while (!m_displacedFonts.empty())
         PopFont();
+    m_pDC->SetTextColor(m_initialTextColour);
+}
+
+CDCScoreCanvas::SFontMetrics* CDCScoreCanvas::CurrentMetrics() const
+{
+    if (m_selected.empty())
+        return nullptr;
+    return &m_metrics[m_selected.back() == EFont::Score ? 0 : 1];
 }
 
 int CDCScoreCanvas::GetFontHeight() const
 {
+    SFontMetrics* metrics = CurrentMetrics();
+    if (metrics && metrics->height >= 0)
+        return metrics->height;
     TEXTMETRIC tm;
-    if (!m_pDC->GetTextMetrics(&tm))
-        return 0;
-    return tm.tmAscent + tm.tmDescent;
+    const int height = m_pDC->GetTextMetrics(&tm) ? int(tm.tmAscent + tm.tmDescent) : 0;
+    if (metrics)
+        metrics->height = height;
+    return height;
 }
 
 int CDCScoreCanvas::GetFontAscent() const
 {
+    SFontMetrics* metrics = CurrentMetrics();
+    if (metrics && metrics->ascent >= 0)
+        return metrics->ascent;
     TEXTMETRIC tm;
-    return m_pDC->GetTextMetrics(&tm) ? int(tm.tmAscent) : 0;
+    const int ascent = m_pDC->GetTextMetrics(&tm) ? int(tm.tmAscent) : 0;
+    if (metrics)
+        metrics->ascent = ascent;
+    return ascent;
 }
 
-int CDCScoreCanvas::GetCharWidth(int code) const { return GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx; }
+int CDCScoreCanvas::GetCharWidth(int code) const
+{
+    SFontMetrics* metrics = CurrentMetrics();
+    if (!metrics || code < 0 || code > 255)
+        return GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx;
+    int& width = metrics->widths[size_t(code)];
+    if (width < 0)
+        width = GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx;
+    return width;
+}
 
 bool CDCScoreCanvas::IsPrinting() const { return m_pDC->IsPrinting(); }
 
@@ -40,20 +69,79 @@ void CDCScoreCanvas::DrawCharAt(int x, int y, int code) { ::DrawCharAt(m_pDC, x,
 
 void CDCScoreCanvas::PushFont(EFont font)
 {
-    m_displacedFonts.push_back(m_pDC->SelectObject(font == EFont::Score ? m_pScoreFont : m_pTextFont));
+    // The font selected already stays: symbols push theirs one by one, by the thousand a paint.
+    if (!m_selected.empty() && m_selected.back() == font)
+        m_displacedFonts.push_back(nullptr);
+    else
+        m_displacedFonts.push_back(m_pDC->SelectObject(font == EFont::Score ? m_pScoreFont : m_pTextFont));
+    m_selected.push_back(font);
 }
 
 void CDCScoreCanvas::PopFont()
 {
     if (m_displacedFonts.empty())
         return;
-    m_pDC->SelectObject(m_displacedFonts.back());
+    if (m_displacedFonts.back())
+        m_pDC->SelectObject(m_displacedFonts.back());
     m_displacedFonts.pop_back();
+    m_selected.pop_back();
 }
 
 SIZE CDCScoreCanvas::GetTextExtent(const CString& text) const { return m_pDC->GetTextExtent(text); }
 
 void CDCScoreCanvas::DrawLine(POINT from, POINT to, COLORREF colour) { DrawLineColor(m_pDC, from, to, colour); }
+
+COLORREF CDCScoreCanvas::SetGlyphColour(COLORREF colour) { return m_pDC->SetTextColor(colour); }
+
+namespace {
+
+// The points moved by the context's drawing offset.
+std::vector<POINT> Shifted(CDC* dc, const POINT* points, int count)
+{
+    const CPoint offset = dc->GetDrawOffset();
+    std::vector<POINT> shifted(points, points + std::max(count, 0));
+    for (POINT& p : shifted) {
+        p.x += offset.x;
+        p.y += offset.y;
+    }
+    return shifted;
+}
+
+}  // namespace
+
+void CDCScoreCanvas::DrawPolyline(const POINT* points, int count, COLORREF colour)
+{
+    if (count < 2)
+        return;
+    const std::vector<POINT> at = Shifted(m_pDC, points, count);
+    CPen pen(PS_SOLID, 0, colour);
+    CPen* old = m_pDC->SelectObject(&pen);
+    m_pDC->Polyline(at.data(), count);
+    m_pDC->SelectObject(old);
+}
+
+void CDCScoreCanvas::FillPolygon(const POINT* points, int count, COLORREF colour)
+{
+    if (count < 3)
+        return;
+    const std::vector<POINT> at = Shifted(m_pDC, points, count);
+    CPen pen(PS_SOLID, 0, colour);
+    CBrush brush(colour);
+    CPen* oldPen = m_pDC->SelectObject(&pen);
+    CBrush* oldBrush = m_pDC->SelectObject(&brush);
+    m_pDC->Polygon(at.data(), count);
+    m_pDC->SelectObject(oldBrush);
+    m_pDC->SelectObject(oldPen);
+}
+
+void CDCScoreCanvas::DrawBezier(const POINT (&points)[4], COLORREF colour)
+{
+    const std::vector<POINT> at = Shifted(m_pDC, points, 4);
+    CPen pen(PS_SOLID, 0, colour);
+    CPen* old = m_pDC->SelectObject(&pen);
+    m_pDC->PolyBezier(at.data(), 4);
+    m_pDC->SelectObject(old);
+}
 
 void CDCScoreCanvas::FillRect(const RECT& r, COLORREF colour)
 {

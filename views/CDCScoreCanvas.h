@@ -5,6 +5,7 @@
 // thread.
 #include "CScoreCanvas.h"
 
+#include <array>
 #include <vector>
 
 class CFont;
@@ -26,8 +27,12 @@ public:
     void PopFont() override;
     int GetFontAscent() const override;
     SIZE GetTextExtent(const CString& text) const override;
+    COLORREF SetGlyphColour(COLORREF colour) override;
     void DrawLine(POINT from, POINT to, COLORREF colour) override;
+    void DrawPolyline(const POINT* points, int count, COLORREF colour) override;
     void FillRect(const RECT& r, COLORREF colour) override;
+    void FillPolygon(const POINT* points, int count, COLORREF colour) override;
+    void DrawBezier(const POINT (&points)[4], COLORREF colour) override;
     void DrawText(int x, int y, const CString& text, COLORREF colour) override;
     void PushClip(const RECT& r) override;
     void PopClip() override;
@@ -40,6 +45,21 @@ private:
     CDC* m_pDC;
     CFont* m_pScoreFont;
     CFont* m_pTextFont;
+    // The metrics of the view's two fonts, measured once a canvas: a paint asks them for every
+    // symbol. Widths of -1 are not measured yet.
+    struct SFontMetrics {
+        int height = -1;
+        int ascent = -1;
+        std::array<int, 256> widths;
+        SFontMetrics() { widths.fill(-1); }
+    };
+    // The metrics of the font selected through the canvas, or null when the context's own font
+    // is selected.
+    SFontMetrics* CurrentMetrics() const;
     std::vector<CFont*> m_displacedFonts;
+    std::vector<EFont> m_selected;
+    mutable SFontMetrics m_metrics[2];
     std::vector<int> m_savedStates;
+    // The context's text colour when the canvas began; put back at its end.
+    COLORREF m_initialTextColour;
 };

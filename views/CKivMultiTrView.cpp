@@ -216,6 +216,17 @@ void CKivMultiTrView::RelayoutLanes(CScoreCanvas& dc)
     m_pRowSet->RecalcRows(dc);
 }
 
+void CKivMultiTrView::InvalidateLayoutRect(CRect layout, bool erase)
+{
+    if (!m_hWnd)
+        return;
+    CRect rect = LayoutRectToClient(layout);
+    rect.left = std::clamp(int(rect.left), int(m_clientRect.left), int(m_clientRect.right));
+    rect.right = std::clamp(int(rect.right), int(m_clientRect.left), int(m_clientRect.right));
+    if (!rect.IsRectEmpty())
+        InvalidateRect(&rect, erase ? TRUE : FALSE);
+}
+
 void CKivMultiTrView::InvalidateLane(CAbstractScoreTrack* row)
 {
     if (!row || !m_hWnd)

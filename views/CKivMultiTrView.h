@@ -98,6 +98,9 @@ public:
     virtual bool IsPrintPreview() const { return m_bPrintPreview; }
     // Invalidates (erasing) the row's rectangle in client coordinates.
     virtual void InvalidateLane(CAbstractScoreTrack* row);
+    // Paints a rectangle of the rows' layout coordinates again (a symbol that changed), its
+    // sides clamped into the client area.
+    virtual void InvalidateLayoutRect(CRect layout, bool erase);
     // The first tick a row is drawn from: the tick at the client's left edge.
     virtual int GetRowFirstTick(CAbstractScoreTrack* row);
     // The layout x a line across the lanes runs between on the canvas: the client's width at the

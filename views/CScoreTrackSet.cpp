@@ -465,8 +465,9 @@ void CScoreTrackSet::EndSelection(CScoreCanvas& dc, int fromTick, int toTick)
         return;
     CKivDoc* doc = m_pView->GetKivDoc();
     if (!doc || doc->GetEditTool() != EDIT_TOOL_BAR_UNIT) {
+        // Each row with the part of the band it holds: staves select by place as well.
         for (CAbstractScoreTrack* row : m_selected)
-            row->SelectEventsInRange(dc, CRect(0, 0, 0, 0));
+            row->SelectEventsInRange(dc, row->GetSelectionRect());
         m_bAllRows = false;
         return;
     }

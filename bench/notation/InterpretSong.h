@@ -69,11 +69,13 @@ inline void DrumBar(std::vector<NoteSpec>& out)
 }
 
 // Gives the 16 tracks (the tenth a drum track) their notes, 12,500 each, in one part of 999
-// bars, and the song two sharps from bar 301.
-inline void FillInterpretSong(CSong& song, const std::vector<CMidiTrack*>& tracks)
+// bars, and the song two sharps from bar 301. More notes than 200,000 stack each note into a
+// chord of as many notes a third apart as it takes.
+inline void FillInterpretSong(CSong& song, const std::vector<CMidiTrack*>& tracks, int notes = kNotes)
 {
     g_keySigMap.SetKeySig(kBar * 300, 2, false);
-    const int perTrack = kNotes / kTracks;
+    const int perTrack = notes / kTracks;
+    const int layers = (notes + kNotes - 1) / kNotes;
     std::vector<NoteSpec> bar;
     for (int t = 0; t < int(tracks.size()) && t < kTracks; ++t) {
         CMidiTrack* track = tracks[size_t(t)];
@@ -89,12 +91,15 @@ inline void FillInterpretSong(CSong& song, const std::vector<CMidiTrack*>& track
             else
                 BarNotes((b + t) % 4, 48 + (t * 5) % 24, bar);
             for (const NoteSpec& n : bar) {
-                if (made == perTrack || b * kBar + n.tick + n.length > kBars * kBar)
+                if (made >= perTrack || b * kBar + n.tick + n.length > kBars * kBar)
                     break;
-                auto* note = new CMidiEvent(0, track->GetChannel(), b * kBar + n.tick, MEK_NOTE, n.key, 100, 0, n.length);
-                note->SetTrack(track, true);
-                events.Add(note);
-                ++made;
+                for (int layer = 0; layer < layers && made < perTrack; ++layer) {
+                    const int key = n.key + (t == CSong::kDrumTrackId ? layer : 4 * layer);
+                    auto* note = new CMidiEvent(0, track->GetChannel(), b * kBar + n.tick, MEK_NOTE, key, 100, 0, n.length);
+                    note->SetTrack(track, true);
+                    events.Add(note);
+                    ++made;
+                }
             }
         }
     }

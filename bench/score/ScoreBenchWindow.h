@@ -27,8 +27,9 @@ inline bool LoadScoreBenchFont()
     return true;
 }
 
-// A new song of the document filled with the benchmark song (the song's lock held).
-inline void FillScoreBenchSong(CKivDoc& doc)
+// A new song of the document filled with the benchmark song (the song's lock held), with more
+// notes stacked into chords when asked (InterpretSong.h).
+inline void FillScoreBenchSong(CKivDoc& doc, int notes = kNotes)
 {
     doc.OnNewDocument();
     CKivSong& song = *doc.GetSong();
@@ -37,7 +38,7 @@ inline void FillScoreBenchSong(CKivDoc& doc)
         if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0 && track->GetKind() == TK_MIDI)
             tracks.push_back(midi);
     CSongLock lock = song.Lock();
-    FillInterpretSong(song, tracks);
+    FillInterpretSong(song, tracks, notes);
 }
 
 // The score window over the document in the host, laid out; its score view, or null.

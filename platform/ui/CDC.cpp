@@ -1461,6 +1461,21 @@ bool CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
     return true;
 }
 
+bool CDC::DrawBitmap(int x, int y, CBitmap& bitmap, DWORD rop)
+{
+    QPainter* p = Painter();
+    QImage* image = bitmap.Image();
+    const bool targetMono = m_pBitmap && m_pBitmap->IsMonochrome();
+    if (!p || !image || bitmap.IsMonochrome() != targetMono || image == TargetImage())
+        return false;
+    if (rop == DSTINVERT || rop == PATCOPY || rop == PATINVERT || rop == BLACKNESS || rop == WHITENESS)
+        return PatBlt(x, y, bitmap.GetSize().cx, bitmap.GetSize().cy, rop);
+    p->setCompositionMode(BlitMode(rop));
+    p->drawImage(QRect(QPoint(x, y), QSize(bitmap.GetSize().cx, bitmap.GetSize().cy)), *image);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
 bool CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
 {
     QPainter* p = Painter();

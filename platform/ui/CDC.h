@@ -172,6 +172,10 @@ public:
     bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop);
     bool StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop);
     bool PatBlt(int x, int y, int w, int h, DWORD rop);
+    // A whole bitmap blitted with its top-left at (x, y) without a context of its own: what a
+    // cache of small images draws thousands of times a paint. Only between bitmaps of one kind
+    // (both colour or both monochrome); false, drawing nothing, otherwise.
+    bool DrawBitmap(int x, int y, CBitmap& bitmap, DWORD rop);
     // Draws a picture of the window layer (an image list's image) over what is there, keeping its
     // transparency: the part given (logical pixels of the picture) or all of it, at x, y.
     bool DrawImage(int x, int y, const QImage& image, const RECT* part = nullptr);

@@ -423,9 +423,8 @@ TEST_F(InterpreterTest, RestsFillEveryMeasureByTheMetre)
          "0 Rest t=0 l=1440\n"
          "1 Rest t=1440 l=240\n"
          "2 Single t=1680 l=480 n=60 st=u\n"
-         "3 Rest t=2160 l=240\n"
-         "4 Rest t=2400 l=240\n"
-         "5 Rest t=2640 l=240\n"},
+         // The free second beat of 6/8 is one dotted-quarter rest.
+         "3 Rest t=2160 l=720\n"},
         {"7/8", song(7, 8),
          "0 Rest t=0 l=960\n"
          "1 Rest t=960 l=720\n"
@@ -440,10 +439,9 @@ TEST_F(InterpreterTest, RestsFillEveryMeasureByTheMetre)
          "1 Rest t=1920 l=240\n"
          "2 Rest t=2160 l=240\n"
          "3 Single t=2400 l=480 n=60 st=u\n"
-         "4 Rest t=2880 l=240\n"
-         "5 Rest t=3120 l=480\n"
-         "6 Rest t=3600 l=480\n"
-         "7 Rest t=4080 l=240\n"},
+         // 9/8 goes by dotted quarters: two free beats, two rests.
+         "4 Rest t=2880 l=720\n"
+         "5 Rest t=3600 l=720\n"},
         {"12/8", song(12, 8),
          "0 Rest t=0 l=1920\n"
          "1 Rest t=1920 l=960\n"

@@ -7,6 +7,7 @@
 #include "CAccentItem.h"
 #include "CRestItem.h"
 #include "CSingleNoteItem.h"
+#include "RecordingScoreCanvas.h"
 #include "ScoreTestSong.h"
 
 namespace {
@@ -22,7 +23,7 @@ public:
         SetLength(length);
     }
     ~CountedRest() override { ++s_destroyed; }
-    void Draw(CDC*) override { s_drawn.push_back(GetTick()); }
+    void Draw(CScoreCanvas&) override { s_drawn.push_back(GetTick()); }
     static inline int s_destroyed = 0;
     static inline std::vector<int> s_drawn;
 };
@@ -30,7 +31,7 @@ public:
 class CountedAccent : public CAccentItem {
 public:
     CountedAccent() : CAccentItem(nullptr) {}
-    void Draw(CDC*) override { CountedRest::s_drawn.push_back(-1); }
+    void Draw(CScoreCanvas&) override { CountedRest::s_drawn.push_back(-1); }
 };
 
 CMidiEvent* NewNote(int tick, int length = 480)
@@ -131,9 +132,10 @@ TEST_F(ScoreItemArrayTest, DrawCoversTheRangeAndHairpinsThatReachIntoIt)
 {
     CountedRest::s_drawn.clear();
     CScoreItemArray array;
+    kiv::test::RecordingScoreCanvas canvas;
     for (int tick : {0, 959, 960, 1919, 1920})
         array.Insert(new CountedRest(tick));
-    array.Draw(nullptr, {960, 1919});
+    array.Draw(canvas, {960, 1919});
     EXPECT_EQ(CountedRest::s_drawn, (std::vector<int>{960, 1919}));
 
     // Hairpins draw by their mark's span: one from 0 to 2879 reaches over [960, 1919] although
@@ -147,7 +149,7 @@ TEST_F(ScoreItemArrayTest, DrawCoversTheRangeAndHairpinsThatReachIntoIt)
     }
     EXPECT_EQ(array.GetSpanSet().size(), 2u);
     CountedRest::s_drawn.clear();
-    array.Draw(nullptr, {960, 1919});
+    array.Draw(canvas, {960, 1919});
     EXPECT_EQ(CountedRest::s_drawn, (std::vector<int>{960, 1919, -1}));
     CAbstractScoreItem* hairpin = *array.GetSpanSet().begin();
     EXPECT_TRUE(array.Remove(hairpin));

@@ -4,6 +4,7 @@
 #include "CChordConductorTrack.h"
 #include "CLyricConductorTrack.h"
 #include "CMemoConductorTrack.h"
+#include "CStaveNotationTrack.h"
 #include "CTempoConductorTrack.h"
 #include "CVolumeConductorTrack.h"
 #include "NotationRowFixture.h"
@@ -20,7 +21,7 @@ TEST_F(NotationTrack, TheRowFactoryMakesAStaffOrALaneByTheTracksKind)
 {
     // Key signatures, repeats, the TAB staff and tones get none.
     const std::map<int, std::type_index> made = {
-        {TK_MIDI, typeid(CNotationTrack)},          {TK_TAB_STRING, typeid(CNotationTrack)},
+        {TK_MIDI, typeid(CStaveNotationTrack)},     {TK_TAB_STRING, typeid(CStaveNotationTrack)},
         {TK_MEMO, typeid(CMemoConductorTrack)},     {TK_CODE_NAME, typeid(CChordConductorTrack)},
         {TK_TEMPO, typeid(CTempoConductorTrack)},   {TK_BEAT, typeid(CBeatConductorTrack)},
         {TK_LYRICS, typeid(CLyricConductorTrack)},  {TK_VOLUME, typeid(CVolumeConductorTrack)},

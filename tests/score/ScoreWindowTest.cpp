@@ -19,6 +19,14 @@
 #include "CHintParam.h"
 #include "CMBT.h"
 #include "CNotationTrack.h"
+#include "COneNoteItem.h"
+#include "CScoreItemArray.h"
+#include "CStaveNotationTrack.h"
+#include "CUpdateHint.h"
+#include "RecordingScoreCanvas.h"
+#include "SongFileBytes.h"
+
+#include <filesystem>
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
@@ -353,6 +361,156 @@ TEST_F(ScoreWindow, TheTitleViewMadeByItsNameDrawsItsNameAndAGreenFrame)
             ink = qGray(ClientPixel(view, x, y)) < 128;
     EXPECT_TRUE(ink) << "its class name at the top left";
     view->DestroyWindow();
+}
+
+// ---- The staff rows' symbols ----
+
+class ScoreStaves : public ScoreWindow {
+protected:
+    CStaveNotationTrack* Staff(int index) { return dynamic_cast<CStaveNotationTrack*>(Row(index)); }
+    CMidiTrack* TrackOf(int index) { return dynamic_cast<CMidiTrack*>(Row(index)->GetTrack()); }
+    // A note put into the track behind the view's back: no hint yet.
+    CMidiEvent* Note(CMidiTrack* track, int tick, int key, int length = 480)
+    {
+        CSongLock lock = Song().Lock();
+        auto* note = new CMidiEvent(0, track->GetChannel(), tick, MEK_NOTE, key, 100, 0, length);
+        EXPECT_TRUE(Song().InsertTrackEvent(track, note));
+        Song().UpdateEnd(false);
+        return note;
+    }
+    bool Shows(int row, const CMidiEvent* event) { return Staff(row)->FindItemOfEvent(event) != nullptr; }
+};
+
+TEST_F(ScoreStaves, ATickRangeHintRebuildsTheNamedRowsOverItsRangeOnly)
+{
+    ASSERT_GE(m_score->GetRowSet()->GetNotationRows().size(), 2u);
+    ASSERT_NE(Staff(0), nullptr);
+    ASSERT_NE(Staff(1), nullptr);
+    const int bar3 = CKivView::BarStartTick(2), bar6 = CKivView::BarStartTick(5);
+    CMidiEvent* a3 = Note(TrackOf(0), bar3, 64);
+    CMidiEvent* a6 = Note(TrackOf(0), bar6, 65);
+    CMidiEvent* b3 = Note(TrackOf(1), bar3, 67);
+    const int idA = TrackOf(0)->GetId();
+
+    // Another class of hint object, or none, changes nothing.
+    CUpdateHintResizeScoreHeight wrong(0, 0);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, idA), &wrong);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, idA), nullptr);
+    EXPECT_FALSE(Shows(0, a3));
+
+    CUpdateHintTickRange range(idA, {bar3, bar3 + 10});
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, idA), &range);
+    EXPECT_TRUE(Shows(0, a3));
+    EXPECT_FALSE(Shows(0, a6));  // outside the range's measure
+    EXPECT_FALSE(Shows(1, b3));  // another track
+
+    // Bars and key signatures rebuild every row over the whole song.
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    EXPECT_TRUE(Shows(0, a6));
+    EXPECT_TRUE(Shows(1, b3));
+    CMidiEvent* b6 = Note(TrackOf(1), bar6, 69);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_KEY_SIGNATURE, KIVHINT_ALL_TRACKS), nullptr);
+    EXPECT_TRUE(Shows(1, b6));
+}
+
+TEST_F(ScoreStaves, ARebuildForgetsThePressedAndHoverSymbolsItDeletes)
+{
+    const int bar2 = CKivView::BarStartTick(1), bar5 = CKivView::BarStartTick(4);
+    CMidiEvent* kept = Note(TrackOf(0), bar2, 64);
+    CMidiEvent* rebuilt = Note(TrackOf(0), bar5, 64, 2 * 1920);  // tied from bar 5 into bar 6
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    CStaveNotationTrack* staff = Staff(0);
+    staff->SetPressedItem(staff->FindItemOfEvent(rebuilt));
+    staff->SetHoverItem(staff->FindItemOfEvent(kept));
+    // A change in bar 6 takes the tie's first piece in bar 5 with it.
+    const std::pair<int, int> range = staff->Reinterpret({CKivView::BarStartTick(5) + 100, CKivView::BarStartTick(5) + 100});
+    EXPECT_EQ(range.first, bar5);
+    EXPECT_EQ(range.second, CKivView::BarStartTick(6) - 1);
+    EXPECT_EQ(staff->GetPressedItem(), nullptr);
+    EXPECT_EQ(staff->GetHoverItem(), staff->FindItemOfEvent(kept));
+}
+
+TEST_F(ScoreStaves, ARubberBandOverTheStaffHeightTakesEveryPitchAndOneHeadTakesOneNote)
+{
+    const int bar2 = CKivView::BarStartTick(1);
+    CMidiEvent* high = Note(TrackOf(0), bar2, 96);  // four ledger lines above
+    CMidiEvent* low = Note(TrackOf(0), bar2 + 480, 36);
+    CMidiEvent* chord[3] = {Note(TrackOf(0), bar2 + 960, 60), Note(TrackOf(0), bar2 + 960, 64), Note(TrackOf(0), bar2 + 960, 67)};
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    CStaveNotationTrack* staff = Staff(0);
+    Song().SetPosition(CSong::POS_RANGE_START, 0);
+    Song().SetPosition(CSong::POS_RANGE_END, CKivView::BarStartTick(3));
+    RecordingScoreCanvas canvas;
+    const CRect row = staff->GetRect();
+    const int x0 = staff->TickToRowX(nullptr, bar2) - 20, x1 = staff->TickToRowX(nullptr, bar2 + 700);
+    staff->RubberBandSelect(canvas, CRect(x0, row.top, x1, row.bottom), *staff->GetItemArray());
+    EXPECT_TRUE(high->IsSelected());
+    EXPECT_TRUE(low->IsSelected());
+    EXPECT_FALSE(chord[0]->IsSelected());
+
+    m_doc->ClearSelection(FALSE);
+    auto* e4 = dynamic_cast<COneNoteItem*>(staff->FindItemOfEvent(chord[1]));
+    ASSERT_NE(e4, nullptr);
+    // Exactly E4's head: the heads of a third touch, so the band meets neither neighbour.
+    const CRect head(e4->GetHeadRect());
+    staff->RubberBandSelect(canvas, head, *staff->GetItemArray());
+    EXPECT_FALSE(chord[0]->IsSelected());
+    EXPECT_TRUE(chord[1]->IsSelected());
+    EXPECT_FALSE(chord[2]->IsSelected());
+}
+
+TEST_F(ScoreStaves, ASelectionMadeElsewhereTurnsTheNoteRed)
+{
+    CMidiEvent* note = Note(TrackOf(0), CKivView::BarStartTick(1), 72, 1920);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    auto* head = dynamic_cast<COneNoteItem*>(Staff(0)->FindItemOfEvent(note));
+    ASSERT_NE(head, nullptr);
+    CRect box(head->GetHeadRect());
+    box.OffsetRect(-m_score->GetScrollPosition());
+    auto redAtHead = [&] {
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                if ((ClientPixel(m_score, x, y) & 0xFFFFFF) == 0xFF0000)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(redAtHead());
+    // Another window selects the note: the score hears of it through the selection hint only.
+    CEventList one(true);
+    one.Add(note);
+    m_doc->SelectEvents(one, 1, nullptr, FALSE);
+    m_score->UpdateWindow();
+    EXPECT_TRUE(redAtHead());
+}
+
+TEST_F(ScoreStaves, EveryRealSongIsShownInBothLayoutsWithoutAChangeToItsBytes)
+{
+    namespace fs = std::filesystem;
+    int songs = 0;
+    for (const auto& file : fs::directory_iterator(fs::path(KIV_TESTDATA_DIR) / "midi" / "songs")) {
+        SCOPED_TRACE(file.path().filename().string());
+        CloseWindow();
+        ASSERT_TRUE(m_doc->OnOpenDocument(file.path().string().c_str()));
+        const std::vector<BYTE> before = StoreSongFile(Song());
+        OpenWindow();
+        ++songs;
+        for (int mode : {CKivView::LAYOUT_FOLDED, CKivView::LAYOUT_LINEAR}) {
+            m_score->SetLayoutMode(mode);
+            Repaint();
+        }
+        // Every symbol laid out, as a print job lays them out.
+        RecordingScoreCanvas canvas;
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row); staff && staff->GetItemArray()) {
+                staff->GetItemArray()->SetLayoutStale();
+                staff->GetItemArray()->LayoutIfChanged(canvas, 0);
+                staff->GetItemArray()->Draw(canvas, {0, Song().GetSongEnd()});
+            }
+        EXPECT_EQ(StoreSongFile(Song()), before);
+    }
+    EXPECT_GE(songs, 8);
 }
 
 }  // namespace

@@ -32,8 +32,16 @@ public:
         CAbstractScoreTrack::Relayout(dc, origin, force);
     }
 
+    void SelectEventsInRange(CScoreCanvas& dc, const CRect& rect) override
+    {
+        selectedBy.push_back(rect);
+        CAbstractScoreTrack::SelectEventsInRange(dc, rect);
+    }
+
     std::vector<int> drawn;
     int relayouts = 0;
+    // The rectangles the row was asked to select its events in.
+    std::vector<CRect> selectedBy;
 
 private:
     ERowClass m_class;

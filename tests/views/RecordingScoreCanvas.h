@@ -18,7 +18,7 @@ namespace kiv::test {
 
 class RecordingScoreCanvas : public CScoreCanvas {
 public:
-    enum class Kind { Glyph, Char, Line, Fill, Text };
+    enum class Kind { Glyph, Char, Line, Fill, Text, Polyline, Polygon, Bezier };
     struct Mark {
         Mark(Kind k, int x0, int y0, int x1 = 0, int y1 = 0, int c = 0, CString t = CString())
             : kind(k), x(x0), y(y0), x2(x1), y2(y1), code(c), text(std::move(t))
@@ -27,9 +27,20 @@ public:
         Kind kind;
         int x, y;
         int x2, y2;  // a line's end, a fill's right and bottom
-        int code;    // a glyph's code; a line's, fill's or text's colour
+        int code;    // a glyph's code; a line's, fill's, text's or curve's colour
         CString text;
-        bool operator==(const Mark&) const = default;
+        std::vector<POINT> points;  // a polyline's, polygon's or curve's points
+        COLORREF glyphColour = 0;   // a glyph's colour
+        bool operator==(const Mark& other) const
+        {
+            auto same = [](const std::vector<POINT>& a, const std::vector<POINT>& b) {
+                return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                                  [](POINT p, POINT q) { return p.x == q.x && p.y == q.y; });
+            };
+            return kind == other.kind && x == other.x && y == other.y && x2 == other.x2 && y2 == other.y2
+                && code == other.code && text == other.text && same(points, other.points)
+                && glyphColour == other.glyphColour;
+        }
     };
 
     static constexpr int kCell = 122;
@@ -55,8 +66,17 @@ public:
         return it == advances.end() ? 10 : it->second;
     }
     bool IsPrinting() const override { return printing; }
-    void DrawNoteGlyph(int x, int y, int code) override { Add({Kind::Glyph, x, y, 0, 0, code}); }
-    void DrawCharAt(int x, int y, int code) override { Add({Kind::Char, x, y, 0, 0, code}); }
+    void DrawNoteGlyph(int x, int y, int code) override { AddGlyph({Kind::Glyph, x, y, 0, 0, code}); }
+    void DrawCharAt(int x, int y, int code) override { AddGlyph({Kind::Char, x, y, 0, 0, code}); }
+    COLORREF SetGlyphColour(COLORREF colour) override
+    {
+        const COLORREF before = m_glyphColour;
+        m_glyphColour = colour;
+        return before;
+    }
+    void DrawPolyline(const POINT* points, int count, COLORREF colour) override { AddPoints(Kind::Polyline, points, count, colour); }
+    void FillPolygon(const POINT* points, int count, COLORREF colour) override { AddPoints(Kind::Polygon, points, count, colour); }
+    void DrawBezier(const POINT (&points)[4], COLORREF colour) override { AddPoints(Kind::Bezier, points, 4, colour); }
     void PushFont(EFont font) override { m_fonts.push_back(font); }
     void PopFont() override
     {
@@ -143,7 +163,7 @@ public:
                 texts.push_back(m.text);
         return texts;
     }
-    bool Balanced() const { return m_fonts.empty() && m_clips.empty(); }
+    bool Balanced() const { return m_fonts.empty() && m_clips.empty() && m_glyphColour == 0; }
 
 private:
     bool Score() const { return !m_fonts.empty() && m_fonts.back() == EFont::Score; }
@@ -158,6 +178,25 @@ private:
         marks.push_back(std::move(m));
     }
 
+    void AddGlyph(Mark m)
+    {
+        m.glyphColour = m_glyphColour;
+        Add(std::move(m));
+    }
+    void AddPoints(Kind kind, const POINT* points, int count, COLORREF colour)
+    {
+        Mark m(kind, 0, 0, 0, 0, int(colour));
+        for (int i = 0; i < count; ++i)
+            m.points.push_back({points[i].x + m_offset.x, points[i].y + m_offset.y});
+        if (!m.points.empty()) {
+            m.x = m.points.front().x;
+            m.y = m.points.front().y;
+            m.x2 = m.points.back().x;
+            m.y2 = m.points.back().y;
+        }
+        marks.push_back(std::move(m));
+    }
+    COLORREF m_glyphColour = 0;
     std::vector<EFont> m_fonts;
     std::vector<CRect> m_clips;
     POINT m_offset{0, 0};
@@ -165,8 +204,13 @@ private:
 
 inline std::ostream& operator<<(std::ostream& os, const RecordingScoreCanvas::Mark& m)
 {
-    return os << "{" << int(m.kind) << " " << m.x << "," << m.y << " " << m.x2 << "," << m.y2 << " code " << m.code << " '"
-              << m.text.c_str() << "'}";
+    os << "{" << int(m.kind) << " " << m.x << "," << m.y << " " << m.x2 << "," << m.y2 << " code " << m.code << " '"
+       << m.text.c_str() << "'";
+    if (m.glyphColour)
+        os << " colour " << m.glyphColour;
+    for (POINT p : m.points)
+        os << " (" << p.x << "," << p.y << ")";
+    return os << "}";
 }
 
 }  // namespace kiv::test

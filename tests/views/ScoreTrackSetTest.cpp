@@ -227,5 +227,25 @@ TEST_F(RowSet, ClickingAStaffSelectsItsWholeRowAndItsEvents)
     EXPECT_TRUE(row->GetSelectionRect().IsRectEmpty());
 }
 
+TEST_F(RowSet, ARubberBandLetsEachRowSelectInItsPartOfTheBand)
+{
+    ShowInOrder({Midi(0), Midi(1)});
+    m_set.Rebuild(m_canvas, kBoth);
+    auto* first = static_cast<TestRow*>(m_set.FindByTrackId(Midi(0)->GetId()));
+    auto* second = static_cast<TestRow*>(m_set.FindByTrackId(Midi(1)->GetId()));
+    const int top = TopOf(m_set, Midi(0));
+    m_set.BeginSelection(m_canvas, first, false);
+    CRect band(200, top + 10, 400, top + LaneTestView::kStaff + 20);
+    m_set.UpdateSelection(m_canvas, band);
+    m_set.DrawSelectionMarks(m_canvas, band);
+    m_set.EndSelection(m_canvas, 0, 960);
+    // Staves select what lies under the band, not only by time: each gets its own share.
+    ASSERT_EQ(first->selectedBy.size(), 1u);
+    EXPECT_EQ(first->selectedBy[0], first->GetSelectionRect());
+    EXPECT_FALSE(first->selectedBy[0].IsRectEmpty());
+    if (!second->selectedBy.empty())
+        EXPECT_EQ(second->selectedBy[0], second->GetSelectionRect());
+}
+
 }  // namespace
 }  // namespace kiv::test

@@ -56,6 +56,42 @@ TEST_F(DeviceContext, BlitsCombineAsTheirRasterOperationSays)
     }
 }
 
+TEST_F(DeviceContext, ABitmapDrawnWholeCombinesAsABlitOfItDoes)
+{
+    CBitmap colour;
+    colour.CreateCompatibleBitmap(nullptr, 2, 1);
+    {
+        CDC src;
+        src.CreateCompatibleDC(nullptr);
+        src.SelectObject(&colour);
+        src.SetPixel(0, 0, RGB(0x0F, 0xF0, 0x33));
+        src.SetPixel(1, 0, RGB(0xFF, 0xFF, 0xFF));
+    }
+    const COLORREF dest = RGB(0x55, 0x55, 0xFF);
+    for (DWORD rop : {DWORD(SRCCOPY), DWORD(SRCAND), DWORD(SRCINVERT)}) {
+        Fill(dest);
+        m_dc.SetViewportOrg(1, 1);
+        ASSERT_TRUE(m_dc.DrawBitmap(2, 3, colour, rop));
+        m_dc.SetViewportOrg(0, 0);
+        const COLORREF drawn[2] = {At(3, 4), At(4, 4)};
+        Fill(dest);
+        CDC src;
+        src.CreateCompatibleDC(nullptr);
+        src.SelectObject(&colour);
+        m_dc.BitBlt(3, 4, 2, 1, &src, 0, 0, rop);
+        EXPECT_EQ(drawn[0], At(3, 4)) << std::hex << rop;
+        EXPECT_EQ(drawn[1], At(4, 4)) << std::hex << rop;
+        EXPECT_EQ(At(5, 4), dest);
+    }
+    // A monochrome bitmap into a colour context needs a blit's colour translation.
+    CBitmap mono;
+    const BYTE bits[2] = {0x00, 0x00};
+    mono.CreateBitmap(1, 1, 1, 1, bits);
+    Fill(dest);
+    EXPECT_FALSE(m_dc.DrawBitmap(0, 0, mono, SRCAND));
+    EXPECT_EQ(At(0, 0), dest);
+}
+
 TEST_F(DeviceContext, PenRasterOperationsAndPatternInversionUndoThemselves)
 {
     Fill(RGB(10, 20, 30));

@@ -1,0 +1,208 @@
+#include "CBeamNoteItem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "CScoreCanvas.h"
+#include "CScoreRowLayout.h"
+#include "NoteValueTable.h"
+#include "ScoreRect.h"
+
+using namespace kiv::score;
+
+namespace {
+
+CSingleNoteItem* FirstMember(CSingleNoteItem* item)
+{
+    while (item->GetGroupPrevious())
+        item = item->GetGroupPrevious();
+    return item;
+}
+
+// The layout point of a member (its row's origin plus its position).
+POINT At(const CSingleNoteItem& item)
+{
+    const CScoreRowLayout* row = item.GetRow();
+    const POINT origin = row ? row->GetRowOrigin() : POINT{0, 0};
+    return POINT{origin.x + item.GetX(), origin.y + item.GetY()};
+}
+
+int PlainLength(int length)
+{
+    const int row = NoteValueTable::FindRow(length);
+    return NoteValueTable::IsTripletRow(row) ? NoteValueTable::GetPlainUnit(row) : length;
+}
+
+// The beam line of the group: with the stem down the lowest stem end, with the stem up the
+// highest step's height above the bottom line.
+int BeamLine(CSingleNoteItem* first, bool down, int stepHeight)
+{
+    int line = INT_MIN;
+    for (CSingleNoteItem* m = first; m; m = m->GetGroupNext()) {
+        const int value = down ? At(*m).y + m->GetGlyphAscent() + m->GetStemLength() : m->GetStep() * stepHeight;
+        line = std::max(line, value);
+    }
+    return line;
+}
+
+void PlaceStem(CScoreCanvas& dc, CSingleNoteItem& m, int beamLine)
+{
+    SBeamGeometry* g = m.GetBeamGeometry();
+    const CScoreRowLayout* row = m.GetRow();
+    if (!g || !row)
+        return;
+    g->beamLine = beamLine;
+    const POINT at = At(m);
+    const int head = m.GetHeadWidth();
+    int x = at.x + head;
+    if (dc.IsPrinting())
+        x += m.GetStem() ? 3 : 2;
+    else if (head == 15 || (head % 2 == 0 && head != 12))
+        x -= 1;
+    const int y0 = at.y + m.GetGlyphAscent();
+    if (m.GetStem()) {
+        g->stemTop = POINT{x, y0 - m.GetHeadHeight() / 4 + 1};
+        g->stemBottom = POINT{x, beamLine};
+    } else {
+        g->stemTop = POINT{x, y0 - m.GetHeadHeight() / 2 - m.GetStemLength() + row->NoteToY(m.GetDisplayNote()) - beamLine};
+        g->stemBottom = POINT{x, y0 - m.GetHeadHeight() / 4};
+    }
+}
+
+}  // namespace
+
+namespace BeamGroup {
+
+void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
+{
+    SBeamGeometry* g = member.GetBeamGeometry();
+    if (!g || !member.GetRow())
+        return;
+    const int plain = PlainLength(member.GetLength());
+    member.SetHeadGlyph(COneNoteItem::GetBeamedHeadGlyph(plain, member.GetStem(), member.GetValue32() != 0));
+    const int t = member.GetGlyphSize().cy * 10 / 244;
+    g->thickness = g->thicknessAbs = t;
+    g->gap = t < 2 ? 2 : t;
+    g->beamCount = NoteValueTable::GetBeamCount(NoteValueTable::FindRow(plain));
+    if (member.GetStem()) {
+        g->thickness = -g->thickness;
+        g->gap = -g->gap;
+    }
+    // The members are laid out in tick order, so the last one knows the whole group: it gives
+    // every stem the group's beam line.
+    if (member.GetGroupNext())
+        return;
+    CSingleNoteItem* first = FirstMember(&member);
+    const int line = BeamLine(first, member.GetStem() != 0, member.GetRow()->GetStepHeight());
+    for (CSingleNoteItem* m = first; m; m = m->GetGroupNext())
+        PlaceStem(dc, *m, line);
+}
+
+void Draw(CScoreCanvas& dc, CSingleNoteItem& member)
+{
+    SBeamGeometry* g = member.GetBeamGeometry();
+    if (!g || !member.GetRow() || member.GetGlyphSize().cy == 0)
+        return;
+    dc.DrawLine(g->stemTop, g->stemBottom, member.GetColor());
+    if (member.GetGroupNext())
+        return;
+    CSingleNoteItem* first = FirstMember(&member);
+    const int firstTick = first->GetTick();
+    const int lastTick = member.GetTick();
+    const bool down = member.GetStem() != 0;
+    constexpr COLORREF kBlack = RGB(0, 0, 0);
+    for (CSingleNoteItem* r = first; r; r = r->GetGroupNext()) {
+        if (r->GetGroupPrevious() && r->GetGroupPrevious()->GetTick() == r->GetTick())
+            continue;  // a chord's further notes share the first one's beams
+        CSingleNoteItem* s = r->GetGroupNext();
+        while (s && s->GetTick() <= r->GetTick())
+            s = s->GetGroupNext();
+        if (!r->GetGroupNext() || !s)
+            continue;
+        SBeamGeometry* gr = r->GetBeamGeometry();
+        SBeamGeometry* gs = s->GetBeamGeometry();
+        if (!gr || !gs)
+            continue;
+        int left, right, y;
+        if (down) {
+            left = gr->stemBottom.x;
+            right = gs->stemBottom.x;
+            y = std::max(gr->stemBottom.y, gs->stemBottom.y);
+        } else {
+            left = gr->stemTop.x;
+            right = gs->stemTop.x;
+            y = std::min(gr->stemTop.y, gs->stemTop.y);
+        }
+        const int d = gr->beamCount, e = gs->beamCount;
+        const bool rFirst = r->GetTick() == firstTick, sLast = s->GetTick() == lastTick;
+        const bool stubbed = d != e && (rFirst ? (sLast || e < d) : sLast);
+        const int stub = stubbed ? (r->GetHeadOffset() > 0 ? r->GetHeadOffset() : 2) : 0;
+        const int levels = (r->GetGroupPrevious() && e == 1) ? 1 : std::max(d, e);
+        int l = left, rr = right;
+        const int thickness = gr->thickness, step = gr->thickness + gr->gap;
+        for (int i = 0; i < levels; ++i) {
+            if (i > 0) {
+                const bool rHas = d - i > 0, sHas = e - i > 0;
+                if (!(rHas && sHas)) {
+                    if (!stub)
+                        break;
+                    if (rHas && rFirst)
+                        rr = l + stub;
+                    else if (sLast && !sHas)
+                        break;
+                    else if (sHas && !rHas)
+                        l = rr - stub;
+                }
+            }
+            const POINT poly[4] = {{l, y}, {rr, y}, {rr, y + thickness}, {l, y + thickness}};
+            dc.FillPolygon(poly, 4, kBlack);
+            y += step;
+        }
+    }
+}
+
+RECT Bounds(CScoreCanvas& dc, CSingleNoteItem& member, const RECT& own)
+{
+    SBeamGeometry* g = member.GetBeamGeometry();
+    if (!g)
+        return own;
+    RECT box = own;
+    static bool busy = false;
+    if (!busy) {
+        busy = true;
+        for (CSingleNoteItem* m = FirstMember(&member); m; m = m->GetGroupNext())
+            if (m != &member)
+                box = Union(box, m->COneNoteItem::GetBounds(dc));
+        busy = false;
+    }
+    const int top = std::min(g->stemTop.y, g->stemBottom.y) - g->thicknessAbs;
+    const int bottom = std::max(g->stemTop.y, g->stemBottom.y) + g->thicknessAbs;
+    box.top = std::min<int>(box.top, top);
+    box.bottom = std::max<int>(box.bottom, bottom);
+    return box;
+}
+
+RECT TupletNumberRect(CScoreCanvas& dc, CSingleNoteItem& member, const RECT& own)
+{
+    RECT box = own;
+    for (CSingleNoteItem* m = FirstMember(&member); m; m = m->GetGroupNext())
+        if (m != &member)
+            box = Union(box, m->COneNoteItem::GetTupletNumberRect(dc));
+    SBeamGeometry* g = member.GetBeamGeometry();
+    if (g && !member.GetStem())
+        box = Offset(box, 0, std::min<int>(0, g->stemTop.y - g->thicknessAbs - box.bottom));
+    else if (g)
+        box = Offset(box, 0, std::max<int>(0, g->stemBottom.y + g->thicknessAbs - box.top));
+    return box;
+}
+
+void DrawTupletNumber(CScoreCanvas& dc, CSingleNoteItem& member, const RECT& rect)
+{
+    if (member.GetGroupNext())
+        return;
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+    const SIZE text = dc.GetTextExtent("3");
+    dc.DrawText((rect.left + rect.right - text.cx) / 2, rect.top, "3", RGB(0, 0, 0));
+}
+
+}  // namespace BeamGroup

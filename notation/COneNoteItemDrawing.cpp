@@ -1,0 +1,343 @@
+// The layout and drawing of a note head with what hangs on it. Glyph metrics are in the font's
+// units: horizontal factors in 72nds of a note glyph's advance, vertical ones in 244ths of the
+// cell; the font's baseline is the note's line, so a head's glyph stands with its baseline on
+// the step it shows.
+#include "COneNoteItem.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "CMidiEvent.h"
+#include "CScoreCanvas.h"
+#include "CScoreRowLayout.h"
+#include "CStaffPitchMap.h"
+#include "NoteValueTable.h"
+#include "ScoreRect.h"
+#include "ScoreTime.h"
+
+using namespace kiv::score;
+
+namespace {
+
+constexpr int kSharpGlyph = 35;
+constexpr int kFlatGlyph = 34;
+constexpr int kNaturalGlyph = 42;
+
+// The glyph family letter of a note-value row: "A" whole, "B" half, "C" quarter, "D" eighth,
+// "E" 16th, "F" 32nd, "G" 64th; 0 outside the table.
+int FamilyGlyph(int row)
+{
+    static constexpr int kCodes[NoteValueTable::kRowCount] = {'A', 'B', 'B', 'C', 'C', 'D', 'C', 'D',
+                                                             'E', 'D', 'E', 'F', 'E', 'F', 'G'};
+    return row >= 0 && row < NoteValueTable::kRowCount ? kCodes[row] : 0;
+}
+
+// The length a triplet row's symbol is drawn as; the length itself elsewhere.
+int PlainLength(int length)
+{
+    const int row = NoteValueTable::FindRow(length);
+    return NoteValueTable::IsTripletRow(row) ? NoteValueTable::GetPlainUnit(row) : length;
+}
+
+}  // namespace
+
+int COneNoteItem::GetNoteGlyph(int length, int stem, bool headSide)
+{
+    return FamilyGlyph(NoteValueTable::FindRow(length)) + (stem ? 16 : 0) + (headSide ? 32 : 0);
+}
+
+int COneNoteItem::GetBeamedHeadGlyph(int length, int stem, bool headSide)
+{
+    const int row = NoteValueTable::FindRow(length);
+    if (row == NoteValueTable::kWholeRow)
+        return 'A';
+    const int head = row >= 3 ? 170 : 169;
+    return head + (stem ? 16 : 0) + (headSide ? 32 : 0);
+}
+
+int COneNoteItem::GetAccidentalGlyph() const
+{
+    int accidental = m_nAccidental;
+    if (GetFlag39()) {
+        // A note being entered shows the sign chosen for it; none chosen is a natural.
+        const int choice = GetEvent() ? static_cast<signed char>(GetEvent()->GetEnh()) : 0;
+        accidental = choice == 0 ? kNatural : choice;
+    }
+    switch (accidental) {
+    case kSharp: return kSharpGlyph;
+    case kFlat: return kFlatGlyph;
+    case kNatural: return kNaturalGlyph;
+    default: return 0;
+    }
+}
+
+bool COneNoteItem::HasLedgerLines() const { return GetStaff() && GetStaff()->NeedsLedgerLines(m_nDisplayNote); }
+
+POINT COneNoteItem::GetDrawPoint() const
+{
+    const CScoreRowLayout* row = GetRow();
+    const POINT origin = row ? row->GetRowOrigin() : POINT{0, 0};
+    return POINT{origin.x + GetX(), origin.y + GetY()};
+}
+
+void COneNoteItem::Layout(CScoreCanvas& dc, int)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row || !GetStaff())
+        return;
+    if (m_nStemAnchorNote == -1)
+        SetStem(GetEventStem());
+    const int glyphLength = PlainLength(GetLength());
+    const bool headSide = GetValue32() != 0;
+    if (IsBeamed() && NoteValueTable::GetBeamCount(NoteValueTable::FindRow(GetLength())) > 0)
+        m_nGlyph = GetBeamedHeadGlyph(glyphLength, GetStem(), headSide);
+    else
+        m_nGlyph = GetNoteGlyph(glyphLength, GetStem(), headSide);
+    m_glyphSize = SIZE{dc.GetCharWidth(m_nGlyph), dc.GetFontHeight()};
+    m_nGlyphAscent = dc.GetFontAscent();
+    m_nHeadWidth = m_glyphSize.cx * 30 / 72;
+    m_nHeadOffset = m_glyphSize.cx * 15 / 72;
+    m_nHeadHeight = m_glyphSize.cy * 24 / 244;
+    m_nStemLength = m_glyphSize.cy * 96 / 244;
+    int x = GetX() + row->TickToX(GetTick());
+    if (GetStem())
+        x -= m_nHeadWidth;
+    x -= m_nHeadOffset;
+    const int y = GetY() + row->GetFirstStaffHeight() - row->NoteToY(m_nDisplayNote)
+        - row->GetLineSpacing() * CStaffPitchMap::ClefOffset(GetStaff()->GetFirstClef()) - m_nGlyphAscent;
+    SetPosition(x, y);
+}
+
+RECT COneNoteItem::GetHeadRect() const
+{
+    const POINT at = GetDrawPoint();
+    int x = at.x + (GetStem() ? m_nHeadWidth - 1 : 0);
+    if (GetValue32())
+        x += GetStem() ? -m_nHeadWidth : m_nHeadWidth;
+    const int y = at.y + m_nGlyphAscent - m_glyphSize.cy * 13 / 244;
+    return MakeRect(x, y, x + m_nHeadWidth, y + m_glyphSize.cy * 24 / 244);
+}
+
+int COneNoteItem::AccidentalX(int width) const
+{
+    // The sign stands left of the head, whichever side of the stem the head is on: a head with
+    // its stem down lies a head's width right of the glyph's start.
+    const int headLeft = GetDrawPoint().x + (GetStem() ? m_nHeadWidth : 0);
+    return headLeft - width - m_nHeadOffset / 2;
+}
+
+RECT COneNoteItem::GetAccidentalRect(CScoreCanvas& dc) const
+{
+    if (!ShowsAccidental())
+        return RECT{};
+    const int glyph = GetAccidentalGlyph();
+    if (!glyph)
+        return RECT{};
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+    const int width = dc.GetCharWidth(glyph == kNaturalGlyph ? kSharpGlyph : glyph);
+    const int factor = glyph == kSharpGlyph ? 44 : glyph == kFlatGlyph ? 40 : 36;
+    const int height = m_glyphSize.cy * factor / 244;
+    const POINT at = GetDrawPoint();
+    const int x = AccidentalX(width);
+    // Where the sign's ink lies: centred on the head's line.
+    const int centre = at.y + m_nGlyphAscent - (glyph == kFlatGlyph ? 2 : 0);
+    return MakeRect(x, centre - height / 2, x + width, centre + height - height / 2);
+}
+
+void COneNoteItem::DrawAccidental(CScoreCanvas& dc)
+{
+    const int glyph = GetAccidentalGlyph();
+    if (!glyph)
+        return;
+    const int width = dc.GetCharWidth(glyph == kNaturalGlyph ? kSharpGlyph : glyph);
+    const int factor = glyph == kSharpGlyph ? 44 : glyph == kFlatGlyph ? 40 : 36;
+    const int height = m_glyphSize.cy * factor / 244;
+    const POINT at = GetDrawPoint();
+    const int x = AccidentalX(width);
+    const int y = at.y + height / 2 - (glyph == kFlatGlyph ? 2 : 0);
+    // The sign's centre line lies half its height above its baseline: moved down by that, it
+    // sits on the head's line.
+    dc.DrawNoteGlyph(x, y, glyph);
+}
+
+void COneNoteItem::LedgerExtent(int& top, int& bottom, int& count) const
+{
+    count = 0;
+    top = bottom = 0;
+    const CScoreRowLayout* row = GetRow();
+    if (!row || row->GetLineSpacing() <= 0)
+        return;
+    const int spacing = row->GetLineSpacing();
+    const int headY = GetDrawPoint().y + m_nGlyphAscent;
+    const int staffTop = row->GetStaffTopLeft(0).y;
+    if (headY < staffTop) {
+        count = (staffTop - headY + 1) / spacing;
+        bottom = staffTop - spacing;
+        top = staffTop - count * spacing;
+        return;
+    }
+    int reference = staffTop + row->GetFirstStaffHeight();
+    if (row->HasSecondStaff() && headY > reference + spacing) {
+        // Between the staves of a grand staff a head needs none; under the second staff its
+        // lines count from that staff's bottom line.
+        const int secondTop = row->GetStaffTopLeft(1).y;
+        if (headY < secondTop)
+            return;
+        reference = secondTop + row->GetLowestStaffHeight();
+    }
+    if (headY <= reference)
+        return;
+    count = (headY - reference + 1) / spacing;
+    top = reference + spacing;
+    bottom = reference + count * spacing;
+}
+
+void COneNoteItem::DrawLedgerLines(CScoreCanvas& dc)
+{
+    int top, bottom, count;
+    LedgerExtent(top, bottom, count);
+    const CScoreRowLayout* row = GetRow();
+    if (count <= 0 || !row)
+        return;
+    const int half = m_nHeadWidth / 2 > 0 ? m_nHeadWidth / 2 : 2;
+    const int headX = GetDrawPoint().x + (GetStem() ? m_nHeadWidth : 0);
+    const COLORREF colour = GetColor();
+    for (int y = top; y <= bottom; y += row->GetLineSpacing())
+        dc.DrawLine(POINT{headX - half, y}, POINT{headX + m_nHeadWidth + half, y}, colour);
+}
+
+RECT COneNoteItem::GetTupletNumberRect(CScoreCanvas& dc)
+{
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+    const SIZE text = dc.GetTextExtent("3");
+    const POINT at = GetDrawPoint();
+    const int x0 = at.x + m_nHeadWidth;
+    const int y0 = at.y + m_nGlyphAscent;
+    const int left = GetStem() ? x0 + text.cx / 2 : x0 - text.cx / 2;
+    const int top = GetStem() ? y0 - m_nHeadHeight - text.cy : y0 - text.cx / 2 - m_nStemLength - text.cy;
+    return MakeRect(left, top, left + text.cx, top + text.cy);
+}
+
+void COneNoteItem::DrawTupletNumberAt(CScoreCanvas& dc, const RECT& rect)
+{
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+    dc.DrawText(rect.left, rect.top, "3", GetColor());
+}
+
+void COneNoteItem::GetStemPiece(CScoreCanvas& dc, POINT& from, POINT& to) const
+{
+    const int k = dc.IsPrinting() ? -2 : (m_nHeadWidth == 15 || (m_nHeadWidth % 2 == 0 && m_nHeadWidth != 12)) ? 1 : 0;
+    const POINT at = GetDrawPoint();
+    from = to = POINT{at.x + m_nHeadWidth - k, at.y + m_nGlyphAscent};
+    const CScoreRowLayout* row = GetRow();
+    if (!row || m_nStemAnchorNote < 0 || m_nDisplayNote == m_nStemAnchorNote)
+        return;
+    const int reach = std::abs(row->NoteToY(m_nStemAnchorNote) - row->NoteToY(m_nDisplayNote)) + m_nHeadHeight;
+    to.y += GetStem() ? reach : -reach;
+}
+
+void COneNoteItem::DrawSlur(CScoreCanvas& dc)
+{
+    if (!m_pSlurFrom)
+        return;
+    auto end = [this](const COneNoteItem& note) {
+        const RECT head = note.GetHeadRect();
+        return POINT{(head.left + head.right) / 2, head.bottom + m_nHeadHeight / 2};
+    };
+    const POINT a = end(*m_pSlurFrom), b = end(*this);
+    const int quarter = (b.x - a.x) / 4;
+    const POINT curve[4] = {a, {a.x + quarter, a.y + m_nHeadHeight}, {b.x - quarter, b.y + m_nHeadHeight}, b};
+    dc.DrawBezier(curve, GetColor());
+}
+
+void COneNoteItem::Draw(CScoreCanvas& dc)
+{
+    if (!GetRow() || m_glyphSize.cy == 0)
+        return;
+    const COLORREF colour = GetColor();
+    const POINT at = GetDrawPoint();
+    {
+        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+        CScoreGlyphColourScope glyphs(dc, colour);
+        dc.DrawNoteGlyph(at.x, at.y, m_nGlyph);
+        if (ShowsAccidental())
+            DrawAccidental(dc);
+        if (NoteValueTable::IsDottedRow(NoteValueTable::FindRow(GetLength())))
+            DrawNoteGlyph(dc, at, GetLength(), GetStem());
+    }
+    if (HasLedgerLines())
+        DrawLedgerLines(dc);
+    if (ShowsTupletNumber())
+        DrawTupletNumberAt(dc, GetTupletNumberRect(dc));
+    if (IsBeamed() && NoteValueTable::FindRow(GetLength()) > 0) {
+        POINT from, to;
+        GetStemPiece(dc, from, to);
+        if (from.y != to.y)
+            dc.DrawLine(from, to, colour);
+    }
+    if (m_pSlurFrom)
+        DrawSlur(dc);
+    else if (m_pSlurTo)
+        m_pSlurTo->DrawSlur(dc);
+}
+
+RECT COneNoteItem::GetBounds(CScoreCanvas& dc)
+{
+    RECT box = GetHeadRect();
+    if (GetStem()) {
+        box.bottom += m_nStemLength;
+        box.left -= m_nHeadWidth;
+    } else {
+        box.top -= m_nStemLength;
+    }
+    box.right = box.left + m_glyphSize.cx;
+    box = Union(box, GetAccidentalRect(dc));
+    const int row = NoteValueTable::FindRow(GetLength());
+    if (NoteValueTable::IsDottedRow(row))
+        box.right += m_glyphSize.cx * 45 / 72;
+    int top, bottom, count;
+    LedgerExtent(top, bottom, count);
+    if (count > 0) {
+        box.top = std::min<int>(box.top, top);
+        box.bottom = std::max<int>(box.bottom, bottom + 1);
+    }
+    if (ShowsTupletNumber())
+        box = Union(box, GetTupletNumberRect(dc));
+    if (IsBeamed() && (row == 5 || (row >= 7 && row <= 13))) {
+        POINT from, to;
+        GetStemPiece(dc, from, to);
+        box = Union(box, Normalized(MakeRect(from.x, from.y, to.x + 1, to.y)));
+    }
+    if (!m_bBoundsBusy) {
+        m_bBoundsBusy = true;
+        if (m_pSlurFrom)
+            box = Union(box, m_pSlurFrom->GetBounds(dc));
+        if (m_pSlurTo)
+            box = Union(box, m_pSlurTo->GetBounds(dc));
+        m_bBoundsBusy = false;
+    }
+    return box;
+}
+
+bool COneNoteItem::HitTest(CScoreCanvas&, POINT point)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row)
+        return false;
+    const POINT origin = row->GetRowOrigin();
+    RECT head = Offset(GetHeadRect(), -origin.x, -origin.y);
+    if (GetMeasureAt(GetTick()).start == GetTick())
+        head.left -= m_nHeadOffset;
+    return Contains(head, point);
+}
+
+bool COneNoteItem::IsInside(CScoreCanvas&)
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row)
+        return false;
+    const RECT head = Inflate(GetHeadRect(), -1, -1);
+    const RECT band = row->GetRowRect();
+    auto inside = [&](int x, int y) { return x >= band.left && x <= band.right && y >= band.top && y <= band.bottom; };
+    return inside(head.left, head.top) && inside(head.right, head.bottom);
+}

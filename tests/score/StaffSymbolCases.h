@@ -1,0 +1,176 @@
+#pragma once
+// The staff cases of the symbol tests and of their pictures: each builds a short song on the
+// fixture's track (notes, signatures, marks) whose symbols show one rule of engraving.
+#include "CAttribute.h"
+#include "CBeatMap.h"
+#include "CKeySigMap.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "CScoreItemArray.h"
+#include "CStaveNotationTrack.h"
+#include "NotationRowFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kiv::test {
+
+class StaffSymbolFixture;
+
+struct StaffSymbolCase {
+    std::string name;
+    // The ticks drawn.
+    STickRange bars;
+    std::function<void(StaffSymbolFixture&)> build;
+};
+
+const std::vector<StaffSymbolCase>& StaffSymbolCases();
+
+class StaffSymbolFixture : public NotationRowFixture {
+public:
+    using NotationRowFixture::AddNote;
+    CStaveNotationTrack& Staff() { return static_cast<CStaveNotationTrack&>(*m_row); }
+    // The row shown, its symbols interpreted from the song and laid out anew.
+    void Interpret()
+    {
+        Relayout();
+        m_row->SetStateA(true);
+        m_row->Recalc(m_canvas);
+        Staff().Reinterpret({0, std::max(Song().GetSongEnd() - 1, 0)});
+    }
+    // What the symbols of the range draw (laid out as the row's drawing lays them out).
+    RecordingScoreCanvas DrawSymbols(STickRange range)
+    {
+        RecordingScoreCanvas layout;
+        m_row->SetTickRange(range);
+        m_row->DrawBackground(layout);
+        RecordingScoreCanvas canvas;
+        Staff().GetItemArray()->Draw(canvas, {range.from, range.to});
+        EXPECT_TRUE(canvas.Balanced());
+        return canvas;
+    }
+    void BuildCase(const std::string& name)
+    {
+        for (const StaffSymbolCase& c : StaffSymbolCases())
+            if (c.name == name) {
+                c.build(*this);
+                Interpret();
+                return;
+            }
+        ADD_FAILURE() << "no case " << name;
+    }
+    void Metre(int tick, int numerator, int denominator) { CBeatMap::GetGlobal()->InsertBeat(tick, numerator, denominator); }
+    CMidiEvent* Expression(int tick, int value, std::vector<CAttribute> marks)
+    {
+        CSongLock lock = Song().Lock();
+        CPart* part = Song().PreparePart(m_track, tick);
+        auto* event = new CMidiEvent(0, m_track->GetChannel(), tick, MEK_CONTROL_CHANGE, 11, value, 0, 0);
+        for (const CAttribute& mark : marks)
+            event->ModifyAttributes().Add(mark);
+        event->SetTrack(m_track, true);
+        Song().AddEventToPart(event, part);
+        return event;
+    }
+    void Repeat(int type, int tick, int number = 1)
+    {
+        auto* mark = new CRepeatEvent(type);
+        mark->SetTick(tick);
+        mark->SetNumber(number);
+        Song().GetRepeatTrack()->AddEvent(mark);
+    }
+    void Grand()
+    {
+        m_track->SetStaffMode(1);
+        m_track->ModifyClef(1).SetCode(3);
+    }
+
+protected:
+    void TearDown() override
+    {
+        m_track->SetStaffMode(0);
+        NotationRowFixture::TearDown();
+    }
+};
+
+inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
+{
+    using F = StaffSymbolFixture;
+    static const std::vector<StaffSymbolCase> cases = {
+        // 1440 ticks from the off-beat of beat 3 in 4/4: a dotted quarter tied over the bar line
+        // to a dotted quarter; F sharp takes its sign once.
+        {"tie-over-bar", {0, 3839}, [](F& f) { f.AddNote(1200, 1440, 66); }},
+        {"dotted-quarter-eighth", {0, 1919}, [](F& f) {
+             f.AddNote(0, 720, 67);
+             f.AddNote(720, 240, 67);
+             f.AddNote(960, 960, 67);
+         }},
+        // Four low eighths (stems up) and four high ones (stems down).
+        {"beamed-eighths", {0, 1919}, [](F& f) {
+             int tick = 0;
+             for (int key : {60, 62, 64, 65, 77, 79, 81, 83}) {
+                 f.AddNote(tick, 240, key);
+                 tick += 240;
+             }
+         }},
+        {"dotted-eighth-sixteenth", {0, 1919}, [](F& f) {
+             f.AddNote(0, 360, 72);
+             f.AddNote(360, 120, 72);
+             f.AddNote(480, 120, 72);
+             f.AddNote(600, 120, 72);
+             f.AddNote(720, 240, 72);
+             f.AddNote(960, 960, 72);
+         }},
+        {"chord-c-d-g", {0, 1919}, [](F& f) {
+             for (int key : {60, 62, 67})
+                 f.AddNote(0, 480, key);
+             f.AddNote(480, 1440, 67);
+         }},
+        // E flat major: A flat bare, A natural with its sign, A natural again bare, and the
+        // next bar's A flat bare.
+        {"e-flat-major-a", {0, 3839}, [](F& f) {
+             g_keySigMap.SetKeySig(0, -3, false);
+             f.AddNote(0, 480, 68);
+             f.AddNote(480, 480, 69);
+             f.AddNote(960, 960, 69);
+             f.AddNote(1920, 1920, 68);
+         }},
+        // An eighth triplet (beamed, one "3") and three quarter triplets.
+        {"triplets", {0, 1919}, [](F& f) {
+             for (int i = 0; i < 3; ++i)
+                 f.AddNote(160 * i, 160, 72);
+             for (int i = 0; i < 3; ++i)
+                 f.AddNote(480 + 320 * i, 320, 72);
+             f.AddNote(1440, 480, 72);
+         }},
+        // 6/8 with a quarter on beat 1, 9/8 with one eighth, an empty 3/4 bar, a full 3/4 bar.
+        {"rests-of-metres", {0, 6479}, [](F& f) {
+             f.Metre(0, 6, 8);
+             f.Metre(1440, 9, 8);
+             f.Metre(3600, 3, 4);
+             f.AddNote(0, 480, 72);
+             f.AddNote(1440, 240, 72);
+             f.AddNote(5040, 1440, 72);
+         }},
+        {"grand-staff-c4", {0, 1919}, [](F& f) {
+             f.Grand();
+             f.AddNote(0, 1920, 60);
+         }},
+        // mf at the first note; a crescendo over beats 2 and 3.
+        {"mf-and-crescendo", {0, 1919}, [](F& f) {
+             f.AddNote(0, 1920, 67);
+             f.Expression(0, 105, {CAttribute(2, 0, 0, CString())});
+             f.Expression(480, 100, {CAttribute(3, 480, 960, CString())});
+         }},
+        // A repeat end at the end of bar 1 with count 3, endings 1 and 2 over bar 2.
+        {"repeat-and-endings", {0, 5759}, [](F& f) {
+             f.AddNote(0, 5760, 67);
+             f.Repeat(RMT_REPEAT_END, 1919, 3);
+             f.Repeat(RMT_FIRST_ENDING, 1920);
+             f.Repeat(RMT_FIRST_ENDING + 1, 1920);
+         }},
+    };
+    return cases;
+}
+
+}  // namespace kiv::test
