@@ -14,13 +14,10 @@
 
 #include <vector>
 
-<<<<<<< HEAD
 class CChordCheckView;
-=======
 class CEventList;
 class CHintParam;
 class CUpdateHintTickRange;
->>>>>>> main
 
 class CNotationView : public CKivMultiTrView {
     DECLARE_DYNCREATE(CNotationView)
