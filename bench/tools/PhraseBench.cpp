@@ -81,11 +81,13 @@ int main()
                     std::fprintf(stderr, "the dialog did not open (no phrase library?)\n");
                     return 1;
                 }
-                // A 4/4 style, then its A phrase: four bars of four parts.
+                // A 4/4 style (its intro read: two bars), then its A phrase: four bars of four parts.
                 static_cast<CComboBox*>(dialog.GetDlgItem(CDlgSampleData::IDC_STYLE))->SetCurSel(4);
                 auto start = BenchClock::now();
                 Command(dialog, CDlgSampleData::IDC_STYLE, CBN_SELCHANGE);
                 load.push_back(Milliseconds(start));
+                if (dialog.GetScratchSong()->GetSongEnd() != 2 * kBar)
+                    std::fprintf(stderr, "the intro was not read\n");
                 static_cast<CComboBox*>(dialog.GetDlgItem(CDlgSampleData::IDC_PHRASE))->SetCurSel(1);
 
                 song.SetPosition(CSong::POS_CURRENT, 99 * kBar);

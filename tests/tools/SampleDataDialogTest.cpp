@@ -170,6 +170,8 @@ TEST_F(SampleDataDialog, AWaltzSavedAtBarFiveSetsThreeFourThereAndKeepsTheKeys)
 TEST_F(SampleDataDialog, ListeningPlaysTheChosenPartsAndLeavesTheSongAlone)
 {
     const std::vector<BYTE> before = SongBytes();
+    // Reading a phrase numbers its tracks from 0: the song's next track must not reuse an id.
+    const int nextTrackId = CTrack::s_nNextId;
     EXPECT_EQ(Run([](CDialog& d) {
                   auto& dialog = static_cast<D&>(d);
                   Choose(d, D::IDC_STYLE, 10);  // another tempo and metre than the song's
@@ -201,6 +203,7 @@ TEST_F(SampleDataDialog, ListeningPlaysTheChosenPartsAndLeavesTheSongAlone)
     EXPECT_FALSE(m_changed);
     EXPECT_EQ(SongBytes(), before);
     EXPECT_EQ(g_tempoMap.GetTempo(0), CTempoMap::kDefaultTempo);
+    EXPECT_EQ(CTrack::s_nNextId, nextTrackId);
 }
 
 TEST_F(SampleDataDialog, APhraseGoneAfterASaveKeepsTheSaveAndEndsAsClose)
