@@ -182,10 +182,12 @@ CDlgSampleData::~CDlgSampleData()
     m_pPlayer.reset();
     if (!m_pScratch)
         return;
-    // The scratch song goes with the song's conductor state in place.
-    const CSongLock lock = m_song.Lock();
-    const CSongLock scratch = m_pScratch->Lock();
-    m_songState.Put();
+    {
+        // The song's conductor state in place before the scratch song goes (its lock with it).
+        const CSongLock lock = m_song.Lock();
+        const CSongLock scratch = m_pScratch->Lock();
+        m_songState.Put();
+    }
     m_pScratch.reset();
 }
 
