@@ -559,14 +559,16 @@ TEST_F(ChordTools, InTheFoldedScoreTheStripShowsTheSystemHoldingTheSongPosition)
     m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
     const auto& systems = m_score->GetSystems();
     ASSERT_GT(systems.size(), 2u);
-    const SScoreSystem& second = systems[1];
-    m_view->SetCaretTick(CKivView::BarStartTick(second.firstBar) + 10);
-    Song().SetPosition(CSong::POS_CURRENT, CKivView::BarStartTick(second.firstBar) + 10);
-    m_score->UpdateLinkedMarks();
-    RepaintStrip();
-    ASSERT_FALSE(m_strip->GetBoxes().empty());
-    EXPECT_EQ(m_strip->GetBoxes().front().bar, second.firstBar);
-    EXPECT_EQ(m_strip->GetBoxes().back().bar, second.lastBar);
+    // The player locates into the second system, then back to the start: the score view's caret
+    // follows and tells the strip, which repaints at once.
+    for (const SScoreSystem& system : {systems[1], systems[0]}) {
+        const int tick = CKivView::BarStartTick(system.firstBar) + 10;
+        Song().SetPosition(CSong::POS_CURRENT, tick);
+        m_score->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_LOCATED, tick);
+        ASSERT_FALSE(m_strip->GetBoxes().empty());
+        EXPECT_EQ(m_strip->GetBoxes().front().bar, system.firstBar);
+        EXPECT_EQ(m_strip->GetBoxes().back().bar, system.lastBar);
+    }
 }
 
 }  // namespace
