@@ -1,4 +1,6 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
+#include "CConductorLeftView.h"
+#include "CConductorView.h"
 #include "CEventListView.h"
 #include "CExpTilingView.h"
 #include "CKivApp.h"
@@ -44,6 +46,9 @@ int main(int argc, char** argv)
         // The piano and score windows make their expression editor by its class name: naming the
         // class here links it into the program.
         [[maybe_unused]] const CRuntimeClass* volatile expressionStrip = RUNTIME_CLASS(CExpTilingView);
+        // The piano window makes its conductor lanes and their header column by class name.
+        [[maybe_unused]] const CRuntimeClass* volatile conductorLanes = RUNTIME_CLASS(CConductorView);
+        [[maybe_unused]] const CRuntimeClass* volatile conductorHeader = RUNTIME_CLASS(CConductorLeftView);
         // The event list's window.
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         // The input palette, made by the main frame.
