@@ -227,7 +227,10 @@ void CConductorView::OnDraw(CDC* dc)
         if (m_pCaret)
             m_pCaret->Draw(memory);
     }
+    // The bitmap is the client as it shows: copied with the screen context's origin at (0, 0).
+    const CPoint viewport = dc->SetViewportOrg(0, 0);
     dc->BitBlt(0, 0, m_clientRect.Width(), m_clientRect.Height(), memory, 0, 0, SRCCOPY);
+    dc->SetViewportOrg(viewport.x, viewport.y);
 }
 
 void CConductorView::DrawRuler(CDC* dc, const STickRange& range)
