@@ -22,6 +22,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -151,6 +152,33 @@ protected:
         std::vector<BYTE> bytes = SongBytes();
         CKivDoc::SetListSelected(selected, 1);
         return bytes;
+    }
+
+    CInPlaceEdit* Editor()
+    {
+        QCoreApplication::processEvents();
+        return dynamic_cast<CInPlaceEdit*>(m_lanes->GetDlgItem(CAbstractScoreTrack::kInPlaceEditId));
+    }
+    // The lane's editor opened by a double click at the tick.
+    CInPlaceEdit* OpenEditor(int id, int tick, int dx = 0)
+    {
+        const QPoint p = At(id, tick, dx);
+        SendMouse(m_lanes, QEvent::MouseButtonPress, Qt::LeftButton, p);
+        SendMouse(m_lanes, QEvent::MouseButtonRelease, Qt::LeftButton, p);
+        SendMouse(m_lanes, QEvent::MouseButtonDblClick, Qt::LeftButton, p);
+        SendMouse(m_lanes, QEvent::MouseButtonRelease, Qt::LeftButton, p);
+        return Editor();
+    }
+    // The texts of the memo track's events, by tick.
+    std::map<int, std::string> Memos()
+    {
+        std::map<int, std::string> texts;
+        auto* track = dynamic_cast<CMusicTrack*>(Song().FindTrack(STI_MEMO));
+        for (const auto& [start, part] : track->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* midi = dynamic_cast<CMidiEvent*>(event))
+                    texts[tick] = std::string(reinterpret_cast<const char*>(midi->GetData()), size_t(midi->GetDataLength()));
+        return texts;
     }
 
     CConductorView* m_lanes = nullptr;
@@ -417,18 +445,49 @@ TEST_F(ConductorWindow, ATempoDraggedAndAMemoTypedAreOneUndoStepEach)
 
     m_doc->GetUndoStack()->Clear();
     before = Bytes();
-    const QPoint memo = At(STI_MEMO, 3 * kBar);
-    SendMouse(m_lanes, QEvent::MouseButtonPress, Qt::LeftButton, memo);
-    SendMouse(m_lanes, QEvent::MouseButtonRelease, Qt::LeftButton, memo);
-    SendMouse(m_lanes, QEvent::MouseButtonDblClick, Qt::LeftButton, memo);
-    SendMouse(m_lanes, QEvent::MouseButtonRelease, Qt::LeftButton, memo);
-    QCoreApplication::processEvents();
-    auto* editor = dynamic_cast<CInPlaceEdit*>(m_lanes->GetDlgItem(CAbstractScoreTrack::kInPlaceEditId));
+    CInPlaceEdit* editor = OpenEditor(STI_MEMO, 3 * kBar);
     ASSERT_NE(editor, nullptr);
     editor->SetWindowText("verse");
     KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
     QCoreApplication::processEvents();
+    EXPECT_EQ(Memos(), (std::map<int, std::string>{{3 * kBar, "verse"}}));
     undoRedo(before, "memo typed");
+}
+
+TEST_F(ConductorWindow, AHorizontalScrollEndsALanesEditFirst)
+{
+    CInPlaceEdit* editor = OpenEditor(STI_MEMO, 3 * kBar);
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText("intro");
+    m_tiling->SendMessage(WM_HSCROLL, MAKELONG(SB_LINEDOWN, 0), LPARAM(m_tiling->GetScrollBarCtrl(SB_HORZ)->m_hWnd));
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Memos(), (std::map<int, std::string>{{3 * kBar, "intro"}})) << "the text is kept";
+    EXPECT_GT(m_roll->GetScrollPosition().x, 0);
+}
+
+TEST_F(ConductorWindow, ArrowKeysReachTheLanesWhenTheyAreTheActiveView)
+{
+    CInPlaceEdit* editor = OpenEditor(STI_MEMO, 3 * kBar);
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText("solo");
+    KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
+    ASSERT_EQ(Editor(), nullptr);
+    Click(m_lanes, At(STI_MEMO, 3 * kBar, 4));  // the memo selected, its lane current
+    m_frame->SetActiveView(m_lanes);
+    PressKey(m_roll, {Qt::Key_Right});
+    EXPECT_EQ(Memos(), (std::map<int, std::string>{{4 * kBar, "solo"}})) << "the roll's key moved the memo a bar";
+}
+
+TEST_F(ConductorWindow, AWindowLowerThanItsBandsGrowsToHoldThem)
+{
+    const int bands = m_tiling->GetConductorHeight() + CPianoTilingView::kToneBandOpen;
+    m_tiling->MoveWindow(0, 0, 400, 20);
+    CRect client;
+    m_tiling->GetClientRect(&client);
+    EXPECT_EQ(client.Height(), bands);
+    CRect roll;
+    m_roll->GetClientRect(&roll);
+    EXPECT_EQ(roll.Height(), 0);
 }
 
 // The lanes in a pane of their own, linked to no roll (no window of the program places one).
