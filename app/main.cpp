@@ -1,4 +1,5 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
+#include "CChordFormView.h"
 #include "CConductorLeftView.h"
 #include "CConductorView.h"
 #include "CEventListView.h"
@@ -43,9 +44,10 @@ int main(int argc, char** argv)
         // The editors' windows.
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
-        // The piano and score windows make their expression editor by its class name: naming the
-        // class here links it into the program.
+        // The piano and score windows make their expression editor and chord tools form by their
+        // class names: naming the classes here links them into the program.
         [[maybe_unused]] const CRuntimeClass* volatile expressionStrip = RUNTIME_CLASS(CExpTilingView);
+        [[maybe_unused]] const CRuntimeClass* volatile chordForm = RUNTIME_CLASS(CChordFormView);
         // The piano window makes its conductor lanes and their header column by class name.
         [[maybe_unused]] const CRuntimeClass* volatile conductorLanes = RUNTIME_CLASS(CConductorView);
         [[maybe_unused]] const CRuntimeClass* volatile conductorHeader = RUNTIME_CLASS(CConductorLeftView);
