@@ -316,7 +316,6 @@ void CConductorView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
             InvalidateTracks(range->tracks);
         return;
     case KIVHINT_BARS:
-    case 18:
     case KIVHINT_BAR_WIDTHS:
         if (CKivSong* song = GetSong())
             SetCaretTick(song->GetPosition(CSong::POS_CURRENT));
