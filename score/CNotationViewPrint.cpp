@@ -133,10 +133,13 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     m_zoom = CSize(120, 80);
     m_nLayoutMode = LAYOUT_LINEAR;
     CalcLaneHeight();
-    // A first layout for the rows' heights (they do not depend on the bar width), at the score
-    // font of the print zoom measured on the printer.
+    // The page's units are the screen's, scaled: the bars' margins are measured as the screen
+    // measures them (the symbols are measured on the printer as they are drawn). A first layout
+    // gives the rows' heights, which do not depend on the bar width.
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
     m_nPrintBarWidth = 1;
-    LayoutBars(dc, kBars);
+    LayoutBars(&measure, kBars);
     LOGFONT lf{};
     m_scoreFont.GetLogFont(&lf);
     m_printScoreFont.CreateFontIndirect(&lf);
@@ -169,7 +172,7 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     const double scale = double(std::max(1, draw.Height() - header)) / std::max(1, m_printPage.logicalPageHeight);
     const int width = int(draw.Width() / scale);
     m_nPrintBarWidth = std::max(kMinBarWidth, (width - kHeaderWidth) / kPrintBarsPerSystem);
-    LayoutBars(dc, kBars);
+    LayoutBars(&measure, kBars);
     m_pRowSet->Layout(canvas);
     if (info)
         info->SetMaxPage(UINT(PrintedPageCount(GetLastPrintedBar(), m_printPage.systemsPerPage)));
