@@ -266,5 +266,26 @@ TEST_F(ScorePrint, ASelectedNotePrintsBlackAndNoRulerOrGridIsPrinted)
     EXPECT_LT(grey, ink / 50) << "nothing coloured: no ruler, no grid";
 }
 
+// The staff under the tempo lane.
+class ScorePrintTempo : public ScorePrint {
+protected:
+    void ChooseTracks() override
+    {
+        ScorePrint::ChooseTracks();
+        Song().FindTrack(STI_TEMPO)->SetSelected(true);
+    }
+};
+
+TEST_F(ScorePrintTempo, TheTempoLanePrintsItsTemposWithoutItsLabel)
+{
+    ASSERT_FALSE(m_score->GetRowSet()->GetConductorRows().empty());
+    ASSERT_EQ(m_score->GetRowSet()->GetConductorRows().front()->GetTrack()->GetKind(), TK_TEMPO);
+    FillBars(3);
+    PrintThroughDialog();
+    const std::vector<SPdfWord> words = PdfWords(m_pdf, 1);
+    EXPECT_TRUE(FindWord(words, "120")) << "the first tempo";
+    EXPECT_FALSE(FindWord(words, "调子")) << "the lane's label";
+}
+
 }  // namespace
 }  // namespace kiv::test
