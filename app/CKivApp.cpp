@@ -241,11 +241,12 @@ BOOL CKivApp::InitInstance()
             OnFileNew();
         break;
     case CommandLine::Print:
-    case CommandLine::PrintTo:
+    case CommandLine::PrintTo: {
         // Printing goes through the score editor; the program ends afterwards.
-        if (CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file)))
-            doc->OnFilePrintDirect();
+        CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file));
+        AfxPostQuitMessage(doc && doc->PrintDirect() ? 0 : 1);
         return FALSE;
+    }
     default:
         OnFileNew();
         break;

@@ -145,9 +145,19 @@ public:
     // prints at once, when there is one.
     void OnFilePrint();
     void OnFilePrintDirect();
+    // The command line's print: the score editor (opened when it is not) prints at once to the
+    // program's printer, without the print dialog; false when there is no score to print.
+    bool PrintDirect();
+    // Set while PrintDirect runs: the score view's job then shows no dialog.
+    bool IsDirectPrint() const { return m_bDirectPrint; }
     // Whether the score editor's window takes the print command itself (the document only hands
     // it on): without it the print commands are greyed.
     bool ScoreViewPrints(UINT commandId) const;
+    // The score editor's view that takes the print command itself, or null.
+    CView* FindScorePrinter(UINT commandId) const;
+    // That view made the active one, the score editor opened first when another editor is
+    // active; null when it cannot be opened.
+    CView* ActivateScoreView(UINT commandId);
 
     // ---- Transport (CKivDocTransport.cpp) ----
     // Playing, or about to (a start requested, the count-in, a locate before playing resumes):
@@ -611,6 +621,7 @@ private:
     int m_nGridSnap = 1;
     int m_nScoreInputMethod = 0;
     bool m_bBusy = false;
+    bool m_bDirectPrint = false;
     // The running request (from Submit to the end of Apply) and its wait cursor.
     std::unique_ptr<CEditRequest> m_pEditRequest;
     std::unique_ptr<CWaitCursor> m_pRequestCursor;

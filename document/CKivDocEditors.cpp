@@ -164,30 +164,50 @@ void CKivDoc::RestoreEditors()
         child->MDIActivate();
 }
 
-void CKivDoc::OnFilePrint()
+CView* CKivDoc::FindScorePrinter(UINT commandId) const
 {
-    CView* score = FindEditorView(EDITOR_SCORE);
-    if (!score || m_frame.GetEditorKind() != EDITOR_SCORE) {
-        OnViewEditor(ID_VIEW_SCORE);
-        score = FindEditorView(EDITOR_SCORE);
+    // The score window nests its views: the one that prints is the one whose own handler takes
+    // the command (the others hand it on to this document).
+    for (CView* view : GetViews()) {
+        AFX_CMDHANDLERINFO info;
+        if (EditorKindOf(view) == EDITOR_SCORE && view->OnCmdMsg(commandId, CN_COMMAND, nullptr, &info) && info.pTarget == view)
+            return view;
     }
-    if (!score)
-        return;
-    if (CFrameWnd* frame = score->GetParentFrame())
-        frame->SetActiveView(score);
-    score->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    return nullptr;
 }
 
-bool CKivDoc::ScoreViewPrints(UINT commandId) const
+CView* CKivDoc::ActivateScoreView(UINT commandId)
 {
-    CView* score = FindEditorView(EDITOR_SCORE);
-    AFX_CMDHANDLERINFO info;
-    // The view's route ends here, at the document's own hand-over: that is no printer.
-    return score && score->OnCmdMsg(commandId, CN_COMMAND, nullptr, &info) && info.pTarget != this;
+    if (!FindEditorView(EDITOR_SCORE) || m_frame.GetEditorKind() != EDITOR_SCORE)
+        OnViewEditor(ID_VIEW_SCORE);
+    CView* score = FindScorePrinter(commandId);
+    if (score)
+        if (CFrameWnd* frame = score->GetParentFrame())
+            frame->SetActiveView(score);
+    return score;
+}
+
+void CKivDoc::OnFilePrint()
+{
+    if (CView* score = ActivateScoreView(ID_FILE_PRINT))
+        score->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+}
+
+bool CKivDoc::ScoreViewPrints(UINT commandId) const { return FindScorePrinter(commandId) != nullptr; }
+
+bool CKivDoc::PrintDirect()
+{
+    CView* score = ActivateScoreView(ID_FILE_PRINT_DIRECT);
+    if (!score)
+        return false;
+    m_bDirectPrint = true;
+    score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    m_bDirectPrint = false;
+    return true;
 }
 
 void CKivDoc::OnFilePrintDirect()
 {
-    if (CView* score = FindEditorView(EDITOR_SCORE))
+    if (CView* score = FindScorePrinter(ID_FILE_PRINT_DIRECT))
         score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
 }

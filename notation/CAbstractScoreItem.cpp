@@ -164,6 +164,8 @@ COLORREF CAbstractScoreItem::GetColor() const
     return 0;
 }
 
+COLORREF CAbstractScoreItem::GetDrawColor(const CScoreCanvas& dc) const { return dc.IsPrinting() ? RGB(0, 0, 0) : GetColor(); }
+
 CString CAbstractScoreItem::Describe() const
 {
     return FormatString("%s\r\nTick:%d[%s] %d[%s]\r\n GT:%d(%d) Stem:%s Ball:%s e:%d", GetScoreItemKindName(GetKind()),

@@ -158,6 +158,8 @@ public:
     // Grey without an event; then cyan or grey for the event's edit states 1 and 2, blue when
     // highlighted, grey when hidden, red when the event is selected, else black.
     COLORREF GetColor() const;
+    // What the symbol draws in on the canvas: black on paper, whatever its state, else GetColor.
+    COLORREF GetDrawColor(const CScoreCanvas& dc) const;
     // "Kind\r\nTick:t[mmm.bb.ttt] last[...]\r\n GT:length(event length) Stem:↑ Ball:← e:serial".
     virtual CString Describe() const;
 

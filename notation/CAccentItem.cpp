@@ -94,7 +94,7 @@ void CAccentItem::Draw(CScoreCanvas& dc)
     const int right = std::max(p[1].x, p[2].x);
     const int visL = row->TickToRowX(row->GetRowStartTick());
     const int visR = dc.IsPrinting() ? row->TickToRowX(row->GetRowEndTick()) : visL + row->GetVisibleWidth();
-    const COLORREF colour = GetColor();
+    const COLORREF colour = GetDrawColor(dc);
     if (visL <= left && left <= visR && visL <= right && right <= visR) {
         dc.DrawPolyline(p, 3, colour);
         return;

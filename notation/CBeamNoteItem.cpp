@@ -103,7 +103,7 @@ void Draw(CScoreCanvas& dc, CSingleNoteItem& member)
     SBeamGeometry* g = member.GetBeamGeometry();
     if (!g || !member.GetRow() || member.GetGlyphSize().cy == 0)
         return;
-    dc.DrawLine(g->stemTop, g->stemBottom, member.GetColor());
+    dc.DrawLine(g->stemTop, g->stemBottom, member.GetDrawColor(dc));
     if (member.GetGroupNext())
         return;
     CSingleNoteItem* first = FirstMember(&member);

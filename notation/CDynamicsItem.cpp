@@ -46,7 +46,7 @@ void CDynamicsItem::Draw(CScoreCanvas& dc)
         return;
     const POINT origin = row->GetRowOrigin();
     CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-    CScoreGlyphColourScope colour(dc, GetColor());
+    CScoreGlyphColourScope colour(dc, GetDrawColor(dc));
     dc.DrawNoteGlyph(origin.x + GetX(), origin.y + GetY(), m_nGlyph);
 }
 

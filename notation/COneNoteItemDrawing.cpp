@@ -201,7 +201,7 @@ void COneNoteItem::DrawLedgerLines(CScoreCanvas& dc)
         return;
     const int half = m_nHeadWidth / 2 > 0 ? m_nHeadWidth / 2 : 2;
     const int headX = GetDrawPoint().x + (GetStem() ? m_nHeadWidth : 0);
-    const COLORREF colour = GetColor();
+    const COLORREF colour = GetDrawColor(dc);
     for (int y = top; y <= bottom; y += row->GetLineSpacing())
         dc.DrawLine(POINT{headX - half, y}, POINT{headX + m_nHeadWidth + half, y}, colour);
 }
@@ -221,7 +221,7 @@ RECT COneNoteItem::GetTupletNumberRect(CScoreCanvas& dc)
 void COneNoteItem::DrawTupletNumberAt(CScoreCanvas& dc, const RECT& rect)
 {
     CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
-    dc.DrawText(rect.left, rect.top, "3", GetColor());
+    dc.DrawText(rect.left, rect.top, "3", GetDrawColor(dc));
 }
 
 void COneNoteItem::GetStemPiece(CScoreCanvas& dc, POINT& from, POINT& to) const
@@ -247,14 +247,14 @@ void COneNoteItem::DrawSlur(CScoreCanvas& dc)
     const POINT a = end(*m_pSlurFrom), b = end(*this);
     const int quarter = (b.x - a.x) / 4;
     const POINT curve[4] = {a, {a.x + quarter, a.y + m_nHeadHeight}, {b.x - quarter, b.y + m_nHeadHeight}, b};
-    dc.DrawBezier(curve, GetColor());
+    dc.DrawBezier(curve, GetDrawColor(dc));
 }
 
 void COneNoteItem::Draw(CScoreCanvas& dc)
 {
     if (!GetRow() || m_glyphSize.cy == 0)
         return;
-    const COLORREF colour = GetColor();
+    const COLORREF colour = GetDrawColor(dc);
     const POINT at = GetDrawPoint();
     {
         CScoreFontScope font(dc, CScoreCanvas::EFont::Score);

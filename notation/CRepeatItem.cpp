@@ -154,12 +154,12 @@ void CRepeatItem::DrawEndingBracket(CScoreCanvas& dc)
             x += dc.GetTextExtent(", ").cx;
         }
         const CString number = FormatString("%d", endings[i]->GetMarkType() - RMT_FIRST_ENDING + 1);
-        const COLORREF colour = endings[i] == GetEvent() ? GetColor() : (endings[i]->IsSelected() ? RGB(255, 0, 0) : RGB(0, 0, 0));
+        const COLORREF colour = endings[i] == GetEvent() ? GetDrawColor(dc) : (endings[i]->IsSelected() && !dc.IsPrinting() ? RGB(255, 0, 0) : RGB(0, 0, 0));
         dc.DrawText(x, lineY, number, colour);
         x += dc.GetTextExtent(number).cx;
         anySelected = anySelected || endings[i]->IsSelected();
     }
-    const COLORREF pen = anySelected ? RGB(255, 0, 0) : RGB(0, 0, 0);
+    const COLORREF pen = anySelected && !dc.IsPrinting() ? RGB(255, 0, 0) : RGB(0, 0, 0);
     dc.DrawLine(POINT{x0, lineY}, POINT{x1, lineY}, pen);
     dc.DrawLine(POINT{x0, lineY}, POINT{x0, lineY + zero.cy - 2}, pen);
 }
@@ -172,7 +172,7 @@ void CRepeatItem::Draw(CScoreCanvas& dc)
         return;
     const int type = mark->GetMarkType();
     const POINT origin = row->GetRowOrigin();
-    const COLORREF colour = GetColor();
+    const COLORREF colour = GetDrawColor(dc);
     const int x = origin.x + GetX(), y = origin.y + GetY();
     CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
     CScoreGlyphColourScope glyphs(dc, colour);

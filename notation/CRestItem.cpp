@@ -90,7 +90,7 @@ void CRestItem::Draw(CScoreCanvas& dc)
     if (m_glyphSize.cy == 0)
         return;
     const POINT origin = row->GetRowOrigin();
-    const COLORREF colour = GetColor();
+    const COLORREF colour = GetDrawColor(dc);
     {
         CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
         CScoreGlyphColourScope glyphs(dc, colour);

@@ -109,7 +109,7 @@ void CSingleNoteItem::DrawTie(CScoreCanvas& dc, const CSingleNoteItem& first, co
     const int bend = first.GetStem() ? -first.GetHeadHeight() : first.GetHeadHeight();
     const int quarter = (b.x - a.x) / 4;
     const POINT curve[4] = {a, {a.x + quarter, a.y + bend}, {b.x - quarter, b.y + bend}, b};
-    dc.DrawBezier(curve, GetColor());
+    dc.DrawBezier(curve, GetDrawColor(dc));
 }
 
 void CSingleNoteItem::Draw(CScoreCanvas& dc)

@@ -214,8 +214,10 @@ CRect CNotationTrack::GetToneBandRect(CScoreCanvas& dc)
 int CNotationTrack::HeaderKeyX(CScoreCanvas& dc, int which)
 {
     CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+    // A printed page is the screen's layout scaled (the header strip as wide): the header fits
+    // its strip the same way on paper.
     int x = GetStaffOrigin(which == 2 ? 1 : 0).x + m_pMidiTrack->GetClef(0).GetGlyphWidth(dc);
-    if (!dc.IsPrinting() && m_pMidiTrack->GetScale(0).GetWidth(dc, GetFirstClef()) >= 24)
+    if (m_pMidiTrack->GetScale(0).GetWidth(dc, GetFirstClef()) >= 24)
         x -= m_nHeaderGap;
     return x;
 }
@@ -230,11 +232,8 @@ int CNotationTrack::HeaderTimeX(CScoreCanvas& dc, int which)
     } else {
         x += 16;
     }
-    if (!dc.IsPrinting()) {
-        const CRect box = GetTimeSignatureBox(dc);
-        x = std::min(x, GetStaffOrigin(0).x + m_pView->GetHeaderWidth() - m_nHeaderGap - box.Width());
-    }
-    return x;
+    const CRect box = GetTimeSignatureBox(dc);
+    return std::min(x, GetStaffOrigin(0).x + m_pView->GetHeaderWidth() - m_nHeaderGap - box.Width());
 }
 
 int CNotationTrack::GetRowStartTick(CScoreCanvas*) { return m_pView->GetRowFirstTick(this); }

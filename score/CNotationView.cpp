@@ -41,7 +41,13 @@ bool IsConductorLaneKind(int kind) { return (kind >= TK_MEMO && kind <= TK_BEAT)
 
 }  // namespace
 
-CNotationView::CNotationView() { HandleMessage(WM_KIV_PLAYER_NOTIFY, &CNotationView::OnScorePlayerNotify); }
+CNotationView::CNotationView()
+{
+    HandleMessage(WM_KIV_PLAYER_NOTIFY, &CNotationView::OnScorePlayerNotify);
+    // 文件 → 打印 shows the print preview, whose Print button prints; Ctrl+P prints.
+    HandleCommand(ID_FILE_PRINT, &CView::OnFilePrintPreview);
+    HandleCommand(ID_FILE_PRINT_DIRECT, &CView::OnFilePrint);
+}
 
 CNotationView::~CNotationView() = default;
 

@@ -10,12 +10,15 @@
 // ("ScoreView"/"Score:Settings"), and follows the player. User-interface thread.
 #include "CKivMultiTrView.h"
 #include "CRuntimeClass.h"
+#include "ScorePrintPages.h"
 #include "ScoreSystems.h"
 
+#include <optional>
 #include <vector>
 
 class CChordCheckView;
 class CEventList;
+struct CPrintInfo;
 class CHintParam;
 class CUpdateHintTickRange;
 
@@ -107,9 +110,31 @@ public:
     void OnDraw(CDC* dc) override;
     BOOL OnScroll(UINT code, UINT pos, BOOL doScroll = TRUE) override;
     BOOL OnScrollBy(CSize diff, BOOL doScroll = TRUE) override;
+    // While printing the print fonts and the print bar width; the key-signature room then widens
+    // a bar's left margin only.
+    CFont* GetScoreFont() override;
+    CFont* GetTextFont() override;
+    int CalcBarWidth(int zoom, int numerator, int denominator, int unit, int base) const override;
+    void AddSignatureRoom(CDC* dc, bool withKeyRoom) override;
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
 
+    // ---- Printing: systems of four equal bars, the page scaled to fit them ----
+    // The mapping of a page: one logical unit a device unit until a system sets its own.
+    void PreparePrintDC(CDC* dc);
+    // The song's title centred at the top and its author at the right.
+    void DrawPageHeader(CDC* dc, const CRect& rect);
+    // The systems of the current page; false when this page is the last.
+    bool DrawPageSystems(CDC* dc, CPrintInfo* info);
+    const SPrintPageLayout& GetPrintPageLayout() const { return m_printPage; }
+    int GetPrintBarWidth() const { return m_nPrintBarWidth; }
+    // The bar holding the song's last tick: the last bar printed.
+    int GetLastPrintedBar() const;
 
 protected:
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
     void ScrollContents(int dx, int dy) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
@@ -122,6 +147,9 @@ private:
     int SystemAtY(int y) const;
     // The horizontal bar stays off in the folded layout.
     void DisableHorzBar();
+    // The page's drawing rectangle and the height of its header, on the printer.
+    CRect GetPrintDrawRect(CDC* dc) const;
+    int GetPrintHeaderHeight(CDC* dc);
     // Sets the scroll sizes from the layout (line: the width of bar 0) and brings the bars in line.
     void ResetScrollBars();
     // Caret hidden, rows rebuilt, caret at the song's position, repainted at once.
@@ -152,4 +180,21 @@ private:
     int m_nWidestSystem = 0;
     bool m_bRepaintAll = true;
     int m_nGlyphCacheHeight = 0;
+
+    // The print job's state (see CNotationViewPrint.cpp); the screen's, kept from
+    // OnPreparePrinting to OnEndPrinting.
+    struct SSavedScreen {
+        int layoutMode = LAYOUT_LINEAR;
+        CSize zoom;
+        CRect clientRect;
+    };
+    std::optional<SSavedScreen> m_savedScreen;
+    CSize m_physicalOffset{0, 0};
+    CSize m_printable{0, 0};      // the printable area less the margins, in device units
+    CSize m_windowExtCopy{0, 0};
+    SPrintPageLayout m_printPage;
+    int m_nPrintBarWidth = 0;
+    int m_nCurrentPage = 0;
+    CFont m_printScoreFont;
+    CFont m_printTextFont;
 };

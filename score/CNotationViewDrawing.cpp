@@ -36,13 +36,16 @@ void CNotationView::OnDraw(CDC* dc)
     const CPoint scroll = GetScrollPosition();
     CRect client = clip;
     client.OffsetRect(-scroll.x, -scroll.y);
-    const int saved = memory->SaveDC();
-    memory->IntersectClipRect(&client);
-    if (IsFolded())
-        DrawFolded(memory, client);
-    else
-        DrawLinear(memory, client);
-    memory->RestoreDC(saved);
+    // While a print job holds the print layout the screen keeps showing the picture it had.
+    if (!IsPrinting()) {
+        const int saved = memory->SaveDC();
+        memory->IntersectClipRect(&client);
+        if (IsFolded())
+            DrawFolded(memory, client);
+        else
+            DrawLinear(memory, client);
+        memory->RestoreDC(saved);
+    }
     dc->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), memory, client.left, client.top, SRCCOPY);
 }
 

@@ -392,5 +392,29 @@ TEST_F(ProgramProcess, ASongPlaysIntoTheWavFileAndIsNotSilent)
     EXPECT_GT(loudest, 300);
 }
 
+TEST_F(ProgramProcess, PrintFromTheCommandLineWritesTheScoreAndEnds)
+{
+    // The piano roll was the editor used last: the print opens the score editor for itself.
+    StoreEditorKindUsedLast(2);
+    const std::string pdf = m_dir + "/score.pdf";
+    QStringList lines;
+    EXPECT_EQ(Run({"/p", QString::fromStdString(kSongs + "If_You_Could_Read_My_Mind.mid")}, lines,
+                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}),
+              0)
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(Starting(lines, "box ").isEmpty()) << "no print dialog, no message";
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+
+    // A file that does not open prints nothing and ends with code 1.
+    lines.clear();
+    EXPECT_EQ(Run({"/p", QString::fromStdString(m_dir + "/missing.mid")}, lines,
+                  {{"KIV_PRINT_PDF", QString::fromStdString(m_dir + "/none.pdf")}}),
+              1);
+    EXPECT_FALSE(fs::exists(m_dir + "/none.pdf"));
+}
+
 }  // namespace
 }  // namespace kiv::test

@@ -1,0 +1,291 @@
+// Printing the score: built songs printed to a PDF file through the view's print commands, the
+// pages read back with poppler (pdfinfo, pdftotext's word boxes, pdftoppm's pictures), and the
+// screen as it was before the job.
+#include "CAbstractScoreTrack.h"
+#include "CHintParam.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CModalRunner.h"
+#include "CNotationView.h"
+#include "CPrintDialog.h"
+#include "CScoreTrackSet.h"
+#include "CScrollBar.h"
+#include "EKivHint.h"
+#include "KivResourceIds.h"
+#include "PdfPages.h"
+#include "ScoreWindowFixture.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace kiv::test {
+namespace {
+
+// A word pdftotext found on a page, in points from the page's top left.
+struct SPdfWord {
+    std::string text;
+    double left, top, right, bottom;
+};
+
+std::vector<SPdfWord> PdfWords(const QString& pdf, int page)
+{
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    if (!run.waitForFinished(30000) || run.exitCode() != 0)
+        return {};
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<SPdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(5).toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+const SPdfWord* FindWord(const std::vector<SPdfWord>& words, const std::string& text)
+{
+    for (const SPdfWord& w : words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+// The page's size in points, as pdfinfo reports it.
+QSizeF PdfPageSize(const QString& pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(30000))
+        return {};
+    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+QImage RenderPdfPage(const QString& pdf, int page, int dpi, const QTemporaryDir& dir)
+{
+    const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
+    const int exit = QProcess::execute(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                        QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                                        QStringLiteral("-png"), pdf, prefix});
+    return exit == 0 ? QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+class ScorePrint : public ScoreWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_pdf = m_dir.filePath(QStringLiteral("score.pdf"));
+        kiv::SetPrintToFile(CString(m_pdf.toStdString()));
+        ScoreWindowFixture::SetUp();
+        Song().SetTitle("Printed Title");
+        Song().SetAuthor("Somebody");
+    }
+    void TearDown() override
+    {
+        kiv::SetPrintToFile(CString());
+        EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+        ScoreWindowFixture::TearDown();
+    }
+    // The first MIDI track alone, on one staff: no lanes.
+    void ChooseTracks() override
+    {
+        ScoreWindowFixture::ChooseTracks();
+        bool first = true;
+        for (CTrack* track : *m_doc->GetTracks()) {
+            const bool midi = IsMidiKind(track->GetKind()) && dynamic_cast<CMidiTrack*>(track);
+            track->SetSelected(midi && first);
+            first = first && !midi;
+        }
+    }
+    CMidiTrack* StaffTrack() { return dynamic_cast<CMidiTrack*>(Row(0)->GetTrack()); }
+    CMidiEvent* Note(int tick, int key, int length = 480)
+    {
+        CSongLock lock = Song().Lock();
+        auto* note = new CMidiEvent(0, StaffTrack()->GetChannel(), tick, MEK_NOTE, key, 100, 0, length);
+        EXPECT_TRUE(Song().InsertTrackEvent(StaffTrack(), note));
+        Song().UpdateEnd(false);
+        return note;
+    }
+    // A note on every beat up to the end of the bar (0-based) given.
+    void FillBars(int lastBar)
+    {
+        for (int tick = 0; tick < CKivView::BarStartTick(lastBar + 1); tick += 480)
+            Note(tick, 60 + (tick / 480) % 12);
+        m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+        Repaint();
+    }
+    // Ctrl+P: the print dialog offers the pages, the job goes to the PDF file.
+    void PrintThroughDialog(UINT* offered = nullptr)
+    {
+        CModalRunner::Get().QueuePrintDialog([offered](CPrintDialog& dialog) {
+            if (offered)
+                *offered = dialog.m_pd.nMaxPage;
+            return INT_PTR(IDOK);
+        });
+        m_score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+};
+
+TEST_F(ScorePrint, OneStaffPrintsSeveralSystemsOfFourBarsAPageUnderTheTitleAndOverThePageNumber)
+{
+    const int h = Row(0)->GetExtent().cy;
+    const int perPage = (18 * h - h) / (h + h + 24);
+    ASSERT_GE(perPage, 2);
+    // One system more than a page holds: the song ends inside the last bar of the next page's
+    // first system.
+    const int lastBar = 4 * perPage + 3;
+    FillBars(lastBar);
+    PrintThroughDialog();
+    ASSERT_EQ(PdfPageCount(m_pdf), 2);
+
+    const QSizeF paper = PdfPageSize(m_pdf);
+    ASSERT_GT(paper.width(), 0);
+    const std::vector<SPdfWord> words = PdfWords(m_pdf, 1);
+    const SPdfWord* title = FindWord(words, "Printed");
+    const SPdfWord* author = FindWord(words, "Somebody");
+    const SPdfWord* number = FindWord(words, "-1-");
+    ASSERT_TRUE(title && author && number);
+    // The title centred at the top (its second word to the right of the first), the author at
+    // the right, the page number centred at the bottom.
+    const SPdfWord* titleEnd = FindWord(words, "Title");
+    ASSERT_TRUE(titleEnd);
+    EXPECT_NEAR((title->left + titleEnd->right) / 2, paper.width() / 2, paper.width() / 50);
+    EXPECT_LT(title->top, paper.height() / 10);
+    EXPECT_GT(author->left, paper.width() * 0.6);
+    EXPECT_LT(author->top, paper.height() / 10);
+    EXPECT_NEAR((number->left + number->right) / 2, paper.width() / 2, paper.width() / 50);
+    EXPECT_GT(number->top, paper.height() * 0.9);
+    EXPECT_TRUE(FindWord(PdfWords(m_pdf, 2), "-2-"));
+
+    // The staff lines of the systems run across the printable width; the band of the header
+    // strip holds the clef, the bars the notes. Count the systems by their top staff lines at the
+    // middle of the page's width.
+    const QImage page = RenderPdfPage(m_pdf, 1, 50, m_dir);
+    ASSERT_FALSE(page.isNull());
+    const int middle = page.width() / 2;
+    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
+    int longLines = 0;
+    for (int y = page.height() / 10; y < page.height() * 9 / 10; ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x)
+            run = dark(x, y) ? run + 1 : run;
+        if (run > page.width() * 3 / 4 && dark(middle, y) && !(y > 0 && dark(middle, y - 1)))
+            ++longLines;
+    }
+    // Five lines a staff, one staff a system (neighbouring lines may merge at this resolution).
+    EXPECT_GE(longLines, 3 * perPage) << "staff lines across the page";
+    EXPECT_LE(longLines, 5 * perPage);
+}
+
+TEST_F(ScorePrint, TheDialogOffersOneSystemAPageAtMostAndThePagesStopAtTheSongsEnd)
+{
+    // A song ending inside its first bar prints one page; the dialog never offers fewer pages
+    // than the job prints.
+    FillBars(0);
+    UINT offered = 0;
+    PrintThroughDialog(&offered);
+    EXPECT_EQ(offered, 1u);
+    EXPECT_EQ(PdfPageCount(m_pdf), 1);
+}
+
+TEST_F(ScorePrint, AfterTheJobTheScreenIsAsItWasBitForBit)
+{
+    FillBars(9);
+    Zoom(ID_ZOOM_HORZ_IN);
+    Zoom(ID_ZOOM_VERT_OUT);
+    CScrollBar* bar = m_splitForm->GetScrollBar();
+    for (int step = 0; step < 2; ++step)
+        m_splitForm->SendMessage(WM_HSCROLL, SB_LINERIGHT, LPARAM(bar->m_hWnd));
+    ASSERT_EQ(m_score->GetFirstVisibleBar(), 2);
+    Repaint();
+    const int mode = m_score->GetLayoutMode();
+    const CSize zoom = m_score->GetZoom();
+    const CRect client = m_score->GetClientRectCached();
+    const int rowHeight = Row(0)->GetExtent().cy;
+    const QImage before = m_score->GetClientImage()->copy();
+    PrintThroughDialog();
+    ASSERT_GE(PdfPageCount(m_pdf), 1);
+    Repaint();
+    EXPECT_FALSE(m_score->IsPrinting());
+    EXPECT_EQ(m_score->GetLayoutMode(), mode);
+    EXPECT_EQ(m_score->GetZoom(), zoom);
+    EXPECT_EQ(m_score->GetClientRectCached(), client);
+    EXPECT_EQ(m_score->GetFirstVisibleBar(), 2);
+    EXPECT_EQ(Row(0)->GetExtent().cy, rowHeight);
+    EXPECT_TRUE(*m_score->GetClientImage() == before) << "the client image after the job";
+
+    // The folded layout too, and a job the dialog cancels.
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    Repaint();
+    const QImage folded = m_score->GetClientImage()->copy();
+    CModalRunner::Get().QueuePrintDialog([](CPrintDialog&) { return INT_PTR(IDCANCEL); });
+    m_score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    PrintThroughDialog();
+    Repaint();
+    EXPECT_EQ(m_score->GetLayoutMode(), int(CKivView::LAYOUT_FOLDED));
+    EXPECT_TRUE(*m_score->GetClientImage() == folded);
+}
+
+TEST_F(ScorePrint, ASelectedNotePrintsBlackAndNoRulerOrGridIsPrinted)
+{
+    CMidiEvent* note = Note(CKivView::BarStartTick(1), 72, 1920);
+    FillBars(3);
+    CEventList one(true);
+    one.Add(note);
+    m_doc->SelectEvents(one, 1, nullptr, FALSE);
+    SetGrid(1, 1);
+    Repaint();
+    PrintThroughDialog();
+    const QImage page = RenderPdfPage(m_pdf, 1, 60, m_dir);
+    ASSERT_FALSE(page.isNull());
+    int red = 0, grey = 0, ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            red += r > 150 && g < 100 && b < 100;
+            ink += r < 100 && g < 100 && b < 100;
+            // The ruler's grey band and the grid's coloured dots have colour or mid grey.
+            grey += std::abs(r - g) > 40 || std::abs(g - b) > 40;
+        }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(red, 0) << "a selected note is black on paper";
+    EXPECT_LT(grey, ink / 50) << "nothing coloured: no ruler, no grid";
+}
+
+// The staff under the tempo lane.
+class ScorePrintTempo : public ScorePrint {
+protected:
+    void ChooseTracks() override
+    {
+        ScorePrint::ChooseTracks();
+        Song().FindTrack(STI_TEMPO)->SetSelected(true);
+    }
+};
+
+TEST_F(ScorePrintTempo, TheTempoLanePrintsItsTemposWithoutItsLabel)
+{
+    ASSERT_FALSE(m_score->GetRowSet()->GetConductorRows().empty());
+    ASSERT_EQ(m_score->GetRowSet()->GetConductorRows().front()->GetTrack()->GetKind(), TK_TEMPO);
+    FillBars(3);
+    PrintThroughDialog();
+    const std::vector<SPdfWord> words = PdfWords(m_pdf, 1);
+    EXPECT_TRUE(FindWord(words, "120")) << "the first tempo";
+    EXPECT_FALSE(FindWord(words, "调子")) << "the lane's label";
+}
+
+}  // namespace
+}  // namespace kiv::test
