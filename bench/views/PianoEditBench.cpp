@@ -1,6 +1,6 @@
 // Piano roll editing speed on a song of 200,000 notes (--notes N for another size), a sixteenth
-// on each of sixteen tracks: with the
-// roll showing track 0, a rubber band selects all of that track's notes, the mouse moves them one
+// on each of sixteen tracks: with the roll showing track 0, a rubber band selects the first 12,500
+// notes of that track (all of them at the default size), the mouse moves them one
 // beat (press on one of them, drag, release: the commit with its collision check and its undo
 // snapshots), then the move is undone. Prints
 //   notes=<N> band_ms=<x> move_ms=<y> undo_ms=<z> drag_step_ms=<w>
@@ -35,6 +35,9 @@ namespace {
 
 constexpr int kTracks = 16;
 int g_notesPerTrack = 200000 / kTracks;
+// The band takes the first 12,500 notes of track 0 at every song size: a bigger song only adds
+// notes after them.
+constexpr int kBandNotes = 12500;
 constexpr int kKeysPerStep = 25;
 constexpr int kStep = 240;  // on the snap grid, so that every note keeps its place in the chord
 constexpr int kRuns = 9;
@@ -43,7 +46,9 @@ constexpr int kDragSteps = 41;
 void FillSong(CKivSong& song)
 {
     CSongLock lock = song.Lock();
-    const int end = g_notesPerTrack / kKeysPerStep * kStep;
+    // Two bars of room after the band's notes, so that moving them collides with nothing.
+    const auto tickOf = [](int i) { return i / kKeysPerStep * kStep + (i >= kBandNotes ? 2 * 1920 : 0); };
+    const int end = tickOf(g_notesPerTrack - 1) + kStep;
     int trackIndex = 0;
     for (CTrack* t : song.GetTrackList()) {
         auto* track = dynamic_cast<CMidiTrack*>(t);
@@ -53,7 +58,7 @@ void FillSong(CKivSong& song)
         part->SetLength((end / 1920 + 2) * 1920);
         CEventList& events = part->GetEvents();
         for (int i = 0; i < g_notesPerTrack; ++i) {
-            auto* note = new CMidiEvent(0, track->GetChannel(), i / kKeysPerStep * kStep, MEK_NOTE,
+            auto* note = new CMidiEvent(0, track->GetChannel(), tickOf(i), MEK_NOTE,
                                         30 + 2 * (i % kKeysPerStep) + trackIndex % 2, 100, 0, kStep / 2);
             note->SetTrack(track, true);
             events.Add(note);
@@ -118,7 +123,7 @@ int main(int argc, char** argv)
     roll->ScrollToPosition(CPoint(0, 0));
     roll->UpdateWindow();
 
-    const int lastTick = (g_notesPerTrack / kKeysPerStep - 1) * kStep;
+    const int lastTick = (kBandNotes / kKeysPerStep - 1) * kStep;
     std::vector<double> band, move, undo, step;
     for (int run = 0; run < kRuns; ++run) {
         // From the top left corner to past the last note and below the lowest row.
@@ -127,7 +132,7 @@ int main(int argc, char** argv)
         Mouse(roll, QEvent::MouseMove, ClientOf(roll, lastTick + kStep, 0) + QPoint(0, 4000));
         Mouse(roll, QEvent::MouseButtonRelease, ClientOf(roll, lastTick + kStep, 0) + QPoint(0, 4000));
         band.push_back(Milliseconds(start));
-        if (SelectedCount(song) != g_notesPerTrack)
+        if (SelectedCount(song) != kBandNotes)
             std::fprintf(stderr, "the band selected %d notes\n", SelectedCount(song));
 
         // Press on a note, drag it back and forth, then one beat to the right.

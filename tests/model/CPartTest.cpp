@@ -84,24 +84,24 @@ TEST_F(CPartTest, SelectionWalkFindsEventsHoweverTheyCameToBeSelected)
         {"assigned", [&] { auto* e = Note(240); *e = *source; return e; }},
         {"loaded", [&] { auto* e = Note(240); LoadBytes(*e, storedSelected); return e; }},
     };
-    for (const auto& c : cases) {
-        CMidiTrack track;
-        CPart* part = AddPart(track, 0, 3840);
-        source->SetSelected(false);
-        ASSERT_FALSE(CMusicEvent::AnySelected()) << c.how;
-        CMidiEvent* event = c.make();
-        source->SetSelected(false);
-        part->GetEvents().Add(event);
-        CEventList out(true);
-        EXPECT_TRUE(part->GetSelectedIn(out, {0, 3839})) << c.how;
-        EXPECT_EQ(out.GetCount(), 1) << c.how;
-        EXPECT_TRUE(part->HasSelectedIn({0, 3839})) << c.how;
-        source->SetSelected(true);
-    }
-    // Gone with its part, or deselected: nothing is left to find.
-    EXPECT_TRUE(CMusicEvent::AnySelected());
     source->SetSelected(false);
-    EXPECT_FALSE(CMusicEvent::AnySelected());
+    for (const auto& c : cases) {
+        {
+            CMidiTrack track;
+            CPart* part = AddPart(track, 0, 3840);
+            ASSERT_FALSE(CMusicEvent::AnySelected()) << c.how;
+            source->SetSelected(true);  // what the copy and the assignment take over
+            CMidiEvent* event = c.make();
+            source->SetSelected(false);
+            part->GetEvents().Add(event);
+            CEventList out(true);
+            EXPECT_TRUE(part->GetSelectedIn(out, {0, 3839})) << c.how;
+            EXPECT_EQ(out.GetCount(), 1) << c.how;
+            EXPECT_TRUE(part->HasSelectedIn({0, 3839})) << c.how;
+        }
+        // Gone with its part: nothing is left to find.
+        EXPECT_FALSE(CMusicEvent::AnySelected()) << c.how;
+    }
     delete source;
 }
 
