@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <dirent.h>
 #include <mutex>
 #include <string>
@@ -144,6 +145,41 @@ public:
 
 private:
     CSnapshotChecksum m_checksum;
+};
+
+// A snapshot's bytes as read, for the archive to parse: the buffer is filled by the read alone
+// (a song's snapshot runs to tens of megabytes, which a vector would first clear).
+class CSnapshotBytes : public CFile {
+public:
+    CSnapshotBytes(const BYTE* data, size_t size) : m_pData(data), m_nSize(size) {}
+
+    BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
+    void Close() override {}
+    UINT Read(void* buffer, UINT count) override
+    {
+        const size_t n = m_nPos < m_nSize ? std::min<size_t>(count, m_nSize - m_nPos) : 0;
+        if (n > 0)
+            std::memcpy(buffer, m_pData + m_nPos, n);
+        m_nPos += n;
+        return UINT(n);
+    }
+    void Write(const void*, UINT) override { throw CFileException(CFileException::accessDenied); }
+    ULONGLONG Seek(LONGLONG offset, UINT from) override
+    {
+        const LONGLONG base = from == begin ? 0 : (from == current ? LONGLONG(m_nPos) : LONGLONG(m_nSize));
+        if (base + offset < 0)
+            throw CFileException(CFileException::badSeek);
+        m_nPos = size_t(base + offset);
+        return m_nPos;
+    }
+    ULONGLONG GetPosition() const override { return m_nPos; }
+    ULONGLONG GetLength() const override { return m_nSize; }
+    void Flush() override {}
+
+private:
+    const BYTE* m_pData;
+    size_t m_nSize;
+    size_t m_nPos = 0;
 };
 
 // At a normal end the folder goes with its lock once its files are gone; one that still holds a
@@ -336,17 +372,19 @@ bool CMemArchive::Load(CCmdPacket& packet)
     m_bFailedWhileApplying = false;
     if (m_strTempName.IsEmpty())
         return false;
-    std::vector<BYTE> bytes;
+    std::unique_ptr<BYTE[]> bytes;
+    size_t size = 0;
     try {
         CFile file(m_strTempName.c_str(), CFile::modeRead);
         const ULONGLONG length = file.GetLength();
         if (length != m_nSize)
             throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
-        bytes.resize(size_t(length));
-        if (length > 0 && file.Read(bytes.data(), UINT(length)) != length)
+        size = size_t(length);
+        bytes.reset(new BYTE[size]);
+        if (length > 0 && file.Read(bytes.get(), UINT(length)) != length)
             throw CArchiveException(CArchiveException::endOfFile, m_strTempName);
         CSnapshotChecksum checksum;
-        checksum.Add(bytes.data(), bytes.size());
+        checksum.Add(bytes.get(), size);
         if (checksum.Finish() != m_nChecksum)
             throw CArchiveException(CArchiveException::badSchema, m_strTempName);
     } catch (const std::exception&) {
@@ -354,7 +392,7 @@ bool CMemArchive::Load(CCmdPacket& packet)
         return false;
     }
     try {
-        CMemFile memory(std::move(bytes));
+        CSnapshotBytes memory(bytes.get(), size);
         CArchive ar(&memory, CArchive::load);
         packet.Serialize(ar);
     } catch (const std::exception&) {

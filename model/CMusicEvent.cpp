@@ -5,6 +5,7 @@
 
 std::atomic<int> CMusicEvent::s_nNextSerial{1};
 thread_local int CMusicEvent::s_foreignDepth = 0;
+std::atomic<long> CMusicEvent::s_nSelected{0};
 
 CMusicEvent::CMusicEvent() : m_nSerial(TakeSerial()) {}
 
@@ -21,10 +22,15 @@ CMusicEvent::CMusicEvent(const CMusicEvent& other)
       m_nPort(other.m_nPort),
       m_nChannel(other.m_nChannel),
       m_nOwnerId(other.m_nOwnerId),
-      m_wState(other.m_wState),
-      m_bSelected(other.m_bSelected)
+      m_wState(other.m_wState)
 {
+    ChangeSelected(other.m_bSelected);
     m_seconds.Invalidate();
+}
+
+CMusicEvent::~CMusicEvent()
+{
+    ChangeSelected(false);
 }
 
 CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)
@@ -35,7 +41,7 @@ CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)
         m_nChannel = other.m_nChannel;
         m_nOwnerId = other.m_nOwnerId;
         m_wState = other.m_wState;
-        m_bSelected = other.m_bSelected;
+        ChangeSelected(other.m_bSelected);
     }
     return *this;
 }
@@ -71,7 +77,9 @@ void CMusicEvent::Load(CArchive& ar)
 {
     CPosLength::Load(ar);
     std::int32_t serial = 0;
-    ar >> serial >> m_nPort >> m_nChannel >> m_bSelected >> m_nOwnerId;
+    bool selected = false;
+    ar >> serial >> m_nPort >> m_nChannel >> selected >> m_nOwnerId;
+    ChangeSelected(selected);
     // The counter must end above every loaded serial; one at the top of the range would leave
     // no serial for the next event.
     if (serial == INT_MAX)

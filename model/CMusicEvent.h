@@ -49,7 +49,7 @@ public:
     CMusicEvent(const CMusicEvent& other);
     // Keeps the target's serial and reference count.
     CMusicEvent& operator=(const CMusicEvent& other);
-    ~CMusicEvent() override = default;
+    ~CMusicEvent() override;
 
     // Events come from the small-object pool: a song holds them by the hundred thousand. The
     // virtual destructor hands the sized delete the size of the most derived class.
@@ -83,7 +83,10 @@ public:
     int GetChannel() const { return m_nChannel; }
     void SetChannel(int channel) { m_nChannel = channel; }
     bool IsSelected() const { return m_bSelected; }
-    void SetSelected(bool selected) { m_bSelected = selected; }
+    void SetSelected(bool selected) { ChangeSelected(selected); }
+    // Whether any event of the process is selected: while none is, a walk for the selection
+    // finds nothing and need not look, however big the song (an undo, a deselection).
+    static bool AnySelected() { return s_nSelected.load(std::memory_order_relaxed) > 0; }
     int GetOwnerId() const { return m_nOwnerId; }
     void SetOwnerId(int id) { m_nOwnerId = id; }
     // Transient display state of edit requests (4 about to be inserted, 1 blinking before
@@ -101,7 +104,17 @@ public:
 private:
     static int TakeSerial() { return s_nNextSerial.fetch_add(1, std::memory_order_relaxed); }
 
+    // Keeps the count of selected events with the flag.
+    void ChangeSelected(bool selected)
+    {
+        if (selected != m_bSelected) {
+            m_bSelected = selected;
+            s_nSelected.fetch_add(selected ? 1 : -1, std::memory_order_relaxed);
+        }
+    }
+
     static thread_local int s_foreignDepth;  // ForeignSerials alive on this thread
+    static std::atomic<long> s_nSelected;     // live events whose flag is set
 
     int m_nSerial;
     std::atomic<int> m_nRefCount{0};

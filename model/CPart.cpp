@@ -35,6 +35,8 @@ CPart::CPart(const CPart& other)
 
 bool CPart::HasSelectedIn(std::pair<int, int> range) const
 {
+    if (!CMusicEvent::AnySelected())
+        return false;
     auto [it, stop] = Candidates(*m_pEvents, range);
     for (; it != stop; ++it) {
         if (it->second->IsSelected())
@@ -46,6 +48,8 @@ bool CPart::HasSelectedIn(std::pair<int, int> range) const
 bool CPart::GetSelectedIn(CEventList& out, std::pair<int, int> range) const
 {
     bool added = false;
+    if (!CMusicEvent::AnySelected())
+        return false;
     auto [it, stop] = Candidates(*m_pEvents, range);
     for (; it != stop; ++it) {
         if (it->second->IsSelected()) {

@@ -289,7 +289,7 @@ bool CRepeatTrack::HasSelectedIn(std::pair<int, int> range) const
 bool CRepeatTrack::CollectSelectedIn(CEventList& out, std::pair<int, int> range) const
 {
     bool added = false;
-    if (range.first > range.second)
+    if (range.first > range.second || !CMusicEvent::AnySelected())
         return false;
     for (auto it = m_marks.lower_bound(range.first), stop = m_marks.upper_bound(range.second);
          it != stop; ++it) {

@@ -1,8 +1,8 @@
-// Undo speed on a 16-track song of 200,000 notes: for a track-scope register (one note of one
+// Undo speed on a 16-track song of 200,000 notes (--notes N for another size): for a track-scope register (one note of one
 // track moved) and a song-scope register (the same edit), the time of the whole edit with both
 // snapshots and the push, of its undo and of its redo, the median of several runs:
-//   scope=track do_ms=<t> undo_ms=<t> redo_ms=<t>
-//   scope=song do_ms=<t> undo_ms=<t> redo_ms=<t>
+//   notes=<N> scope=track do_ms=<t> undo_ms=<t> redo_ms=<t>
+//   notes=<N> scope=song do_ms=<t> undo_ms=<t> redo_ms=<t>
 // The snapshots go to the private undo directory as in the program ($XDG_RUNTIME_DIR or /tmp).
 #include <cstdio>
 #include <vector>
@@ -20,7 +20,8 @@
 namespace {
 
 constexpr int kTracks = 16;
-constexpr int kNotes = 200000;
+constexpr int kDefaultNotes = 200000;
+int g_notes = kDefaultNotes;
 constexpr int kStep = 120;
 constexpr int kRuns = 7;
 
@@ -28,7 +29,7 @@ constexpr int kRuns = 7;
 void FillSong(CKivSong& song)
 {
     CSongLock lock = song.Lock();
-    const int perTrack = kNotes / kTracks;
+    const int perTrack = g_notes / kTracks;
     for (int t = 0; t < kTracks; ++t) {
         CMidiTrack& track = TrackAt(song, t);
         CPart* part = track.GetParts().begin()->second.get();
@@ -45,7 +46,7 @@ void FillSong(CKivSong& song)
 CMusicEvent* MiddleNote(CKivSong& song, int trackIndex)
 {
     CEventList& events = TrackAt(song, trackIndex).GetParts().begin()->second->GetEvents();
-    auto it = events.lower_bound(kNotes / kTracks / 2 * kStep);
+    auto it = events.lower_bound(g_notes / kTracks / 2 * kStep);
     return it->second;
 }
 
@@ -74,14 +75,15 @@ void Measure(CKivDoc& doc, const char* scope, bool songScope)
         redoMs.push_back(Milliseconds(start));
         doc.OnEditUndo();
     }
-    std::printf("scope=%s do_ms=%.2f undo_ms=%.2f redo_ms=%.2f\n", scope, Median(doMs), Median(undoMs),
+    std::printf("notes=%d scope=%s do_ms=%.2f undo_ms=%.2f redo_ms=%.2f\n", g_notes, scope, Median(doMs), Median(undoMs),
                 Median(redoMs));
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    g_notes = NotesArgument(argc, argv, kDefaultNotes);
     FakeMainFrame frame;
     CKivDoc doc(frame);
     doc.m_bAutoDelete = FALSE;

@@ -1,8 +1,9 @@
-// Piano roll editing speed on a song of 200,000 notes, 12,500 on each of sixteen tracks: with the
-// roll showing track 0, a rubber band selects all of that track's notes, the mouse moves them one
+// Piano roll editing speed on a song of 200,000 notes (--notes N for another size), a sixteenth
+// on each of sixteen tracks: with the roll showing track 0, a rubber band selects the first 12,500
+// notes of that track (all of them at the default size), the mouse moves them one
 // beat (press on one of them, drag, release: the commit with its collision check and its undo
 // snapshots), then the move is undone. Prints
-//   band_ms=<x> move_ms=<y> undo_ms=<z> drag_step_ms=<w>
+//   notes=<N> band_ms=<x> move_ms=<y> undo_ms=<z> drag_step_ms=<w>
 // the medians of the band (press, drag, release with the selection), of the release that commits
 // the move, of the undo, and of one mouse-move step of the drag (the XOR outlines of the moved
 // notes). Targets: each at most 50 ms, a drag step at most 4 ms.
@@ -32,7 +33,11 @@
 
 namespace {
 
-constexpr int kNotesPerTrack = 12500;
+constexpr int kTracks = 16;
+int g_notesPerTrack = 200000 / kTracks;
+// The band takes the first 12,500 notes of track 0 at every song size: a bigger song only adds
+// notes after them.
+constexpr int kBandNotes = 12500;
 constexpr int kKeysPerStep = 25;
 constexpr int kStep = 240;  // on the snap grid, so that every note keeps its place in the chord
 constexpr int kRuns = 9;
@@ -41,17 +46,19 @@ constexpr int kDragSteps = 41;
 void FillSong(CKivSong& song)
 {
     CSongLock lock = song.Lock();
-    const int end = kNotesPerTrack / kKeysPerStep * kStep;
+    // Two bars of room after the band's notes, so that moving them collides with nothing.
+    const auto tickOf = [](int i) { return i / kKeysPerStep * kStep + (i >= kBandNotes ? 2 * 1920 : 0); };
+    const int end = tickOf(g_notesPerTrack - 1) + kStep;
     int trackIndex = 0;
     for (CTrack* t : song.GetTrackList()) {
         auto* track = dynamic_cast<CMidiTrack*>(t);
-        if (!track || track->GetId() < 0 || trackIndex >= 16)
+        if (!track || track->GetId() < 0 || trackIndex >= kTracks)
             continue;
         CPart* part = song.PreparePart(track, 0);
         part->SetLength((end / 1920 + 2) * 1920);
         CEventList& events = part->GetEvents();
-        for (int i = 0; i < kNotesPerTrack; ++i) {
-            auto* note = new CMidiEvent(0, track->GetChannel(), i / kKeysPerStep * kStep, MEK_NOTE,
+        for (int i = 0; i < g_notesPerTrack; ++i) {
+            auto* note = new CMidiEvent(0, track->GetChannel(), tickOf(i), MEK_NOTE,
                                         30 + 2 * (i % kKeysPerStep) + trackIndex % 2, 100, 0, kStep / 2);
             note->SetTrack(track, true);
             events.Add(note);
@@ -87,8 +94,9 @@ int SelectedCount(CKivSong& song)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    g_notesPerTrack = NotesArgument(argc, argv, g_notesPerTrack * kTracks) / kTracks;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     kiv::test::UiApp();
@@ -115,7 +123,7 @@ int main()
     roll->ScrollToPosition(CPoint(0, 0));
     roll->UpdateWindow();
 
-    const int lastTick = (kNotesPerTrack / kKeysPerStep - 1) * kStep;
+    const int lastTick = (kBandNotes / kKeysPerStep - 1) * kStep;
     std::vector<double> band, move, undo, step;
     for (int run = 0; run < kRuns; ++run) {
         // From the top left corner to past the last note and below the lowest row.
@@ -124,7 +132,7 @@ int main()
         Mouse(roll, QEvent::MouseMove, ClientOf(roll, lastTick + kStep, 0) + QPoint(0, 4000));
         Mouse(roll, QEvent::MouseButtonRelease, ClientOf(roll, lastTick + kStep, 0) + QPoint(0, 4000));
         band.push_back(Milliseconds(start));
-        if (SelectedCount(song) != kNotesPerTrack)
+        if (SelectedCount(song) != kBandNotes)
             std::fprintf(stderr, "the band selected %d notes\n", SelectedCount(song));
 
         // Press on a note, drag it back and forth, then one beat to the right.
@@ -150,7 +158,7 @@ int main()
         roll->UpdateWindow();
         doc.ClearSelection(TRUE);
     }
-    std::printf("band_ms=%.2f move_ms=%.2f undo_ms=%.2f drag_step_ms=%.3f\n", Median(band), Median(move), Median(undo),
+    std::printf("notes=%d band_ms=%.2f move_ms=%.2f undo_ms=%.2f drag_step_ms=%.3f\n", g_notesPerTrack * kTracks, Median(band), Median(move), Median(undo),
                 Median(step));
     host.DestroyWindow();
     return 0;

@@ -53,13 +53,21 @@ struct SizeClass {
     std::mutex lock;
     Slab* current = nullptr;  // the slab blocks come from
     Slab* partial = nullptr;  // other slabs with free blocks
+    // Blocks handed out. Written only under the lock, so a plain load and store keep it (no
+    // second locked instruction per block); GetPoolStats reads it without the lock.
+    std::atomic<std::size_t> usedBlocks{0};
 };
 
 struct Pool {
     std::array<SizeClass, kClasses> classes;
     std::atomic<std::size_t> slabBytes{0};
-    std::atomic<std::size_t> usedBytes{0};
 };
+
+void CountBlock(SizeClass& sc, bool taken)
+{
+    const std::size_t used = sc.usedBlocks.load(std::memory_order_relaxed);
+    sc.usedBlocks.store(taken ? used + 1 : used - 1, std::memory_order_relaxed);
+}
 
 // Never destroyed: objects may be freed by static destructors that run after ours would.
 Pool& ThePool()
@@ -162,8 +170,8 @@ void* PoolAllocate(std::size_t size)
             }
             p = TakeFrom(sc.current, block);
         }
+        CountBlock(sc, true);
     }
-    pool.usedBytes.fetch_add(block, std::memory_order_relaxed);
     return p;
 }
 
@@ -194,14 +202,17 @@ void PoolFree(void* p, std::size_t size) noexcept
             sc.partial = slab;
             slab->inPartialList = true;
         }
+        CountBlock(sc, false);
     }
-    pool.usedBytes.fetch_sub((index + 1) * kGranule, std::memory_order_relaxed);
 }
 
 PoolStats GetPoolStats()
 {
     Pool& pool = ThePool();
-    return {pool.slabBytes.load(std::memory_order_relaxed), pool.usedBytes.load(std::memory_order_relaxed)};
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < kClasses; ++i)
+        used += pool.classes[i].usedBlocks.load(std::memory_order_relaxed) * (i + 1) * kGranule;
+    return {pool.slabBytes.load(std::memory_order_relaxed), used};
 }
 
 }  // namespace kiv

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "ArchiveHelpers.h"
 #include "CMidiPart.h"
 #include "SongTestHelpers.h"
@@ -62,6 +65,44 @@ TEST_F(CPartTest, RangeQueriesTakeTheEventsThatStartInsideTheRange)
         EXPECT_EQ(at480->GetRefCount(), 2);
     }
     EXPECT_EQ(at480->GetRefCount(), 1);
+}
+
+// The walk for the selection skips looking while no event is selected: each way an event comes
+// to be selected must count, and each way it stops must uncount, or the walk misses or wastes.
+TEST_F(CPartTest, SelectionWalkFindsEventsHoweverTheyCameToBeSelected)
+{
+    ASSERT_FALSE(CMusicEvent::AnySelected()) << "a test before left an event selected";
+    CMidiEvent* source = Note(0);
+    source->SetSelected(true);
+    const std::vector<BYTE> storedSelected = StoreBytes(*source);
+    const struct {
+        const char* how;
+        std::function<CMidiEvent*()> make;
+    } cases[] = {
+        {"flag set", [] { auto* e = Note(240); e->SetSelected(true); return e; }},
+        {"copied", [&] { return new CMidiEvent(*source); }},
+        {"assigned", [&] { auto* e = Note(240); *e = *source; return e; }},
+        {"loaded", [&] { auto* e = Note(240); LoadBytes(*e, storedSelected); return e; }},
+    };
+    source->SetSelected(false);
+    for (const auto& c : cases) {
+        {
+            CMidiTrack track;
+            CPart* part = AddPart(track, 0, 3840);
+            ASSERT_FALSE(CMusicEvent::AnySelected()) << c.how;
+            source->SetSelected(true);  // what the copy and the assignment take over
+            CMidiEvent* event = c.make();
+            source->SetSelected(false);
+            part->GetEvents().Add(event);
+            CEventList out(true);
+            EXPECT_TRUE(part->GetSelectedIn(out, {0, 3839})) << c.how;
+            EXPECT_EQ(out.GetCount(), 1) << c.how;
+            EXPECT_TRUE(part->HasSelectedIn({0, 3839})) << c.how;
+        }
+        // Gone with its part: nothing is left to find.
+        EXPECT_FALSE(CMusicEvent::AnySelected()) << c.how;
+    }
+    delete source;
 }
 
 TEST_F(CPartTest, MatchingTakesEachEventOnceAtTheFirstPatternItMatches)
