@@ -10,6 +10,7 @@
 #include "CKivSong.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CNoteKeyMove.h"
 #include "CPart.h"
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
@@ -51,6 +52,7 @@ CStaveNotationTrack::CStaveNotationTrack(CKivMultiTrView* view, CTrack* track) :
 // The symbols go before the pitch mapping (this row) they point at.
 CStaveNotationTrack::~CStaveNotationTrack()
 {
+    AbandonDrag();
     m_pInterpretee.reset();
 }
 

@@ -1,0 +1,303 @@
+// Editing in the score window with the arrow, the eraser and the keys, driven through injected
+// mouse and key messages on the offscreen window over a real document: selecting by click,
+// rubber band, bar and track, dragging notes to other pitches, erasing, and Up and Down. Every
+// edit is one undo step, checked through the song's bytes.
+#include "CEventList.h"
+#include "CKivDoc.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "COneNoteItem.h"
+#include "CPart.h"
+#include "CStaveNotationTrack.h"
+#include "CHintParam.h"
+#include "EEditTool.h"
+#include "EKivHint.h"
+#include "ScoreWindowFixture.h"
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <tuple>
+#include <vector>
+
+namespace kiv::test {
+namespace {
+
+class ScoreEdit : public ScoreWindowFixture {
+protected:
+    void ChooseTracks() override
+    {
+        ScoreWindowFixture::ChooseTracks();
+        Song().FindTrack(STI_TEMPO)->SetSelected(false);
+    }
+    void SetUp() override
+    {
+        ScoreWindowFixture::SetUp();
+        Tool(EDIT_TOOL_ARROW);
+    }
+    void Tool(int tool) { m_doc->SetEditTool(kEditModeFirstCommand + tool); }
+    CStaveNotationTrack* Staff(int index) { return dynamic_cast<CStaveNotationTrack*>(Row(index)); }
+    CMidiTrack* TrackOf(int index) { return dynamic_cast<CMidiTrack*>(Row(index)->GetTrack()); }
+    // A note put into the track behind the view's back; Show() then rebuilds the staves.
+    CMidiEvent* Note(CMidiTrack* track, int tick, int key, int length = 480)
+    {
+        CSongLock lock = Song().Lock();
+        auto* note = new CMidiEvent(0, track->GetChannel(), tick, MEK_NOTE, key, 100, 0, length);
+        EXPECT_TRUE(Song().InsertTrackEvent(track, note));
+        Song().UpdateEnd(false);
+        return note;
+    }
+    void Show()
+    {
+        m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+        Repaint();
+    }
+    // The middle of the note's head in client coordinates (of the last paint).
+    CPoint HeadOf(const CMidiEvent* note, int row = 0)
+    {
+        auto* item = dynamic_cast<COneNoteItem*>(Staff(row)->FindItemOfEvent(note));
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return CPoint(0, 0);
+        const CRect head(item->GetHeadRect());
+        return head.CenterPoint() - m_score->GetScrollPosition();
+    }
+    // A client point on the first staff's middle line at the tick.
+    CPoint StaffPoint(int tick, int row = 0)
+    {
+        CStaveNotationTrack* staff = Staff(row);
+        const int y = staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() / 2;
+        return CPoint(staff->TickToRowX(nullptr, tick), y) - m_score->GetScrollPosition();
+    }
+    void Mouse(QEvent::Type type, CPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QWidget* client = m_score->GetClientWidget();
+        const QPoint at(p.x, p.y);
+        QMouseEvent e(type, QPointF(at), QPointF(client->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), mods);
+        QApplication::sendEvent(client, &e);
+    }
+    void ClickAt(CPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Mouse(QEvent::MouseButtonPress, p, mods);
+        Mouse(QEvent::MouseButtonRelease, p, mods);
+    }
+    void Drag(CPoint from, CPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseMove, CPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
+        Mouse(QEvent::MouseMove, to);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+    void Key(UINT vk) { m_score->SendMessage(WM_KEYDOWN, vk, 1); }
+    // The notes of a track as (tick, key), in song order.
+    std::vector<std::pair<int, int>> Notes(CMidiTrack* track)
+    {
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& [start, part] : track->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    notes.emplace_back(note->GetTick(), note->GetA());
+        return notes;
+    }
+    CMidiEvent* FirstNote(CMidiTrack* track)
+    {
+        for (const auto& [start, part] : track->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    return note;
+        return nullptr;
+    }
+    // One undo step: undo gives the bytes before, redo the bytes after (the selection aside).
+    void ExpectOneUndoStep(const std::vector<BYTE>& before, const char* what)
+    {
+        const std::vector<BYTE> after = BytesWithoutSelection();
+        EXPECT_NE(after, before) << what << ": nothing changed";
+        m_doc->OnEditUndo();
+        EXPECT_EQ(BytesWithoutSelection(), before) << what << ": undo";
+        m_doc->OnEditRedo();
+        EXPECT_EQ(BytesWithoutSelection(), after) << what << ": redo";
+    }
+    int Bar(int bar) const { return CKivView::BarStartTick(bar); }
+};
+
+TEST_F(ScoreEdit, AClickSelectsANoteAloneCtrlAddsOneAndTheCaretGoesToIt)
+{
+    CMidiEvent* a = Note(TrackOf(0), Bar(1), 64);
+    CMidiEvent* b = Note(TrackOf(0), Bar(1) + 960, 67);
+    Show();
+    ClickAt(HeadOf(a));
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_EQ(m_score->GetCaretTick(), a->GetTick());
+    ClickAt(HeadOf(b));
+    EXPECT_FALSE(a->IsSelected()) << "a click selects alone";
+    EXPECT_TRUE(b->IsSelected());
+    ClickAt(HeadOf(a), Qt::ControlModifier);
+    EXPECT_TRUE(a->IsSelected()) << "Ctrl adds";
+    EXPECT_TRUE(b->IsSelected());
+    // A click on empty staff space clears the selection (the rubber band starts there).
+    ClickAt(StaffPoint(Bar(3) + 240));
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+}
+
+TEST_F(ScoreEdit, APressOnTheLabelStripOrTheRulerDoesNothing)
+{
+    CMidiEvent* a = Note(TrackOf(0), Bar(1), 64);
+    Show();
+    ClickAt(HeadOf(a));
+    ASSERT_TRUE(a->IsSelected());
+    const int caret = m_score->GetCaretTick();
+    for (const CPoint p : {CPoint(CNotationView::kClickLeft - 1, HeadOf(a).y), CPoint(HeadOf(a).x + 40, CNotationView::kRulerHeight)}) {
+        ClickAt(p);
+        EXPECT_TRUE(a->IsSelected()) << p.x << "," << p.y;
+        EXPECT_EQ(m_score->GetCaretTick(), caret) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(ScoreEdit, ARubberBandSelectsTheNotesItCoversOnItsStaff)
+{
+    CMidiEvent* in[2] = {Note(TrackOf(0), Bar(1), 64), Note(TrackOf(0), Bar(1) + 480, 65)};
+    CMidiEvent* later = Note(TrackOf(0), Bar(3), 66);
+    CMidiEvent* other = Note(TrackOf(1), Bar(1), 60);
+    Show();
+    const CStaveNotationTrack* staff = Staff(0);
+    const CPoint from(StaffPoint(Bar(1)).x - 6, staff->GetRect().top + 2 - m_score->GetScrollPosition().y);
+    const CPoint to(StaffPoint(Bar(1) + 900).x, staff->GetRect().bottom - 4 - m_score->GetScrollPosition().y);
+    Drag(from, to);
+    EXPECT_FALSE(m_score->IsRubberBandActive());
+    EXPECT_TRUE(in[0]->IsSelected());
+    EXPECT_TRUE(in[1]->IsSelected());
+    EXPECT_FALSE(later->IsSelected());
+    EXPECT_FALSE(other->IsSelected()) << "another staff's note";
+    EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_START), Bar(1));
+}
+
+TEST_F(ScoreEdit, TheBarUnitSelectsThePressedBarOfEveryStaffAndTheTrackUnitTheTrack)
+{
+    CMidiEvent* first = Note(TrackOf(0), Bar(1) + 480, 64);
+    CMidiEvent* second = Note(TrackOf(1), Bar(1) + 960, 60);
+    CMidiEvent* elsewhere = Note(TrackOf(0), Bar(3), 66);
+    Show();
+    Tool(EDIT_TOOL_BAR_UNIT);
+    ClickAt(StaffPoint(Bar(1) + 1200));
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_TRUE(second->IsSelected());
+    EXPECT_FALSE(elsewhere->IsSelected());
+    // Up and Down with the bar unit transpose the selection.
+    Key(VK_UP);
+    EXPECT_EQ(first->GetA(), 65);
+    EXPECT_EQ(second->GetA(), 61);
+
+    m_doc->ClearSelection(TRUE);
+    Tool(EDIT_TOOL_TRACK_UNIT);
+    ClickAt(StaffPoint(Bar(2) + 100));
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_TRUE(elsewhere->IsSelected());
+    EXPECT_FALSE(second->IsSelected());
+}
+
+TEST_F(ScoreEdit, UpAndDownMoveTheSelectedNotesASemitoneAsOneStepEach)
+{
+    CMidiEvent* a = Note(TrackOf(0), Bar(1), 64);
+    Show();
+    ClickAt(HeadOf(a));
+    ASSERT_TRUE(a->IsSelected());
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    Key(VK_UP);
+    EXPECT_EQ(a->GetA(), 65);
+    ExpectOneUndoStep(before, "up");
+    // Undo and redo load the track again: the note is found anew.
+    CMidiEvent* moved = FirstNote(TrackOf(0));
+    ASSERT_NE(moved, nullptr);
+    Repaint();  // the symbols are laid out when they are drawn
+    ClickAt(HeadOf(moved));
+    Key(VK_DOWN);
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(1), 64}}));
+    // Without a selected note on the staff nothing is recorded.
+    m_doc->ClearSelection(TRUE);
+    const std::vector<BYTE> now = BytesWithoutSelection();
+    Key(VK_UP);
+    EXPECT_EQ(BytesWithoutSelection(), now);
+}
+
+TEST_F(ScoreEdit, DraggingANoteTwoStaffStepsChangesItsKeyInOneStep)
+{
+    CMidiEvent* e4 = Note(TrackOf(0), Bar(1), 64);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(e4);
+    Drag(head, head - CPoint(0, 2 * Staff(0)->GetStepHeight()));
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(1), 67}})) << "E4 up two steps is G4";
+    EXPECT_FALSE(Staff(0)->IsDragging());
+    ExpectOneUndoStep(before, "drag");
+}
+
+TEST_F(ScoreEdit, ANoteDraggedOntoANoteOfItsNewKeyTakesItsPlaceInTheSameStep)
+{
+    CMidiEvent* e4 = Note(TrackOf(0), Bar(1), 64);
+    CMidiEvent* g4 = Note(TrackOf(0), Bar(1) + 240, 67);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(e4);
+    Drag(head, head - CPoint(0, 2 * Staff(0)->GetStepHeight()));
+    ASSERT_TRUE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST)) << "the G4 under it blinks first";
+    EXPECT_EQ(g4->GetState(), 1);
+    DocumentFixture::m_frame.RunCallbackTimer();
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(1), 67}}));
+    ExpectOneUndoStep(before, "drag onto a note");
+}
+
+TEST_F(ScoreEdit, SelectedNotesOnTwoStavesShiftTogetherAndNeverInTime)
+{
+    CMidiEvent* notes[3] = {Note(TrackOf(0), Bar(1), 64), Note(TrackOf(0), Bar(1) + 480, 60), Note(TrackOf(1), Bar(1), 55)};
+    Show();
+    CEventList list(true);
+    for (CMidiEvent* note : notes)
+        list.Add(note);
+    m_doc->SelectEvents(list, 1, nullptr, FALSE);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(notes[0]);
+    Drag(head, head - CPoint(0, 2 * Staff(0)->GetStepHeight()));
+    EXPECT_EQ(notes[0]->GetA(), 67);
+    EXPECT_EQ(notes[1]->GetA(), 63);
+    EXPECT_EQ(notes[2]->GetA(), 58);
+    EXPECT_EQ(notes[1]->GetTick(), Bar(1) + 480);
+    ExpectOneUndoStep(before, "group drag");
+}
+
+TEST_F(ScoreEdit, TheEraserRemovesANoteAndUntiesItsPartnerInOneStep)
+{
+    CMidiEvent* first = Note(TrackOf(0), Bar(1), 64, 1920);
+    CMidiEvent* second = Note(TrackOf(0), Bar(2), 64, 480);
+    {
+        CSongLock lock = Song().Lock();
+        first->SetTied(true);
+        first->SetTieTo(second->GetSerial());
+        second->SetTied(true);
+        second->SetTieFrom(first->GetSerial());
+    }
+    Show();
+    Tool(EDIT_TOOL_ERASER);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(first);
+    Mouse(QEvent::MouseMove, head);
+    EXPECT_EQ(Staff(0)->GetHoverItem(), Staff(0)->FindItemOfEvent(first)) << "the eraser marks what it would take";
+    ClickAt(head);
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(2), 64}}));
+    EXPECT_FALSE(second->IsTied());
+    EXPECT_EQ(second->GetTieFrom(), -1);
+    EXPECT_EQ(m_score->GetCaretTick(), Bar(1));
+    ExpectOneUndoStep(before, "erase");
+    // A computed rest cannot be erased: nothing is recorded.
+    m_doc->OnEditUndo();
+    const std::vector<BYTE> now = BytesWithoutSelection();
+    ClickAt(StaffPoint(Bar(3) + 960));
+    EXPECT_EQ(BytesWithoutSelection(), now);
+}
+
+}  // namespace
+}  // namespace kiv::test
