@@ -17,6 +17,7 @@
 class CAbstractScoreItem;
 class CEventList;
 class CNoteKeyMove;
+class CStaffInsertTracker;
 class CScoreItemArray;
 
 // The one note that staff editing sounds at a time: {key, port, channel}, all -1 when none.
@@ -75,6 +76,33 @@ public:
     // The pitch offset in semitones the drag under way gives its notes (0 without one).
     int GetDragDelta() const { return m_nDragDelta; }
 
+    // ---- Note entry with the pencil (CStaveNotationTrackEntry.cpp) ----
+    // Where the floating symbol goes for a point: the staff's written note and the key it means
+    // in the key signature there, and the tick (the grid's, or from the left the measure's entry
+    // point). False where no note can stand.
+    struct SNotePosition {
+        int staff = 1;
+        int note = 0;
+        int key = 0;
+        int tick = 0;
+    };
+    virtual bool HitNotePosition(CScoreCanvas& dc, CPoint point, SNotePosition& out);
+    // Whether the floating symbol may go where it stands: before bar 1000, inside the row, and
+    // from the left only into a measure with room for it.
+    bool PlaceInputItem(CScoreCanvas& dc, CAbstractScoreItem* item) override;
+    // The palette's next symbol (a quarter note until the palette offers one) at the tick, its
+    // event bound to the row's track; null when the palette offers none.
+    virtual std::unique_ptr<CAbstractScoreItem> CreateInputItem(CScoreCanvas& dc, int tick);
+    // Puts the symbol's note into the song at the tracker's place as one undo step: where
+    // clicked, or from the left (the measure stays packed from its start, what follows the new
+    // note moves on). False, with nothing changed, when it cannot go.
+    virtual bool InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // From the left: the tick a new symbol at the tick enters at, -1 when its measure is full.
+    int FromLeftInsertTick(int tick, bool noteLike) const;
+    CStaffInsertTracker& GetTracker() const { return *m_pTracker; }
+    // The pencil shows its floating symbol at the point (show) or ends it; whether one shows.
+    bool TrackerButton(CScoreCanvas& dc, bool show, CPoint point);
+
     // ---- Symbols ----
     // Rebuilds the symbols of the tick range; answers the range rebuilt ({1, 0} when nothing
     // was: the row is hidden, or shows no MIDI track).
@@ -131,6 +159,20 @@ private:
     void EndDrag(bool commit);
     // Ends a drag without recording it, its notes back at their keys.
     void AbandonDrag();
+    bool OnPencilDown(CScoreCanvas& dc, UINT flags, CPoint point);
+    bool OnPencilMove(CScoreCanvas& dc, UINT flags, CPoint point);
+    bool OnPencilUp(CScoreCanvas& dc, UINT flags, CPoint point);
+    // The tracker's symbol goes into the song; false when it may not.
+    bool DropNote(CScoreCanvas& dc);
+    // A new floating symbol from the palette, shown at the point.
+    bool StartInputItem(CScoreCanvas& dc, CPoint point);
+    // onChord: the pointer is on the notes at the tick (the note joins them or replaces the one
+    // of its key) rather than before them (the note goes in front of them).
+    bool InsertFromLeft(CMidiEvent* note, int tick, bool onChord);
+    // The tracker's pointer lies at or after the tick.
+    bool IsPointerOnChord(int tick) const;
+    // The notes of the track starting in the measure of the tick, from the tick on.
+    void CollectMeasureNotes(int from, int to, std::vector<CMidiEvent*>& out) const;
 
     std::unique_ptr<CRowInterpretee> m_pInterpretee;
     CAbstractScoreItem* m_pPressedItem = nullptr;
@@ -143,6 +185,7 @@ private:
     // them as one undo step once the pointer left the pressed note's step, and the offset.
     std::vector<std::pair<CMidiEvent*, int>> m_dragNotes;
     std::unique_ptr<CNoteKeyMove> m_pKeyMove;
+    std::unique_ptr<CStaffInsertTracker> m_pTracker;
     bool m_bDragging = false;
     int m_nDragDelta = 0;
     // StaffSettingsKey of the last whole interpretation; -1 before the first.

@@ -19,6 +19,7 @@
 #include "CRepeatTrack.h"
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
+#include "CStaffInsertTracker.h"
 #include "CStUndoRegister.h"
 #include "CUpdateHint.h"
 #include "EEditTool.h"
@@ -51,6 +52,7 @@ bool CStaveNotationTrack::OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint poi
         if (OnToolDown(dc, flags, point))
             return true;
         break;
+    case EDIT_TOOL_PENCIL: return OnPencilDown(dc, flags, point);
     case EDIT_TOOL_ERASER:
         if (CAbstractScoreItem* item = ItemAtPoint(dc, point, nullptr)) {
             const int tick = item->GetTick();
@@ -111,6 +113,7 @@ bool CStaveNotationTrack::OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point
         return false;
     switch (doc->GetEditTool()) {
     case EDIT_TOOL_ARROW: return OnArrowDrag(dc, flags, point);
+    case EDIT_TOOL_PENCIL: return OnPencilMove(dc, flags, point);
     case EDIT_TOOL_ERASER: {
         CAbstractScoreItem* item = ItemAtPoint(dc, point, nullptr);
         if (item && !item->CanSelect())
@@ -210,6 +213,8 @@ bool CStaveNotationTrack::OnLButtonUp(CScoreCanvas& dc, UINT flags, CPoint point
 {
     StopStaffAudition();
     CKivDoc* doc = m_pView->GetKivDoc();
+    if (doc && doc->GetEditTool() == EDIT_TOOL_PENCIL)
+        return OnPencilUp(dc, flags, point);
     if (!doc || (!m_pPressedItem && !m_pPressedNote && !m_bDragging))
         return CNotationTrack::OnLButtonUp(dc, flags, point);
     const bool handled = OnToolUp(dc, flags, point);
@@ -266,6 +271,12 @@ void CStaveNotationTrack::AbandonDrag()
 bool CStaveNotationTrack::OnCancelMode(CScoreCanvas& dc, CPoint point)
 {
     bool pending = false;
+    StopStaffAudition();
+    if (m_pTracker->IsShown()) {
+        m_pTracker->End(dc);
+        m_pTracker->Detach();
+        pending = true;
+    }
     if (m_pHoverItem) {
         MarkItem(dc, m_pHoverItem, false);
         m_pHoverItem = nullptr;

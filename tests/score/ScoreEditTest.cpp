@@ -2,7 +2,12 @@
 // mouse and key messages on the offscreen window over a real document: selecting by click,
 // rubber band, bar and track, dragging notes to other pitches, erasing, and Up and Down. Every
 // edit is one undo step, checked through the song's bytes.
+#include "CAbstractScoreItem.h"
+#include "CCaret.h"
 #include "CEventList.h"
+#include "CNoteDragFeedback.h"
+#include "CStaffInsertTracker.h"
+#include "RecordingScoreCanvas.h"
 #include "CKivDoc.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -18,6 +23,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -297,6 +303,172 @@ TEST_F(ScoreEdit, TheEraserRemovesANoteAndUntiesItsPartnerInOneStep)
     const std::vector<BYTE> now = BytesWithoutSelection();
     ClickAt(StaffPoint(Bar(3) + 960));
     EXPECT_EQ(BytesWithoutSelection(), now);
+}
+
+// ---- Note entry with the pencil ----
+
+class ScoreEntry : public ScoreEdit {
+protected:
+    void SetUp() override
+    {
+        ScoreEdit::SetUp();
+        Tool(EDIT_TOOL_PENCIL);
+    }
+    void TearDown() override
+    {
+        SetNoteInputSource(nullptr);
+        ScoreEdit::TearDown();
+    }
+    // The palette's next note: the length given, velocity 100.
+    void NextNoteLength(int length)
+    {
+        SetNoteInputSource([length] { return new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, length); });
+    }
+    // The client point over the staff position of the key (a white key on a treble staff) at
+    // the tick.
+    CPoint KeyPoint(int tick, int key)
+    {
+        CStaveNotationTrack* staff = Staff(0);
+        const int height = staff->GetStepHeight();
+        const int step = staff->NoteToStep(key) + 2 * CStaffPitchMap::ClefOffset(staff->GetFirstClef());
+        const int y = staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() - step * height - height / 2;
+        return CPoint(staff->TickToRowX(nullptr, tick), y) - m_score->GetScrollPosition();
+    }
+    void Hover(CPoint p)
+    {
+        QWidget* client = m_score->GetClientWidget();
+        const QPoint at(p.x, p.y);
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(client->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &e);
+    }
+    void Enter(CPoint p)
+    {
+        Hover(p);
+        ClickAt(p);
+        Repaint();
+    }
+    using Notes3 = std::vector<std::tuple<int, int, int>>;
+    // The notes of the first staff as (tick from bar 2's start, key, length).
+    Notes3 Written()
+    {
+        Notes3 notes;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    notes.emplace_back(note->GetTick() - Bar(1), note->GetA(), note->GetLength());
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    }
+};
+
+TEST_F(ScoreEntry, FromTheLeftAMeasureIsFilledFromItsStart)
+{
+    struct Entry {
+        int tick, key, length;
+    };
+    struct Case {
+        const char* name;
+        Notes3 before;
+        std::vector<Entry> clicks;
+        Notes3 after;
+    } cases[] = {
+        {"an empty measure: the first quarter at its start, the second at 480 wherever clicked", {},
+         {{1200, 64, 480}, {300, 65, 480}}, {{0, 64, 480}, {480, 65, 480}}},
+        {"a quarter onto the half rest after a half note", {{0, 60, 960}}, {{1300, 67, 480}}, {{0, 60, 960}, {960, 67, 480}}},
+        {"an eighth before the second of four quarters: no room", {{0, 60, 480}, {480, 62, 480}, {960, 64, 480}, {1440, 65, 480}},
+         {{240, 67, 240}}, {{0, 60, 480}, {480, 62, 480}, {960, 64, 480}, {1440, 65, 480}}},
+        {"an eighth before the second of two quarters: what follows moves by 240", {{0, 60, 480}, {480, 62, 480}},
+         {{240, 67, 240}}, {{0, 60, 480}, {480, 67, 240}, {720, 62, 480}}},
+        {"a note of the chord's length joins it", {{0, 60, 480}, {0, 64, 480}, {0, 67, 480}}, {{0, 71, 480}},
+         {{0, 60, 480}, {0, 64, 480}, {0, 67, 480}, {0, 71, 480}}},
+        {"the chord's member of the same note is replaced, the others take the new length",
+         {{0, 60, 960}, {0, 64, 960}, {0, 67, 960}}, {{0, 64, 480}}, {{0, 60, 480}, {0, 64, 480}, {0, 67, 480}}},
+    };
+    m_doc->SetScoreInputMethod(0);
+    for (const Case& c : cases) {
+        for (const auto& [tick, key, length] : c.before)
+            Note(TrackOf(0), Bar(1) + tick, key, length);
+        Show();
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        for (const Entry& click : c.clicks) {
+            // The palette's choice changes: the floating note goes, the next one has its length.
+            NextNoteLength(click.length);
+            m_score->SendMessage(WM_MOUSELEAVE);
+            Hover(KeyPoint(Bar(1) + click.tick, click.key));
+            Enter(KeyPoint(Bar(1) + click.tick, click.key));
+        }
+        EXPECT_EQ(Written(), c.after) << c.name;
+        if (c.after != c.before && c.clicks.size() == 1)
+            ExpectOneUndoStep(before, c.name);
+        // The next case starts from an empty track.
+        CSongLock lock = Song().Lock();
+        for (const auto& [start, part] : TrackOf(0)->GetParts()) {
+            std::vector<CMusicEvent*> events;
+            for (const auto& [tick, event] : part->GetEvents())
+                events.push_back(event);
+            for (CMusicEvent* event : events)
+                Song().RemoveEvent(event, part.get(), false, false, false);
+        }
+    }
+}
+
+TEST_F(ScoreEntry, WhereClickedANoteGoesOnTheGridAndMovesNothingElse)
+{
+    m_doc->SetScoreInputMethod(1);
+    Note(TrackOf(0), Bar(1) + 960, 60, 480);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    Enter(KeyPoint(Bar(1) + 500, 67));
+    EXPECT_EQ(Written(), (Notes3{{480, 67, 480}, {960, 60, 480}}));
+    EXPECT_EQ(m_score->GetCaretTick(), Bar(1) + 480);
+    ExpectOneUndoStep(before, "where clicked");
+}
+
+TEST_F(ScoreEntry, TheFloatingNoteIsGreyOverAFullMeasureAndHidesTheCaret)
+{
+    m_doc->SetScoreInputMethod(0);
+    for (int i = 0; i < 4; ++i)
+        Note(TrackOf(0), Bar(1) + 480 * i, 60 + i, 480);
+    Show();
+    ASSERT_TRUE(m_score->GetCaret()->IsShown());
+    Hover(KeyPoint(Bar(1) + 240, 67));
+    const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+    ASSERT_TRUE(tracker.IsShown());
+    EXPECT_FALSE(tracker.IsEnabled()) << "no room in a full measure";
+    EXPECT_FALSE(m_score->GetCaret()->IsShown());
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    ClickAt(KeyPoint(Bar(1) + 240, 67));
+    EXPECT_EQ(BytesWithoutSelection(), before);
+
+    // Over an empty measure it may go: red, with the red line at its tick. (The view lets the
+    // first move after a press pass.)
+    Hover(KeyPoint(Bar(3) + 690, 67));
+    Hover(KeyPoint(Bar(3) + 700, 67));
+    ASSERT_TRUE(tracker.IsShown());
+    EXPECT_TRUE(tracker.IsEnabled());
+    EXPECT_EQ(tracker.GetSymbol()->GetTick(), Bar(3));
+    Repaint();
+    const CPoint line = CPoint(Staff(0)->TickToRowX(nullptr, Bar(3)), Staff(0)->GetRect().top + 2) - m_score->GetScrollPosition();
+    EXPECT_EQ(ClientPixel(m_score, line.x, line.y) & 0xFFFFFF, 0xFF0000u);
+    // Leaving the row ends it and the caret shows again.
+    Hover(CPoint(line.x, CNotationView::kRulerHeight + 1));
+    m_score->SendMessage(WM_MOUSELEAVE);
+    EXPECT_FALSE(tracker.IsShown());
+    EXPECT_TRUE(m_score->GetCaret()->IsShown());
+}
+
+TEST_F(ScoreEntry, NothingLandsInMeasure1000)
+{
+    m_doc->SetScoreInputMethod(1);
+    Show();
+    RecordingScoreCanvas canvas;
+    std::unique_ptr<CAbstractScoreItem> item = Staff(0)->CreateInputItem(canvas, CKivView::BarStartTick(999));
+    ASSERT_NE(item, nullptr);
+    item->SetTick(CKivView::BarStartTick(999));
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    EXPECT_FALSE(Staff(0)->PlaceInputItem(canvas, item.get()));
+    EXPECT_FALSE(Staff(0)->InsertNote(canvas, item.get()));
+    EXPECT_EQ(BytesWithoutSelection(), before);
 }
 
 }  // namespace
