@@ -1,5 +1,7 @@
 #include "CStaffInsertTracker.h"
 
+#include <algorithm>
+
 #include "CAbstractScoreItem.h"
 #include "CCaret.h"
 #include "CKivMultiTrView.h"
@@ -126,8 +128,9 @@ void CStaffInsertTracker::Invalidate(CScoreCanvas& dc)
 {
     if (!m_pSymbol || !m_bPlaced)
         return;
+    // Ledger lines and accidentals reach past the head's bounds: half their size each way.
     CRect rect(m_pSymbol->GetBounds(dc));
-    rect.InflateRect(1, 1);
+    rect.InflateRect(std::max(1, rect.Width() / 2), std::max(1, rect.Height() / 2));
     const CRect row = m_row.GetRect();
     const int x = m_row.TickToRowX(nullptr, m_pSymbol->GetTick());
     rect.UnionRect(rect, CRect(x - 1, row.top, x + 2, row.bottom));
