@@ -61,6 +61,9 @@ public:
     bool OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point) override;
     // A press without a move selects the pressed symbol alone; a drag ends as one undo step.
     bool OnLButtonUp(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // A note opens the note property dialog; a repeat end asks its repeat count (one undo step,
+    // Cancel changes nothing); other symbols do nothing.
+    bool OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point) override;
     // Up and Down move the selected notes a semitone, as one undo step.
     bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) override;
     // A drag under way is dropped (nothing recorded) and the eraser's mark cleared.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <set>
 
+#include "CDialogService.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
@@ -16,6 +17,8 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CNoteKeyMove.h"
+#include "CRepeatEvent.h"
+#include "CRepeatItem.h"
 #include "CRepeatTrack.h"
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
@@ -291,6 +294,43 @@ bool CStaveNotationTrack::OnCancelMode(CScoreCanvas& dc, CPoint point)
         pending = true;
     }
     return CNotationTrack::OnCancelMode(dc, point) || pending;
+}
+
+bool CStaveNotationTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point)
+{
+    AbandonDrag();
+    m_pPressedItem = nullptr;
+    m_pPressedNote.reset();
+    CKivDoc* doc = m_pView->GetKivDoc();
+    CAbstractScoreItem* item = doc ? ItemAtPoint(dc, point, nullptr) : nullptr;
+    if (!item)
+        return CNotationTrack::OnLButtonDblClk(dc, flags, point);
+    CMidiEvent* event = item->GetEvent();
+    CDialogService* dialogs = doc->GetDialogService();
+    if (item->IsNoteKind() && IsNoteEvent(event)) {
+        if (!event->IsSelected())
+            doc->SelectEvent(event, 1, nullptr, FALSE);
+        if (dialogs && doc->GetEditTool() == EDIT_TOOL_ARROW)
+            dialogs->EditNoteProperties(event, nullptr);
+        return true;
+    }
+    auto* repeat = item->GetKind() == SIK_REPEAT ? static_cast<CRepeatItem*>(item)->GetRepeatEvent() : nullptr;
+    if (!repeat)
+        return false;
+    repeat->SetSelected(false);
+    CRepeatTrack* marks = m_pSong->GetRepeatTrack();
+    int count = repeat->GetNumber();
+    if (repeat->GetMarkType() != 2 || !marks || !dialogs || !dialogs->AskRepeatCount(m_pView, count) || count == repeat->GetNumber())
+        return true;
+    {
+        const auto reg = MakeTrackRegister(*doc, *marks);
+        repeat->SetNumber(count);
+    }
+    doc->SetModifiedFlag(TRUE);
+    const int last = repeat->GetTick() + std::max(repeat->GetLength(), 1) - 1;
+    CUpdateHintTickRange hint(KIVHINT_ALL_TRACKS, {repeat->GetTick(), last});
+    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+    return true;
 }
 
 bool CStaveNotationTrack::OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags)

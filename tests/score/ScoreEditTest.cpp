@@ -4,7 +4,12 @@
 // edit is one undo step, checked through the song's bytes.
 #include "CAbstractScoreItem.h"
 #include "CCaret.h"
+#include "CDlgNoteProperty.h"
+#include "CDlgRepeatNum.h"
 #include "CEventList.h"
+#include "CModalRunner.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
 #include "CNoteDragFeedback.h"
 #include "CStaffInsertTracker.h"
 #include "RecordingScoreCanvas.h"
@@ -24,6 +29,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -303,6 +309,55 @@ TEST_F(ScoreEdit, TheEraserRemovesANoteAndUntiesItsPartnerInOneStep)
     const std::vector<BYTE> now = BytesWithoutSelection();
     ClickAt(StaffPoint(Bar(3) + 960));
     EXPECT_EQ(BytesWithoutSelection(), now);
+}
+
+TEST_F(ScoreEdit, DoubleClicksOpenANotesPropertiesAndARepeatEndsCount)
+{
+    CMidiEvent* note = Note(TrackOf(0), Bar(1), 64);
+    auto* mark = new CRepeatEvent(2);
+    mark->SetTick(Bar(2) - 1);
+    mark->SetLength(1);
+    {
+        CSongLock lock = Song().Lock();
+        Song().GetRepeatTrack()->AddEvent(mark);
+    }
+    Show();
+    auto doubleClick = [&](CPoint p) {
+        Mouse(QEvent::MouseButtonPress, p);
+        Mouse(QEvent::MouseButtonRelease, p);
+        Mouse(QEvent::MouseButtonDblClick, p);
+        Mouse(QEvent::MouseButtonRelease, p);
+    };
+    std::string shown;
+    CModalRunner::Get().QueueDialog([&](CDialog& d) {
+        shown = dynamic_cast<CDlgNoteProperty*>(&d) ? "note" : "other";
+        return IDCANCEL;
+    });
+    doubleClick(HeadOf(note));
+    EXPECT_EQ(shown, "note");
+    EXPECT_TRUE(note->IsSelected());
+
+    CAbstractScoreItem* item = Staff(0)->FindItemOfEvent(mark);
+    ASSERT_NE(item, nullptr);
+    RecordingScoreCanvas canvas;
+    const CPoint at = CRect(item->GetBounds(canvas)).CenterPoint() - m_score->GetScrollPosition();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    auto answer = [&](INT_PTR result, int count) {
+        CModalRunner::Get().QueueDialog([&, result, count](CDialog& d) {
+            auto& dialog = dynamic_cast<CDlgRepeatNum&>(d);
+            shown = std::to_string(dialog.m_nCount);
+            dialog.m_nCount = count;
+            return result;
+        });
+    };
+    answer(IDCANCEL, 3);
+    doubleClick(at);
+    EXPECT_EQ(shown, "1");
+    EXPECT_EQ(BytesWithoutSelection(), before) << "Cancel changes nothing";
+    answer(IDOK, 3);
+    doubleClick(at);
+    EXPECT_EQ(mark->GetNumber(), 3);
+    ExpectOneUndoStep(before, "repeat count");
 }
 
 // ---- Note entry with the pencil ----
