@@ -102,6 +102,8 @@ public:
     BOOL OnScroll(UINT code, UINT pos, BOOL doScroll = TRUE) override;
     BOOL OnScrollBy(CSize diff, BOOL doScroll = TRUE) override;
     bool OnClickTime(int clientX, int clientY) override;
+    // The staff settings of the current row's track (the frame's staff setup command).
+    void EditLaneStaff(CPoint point) override;
 
     // ---- The rubber band (CNotationViewInput.cpp) ----
     // Starts a band at the layout point (its tick the band's first); false when no row lies
@@ -126,6 +128,9 @@ protected:
     void OnLButtonDown(UINT flags, CPoint p) override;
     void OnMouseMove(UINT flags, CPoint p) override;
     void OnLButtonUp(UINT flags, CPoint p) override;
+    // On the header strip the row under the point takes it with the header context (2, and in
+    // the folded layout its system's first bar in the high word); elsewhere the base.
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnTimer(UINT_PTR id) override;
     void OnCaptureChanged(CWnd* newHolder) override;

@@ -10,12 +10,14 @@
 #include "CCaret.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CTrack.h"
 #include "CMainFrameLink.h"
 #include "CScoreTrackSet.h"
 #include "CScrollBar.h"
 #include "CRecordablePlayer.h"
 #include "EEditTool.h"
 #include "KeyState.h"
+#include "KivResourceIds.h"
 
 namespace {
 
@@ -206,6 +208,47 @@ void CNotationView::OnLButtonUp(UINT flags, CPoint p)
         return;
     CKivMultiTrView::OnLButtonUp(flags, p);
 }
+
+void CNotationView::OnLButtonDblClk(UINT flags, CPoint p)
+{
+    CKivDoc* doc = GetKivDoc();
+    if (!doc || doc->IsBusy(kBusy) || doc->GetEditTool() == EDIT_TOOL_ERASER || (!IsFolded() && p.y < kRulerHeight))
+        return;
+    if (p.x >= kHeaderWidth || !m_pRowSet || !m_hWnd) {
+        CKivMultiTrView::OnLButtonDblClk(flags, p);
+        return;
+    }
+    CPoint layout = ClientToLayout(p);
+    int context = 2;
+    SClientCanvas client(this);
+    CAbstractScoreTrack* row = HitLane(client.canvas, layout);
+    if (!row) {
+        CKivMultiTrView::OnLButtonDblClk(flags, p);
+        return;
+    }
+    // The conductor lanes have no header of their own.
+    if (!row->GetTrack() || (row->GetTrack()->GetKind() >= TK_MEMO && row->GetTrack()->GetKind() <= TK_BEAT) ||
+        row->GetTrack()->GetKind() == TK_VOLUME)
+        return;
+    if (IsFolded() && m_nSystemHeight > 0) {
+        const int system = SystemAtY(layout.y);
+        layout.y -= system * m_nSystemHeight;
+        if (size_t(system) < m_systems.size())
+            context |= m_systems[size_t(system)].firstBar << 16;
+    }
+    // The header is hit with its own x.
+    layout.x = p.x;
+    m_pRowSet->SetCurrentRow(row);
+    row->SetUserValue(context);
+    HWND self = m_hWnd;
+    row->OnLButtonDblClk(client.canvas, flags, layout);
+    if (FromHandle(self) != this)
+        return;
+    if (m_pRowSet->IsOwned(row))
+        row->SetUserValue(0);
+}
+
+void CNotationView::EditLaneStaff(CPoint) { SendCommandToActiveFrame(ID_STAFF_SETUP); }
 
 void CNotationView::OnCaptureChanged(CWnd* newHolder)
 {

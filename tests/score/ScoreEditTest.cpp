@@ -6,13 +6,16 @@
 #include "CCaret.h"
 #include "CDlgNoteProperty.h"
 #include "CDlgRepeatNum.h"
+#include "CClientDC.h"
 #include "CEventList.h"
+#include "CInPlaceEdit.h"
 #include "CModalRunner.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "CNoteDragFeedback.h"
 #include "CStaffInsertTracker.h"
 #include "RecordingScoreCanvas.h"
+#include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <string>
@@ -358,6 +362,130 @@ TEST_F(ScoreEdit, DoubleClicksOpenANotesPropertiesAndARepeatEndsCount)
     doubleClick(at);
     EXPECT_EQ(mark->GetNumber(), 3);
     ExpectOneUndoStep(before, "repeat count");
+}
+
+// ---- The rows' own editing: staff heights, tone labels, the header ----
+
+TEST_F(ScoreEdit, DraggingTheBottomStaffLineGrowsBothMarginsOfEveryStaff)
+{
+    Show();
+    CStaveNotationTrack* staff = Staff(0);
+    m_score->RaiseScoreMargins(staff->GetLineSpacing());
+    const int top = m_score->GetScoreTopMargin(), bottom = m_score->GetScoreBottomMargin();
+    const int other = Staff(1)->GetExtent().cy;
+    const CPoint grip = CPoint(staff->TickToRowX(nullptr, Bar(2) + 960), staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight()) -
+                        m_score->GetScrollPosition();
+    Mouse(QEvent::MouseButtonPress, grip);
+    Mouse(QEvent::MouseMove, grip + CPoint(0, 1));  // the view lets the first move pass
+    Mouse(QEvent::MouseMove, grip + CPoint(0, 2));  // the row takes its place
+    Mouse(QEvent::MouseMove, grip + CPoint(0, 12));
+    Mouse(QEvent::MouseButtonRelease, grip + CPoint(0, 12));
+    EXPECT_EQ(m_score->GetScoreTopMargin(), top + 10);
+    EXPECT_EQ(m_score->GetScoreBottomMargin(), bottom + 10);
+    EXPECT_EQ(Staff(1)->GetExtent().cy, other + 20) << "every staff grows";
+    EXPECT_FALSE(staff->IsDragging());
+}
+
+class ScoreTones : public ScoreEdit {
+protected:
+    CMidiEvent* Tone(int tick, int program)
+    {
+        CMidiTrack* track = TrackOf(0);
+        CSongLock lock = Song().Lock();
+        auto* tone = new CMidiEvent(0, track->GetChannel(), tick, MEK_PROGRAM_CHANGE, program, 0, 0, 0);
+        EXPECT_TRUE(Song().InsertTrackEvent(track, tone));
+        Song().UpdateEnd(false);
+        return tone;
+    }
+    // The middle of the tone's label in client coordinates. (A new track's own tone at tick 0
+    // is left out of ToneTicks.)
+    CPoint LabelOf(CMidiEvent* tone)
+    {
+        CClientDC dc(m_score);
+        auto canvas = m_score->MakeCanvas(&dc);
+        const CRect label = Staff(0)->GetToneLabelRect(*canvas, tone, Staff(0)->GetToneLabelText(tone));
+        return label.CenterPoint() - m_score->GetScrollPosition();
+    }
+    std::vector<int> ToneTicks()
+    {
+        std::vector<int> ticks;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* midi = dynamic_cast<CMidiEvent*>(event); midi && midi->GetKind() == MEK_PROGRAM_CHANGE && tick > 0)
+                    ticks.push_back(tick - Bar(1));
+        return ticks;
+    }
+};
+
+TEST_F(ScoreTones, RightAndLeftMoveASelectedToneByHalfAQuarterAsOneStepEach)
+{
+    CMidiEvent* tone = Tone(Bar(1) + 100, 5);
+    Show();
+    ClickAt(LabelOf(tone));
+    ASSERT_TRUE(tone->IsSelected());
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    Key(VK_RIGHT);
+    EXPECT_EQ(ToneTicks(), std::vector<int>{240}) << "100 + 240, to the nearest 240";
+    ExpectOneUndoStep(before, "right");
+    // Undo and redo load the track again: the tone is found and selected anew.
+    CMidiEvent* again = nullptr;
+    for (const auto& [start, part] : TrackOf(0)->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (tick == Bar(1) + 240)
+                again = dynamic_cast<CMidiEvent*>(event);
+    ASSERT_NE(again, nullptr);
+    Repaint();
+    ClickAt(LabelOf(again));
+    Key(VK_RIGHT);
+    EXPECT_EQ(ToneTicks(), std::vector<int>{480});
+}
+
+TEST_F(ScoreTones, AToneDraggedOntoAnotherMakesItBlinkAndGoInTheSameStep)
+{
+    CMidiEvent* moved = Tone(Bar(1), 5);
+    Tone(Bar(2), 9);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint from = LabelOf(moved);
+    const int shift = Staff(0)->TickToRowX(nullptr, Bar(2)) - Staff(0)->TickToRowX(nullptr, Bar(1));
+    Drag(from, from + CPoint(shift, 0));
+    ASSERT_TRUE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
+    DocumentFixture::m_frame.RunCallbackTimer();
+    EXPECT_EQ(ToneTicks(), std::vector<int>{1920});
+    ExpectOneUndoStep(before, "tone onto a tone");
+}
+
+TEST_F(ScoreEdit, TheTrackIsRenamedInPlaceFromItsCaptionAndTheSameNameRecordsNothing)
+{
+    Show();
+    CClientDC dc(m_score);
+    auto canvas = m_score->MakeCanvas(&dc);
+    const CRect caption = Staff(0)->GetTrackNameRect(*canvas);
+    const CPoint at(caption.left + 4, caption.CenterPoint().y - m_score->GetScrollPosition().y);
+    auto rename = [&](const char* text) {
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        Mouse(QEvent::MouseButtonDblClick, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        QCoreApplication::processEvents();
+        auto* editor = dynamic_cast<CInPlaceEdit*>(m_score->GetDlgItem(CAbstractScoreTrack::kInPlaceEditId));
+        ASSERT_NE(editor, nullptr);
+        editor->SetWindowText(text);
+        QPointer<QWidget> widget = editor->GetWidget();
+        SendKey(widget, QEvent::KeyPress, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        if (widget)
+            SendKey(widget, QEvent::KeyRelease, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        QCoreApplication::processEvents();
+    };
+    const CString name = TrackOf(0)->GetName();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const int undoBefore = m_doc->GetUndoStack()->GetCount();
+    rename(name.c_str());
+    EXPECT_EQ(BytesWithoutSelection(), before);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), undoBefore) << "no undo step";
+    rename("Melody");
+    EXPECT_EQ(TrackOf(0)->GetName(), CString("Melody"));
+    ExpectOneUndoStep(before, "rename");
 }
 
 // ---- Note entry with the pencil ----
