@@ -2,6 +2,8 @@
 // scrolling, the caret, update hints, player notices and settings.
 #include "CNotationView.h"
 
+#include "CChordCheckView.h"
+
 #include "CAbstractScoreTrack.h"
 #include "CBeatMap.h"
 #include "CCaret.h"
@@ -411,6 +413,49 @@ void CNotationView::SetLayoutMode(int mode)
     Redraw(false);
     if (IsFolded())
         DisableHorzBar();
+    UpdateLinkedMarks();
+}
+
+void CNotationView::AttachChordStrip(CChordCheckView* strip)
+{
+    m_pChordStrip = strip;
+    UpdateLinkedMarks();
+}
+
+void CNotationView::SetHeaderView(CWnd* header)
+{
+    auto* old = dynamic_cast<CKivView*>(GetHeaderView());
+    if (old && old != header)
+        old->SetLinkedMarkRange(nullptr, {}, {});  // it may go on to mirror a linear view
+    CKivMultiTrView::SetHeaderView(header);
+    UpdateLinkedMarks();
+}
+
+void CNotationView::UpdateLinkedMarks()
+{
+    auto* body = dynamic_cast<CKivView*>(GetHeaderView());
+    if ((!body && !m_pChordStrip) || !GetKivDoc())
+        return;
+    CNotationView* source = nullptr;
+    STickRange ticks{};
+    std::pair<int, int> xRange{};
+    CKivSong* song = GetSong();
+    if (IsFolded() && !m_systems.empty() && song) {
+        const int bar = BarOfTick(std::max(song->GetPosition(CSong::POS_CURRENT), 0));
+        auto system =
+            std::find_if(m_systems.begin(), m_systems.end(), [bar](const SScoreSystem& s) { return bar <= s.lastBar; });
+        if (system == m_systems.end())
+            --system;
+        source = this;
+        ticks = {BarStartTick(system->firstBar), BarStartTick(system->lastBar + 1) - 1};
+        const int left = GetOrigin().x - kHeaderWidth;
+        xRange = {left + TickToX(ticks.from), left + TickToX(ticks.to)};
+    }
+    // The expression body takes the marks when it is shown; the chord strip only without it.
+    if (body)
+        body->SetLinkedMarkRange(source, ticks, xRange);
+    else
+        m_pChordStrip->SetMarkRange(source, ticks, xRange);
 }
 
 void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint)
@@ -632,6 +677,7 @@ int CNotationView::SetCaretTick(int tick, CDC* dc, const CRect* clip)
         if (m_hWnd)
             m_pCaret->Invalidate();
     }
+    UpdateLinkedMarks();
     return at.x;
 }
 
