@@ -185,6 +185,8 @@ void CNotationView::OnMouseMove(UINT flags, CPoint p)
     if (doc && doc->IsBusy(kBusy))
         return;
     if (m_bBandActive && GetCapture() == this) {
+        // The band took the move the press would have let pass.
+        m_bSkipNextMove = false;
         RubberBandTrack(ClientToLayout(p));
         return;
     }

@@ -24,6 +24,7 @@
 #include "CStaveNotationTrack.h"
 #include "CHintParam.h"
 #include "EEditTool.h"
+#include "UiSeams.h"
 #include "EKivHint.h"
 #include "ScoreWindowFixture.h"
 #include "WindowTestSupport.h"
@@ -362,6 +363,61 @@ TEST_F(ScoreEdit, DoubleClicksOpenANotesPropertiesAndARepeatEndsCount)
     doubleClick(at);
     EXPECT_EQ(mark->GetNumber(), 3);
     ExpectOneUndoStep(before, "repeat count");
+}
+
+TEST_F(ScoreEdit, AFoldedRubberBandStaysInTheSystemItStartedIn)
+{
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    Show();
+    ASSERT_GE(m_score->GetSystems().size(), 2u);
+    const SScoreSystem first = m_score->GetSystems()[0];
+    CMidiEvent* inFirst = Note(TrackOf(0), Bar(first.lastBar) + 960, 64);
+    CMidiEvent* inSecond = Note(TrackOf(0), Bar(first.lastBar + 1) + 960, 64);
+    Show();
+    // Folded points of the staff: a band from early in the first system down into the second.
+    auto folded = [&](int tick, int dy) {
+        CStaveNotationTrack* staff = Staff(0);
+        const CPoint linear(staff->TickToRowX(nullptr, tick), staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() / 2 + dy);
+        return m_score->LayoutToClient(m_score->LinearToFolded(linear));
+    };
+    const CPoint from = folded(Bar(first.lastBar) + 100, -Staff(0)->GetStaffLineHeight());
+    // Down into the next system and right past the first one's end.
+    CRect client;
+    m_score->GetClientRect(&client);
+    const CPoint to(client.right - 3, folded(Bar(first.lastBar + 1) + 960, Staff(0)->GetStaffLineHeight()).y);
+    Mouse(QEvent::MouseButtonPress, from);
+    Mouse(QEvent::MouseMove, CPoint((from.x + to.x) / 2, to.y));
+    Mouse(QEvent::MouseMove, to);
+    EXPECT_LE(m_score->GetRubberBand().bottom, m_score->GetSystemHeight()) << "in the first system's rows";
+    Mouse(QEvent::MouseButtonRelease, to);
+    EXPECT_FALSE(inSecond->IsSelected()) << "the next system is out of the band";
+    EXPECT_LE(Song().GetPosition(CSong::POS_RANGE_END), Bar(first.lastBar + 1) - 1);
+    EXPECT_TRUE(inFirst->IsSelected());
+}
+
+TEST_F(ScoreEdit, TheAutoScrollTimerScrollsPastTheEdgeWhileTheButtonIsHeld)
+{
+    Show();
+    const CPoint press = StaffPoint(Bar(1) + 240);
+    Mouse(QEvent::MouseButtonPress, press);
+    ASSERT_TRUE(m_score->IsRubberBandActive());
+    SetKeyStateHook([](int key) -> SHORT { return key == VK_LBUTTON || key == VK_CONTROL ? SHORT(0x8000) : SHORT(0); });
+    CRect window;
+    m_score->GetWindowRect(&window);
+    SetCursorPosHook([window] { return POINT{window.left + 300, window.bottom + 40}; });
+    const int before = m_score->GetScrollPosition().y;
+    m_score->SendMessage(WM_TIMER, EDIT_TOOL_ARROW);
+    QCoreApplication::processEvents();
+    EXPECT_GT(m_score->GetScrollPosition().y, before) << "a line down";
+    EXPECT_TRUE(m_score->IsRubberBandActive()) << "the band goes on at the edge";
+    // The button up: the next tick ends the timer and scrolls no more.
+    SetKeyStateHook(nullptr);
+    Mouse(QEvent::MouseButtonRelease, press);
+    const int after = m_score->GetScrollPosition().y;
+    m_score->SendMessage(WM_TIMER, EDIT_TOOL_ARROW);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_score->GetScrollPosition().y, after);
+    SetCursorPosHook(nullptr);
 }
 
 // ---- The rows' own editing: staff heights, tone labels, the header ----
