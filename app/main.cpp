@@ -3,6 +3,7 @@
 #include "CChordFormView.h"
 #include "CExpTilingView.h"
 #include "CKivApp.h"
+#include "CKivDocCommands.h"
 #include "CMainFramePalette.h"
 #include "CPianoForm.h"
 #include "CScoreForm.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         // The input palette, made by the main frame.
         CMainFramePalette::Register();
+        // The sample-phrase library of the View menu's sample-data command.
+        CKivDocCommands::RegisterSampleLibrary();
         return std::make_unique<CKivApp>();
     });
 }
