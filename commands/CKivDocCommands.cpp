@@ -21,6 +21,7 @@
 #include "CDlgSongAuthor.h"
 #include "CDlgStaffSetup.h"
 #include "CDlgTabStaff.h"
+#include "CDlgRepeatNum.h"
 #include "CDlgTimeSignature.h"
 #include "CDlgTone.h"
 #include "CDocModalScope.h"
@@ -396,6 +397,19 @@ bool CKivDocCommands::ChooseTimeSignature(CWnd* parent, int& numerator, int& den
     }
     numerator = dialog.m_nNumerator;
     denominator = dialog.m_nDenominator;
+    return true;
+}
+
+bool CKivDocCommands::AskRepeatCount(CWnd* parent, int& count)
+{
+    CDlgRepeatNum dialog(parent ? parent : MainWindow());
+    dialog.m_nCount = std::clamp(count, 1, int(CDlgRepeatNum::kMaxRepeats));
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    count = dialog.m_nCount;
     return true;
 }
 

@@ -39,6 +39,9 @@ public:
     // The time-signature dialog preset to the signature given; on OK the chosen one is written
     // back and the answer is true.
     virtual bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) = 0;
+    // The repeat-count dialog of a repeat end preset to the count (1 to 7); on OK the chosen
+    // count is written back and the answer is true.
+    virtual bool AskRepeatCount(CWnd* parent, int& count) = 0;
     // The application's file dialog (titleId a string id; a save dialog hides the read-only box
     // and wants an existing directory): proposes and returns the path; false when cancelled.
     virtual bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) = 0;

@@ -50,6 +50,26 @@ public:
     void DrawEvent(CScoreCanvas& dc, CMidiEvent* event) override;
     void DrawLabel(CScoreCanvas& dc) override;
 
+    // ---- Editing (CNotationTrackEdit.cpp) ----
+    // The arrow presses a tone label (selected, then dragged along the bars) or the staff-height
+    // grip; the eraser takes the tone label under the point.
+    bool OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    bool OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // A dragged tone goes to the grid tick under its label's new left edge, as one undo step.
+    bool OnLButtonUp(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    bool OnCancelMode(CScoreCanvas& dc, CPoint point) override;
+    // Left and Right move the selected tones of the track by half a quarter, as one undo step.
+    bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) override;
+    // In the row: a tone label's dialog, a bar's time signature, a new tone in the tone line. On
+    // the header: the staff settings (clef), the time signature, the track's name in place.
+    bool OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // A new name (not the same text) is one undo step of the track.
+    void EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice) override;
+    // The time signature of the bar (the key side is not edited here); false past bar 999.
+    virtual bool EditMeasureSignature(int measure, bool keySide);
+    // A new tone through the tone dialog where the tone line was double-clicked.
+    virtual bool InsertToneAt(CScoreCanvas& dc, CPoint point);
+
     // ---- Geometry ----
     void DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd) override;
     // The lowest staff's height: a second staff of more than five lines is taller.
@@ -177,6 +197,8 @@ protected:
     };
     // The point's x in the header strip when it lies there, else -1.
     int HeaderX(CPoint point) const;
+    // One step of the staff-height drag: the shared margins change for every staff.
+    void ResizeStep(CPoint point);
 
     int m_nLabelBandHeight = 0;
     int m_nStaffHeight = 0;
@@ -190,8 +212,16 @@ protected:
     CKivDoc* m_pDocument;
     int m_nFirstStaffLines = 5;
     int m_nSecondStaffLines = 5;
-    // A drag of the row's height is under way.
+    // A drag of the row's height is under way: the last y (INT_MIN before the first move) and
+    // the largest height the margins and the staff may reach.
     bool m_bResizing = false;
+    int m_nResizeLastY = 0;
+    int m_nResizeLimit = 0;
+    // The pressed tone label, where it was pressed and the grid x it is dragged to.
+    CMidiEvent* m_pPressedToneEvent = nullptr;
+    CPoint m_toneDragStart{0, 0};
+    int m_nToneDragX = 0;
+    bool m_bToneDragMoved = false;
     bool m_bShowToneNames = true;
     int m_nHeaderGap = 0;
     UINT m_nHoverCursor = 0;

@@ -861,6 +861,13 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         Redraw(true);
         return;
     case KIVHINT_EDIT_TOOL:
+        // A floating symbol or a drag of the tool before ends with it.
+        if (m_hWnd) {
+            SClientCanvas client(this);
+            for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+                if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row))
+                    staff->OnCancelMode(client.canvas, CPoint(0, 0));
+        }
         ClearSelection();
         m_bRepaintAll = true;
         Invalidate(TRUE);

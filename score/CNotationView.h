@@ -28,6 +28,11 @@ public:
     static constexpr int kHeaderWidth = 108;
     static constexpr int kRulerHeight = 24;
     static constexpr int kClickLeft = kHeaderWidth - 25;
+    // The auto-scroll timer of a press on the time area (its id is the edit tool).
+    static constexpr UINT kAutoScrollMs = 300;
+    // The timer's active rectangle: the view's window less the label strip and the right edge.
+    static constexpr int kAutoScrollLeft = 83;
+    static constexpr int kAutoScrollRight = 20;
     static constexpr const char* kSettingsSection = "ScoreView";
     static constexpr const char* kSettingsEntry = "Score:Settings";
 
@@ -118,6 +123,24 @@ public:
     void AddSignatureRoom(CDC* dc, bool withKeyRoom) override;
     void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
 
+    bool OnClickTime(int clientX, int clientY) override;
+    // The staff settings of the current row's track (the frame's staff setup command).
+    void EditLaneStaff(CPoint point) override;
+
+    // ---- The rubber band (CNotationViewInput.cpp) ----
+    // Starts a band at the layout point (its tick the band's first); false when no row lies
+    // under the point or the document has no player.
+    bool RubberBandStart(CPoint layout, int tick);
+    // Extends the band to the layout point: the rows it covers are selected rows and show it.
+    void RubberBandTrack(CPoint layout);
+    // The rows select their events in the band; the song's marks take its ticks.
+    void RubberBandEnd();
+    bool IsRubberBandActive() const { return m_bBandActive; }
+    // The band, normalised, in the rows' (linear) layout coordinates.
+    CRect GetRubberBand() const { return m_band; }
+    // In the folded layout the band stays in the system it started in; true when nothing changed.
+    bool ClampBandToSystem(CRect& rect) const;
+
     // ---- Printing: systems of four equal bars, the page scaled to fit them ----
     // The mapping of a page: one logical unit a device unit until a system sets its own.
     void PreparePrintDC(CDC* dc);
@@ -139,6 +162,15 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnDestroy() override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    void OnLButtonDown(UINT flags, CPoint p) override;
+    void OnMouseMove(UINT flags, CPoint p) override;
+    void OnLButtonUp(UINT flags, CPoint p) override;
+    // On the header strip the row under the point takes it with the header context (2, and in
+    // the folded layout its system's first bar in the high word); elsewhere the base.
+    void OnLButtonDblClk(UINT flags, CPoint p) override;
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnCaptureChanged(CWnd* newHolder) override;
     LRESULT OnScorePlayerNotify(WPARAM code, LPARAM value);
 
 private:
@@ -197,4 +229,12 @@ private:
     int m_nCurrentPage = 0;
     CFont m_printScoreFont;
     CFont m_printTextFont;
+
+    // The rubber band: its press point (layout, as pressed), first tick, the band and, folded,
+    // the system it started in (-1 when idle).
+    bool m_bBandActive = false;
+    CPoint m_bandPress{0, 0};
+    int m_nBandTick = 0;
+    CRect m_band{0, 0, 0, 0};
+    int m_nBandSystem = -1;
 };

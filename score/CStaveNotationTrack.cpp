@@ -10,6 +10,8 @@
 #include "CKivSong.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CNoteKeyMove.h"
+#include "CStaffInsertTracker.h"
 #include "CPart.h"
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
@@ -46,11 +48,17 @@ private:
 
 CStaffInterpretee* CStaveNotationTrack::GetInterpretee() const { return m_pInterpretee.get(); }
 
-CStaveNotationTrack::CStaveNotationTrack(CKivMultiTrView* view, CTrack* track) : CNotationTrack(view, track) {}
+CStaveNotationTrack::CStaveNotationTrack(CKivMultiTrView* view, CTrack* track)
+    : CNotationTrack(view, track), m_pTracker(std::make_unique<CStaffInsertTracker>(*this))
+{
+}
 
 // The symbols go before the pitch mapping (this row) they point at.
 CStaveNotationTrack::~CStaveNotationTrack()
 {
+    AbandonDrag();
+    // The floating symbol points at this row as its staff.
+    m_pTracker.reset();
     m_pInterpretee.reset();
 }
 
@@ -142,6 +150,8 @@ void CStaveNotationTrack::DrawSelection(CScoreCanvas& dc)
         items->Draw(dc, {m_range.from, m_range.to});
         items->SetFilter(CScoreItemArray::kNoFilter);
     }
+    if (!m_pView->IsPrinting())
+        m_pTracker->Draw(dc);
     CNotationTrack::DrawSelection(dc);
 }
 

@@ -9,11 +9,15 @@
 // the song never changes it. User-interface thread.
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "CNotationTrack.h"
 #include "CStaffInterpretee.h"
 
 class CAbstractScoreItem;
+class CEventList;
+class CNoteKeyMove;
+class CStaffInsertTracker;
 class CScoreItemArray;
 
 // The one note that staff editing sounds at a time: {key, port, channel}, all -1 when none.
@@ -47,6 +51,60 @@ public:
     // No tool tip over a symbol with the arrow tool.
     bool GetToolTipText(CScoreCanvas& dc, UINT flags, CPoint point, CString& text) override;
     bool OnSetCursor(CScoreCanvas& dc, CPoint point) override;
+
+    // ---- Editing with the arrow and the eraser (CStaveNotationTrackEdit.cpp) ----
+    // Arrow: a press on a symbol selects it (a note sounds and may be dragged to other pitches);
+    // eraser: the symbol under the point goes. Elsewhere the press is the view's.
+    bool OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // Arrow with the button down: the pressed notes follow the pointer's staff step; eraser: the
+    // symbol under the point is marked.
+    bool OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // A press without a move selects the pressed symbol alone; a drag ends as one undo step.
+    bool OnLButtonUp(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // A note opens the note property dialog; a repeat end asks its repeat count (one undo step,
+    // Cancel changes nothing); other symbols do nothing.
+    bool OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // Up and Down move the selected notes a semitone, as one undo step.
+    bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) override;
+    // A drag under way is dropped (nothing recorded) and the eraser's mark cleared.
+    bool OnCancelMode(CScoreCanvas& dc, CPoint point) override;
+    bool IsDragging() const override;
+    // Removes the symbol's event from the song as one undo step (a note through the document's
+    // note eraser, which unties its partners); a symbol without a selectable event counts not.
+    // True when something went.
+    virtual bool EraseItem(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // The eraser's mark: the event's selected flag set directly (not a selection the document
+    // announces) and the symbol painted again.
+    virtual void MarkItem(CScoreCanvas& dc, CAbstractScoreItem* item, bool on);
+    // The pitch offset in semitones the drag under way gives its notes (0 without one).
+    int GetDragDelta() const { return m_nDragDelta; }
+
+    // ---- Note entry with the pencil (CStaveNotationTrackEntry.cpp) ----
+    // Where the floating symbol goes for a point: the staff's written note and the key it means
+    // in the key signature there, and the tick (the grid's, or from the left the measure's entry
+    // point). False where no note can stand.
+    struct SNotePosition {
+        int staff = 1;
+        int note = 0;
+        int key = 0;
+        int tick = 0;
+    };
+    virtual bool HitNotePosition(CScoreCanvas& dc, CPoint point, SNotePosition& out);
+    // Whether the floating symbol may go where it stands: before bar 1000, inside the row, and
+    // from the left only into a measure with room for it.
+    bool PlaceInputItem(CScoreCanvas& dc, CAbstractScoreItem* item) override;
+    // The palette's next symbol (a quarter note until the palette offers one) at the tick, its
+    // event bound to the row's track; null when the palette offers none.
+    virtual std::unique_ptr<CAbstractScoreItem> CreateInputItem(CScoreCanvas& dc, int tick);
+    // Puts the symbol's note into the song at the tracker's place as one undo step: where
+    // clicked, or from the left (the measure stays packed from its start, what follows the new
+    // note moves on). False, with nothing changed, when it cannot go.
+    virtual bool InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // From the left: the tick a new symbol at the tick enters at, -1 when its measure is full.
+    int FromLeftInsertTick(int tick, bool noteLike) const;
+    CStaffInsertTracker& GetTracker() const { return *m_pTracker; }
+    // The pencil shows its floating symbol at the point (show) or ends it; whether one shows.
+    bool TrackerButton(CScoreCanvas& dc, bool show, CPoint point);
 
     // ---- Symbols ----
     // Rebuilds the symbols of the tick range; answers the range rebuilt ({1, 0} when nothing
@@ -94,10 +152,45 @@ private:
     class CRowInterpretee;
     // The clefs and octave sign the symbols were interpreted with.
     int StaffSettingsKey() const;
+    // The arrow's press on a symbol; false when none lies under the point.
+    bool OnToolDown(CScoreCanvas& dc, UINT flags, CPoint point);
+    bool OnArrowDrag(CScoreCanvas& dc, UINT flags, CPoint point);
+    bool OnToolUp(CScoreCanvas& dc, UINT flags, CPoint point);
+    // The notes a drag of the pressed note moves: the selected notes of the song when the
+    // pressed one is among them, else the pressed one alone.
+    void CollectDragNotes();
+    void EndDrag(bool commit);
+    // Ends a drag without recording it, its notes back at their keys.
+    void AbandonDrag();
+    bool OnPencilDown(CScoreCanvas& dc, UINT flags, CPoint point);
+    bool OnPencilMove(CScoreCanvas& dc, UINT flags, CPoint point);
+    bool OnPencilUp(CScoreCanvas& dc, UINT flags, CPoint point);
+    // The tracker's symbol goes into the song; false when it may not.
+    bool DropNote(CScoreCanvas& dc);
+    // A new floating symbol from the palette, shown at the point.
+    bool StartInputItem(CScoreCanvas& dc, CPoint point);
+    // onChord: the pointer is on the notes at the tick (the note joins them or replaces the one
+    // of its key) rather than before them (the note goes in front of them).
+    bool InsertFromLeft(CMidiEvent* note, int tick, bool onChord);
+    // The tracker's pointer lies at or after the tick.
+    bool IsPointerOnChord(int tick) const;
+    // The notes of the track starting in the measure of the tick, from the tick on.
+    void CollectMeasureNotes(int from, int to, std::vector<CMidiEvent*>& out) const;
 
     std::unique_ptr<CRowInterpretee> m_pInterpretee;
     CAbstractScoreItem* m_pPressedItem = nullptr;
     CAbstractScoreItem* m_pHoverItem = nullptr;
+    // The press of the arrow tool, in layout coordinates, and the pressed note (a reference
+    // held: a rebuild may delete the symbol under the drag, never the event).
+    CPoint m_pressPoint{0, 0};
+    std::unique_ptr<CEventList> m_pPressedNote;
+    // The drag under way: the notes it moves with their keys at the press, the run that moves
+    // them as one undo step once the pointer left the pressed note's step, and the offset.
+    std::vector<std::pair<CMidiEvent*, int>> m_dragNotes;
+    std::unique_ptr<CNoteKeyMove> m_pKeyMove;
+    std::unique_ptr<CStaffInsertTracker> m_pTracker;
+    bool m_bDragging = false;
+    int m_nDragDelta = 0;
     // StaffSettingsKey of the last whole interpretation; -1 before the first.
     int m_nInterpretedSettings = -1;
 };

@@ -135,8 +135,10 @@ TEST_P(EditorPointer, AClickPutsTheCaretOnTheBeatUnderThePointer)
     view->GetClientRect(&rect);
     int y = rect.Height() / 2;
     if (auto* score = dynamic_cast<CNotationView*>(view)) {
+        // The row's top edge, above its staff: a press on a note or a rest would put the caret
+        // on that symbol's tick instead.
         const CRect row = score->GetRowSet()->GetNotationRows().front()->GetRect();
-        y = view->LayoutToClient(CPoint(0, (row.top + row.bottom) / 2)).y;
+        y = view->LayoutToClient(CPoint(0, row.top + 2)).y;
     }
     for (int beat : {3, 5, 6}) {
         SCOPED_TRACE(beat);

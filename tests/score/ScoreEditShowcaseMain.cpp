@@ -1,0 +1,234 @@
+// Writes music in the score window with the mouse as a user does (scripts/screenshot-score-edit
+// runs it under a virtual X server): two bars of a melody entered from the left with the pencil
+// (quarters and two eighths), one note dragged up with the arrow, one erased, the erasure undone;
+// the song is saved as .kiv and opened again in a second window. Pictures: <out>-floating.png
+// (the pencil's note over the staff), <out>-band.png (a rubber band), <out>-edited.png and
+// <out>-reopened.png. Exits 1 unless the reopened song holds the notes the first window wrote.
+#include "CDocTemplate.h"
+#include "CFontLoader.h"
+#include "CFrameWnd.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CNotationView.h"
+#include "CNotationViewMetrics.h"
+#include "CNoteDragFeedback.h"
+#include "CPart.h"
+#include "CScoreForm.h"
+#include "CScoreTrackSet.h"
+#include "CStaveNotationTrack.h"
+#include "CWinApp.h"
+#include "EEditTool.h"
+#include "FakeMainFrame.h"
+#include "ProgramDirectory.h"
+#include "ToneFiles.h"
+#include "UiFonts.h"
+#include "UiTestApp.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Notes = std::vector<std::tuple<int, int, int>>;
+
+Notes NotesOf(CMidiTrack* track)
+{
+    Notes notes;
+    for (const auto& [start, part] : track->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                notes.emplace_back(note->GetTick(), note->GetA(), note->GetLength());
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+struct ScoreWindow {
+    CFrameWnd* frame = nullptr;
+    CNotationView* score = nullptr;
+};
+
+ScoreWindow OpenScore(CKivDoc& doc)
+{
+    CCreateContext context;
+    context.m_pCurrentDoc = &doc;
+    context.m_newView = [] { return new CScoreSplitForm; };
+    ScoreWindow window;
+    window.frame = new CFrameWnd;
+    if (!window.frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context))
+        return {};
+    window.frame->MoveWindow(0, 0, 1000, 560);
+    window.frame->InitialUpdateFrame(&doc, TRUE);
+    auto* form = dynamic_cast<CScoreSplitForm*>(window.frame->GetActiveView());
+    window.score = form ? form->GetNotationView() : nullptr;
+    return window;
+}
+
+// The mouse on the score's client area, as the window system delivers it.
+void Mouse(CNotationView* score, QEvent::Type type, CPoint p, bool held)
+{
+    QWidget* client = score->GetClientWidget();
+    const QPointF at(p.x, p.y);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, client->mapToGlobal(at), button, held ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(),
+                      Qt::NoModifier);
+    QApplication::sendEvent(client, &event);
+    QCoreApplication::processEvents();
+}
+
+void MoveTo(CNotationView* score, CPoint p)
+{
+    Mouse(score, QEvent::MouseMove, p - CPoint(1, 0), false);
+    Mouse(score, QEvent::MouseMove, p, false);
+}
+
+void Click(CNotationView* score, CPoint p)
+{
+    MoveTo(score, p);
+    Mouse(score, QEvent::MouseButtonPress, p, true);
+    Mouse(score, QEvent::MouseButtonRelease, p, false);
+    score->UpdateWindow();
+}
+
+// The client point over the staff position of the key on the first staff at the tick.
+CPoint KeyPoint(CNotationView* score, int tick, int key)
+{
+    auto* staff = dynamic_cast<CStaveNotationTrack*>(score->GetRowSet()->GetNotationRows().front());
+    const int height = staff->GetStepHeight();
+    const int step = staff->NoteToStep(key) + 2 * CStaffPitchMap::ClefOffset(staff->GetFirstClef());
+    const int y = staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() - step * height - height / 2;
+    return CPoint(staff->TickToRowX(nullptr, tick) + 3, y) - score->GetScrollPosition();
+}
+
+void Grab(CFrameWnd* frame, const std::string& path)
+{
+    QCoreApplication::processEvents();
+    frame->GetWidget()->grab().save(QString::fromStdString(path));
+    std::printf("%s\n", path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    kiv::test::UiApp();
+    kiv::InstallUiFonts();
+    CWinApp app("KivScoreEditShowcase");
+    app.DeleteProfileSection(CNotationView::kSettingsSection);
+    if (argc < 3 || !CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
+        std::fprintf(stderr, "usage: kiv_score_edit_showcase out-prefix song.kiv (and the notation font)\n");
+        return 1;
+    }
+    const std::string prefix = argv[1];
+    const std::string saved = argv[2];
+    CNotationViewMetrics::Install();
+    kiv::SetDataDirectory(KIV_DATA_DIR "/");
+    LoadToneFiles();
+    FakeMainFrame frame;
+    CKivDoc doc(frame);
+    doc.m_bAutoDelete = FALSE;
+    if (!doc.OnNewDocument())
+        return 1;
+    doc.LoadSettings();
+    doc.ApplyDefaultTrackSelection();
+    ScoreWindow first = OpenScore(doc);
+    if (!first.score)
+        return 1;
+    int result = 1;
+    QTimer::singleShot(300, [&] {
+        CNotationView* score = first.score;
+        CMidiTrack* track = dynamic_cast<CMidiTrack*>(score->GetRowSet()->GetNotationRows().front()->GetTrack());
+        doc.SetScoreInputMethod(0);
+        doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_PENCIL);
+        // Bar 1: four quarters; bar 2: two eighths, two quarters. From the left each note goes
+        // after the one before, wherever in the measure it is clicked.
+        const struct {
+            int length, key;
+        } melody[] = {{480, 64}, {480, 67}, {480, 72}, {480, 67}, {240, 65}, {240, 64}, {480, 62}, {480, 60}};
+        int bar = 0, used = 0;
+        for (const auto& [length, key] : melody) {
+            SetNoteInputSource([length = length] { return new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, length); });
+            // The palette's choice changed: the next floating note has the new value.
+            score->SendMessage(WM_MOUSELEAVE);
+            Click(score, KeyPoint(score, bar * 1920 + 1500, key));
+            used += length;
+            if (used >= 1920) {
+                ++bar;
+                used = 0;
+            }
+        }
+        MoveTo(score, KeyPoint(score, 2 * 1920 + 900, 71));
+        score->UpdateWindow();
+        Grab(first.frame, prefix + "-floating.png");
+        // The arrow: the third note dragged up a third (C5 to E5), the fourth erased and back.
+        doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+        score->UpdateWindow();
+        const CPoint from = KeyPoint(score, 960, 72) - CPoint(3, 0) + CPoint(4, 0);
+        const CPoint to = KeyPoint(score, 960, 76) - CPoint(3, 0) + CPoint(4, 0);
+        MoveTo(score, from);
+        Mouse(score, QEvent::MouseButtonPress, from, true);
+        Mouse(score, QEvent::MouseMove, CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), true);
+        Mouse(score, QEvent::MouseMove, to, true);
+        Mouse(score, QEvent::MouseButtonRelease, to, false);
+        doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ERASER);
+        Click(score, KeyPoint(score, 1440, 67) + CPoint(2, 0));
+        doc.OnEditUndo();
+        doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+        score->UpdateWindow();
+        // A rubber band over the second bar, held while the picture is taken.
+        const CPoint bandFrom = KeyPoint(score, 1920 + 40, 84), bandTo = KeyPoint(score, 2 * 1920 - 60, 55);
+        MoveTo(score, bandFrom);
+        Mouse(score, QEvent::MouseButtonPress, bandFrom, true);
+        Mouse(score, QEvent::MouseMove, CPoint((bandFrom.x + bandTo.x) / 2, (bandFrom.y + bandTo.y) / 2), true);
+        Mouse(score, QEvent::MouseMove, bandTo, true);
+        score->UpdateWindow();
+        Grab(first.frame, prefix + "-band.png");
+        Mouse(score, QEvent::MouseButtonRelease, bandTo, false);
+        score->UpdateWindow();
+        Grab(first.frame, prefix + "-edited.png");
+        const Notes written = NotesOf(track);
+        for (const auto& [tick, key, length] : written)
+            std::printf("note %d %d %d\n", tick, key, length);
+        if (!doc.OnSaveDocument(saved.c_str())) {
+            std::fprintf(stderr, "cannot save %s\n", saved.c_str());
+            QApplication::quit();
+            return;
+        }
+        auto* reopened = new CKivDoc(frame);
+        reopened->m_bAutoDelete = FALSE;
+        if (!reopened->OnOpenDocument(saved.c_str())) {
+            std::fprintf(stderr, "cannot open %s again\n", saved.c_str());
+            QApplication::quit();
+            return;
+        }
+        reopened->LoadSettings();
+        reopened->ApplyDefaultTrackSelection();
+        ScoreWindow second = OpenScore(*reopened);
+        second.score->UpdateWindow();
+        auto* again = dynamic_cast<CMidiTrack*>(second.score->GetRowSet()->GetNotationRows().front()->GetTrack());
+        const bool same = again && NotesOf(again) == written && written.size() == std::size(melody);
+        if (!same)
+            std::fprintf(stderr, "the reopened song differs from the one written\n");
+        QTimer::singleShot(300, [&, second, reopened, same] {
+            Grab(second.frame, prefix + "-reopened.png");
+            second.frame->DestroyWindow();
+            delete reopened;
+            doc.SetModifiedFlag(FALSE);
+            result = same ? 0 : 1;
+            QApplication::quit();
+        });
+    });
+    QApplication::exec();
+    SetNoteInputSource(nullptr);
+    return result;
+}

@@ -1,0 +1,714 @@
+// Editing in the score window with the arrow, the eraser and the keys, driven through injected
+// mouse and key messages on the offscreen window over a real document: selecting by click,
+// rubber band, bar and track, dragging notes to other pitches, erasing, and Up and Down. Every
+// edit is one undo step, checked through the song's bytes.
+#include "CAbstractScoreItem.h"
+#include "CCaret.h"
+#include "CDlgNoteProperty.h"
+#include "CDlgRepeatNum.h"
+#include "CClientDC.h"
+#include "CEventList.h"
+#include "CInPlaceEdit.h"
+#include "CModalRunner.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "CNoteDragFeedback.h"
+#include "CStaffInsertTracker.h"
+#include "RecordingScoreCanvas.h"
+#include "CKivCmdStack.h"
+#include "CKivDoc.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "COneNoteItem.h"
+#include "CPart.h"
+#include "CStaveNotationTrack.h"
+#include "CHintParam.h"
+#include "EEditTool.h"
+#include "UiSeams.h"
+#include "EKivHint.h"
+#include "ScoreWindowFixture.h"
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace kiv::test {
+namespace {
+
+class ScoreEdit : public ScoreWindowFixture {
+protected:
+    void ChooseTracks() override
+    {
+        ScoreWindowFixture::ChooseTracks();
+        Song().FindTrack(STI_TEMPO)->SetSelected(false);
+    }
+    void SetUp() override
+    {
+        ScoreWindowFixture::SetUp();
+        Tool(EDIT_TOOL_ARROW);
+    }
+    void Tool(int tool) { m_doc->SetEditTool(kEditModeFirstCommand + tool); }
+    CStaveNotationTrack* Staff(int index) { return dynamic_cast<CStaveNotationTrack*>(Row(index)); }
+    CMidiTrack* TrackOf(int index) { return dynamic_cast<CMidiTrack*>(Row(index)->GetTrack()); }
+    // A note put into the track behind the view's back; Show() then rebuilds the staves.
+    CMidiEvent* Note(CMidiTrack* track, int tick, int key, int length = 480)
+    {
+        CSongLock lock = Song().Lock();
+        auto* note = new CMidiEvent(0, track->GetChannel(), tick, MEK_NOTE, key, 100, 0, length);
+        EXPECT_TRUE(Song().InsertTrackEvent(track, note));
+        Song().UpdateEnd(false);
+        return note;
+    }
+    void Show()
+    {
+        m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+        Repaint();
+    }
+    // The middle of the note's head in client coordinates (of the last paint).
+    CPoint HeadOf(const CMidiEvent* note, int row = 0)
+    {
+        auto* item = dynamic_cast<COneNoteItem*>(Staff(row)->FindItemOfEvent(note));
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return CPoint(0, 0);
+        const CRect head(item->GetHeadRect());
+        return head.CenterPoint() - m_score->GetScrollPosition();
+    }
+    // A client point on the first staff's middle line at the tick.
+    CPoint StaffPoint(int tick, int row = 0)
+    {
+        CStaveNotationTrack* staff = Staff(row);
+        const int y = staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() / 2;
+        return CPoint(staff->TickToRowX(nullptr, tick), y) - m_score->GetScrollPosition();
+    }
+    void Mouse(QEvent::Type type, CPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QWidget* client = m_score->GetClientWidget();
+        const QPoint at(p.x, p.y);
+        QMouseEvent e(type, QPointF(at), QPointF(client->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), mods);
+        QApplication::sendEvent(client, &e);
+    }
+    void ClickAt(CPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Mouse(QEvent::MouseButtonPress, p, mods);
+        Mouse(QEvent::MouseButtonRelease, p, mods);
+    }
+    void Drag(CPoint from, CPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseMove, CPoint((from.x + to.x) / 2, (from.y + to.y) / 2));
+        Mouse(QEvent::MouseMove, to);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+    void Key(UINT vk) { m_score->SendMessage(WM_KEYDOWN, vk, 1); }
+    // The notes of a track as (tick, key), in song order.
+    std::vector<std::pair<int, int>> Notes(CMidiTrack* track)
+    {
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& [start, part] : track->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    notes.emplace_back(note->GetTick(), note->GetA());
+        return notes;
+    }
+    CMidiEvent* FirstNote(CMidiTrack* track)
+    {
+        for (const auto& [start, part] : track->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    return note;
+        return nullptr;
+    }
+    // One undo step: undo gives the bytes before, redo the bytes after (the selection aside).
+    void ExpectOneUndoStep(const std::vector<BYTE>& before, const char* what)
+    {
+        const std::vector<BYTE> after = BytesWithoutSelection();
+        EXPECT_NE(after, before) << what << ": nothing changed";
+        m_doc->OnEditUndo();
+        EXPECT_EQ(BytesWithoutSelection(), before) << what << ": undo";
+        m_doc->OnEditRedo();
+        EXPECT_EQ(BytesWithoutSelection(), after) << what << ": redo";
+    }
+    int Bar(int bar) const { return CKivView::BarStartTick(bar); }
+};
+
+TEST_F(ScoreEdit, AClickSelectsANoteAloneCtrlAddsOneAndTheCaretGoesToIt)
+{
+    CMidiEvent* a = Note(TrackOf(0), Bar(1), 64);
+    CMidiEvent* b = Note(TrackOf(0), Bar(1) + 960, 67);
+    Show();
+    ClickAt(HeadOf(a));
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_EQ(m_score->GetCaretTick(), a->GetTick());
+    ClickAt(HeadOf(b));
+    EXPECT_FALSE(a->IsSelected()) << "a click selects alone";
+    EXPECT_TRUE(b->IsSelected());
+    ClickAt(HeadOf(a), Qt::ControlModifier);
+    EXPECT_TRUE(a->IsSelected()) << "Ctrl adds";
+    EXPECT_TRUE(b->IsSelected());
+    // A click on empty staff space clears the selection (the rubber band starts there).
+    ClickAt(StaffPoint(Bar(3) + 240));
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+}
+
+TEST_F(ScoreEdit, APressOnTheLabelStripOrTheRulerDoesNothing)
+{
+    CMidiEvent* a = Note(TrackOf(0), Bar(1), 64);
+    Show();
+    ClickAt(HeadOf(a));
+    ASSERT_TRUE(a->IsSelected());
+    const int caret = m_score->GetCaretTick();
+    for (const CPoint p : {CPoint(CNotationView::kClickLeft - 1, HeadOf(a).y), CPoint(HeadOf(a).x + 40, CNotationView::kRulerHeight)}) {
+        ClickAt(p);
+        EXPECT_TRUE(a->IsSelected()) << p.x << "," << p.y;
+        EXPECT_EQ(m_score->GetCaretTick(), caret) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(ScoreEdit, ARubberBandSelectsTheNotesItCoversOnItsStaff)
+{
+    CMidiEvent* in[2] = {Note(TrackOf(0), Bar(1), 64), Note(TrackOf(0), Bar(1) + 480, 65)};
+    CMidiEvent* later = Note(TrackOf(0), Bar(3), 66);
+    CMidiEvent* other = Note(TrackOf(1), Bar(1), 60);
+    Show();
+    const CStaveNotationTrack* staff = Staff(0);
+    const CPoint from(StaffPoint(Bar(1)).x - 6, staff->GetRect().top + 2 - m_score->GetScrollPosition().y);
+    const CPoint to(StaffPoint(Bar(1) + 900).x, staff->GetRect().bottom - 4 - m_score->GetScrollPosition().y);
+    Drag(from, to);
+    EXPECT_FALSE(m_score->IsRubberBandActive());
+    EXPECT_TRUE(in[0]->IsSelected());
+    EXPECT_TRUE(in[1]->IsSelected());
+    EXPECT_FALSE(later->IsSelected());
+    EXPECT_FALSE(other->IsSelected()) << "another staff's note";
+    EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_START), Bar(1));
+}
+
+TEST_F(ScoreEdit, TheBarUnitSelectsThePressedBarOfEveryStaffAndTheTrackUnitTheTrack)
+{
+    CMidiEvent* first = Note(TrackOf(0), Bar(1) + 480, 64);
+    CMidiEvent* second = Note(TrackOf(1), Bar(1) + 960, 60);
+    CMidiEvent* elsewhere = Note(TrackOf(0), Bar(3), 66);
+    Show();
+    Tool(EDIT_TOOL_BAR_UNIT);
+    ClickAt(StaffPoint(Bar(1) + 1200));
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_TRUE(second->IsSelected());
+    EXPECT_FALSE(elsewhere->IsSelected());
+    // Up and Down with the bar unit transpose the selection.
+    Key(VK_UP);
+    EXPECT_EQ(first->GetA(), 65);
+    EXPECT_EQ(second->GetA(), 61);
+
+    m_doc->ClearSelection(TRUE);
+    Tool(EDIT_TOOL_TRACK_UNIT);
+    ClickAt(StaffPoint(Bar(2) + 100));
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_TRUE(elsewhere->IsSelected());
+    EXPECT_FALSE(second->IsSelected());
+}
+
+TEST_F(ScoreEdit, UpAndDownMoveTheSelectedNotesASemitoneAsOneStepEach)
+{
+    CMidiEvent* a = Note(TrackOf(0), Bar(1), 64);
+    Show();
+    ClickAt(HeadOf(a));
+    ASSERT_TRUE(a->IsSelected());
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    Key(VK_UP);
+    EXPECT_EQ(a->GetA(), 65);
+    ExpectOneUndoStep(before, "up");
+    // Undo and redo load the track again: the note is found anew.
+    CMidiEvent* moved = FirstNote(TrackOf(0));
+    ASSERT_NE(moved, nullptr);
+    Repaint();  // the symbols are laid out when they are drawn
+    ClickAt(HeadOf(moved));
+    Key(VK_DOWN);
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(1), 64}}));
+    // Without a selected note on the staff nothing is recorded.
+    m_doc->ClearSelection(TRUE);
+    const std::vector<BYTE> now = BytesWithoutSelection();
+    Key(VK_UP);
+    EXPECT_EQ(BytesWithoutSelection(), now);
+}
+
+TEST_F(ScoreEdit, DraggingANoteTwoStaffStepsChangesItsKeyInOneStep)
+{
+    CMidiEvent* e4 = Note(TrackOf(0), Bar(1), 64);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(e4);
+    Drag(head, head - CPoint(0, 2 * Staff(0)->GetStepHeight()));
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(1), 67}})) << "E4 up two steps is G4";
+    EXPECT_FALSE(Staff(0)->IsDragging());
+    ExpectOneUndoStep(before, "drag");
+}
+
+TEST_F(ScoreEdit, ANoteDraggedOntoANoteOfItsNewKeyTakesItsPlaceInTheSameStep)
+{
+    CMidiEvent* e4 = Note(TrackOf(0), Bar(1), 64);
+    CMidiEvent* g4 = Note(TrackOf(0), Bar(1) + 240, 67);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(e4);
+    Drag(head, head - CPoint(0, 2 * Staff(0)->GetStepHeight()));
+    ASSERT_TRUE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST)) << "the G4 under it blinks first";
+    EXPECT_EQ(g4->GetState(), 1);
+    DocumentFixture::m_frame.RunCallbackTimer();
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(1), 67}}));
+    ExpectOneUndoStep(before, "drag onto a note");
+}
+
+TEST_F(ScoreEdit, SelectedNotesOnTwoStavesShiftTogetherAndNeverInTime)
+{
+    CMidiEvent* notes[3] = {Note(TrackOf(0), Bar(1), 64), Note(TrackOf(0), Bar(1) + 480, 60), Note(TrackOf(1), Bar(1), 55)};
+    Show();
+    CEventList list(true);
+    for (CMidiEvent* note : notes)
+        list.Add(note);
+    m_doc->SelectEvents(list, 1, nullptr, FALSE);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(notes[0]);
+    Drag(head, head - CPoint(0, 2 * Staff(0)->GetStepHeight()));
+    EXPECT_EQ(notes[0]->GetA(), 67);
+    EXPECT_EQ(notes[1]->GetA(), 63);
+    EXPECT_EQ(notes[2]->GetA(), 58);
+    EXPECT_EQ(notes[1]->GetTick(), Bar(1) + 480);
+    ExpectOneUndoStep(before, "group drag");
+}
+
+TEST_F(ScoreEdit, TheEraserRemovesANoteAndUntiesItsPartnerInOneStep)
+{
+    CMidiEvent* first = Note(TrackOf(0), Bar(1), 64, 1920);
+    CMidiEvent* second = Note(TrackOf(0), Bar(2), 64, 480);
+    {
+        CSongLock lock = Song().Lock();
+        first->SetTied(true);
+        first->SetTieTo(second->GetSerial());
+        second->SetTied(true);
+        second->SetTieFrom(first->GetSerial());
+    }
+    Show();
+    Tool(EDIT_TOOL_ERASER);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint head = HeadOf(first);
+    Mouse(QEvent::MouseMove, head);
+    EXPECT_EQ(Staff(0)->GetHoverItem(), Staff(0)->FindItemOfEvent(first)) << "the eraser marks what it would take";
+    ClickAt(head);
+    EXPECT_EQ(Notes(TrackOf(0)), (std::vector<std::pair<int, int>>{{Bar(2), 64}}));
+    EXPECT_FALSE(second->IsTied());
+    EXPECT_EQ(second->GetTieFrom(), -1);
+    EXPECT_EQ(m_score->GetCaretTick(), Bar(1));
+    ExpectOneUndoStep(before, "erase");
+    // A computed rest cannot be erased: nothing is recorded.
+    m_doc->OnEditUndo();
+    const std::vector<BYTE> now = BytesWithoutSelection();
+    ClickAt(StaffPoint(Bar(3) + 960));
+    EXPECT_EQ(BytesWithoutSelection(), now);
+}
+
+TEST_F(ScoreEdit, DoubleClicksOpenANotesPropertiesAndARepeatEndsCount)
+{
+    CMidiEvent* note = Note(TrackOf(0), Bar(1), 64);
+    auto* mark = new CRepeatEvent(2);
+    mark->SetTick(Bar(2) - 1);
+    mark->SetLength(1);
+    {
+        CSongLock lock = Song().Lock();
+        Song().GetRepeatTrack()->AddEvent(mark);
+    }
+    Show();
+    auto doubleClick = [&](CPoint p) {
+        Mouse(QEvent::MouseButtonPress, p);
+        Mouse(QEvent::MouseButtonRelease, p);
+        Mouse(QEvent::MouseButtonDblClick, p);
+        Mouse(QEvent::MouseButtonRelease, p);
+    };
+    std::string shown;
+    CModalRunner::Get().QueueDialog([&](CDialog& d) {
+        shown = dynamic_cast<CDlgNoteProperty*>(&d) ? "note" : "other";
+        return IDCANCEL;
+    });
+    doubleClick(HeadOf(note));
+    EXPECT_EQ(shown, "note");
+    EXPECT_TRUE(note->IsSelected());
+
+    CAbstractScoreItem* item = Staff(0)->FindItemOfEvent(mark);
+    ASSERT_NE(item, nullptr);
+    RecordingScoreCanvas canvas;
+    const CPoint at = CRect(item->GetBounds(canvas)).CenterPoint() - m_score->GetScrollPosition();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    auto answer = [&](INT_PTR result, int count) {
+        CModalRunner::Get().QueueDialog([&, result, count](CDialog& d) {
+            auto& dialog = dynamic_cast<CDlgRepeatNum&>(d);
+            shown = std::to_string(dialog.m_nCount);
+            dialog.m_nCount = count;
+            return result;
+        });
+    };
+    answer(IDCANCEL, 3);
+    doubleClick(at);
+    EXPECT_EQ(shown, "1");
+    EXPECT_EQ(BytesWithoutSelection(), before) << "Cancel changes nothing";
+    answer(IDOK, 3);
+    doubleClick(at);
+    EXPECT_EQ(mark->GetNumber(), 3);
+    ExpectOneUndoStep(before, "repeat count");
+}
+
+TEST_F(ScoreEdit, AFoldedRubberBandStaysInTheSystemItStartedIn)
+{
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    Show();
+    ASSERT_GE(m_score->GetSystems().size(), 2u);
+    const SScoreSystem first = m_score->GetSystems()[0];
+    CMidiEvent* inFirst = Note(TrackOf(0), Bar(first.lastBar) + 960, 64);
+    CMidiEvent* inSecond = Note(TrackOf(0), Bar(first.lastBar + 1) + 960, 64);
+    Show();
+    // Folded points of the staff: a band from early in the first system down into the second.
+    auto folded = [&](int tick, int dy) {
+        CStaveNotationTrack* staff = Staff(0);
+        const CPoint linear(staff->TickToRowX(nullptr, tick), staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() / 2 + dy);
+        return m_score->LayoutToClient(m_score->LinearToFolded(linear));
+    };
+    const CPoint from = folded(Bar(first.lastBar) + 100, -Staff(0)->GetStaffLineHeight());
+    // Down into the next system and right past the first one's end.
+    CRect client;
+    m_score->GetClientRect(&client);
+    const CPoint to(client.right - 3, folded(Bar(first.lastBar + 1) + 960, Staff(0)->GetStaffLineHeight()).y);
+    Mouse(QEvent::MouseButtonPress, from);
+    Mouse(QEvent::MouseMove, CPoint((from.x + to.x) / 2, to.y));
+    Mouse(QEvent::MouseMove, to);
+    EXPECT_LE(m_score->GetRubberBand().bottom, m_score->GetSystemHeight()) << "in the first system's rows";
+    Mouse(QEvent::MouseButtonRelease, to);
+    EXPECT_FALSE(inSecond->IsSelected()) << "the next system is out of the band";
+    EXPECT_LE(Song().GetPosition(CSong::POS_RANGE_END), Bar(first.lastBar + 1) - 1);
+    EXPECT_TRUE(inFirst->IsSelected());
+}
+
+TEST_F(ScoreEdit, TheAutoScrollTimerScrollsPastTheEdgeWhileTheButtonIsHeld)
+{
+    Show();
+    const CPoint press = StaffPoint(Bar(1) + 240);
+    Mouse(QEvent::MouseButtonPress, press);
+    ASSERT_TRUE(m_score->IsRubberBandActive());
+    SetKeyStateHook([](int key) -> SHORT { return key == VK_LBUTTON || key == VK_CONTROL ? SHORT(0x8000) : SHORT(0); });
+    CRect window;
+    m_score->GetWindowRect(&window);
+    SetCursorPosHook([window] { return POINT{window.left + 300, window.bottom + 40}; });
+    const int before = m_score->GetScrollPosition().y;
+    m_score->SendMessage(WM_TIMER, EDIT_TOOL_ARROW);
+    QCoreApplication::processEvents();
+    EXPECT_GT(m_score->GetScrollPosition().y, before) << "a line down";
+    EXPECT_TRUE(m_score->IsRubberBandActive()) << "the band goes on at the edge";
+    // The button up: the next tick ends the timer and scrolls no more.
+    SetKeyStateHook(nullptr);
+    Mouse(QEvent::MouseButtonRelease, press);
+    const int after = m_score->GetScrollPosition().y;
+    m_score->SendMessage(WM_TIMER, EDIT_TOOL_ARROW);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_score->GetScrollPosition().y, after);
+    SetCursorPosHook(nullptr);
+}
+
+// ---- The rows' own editing: staff heights, tone labels, the header ----
+
+TEST_F(ScoreEdit, DraggingTheBottomStaffLineGrowsBothMarginsOfEveryStaff)
+{
+    Show();
+    CStaveNotationTrack* staff = Staff(0);
+    m_score->RaiseScoreMargins(staff->GetLineSpacing());
+    const int top = m_score->GetScoreTopMargin(), bottom = m_score->GetScoreBottomMargin();
+    const int other = Staff(1)->GetExtent().cy;
+    const CPoint grip = CPoint(staff->TickToRowX(nullptr, Bar(2) + 960), staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight()) -
+                        m_score->GetScrollPosition();
+    Mouse(QEvent::MouseButtonPress, grip);
+    Mouse(QEvent::MouseMove, grip + CPoint(0, 1));  // the view lets the first move pass
+    Mouse(QEvent::MouseMove, grip + CPoint(0, 2));  // the row takes its place
+    Mouse(QEvent::MouseMove, grip + CPoint(0, 12));
+    Mouse(QEvent::MouseButtonRelease, grip + CPoint(0, 12));
+    EXPECT_EQ(m_score->GetScoreTopMargin(), top + 10);
+    EXPECT_EQ(m_score->GetScoreBottomMargin(), bottom + 10);
+    EXPECT_EQ(Staff(1)->GetExtent().cy, other + 20) << "every staff grows";
+    EXPECT_FALSE(staff->IsDragging());
+}
+
+class ScoreTones : public ScoreEdit {
+protected:
+    CMidiEvent* Tone(int tick, int program)
+    {
+        CMidiTrack* track = TrackOf(0);
+        CSongLock lock = Song().Lock();
+        auto* tone = new CMidiEvent(0, track->GetChannel(), tick, MEK_PROGRAM_CHANGE, program, 0, 0, 0);
+        EXPECT_TRUE(Song().InsertTrackEvent(track, tone));
+        Song().UpdateEnd(false);
+        return tone;
+    }
+    // The middle of the tone's label in client coordinates. (A new track's own tone at tick 0
+    // is left out of ToneTicks.)
+    CPoint LabelOf(CMidiEvent* tone)
+    {
+        CClientDC dc(m_score);
+        auto canvas = m_score->MakeCanvas(&dc);
+        const CRect label = Staff(0)->GetToneLabelRect(*canvas, tone, Staff(0)->GetToneLabelText(tone));
+        return label.CenterPoint() - m_score->GetScrollPosition();
+    }
+    std::vector<int> ToneTicks()
+    {
+        std::vector<int> ticks;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* midi = dynamic_cast<CMidiEvent*>(event); midi && midi->GetKind() == MEK_PROGRAM_CHANGE && tick > 0)
+                    ticks.push_back(tick - Bar(1));
+        return ticks;
+    }
+};
+
+TEST_F(ScoreTones, RightAndLeftMoveASelectedToneByHalfAQuarterAsOneStepEach)
+{
+    CMidiEvent* tone = Tone(Bar(1) + 100, 5);
+    Show();
+    ClickAt(LabelOf(tone));
+    ASSERT_TRUE(tone->IsSelected());
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    Key(VK_RIGHT);
+    EXPECT_EQ(ToneTicks(), std::vector<int>{240}) << "100 + 240, to the nearest 240";
+    ExpectOneUndoStep(before, "right");
+    // Undo and redo load the track again: the tone is found and selected anew.
+    CMidiEvent* again = nullptr;
+    for (const auto& [start, part] : TrackOf(0)->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (tick == Bar(1) + 240)
+                again = dynamic_cast<CMidiEvent*>(event);
+    ASSERT_NE(again, nullptr);
+    Repaint();
+    ClickAt(LabelOf(again));
+    Key(VK_RIGHT);
+    EXPECT_EQ(ToneTicks(), std::vector<int>{480});
+}
+
+TEST_F(ScoreTones, AToneDraggedOntoAnotherMakesItBlinkAndGoInTheSameStep)
+{
+    CMidiEvent* moved = Tone(Bar(1), 5);
+    Tone(Bar(2), 9);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint from = LabelOf(moved);
+    const int shift = Staff(0)->TickToRowX(nullptr, Bar(2)) - Staff(0)->TickToRowX(nullptr, Bar(1));
+    Drag(from, from + CPoint(shift, 0));
+    ASSERT_TRUE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
+    DocumentFixture::m_frame.RunCallbackTimer();
+    EXPECT_EQ(ToneTicks(), std::vector<int>{1920});
+    ExpectOneUndoStep(before, "tone onto a tone");
+}
+
+TEST_F(ScoreEdit, TheTrackIsRenamedInPlaceFromItsCaptionAndTheSameNameRecordsNothing)
+{
+    Show();
+    CClientDC dc(m_score);
+    auto canvas = m_score->MakeCanvas(&dc);
+    const CRect caption = Staff(0)->GetTrackNameRect(*canvas);
+    const CPoint at(caption.left + 4, caption.CenterPoint().y - m_score->GetScrollPosition().y);
+    auto rename = [&](const char* text) {
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        Mouse(QEvent::MouseButtonDblClick, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        QCoreApplication::processEvents();
+        auto* editor = dynamic_cast<CInPlaceEdit*>(m_score->GetDlgItem(CAbstractScoreTrack::kInPlaceEditId));
+        ASSERT_NE(editor, nullptr);
+        editor->SetWindowText(text);
+        QPointer<QWidget> widget = editor->GetWidget();
+        SendKey(widget, QEvent::KeyPress, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        if (widget)
+            SendKey(widget, QEvent::KeyRelease, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        QCoreApplication::processEvents();
+    };
+    const CString name = TrackOf(0)->GetName();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const int undoBefore = m_doc->GetUndoStack()->GetCount();
+    rename(name.c_str());
+    EXPECT_EQ(BytesWithoutSelection(), before);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), undoBefore) << "no undo step";
+    rename("Melody");
+    EXPECT_EQ(TrackOf(0)->GetName(), CString("Melody"));
+    ExpectOneUndoStep(before, "rename");
+}
+
+// ---- Note entry with the pencil ----
+
+class ScoreEntry : public ScoreEdit {
+protected:
+    void SetUp() override
+    {
+        ScoreEdit::SetUp();
+        Tool(EDIT_TOOL_PENCIL);
+    }
+    void TearDown() override
+    {
+        SetNoteInputSource(nullptr);
+        ScoreEdit::TearDown();
+    }
+    // The palette's next note: the length given, velocity 100.
+    void NextNoteLength(int length)
+    {
+        SetNoteInputSource([length] { return new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, length); });
+    }
+    // The client point over the staff position of the key (a white key on a treble staff) at
+    // the tick.
+    CPoint KeyPoint(int tick, int key)
+    {
+        CStaveNotationTrack* staff = Staff(0);
+        const int height = staff->GetStepHeight();
+        const int step = staff->NoteToStep(key) + 2 * CStaffPitchMap::ClefOffset(staff->GetFirstClef());
+        const int y = staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() - step * height - height / 2;
+        return CPoint(staff->TickToRowX(nullptr, tick), y) - m_score->GetScrollPosition();
+    }
+    void Hover(CPoint p)
+    {
+        QWidget* client = m_score->GetClientWidget();
+        const QPoint at(p.x, p.y);
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), QPointF(client->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &e);
+    }
+    void Enter(CPoint p)
+    {
+        Hover(p);
+        ClickAt(p);
+        Repaint();
+    }
+    using Notes3 = std::vector<std::tuple<int, int, int>>;
+    // The notes of the first staff as (tick from bar 2's start, key, length).
+    Notes3 Written()
+    {
+        Notes3 notes;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    notes.emplace_back(note->GetTick() - Bar(1), note->GetA(), note->GetLength());
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    }
+};
+
+TEST_F(ScoreEntry, FromTheLeftAMeasureIsFilledFromItsStart)
+{
+    struct Entry {
+        int tick, key, length;
+    };
+    struct Case {
+        const char* name;
+        Notes3 before;
+        std::vector<Entry> clicks;
+        Notes3 after;
+    } cases[] = {
+        {"an empty measure: the first quarter at its start, the second at 480 wherever clicked", {},
+         {{1200, 64, 480}, {300, 65, 480}}, {{0, 64, 480}, {480, 65, 480}}},
+        {"a quarter onto the half rest after a half note", {{0, 60, 960}}, {{1300, 67, 480}}, {{0, 60, 960}, {960, 67, 480}}},
+        {"an eighth before the second of four quarters: no room", {{0, 60, 480}, {480, 62, 480}, {960, 64, 480}, {1440, 65, 480}},
+         {{240, 67, 240}}, {{0, 60, 480}, {480, 62, 480}, {960, 64, 480}, {1440, 65, 480}}},
+        {"an eighth before the second of two quarters: what follows moves by 240", {{0, 60, 480}, {480, 62, 480}},
+         {{240, 67, 240}}, {{0, 60, 480}, {480, 67, 240}, {720, 62, 480}}},
+        {"a note of the chord's length joins it", {{0, 60, 480}, {0, 64, 480}, {0, 67, 480}}, {{0, 71, 480}},
+         {{0, 60, 480}, {0, 64, 480}, {0, 67, 480}, {0, 71, 480}}},
+        {"the chord's member of the same note is replaced, the others take the new length",
+         {{0, 60, 960}, {0, 64, 960}, {0, 67, 960}}, {{0, 64, 480}}, {{0, 60, 480}, {0, 64, 480}, {0, 67, 480}}},
+    };
+    m_doc->SetScoreInputMethod(0);
+    for (const Case& c : cases) {
+        for (const auto& [tick, key, length] : c.before)
+            Note(TrackOf(0), Bar(1) + tick, key, length);
+        Show();
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        for (const Entry& click : c.clicks) {
+            // The palette's choice changes: the floating note goes, the next one has its length.
+            NextNoteLength(click.length);
+            m_score->SendMessage(WM_MOUSELEAVE);
+            Hover(KeyPoint(Bar(1) + click.tick, click.key));
+            Enter(KeyPoint(Bar(1) + click.tick, click.key));
+        }
+        EXPECT_EQ(Written(), c.after) << c.name;
+        if (c.after != c.before && c.clicks.size() == 1)
+            ExpectOneUndoStep(before, c.name);
+        // The next case starts from an empty track.
+        CSongLock lock = Song().Lock();
+        for (const auto& [start, part] : TrackOf(0)->GetParts()) {
+            std::vector<CMusicEvent*> events;
+            for (const auto& [tick, event] : part->GetEvents())
+                events.push_back(event);
+            for (CMusicEvent* event : events)
+                Song().RemoveEvent(event, part.get(), false, false, false);
+        }
+    }
+}
+
+TEST_F(ScoreEntry, WhereClickedANoteGoesOnTheGridAndMovesNothingElse)
+{
+    m_doc->SetScoreInputMethod(1);
+    Note(TrackOf(0), Bar(1) + 960, 60, 480);
+    Show();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    Enter(KeyPoint(Bar(1) + 500, 67));
+    EXPECT_EQ(Written(), (Notes3{{480, 67, 480}, {960, 60, 480}}));
+    EXPECT_EQ(m_score->GetCaretTick(), Bar(1) + 480);
+    ExpectOneUndoStep(before, "where clicked");
+}
+
+TEST_F(ScoreEntry, TheFloatingNoteIsGreyOverAFullMeasureAndHidesTheCaret)
+{
+    m_doc->SetScoreInputMethod(0);
+    for (int i = 0; i < 4; ++i)
+        Note(TrackOf(0), Bar(1) + 480 * i, 60 + i, 480);
+    Show();
+    ASSERT_TRUE(m_score->GetCaret()->IsShown());
+    Hover(KeyPoint(Bar(1) + 240, 67));
+    const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+    ASSERT_TRUE(tracker.IsShown());
+    EXPECT_FALSE(tracker.IsEnabled()) << "no room in a full measure";
+    EXPECT_FALSE(m_score->GetCaret()->IsShown());
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    ClickAt(KeyPoint(Bar(1) + 240, 67));
+    EXPECT_EQ(BytesWithoutSelection(), before);
+
+    // Over an empty measure it may go: red, with the red line at its tick. (The view lets the
+    // first move after a press pass.)
+    Hover(KeyPoint(Bar(3) + 690, 67));
+    Hover(KeyPoint(Bar(3) + 700, 67));
+    ASSERT_TRUE(tracker.IsShown());
+    EXPECT_TRUE(tracker.IsEnabled());
+    EXPECT_EQ(tracker.GetSymbol()->GetTick(), Bar(3));
+    Repaint();
+    const CPoint line = CPoint(Staff(0)->TickToRowX(nullptr, Bar(3)), Staff(0)->GetRect().top + 2) - m_score->GetScrollPosition();
+    EXPECT_EQ(ClientPixel(m_score, line.x, line.y) & 0xFFFFFF, 0xFF0000u);
+    // Leaving the row ends it and the caret shows again.
+    Hover(CPoint(line.x, CNotationView::kRulerHeight + 1));
+    m_score->SendMessage(WM_MOUSELEAVE);
+    EXPECT_FALSE(tracker.IsShown());
+    EXPECT_TRUE(m_score->GetCaret()->IsShown());
+}
+
+TEST_F(ScoreEntry, NothingLandsInMeasure1000)
+{
+    m_doc->SetScoreInputMethod(1);
+    Show();
+    RecordingScoreCanvas canvas;
+    std::unique_ptr<CAbstractScoreItem> item = Staff(0)->CreateInputItem(canvas, CKivView::BarStartTick(999));
+    ASSERT_NE(item, nullptr);
+    item->SetTick(CKivView::BarStartTick(999));
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    EXPECT_FALSE(Staff(0)->PlaceInputItem(canvas, item.get()));
+    EXPECT_FALSE(Staff(0)->InsertNote(canvas, item.get()));
+    EXPECT_EQ(BytesWithoutSelection(), before);
+}
+
+}  // namespace
+}  // namespace kiv::test
