@@ -25,7 +25,7 @@ void AddField(CDialog& d, UINT edit, UINT spin)
     d.AddSpin(spin, edit);
 }
 
-void BuildTemplate(CDialog& d)
+void BuildDlgCrescendTemplate(CDialog& d)
 {
     d.SetWindowText("渐强·渐弱设置");
     d.BeginGroup("时间");
@@ -72,7 +72,7 @@ bool IsRampEvent(const CMusicEvent* event)
 
 CDlgCrescend::CDlgCrescend(CKivDoc* document, CWnd* parent) : CToolTipDlg(IDD, parent), m_pDocument(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgCrescendTemplate);
     for (UINT id : {IDC_START_MEASURE, IDC_START_BEAT, IDC_START_TICK, IDC_END_MEASURE, IDC_END_BEAT, IDC_END_TICK})
         HandleControlRange(EN_CHANGE, id, id, &CDlgCrescend::OnTimeEdit);
     for (UINT id : {IDC_START_VALUE, IDC_END_VALUE})
