@@ -1,5 +1,6 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
 #include "CEventListView.h"
+#include "CChordFormView.h"
 #include "CExpTilingView.h"
 #include "CKivApp.h"
 #include "CMainFramePalette.h"
@@ -41,9 +42,10 @@ int main(int argc, char** argv)
         // The editors' windows.
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
-        // The piano and score windows make their expression editor by its class name: naming the
-        // class here links it into the program.
+        // The piano and score windows make their expression editor and chord tools form by their
+        // class names: naming the classes here links them into the program.
         [[maybe_unused]] const CRuntimeClass* volatile expressionStrip = RUNTIME_CLASS(CExpTilingView);
+        [[maybe_unused]] const CRuntimeClass* volatile chordForm = RUNTIME_CLASS(CChordFormView);
         // The event list's window.
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         // The input palette, made by the main frame.

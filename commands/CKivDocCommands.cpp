@@ -1,5 +1,8 @@
 #include "CKivDocCommands.h"
 
+#include "CDlgChordInput.h"
+#include "CDlgChordJudgment.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -386,3 +389,31 @@ int CKivDocCommands::EditNoteProperties(CMusicEvent* note, CEventList* selection
 }
 
 bool CKivDocCommands::PromptFileName(CString&, UINT, bool, CDocTemplate*) { return false; }
+
+// ---- The chord tools' dialogs ----
+
+bool CKivDocCommands::AskChordJudgement(CWnd* parent, bool hasSelection, bool& wholeSong)
+{
+    CDlgChordJudgment::SetHasSelection(hasSelection);
+    CDlgChordJudgment dialog(parent ? parent : MainWindow());
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    wholeSong = dialog.m_nResult == CDlgChordJudgment::RESULT_WHOLE_SONG;
+    return true;
+}
+
+bool CKivDocCommands::AskChordInput(CWnd* parent)
+{
+    CDlgChordInput dialog(parent ? parent : MainWindow());
+    CDocModalScope scope(&m_document);
+    return dialog.DoModal() == IDOK;
+}
+
+void CKivDocCommands::ChordInputChoices(bool& writeNotes, int& targetTrackId) const
+{
+    writeNotes = CDlgChordInput::IsSavingChordTones();
+    targetTrackId = CDlgChordInput::GetTargetTrackId();
+}

@@ -49,6 +49,9 @@ public:
     int EditNoteProperties(CMusicEvent* note, CEventList* selection) override;
     // The file dialog is the application's (its filters, its first folder): here none is shown.
     bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) override;
+    bool AskChordJudgement(CWnd* parent, bool hasSelection, bool& wholeSong) override;
+    bool AskChordInput(CWnd* parent) override;
+    void ChordInputChoices(bool& writeNotes, int& targetTrackId) const override;
 
     void OnPortPerTrack();
     // Title and author written back when changed.

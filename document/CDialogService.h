@@ -42,4 +42,13 @@ public:
     // The application's file dialog (titleId a string id; a save dialog hides the read-only box
     // and wants an existing directory): proposes and returns the path; false when cancelled.
     virtual bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) = 0;
+    // The chord tools' range dialog: the selected range (offered only with a selection) or the
+    // whole song; true on OK, wholeSong then holding the choice.
+    virtual bool AskChordJudgement(CWnd* parent, bool hasSelection, bool& wholeSong) = 0;
+    // The chord tools' input dialog; true on OK. Its choices (ChordInputChoices) last for the run
+    // of the program.
+    virtual bool AskChordInput(CWnd* parent) = 0;
+    // Whether chord tones are also written as notes, and into which track (its id); the
+    // auditions read the track without showing the dialog.
+    virtual void ChordInputChoices(bool& writeNotes, int& targetTrackId) const = 0;
 };

@@ -2,6 +2,8 @@
 // scrolling, the caret, update hints, player notices and settings.
 #include "CNotationView.h"
 
+#include "CChordCheckView.h"
+
 #include "CAbstractScoreTrack.h"
 #include "CBeatMap.h"
 #include "CCaret.h"
@@ -411,6 +413,31 @@ void CNotationView::SetLayoutMode(int mode)
     Redraw(false);
     if (IsFolded())
         DisableHorzBar();
+    UpdateLinkedMarks();
+}
+
+void CNotationView::AttachChordStrip(CChordCheckView* strip)
+{
+    m_pChordStrip = strip;
+    UpdateLinkedMarks();
+}
+
+void CNotationView::UpdateLinkedMarks()
+{
+    if (!m_pChordStrip || !GetKivDoc())
+        return;
+    CKivSong* song = GetSong();
+    if (!IsFolded() || m_systems.empty() || !song) {
+        m_pChordStrip->SetMarkRange(nullptr, {}, {});
+        return;
+    }
+    const int bar = BarOfTick(std::max(song->GetPosition(CSong::POS_CURRENT), 0));
+    auto system = std::find_if(m_systems.begin(), m_systems.end(), [bar](const SScoreSystem& s) { return bar <= s.lastBar; });
+    if (system == m_systems.end())
+        --system;
+    const STickRange ticks{BarStartTick(system->firstBar), BarStartTick(system->lastBar + 1) - 1};
+    const int left = GetOrigin().x - kHeaderWidth;
+    m_pChordStrip->SetMarkRange(this, ticks, {left + TickToX(ticks.from), left + TickToX(ticks.to)});
 }
 
 void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint)
@@ -632,6 +659,7 @@ int CNotationView::SetCaretTick(int tick, CDC* dc, const CRect* clip)
         if (m_hWnd)
             m_pCaret->Invalidate();
     }
+    UpdateLinkedMarks();
     return at.x;
 }
 

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+class CChordCheckView;
 class CEventList;
 class CHintParam;
 class CUpdateHintTickRange;
@@ -32,6 +33,14 @@ public:
 
     // ---- The folded layout ----
     const std::vector<SScoreSystem>& GetSystems() const { return m_systems; }
+
+    // ---- The chord strip linked below ----
+    // The strip follows the score (null: none); it is told the system to show at once.
+    void AttachChordStrip(CChordCheckView* strip);
+    CChordCheckView* GetChordStrip() const { return m_pChordStrip; }
+    // Folded, the linked strip shows the system that holds the song's position (its ticks and
+    // the x of its ends past the header); linear, it follows the scrolling.
+    void UpdateLinkedMarks();
     int GetSystemHeight() const { return m_nSystemHeight; }
     int GetWidestSystem() const { return m_nWidestSystem; }
     // Wraps the bars into systems of the client's width (folded layout only).
@@ -136,6 +145,7 @@ private:
     void DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const CRect& clip);
 
     std::vector<SScoreSystem> m_systems;
+    CChordCheckView* m_pChordStrip = nullptr;
     int m_nSystemHeight = 0;
     int m_nWidestSystem = 0;
     bool m_bRepaintAll = true;

@@ -2,6 +2,7 @@
 
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
+#include "CChordPane.h"
 #include "CExpressionStrip.h"
 #include "CNotationView.h"
 #include "CScoreForm.h"
@@ -15,7 +16,8 @@ CScoreSplitView::CScoreSplitView()
     HandleCommandRange(ID_ZOOM_HORZ_IN, ID_ZOOM_VERT_OUT, &CScoreSplitView::OnZoom);
     HandleCommand(ID_VIEW_DISPLAY_SETTINGS, &CScoreSplitView::OnDisplaySettings);
     HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CScoreSplitView::OnUpdateDisplaySettings);
-    HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CScoreSplitView::OnUpdatePanelToggle);
+    HandleCommand(ID_VIEW_CHORD_JUDGEMENT, &CScoreSplitView::OnChordJudgement);
+    HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CScoreSplitView::OnUpdateChordJudgement);
 }
 
 void CScoreSplitView::OnInitialUpdate()
@@ -60,6 +62,8 @@ void CScoreSplitView::OnZoom(UINT id)
         if (auto* form = dynamic_cast<CScoreForm*>(pane.m_pWnd)) {
             if (CWnd* tiling = form->GetChildView())
                 tiling->SendMessage(WM_COMMAND, id);
+        } else if (dynamic_cast<CChordPane*>(pane.m_pWnd)) {
+            pane.m_pWnd->SendMessage(WM_COMMAND, id);
         } else if (auto* expression = dynamic_cast<CExpressionStrip*>(pane.m_pWnd); expression && !strip) {
             strip = expression->GetMainPane();
         }
@@ -68,12 +72,32 @@ void CScoreSplitView::OnZoom(UINT id)
         strip->SendMessage(WM_COMMAND, id);
 }
 
-void CScoreSplitView::OnUpdatePanelToggle(CCmdUI* ui)
+void CScoreSplitView::ShowChordPane()
 {
-    // The chord-judgement form is not made yet.
-    ui->SetCheck(0);
-    ui->Enable(FALSE);
+    if (ShowChordPanel(GetNotationView(), kChordStripLeft, true))
+        m_nChordShown = 1;
 }
+
+void CScoreSplitView::HideChordPane()
+{
+    if (!m_nChordShown)
+        return;
+    HideChordPanel(GetNotationView(), true);
+    m_nChordShown = 0;
+}
+
+void CScoreSplitView::OnChordJudgement()
+{
+    if (m_nChordShown) {
+        HideChordPane();
+        return;
+    }
+    if (m_nExpressionShown)
+        HideExpressionPane();
+    ShowChordPane();
+}
+
+void CScoreSplitView::OnUpdateChordJudgement(CCmdUI* ui) { UpdateChordToggle(ui, m_nChordShown != 0); }
 
 void CScoreSplitView::ShowExpressionPane()
 {
@@ -89,10 +113,12 @@ void CScoreSplitView::HideExpressionPane()
 
 void CScoreSplitView::OnDisplaySettings()
 {
-    if (m_nExpressionShown)
+    if (m_nExpressionShown) {
         HideExpressionPane();
-    else
-        ShowExpressionPane();
+        return;
+    }
+    HideChordPane();
+    ShowExpressionPane();
 }
 
 void CScoreSplitView::OnUpdateDisplaySettings(CCmdUI* ui) { UpdateExpressionToggle(ui, m_nExpressionShown != 0); }

@@ -1,7 +1,7 @@
 #pragma once
 // The panes of the score window from top to bottom: at most one optional panel (the expression
-// editor, 33109, made by its class name from the editors' level; the chord-judgement form is not
-// made yet and its toggle stays disabled), then the one score form. It owns the window's bar
+// editor, 33109, made by its class name from the editors' level, or the chord tools form, 33108),
+// then the one score form. It owns the window's bar
 // layout, which every pane's view follows, and passes the horizontal zoom commands to the score
 // form's tiling view and then to the expression editor. User-interface thread.
 #include "CBarLayout.h"
@@ -21,6 +21,10 @@ public:
     bool IsChordPaneShown() const { return m_nChordShown != 0; }
     void ShowExpressionPane();
     void HideExpressionPane();
+    // The chord tools form as pane 0, its strip under the score's bars (right of the view's
+    // header), or taken away again.
+    void ShowChordPane();
+    void HideChordPane();
 
     CBarLayout& GetSharedBarLayout() override { return m_barLayout; }
     CWnd* CreateDefaultPane(int index, int width, int height) override;
@@ -29,7 +33,12 @@ public:
 private:
     // The zoom commands to the panes.
     void OnZoom(UINT id);
-    void OnUpdatePanelToggle(CCmdUI* ui);
+    // 33108: the chord tools form shown or hidden.
+    void OnChordJudgement();
+    void OnUpdateChordJudgement(CCmdUI* ui);
+
+    // The score view's header width.
+    static constexpr int kChordStripLeft = 108;
     // 33109: the expression editor shown or hidden.
     void OnDisplaySettings();
     void OnUpdateDisplaySettings(CCmdUI* ui);

@@ -2,6 +2,7 @@
 
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
+#include "CChordPane.h"
 #include "CExpressionStrip.h"
 #include "CFrameWnd.h"
 #include "CHintParam.h"
@@ -9,6 +10,7 @@
 #include "CKivSong.h"
 #include "CMidiTrack.h"
 #include "CPianoForm.h"
+#include "CPianoLeftView.h"
 #include "CPianoTilingView.h"
 #include "CPianoView.h"
 #include "CToneTrack.h"
@@ -27,7 +29,8 @@ CPianoSplitView::CPianoSplitView()
     HandleCommand(ID_NOTE_BAR_COLOR, &CPianoSplitView::OnNoteBarColor);
     HandleCommand(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnDisplaySettings);
     HandleUpdateUI(ID_VIEW_DISPLAY_SETTINGS, &CPianoSplitView::OnUpdateDisplaySettings);
-    HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CPianoSplitView::OnUpdatePanelToggle);
+    HandleCommand(ID_VIEW_CHORD_JUDGEMENT, &CPianoSplitView::OnChordJudgement);
+    HandleUpdateUI(ID_VIEW_CHORD_JUDGEMENT, &CPianoSplitView::OnUpdateChordJudgement);
     HandleMessage(WM_KIV_PLAYER_NOTIFY, &CPianoSplitView::OnPlayerNotify);
 }
 
@@ -142,6 +145,8 @@ LRESULT CPianoSplitView::BroadcastCommand(UINT command)
         if (auto* form = dynamic_cast<CPianoForm*>(pane.m_pWnd)) {
             if (CPianoTilingView* tiling = form->GetTilingView())
                 result = tiling->SendMessage(WM_COMMAND, command);
+        } else if (dynamic_cast<CChordPane*>(pane.m_pWnd)) {
+            pane.m_pWnd->SendMessage(WM_COMMAND, command);
         } else if (auto* expression = dynamic_cast<CExpressionStrip*>(pane.m_pWnd); expression && !strip) {
             strip = expression->GetMainPane();
         }
@@ -200,12 +205,40 @@ void CPianoSplitView::OnNoteBarColor()
         roll->SendMessage(WM_COMMAND, ID_NOTE_BAR_COLOR);
 }
 
-void CPianoSplitView::OnUpdatePanelToggle(CCmdUI* ui)
+void CPianoSplitView::ShowChordPane()
 {
-    // The chord-judgement form is not made yet.
-    ui->SetCheck(0);
-    ui->Enable(FALSE);
+    // The strip starts where the roll does, right of the keyboard.
+    CPianoView* roll = GetPianoView();
+    CPianoForm* form = GetPianoForm();
+    CPianoTilingView* tiling = form ? form->GetTilingView() : nullptr;
+    int left = 0;
+    if (CWnd* keyboard = tiling ? tiling->GetKeyboard() : nullptr; keyboard && keyboard->m_hWnd) {
+        CRect rect;
+        keyboard->GetWindowRect(&rect);
+        left = rect.Width();
+    }
+    if (ShowChordPanel(roll, left, false))
+        m_bChordShown = true;
 }
+
+void CPianoSplitView::HideChordPane()
+{
+    if (HideChordPanel(GetPianoView(), false))
+        m_bChordShown = false;
+}
+
+void CPianoSplitView::OnChordJudgement()
+{
+    if (m_bChordShown) {
+        HideChordPane();
+        return;
+    }
+    if (m_bExpressionShown)
+        HideExpressionPane();
+    ShowChordPane();
+}
+
+void CPianoSplitView::OnUpdateChordJudgement(CCmdUI* ui) { UpdateChordToggle(ui, m_bChordShown); }
 
 void CPianoSplitView::ShowExpressionPane()
 {
@@ -221,10 +254,13 @@ void CPianoSplitView::HideExpressionPane()
 
 void CPianoSplitView::OnDisplaySettings()
 {
-    if (m_bExpressionShown)
+    if (m_bExpressionShown) {
         HideExpressionPane();
-    else
-        ShowExpressionPane();
+        return;
+    }
+    if (m_bChordShown)
+        HideChordPane();
+    ShowExpressionPane();
 }
 
 void CPianoSplitView::OnUpdateDisplaySettings(CCmdUI* ui) { UpdateExpressionToggle(ui, m_bExpressionShown); }

@@ -1,7 +1,7 @@
 #pragma once
 // The panes of the piano window from top to bottom: at most one optional panel (the expression
-// editor, 33109, made by its class name from the editors' level; the chord-judgement form is not
-// made yet and its toggle stays disabled), then the one piano form. It chooses the track the form
+// editor, 33109, made by its class name from the editors' level, or the chord tools form, 33108,
+// made by its class name from the score's level), then the one piano form. It chooses the track the form
 // shows (the song's current track, else the first selected one in display order) and follows the
 // track list's check marks (hint 22): the tone track's opens and closes the tone band, a MIDI
 // track's shows that track. The horizontal zoom commands go to every pane, the expression
@@ -33,6 +33,11 @@ public:
     void ShowExpressionPane();
     void HideExpressionPane();
     bool IsExpressionShown() const { return m_bExpressionShown; }
+    // The chord tools form as pane 0, its strip right of the keyboard under the roll's bars, or
+    // taken away again.
+    void ShowChordPane();
+    void HideChordPane();
+    bool IsChordShown() const { return m_bChordShown; }
     // Pane 0 when it is the expression editor, else null.
     bool IsToneLaneOpen() const { return m_bToneLaneOpen; }
 
@@ -48,7 +53,9 @@ private:
     void OnZoomHorz(UINT id) { BroadcastCommand(id); }
     // The note colours belong to the roll.
     void OnNoteBarColor();
-    void OnUpdatePanelToggle(CCmdUI* ui);
+    // 33108: the chord tools form shown or hidden.
+    void OnChordJudgement();
+    void OnUpdateChordJudgement(CCmdUI* ui);
     // 33109: the expression editor shown or hidden.
     void OnDisplaySettings();
     void OnUpdateDisplaySettings(CCmdUI* ui);

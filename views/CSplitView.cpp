@@ -5,6 +5,7 @@
 #include "CDocTemplate.h"
 #include "CDocument.h"
 #include "CEdit.h"
+#include "CChordPane.h"
 #include "CExpressionStrip.h"
 #include "CFrameWnd.h"
 #include "CKivDoc.h"
@@ -29,6 +30,9 @@ int CSplitView::OnCreate(void* createStruct)
 void CSplitView::OnDestroy()
 {
     m_toolTip.TrackActivate(FALSE, this);
+    // The panes go in any order: the chord form lets the editor view go while both exist.
+    if (CChordPane* chord = GetChordPane())
+        chord->AttachToView(nullptr);
     CView::OnDestroy();
 }
 
@@ -347,22 +351,65 @@ CExpressionStrip* CSplitView::GetExpressionStrip() const
 
 bool CSplitView::ShowExpressionStrip(CKivView* owner, bool relayout)
 {
-    const CRuntimeClass* stripClass = CRuntimeClass::FromName(CExpressionStrip::kClassName);
-    if (!stripClass)
+    return ShowPanel(CExpressionStrip::kClassName, owner, relayout, [owner](CWnd* pane) {
+        auto* strip = dynamic_cast<CExpressionStrip*>(pane);
+        if (strip && owner)
+            strip->AttachToView(owner, true);
+        return strip != nullptr;
+    });
+}
+
+bool CSplitView::HideExpressionStrip(CKivView* owner, bool relayout)
+{
+    CExpressionStrip* strip = GetExpressionStrip();
+    if (!strip)
+        return false;
+    strip->AttachToView(owner, false);
+    HidePanel(owner, relayout);
+    return true;
+}
+
+CChordPane* CSplitView::GetChordPane() const
+{
+    return m_panes.empty() ? nullptr : dynamic_cast<CChordPane*>(m_panes.front().m_pWnd);
+}
+
+bool CSplitView::ShowChordPanel(CKivView* owner, int stripLeft, bool relayout)
+{
+    return ShowPanel(CChordPane::kClassName, owner, relayout, [owner, stripLeft](CWnd* pane) {
+        auto* form = dynamic_cast<CChordPane*>(pane);
+        if (form) {
+            form->SetStripLeft(stripLeft);
+            form->AttachToView(owner);
+        }
+        return form != nullptr;
+    });
+}
+
+bool CSplitView::HideChordPanel(CKivView* owner, bool relayout)
+{
+    // The form lets its view go as its window goes.
+    if (!GetChordPane())
+        return false;
+    HidePanel(owner, relayout);
+    return true;
+}
+
+bool CSplitView::ShowPanel(const char* className, CKivView* owner, bool relayout, const std::function<bool(CWnd*)>& attach)
+{
+    const CRuntimeClass* panelClass = CRuntimeClass::FromName(className);
+    if (!panelClass)
         return false;
     CCreateContext context;
-    FillCreateContext(context, stripClass);
-    const UINT id = CreateView(0, stripClass, 10, 10, &context, false);
+    FillCreateContext(context, panelClass);
+    const UINT id = CreateView(0, panelClass, 10, 10, &context, false);
     CWnd* pane = id ? GetDlgItem(int(id)) : nullptr;
-    auto* strip = dynamic_cast<CExpressionStrip*>(pane);
-    if (!strip) {
+    if (!pane || !attach(pane)) {
         if (pane)
             pane->DestroyWindow();
         return false;
     }
     const CPoint scroll = owner ? owner->GetScrollPosition() : CPoint();
-    if (owner)
-        strip->AttachToView(owner, true);
     pane->SendMessage(WM_INITIALUPDATE);
     InsertPane(0, pane, false);
     if (owner) {
@@ -375,12 +422,8 @@ bool CSplitView::ShowExpressionStrip(CKivView* owner, bool relayout)
     return true;
 }
 
-bool CSplitView::HideExpressionStrip(CKivView* owner, bool relayout)
+void CSplitView::HidePanel(CKivView* owner, bool relayout)
 {
-    CExpressionStrip* strip = GetExpressionStrip();
-    if (!strip)
-        return false;
-    strip->AttachToView(owner, false);
     const CPoint scroll = owner ? owner->GetScrollPosition() : CPoint();
     DeletePane(0);
     if (CFrameWnd* frame = GetParentFrame(); frame && owner) {
@@ -391,7 +434,6 @@ bool CSplitView::HideExpressionStrip(CKivView* owner, bool relayout)
         owner->Redraw(true);
         owner->UpdateBars();
     }
-    return true;
 }
 
 void CSplitView::UpdateExpressionToggle(CCmdUI* ui, bool shown) const
@@ -402,4 +444,12 @@ void CSplitView::UpdateExpressionToggle(CCmdUI* ui, bool shown) const
     const bool idle = doc && (!doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST) ||
                               doc->IsPlayerBusy());
     ui->Enable(shown || (idle && CRuntimeClass::FromName(CExpressionStrip::kClassName)));
+}
+
+void CSplitView::UpdateChordToggle(CCmdUI* ui, bool shown) const
+{
+    ui->SetCheck(shown ? 1 : 0);
+    auto* doc = dynamic_cast<CKivDoc*>(GetDocument());
+    const bool idle = doc && !doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST);
+    ui->Enable(shown || (idle && CRuntimeClass::FromName(CChordPane::kClassName)));
 }

@@ -15,9 +15,11 @@
 #include "CToolTipCtrl.h"
 #include "CView.h"
 
+#include <functional>
 #include <vector>
 
 struct CCreateContext;
+class CChordPane;
 class CCmdUI;
 class CExpressionStrip;
 class CKivView;
@@ -79,6 +81,8 @@ public:
 
     // The expression editor when it is pane 0, else null.
     CExpressionStrip* GetExpressionStrip() const;
+    // The chord tools form when it is pane 0, else null.
+    CChordPane* GetChordPane() const;
 
     CScrollBar* GetScrollBarCtrl(int bar) const override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -95,6 +99,19 @@ protected:
     // 33109's state: checked while shown; enabled then, or while the player plays, or while no
     // edit is under way, when the strip can be made.
     void UpdateExpressionToggle(CCmdUI* ui, bool shown) const;
+    // The chord tools form (chord judgement, 33108) as pane 0 the same way, its strip starting at
+    // stripLeft and following the main view; and taken away again.
+    bool ShowChordPanel(CKivView* owner, int stripLeft, bool relayout);
+    bool HideChordPanel(CKivView* owner, bool relayout);
+    // 33108's state: checked while shown; enabled then, or while nothing plays and no edit is
+    // under way, when the form can be made.
+    void UpdateChordToggle(CCmdUI* ui, bool shown) const;
+    // The one road of the optional panels: the class made as pane 0 (not resizable: a panel
+    // keeps its own height), attach binding it to the main view before its initial update (false
+    // drops it), the main view kept at its scroll position and laid out again when asked.
+    bool ShowPanel(const char* className, CKivView* owner, bool relayout, const std::function<bool(CWnd*)>& attach);
+    // Pane 0 taken away, the main view made active again at its scroll position.
+    void HidePanel(CKivView* owner, bool relayout);
 
     int OnCreate(void* createStruct) override;
     void OnDestroy() override;

@@ -255,6 +255,13 @@ public:
     bool AskEventPosition(CWnd*, CMBT&, int, bool) override { return false; }
     bool ChooseTimeSignature(CWnd*, int&, int&) override { return false; }
     int EditNoteProperties(CMusicEvent*, CEventList*) override { return IDCANCEL; }
+    bool AskChordJudgement(CWnd*, bool, bool&) override { return false; }
+    bool AskChordInput(CWnd*) override { return false; }
+    void ChordInputChoices(bool& writeNotes, int& targetTrackId) const override
+    {
+        writeNotes = false;
+        targetTrackId = 15;
+    }
     bool PromptFileName(CString& path, UINT titleId, bool open, CDocTemplate* docTemplate) override
     {
         return m_frame.PromptFileName(path, titleId, open, docTemplate);

@@ -296,6 +296,13 @@ TEST_F(ToneLane, ADoubleClickedToneGoesToTheDocumentsToneEditWhereItHasOne)
         bool ChooseTimeSignature(CWnd*, int&, int&) override { return false; }
         int EditNoteProperties(CMusicEvent*, CEventList*) override { return IDCANCEL; }
         bool PromptFileName(CString&, UINT, bool, CDocTemplate*) override { return false; }
+        bool AskChordJudgement(CWnd*, bool, bool&) override { return false; }
+        bool AskChordInput(CWnd*) override { return false; }
+        void ChordInputChoices(bool& writeNotes, int& targetTrackId) const override
+        {
+            writeNotes = false;
+            targetTrackId = 15;
+        }
     };
     const SToneEvents tone = AddTone(m_track, 1920, 3);
     Repaint(m_lane);
