@@ -49,6 +49,11 @@ function(kiv_add_gtest name)
       target_precompile_headers(${name} PRIVATE ${KIV_QT_PCH})
     endif()
   endif()
+  # Under a sanitizer a test's own code compiles unoptimised: it takes half the time, the
+  # sanitizer checks every access all the same, and the code under test stays optimised.
+  if(KIV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KIV_TESTDATA_DIR="${KIV_TESTDATA_DIR}"
     KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
