@@ -169,8 +169,18 @@ public:
     virtual void SetHeaderView(CWnd* header) { m_pHeaderView = header; }
     CWnd* GetHeaderView() const { return m_pHeaderView; }
     virtual bool HasNoHeaderView() const { return m_pHeaderView == nullptr; }
+    // A pane that mirrors one system of a folded score is told which: the source view, its tick
+    // range and its x range; a null source and empty ranges when the score is linear. Lets the
+    // score reach a pane of a higher level without linking it.
+    virtual void SetLinkedMarkRange(CKivView* source, STickRange ticks, std::pair<int, int> xRange) {}
     void SetLinkedPianoView(CKivView* view) { m_pLinkedPianoView = view; }
     CKivView* GetLinkedPianoView() const { return m_pLinkedPianoView; }
+    // A view shown above a piano roll (the conductor lanes, which live in a higher level) is linked
+    // to the roll here: it takes the roll's time axis and its player notices. The base keeps none.
+    virtual void LinkPianoView(CKivView* piano) {}
+    // The roll's bar range (layout x1..x2) while the bar-unit tool drags it, shown over a linked
+    // view; the base shows nothing.
+    virtual void ShowMeasureSelection(int x1, int x2) {}
     virtual void FormatTrackLabel(CString& text, const CTrack* track) const;
     virtual void ClearSelection() {}
     virtual std::unique_ptr<CCaret> CreateCaret();

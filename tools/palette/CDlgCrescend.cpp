@@ -17,7 +17,7 @@ constexpr int kRampMarks[] = {3, 4, 8, 9};
 constexpr int kTickStep = 30;
 constexpr int kFieldWidth = 44;
 
-using D = CDlgCrescend;
+using Crescend = CDlgCrescend;
 
 void AddField(CDialog& d, UINT edit, UINT spin)
 {
@@ -34,23 +34,23 @@ void BuildDlgCrescendTemplate(CDialog& d)
     d.AddStatic(0xFFFF, "结束时间");
     d.AddStretch();
     d.NewRow();
-    AddField(d, D::IDC_START_MEASURE, D::IDC_START_MEASURE_SPIN);
-    AddField(d, D::IDC_START_BEAT, D::IDC_START_BEAT_SPIN);
-    AddField(d, D::IDC_START_TICK, D::IDC_START_TICK_SPIN);
+    AddField(d, Crescend::IDC_START_MEASURE, Crescend::IDC_START_MEASURE_SPIN);
+    AddField(d, Crescend::IDC_START_BEAT, Crescend::IDC_START_BEAT_SPIN);
+    AddField(d, Crescend::IDC_START_TICK, Crescend::IDC_START_TICK_SPIN);
     d.AddStatic(0xFFFF, "=>");
-    AddField(d, D::IDC_END_MEASURE, D::IDC_END_MEASURE_SPIN);
-    AddField(d, D::IDC_END_BEAT, D::IDC_END_BEAT_SPIN);
-    AddField(d, D::IDC_END_TICK, D::IDC_END_TICK_SPIN);
+    AddField(d, Crescend::IDC_END_MEASURE, Crescend::IDC_END_MEASURE_SPIN);
+    AddField(d, Crescend::IDC_END_BEAT, Crescend::IDC_END_BEAT_SPIN);
+    AddField(d, Crescend::IDC_END_TICK, Crescend::IDC_END_TICK_SPIN);
     d.EndGroup();
     d.NewRow();
     d.BeginGroup("声调");
     d.AddStatic(0xFFFF, "开始");
-    AddField(d, D::IDC_START_VALUE, D::IDC_START_VALUE_SPIN);
-    d.AddSlider(D::IDC_START_VALUE_SLIDER, 0, 260);
+    AddField(d, Crescend::IDC_START_VALUE, Crescend::IDC_START_VALUE_SPIN);
+    d.AddSlider(Crescend::IDC_START_VALUE_SLIDER, 0, 260);
     d.NewRow();
     d.AddStatic(0xFFFF, "结束");
-    AddField(d, D::IDC_END_VALUE, D::IDC_END_VALUE_SPIN);
-    d.AddSlider(D::IDC_END_VALUE_SLIDER, 0, 260);
+    AddField(d, Crescend::IDC_END_VALUE, Crescend::IDC_END_VALUE_SPIN);
+    d.AddSlider(Crescend::IDC_END_VALUE_SLIDER, 0, 260);
     d.EndGroup();
     d.NewRow();
     d.AddStretch();
