@@ -49,9 +49,12 @@ function(kiv_add_gtest name)
       target_precompile_headers(${name} PRIVATE ${KIV_QT_PCH})
     endif()
   endif()
-  # Under a sanitizer a test's own code compiles unoptimised: it takes half the time, the
-  # sanitizer checks every access all the same, and the code under test stays optimised.
-  if(KIV_SANITIZE)
+  # A test's own code compiles unoptimised under a sanitizer (it takes half the time, the sanitizer
+  # checks every access all the same) and where KIV_TEST_OPT asks (CI's normal build): the code
+  # under test keeps its library's optimisation.
+  if(KIV_TEST_OPT)
+    target_compile_options(${name} PRIVATE ${KIV_TEST_OPT})
+  elseif(KIV_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   target_compile_definitions(${name} PRIVATE
