@@ -49,6 +49,14 @@ function(kiv_add_gtest name)
       target_precompile_headers(${name} PRIVATE ${KIV_QT_PCH})
     endif()
   endif()
+  # A test's own code compiles unoptimised under a sanitizer (it takes half the time, the sanitizer
+  # checks every access all the same) and where KIV_TEST_OPT asks (CI's normal build): the code
+  # under test keeps its library's optimisation.
+  if(KIV_TEST_OPT)
+    target_compile_options(${name} PRIVATE ${KIV_TEST_OPT})
+  elseif(KIV_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_compile_definitions(${name} PRIVATE
     KIV_TESTDATA_DIR="${KIV_TESTDATA_DIR}"
     KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -76,4 +84,48 @@ function(kiv_add_gtest name)
     endif()
     add_dependencies(kiv_threaded_tests ${name})
   endif()
+endfunction()
+
+# kiv_unity_off(target...): these targets are never batched, even in a unity build (their files
+# share file-local names too widely to list them in kiv_unity_alone).
+function(kiv_unity_off)
+  set_target_properties(${ARGN} PROPERTIES UNITY_BUILD OFF KIV_UNITY_OFF ON)
+endfunction()
+
+function(kiv_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kiv_targets_below("${sub}" below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# kiv_write_unity_manifest(file): one "target<TAB>source" line for each of our source files that a
+# unity build batches, for scripts/check-unity-names, which the normal build's tests run: a name
+# that would clash in a batch fails there, not only in the sanitizer builds.
+function(kiv_write_unity_manifest file)
+  kiv_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  set(lines "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(never_batched ${target} KIV_UNITY_OFF)
+    if(never_batched OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" OUTPUT_VARIABLE path)
+      get_source_file_property(alone "${path}" DIRECTORY "${dir}" SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT alone AND EXISTS "${path}")
+        string(APPEND lines "${target}\t${path}\n")
+      endif()
+    endforeach()
+  endforeach()
+  file(WRITE "${file}" "${lines}")
 endfunction()

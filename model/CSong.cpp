@@ -28,7 +28,7 @@ namespace {
 constexpr int kLookBefore = 127;
 constexpr int kLookAfter = 128;
 // The controller of expression ramps.
-constexpr int kExpressionController = 11;
+constexpr int kSongExpressionController = 11;
 // How far back a sounding event is looked for (a whole note).
 constexpr int kSoundingLookBack = 1920;
 // A track's smallest stored record: the music-track record with empty texts and no parts (29),
@@ -1167,7 +1167,7 @@ bool CSong::AddRampEventsOfMarks(CEventList& events)
         listed.insert(entry.second);
     for (const auto& entry : spanned) {
         const CMidiEvent* midi = AsMidi(entry.second);
-        if (midi && midi->GetKind() == MEK_CONTROL_CHANGE && midi->GetA() == kExpressionController
+        if (midi && midi->GetKind() == MEK_CONTROL_CHANGE && midi->GetA() == kSongExpressionController
             && listed.insert(midi).second)
             events.Insert(entry.second, entry.first);
     }

@@ -10,7 +10,7 @@ struct STempoCopy {
     int tempo;
 };
 
-bool InRange(int tick, std::pair<int, int> range)
+bool TickInRange(int tick, std::pair<int, int> range)
 {
     return range.first <= tick && tick <= range.second;
 }
@@ -21,7 +21,7 @@ bool CollectStarts(CEventList& out, std::pair<int, int> range, bool selectedOnly
     bool added = false;
     for (const auto& entry : g_tempoMap) {
         CTempoEvent* event = entry.second;
-        if (InRange(event->GetTick(), range) && (!selectedOnly || event->IsSelected())) {
+        if (TickInRange(event->GetTick(), range) && (!selectedOnly || event->IsSelected())) {
             out.Insert(event, event->GetTick());
             added = true;
         }

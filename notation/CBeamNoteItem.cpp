@@ -27,7 +27,7 @@ POINT At(const CSingleNoteItem& item)
     return POINT{origin.x + item.GetX(), origin.y + item.GetY()};
 }
 
-int PlainLength(int length)
+int PlainBeamLength(int length)
 {
     const int row = NoteValueTable::FindRow(length);
     return NoteValueTable::IsTripletRow(row) ? NoteValueTable::GetPlainUnit(row) : length;
@@ -78,7 +78,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
     SBeamGeometry* g = member.GetBeamGeometry();
     if (!g || !member.GetRow())
         return;
-    const int plain = PlainLength(member.GetLength());
+    const int plain = PlainBeamLength(member.GetLength());
     member.SetHeadGlyph(COneNoteItem::GetBeamedHeadGlyph(plain, member.GetStem(), member.GetValue32() != 0));
     const int t = member.GetGlyphSize().cy * 10 / 244;
     g->thickness = g->thicknessAbs = t;

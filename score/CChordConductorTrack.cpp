@@ -14,7 +14,7 @@ namespace {
 
 // Wider than any label of 16 bytes: a point further than this right of a tick's x is on no
 // label of it.
-constexpr int kWidestLabel = 300;
+constexpr int kWidestChordLabel = 300;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ CMusicEvent* CChordConductorTrack::EventAtPoint(CScoreCanvas& dc, CPoint point)
     if (!track || to < 0)
         return nullptr;
     CEventList found(true);
-    track->CollectEventsIn(found, {std::max(RowXToTick(&dc, point.x - kWidestLabel), 0), to});
+    track->CollectEventsIn(found, {std::max(RowXToTick(&dc, point.x - kWidestChordLabel), 0), to});
     for (const auto& [tick, event] : found)
         if (GetLabelRect(dc, event).PtInRect(point))
             return event;

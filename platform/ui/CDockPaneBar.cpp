@@ -7,7 +7,7 @@
 
 namespace {
 
-Qt::DockWidgetAreas AreasOf(DWORD style)
+Qt::DockWidgetAreas DockAreasOf(DWORD style)
 {
     Qt::DockWidgetAreas areas;
     if (style & CBRS_ALIGN_TOP)
@@ -100,7 +100,7 @@ void CDockPaneBar::EnableDocking(DWORD style)
 {
     CControlBar::EnableDocking(style);
     if (m_pDock)
-        m_pDock->setAllowedAreas(AreasOf(style));
+        m_pDock->setAllowedAreas(DockAreasOf(style));
 }
 
 BOOL CDockPaneBar::IsFloating() const { return m_pDock && m_pDock->isFloating(); }

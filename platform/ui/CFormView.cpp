@@ -12,7 +12,7 @@ namespace {
 // The room between the form's edge and its controls.
 constexpr int kFormMargin = 4;
 
-bool IsPushButton(const CWnd* wnd)
+bool IsFormPushButton(const CWnd* wnd)
 {
     const DWORD kind = wnd ? wnd->GetStyle() & BS_TYPEMASK : 0;
     return dynamic_cast<const CButton*>(wnd) && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
@@ -101,7 +101,7 @@ BOOL CFormView::PreTranslateMessage(MSG* msg)
     CWnd* target = FromHandle(msg->hwnd);
     if (target && target != this && (target->SendMessage(WM_GETDLGCODE, msg->wParam, LPARAM(msg)) & DLGC_WANTALLKEYS))
         return FALSE;
-    if (msg->wParam == VK_RETURN && target != this && IsPushButton(target)) {
+    if (msg->wParam == VK_RETURN && target != this && IsFormPushButton(target)) {
         if (target->IsWindowEnabled())
             SendMessage(WM_COMMAND, MAKELONG(WORD(target->GetDlgCtrlID()), WORD(BN_CLICKED)), LPARAM(target->m_hWnd));
         return TRUE;

@@ -102,7 +102,7 @@ private:
     const CListCtrl* m_list;
 };
 
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ListQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace
 
@@ -336,7 +336,7 @@ void CListCtrl::Impl::PaintRow(QPainter* painter, int item)
         rowPicture = QImage(pixels, QImage::Format_RGB32);
         rowPicture.setDevicePixelRatio(ratio);
     }
-    rowPicture.fill(ToQColor(GetSysColor(COLOR_WINDOW)));
+    rowPicture.fill(ListQColor(GetSysColor(COLOR_WINDOW)));
     const int top = RowTop(item);
     {
         CDC dc;

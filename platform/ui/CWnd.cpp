@@ -336,7 +336,7 @@ UINT VirtualKey(const QKeyEvent* e)
 }
 
 
-QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToWidgetRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // The window a widget belongs to: the widget's own, or that of the nearest ancestor with one
 // (Qt's controls have inner widgets of their own).
@@ -996,7 +996,7 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
             owner->FlushInvalid();
     };
     m_bCustom = true;
-    widget->setGeometry(ToQRect(rect));
+    widget->setGeometry(ToWidgetRect(rect));
     if (windowName)
         widget->setWindowTitle(QString::fromUtf8(windowName));
     return AttachWidget(widget, parent, id, style);
@@ -1817,13 +1817,13 @@ void CWnd::InvalidateRect(const RECT* r, BOOL erase)
         return;
     if (!m_bCustom) {
         if (r)
-            GetClientWidget()->update(ToQRect(*r));
+            GetClientWidget()->update(ToWidgetRect(*r));
         else
             GetClientWidget()->update();
         return;
     }
     const QRect client(QPoint(0, 0), ClientSize());  // never under the window's own scroll bars
-    QRect area = r ? ToQRect(*r).normalized() & client : client;
+    QRect area = r ? ToWidgetRect(*r).normalized() & client : client;
     if (area.isEmpty())
         return;
     if (!m_invalid)
@@ -1838,7 +1838,7 @@ void CWnd::ValidateRect(const RECT* r)
     if (!m_invalid)
         return;
     if (r)
-        m_invalid->Set(m_invalid->Region() - QRegion(ToQRect(*r)));
+        m_invalid->Set(m_invalid->Region() - QRegion(ToWidgetRect(*r)));
     else
         m_invalid->Clear();
 }
@@ -1928,13 +1928,13 @@ void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT* clipRect)
     if (!m_pWidget || (dx == 0 && dy == 0))
         return;
     if (!m_bCustom) {
-        m_pWidget->scroll(dx, dy, rect ? ToQRect(*rect) : m_pWidget->rect());
+        m_pWidget->scroll(dx, dy, rect ? ToWidgetRect(*rect) : m_pWidget->rect());
         return;
     }
     QImage* image = GetClientImage();
     const QRect client(QPoint(0, 0), ClientSize());
-    QRect area = rect ? ToQRect(*rect).normalized() & client : client;
-    QRect limit = clipRect ? ToQRect(*clipRect).normalized() & client : client;
+    QRect area = rect ? ToWidgetRect(*rect).normalized() & client : client;
+    QRect limit = clipRect ? ToWidgetRect(*clipRect).normalized() & client : client;
     QRect destination = area.translated(dx, dy) & area & limit;
     const qreal ratio = image->devicePixelRatio();
     MovePixels(*image, QRect(destination.topLeft() * ratio, destination.size() * ratio), int(dx * ratio), int(dy * ratio));

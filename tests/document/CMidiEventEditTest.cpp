@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kLastBar = 998 * kBar;  // the first tick of the last bar a song may use
-
 class CMidiEventEditTest : public StrategyFixture {
 protected:
     CMidiEventEdit& Midi()

@@ -12,8 +12,6 @@ namespace {
 
 using Volumes = std::vector<std::pair<int, int>>;  // tick, value
 
-constexpr int kLastBar = 998 * kBar;
-
 class CVolumeEventEditTest : public StrategyFixture {
 protected:
     CEventEdit& Volume()

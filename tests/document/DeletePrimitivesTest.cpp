@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kAll = KIVHINT_ALL_TRACKS;
-
 class DeletePrimitivesTest : public PrimitiveFixture {
 protected:
     CRepeatEvent* AddMark(int type, int tick)

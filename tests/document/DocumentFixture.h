@@ -27,10 +27,15 @@
 #include "CPart.h"
 #include "CRecordablePlayer.h"
 #include "CWinApp.h"
+#include "EKivHint.h"
 #include "FakeMainFrame.h"
 #include "PortTableFixture.h"
 #include "SongGlobals.h"
 #include "UiTestApp.h"
+
+// The suites' bar (4/4 at 480 ticks a beat) and the hint that redraws every track.
+inline constexpr int kBar = 1920;
+inline constexpr int kAll = KIVHINT_ALL_TRACKS;
 
 // The snapshot files in the private undo directory, once those given up are gone.
 inline int CountSnapshotFiles()

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kAll = KIVHINT_ALL_TRACKS;
-
 class EditCommandsTest : public PrimitiveFixture {
 public:
     // For the cases' own steps.

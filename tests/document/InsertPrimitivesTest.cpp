@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kAll = KIVHINT_ALL_TRACKS;
-
 class InsertPrimitivesTest : public PrimitiveFixture {
 public:
     CMidiTrack& TrackAt(int index) { return Track(index); }

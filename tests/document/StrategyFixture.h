@@ -24,7 +24,8 @@
 #include "EKivHint.h"
 #include "KivResourceIds.h"
 
-inline constexpr int kBar = 1920;
+// The first tick of the last bar a song may use.
+inline constexpr int kLastBar = 998 * kBar;
 
 // One event of a track as the tests compare them: its tick, key (first value) and length.
 struct SEvent {

@@ -25,8 +25,7 @@
 
 namespace {
 
-constexpr int kBar = 1920;
-constexpr int kLastBar = 4;  // the song has bars 0 to 4
+constexpr int kLastSongBar = 4;  // the song has bars 0 to 4
 
 class TransportTest : public DocumentFixture {
 protected:
@@ -37,7 +36,7 @@ protected:
         m_doc = std::make_unique<CKivDoc>(m_frame, m_clock);
         m_doc->m_bAutoDelete = FALSE;
         NewSong();
-        AddNote(0, kLastBar * kBar);
+        AddNote(0, kLastSongBar * kBar);
         Song().SetActiveTrack(&Track(0));
         m_doc->AddView(&m_view);
         m_frame.calls.clear();
@@ -183,7 +182,7 @@ TEST_F(TransportTest, SPlaysTheActiveMidiTrackAlone)
 
 TEST_F(TransportTest, TheLocateCommandsStopAtTheSongsEdgesAndDropTheMarks)
 {
-    ASSERT_EQ(Song().GetSongEnd(), (kLastBar + 1) * kBar);
+    ASSERT_EQ(Song().GetSongEnd(), (kLastSongBar + 1) * kBar);
     struct Case {
         int from;
         UINT command;
@@ -192,11 +191,11 @@ TEST_F(TransportTest, TheLocateCommandsStopAtTheSongsEdgesAndDropTheMarks)
     const Case cases[] = {
         {960, ID_PLAY_PREV_BAR, 0},                         // the first bar stays
         {2 * kBar + 100, ID_PLAY_PREV_BAR, kBar},
-        {kLastBar * kBar + 10, ID_PLAY_NEXT_BAR, (kLastBar + 1) * kBar},
-        {7 * kBar, ID_PLAY_NEXT_BAR, (kLastBar + 1) * kBar},  // never past the song's end
+        {kLastSongBar * kBar + 10, ID_PLAY_NEXT_BAR, (kLastSongBar + 1) * kBar},
+        {7 * kBar, ID_PLAY_NEXT_BAR, (kLastSongBar + 1) * kBar},  // never past the song's end
         {kBar, ID_PLAY_NEXT_BAR, 2 * kBar},
         {3000, ID_PLAY_TO_HEAD, 0},
-        {100, ID_PLAY_TO_END, kLastBar * kBar},             // the last bar's start
+        {100, ID_PLAY_TO_END, kLastSongBar * kBar},             // the last bar's start
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

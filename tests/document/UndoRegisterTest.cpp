@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int kBar = 1920;
-constexpr int kAll = KIVHINT_ALL_TRACKS;
-
 CMidiTrack& TrackAt(CKivSong& song, int index)
 {
     return static_cast<CMidiTrack&>(*GetTrackAt(song.GetTracks(), index));

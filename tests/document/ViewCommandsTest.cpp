@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kAll = KIVHINT_ALL_TRACKS;
-
 class ViewCommandsTest : public PrimitiveFixture {
 protected:
     void SetUp() override

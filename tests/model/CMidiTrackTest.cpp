@@ -155,7 +155,7 @@ TEST_F(CMidiTrackTest, ChannelValuesComeFromThePortTable)
 }
 
 // Voice 1 below note 40, 0 from there: two staff halves.
-class SplitDrums : public CDrumAssignBase {
+class SplitDrumAssign : public CDrumAssignBase {
 public:
     int GetVoice(const CMusicEvent* event) const override
     {
@@ -180,7 +180,7 @@ TEST_F(CMidiTrackTest, MatchingOnADrumTrackStaysInTheVoice)
     EXPECT_TRUE(track.FindMatchingEvents(all, patterns, {0, 479}));
     EXPECT_EQ(all.GetCount(), 2);
 
-    SplitDrums drums;
+    SplitDrumAssign drums;
     track.SetDrumAssign(&drums);
     CEventList noDrumKind(true);
     track.FindMatchingEvents(noDrumKind, patterns, {0, 479});

@@ -8,7 +8,7 @@ int CDlgChordInput::s_nTargetTrackId = CDlgChordInput::kStartTargetTrackId;
 
 namespace {
 
-void BuildTemplate(CDialog& d)
+void BuildDlgChordInputTemplate(CDialog& d)
 {
     d.SetWindowText("输入判断代码");
     d.AddStatic(0xFFFF, "要保存的音轨");
@@ -25,7 +25,7 @@ CComboBox* TargetList(const CDialog& d) { return static_cast<CComboBox*>(d.GetDl
 
 CDlgChordInput::CDlgChordInput(CWnd* parent) : CDialog(IDD, parent)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgChordInputTemplate);
     HandleControl(BN_CLICKED, IDC_SAVE_CHORD_TONES, &CDlgChordInput::OnSaveChordTones);
 }
 

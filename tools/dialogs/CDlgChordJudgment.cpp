@@ -7,7 +7,7 @@ bool CDlgChordJudgment::s_bHasSelection = false;
 
 namespace {
 
-void BuildTemplate(CDialog& d)
+void BuildDlgChordJudgmentTemplate(CDialog& d)
 {
     d.SetWindowText("代码判断");
     d.AddStatic(CDlgChordJudgment::IDC_SELECTED_RANGE_ICON, "", SS_ICON);
@@ -22,7 +22,7 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CDlgChordJudgment::CDlgChordJudgment(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildTemplate); }
+CDlgChordJudgment::CDlgChordJudgment(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildDlgChordJudgmentTemplate); }
 
 BOOL CDlgChordJudgment::OnInitDialog()
 {

@@ -22,11 +22,11 @@
 namespace {
 
 constexpr int kNotes = 128;
-constexpr int kBassClef = 3;
+constexpr int kDrumBassClef = 3;
 // A staff position and its entry of the assignment.
 constexpr int kLowestPosition = CDlgDrumSetAssign::kTopPosition - CDlgDrumSetAssign::kSliderMax;
 
-void BuildTemplate(CDialog& d)
+void BuildDlgDrumSetAssignTemplate(CDialog& d)
 {
     d.SetWindowText("分配鼓单元");
     d.BeginGroup("预览");
@@ -55,7 +55,7 @@ void BuildTemplate(CDialog& d)
 CDlgDrumSetAssign::CDlgDrumSetAssign(CKivDoc* document, CWnd* parent)
     : CDialog(IDD, parent), m_pDocument(document), m_pAssign(std::make_unique<CDrumAssign>())
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgDrumSetAssignTemplate);
     HandleControl(CBN_SELCHANGE, IDC_NOTE, &CDlgDrumSetAssign::OnNoteChosen);
     HandleControl(BN_CLICKED, IDC_LISTEN, &CDlgDrumSetAssign::OnListen);
     HandleControl(BN_CLICKED, IDC_RESTORE, &CDlgDrumSetAssign::OnRestore);
@@ -111,7 +111,7 @@ BOOL CDlgDrumSetAssign::OnInitDialog()
     MarkAssigned();
 
     m_preview.SubclassDlgItem(IDC_PREVIEW, this);
-    m_preview.SetClef(kBassClef);
+    m_preview.SetClef(kDrumBassClef);
     m_preview.SetDrumPosition(0);
     CSliderCtrl* slider = Slider();
     slider->SetRange(0, kSliderMax);

@@ -25,7 +25,7 @@ constexpr const char* kUnassigned = "未分配";
 constexpr int kLastNamedPort = 2;
 constexpr const char* kDefaultModule = "GM";
 
-void BuildTemplate(CDialog& d)
+void BuildDlgDrumVelocityTemplate(CDialog& d)
 {
     d.SetWindowText("变换鼓节拍");
     d.BeginGroup("影响的范围");
@@ -66,7 +66,7 @@ CString DrumNoteName(const CInstrument* instrument, const SToneChoice& kit, int 
 
 CDlgDrumVelocity::CDlgDrumVelocity(CKivDoc& document, CWnd* parent) : CToolTipDlg(IDD, parent), m_document(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgDrumVelocityTemplate);
     HandleControl(BN_CLICKED, IDC_ALL, &CDlgDrumVelocity::OnAll);
     HandleControl(BN_CLICKED, IDC_APPLY, &CDlgDrumVelocity::OnApply);
     HandleControl(EN_CHANGE, IDC_CHANGE, &CDlgDrumVelocity::OnEditChange);

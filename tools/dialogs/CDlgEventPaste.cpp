@@ -13,7 +13,7 @@ namespace {
 constexpr UINT kEdits[] = {CDlgEventPaste::IDC_MEASURE, CDlgEventPaste::IDC_BEAT, CDlgEventPaste::IDC_TICK};
 constexpr UINT kSpins[] = {CDlgEventPaste::IDC_MEASURE_SPIN, CDlgEventPaste::IDC_BEAT_SPIN, CDlgEventPaste::IDC_TICK_SPIN};
 
-void BuildTemplate(CDialog& d)
+void BuildDlgEventPasteTemplate(CDialog& d)
 {
     d.SetWindowText("指定事件位置");
     d.AddStatic(CDlgEventPaste::IDC_CAPTION, "插入·保存·覆盖的位置");
@@ -38,7 +38,7 @@ int Typed(const CWnd* edit) { return edit ? std::atoi(edit->GetWindowText().c_st
 CDlgEventPaste::CDlgEventPaste(const CMBTOwner* owner, CWnd* parent)
     : CDialog(IDD, parent), m_pPosition(std::make_unique<CMBT>(owner))
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgEventPasteTemplate);
     HandleControl(EN_KILLFOCUS, IDC_MEASURE, &CDlgEventPaste::OnKillFocusMeasure);
     HandleControl(EN_KILLFOCUS, IDC_BEAT, &CDlgEventPaste::OnKillFocusBeat);
     HandleControl(EN_KILLFOCUS, IDC_TICK, &CDlgEventPaste::OnKillFocusTick);

@@ -18,7 +18,7 @@ void AddKeyRadio(CDialog& d, UINT id)
 }
 
 // The sharp keys above the flat keys, C/Am at the left between them, the preview under them.
-void BuildTemplate(CDialog& d)
+void BuildDlgKeyTemplate(CDialog& d)
 {
     d.SetWindowText("基调设置");
     d.BeginColumn();
@@ -42,7 +42,7 @@ void BuildTemplate(CDialog& d)
 
 CDlgKey::CDlgKey(CWnd* parent) : CDialog(IDD, parent)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgKeyTemplate);
     HandleControlRange(BN_CLICKED, IDC_KEY_FIRST, IDC_KEY_LAST, &CDlgKey::OnKeyRadio);
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 constexpr UINT kPictureFirst = 2110;  // the pictures above the choices
 
-void BuildTemplate(CDialog& d)
+void BuildDlgLyricTemplate(CDialog& d)
 {
     d.SetWindowText("显示歌词行数");
     for (int lines = 1; lines <= 4; ++lines) {
@@ -23,7 +23,7 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CDlgLyric::CDlgLyric(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildTemplate); }
+CDlgLyric::CDlgLyric(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildDlgLyricTemplate); }
 
 BOOL CDlgLyric::OnInitDialog()
 {

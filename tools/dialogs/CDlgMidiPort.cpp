@@ -33,7 +33,7 @@ constexpr SRow kRows[] = {
 };
 constexpr int kLabelWidth = 80, kDeviceWidth = 220, kModuleWidth = 150, kResetWidth = 110;
 
-void BuildTemplate(CDialog& d)
+void BuildDlgMidiPortTemplate(CDialog& d)
 {
     d.SetWindowText("MIDI 端口设置");
     d.AddStatic(0xFFFF, "", 0, kLabelWidth);
@@ -73,7 +73,7 @@ CString SelectedPortId(const CComboBox* combo)
 
 CDlgMidiPort::CDlgMidiPort(CKivDoc* document, CWnd* parent) : CDialog(IDD, parent), m_pDocument(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgMidiPortTemplate);
 }
 
 BOOL CDlgMidiPort::OnInitDialog()

@@ -4,7 +4,7 @@
 
 namespace {
 
-void BuildTemplate(CDialog& d)
+void BuildDlgMidiWordTemplate(CDialog& d)
 {
     d.SetWindowText("MIDI");
     d.AddButton(CDlgMidiWord::IDC_FIRST, "选项 1   &1", DWORD(BS_AUTORADIOBUTTON) | WS_GROUP);
@@ -15,7 +15,7 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CDlgMidiWord::CDlgMidiWord(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildTemplate); }
+CDlgMidiWord::CDlgMidiWord(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildDlgMidiWordTemplate); }
 
 BOOL CDlgMidiWord::OnInitDialog()
 {

@@ -43,7 +43,7 @@ constexpr int kSliderLength = 240;
 constexpr int kEditWidth = 56;
 constexpr int kCheckWidth = 84;
 
-void BuildTemplate(CDialog& d)
+void BuildDlgNotePropertyTemplate(CDialog& d)
 {
     d.SetWindowText("音符属性");
     const char* labels[] = {"&GT", "基调(&K)", "节拍(&V)"};
@@ -118,7 +118,7 @@ STickRange SpanOf(const CEventList& list)
 
 CDlgNoteProperty::CDlgNoteProperty(CWnd* parent) : CToolTipDlg(IDD, parent)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgNotePropertyTemplate);
     HandleControlRange(BN_CLICKED, IDC_GATE_CHECK, IDC_VELOCITY_CHECK, &CDlgNoteProperty::OnCheck);
     HandleControlRange(EN_CHANGE, IDC_GATE_EDIT, IDC_VELOCITY_EDIT, &CDlgNoteProperty::OnEditChange);
     HandleControl(BN_CLICKED, IDC_CHOOSE_LENGTH, &CDlgNoteProperty::OnChooseLength);

@@ -23,7 +23,7 @@ constexpr SValue kValues[] = {
     {1920, 0, 0}, {960, 1440, 0}, {480, 720, 320}, {240, 360, 160}, {120, 180, 80}, {60, 90, 0},
 };
 
-void BuildTemplate(CDialog& d)
+void BuildDlgNoteRestTemplate(CDialog& d)
 {
     d.SetWindowText("音符长度");
     for (UINT id = CDlgNoteRest::IDC_WHOLE; id <= CDlgNoteRest::IDC_THIRTY_SECOND; ++id)
@@ -37,7 +37,7 @@ void BuildTemplate(CDialog& d)
 
 CDlgNoteRest::CDlgNoteRest(CWnd* parent) : CDialog(IDD, parent)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgNoteRestTemplate);
     HandleControlRange(BN_CLICKED, IDC_WHOLE, IDC_THIRTY_SECOND, &CDlgNoteRest::OnNote);
     HandleControl(BN_CLICKED, IDC_DOTTED, &CDlgNoteRest::OnDotted);
     HandleControl(BN_CLICKED, IDC_TRIPLET, &CDlgNoteRest::OnTriplet);

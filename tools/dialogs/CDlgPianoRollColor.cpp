@@ -11,7 +11,7 @@ struct SColor {
     COLORREF color;
     UINT swatch;
 };
-constexpr SColor kTable[CDlgPianoRollColor::kColors] = {
+constexpr SColor kColourTable[CDlgPianoRollColor::kColors] = {
     {"绿", RGB(0, 255, 0), IDI_NOTE_BAR_GREEN},    {"橙", RGB(255, 130, 66), IDI_NOTE_BAR_ORANGE},
     {"红", RGB(255, 0, 0), IDI_NOTE_BAR_RED},      {"蓝", RGB(0, 0, 255), IDI_NOTE_BAR_BLUE},
     {"黄", RGB(255, 255, 0), IDI_NOTE_BAR_YELLOW}, {"水色", RGB(0, 255, 255), IDI_NOTE_BAR_AQUA},
@@ -28,13 +28,13 @@ void AddColorGroup(CDialog& d, const char* title, UINT firstRadio, const char* k
         d.BeginColumn();
         d.AddStatic(radio + CDlgPianoRollColor::kSwatchOffset, "", SS_ICON);
         d.NewRow();
-        d.AddButton(radio, FormatString("%s  &%c", kTable[i].name, keys[i]), DWORD(BS_AUTORADIOBUTTON) | (i == 0 ? DWORD(WS_GROUP) : 0));
+        d.AddButton(radio, FormatString("%s  &%c", kColourTable[i].name, keys[i]), DWORD(BS_AUTORADIOBUTTON) | (i == 0 ? DWORD(WS_GROUP) : 0));
         d.EndColumn();
     }
     d.EndGroup();
 }
 
-void BuildTemplate(CDialog& d)
+void BuildDlgPianoRollColorTemplate(CDialog& d)
 {
     d.SetWindowText("音符栏颜色设置");
     AddColorGroup(d, "栏色", CDlgPianoRollColor::IDC_NOTE_FIRST, kNoteKeys);
@@ -45,14 +45,14 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CDlgPianoRollColor::CDlgPianoRollColor(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildTemplate); }
+CDlgPianoRollColor::CDlgPianoRollColor(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildDlgPianoRollColorTemplate); }
 
-COLORREF CDlgPianoRollColor::ColorOfIndex(int index) { return kTable[index >= 0 && index < kColors ? index : 0].color; }
+COLORREF CDlgPianoRollColor::ColorOfIndex(int index) { return kColourTable[index >= 0 && index < kColors ? index : 0].color; }
 
 int CDlgPianoRollColor::IndexOfColor(COLORREF color, int fallback)
 {
     for (int i = 0; i < kColors; ++i)
-        if (kTable[i].color == color)
+        if (kColourTable[i].color == color)
             return i;
     return fallback;
 }
@@ -81,8 +81,8 @@ BOOL CDlgPianoRollColor::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (int i = 0; i < kColors; ++i) {
-        SetDlgItemIcon(int(IDC_NOTE_FIRST + kSwatchOffset) + i, kTable[i].swatch);
-        SetDlgItemIcon(int(IDC_DRUM_FIRST + kSwatchOffset) + i, kTable[i].swatch);
+        SetDlgItemIcon(int(IDC_NOTE_FIRST + kSwatchOffset) + i, kColourTable[i].swatch);
+        SetDlgItemIcon(int(IDC_DRUM_FIRST + kSwatchOffset) + i, kColourTable[i].swatch);
     }
     CheckRadioButton(IDC_NOTE_FIRST, IDC_NOTE_LAST, int(IDC_NOTE_FIRST) + m_nNoteColor);
     CheckRadioButton(IDC_DRUM_FIRST, IDC_DRUM_LAST, int(IDC_DRUM_FIRST) + m_nDrumColor);

@@ -28,7 +28,7 @@ UINT ChannelId(int row) { return CDlgPortTrack::IDC_CHANNEL_FIRST + UINT(row); }
 UINT OutputId(int row) { return CDlgPortTrack::IDC_OUTPUT_FIRST + 3 * UINT(row); }
 UINT NameId(int row) { return CDlgPortTrack::IDC_NAME_FIRST + 3 * UINT(row); }
 
-void BuildTemplate(CDialog& d)
+void BuildDlgPortTrackTemplate(CDialog& d)
 {
     d.SetWindowText("每根音轨的 MIDI 输出");
     // Two columns of eight rows, tracks 1 to 8 on the left.
@@ -70,7 +70,7 @@ void ForEachRowTrack(CTrackList& tracks, Fn fn)
 
 CDlgPortTrack::CDlgPortTrack(CKivDoc* document, CWnd* parent) : CDialog(IDD, parent), m_pDocument(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgPortTrackTemplate);
     HandleControlRange(BN_CLICKED, IDC_CHANNEL_FIRST, IDC_CHANNEL_FIRST + kRows - 1, &CDlgPortTrack::OnChannelButton);
     HandleCommandRange(ID_TRACK_OUT_1, ID_TRACK_OUT_1 + kRows - 1, &CDlgPortTrack::OnChannelChosen);
     TrackBinding binding;

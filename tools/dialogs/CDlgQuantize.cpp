@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr UINT kPictureFirst = 2353;  // the note pictures beside the choices
+constexpr UINT kQuantizePictureFirst = 2353;  // the note pictures beside the choices
 
 struct SChoice {
     UINT id;
@@ -19,12 +19,12 @@ constexpr SChoice kChoices[] = {
     {CDlgQuantize::IDC_THIRTY_SECOND, "&32分音符", IDI_NOTE_32ND, 60},
 };
 
-void BuildTemplate(CDialog& d)
+void BuildDlgQuantizeTemplate(CDialog& d)
 {
     d.SetWindowText("音符单位");
     d.BeginGroup("最小单位的音符");
     for (const SChoice& c : kChoices) {
-        d.AddStatic(kPictureFirst + (c.id - CDlgQuantize::IDC_EIGHTH), "", SS_ICON);
+        d.AddStatic(kQuantizePictureFirst + (c.id - CDlgQuantize::IDC_EIGHTH), "", SS_ICON);
         d.AddButton(c.id, c.text, DWORD(BS_AUTORADIOBUTTON) | (c.id == CDlgQuantize::IDC_EIGHTH ? DWORD(WS_GROUP) : 0));
         d.AddStretch();
         d.NewRow();
@@ -35,13 +35,13 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CDlgQuantize::CDlgQuantize(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildTemplate); }
+CDlgQuantize::CDlgQuantize(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildDlgQuantizeTemplate); }
 
 BOOL CDlgQuantize::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (const SChoice& c : kChoices)
-        SetDlgItemIcon(int(kPictureFirst + (c.id - IDC_EIGHTH)), c.icon);
+        SetDlgItemIcon(int(kQuantizePictureFirst + (c.id - IDC_EIGHTH)), c.icon);
     CheckRadioButton(IDC_EIGHTH, IDC_THIRTY_SECOND, IDC_SIXTEENTH);
     m_nUnit = 120;
     return TRUE;

@@ -9,7 +9,7 @@
 
 namespace {
 
-void BuildTemplate(CDialog& d)
+void BuildDlgQuestoriaTemplate(CDialog& d)
 {
     d.SetWindowText("Questoria 的循环设置");
     d.AddButton(CDlgQuestoria::IDC_NO_LOOP, "不循环    &1", DWORD(BS_AUTORADIOBUTTON) | WS_GROUP);
@@ -27,7 +27,7 @@ void BuildTemplate(CDialog& d)
 
 CDlgQuestoria::CDlgQuestoria() : CDialog(IDD, nullptr)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgQuestoriaTemplate);
     HandleControlRange(BN_CLICKED, IDC_NO_LOOP, IDC_FROM_MEASURE, &CDlgQuestoria::OnMode);
 }
 

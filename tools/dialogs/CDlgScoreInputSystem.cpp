@@ -4,7 +4,7 @@
 
 namespace {
 
-void BuildTemplate(CDialog& d)
+void BuildDlgScoreInputSystemTemplate(CDialog& d)
 {
     d.SetWindowText("谱面的输入方法");
     d.AddButton(CDlgScoreInputSystem::IDC_FROM_LEFT, "从左开始     &1", DWORD(BS_AUTORADIOBUTTON) | WS_GROUP);
@@ -15,7 +15,7 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CDlgScoreInputSystem::CDlgScoreInputSystem(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildTemplate); }
+CDlgScoreInputSystem::CDlgScoreInputSystem(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildDlgScoreInputSystemTemplate); }
 
 BOOL CDlgScoreInputSystem::OnInitDialog()
 {

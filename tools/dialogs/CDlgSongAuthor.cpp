@@ -4,7 +4,7 @@
 
 namespace {
 
-void BuildTemplate(CDialog& d)
+void BuildDlgSongAuthorTemplate(CDialog& d)
 {
     d.SetWindowText("曲名与作者");
     d.AddStatic(0xFFFF, "曲名");
@@ -19,7 +19,7 @@ void BuildTemplate(CDialog& d)
 
 CDlgSongAuthor::CDlgSongAuthor(CWnd* parent) : CDialog(IDD, parent)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgSongAuthorTemplate);
 }
 
 BOOL CDlgSongAuthor::OnInitDialog()

@@ -57,7 +57,7 @@ const SStaff* FindStaff(UINT radio)
     return nullptr;
 }
 
-void BuildTemplate(CDialog& d)
+void BuildDlgStaffSetupTemplate(CDialog& d)
 {
     d.SetWindowText("音谱设置");
     d.AddStatic(0xFFFF, "要配置的音轨");
@@ -93,7 +93,7 @@ void BuildTemplate(CDialog& d)
 
 CDlgStaffSetup::CDlgStaffSetup(CKivDoc& document, CWnd* parent) : CDialog(IDD, parent), m_document(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgStaffSetupTemplate);
     HandleControl(CBN_SELCHANGE, IDC_TRACK, &CDlgStaffSetup::OnTrackChange);
     HandleControlRange(BN_CLICKED, IDC_GRAND_STAFF, IDC_DRUM, &CDlgStaffSetup::OnStaff);
     HandleControlRange(BN_CLICKED, IDC_OCTAVE_NONE, IDC_OCTAVE_DOWN, &CDlgStaffSetup::OnChoice);

@@ -12,7 +12,7 @@ namespace {
 constexpr UINT kPictureUp = 1285;
 constexpr UINT kPictureDown = 1286;
 
-void BuildTemplate(CDialog& d)
+void BuildDlgTabStaffTemplate(CDialog& d)
 {
     d.SetWindowText("TAB 谱显示");
     d.AddButton(CDlgTabStaff::IDC_FIRST_STRING_UP, "上   &1", DWORD(BS_AUTORADIOBUTTON) | WS_GROUP);
@@ -29,7 +29,7 @@ void BuildTemplate(CDialog& d)
 
 CDlgTabStaff::CDlgTabStaff(CKivDoc* document, CWnd* parent) : CDialog(IDD, parent), m_pDocument(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgTabStaffTemplate);
 }
 
 BOOL CDlgTabStaff::OnInitDialog()

@@ -10,7 +10,7 @@ namespace {
 constexpr int kMaxNumerator = 24;
 constexpr const char* kDenominators[] = {"2", "4", "8", "16"};
 
-void BuildTemplate(CDialog& d)
+void BuildDlgTimeSignatureTemplate(CDialog& d)
 {
     d.SetWindowText("节拍设置");
     d.AddStatic(0xFFFF, "分子", 0, 40);
@@ -25,7 +25,7 @@ void BuildTemplate(CDialog& d)
 
 }  // namespace
 
-CDlgTimeSignature::CDlgTimeSignature(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildTemplate); }
+CDlgTimeSignature::CDlgTimeSignature(CWnd* parent) : CDialog(IDD, parent) { RegisterTemplate(IDD, BuildDlgTimeSignatureTemplate); }
 
 BOOL CDlgTimeSignature::OnInitDialog()
 {

@@ -73,7 +73,7 @@ CString CellText(int n, const CString& cp936Name)
     return FormatString("%03d\n %s", n, name.c_str());
 }
 
-void BuildTemplate(CDialog& d)
+void BuildDlgToneTemplate(CDialog& d)
 {
     d.SetWindowText("音色设置");
     d.BeginGroup("请选择音源");
@@ -104,10 +104,10 @@ void BuildTemplate(CDialog& d)
     d.AddOkCancel();
 }
 
-CComboBox* Combo(const CDialog& d, UINT id) { return static_cast<CComboBox*>(d.GetDlgItem(int(id))); }
+CComboBox* ToneCombo(const CDialog& d, UINT id) { return static_cast<CComboBox*>(d.GetDlgItem(int(id))); }
 
 // The number of the box's chosen item (its text as a number), 0 without a choice.
-int SelectedNumber(const CDialog& d, UINT id) { return GetComboSelInt(Combo(d, id)); }
+int SelectedNumber(const CDialog& d, UINT id) { return GetComboSelInt(ToneCombo(d, id)); }
 
 // Selects the item carrying the value, else the first.
 void SelectByData(CComboBox* combo, int value)
@@ -126,7 +126,7 @@ void SelectByData(CComboBox* combo, int value)
 
 CDlgTone::CDlgTone(CKivDoc* document, CWnd* parent) : CDialog(IDD, parent), m_pDocument(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgToneTemplate);
     HandleControlRange(CBN_SELCHANGE, IDC_BANK_LSB, IDC_BANK_MSB, &CDlgTone::OnBankChange);
     HandleControl(BN_CLICKED, IDC_VIEW_SWITCH, &CDlgTone::OnViewSwitch);
     HandleControl(BN_CLICKED, IDC_DRUM_ASSIGN, &CDlgTone::OnDrumAssign);
@@ -164,7 +164,7 @@ BOOL CDlgTone::OnInitDialog()
     }
     if (!pages.empty()) {
         m_bPagesInLsb = pages.front().vertical;
-        CComboBox* pageBox = Combo(*this, PageBox());
+        CComboBox* pageBox = ToneCombo(*this, PageBox());
         for (const SPage& page : pages)
             pageBox->SetItemData(pageBox->AddString(FormatString("%d:%s", page.number, ToneText(page.name).c_str())),
                                  DWORD_PTR(page.number));
@@ -185,7 +185,7 @@ BOOL CDlgTone::OnInitDialog()
 
 void CDlgTone::FillColumnBox(int wanted)
 {
-    CComboBox* box = Combo(*this, ColumnBox());
+    CComboBox* box = ToneCombo(*this, ColumnBox());
     box->ResetContent();
     const int page = SelectedNumber(*this, PageBox());
     std::vector<BYTE> columns;
@@ -307,9 +307,9 @@ void CDlgTone::OnOK()
         return;
     if (m_nSelectedCell >= 0) {
         m_nProgram = m_nSelectedCell;
-        if (Combo(*this, IDC_BANK_MSB)->GetCurSel() != CB_ERR)
+        if (ToneCombo(*this, IDC_BANK_MSB)->GetCurSel() != CB_ERR)
             m_nBankMsb = SelectedNumber(*this, IDC_BANK_MSB);
-        if (Combo(*this, IDC_BANK_LSB)->GetCurSel() != CB_ERR)
+        if (ToneCombo(*this, IDC_BANK_LSB)->GetCurSel() != CB_ERR)
             m_nBankLsb = SelectedNumber(*this, IDC_BANK_LSB);
     }
     EndDialog(IDOK);

@@ -33,9 +33,9 @@ constexpr SValueBox kWriteOrder[] = {
 constexpr int kControllers[CDlgCopyValues::VALUE_COUNT] = {7, 91, 93, 94, 10};
 // What a channel has before any controller was sent: the General MIDI defaults.
 constexpr int kDefaults[CDlgCopyValues::VALUE_COUNT] = {100, 40, 0, 0, 64};
-constexpr int kFirstOutput = 0;
+constexpr int kFirstCopyOutput = 0;
 
-void BuildTemplate(CDialog& d)
+void BuildDlgCopyValuesTemplate(CDialog& d)
 {
     d.SetWindowText("支持");
     d.BeginGroup("要反映的信息");
@@ -109,7 +109,7 @@ int CDlgCopyValues::ControllerOf(int value) { return kControllers[value]; }
 
 CDlgCopyValues::CDlgCopyValues(CKivDoc* document, CWnd* parent) : CToolTipDlg(IDD, parent), m_pDocument(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgCopyValuesTemplate);
     for (UINT box : {IDC_MASTER_VOLUME, IDC_TRACK_VOLUME, IDC_CHORUS, IDC_REVERB, IDC_DELAY, IDC_PAN})
         HandleControlRange(BN_CLICKED, box, box, &CDlgCopyValues::OnBox);
     HandleControlRange(BN_CLICKED, IDC_TO_SONG, IDC_TO_MIXER, &CDlgCopyValues::OnDirection);
@@ -310,7 +310,7 @@ void CDlgCopyValues::ReadAllTracks()
     if (!song)
         return;
     const int tick = song->GetPosition(CSong::POS_CURRENT);
-    CPortEntry* output = GetPortEntry(kFirstOutput);
+    CPortEntry* output = GetPortEntry(kFirstCopyOutput);
     if (output)
         m_nMaster = output->GetMasterVolume() / 128;
     if (const CVolumeTrack* lane = song->GetVolumeTrack()) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr UINT kPositionSpins[6] = {CDlgFade::IDC_START_BAR_SPIN, CDlgFade::IDC_START_BEAT_SPIN, CDlgFade::IDC_START_TICK_SPIN,
                                     CDlgFade::IDC_END_BAR_SPIN,   CDlgFade::IDC_END_BEAT_SPIN,   CDlgFade::IDC_END_TICK_SPIN};
-constexpr UINT kEdits[8] = {CDlgFade::IDC_START_BAR, CDlgFade::IDC_START_BEAT, CDlgFade::IDC_START_TICK, CDlgFade::IDC_END_BAR,
+constexpr UINT kFadeEdits[8] = {CDlgFade::IDC_START_BAR, CDlgFade::IDC_START_BEAT, CDlgFade::IDC_START_TICK, CDlgFade::IDC_END_BAR,
                             CDlgFade::IDC_END_BEAT,  CDlgFade::IDC_END_TICK,   CDlgFade::IDC_START_VALUE, CDlgFade::IDC_END_VALUE};
 constexpr int kNumberWidth = 48;
 
@@ -19,7 +19,7 @@ void AddNumber(CDialog& d, UINT edit, UINT spin)
     d.AddSpin(spin, edit);
 }
 
-void BuildTemplate(CDialog& d)
+void BuildDlgFadeTemplate(CDialog& d)
 {
     d.SetWindowText("淡出设置");
     d.BeginGroup("时间");
@@ -71,8 +71,8 @@ CDlgFade::SInput& CDlgFade::Remembered()
 
 CDlgFade::CDlgFade(CWnd* parent) : CToolTipDlg(IDD, parent)
 {
-    RegisterTemplate(IDD, BuildTemplate);
-    for (UINT edit : kEdits)
+    RegisterTemplate(IDD, BuildDlgFadeTemplate);
+    for (UINT edit : kFadeEdits)
         HandleControl(EN_CHANGE, edit, &CDlgFade::OnEdited);
     HandleCommand(IDC_SAVE, &CDlgFade::OnSave);
 }

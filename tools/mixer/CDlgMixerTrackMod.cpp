@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr SIZE kStripSize{418, 20};
+constexpr SIZE kTrackModStripSize{418, 20};
 
 // Where each control lies.
 constexpr CSkinDialog::SControlPlace kTrackLayout[] = {
@@ -88,7 +88,7 @@ CInstrument* ToneDefinitionOfPort(int port)
 CDlgMixerTrackMod::CDlgMixerTrackMod(CDlgMixer* mixer, UINT idd) : CSkinDialog(idd, mixer), m_pMixer(mixer)
 {
     if (idd == IDD)
-        RegisterPlacedTemplate(IDD, kStripSize, WS_CHILD, BuildStripTemplate);
+        RegisterPlacedTemplate(IDD, kTrackModStripSize, WS_CHILD, BuildStripTemplate);
     HandleControl(BN_CLICKED, IDC_ACTIVE, &CDlgMixerTrackMod::OnActiveBox);
     HandleControl(BN_CLICKED, IDC_MUTE, &CDlgMixerTrackMod::OnMuteBox);
     HandleControl(BN_CLICKED, IDC_SOLO, &CDlgMixerTrackMod::OnSoloBox);

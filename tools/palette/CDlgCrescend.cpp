@@ -17,7 +17,7 @@ constexpr int kRampMarks[] = {3, 4, 8, 9};
 constexpr int kTickStep = 30;
 constexpr int kFieldWidth = 44;
 
-using D = CDlgCrescend;
+using Crescend = CDlgCrescend;
 
 void AddField(CDialog& d, UINT edit, UINT spin)
 {
@@ -25,7 +25,7 @@ void AddField(CDialog& d, UINT edit, UINT spin)
     d.AddSpin(spin, edit);
 }
 
-void BuildTemplate(CDialog& d)
+void BuildDlgCrescendTemplate(CDialog& d)
 {
     d.SetWindowText("渐强·渐弱设置");
     d.BeginGroup("时间");
@@ -34,23 +34,23 @@ void BuildTemplate(CDialog& d)
     d.AddStatic(0xFFFF, "结束时间");
     d.AddStretch();
     d.NewRow();
-    AddField(d, D::IDC_START_MEASURE, D::IDC_START_MEASURE_SPIN);
-    AddField(d, D::IDC_START_BEAT, D::IDC_START_BEAT_SPIN);
-    AddField(d, D::IDC_START_TICK, D::IDC_START_TICK_SPIN);
+    AddField(d, Crescend::IDC_START_MEASURE, Crescend::IDC_START_MEASURE_SPIN);
+    AddField(d, Crescend::IDC_START_BEAT, Crescend::IDC_START_BEAT_SPIN);
+    AddField(d, Crescend::IDC_START_TICK, Crescend::IDC_START_TICK_SPIN);
     d.AddStatic(0xFFFF, "=>");
-    AddField(d, D::IDC_END_MEASURE, D::IDC_END_MEASURE_SPIN);
-    AddField(d, D::IDC_END_BEAT, D::IDC_END_BEAT_SPIN);
-    AddField(d, D::IDC_END_TICK, D::IDC_END_TICK_SPIN);
+    AddField(d, Crescend::IDC_END_MEASURE, Crescend::IDC_END_MEASURE_SPIN);
+    AddField(d, Crescend::IDC_END_BEAT, Crescend::IDC_END_BEAT_SPIN);
+    AddField(d, Crescend::IDC_END_TICK, Crescend::IDC_END_TICK_SPIN);
     d.EndGroup();
     d.NewRow();
     d.BeginGroup("声调");
     d.AddStatic(0xFFFF, "开始");
-    AddField(d, D::IDC_START_VALUE, D::IDC_START_VALUE_SPIN);
-    d.AddSlider(D::IDC_START_VALUE_SLIDER, 0, 260);
+    AddField(d, Crescend::IDC_START_VALUE, Crescend::IDC_START_VALUE_SPIN);
+    d.AddSlider(Crescend::IDC_START_VALUE_SLIDER, 0, 260);
     d.NewRow();
     d.AddStatic(0xFFFF, "结束");
-    AddField(d, D::IDC_END_VALUE, D::IDC_END_VALUE_SPIN);
-    d.AddSlider(D::IDC_END_VALUE_SLIDER, 0, 260);
+    AddField(d, Crescend::IDC_END_VALUE, Crescend::IDC_END_VALUE_SPIN);
+    d.AddSlider(Crescend::IDC_END_VALUE_SLIDER, 0, 260);
     d.EndGroup();
     d.NewRow();
     d.AddStretch();
@@ -72,7 +72,7 @@ bool IsRampEvent(const CMusicEvent* event)
 
 CDlgCrescend::CDlgCrescend(CKivDoc* document, CWnd* parent) : CToolTipDlg(IDD, parent), m_pDocument(document)
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildDlgCrescendTemplate);
     for (UINT id : {IDC_START_MEASURE, IDC_START_BEAT, IDC_START_TICK, IDC_END_MEASURE, IDC_END_BEAT, IDC_END_TICK})
         HandleControlRange(EN_CHANGE, id, id, &CDlgCrescend::OnTimeEdit);
     for (UINT id : {IDC_START_VALUE, IDC_END_VALUE})

@@ -29,9 +29,9 @@
 
 namespace {
 
-using P = CPaletteChordInputPage;
+using ChordPage = CPaletteChordInputPage;
 
-constexpr int kMiddleC = 60;
+constexpr int kChordMiddleC = 60;
 constexpr int kVelocity = 100;
 constexpr int kCodeNameTrackId = -7;
 // The root radios' semitones above C and letters.
@@ -57,43 +57,43 @@ int IconOfLength(int length)
     return row < 0 ? 0 : kRowIcon[row];
 }
 
-void BuildTemplate(CDialog& d)
+void BuildPaletteChordInputPageTemplate(CDialog& d)
 {
     d.SetWindowText("输入代码");
     d.BeginColumn();
     d.BeginGroup("循环");
-    for (UINT id = P::IDC_ROOT_C; id <= P::IDC_ROOT_B; ++id) {
-        const std::string text = std::string("&") + kRootLetters[id - P::IDC_ROOT_C];
-        d.AddButton(id, text.c_str(), DWORD(BS_AUTORADIOBUTTON) | (id == P::IDC_ROOT_C ? DWORD(WS_GROUP) : 0));
+    for (UINT id = ChordPage::IDC_ROOT_C; id <= ChordPage::IDC_ROOT_B; ++id) {
+        const std::string text = std::string("&") + kRootLetters[id - ChordPage::IDC_ROOT_C];
+        d.AddButton(id, text.c_str(), DWORD(BS_AUTORADIOBUTTON) | (id == ChordPage::IDC_ROOT_C ? DWORD(WS_GROUP) : 0));
     }
     d.NewRow();
-    d.AddButton(P::IDC_SHARP, "#   &1", DWORD(BS_AUTOCHECKBOX) | WS_GROUP);
-    d.AddButton(P::IDC_FLAT, "b  &2", BS_AUTOCHECKBOX);
+    d.AddButton(ChordPage::IDC_SHARP, "#   &1", DWORD(BS_AUTOCHECKBOX) | WS_GROUP);
+    d.AddButton(ChordPage::IDC_FLAT, "b  &2", BS_AUTOCHECKBOX);
     d.EndGroup();
     d.NewRow();
     d.BeginGroup("代码类型");
-    CComboBox* types = d.AddCombo(P::IDC_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL, 80);
+    CComboBox* types = d.AddCombo(ChordPage::IDC_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL, 80);
     for (const SChordType& type : kChordTypes)
         types->AddString(type.text);
     d.EndGroup();
     d.BeginGroup("基础音");
-    d.AddStatic(P::IDC_BASS, "C", 0, 36);
+    d.AddStatic(ChordPage::IDC_BASS, "C", 0, 36);
     d.EndGroup();
     d.BeginGroup("转换");
-    d.AddButton(P::IDC_UP, "↑\n&,", BS_PUSHBUTTON, 30);
-    d.AddButton(P::IDC_DOWN, "↓\n&.", BS_PUSHBUTTON, 30);
+    d.AddButton(ChordPage::IDC_UP, "↑\n&,", BS_PUSHBUTTON, 30);
+    d.AddButton(ChordPage::IDC_DOWN, "↓\n&.", BS_PUSHBUTTON, 30);
     d.EndGroup();
     d.EndColumn();
-    d.AddCustom(std::make_unique<CWnd>(), P::IDC_PREVIEW, 150, 120);
+    d.AddCustom(std::make_unique<CWnd>(), ChordPage::IDC_PREVIEW, 150, 120);
     d.BeginColumn();
     d.AddStatic(0, "音符种类");
-    d.AddButton(P::IDC_LENGTH, "", BS_PUSHBUTTON, 40);  // the icon of the length
+    d.AddButton(ChordPage::IDC_LENGTH, "", BS_PUSHBUTTON, 40);  // the icon of the length
     d.NewRow();
-    d.AddButton(P::IDC_SAVE_NAME, "保存代码名称", BS_AUTOCHECKBOX);
+    d.AddButton(ChordPage::IDC_SAVE_NAME, "保存代码名称", BS_AUTOCHECKBOX);
     d.NewRow();
-    d.AddButton(P::IDC_SAVE, "保存", BS_PUSHBUTTON);
+    d.AddButton(ChordPage::IDC_SAVE, "保存", BS_PUSHBUTTON);
     d.NewRow();
-    d.AddButton(P::IDC_AUDITION, "试听", BS_PUSHBUTTON);
+    d.AddButton(ChordPage::IDC_AUDITION, "试听", BS_PUSHBUTTON);
     d.EndColumn();
 }
 
@@ -101,7 +101,7 @@ void BuildTemplate(CDialog& d)
 
 CPaletteChordInputPage::CPaletteChordInputPage() : CPalettePage(IDD, "输入代码")
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildPaletteChordInputPageTemplate);
     HandleMessage(WM_KIV_PALETTE, &CPaletteChordInputPage::OnPaletteRequest);
     HandleMessage(WM_ENABLE, &CPaletteChordInputPage::OnEnable);
     HandleControlRange(BN_CLICKED, IDC_ROOT_C, IDC_ROOT_B, &CPaletteChordInputPage::OnRoot);
@@ -237,7 +237,7 @@ std::vector<int> CPaletteChordInputPage::GetChordNotes() const
 CString CPaletteChordInputPage::GetBassName() const
 {
     const CString lowest = GetNoteName(m_preview.GetLowestNote(), false);
-    return lowest == GetNoteName(m_nRoot + kMiddleC, false) ? CString() : lowest;
+    return lowest == GetNoteName(m_nRoot + kChordMiddleC, false) ? CString() : lowest;
 }
 
 CString CPaletteChordInputPage::GetChordName() const
@@ -277,7 +277,7 @@ void CPaletteChordInputPage::OnAccidental(UINT id)
     // The inversion stays: a tone it carried to the edge of the notes must not go past it.
     const int root = ReadRoot();
     for (int tone : m_preview.GetTones()) {
-        const int note = root + tone + kMiddleC;
+        const int note = root + tone + kChordMiddleC;
         if (tone != kNoTone && (note < 0 || note > 127)) {
             CheckDlgButton(int(id), IsDlgButtonChecked(int(id)) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
             CheckDlgButton(int(other), otherBefore);

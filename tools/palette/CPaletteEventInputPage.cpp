@@ -34,7 +34,7 @@
 
 namespace {
 
-using P = CPaletteEventInputPage;
+using EventPage = CPaletteEventInputPage;
 
 constexpr int kDrumTrackId = 9;
 
@@ -48,7 +48,7 @@ struct SType {
     int initial;
 };
 // A velocity of 0 would be a note that never sounds (and that export drops): notes take 1 on.
-constexpr SType kTypes[P::TYPE_COUNT] = {
+constexpr SType kTypes[EventPage::TYPE_COUNT] = {
     {"Reverb", MEK_CONTROL_CHANGE, 91, 0, 127, 0},
     {"Chorus", MEK_CONTROL_CHANGE, 93, 0, 127, 0},
     {"Delay", MEK_CONTROL_CHANGE, 94, 0, 127, 0},
@@ -67,65 +67,65 @@ constexpr int kMaxMeasure = 999, kMaxBeat = 24, kMaxTickInBeat = 959;
 constexpr int kMinTempo = 20, kMaxTempo = 300, kMaxGate = 1920;
 
 // The groups that share one place: each label with the controls after it.
-constexpr UINT kKeyGroup[] = {P::IDC_KEY_LABEL, P::IDC_KEY_SPIN, P::IDC_KEY};
-constexpr UINT kBeatGroup[] = {P::IDC_BEAT_LABEL, P::IDC_SLASH, P::IDC_NUMERATOR, P::IDC_DENOMINATOR};
-constexpr UINT kTempoGroup[] = {P::IDC_TEMPO_LABEL, P::IDC_TEMPO_SPIN, P::IDC_TEMPO};
-constexpr UINT kVolumeGroup[] = {P::IDC_VOLUME_LABEL, P::IDC_VOLUME_SPIN, P::IDC_VOLUME};
+constexpr UINT kKeyGroup[] = {EventPage::IDC_KEY_LABEL, EventPage::IDC_KEY_SPIN, EventPage::IDC_KEY};
+constexpr UINT kBeatGroup[] = {EventPage::IDC_BEAT_LABEL, EventPage::IDC_SLASH, EventPage::IDC_NUMERATOR, EventPage::IDC_DENOMINATOR};
+constexpr UINT kTempoGroup[] = {EventPage::IDC_TEMPO_LABEL, EventPage::IDC_TEMPO_SPIN, EventPage::IDC_TEMPO};
+constexpr UINT kVolumeGroup[] = {EventPage::IDC_VOLUME_LABEL, EventPage::IDC_VOLUME_SPIN, EventPage::IDC_VOLUME};
 
 // Every control of the page.
 constexpr UINT kControls[] = {
-    P::IDC_TIME_LABEL, P::IDC_MEASURE, P::IDC_MEASURE_SPIN, P::IDC_BEAT, P::IDC_BEAT_SPIN, P::IDC_TICK,
-    P::IDC_TICK_SPIN, P::IDC_TYPE_LABEL, P::IDC_TYPE, P::IDC_TIE, P::IDC_KEY_LABEL, P::IDC_KEY, P::IDC_KEY_SPIN,
-    P::IDC_BEAT_LABEL, P::IDC_NUMERATOR, P::IDC_SLASH, P::IDC_DENOMINATOR, P::IDC_TEMPO_LABEL, P::IDC_TEMPO,
-    P::IDC_TEMPO_SPIN, P::IDC_VOLUME_LABEL, P::IDC_VOLUME, P::IDC_VOLUME_SPIN, P::IDC_GT_LABEL, P::IDC_GT,
-    P::IDC_GT_SPIN, P::IDC_VALUE_LABEL, P::IDC_VALUE, P::IDC_VALUE_SPIN, P::IDC_INFO, P::IDC_INSERT,
+    EventPage::IDC_TIME_LABEL, EventPage::IDC_MEASURE, EventPage::IDC_MEASURE_SPIN, EventPage::IDC_BEAT, EventPage::IDC_BEAT_SPIN, EventPage::IDC_TICK,
+    EventPage::IDC_TICK_SPIN, EventPage::IDC_TYPE_LABEL, EventPage::IDC_TYPE, EventPage::IDC_TIE, EventPage::IDC_KEY_LABEL, EventPage::IDC_KEY, EventPage::IDC_KEY_SPIN,
+    EventPage::IDC_BEAT_LABEL, EventPage::IDC_NUMERATOR, EventPage::IDC_SLASH, EventPage::IDC_DENOMINATOR, EventPage::IDC_TEMPO_LABEL, EventPage::IDC_TEMPO,
+    EventPage::IDC_TEMPO_SPIN, EventPage::IDC_VOLUME_LABEL, EventPage::IDC_VOLUME, EventPage::IDC_VOLUME_SPIN, EventPage::IDC_GT_LABEL, EventPage::IDC_GT,
+    EventPage::IDC_GT_SPIN, EventPage::IDC_VALUE_LABEL, EventPage::IDC_VALUE, EventPage::IDC_VALUE_SPIN, EventPage::IDC_INFO, EventPage::IDC_INSERT,
 };
 
-void BuildTemplate(CDialog& d)
+void BuildPaletteEventInputPageTemplate(CDialog& d)
 {
     d.SetWindowText("插入事件");
     const auto field = [&d](UINT edit, UINT spin, const char* text, int width) {
         d.AddEdit(edit, text, ES_RIGHT, width);
         d.AddSpin(spin, edit);
     };
-    d.AddStatic(P::IDC_TIME_LABEL, "Time");
-    field(P::IDC_MEASURE, P::IDC_MEASURE_SPIN, "1", 44);
-    field(P::IDC_BEAT, P::IDC_BEAT_SPIN, "1", 32);
-    field(P::IDC_TICK, P::IDC_TICK_SPIN, "0", 40);
+    d.AddStatic(EventPage::IDC_TIME_LABEL, "Time");
+    field(EventPage::IDC_MEASURE, EventPage::IDC_MEASURE_SPIN, "1", 44);
+    field(EventPage::IDC_BEAT, EventPage::IDC_BEAT_SPIN, "1", 32);
+    field(EventPage::IDC_TICK, EventPage::IDC_TICK_SPIN, "0", 40);
     d.AddStretch();
-    d.AddStatic(P::IDC_TYPE_LABEL, "Type");
-    d.AddCombo(P::IDC_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL, 112);
-    d.AddButton(P::IDC_TIE, "", BS_PUSHBUTTON, 24);
+    d.AddStatic(EventPage::IDC_TYPE_LABEL, "Type");
+    d.AddCombo(EventPage::IDC_TYPE, CBS_DROPDOWNLIST | WS_VSCROLL, 112);
+    d.AddButton(EventPage::IDC_TIE, "", BS_PUSHBUTTON, 24);
     d.NewRow();
     // The Key, Beat, Tempo and Volume groups share one place: one of them shows at a time.
     d.BeginColumn();
-    d.AddStatic(P::IDC_KEY_LABEL, "Key");
-    field(P::IDC_KEY, P::IDC_KEY_SPIN, "60", 40);
+    d.AddStatic(EventPage::IDC_KEY_LABEL, "Key");
+    field(EventPage::IDC_KEY, EventPage::IDC_KEY_SPIN, "60", 40);
     d.NewRow();
-    d.AddStatic(P::IDC_BEAT_LABEL, "Beat");
-    CComboBox* numerator = d.AddCombo(P::IDC_NUMERATOR, CBS_DROPDOWNLIST | WS_VSCROLL, 44);
+    d.AddStatic(EventPage::IDC_BEAT_LABEL, "Beat");
+    CComboBox* numerator = d.AddCombo(EventPage::IDC_NUMERATOR, CBS_DROPDOWNLIST | WS_VSCROLL, 44);
     for (int n = 1; n <= kMaxBeat; ++n)
         numerator->AddString(std::to_string(n).c_str());
-    d.AddStatic(P::IDC_SLASH, "/");
-    CComboBox* denominator = d.AddCombo(P::IDC_DENOMINATOR, CBS_DROPDOWNLIST, 44);
+    d.AddStatic(EventPage::IDC_SLASH, "/");
+    CComboBox* denominator = d.AddCombo(EventPage::IDC_DENOMINATOR, CBS_DROPDOWNLIST, 44);
     for (const char* n : {"2", "4", "8", "16"})
         denominator->AddString(n);
     d.NewRow();
-    d.AddStatic(P::IDC_TEMPO_LABEL, "Tempo");
-    field(P::IDC_TEMPO, P::IDC_TEMPO_SPIN, "120", 44);
+    d.AddStatic(EventPage::IDC_TEMPO_LABEL, "Tempo");
+    field(EventPage::IDC_TEMPO, EventPage::IDC_TEMPO_SPIN, "120", 44);
     d.NewRow();
-    d.AddStatic(P::IDC_VOLUME_LABEL, "Volume");
-    field(P::IDC_VOLUME, P::IDC_VOLUME_SPIN, "100", 40);
+    d.AddStatic(EventPage::IDC_VOLUME_LABEL, "Volume");
+    field(EventPage::IDC_VOLUME, EventPage::IDC_VOLUME_SPIN, "100", 40);
     d.EndColumn();
     d.AddStretch();
-    d.AddStatic(P::IDC_GT_LABEL, "GT");
-    field(P::IDC_GT, P::IDC_GT_SPIN, "480", 48);
-    d.AddStatic(P::IDC_VALUE_LABEL, "Vel/Param");
-    field(P::IDC_VALUE, P::IDC_VALUE_SPIN, "100", 48);
+    d.AddStatic(EventPage::IDC_GT_LABEL, "GT");
+    field(EventPage::IDC_GT, EventPage::IDC_GT_SPIN, "480", 48);
+    d.AddStatic(EventPage::IDC_VALUE_LABEL, "Vel/Param");
+    field(EventPage::IDC_VALUE, EventPage::IDC_VALUE_SPIN, "100", 48);
     d.NewRow();
-    d.AddStatic(P::IDC_INFO, "这里将显示事件信息", 0, 260);
+    d.AddStatic(EventPage::IDC_INFO, "这里将显示事件信息", 0, 260);
     d.AddStretch();
-    d.AddButton(P::IDC_INSERT, "插入事件", BS_PUSHBUTTON);
+    d.AddButton(EventPage::IDC_INSERT, "插入事件", BS_PUSHBUTTON);
 }
 
 // The whole text as a number; false for anything else.
@@ -144,7 +144,7 @@ bool ParseNumber(const CString& text, long& value)
 
 CPaletteEventInputPage::CPaletteEventInputPage() : CPalettePage(IDD, "插入事件")
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildPaletteEventInputPageTemplate);
     HandleMessage(WM_KIV_PALETTE, &CPaletteEventInputPage::OnPaletteRequest);
     HandleMessage(WM_ENABLE, &CPaletteEventInputPage::OnEnable);
     HandleControl(BN_CLICKED, IDC_INSERT, &CPaletteEventInputPage::OnInsert);

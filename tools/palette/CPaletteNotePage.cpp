@@ -29,11 +29,11 @@
 
 namespace {
 
-using P = CPaletteNotePage;
+using NotePage = CPaletteNotePage;
 
 // The buttons' width: a 16-pixel icon with its frame.
 constexpr int kButtonSize = 24;
-constexpr COLORREF kKeyColour = RGB(192, 192, 192);
+constexpr COLORREF kNoteKeyColour = RGB(192, 192, 192);
 constexpr UINT kArrowTool = kEditModeFirstCommand + EDIT_TOOL_ARROW;
 constexpr UINT kPencilTool = kEditModeFirstCommand + EDIT_TOOL_PENCIL;
 // The controller-11 values of ppp to fff.
@@ -47,13 +47,13 @@ constexpr int kCrescendoMark = 3;
 constexpr int kDecrescendoMark = 4;
 
 // The column of a note or rest button: 0 whole to 5 thirty-second.
-int ColumnOf(UINT id) { return int(id - P::IDC_WHOLE) % 6; }
-bool IsNoteValue(UINT id) { return id >= P::IDC_WHOLE && id <= P::IDC_THIRTY_SECOND; }
-bool IsNoteOrRest(UINT id) { return id >= P::IDC_WHOLE && id <= P::IDC_THIRTY_SECOND_REST; }
+int ColumnOf(UINT id) { return int(id - NotePage::IDC_WHOLE) % 6; }
+bool IsNoteValue(UINT id) { return id >= NotePage::IDC_WHOLE && id <= NotePage::IDC_THIRTY_SECOND; }
+bool IsNoteOrRest(UINT id) { return id >= NotePage::IDC_WHOLE && id <= NotePage::IDC_THIRTY_SECOND_REST; }
 // Quarter, eighth and sixteenth notes and rests: the values with a triplet.
 bool HasTriplet(UINT id) { return IsNoteOrRest(id) && ColumnOf(id) >= 2 && ColumnOf(id) <= 4; }
 
-void BuildTemplate(CDialog& d)
+void BuildPaletteNotePageTemplate(CDialog& d)
 {
     d.SetWindowText("音符·记号");
     const auto button = [&d](UINT id, DWORD style) {
@@ -63,30 +63,30 @@ void BuildTemplate(CDialog& d)
     // first and last button starts a group, so the accidentals are plain radio buttons the page
     // checks itself.
     d.BeginGroup("音符休止符");
-    for (UINT id = P::IDC_WHOLE; id <= P::IDC_THIRTY_SECOND; ++id)
-        button(id, DWORD(BS_AUTORADIOBUTTON) | (id == P::IDC_WHOLE ? DWORD(WS_GROUP) : 0));
+    for (UINT id = NotePage::IDC_WHOLE; id <= NotePage::IDC_THIRTY_SECOND; ++id)
+        button(id, DWORD(BS_AUTORADIOBUTTON) | (id == NotePage::IDC_WHOLE ? DWORD(WS_GROUP) : 0));
     d.AddStretch();
-    button(P::IDC_DOT, BS_AUTOCHECKBOX);
-    button(P::IDC_TRIPLET, BS_AUTOCHECKBOX);
-    button(P::IDC_TIE, BS_PUSHBUTTON);
+    button(NotePage::IDC_DOT, BS_AUTOCHECKBOX);
+    button(NotePage::IDC_TRIPLET, BS_AUTOCHECKBOX);
+    button(NotePage::IDC_TIE, BS_PUSHBUTTON);
     d.NewRow();
-    for (UINT id = P::IDC_WHOLE_REST; id <= P::IDC_THIRTY_SECOND_REST; ++id)
+    for (UINT id = NotePage::IDC_WHOLE_REST; id <= NotePage::IDC_THIRTY_SECOND_REST; ++id)
         button(id, BS_AUTORADIOBUTTON);
     d.AddStretch();
-    for (UINT id = P::IDC_FLAT; id <= P::IDC_NATURAL; ++id)
+    for (UINT id = NotePage::IDC_FLAT; id <= NotePage::IDC_NATURAL; ++id)
         button(id, BS_RADIOBUTTON);
     d.EndGroup();
     d.NewRow();
     d.BeginGroup("反复记号");
-    for (UINT id = P::IDC_REPEAT_FIRST; id <= P::IDC_REPEAT_LAST; ++id)
+    for (UINT id = NotePage::IDC_REPEAT_FIRST; id <= NotePage::IDC_REPEAT_LAST; ++id)
         button(id, BS_AUTORADIOBUTTON);
     d.EndGroup();
     d.NewRow();
     d.BeginGroup("强弱记号");
-    for (UINT id = P::IDC_DYNAMIC_FIRST; id <= P::IDC_DYNAMIC_LAST; ++id)
+    for (UINT id = NotePage::IDC_DYNAMIC_FIRST; id <= NotePage::IDC_DYNAMIC_LAST; ++id)
         button(id, BS_AUTORADIOBUTTON);
     d.AddStretch();
-    for (UINT id = P::IDC_CRESCENDO; id <= P::IDC_SLUR; ++id)
+    for (UINT id = NotePage::IDC_CRESCENDO; id <= NotePage::IDC_SLUR; ++id)
         button(id, BS_PUSHBUTTON);
     d.EndGroup();
 }
@@ -95,7 +95,7 @@ void BuildTemplate(CDialog& d)
 
 CPaletteNotePage::CPaletteNotePage() : CPalettePage(IDD, "音符·记号")
 {
-    RegisterTemplate(IDD, BuildTemplate);
+    RegisterTemplate(IDD, BuildPaletteNotePageTemplate);
     HandleMessage(WM_KIV_PALETTE, &CPaletteNotePage::OnPaletteRequest);
     HandleMessage(WM_ENABLE, &CPaletteNotePage::OnEnable);
     HandleControlRange(BN_CLICKED, IDC_WHOLE, IDC_THIRTY_SECOND_REST, &CPaletteNotePage::OnValue);
@@ -137,9 +137,9 @@ BOOL CPaletteNotePage::OnInitDialog()
     CPalettePage::OnInitDialog();
     for (int i = 0; i < kButtons; ++i)
         m_buttons[std::size_t(i)].SubclassDlgItem(IDC_WHOLE + UINT(i), this);
-    m_noteImages.Create(IDB_NOTE_SYMBOLS, 16, 1, kKeyColour);
-    m_repeatImages.Create(IDB_REPEAT_SYMBOLS, 16, 1, kKeyColour);
-    m_dynamicImages.Create(IDB_DYNAMICS_SYMBOLS, 16, 1, kKeyColour);
+    m_noteImages.Create(IDB_NOTE_SYMBOLS, 16, 1, kNoteKeyColour);
+    m_repeatImages.Create(IDB_REPEAT_SYMBOLS, 16, 1, kNoteKeyColour);
+    m_dynamicImages.Create(IDB_DYNAMICS_SYMBOLS, 16, 1, kNoteKeyColour);
     const auto icon = [this](UINT id, const CImageList& images, int index) {
         m_buttons[id - IDC_WHOLE].SetIcon(images.ExtractIcon(index));
     };
