@@ -19,7 +19,7 @@
 #include <algorithm>
 
 CBeatConductorTrack::CBeatConductorTrack(CKivMultiTrView* view, CTrack* track)
-    : CTextConductorTrack(view, track), m_pBeatTrack(dynamic_cast<CBeatTrack*>(track)), m_pBeats(CBeatTrack::GetBeatMap())
+    : CDisplacingConductorTrack(view, track), m_pBeatTrack(dynamic_cast<CBeatTrack*>(track)), m_pBeats(CBeatTrack::GetBeatMap())
 {
 }
 
@@ -105,14 +105,14 @@ bool CBeatConductorTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, C
 
 void CBeatConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
 {
-    CTextConductorTrack::GetLaneMetrics(dc, rect);
+    CDisplacingConductorTrack::GetLaneMetrics(dc, rect);
     const int bar = CKivView::BarOfTick(std::max(LabelXToTick(dc, rect.left), 0));
     rect.OffsetRect(TickToLabelX(dc, CKivView::BarStartTick(bar)) - rect.left, 0);
 }
 
 int CBeatConductorTrack::MoveTargetTick(CScoreCanvas& dc, UINT key, CMusicEvent* event, bool& changed)
 {
-    const int tick = CTextConductorTrack::MoveTargetTick(dc, key, event, changed);
+    const int tick = CDisplacingConductorTrack::MoveTargetTick(dc, key, event, changed);
     return tick == 0 ? event->GetTick() : tick;
 }
 
@@ -124,48 +124,8 @@ bool CBeatConductorTrack::MoveEvent(CMusicTrack*, CMusicEvent* event, int tick)
     CBeatEvent* displaced = nullptr;
     if (!m_pBeats->MoveBeat(*beat, tick, &displaced))
         return false;
-    if (displaced) {
-        if (!m_pDisplacedHold)
-            m_pDisplacedHold = std::make_unique<CEventList>();
-        m_pDisplacedHold->Insert(displaced, displaced->GetTick());
-        displaced->Release();  // the map's reference, handed over; the hold keeps its own
-        m_displaced.emplace_back(beat, displaced);
-    }
-    return true;
-}
-
-bool CBeatConductorTrack::CanMoveEvent(CScoreCanvas&, CMusicEvent* event, CPoint, int target)
-{
-    return target != 0 && (!event || event->GetTick() != 0);
-}
-
-bool CBeatConductorTrack::CollectSelectedEvents(CMusicTrack* track)
-{
-    if (m_pHeld)
-        return true;
-    ClearDisplaced();
-    if (!CTextConductorTrack::CollectSelectedEvents(track))
-        return false;
-    RemoveStartEvent(*m_pHeld);
-    if (m_pHeld->empty()) {
-        m_pHeld.reset();
-        FinishPending(false);
-        return false;
-    }
-    m_span = HeldSpan();
-    return true;
-}
-
-bool CBeatConductorTrack::CollectCollisions(CMusicTrack*, CEventList&, CEventList& moved, CEventList& colliding)
-{
-    if (m_displaced.empty())
-        return false;
-    for (const auto& [mover, displaced] : m_displaced) {
-        mover->SetState(kStateInserting);
-        CMusicEvent* copy = mover->Clone();
-        moved.Insert(copy, copy->GetTick());
-        colliding.Insert(displaced, displaced->GetTick());
-    }
+    if (displaced)
+        HoldDisplaced(beat, displaced);
     return true;
 }
 
@@ -191,14 +151,9 @@ void CBeatConductorTrack::CommitEventChange(CKivDoc* doc, std::unique_ptr<CEvent
 
 void CBeatConductorTrack::OnSettingsChanged()
 {
-    CTextConductorTrack::OnSettingsChanged();
+    CDisplacingConductorTrack::OnSettingsChanged();
     for (const auto& [end, beat] : *m_pBeats)
         beat->SetState(0);
     ClearDisplaced();
 }
 
-void CBeatConductorTrack::ClearDisplaced()
-{
-    m_displaced.clear();
-    m_pDisplacedHold.reset();
-}

@@ -7,12 +7,12 @@
 // another displaces it from the map at once; the displaced one is still drawn and blinks until
 // the edit request ends. Only the conductor-track editor shows this lane (it enables it in its
 // row set). User-interface thread.
-#include "CTextConductorTrack.h"
+#include "CDisplacingConductorTrack.h"
 
 class CBeatMap;
 class CBeatTrack;
 
-class CBeatConductorTrack : public CTextConductorTrack {
+class CBeatConductorTrack : public CDisplacingConductorTrack {
 public:
     CBeatConductorTrack(CKivMultiTrView* view, CTrack* track);
     ~CBeatConductorTrack() override;
@@ -27,20 +27,12 @@ public:
     void GetLaneMetrics(CScoreCanvas& dc, CRect& rect) override;
     int MoveTargetTick(CScoreCanvas& dc, UINT key, CMusicEvent* event, bool& changed) override;
     bool MoveEvent(CMusicTrack* track, CMusicEvent* event, int tick) override;
-    bool CanMoveEvent(CScoreCanvas& dc, CMusicEvent* event, CPoint point, int target) override;
-    bool CollectCollisions(CMusicTrack* track, CEventList& held, CEventList& moved, CEventList& colliding) override;
-    bool FindCollisions(CMusicEvent* event, CMusicTrack* track, CEventList& out) override { return false; }
-    bool CollectSelectedEvents(CMusicTrack* track) override;
     // Bars changed: code 13.
     void NotifyChange(CKivDoc* doc, int trackId, STickRange range) override;
     void CommitEventChange(CKivDoc* doc, std::unique_ptr<CEventList> moved, std::unique_ptr<CEventList> colliding,
                            STickRange span) override;
 
 private:
-    void ClearDisplaced();
-
     CBeatTrack* m_pBeatTrack;
     CBeatMap* m_pBeats;
-    std::vector<std::pair<CMusicEvent*, CMusicEvent*>> m_displaced;
-    std::unique_ptr<CEventList> m_pDisplacedHold;
 };

@@ -22,20 +22,7 @@ CString CMemoConductorTrack::FormatEventText(CMusicEvent* event) { return TextOf
 
 CMusicEvent* CMemoConductorTrack::EventAtPoint(CScoreCanvas& dc, CPoint point)
 {
-    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
-    const int tick = RowXToTick(&dc, point.x);
-    CPart* part = track ? track->GetPartAt(std::max(tick, 0)) : nullptr;
-    if (!part)
-        return nullptr;
-    const CEventList& events = part->GetEvents();
-    auto it = events.lower_bound(tick);
-    if (it != events.begin())
-        --it;
-    // A label starts right of its tick: none after the point's tick holds it.
-    for (; it != events.end() && it->second->GetTick() <= tick; ++it)
-        if (GetLabelRect(dc, it->second).PtInRect(point))
-            return it->second;
-    return nullptr;
+    return LabelAtPoint(dc, dynamic_cast<CMusicTrack*>(m_pTrack), point);
 }
 
 void CMemoConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)

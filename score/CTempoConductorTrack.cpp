@@ -27,7 +27,7 @@ constexpr int kMicrosecondsPerMinute = 60000000;
 }  // namespace
 
 CTempoConductorTrack::CTempoConductorTrack(CKivMultiTrView* view, CTrack* track)
-    : CTextConductorTrack(view, track), m_pTempoTrack(dynamic_cast<CTempoTrack*>(track)), m_pTempos(&GetSongTempoMap())
+    : CDisplacingConductorTrack(view, track), m_pTempoTrack(dynamic_cast<CTempoTrack*>(track)), m_pTempos(&GetSongTempoMap())
 {
 }
 
@@ -164,7 +164,7 @@ bool CTempoConductorTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, 
 
 void CTempoConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
 {
-    CTextConductorTrack::GetLaneMetrics(dc, rect);
+    CDisplacingConductorTrack::GetLaneMetrics(dc, rect);
     const CBeatMap* beats = CBeatMap::GetGlobal();
     rect.left = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.left), kStep));
     rect.right = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.right), kStep));
@@ -189,54 +189,14 @@ bool CTempoConductorTrack::MoveEvent(CMusicTrack*, CMusicEvent* event, int tick)
     CTempoEvent* displaced = nullptr;
     if (!m_pTempos->MoveTempo(*tempo, tick, &displaced))
         return false;
-    if (displaced) {
-        if (!m_pDisplacedHold)
-            m_pDisplacedHold = std::make_unique<CEventList>();
-        m_pDisplacedHold->Insert(displaced, displaced->GetTick());
-        displaced->Release();  // the map's reference, handed over; the hold keeps its own
-        m_displaced.emplace_back(tempo, displaced);
-    }
+    if (displaced)
+        HoldDisplaced(tempo, displaced);
     return true;
 }
 
 bool CTempoConductorTrack::MoveEventInTrack(CScoreCanvas&, CMusicEvent* event, int tick, const CRect&)
 {
     return event && MoveEvent(m_pTempoTrack, event, tick);
-}
-
-bool CTempoConductorTrack::CanMoveEvent(CScoreCanvas&, CMusicEvent* event, CPoint, int target)
-{
-    return target != 0 && (!event || event->GetTick() != 0);
-}
-
-bool CTempoConductorTrack::CollectSelectedEvents(CMusicTrack* track)
-{
-    if (m_pHeld)
-        return true;
-    ClearDisplaced();
-    if (!CTextConductorTrack::CollectSelectedEvents(track))
-        return false;
-    RemoveStartEvent(*m_pHeld);
-    if (m_pHeld->empty()) {
-        m_pHeld.reset();
-        FinishPending(false);
-        return false;
-    }
-    m_span = HeldSpan();
-    return true;
-}
-
-bool CTempoConductorTrack::CollectCollisions(CMusicTrack*, CEventList&, CEventList& moved, CEventList& colliding)
-{
-    if (m_displaced.empty())
-        return false;
-    for (const auto& [mover, displaced] : m_displaced) {
-        mover->SetState(kStateInserting);
-        CMusicEvent* copy = mover->Clone();
-        moved.Insert(copy, copy->GetTick());
-        colliding.Insert(displaced, displaced->GetTick());
-    }
-    return true;
 }
 
 void CTempoConductorTrack::CommitEventChange(CKivDoc* doc, std::unique_ptr<CEventList> moved,
@@ -256,14 +216,9 @@ void CTempoConductorTrack::CommitEventChange(CKivDoc* doc, std::unique_ptr<CEven
 
 void CTempoConductorTrack::OnSettingsChanged()
 {
-    CTextConductorTrack::OnSettingsChanged();
+    CDisplacingConductorTrack::OnSettingsChanged();
     for (const auto& [end, tempo] : *m_pTempos)
         tempo->SetState(0);
     ClearDisplaced();
 }
 
-void CTempoConductorTrack::ClearDisplaced()
-{
-    m_displaced.clear();
-    m_pDisplacedHold.reset();
-}

@@ -9,14 +9,14 @@
 // first tempo (tick 0) never moves and nothing lands on tick 0. A change that lands on another
 // displaces it from the map at once; the displaced one is still drawn, blinks and goes when the
 // edit request ends. User-interface thread.
-#include "CTextConductorTrack.h"
+#include "CDisplacingConductorTrack.h"
 
 class CEventList;
 class CTempoEvent;
 class CTempoMap;
 class CTempoTrack;
 
-class CTempoConductorTrack : public CTextConductorTrack {
+class CTempoConductorTrack : public CDisplacingConductorTrack {
 public:
     static constexpr int kMinBpm = 20;
     static constexpr int kMaxBpm = 300;
@@ -39,22 +39,10 @@ public:
     int MoveTargetTick(CScoreCanvas& dc, UINT key, CMusicEvent* event, bool& changed) override;
     bool MoveEvent(CMusicTrack* track, CMusicEvent* event, int tick) override;
     bool MoveEventInTrack(CScoreCanvas& dc, CMusicEvent* event, int tick, const CRect& rect) override;
-    bool CanMoveEvent(CScoreCanvas& dc, CMusicEvent* event, CPoint point, int target) override;
-    bool CollectCollisions(CMusicTrack* track, CEventList& held, CEventList& moved, CEventList& colliding) override;
-    bool FindCollisions(CMusicEvent* event, CMusicTrack* track, CEventList& out) override { return false; }
-    bool CollectSelectedEvents(CMusicTrack* track) override;
     void CommitEventChange(CKivDoc* doc, std::unique_ptr<CEventList> moved, std::unique_ptr<CEventList> colliding,
                            STickRange span) override;
 
-    // The changes the current drag or key run displaced, each with the change that moved there.
-    const std::vector<std::pair<CMusicEvent*, CMusicEvent*>>& GetDisplaced() const { return m_displaced; }
-
 private:
-    void ClearDisplaced();
-
     CTempoTrack* m_pTempoTrack;
     CTempoMap* m_pTempos;
-    std::vector<std::pair<CMusicEvent*, CMusicEvent*>> m_displaced;
-    // Keeps the displaced changes alive while they are drawn.
-    std::unique_ptr<CEventList> m_pDisplacedHold;
 };

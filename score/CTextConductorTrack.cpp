@@ -11,6 +11,7 @@
 #include "CMBT.h"
 #include "CMidiEvent.h"
 #include "CMusicTrack.h"
+#include "CPart.h"
 #include "CStUndoRegister.h"
 #include "CHintParam.h"
 #include "CUpdateHint.h"
@@ -282,4 +283,21 @@ bool CTextConductorTrack::TakeEditorEnd(CScoreCanvas& dc, const SGridDispInfo* n
     editor->GetWindowRect(&end.window);
     CAbstractScoreTrack::EndInPlaceEdit(dc, notice);
     return true;
+}
+
+CMusicEvent* CTextConductorTrack::LabelAtPoint(CScoreCanvas& dc, CMusicTrack* track, CPoint point)
+{
+    const int tick = RowXToTick(&dc, point.x);
+    CPart* part = track ? track->GetPartAt(std::max(tick, 0)) : nullptr;
+    if (!part)
+        return nullptr;
+    const CEventList& events = part->GetEvents();
+    auto it = events.lower_bound(tick);
+    if (it != events.begin())
+        --it;
+    // A label starts right of its tick: none after the point's tick holds it.
+    for (; it != events.end() && it->second->GetTick() <= tick; ++it)
+        if (GetLabelRect(dc, it->second).PtInRect(point))
+            return it->second;
+    return nullptr;
 }

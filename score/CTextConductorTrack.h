@@ -179,6 +179,11 @@ protected:
     int DropTick(CScoreCanvas& dc, int x);
     // {first tick, end of the last event} of the held events; {0, 0} without.
     STickRange HeldSpan() const;
+    // CollectSelectedEvents for a lane whose first event never moves: that event is left out,
+    // and a selection of it alone holds nothing.
+    bool CollectSelectedButStart(CMusicTrack* track);
+    // EventAtPoint for a lane that draws one label per event of the track, right of its tick.
+    CMusicEvent* LabelAtPoint(CScoreCanvas& dc, CMusicTrack* track, CPoint point);
     // Tells the views of a finished move: the lane over its range, and every track between the
     // old and the new end when the song's end moved.
     void AnnounceMove(CKivDoc* doc, STickRange range, int oldEnd, int newEnd);

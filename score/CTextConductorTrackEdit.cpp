@@ -42,6 +42,22 @@ STickRange CTextConductorTrack::HeldSpan() const
     return {first->GetTick(), last->GetTick() + std::max(last->GetLength(), 1)};
 }
 
+bool CTextConductorTrack::CollectSelectedButStart(CMusicTrack* track)
+{
+    if (m_pHeld)
+        return true;
+    if (!CTextConductorTrack::CollectSelectedEvents(track))
+        return false;
+    RemoveStartEvent(*m_pHeld);
+    if (m_pHeld->empty()) {
+        m_pHeld.reset();
+        FinishPending(false);
+        return false;
+    }
+    m_span = HeldSpan();
+    return true;
+}
+
 bool CTextConductorTrack::CollectSelectedEvents(CMusicTrack* track)
 {
     if (m_pHeld)

@@ -41,20 +41,7 @@ CString CVolumeConductorTrack::FormatEventText(CMusicEvent* event)
 
 CMusicEvent* CVolumeConductorTrack::EventAtPoint(CScoreCanvas& dc, CPoint point)
 {
-    CVolumeTrack* track = GetVolumeTrack();
-    const int tick = RowXToTick(&dc, point.x);
-    CPart* part = track ? track->GetPartAt(std::max(tick, 0)) : nullptr;
-    if (!part)
-        return nullptr;
-    const CEventList& events = part->GetEvents();
-    auto it = events.lower_bound(tick);
-    if (it != events.begin())
-        --it;
-    // A label starts right of its tick: none after the point's tick holds it.
-    for (; it != events.end() && it->second->GetTick() <= tick; ++it)
-        if (GetLabelRect(dc, it->second).PtInRect(point))
-            return it->second;
-    return nullptr;
+    return LabelAtPoint(dc, GetVolumeTrack(), point);
 }
 
 bool CVolumeConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
@@ -171,16 +158,5 @@ bool CVolumeConductorTrack::CanMoveEvent(CScoreCanvas&, CMusicEvent* event, CPoi
 
 bool CVolumeConductorTrack::CollectSelectedEvents(CMusicTrack* track)
 {
-    if (m_pHeld)
-        return true;
-    if (!CTextConductorTrack::CollectSelectedEvents(track))
-        return false;
-    RemoveStartEvent(*m_pHeld);
-    if (m_pHeld->empty()) {
-        m_pHeld.reset();
-        FinishPending(false);
-        return false;
-    }
-    m_span = HeldSpan();
-    return true;
+    return CollectSelectedButStart(track);
 }

@@ -161,12 +161,18 @@ void CPropertySheet::FitToPages()
     const int width = m_pageSize.cx + 2 * kMargin;
     const int height = m_pageSize.cy + kTabRow + 2 * kMargin;
     GetWidget()->setFixedSize(width, height);
-    OnSize(SIZE_RESTORED, width, height);
+    // Not through OnSize: its default processing would read a message this call is not part of.
+    LayoutPages(width);
 }
 
 void CPropertySheet::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    LayoutPages(cx);
+}
+
+void CPropertySheet::LayoutPages(int cx)
+{
     if (CTabCtrl* tab = GetTabControl())
         tab->MoveWindow(0, 0, cx, kTabRow);
     const CRect pages = GetPageRect();

@@ -71,6 +71,8 @@ private:
     BOOL ShowPage(int index);
     // The sheet's size for the pages made so far.
     void FitToPages();
+    // The tab row across the width, each made page below it.
+    void LayoutPages(int cx);
 
     CString m_strCaption;
     CWnd* m_pParent;

@@ -165,8 +165,14 @@ static_assert(WndBridge::kPostedMessageEvent == QEvent::User + 1);
 constexpr QEvent::Type kFlushInvalid = QEvent::Type(QEvent::User + 2);
 constexpr int kHoverSlop = 4;  // pixels the mouse may move while it counts as resting
 
+// Posted from any thread. Qt's queue hands the event over under a lock that an uninstrumented Qt
+// hides from ThreadSanitizer, so the fields are published and read through an atomic flag too.
 struct PostedMessage : QEvent {
-    PostedMessage(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessage), hwnd(h), msg(m), wParam(w), lParam(l) {}
+    PostedMessage(HWND h, UINT m, WPARAM w, LPARAM l) : QEvent(kPostedMessage), hwnd(h), msg(m), wParam(w), lParam(l)
+    {
+        published.store(true, std::memory_order_release);
+    }
+    std::atomic<bool> published{false};
     HWND hwnd;
     UINT msg;
     WPARAM wParam;
@@ -372,6 +378,8 @@ public:
         if (e->type() != kPostedMessage)
             return QObject::event(e);
         auto* pm = static_cast<PostedMessage*>(e);
+        if (!pm->published.load(std::memory_order_acquire))
+            return true;
         if (CWnd* wnd = CWnd::FromHandle(pm->hwnd)) {
             MSG msg{pm->hwnd, pm->msg, pm->wParam, pm->lParam, {}};
             WndBridge::Deliver(wnd, msg, false, nullptr, false);

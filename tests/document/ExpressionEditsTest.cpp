@@ -100,6 +100,17 @@ TEST_F(ExpressionEditsTest, VelocitiesKeepNotesAudibleAndAnUnchangedSetRecordsNo
     CMidiEvent* b = AddNote(0, 480, 62);
     m_view.updates.clear();
     EXPECT_TRUE(Recorded(1, [&] { return m_doc->SetNoteVelocities(Track(0), {{a, 0}, {b, 100}}); }));
+    // Undo and redo loaded the track again: the notes are found anew.
+    const auto noteAt = [&](int tick) -> CMidiEvent* {
+        for (const auto& [start, part] : Track(0).GetParts())
+            for (const auto& [at, event] : part->GetEvents())
+                if (at == tick && IsNoteEvent(event))
+                    return static_cast<CMidiEvent*>(event);
+        return nullptr;
+    };
+    a = noteAt(0);
+    b = noteAt(480);
+    ASSERT_TRUE(a && b);
     EXPECT_EQ(a->GetB(), 1) << "the bottom gives the softest note, not a silent one";
     EXPECT_EQ(b->GetB(), 100);
     const auto hints = EditHints();

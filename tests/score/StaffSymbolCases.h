@@ -60,7 +60,7 @@ public:
             }
         ADD_FAILURE() << "no case " << name;
     }
-    void Metre(int tick, int numerator, int denominator) { CBeatMap::GetGlobal()->InsertBeat(tick, numerator, denominator); }
+    void Metre(int tick, int numerator, int denominator) { InsertSignature(tick, numerator, denominator); }
     CMidiEvent* Expression(int tick, int value, std::vector<CAttribute> marks)
     {
         CSongLock lock = Song().Lock();
