@@ -193,6 +193,7 @@ void RegisterKivResources()
     RegisterKivCursors();
     RegisterDialogResources();
     RegisterPianoRollResources();
+    RegisterToolPictures();
     RegisterNoteSymbols();
     RegisterPaletteSymbols();
     RegisterMixerSkins();
