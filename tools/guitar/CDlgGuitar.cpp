@@ -309,11 +309,13 @@ LRESULT CDlgGuitar::OnPlayerNotify(WPARAM code, LPARAM value)
     // A locate notice of either kind (playing on or not) loads the chord found there.
     case PLAYER_NOTIFY_LOCATED_PLAY:
     case PLAYER_NOTIFY_LOCATED:
-        if (int(value) != m_nCurrentTick) {
+        // While recording the buffers hold the strings captured so far (a loop's return locates
+        // too): they are kept for the take.
+        if (int(value) != m_nCurrentTick && !(m_pSong && m_pSong->IsRecording())) {
             EmptyBuffers();
             LoadChordAtTick(int(value));
-            m_nCurrentTick = int(value);
         }
+        m_nCurrentTick = int(value);
         GetDlgItem(IDC_SAVE)->EnableWindow(m_pSong && !m_pSong->IsPlaying() && CurrentTrackTakesChords());
         break;
     case PLAYER_NOTIFY_POSITION: m_nCurrentTick = int(value); break;
