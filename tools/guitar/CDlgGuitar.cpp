@@ -520,6 +520,9 @@ void CDlgGuitar::InvalidateMarks()
 
 void CDlgGuitar::PaintFretboard(CDC& dc)
 {
+    CRect client;
+    m_pFretboard->GetClientRect(&client);
+    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
     CBitmap board;
     CDC image;
     image.CreateCompatibleDC(&dc);
