@@ -269,8 +269,11 @@ void CChordFormView::Audition(bool solo)
             dialog.DoModal();
         }
         doc->GetPlayer()->Locate(position, true);
-        if (!solo)
+        if (!solo) {
+            // The MIDI thread reads the flag under the song lock, which the dialog let go of.
+            const CSongLock lock = song->Lock();
             target->SetMidiThru(wasThru);
+        }
         if (reg->Commit() != 0) {
             doc->DoUndo();
             doc->GetUndoStack()->DropRedo();

@@ -320,10 +320,13 @@ void CSplitView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
         control = GetScrollBarCtrl(SB_HORZ);
     const int before = control ? control->GetScrollPos() : 0;
     const HWND bar = control ? control->m_hWnd : nullptr;
-    // An expression strip scrolls with the bar rather than by the request: it hears it last.
+    // An expression strip scrolls with the bar rather than by the request, and the chord pane
+    // only repaints from where the editor went: they hear it last, after the bar has moved.
     std::vector<HWND> panes, strips;
-    for (const SViewInfo& info : m_panes)
-        (dynamic_cast<CExpressionStrip*>(info.m_pWnd) ? strips : panes).push_back(info.m_pWnd ? info.m_pWnd->m_hWnd : nullptr);
+    for (const SViewInfo& info : m_panes) {
+        const bool follower = dynamic_cast<CExpressionStrip*>(info.m_pWnd) || dynamic_cast<CChordPane*>(info.m_pWnd);
+        (follower ? strips : panes).push_back(info.m_pWnd ? info.m_pWnd->m_hWnd : nullptr);
+    }
     for (int i = int(panes.size()) - 1; i >= 0; --i) {
         if (CWnd* pane = FromHandle(panes[size_t(i)]))
             pane->SendMessage(WM_HSCROLL, MAKELONG(WORD(code), WORD(pos)), LPARAM(bar));

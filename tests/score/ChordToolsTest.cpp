@@ -26,6 +26,7 @@
 #include "CScoreForm.h"
 #include "CScoreSplitView.h"
 #include "CScoreTilingView.h"
+#include "CScrlForm.h"
 #include "EPlayerNotify.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
@@ -52,6 +53,7 @@ protected:
         ScoreWindowFixture::SetUp();
         m_view = m_score;
         m_panes = m_split;
+        m_scroller = m_splitForm;
         ShowPane();
     }
     void TearDown() override
@@ -75,6 +77,7 @@ protected:
         m_piano = dynamic_cast<CPianoSplitView*>(splitForm->GetChildView());
         ASSERT_NE(m_piano, nullptr);
         m_split = nullptr;
+        m_scroller = splitForm;
         m_view = m_piano->GetPianoView();
         m_panes = m_piano;
         ShowPane();
@@ -179,6 +182,7 @@ protected:
 
     CPianoSplitView* m_piano = nullptr;
     CSplitView* m_panes = nullptr;  // the shown window's split view
+    CScrlForm* m_scroller = nullptr; // the form holding its horizontal bar
     CKivView* m_view = nullptr;     // its editor
     CChordFormView* m_chord = nullptr;
     CChordCheckView* m_strip = nullptr;
@@ -513,6 +517,32 @@ TEST_F(ChordTools, BoxesCloseAtTheBarsRightEdgesUnderTheScoreAndOpenAtTheirLeftE
     }
 }
 
+TEST_F(ChordTools, TheEditorScrollsSidewaysUnderThePaneAndTheStripFollowsIt)
+{
+    AddNote(Track(0), 40 * kBar, 60);
+    for (const bool piano : {false, true}) {
+        SCOPED_TRACE(piano);
+        if (piano)
+            OpenPiano();
+        CScrollBar* bar = m_scroller->GetScrollBar();
+        for (int i = 0; i < 2; ++i)
+            m_scroller->SendMessage(WM_HSCROLL, SB_LINERIGHT, LPARAM(bar->m_hWnd));
+        EXPECT_EQ(m_view->GetFirstVisibleBar(), 2);
+        EXPECT_EQ(bar->GetScrollPos(), m_view->GetBarScrollX(2));
+        EXPECT_EQ(m_view->GetScrollPosition().x, bar->GetScrollPos());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(m_strip->GetBoxes().empty());
+        const CChordCheckView::SBox* box = Box(2);
+        ASSERT_NE(box, nullptr) << "the strip shows from bar " << m_strip->GetBoxes().front().bar;
+        CRect strip;
+        m_strip->GetWindowRect(&strip);
+        CPoint p = m_view->LayoutToClient(CPoint(m_view->GetOrigin().x + m_view->TickToX(2 * kBar + kBar / 2), 0));
+        m_view->ClientToScreen(&p);
+        EXPECT_GT(p.x, strip.left + box->rect.left);
+        EXPECT_LT(p.x, strip.left + box->rect.right);
+    }
+}
+
 TEST_F(ChordTools, APositionNoticeRepaintsOnlyAfterScrollingAndALocateAlways)
 {
     AddNote(Track(0), 0, 60);
@@ -529,14 +559,16 @@ TEST_F(ChordTools, InTheFoldedScoreTheStripShowsTheSystemHoldingTheSongPosition)
     m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
     const auto& systems = m_score->GetSystems();
     ASSERT_GT(systems.size(), 2u);
-    const SScoreSystem& second = systems[1];
-    m_view->SetCaretTick(CKivView::BarStartTick(second.firstBar) + 10);
-    Song().SetPosition(CSong::POS_CURRENT, CKivView::BarStartTick(second.firstBar) + 10);
-    m_score->UpdateLinkedMarks();
-    RepaintStrip();
-    ASSERT_FALSE(m_strip->GetBoxes().empty());
-    EXPECT_EQ(m_strip->GetBoxes().front().bar, second.firstBar);
-    EXPECT_EQ(m_strip->GetBoxes().back().bar, second.lastBar);
+    // The player locates into the second system, then back to the start: the score view's caret
+    // follows and tells the strip, which repaints at once.
+    for (const SScoreSystem& system : {systems[1], systems[0]}) {
+        const int tick = CKivView::BarStartTick(system.firstBar) + 10;
+        Song().SetPosition(CSong::POS_CURRENT, tick);
+        m_score->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_LOCATED, tick);
+        ASSERT_FALSE(m_strip->GetBoxes().empty());
+        EXPECT_EQ(m_strip->GetBoxes().front().bar, system.firstBar);
+        EXPECT_EQ(m_strip->GetBoxes().back().bar, system.lastBar);
+    }
 }
 
 }  // namespace
