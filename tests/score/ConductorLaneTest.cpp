@@ -31,6 +31,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -532,6 +533,71 @@ TEST_F(ConductorLanes, ATempoDraggedOntoAnotherBlinksItAwayAsOneStep)
     EXPECT_EQ(TempoAt(2 * kBar), -1);
     EXPECT_EQ(UndoSteps(), 1);
     CheckUndoRedo(before, "tempo on tempo");
+}
+
+TEST_F(ConductorLanes, TheEraserTakesTheLabelUnderItAwayAsOneStepAndPutsTheCaretThere)
+{
+    Type(STI_MEMO, kBar, "memo");
+    ReplaceSongTempo(2 * kBar, 400000);
+    Song().UpdateEnd(false);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS));
+    Repaint();
+    m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ERASER);
+    m_doc->GetUndoStack()->Clear();
+
+    const std::vector<BYTE> untouched = Bytes();
+    Click(m_score, At(STI_MEMO, 3 * kBar, 5));
+    EXPECT_EQ(Bytes(), untouched) << "beside every label nothing goes";
+    for (int id : {STI_TEMPO, STI_VOLUME})
+        Click(m_score, At(id, 0, 5));
+    EXPECT_EQ(Bytes(), untouched) << "the song's first tempo and volume stay";
+    EXPECT_EQ(UndoSteps(), 0);
+
+    struct Case {
+        const char* name;
+        int trackId;
+        int tick;
+        std::function<bool()> gone;
+    };
+    const Case cases[] = {
+        {"memo", STI_MEMO, kBar, [&] { return TextAt(STI_MEMO, kBar).empty(); }},
+        {"tempo", STI_TEMPO, 2 * kBar, [&] { return TempoAt(2 * kBar) == -1; }},
+    };
+    for (const Case& c : cases) {
+        m_doc->GetUndoStack()->Clear();
+        const std::vector<BYTE> before = Bytes();
+        Click(m_score, At(c.trackId, c.tick, 5));
+        EXPECT_TRUE(c.gone()) << c.name;
+        EXPECT_EQ(m_score->GetCaretTick(), c.tick) << c.name;
+        EXPECT_EQ(Song().GetPosition(CSong::POS_CURRENT), c.tick) << c.name;
+        EXPECT_EQ(UndoSteps(), 1) << c.name;
+        CheckUndoRedo(before, c.name);
+    }
+}
+
+TEST_F(ConductorLanes, ToolTipsNameThePlaceADoubleClickWouldSetOffTheBarLines)
+{
+    m_score->GetRowSet()->EnableTimeSignatureLane(true);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TRACK_SELECTED));
+    Repaint();
+    // Tick 3120 is bar 2, beat 3, tick 240 in 4/4; the tempo and volume tips name the 240-tick
+    // step nearest the mouse, the time signature's names no place.
+    const int tick = kBar + 2 * 480 + 240;
+    struct Case {
+        int trackId;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {STI_TEMPO, "设置节拍 002.03.240"},
+        {STI_VOLUME, "设置主音量 002.03.240"},
+        {STI_BEAT, "节拍设置"},
+    };
+    for (const Case& c : cases) {
+        SendMouse(m_score, QEvent::MouseMove, Qt::NoButton, At(c.trackId, tick, 1));
+        EXPECT_EQ(std::string(m_score->GetToolTipTextShown().c_str()), c.tip) << c.trackId;
+        SendMouse(m_score, QEvent::MouseMove, Qt::NoButton, At(c.trackId, 2 * kBar - 1, 0));
+        EXPECT_EQ(std::string(m_score->GetToolTipTextShown().c_str()), "") << c.trackId << " on a bar line";
+    }
 }
 
 // A song of two verses under the first track, whose notes stand at ticks 0, 480, 960 and 1440.
