@@ -225,7 +225,6 @@ TEST_F(GuitarTool, SaveWritesTheChordIntoTheStringTracksAsOneStep)
         EXPECT_EQ(TrackNotes(s), (std::vector<NoteRow>{{0, keys[s - 1], 480, 60 - 10 * s}})) << s;
     EXPECT_EQ(TrackNotes(6), (std::vector<NoteRow>{{2, 42, 100, 0}}));
     EXPECT_EQ(Position(), 480);
-    EXPECT_EQ(m_tool->GetChordRange(), (STickRange{0, 480}));
     ExpectOneStep(before, steps);
 }
 

@@ -89,17 +89,21 @@ TEST_F(KeyboardTool, ConfirmOnceShowsTheChordSelectedAndSaveWritesItAsOneStep)
     ClickItem(Notes(), N::IDC_WHOLE + 2);  // a quarter
     Method(K::IDC_CONFIRM_ONCE);
     EXPECT_TRUE(m_tool->GetPiano().GetHoldMode());
+    // A note where the chord's end puts the position: the keys Save lets go must leave it.
+    ASSERT_TRUE(Song().InsertTrackEvent(Track(0), new CMidiEvent(0, 0, 480, MEK_NOTE, 72, 90, 0, 240)));
     const std::vector<BYTE> before = BytesWithoutSelection();
     const int steps = Steps();
     for (int key : {4, 8, 11})  // C, E, G
         Down(key);
-    EXPECT_EQ(TrackNotes(0), (std::vector<NoteRow>{{0, 60, 480, true}, {0, 64, 480, true}, {0, 67, 480, true}}));
+    EXPECT_EQ(TrackNotes(0),
+              (std::vector<NoteRow>{{0, 60, 480, true}, {0, 64, 480, true}, {0, 67, 480, true}, {480, 72, 240, false}}));
     EXPECT_TRUE(Enabled(K::IDC_SAVE));
     EXPECT_TRUE(Enabled(K::IDC_AUDITION));
     EXPECT_EQ(Steps(), steps) << "the take is not a step until it is saved";
 
     Press(K::IDC_SAVE);
-    EXPECT_EQ(TrackNotes(0), (std::vector<NoteRow>{{0, 60, 480, false}, {0, 64, 480, false}, {0, 67, 480, false}}));
+    EXPECT_EQ(TrackNotes(0),
+              (std::vector<NoteRow>{{0, 60, 480, false}, {0, 64, 480, false}, {0, 67, 480, false}, {480, 72, 240, false}}));
     EXPECT_EQ(Position(), 480);
     EXPECT_FALSE(Enabled(K::IDC_SAVE));
     EXPECT_FALSE(m_tool->GetPiano().IsNoteDown(60));
