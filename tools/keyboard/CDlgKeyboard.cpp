@@ -379,8 +379,12 @@ void CDlgKeyboard::CommitNotes(BOOL provisional)
     }
     const STickRange range = BufferRange();
     const bool selected = provisional || m_nInputMethod == INPUT_WHILE_PLAYING;
-    for (const auto& entry : m_buffer)
-        entry.second->SetSelected(selected);
+    {
+        // The notes committed before may be in the song the player reads.
+        const auto lock = m_pSong->Lock();
+        for (const auto& entry : m_buffer)
+            entry.second->SetSelected(selected);
+    }
     const BOOL endChanged = m_pDocument->CommitToTrack(m_pTrack, m_buffer, &range, TRUE);
     ClearEditorSelection();
     CUpdateHintTickRange hint(endChanged ? int(KIVHINT_ALL_TRACKS) : m_pTrack->GetId(), range);
