@@ -422,22 +422,40 @@ void CNotationView::AttachChordStrip(CChordCheckView* strip)
     UpdateLinkedMarks();
 }
 
+void CNotationView::SetHeaderView(CWnd* header)
+{
+    auto* old = dynamic_cast<CKivView*>(GetHeaderView());
+    if (old && old != header)
+        old->SetLinkedMarkRange(nullptr, {}, {});  // it may go on to mirror a linear view
+    CKivMultiTrView::SetHeaderView(header);
+    UpdateLinkedMarks();
+}
+
 void CNotationView::UpdateLinkedMarks()
 {
-    if (!m_pChordStrip || !GetKivDoc())
+    auto* body = dynamic_cast<CKivView*>(GetHeaderView());
+    if ((!body && !m_pChordStrip) || !GetKivDoc())
         return;
+    CNotationView* source = nullptr;
+    STickRange ticks{};
+    std::pair<int, int> xRange{};
     CKivSong* song = GetSong();
-    if (!IsFolded() || m_systems.empty() || !song) {
-        m_pChordStrip->SetMarkRange(nullptr, {}, {});
-        return;
+    if (IsFolded() && !m_systems.empty() && song) {
+        const int bar = BarOfTick(std::max(song->GetPosition(CSong::POS_CURRENT), 0));
+        auto system =
+            std::find_if(m_systems.begin(), m_systems.end(), [bar](const SScoreSystem& s) { return bar <= s.lastBar; });
+        if (system == m_systems.end())
+            --system;
+        source = this;
+        ticks = {BarStartTick(system->firstBar), BarStartTick(system->lastBar + 1) - 1};
+        const int left = GetOrigin().x - kHeaderWidth;
+        xRange = {left + TickToX(ticks.from), left + TickToX(ticks.to)};
     }
-    const int bar = BarOfTick(std::max(song->GetPosition(CSong::POS_CURRENT), 0));
-    auto system = std::find_if(m_systems.begin(), m_systems.end(), [bar](const SScoreSystem& s) { return bar <= s.lastBar; });
-    if (system == m_systems.end())
-        --system;
-    const STickRange ticks{BarStartTick(system->firstBar), BarStartTick(system->lastBar + 1) - 1};
-    const int left = GetOrigin().x - kHeaderWidth;
-    m_pChordStrip->SetMarkRange(this, ticks, {left + TickToX(ticks.from), left + TickToX(ticks.to)});
+    // The expression body takes the marks when it is shown; the chord strip only without it.
+    if (body)
+        body->SetLinkedMarkRange(source, ticks, xRange);
+    else
+        m_pChordStrip->SetMarkRange(source, ticks, xRange);
 }
 
 void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint)

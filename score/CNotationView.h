@@ -41,6 +41,8 @@ public:
     // Folded, the linked strip shows the system that holds the song's position (its ticks and
     // the x of its ends past the header); linear, it follows the scrolling.
     void UpdateLinkedMarks();
+    // The expression body shown with the score mirrors its systems.
+    void SetHeaderView(CWnd* header) override;
     int GetSystemHeight() const { return m_nSystemHeight; }
     int GetWidestSystem() const { return m_nWidestSystem; }
     // Wraps the bars into systems of the client's width (folded layout only).

@@ -169,6 +169,10 @@ public:
     virtual void SetHeaderView(CWnd* header) { m_pHeaderView = header; }
     CWnd* GetHeaderView() const { return m_pHeaderView; }
     virtual bool HasNoHeaderView() const { return m_pHeaderView == nullptr; }
+    // A pane that mirrors one system of a folded score is told which: the source view, its tick
+    // range and its x range; a null source and empty ranges when the score is linear. Lets the
+    // score reach a pane of a higher level without linking it.
+    virtual void SetLinkedMarkRange(CKivView* source, STickRange ticks, std::pair<int, int> xRange) {}
     void SetLinkedPianoView(CKivView* view) { m_pLinkedPianoView = view; }
     CKivView* GetLinkedPianoView() const { return m_pLinkedPianoView; }
     virtual void FormatTrackLabel(CString& text, const CTrack* track) const;

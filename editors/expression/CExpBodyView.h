@@ -82,6 +82,11 @@ public:
     // and its {left, right} x (the score's layout less its header); null and zeros otherwise.
     void SetNotationView(CKivView* view) { m_pSystemView = view; }
     void SetMarkRange(STickRange ticks, std::pair<int, int> xRange);
+    void SetLinkedMarkRange(CKivView* source, STickRange ticks, std::pair<int, int> xRange) override
+    {
+        SetNotationView(source);
+        SetMarkRange(ticks, xRange);
+    }
     // Enables or disables the body and the left form's controls (all but the close button).
     void EnableView(bool enable);
     // The song's current track when it is a MIDI track of kind 0, 1 or 2, else null.

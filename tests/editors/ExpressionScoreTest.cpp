@@ -10,6 +10,7 @@
 #include "CNotationView.h"
 #include "CScoreForm.h"
 #include "CScoreSplitView.h"
+#include "CSong.h"
 #include "KivResourceIds.h"
 #include "ViewFixture.h"
 
@@ -103,6 +104,34 @@ TEST_F(ExpressionScore, TheToggleShowsThePanelWithItsBarsUnderTheScoresAndTakesI
     EXPECT_FALSE(m_split->IsExpressionPaneShown());
     EXPECT_EQ(m_score->GetHeaderView(), nullptr);
     EXPECT_EQ(Toggle().m_nCheck, 0);
+}
+
+// In the folded layout the panel shows the one system that holds the song position, its bars
+// under that system's; back in the linear layout it follows its own scrolling again.
+TEST_F(ExpressionScore, TheFoldedScoreGivesThePanelTheSystemOfTheSongPosition)
+{
+    m_split->SendMessage(WM_COMMAND, ID_VIEW_DISPLAY_SETTINGS);
+    auto* strip = dynamic_cast<CExpTilingView*>(m_split->GetExpressionStrip());
+    ASSERT_NE(strip, nullptr);
+    CExpBodyView* body = strip->GetBody();
+    ASSERT_NE(body, nullptr);
+    const STickRange linear = body->GetVisibleTickRange();
+
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    const auto& systems = m_score->GetSystems();
+    ASSERT_GE(systems.size(), 2u);
+    auto systemTicks = [&](size_t s) {
+        return STickRange{CKivView::BarStartTick(systems[s].firstBar), CKivView::BarStartTick(systems[s].lastBar + 1) - 1};
+    };
+    EXPECT_EQ(body->GetVisibleTickRange(), systemTicks(0));
+
+    const int tick = CKivView::BarStartTick(systems[1].firstBar) + 480;
+    m_doc->GetSong()->SetPosition(CSong::POS_CURRENT, tick);
+    m_score->SetCaretTick(tick);
+    EXPECT_EQ(body->GetVisibleTickRange(), systemTicks(1));
+
+    m_score->SetLayoutMode(CKivView::LAYOUT_LINEAR);
+    EXPECT_EQ(body->GetVisibleTickRange(), linear);
 }
 
 }  // namespace

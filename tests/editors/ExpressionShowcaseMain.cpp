@@ -169,6 +169,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no expression panel in the score window\n");
         }
         Grab(*scoreFrame, dir + "/expression-score.png");
+
+        // Folded, with the song position in the second system: the panel shows that system.
+        if (CNotationView* score = scoreSplit->GetNotationView()) {
+            score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+            if (score->GetSystems().size() > 1) {
+                const int tick = CKivView::BarStartTick(score->GetSystems()[1].firstBar);
+                doc.GetSong()->SetPosition(CSong::POS_CURRENT, tick);
+                score->SetCaretTick(tick);
+            }
+            scoreFrame->UpdateWindow();
+        }
+        Grab(*scoreFrame, dir + "/expression-score-folded.png");
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

@@ -1,8 +1,10 @@
 // The piano window as a whole: its bars and how scrolling, the wheel and zoom reach the tiles, the
 // track it shows and the tone band it opens, the arrow keys, and the keyboard column's sounding
 // keys.
+#include "CChordFormView.h"
 #include "CCmdUI.h"
 #include "CEdit.h"
+#include "CExpressionStrip.h"
 #include "CHintParam.h"
 #include "CMainFrameLink.h"
 #include "CPart.h"
@@ -193,11 +195,19 @@ TEST_F(PianoWindow, ArrowKeysGoToTheActiveViewUnlessAnEditBoxHasTheFocus)
 
 TEST_F(PianoWindow, ThePaneTogglesWaitForTheirPanels)
 {
-    for (UINT id : {UINT(ID_VIEW_DISPLAY_SETTINGS), UINT(ID_VIEW_CHORD_JUDGEMENT)}) {
+    // The expression editor is not linked into these tests; the chord form is named here, so that
+    // it is linked whether or not a unity build batches it with the score's other files.
+    [[maybe_unused]] const CRuntimeClass* volatile chords = RUNTIME_CLASS(CChordFormView);
+    ASSERT_EQ(CRuntimeClass::FromName(CExpressionStrip::kClassName), nullptr);
+    struct Case {
+        UINT id;
+        bool enabled;
+    };
+    for (const Case c : {Case{ID_VIEW_DISPLAY_SETTINGS, false}, Case{ID_VIEW_CHORD_JUDGEMENT, true}}) {
         CCmdUI ui;
-        ui.m_nID = id;
-        EXPECT_TRUE(m_splitForm->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << id;
-        EXPECT_FALSE(ui.m_bEnabled) << id;
+        ui.m_nID = c.id;
+        EXPECT_TRUE(m_splitForm->OnCmdMsg(c.id, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << c.id;
+        EXPECT_EQ(ui.m_bEnabled != FALSE, c.enabled) << c.id;
     }
 }
 
