@@ -1,8 +1,11 @@
 // The program: KivStudio, the MIDI sequencer and score editor.
-#include "CEventListView.h"
 #include "CChordFormView.h"
+#include "CConductorLeftView.h"
+#include "CConductorView.h"
+#include "CEventListView.h"
 #include "CExpTilingView.h"
 #include "CKivApp.h"
+#include "CKivDocCommands.h"
 #include "CMainFramePalette.h"
 #include "CPianoForm.h"
 #include "CScoreForm.h"
@@ -46,10 +49,15 @@ int main(int argc, char** argv)
         // class names: naming the classes here links them into the program.
         [[maybe_unused]] const CRuntimeClass* volatile expressionStrip = RUNTIME_CLASS(CExpTilingView);
         [[maybe_unused]] const CRuntimeClass* volatile chordForm = RUNTIME_CLASS(CChordFormView);
+        // The piano window makes its conductor lanes and their header column by class name.
+        [[maybe_unused]] const CRuntimeClass* volatile conductorLanes = RUNTIME_CLASS(CConductorView);
+        [[maybe_unused]] const CRuntimeClass* volatile conductorHeader = RUNTIME_CLASS(CConductorLeftView);
         // The event list's window.
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         // The input palette, made by the main frame.
         CMainFramePalette::Register();
+        // The sample-phrase library of the View menu's sample-data command.
+        CKivDocCommands::RegisterSampleLibrary();
         return std::make_unique<CKivApp>();
     });
 }

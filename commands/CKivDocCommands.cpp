@@ -16,6 +16,7 @@
 #include "CDlgPortTrack.h"
 #include "CDlgQuantize.h"
 #include "CDlgQuestoria.h"
+#include "CDlgSampleData.h"
 #include "CDlgScoreInputSystem.h"
 #include "CDlgSongAuthor.h"
 #include "CDlgStaffSetup.h"
@@ -69,12 +70,28 @@ CMidiEvent* AddBankSelect(CKivSong& song, CMidiTrack& track, CMidiEvent& program
     return bank;
 }
 
+// The phrase library's dialog as the command runs it.
+class CSampleLibraryLink : public CSampleDataLink {
+public:
+    CSampleLibraryLink(CKivDoc& document, CWnd* parent) : m_dialog(document, parent) {}
+    INT_PTR DoModal() override { return m_dialog.DoModal(); }
+    bool HasChangedSong() const override { return m_dialog.HasChangedSong(); }
+
+private:
+    CDlgSampleData m_dialog;
+};
+
 }  // namespace
 
 CKivDocCommands::SampleDataFactory& CKivDocCommands::SampleData()
 {
     static SampleDataFactory factory;
     return factory;
+}
+
+void CKivDocCommands::RegisterSampleLibrary()
+{
+    SampleData() = [](CKivDoc& document) { return std::make_unique<CSampleLibraryLink>(document, MainWindow()); };
 }
 
 CKivDocCommands::CKivDocCommands(CKivDoc& document) : m_document(document)
@@ -250,13 +267,12 @@ void CKivDocCommands::OnSampleData()
 {
     if (IsBusy() || !SampleData())
         return;
-    CKivSong& song = *m_document.GetSong();
     CDocModalScope scope(&m_document);
     auto reg = MakeSongRegister(m_document);
     // The library plays its phrases on a player of its own; the song's player may read the song
     // meanwhile.
     reg->ReleaseSongLock();
-    std::unique_ptr<CSampleDataLink> dialog = SampleData()(song);
+    std::unique_ptr<CSampleDataLink> dialog = SampleData()(m_document);
     const INT_PTR result = dialog ? dialog->DoModal() : INT_PTR(IDCANCEL);
     if (!dialog || !dialog->HasChangedSong())
         reg->Cancel();

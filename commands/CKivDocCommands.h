@@ -20,8 +20,8 @@ class CKivDoc;
 class CKivSong;
 class CWnd;
 
-// The sample-phrase library as the sample-data command runs it: a modal dialog on the song that
-// enters phrases into it while it runs, taking the song lock for each change (the command's undo
+// The sample-phrase library as the sample-data command runs it: a modal dialog on the document's
+// song that enters phrases into it while it runs, taking the song lock for each change (the command's undo
 // register leaves the lock while the dialog runs).
 class CSampleDataLink {
 public:
@@ -34,13 +34,15 @@ public:
 
 class CKivDocCommands : public CDialogService {
 public:
-    using SampleDataFactory = std::function<std::unique_ptr<CSampleDataLink>(CKivSong& song)>;
+    using SampleDataFactory = std::function<std::unique_ptr<CSampleDataLink>(CKivDoc& document)>;
 
     explicit CKivDocCommands(CKivDoc& document);
 
     // The phrase library's dialog, registered when the library exists; until then the
     // sample-data command stays disabled.
     static SampleDataFactory& SampleData();
+    // Registers the program's phrase library (CDlgSampleData on the main window); at start-up.
+    static void RegisterSampleLibrary();
 
     BOOL EditToneEvent(CMidiEvent* program, CMidiEvent* bankMsb, CMidiEvent* bankLsb) override;
     bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) override;

@@ -33,6 +33,7 @@ enum : UINT {
     IDS_BAR_LIMIT = 408,             // the edit would take the song past 999 bars
     IDS_NO_OUTPUT_PORT = 410,        // start-up warning: no output port configured
     IDS_TONE_FILES_FAILED = 411,
+    IDS_SAMPLE_DATA_FAILED = 412,    // a sample phrase could not be read
     IDS_NO_MIDI_OUTPUT = 413,        // no output port usable, or a track bound to one without a device
     IDS_GAME_LOOP_PRODUCTS = 415,    // the loop-point setting serves two products only
     IDS_NOT_A_VALID_FILE = 416,      // %1: the file's title

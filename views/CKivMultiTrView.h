@@ -155,7 +155,7 @@ protected:
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT ch, UINT repeat, UINT flags) override;
     void OnTimer(UINT_PTR id) override;
-    void OnZoom(UINT id);
+    virtual void OnZoom(UINT id);
     // The in-place editor's end notice: to the editing row, which is forgotten.
     void OnEndInPlaceEdit(NMHDR* header, LRESULT* result);
     // Keys go to rows unless the document is busy in any way.

@@ -175,6 +175,12 @@ public:
     virtual void SetLinkedMarkRange(CKivView* source, STickRange ticks, std::pair<int, int> xRange) {}
     void SetLinkedPianoView(CKivView* view) { m_pLinkedPianoView = view; }
     CKivView* GetLinkedPianoView() const { return m_pLinkedPianoView; }
+    // A view shown above a piano roll (the conductor lanes, which live in a higher level) is linked
+    // to the roll here: it takes the roll's time axis and its player notices. The base keeps none.
+    virtual void LinkPianoView(CKivView* piano) {}
+    // The roll's bar range (layout x1..x2) while the bar-unit tool drags it, shown over a linked
+    // view; the base shows nothing.
+    virtual void ShowMeasureSelection(int x1, int x2) {}
     virtual void FormatTrackLabel(CString& text, const CTrack* track) const;
     virtual void ClearSelection() {}
     virtual std::unique_ptr<CCaret> CreateCaret();

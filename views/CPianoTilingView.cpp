@@ -2,6 +2,7 @@
 
 #include "CDocTemplate.h"
 #include "CFrameWnd.h"
+#include "CKivMultiTrView.h"
 #include "CPianoLeftView.h"
 #include "CPianoView.h"
 #include "CScrollBar.h"
@@ -21,12 +22,18 @@ int CPianoTilingView::OnCreate(void* createStruct)
     FillTileContext(context);
     const DWORD style = WS_CHILD | WS_VISIBLE;
     const CRect provisional(0, 0, client.Width(), client.Height());
-    // The conductor lanes (0xE900, 0xE901) come with their own editor; until then their band is
-    // empty.
+    const CRuntimeClass* lanesClass = CRuntimeClass::FromName(kConductorLanesClass);
+    const CRuntimeClass* headerClass = CRuntimeClass::FromName(kConductorHeaderClass);
+    if (lanesClass && headerClass) {
+        CreateTile(kConductorLanesId, lanesClass, provisional, &context, style);
+        CreateTile(kConductorHeaderId, headerClass, provisional, &context, style);
+    }
     CreateTile(kKeyboardId, RUNTIME_CLASS(CPianoLeftView), provisional, &context, style);
     CreateTile(kPianoRollId, RUNTIME_CLASS(CPianoView), provisional, &context, style);
     CreateTile(kToneHeaderId, RUNTIME_CLASS(CToneLeftView), provisional, &context, style);
     const BOOL lane = CreateTile(kToneLaneId, RUNTIME_CLASS(CToneBodyView), provisional, &context, style);
+    m_pConductor = dynamic_cast<CKivMultiTrView*>(GetDlgItem(int(kConductorLanesId)));
+    m_pConductorHeader = dynamic_cast<CView*>(GetDlgItem(int(kConductorHeaderId)));
     m_pKeyboard = dynamic_cast<CPianoLeftView*>(GetDlgItem(int(kKeyboardId)));
     m_pPianoView = dynamic_cast<CPianoView*>(GetDlgItem(int(kPianoRollId)));
     m_pToneHeader = dynamic_cast<CToneLeftView*>(GetDlgItem(int(kToneHeaderId)));
@@ -34,6 +41,11 @@ int CPianoTilingView::OnCreate(void* createStruct)
     m_pTile = m_pPianoView;
     if (!lane || !m_pKeyboard || !m_pPianoView || !m_pToneHeader || !m_pToneLane)
         return -1;
+    if (m_pConductor) {
+        m_pConductor->SetHeaderView(m_pConductorHeader);
+        m_pConductor->LinkPianoView(m_pPianoView);
+        m_pConductor->SetShortBarEnds(true);
+    }
     m_pPianoView->SetKeyboardPane(m_pKeyboard);
     m_pPianoView->SetToneLane(m_pToneLane);
     m_pToneLane->SetPianoView(m_pPianoView);
@@ -54,13 +66,15 @@ void CPianoTilingView::OnInitialUpdate()
 
 void CPianoTilingView::LayOutTiles(int cx, int cy)
 {
-    const int conductor = 0;
+    const int conductor = GetConductorHeight();
     const int tone = m_bToneLaneOpen ? kToneBandOpen : kToneBandClosed;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     auto place = [&](CWnd* tile, int left, int top, int right, int bottom) {
         if (tile)
             tile->SetWindowPos(nullptr, left, top, right - left, bottom - top, flags);
     };
+    place(m_pConductorHeader, 0, 0, kHeaderWidth, conductor);
+    place(m_pConductor, kHeaderWidth, 0, cx, conductor);
     place(m_pToneHeader, 0, conductor, kHeaderWidth, conductor + tone);
     place(m_pToneLane, kHeaderWidth, conductor, cx, conductor + tone);
     place(m_pKeyboard, 0, conductor + tone, kHeaderWidth, cy);
@@ -77,8 +91,10 @@ void CPianoTilingView::OnSize(UINT type, int cx, int cy)
     LayOutTiles(cx, cy);
     // A window lower than the bands above the roll grows to hold them.
     CRect bounds;
-    for (CWnd* tile : {static_cast<CWnd*>(m_pToneHeader), static_cast<CWnd*>(m_pToneLane), static_cast<CWnd*>(m_pKeyboard),
-                       static_cast<CWnd*>(m_pPianoView)}) {
+    for (CWnd* tile : {static_cast<CWnd*>(m_pConductorHeader), static_cast<CWnd*>(m_pConductor), static_cast<CWnd*>(m_pToneHeader),
+                       static_cast<CWnd*>(m_pToneLane), static_cast<CWnd*>(m_pKeyboard), static_cast<CWnd*>(m_pPianoView)}) {
+        if (!tile)
+            continue;
         CRect r;
         tile->GetWindowRect(&r);
         ScreenToClient(&r);
@@ -100,7 +116,10 @@ void CPianoTilingView::SetTrack(CMidiTrack* track)
     if (!m_pPianoView)
         return;
     m_pPianoView->SetTrack(track);
-    for (CWnd* tile : {static_cast<CWnd*>(m_pKeyboard), static_cast<CWnd*>(m_pToneHeader), static_cast<CWnd*>(m_pToneLane)}) {
+    for (CWnd* tile : {static_cast<CWnd*>(m_pKeyboard), static_cast<CWnd*>(m_pToneHeader), static_cast<CWnd*>(m_pToneLane),
+                       static_cast<CWnd*>(m_pConductorHeader), static_cast<CWnd*>(m_pConductor)}) {
+        if (!tile)
+            continue;
         tile->Invalidate(TRUE);
         tile->UpdateWindow();
     }
@@ -130,6 +149,8 @@ void CPianoTilingView::LayOutAgain()
     GetClientRect(&client);
     SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
 }
+
+int CPianoTilingView::GetConductorHeight() const { return m_pConductor ? int(m_pConductor->GetTotalSize().cy) : 0; }
 
 CSize CPianoTilingView::GetZoom() const { return m_pPianoView ? m_pPianoView->GetZoom() : CSize(40, 100); }
 
@@ -174,8 +195,18 @@ void CPianoTilingView::OnZoom(UINT id)
 {
     if (m_pPianoView)
         m_pPianoView->SendMessage(WM_COMMAND, id);
-    if ((id == ID_ZOOM_HORZ_IN || id == ID_ZOOM_HORZ_OUT) && m_pToneLane)
+    if (id != ID_ZOOM_HORZ_IN && id != ID_ZOOM_HORZ_OUT)
+        return;
+    if (m_pConductor)
+        m_pConductor->SendMessage(WM_COMMAND, id);
+    if (m_pToneLane)
         m_pToneLane->SendMessage(WM_COMMAND, id);
+}
+
+void CPianoTilingView::EndPendingEdit()
+{
+    if (m_pConductor)
+        m_pConductor->EndLaneEdit();
 }
 
 CWnd* CPianoTilingView::GetArrowKeyTarget(CWnd* addressed) const
@@ -184,7 +215,7 @@ CWnd* CPianoTilingView::GetArrowKeyTarget(CWnd* addressed) const
     if (!frame)
         return nullptr;
     CView* active = frame->GetActiveView();
-    if (active && (active == m_pToneLane || active == m_pPianoView))
+    if (active && (active == m_pToneLane || active == m_pPianoView || (m_pConductor && active == m_pConductor)))
         return active;
     return addressed;
 }

@@ -265,6 +265,8 @@ void CPianoView::CancelMouseDrag()
             m_selection.SetRectEmpty();
         if (m_pToneLane)
             m_pToneLane->ShowMeasureSelection(CRect());
+        if (m_pLinkedPianoView)
+            m_pLinkedPianoView->ClearSelection();
         m_band.SetRectEmpty();
         m_bBandActive = false;
         m_bandAnchor = CPoint(-1, -1);

@@ -143,6 +143,8 @@ void CPianoView::TrackRangeSelect(CPoint client)
     m_selection = r;
     if (barUnit && m_pToneLane)
         m_pToneLane->ShowMeasureSelection(r);
+    if (barUnit && m_pLinkedPianoView)
+        m_pLinkedPianoView->ShowMeasureSelection(r.left, r.right);
 }
 
 void CPianoView::EndRangeSelect()

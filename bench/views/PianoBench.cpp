@@ -6,11 +6,16 @@
 // the median time of a full repaint of the roll, of one scroll step a bar to the right (the roll
 // and the tone lane repainted), of one step down (the keyboard and the roll move their pictures
 // and paint the strip uncovered) and of a horizontal zoom change (the bars laid out again, the
-// roll and the lane repainted). Targets: repaint and each scroll step at most 8 ms, zoom at most
-// 16 ms; the larger song within twice the smaller one's figures.
+// roll and the lanes repainted). Targets: repaint and each scroll step at most 8 ms, zoom at most
+// 16 ms; the larger song within twice the smaller one's figures. The window shows the conductor
+// lanes of the song's tempo, time signatures, memos, chord names and master volume above the roll,
+// as a user sees it.
 #include "BenchTiming.h"
+#include "CConductorLeftView.h"
+#include "CConductorView.h"
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
+#include "CKivMultiTrView.h"
 #include "CKivSong.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -91,6 +96,8 @@ SFigures Measure(int notes)
     doc.OnNewDocument();
     FillSong(*doc.GetSong(), notes);
     doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+    for (int id : {STI_TEMPO, STI_BEAT, STI_MEMO, STI_CODE_NAME, STI_VOLUME})
+        doc.GetSong()->FindTrack(id)->SetSelected(true);
 
     // The roll is the window less the keyboard column, the tone band and the bars.
     const int width = kRollWidth + CPianoTilingView::kHeaderWidth + 16;
@@ -106,6 +113,12 @@ SFigures Measure(int notes)
     CPianoTilingView* tiling = form->GetTilingView();
     CPianoView* roll = tiling->GetPianoView();
     CToneBodyView* lane = tiling->GetToneLane();
+    CWnd* conductor = tiling->GetConductorLanes();
+    // The window grows by the conductor band above the roll.
+    if (const int band = tiling->GetConductorHeight(); band > 0) {
+        host.MoveWindow(0, 0, width, height + band);
+        window->MoveWindow(0, 0, width, height + band);
+    }
     CRect client;
     roll->GetClientRect(&client);
     if (client.Width() != kRollWidth || client.Height() != kRollHeight)
@@ -133,6 +146,8 @@ SFigures Measure(int notes)
         auto start = BenchClock::now();
         window->SendMessage(WM_HSCROLL, SB_LINERIGHT, hbar);
         lane->UpdateWindow();
+        if (conductor)
+            conductor->UpdateWindow();
         hscroll.push_back(Milliseconds(start));
     }
     for (int run = 0; run < kRuns; ++run) {
@@ -148,6 +163,8 @@ SFigures Measure(int notes)
         tiling->SendMessage(WM_COMMAND, command);
         roll->UpdateWindow();
         lane->UpdateWindow();
+        if (conductor)
+            conductor->UpdateWindow();
         zoom.push_back(Milliseconds(start));
     }
     figures.repaint = Median(repaint);
@@ -166,6 +183,9 @@ int main()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     kiv::test::UiApp();
     CWinApp app("KivPianoBench");
+    // The window makes its conductor lanes by class name: naming them links them in.
+    [[maybe_unused]] const CRuntimeClass* volatile lanes = RUNTIME_CLASS(CConductorView);
+    [[maybe_unused]] const CRuntimeClass* volatile header = RUNTIME_CLASS(CConductorLeftView);
     WriteGridSetting(app, 3, 3);  // sixteenths, shown
     for (int notes : {200000, 1000000}) {
         const SFigures f = Measure(notes);

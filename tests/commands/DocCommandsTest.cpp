@@ -374,8 +374,8 @@ TEST_F(DocCommandsTest, SamplePhrasesAreOneStepAndCancelTakesThemBackForRedo)
 
     bool enters = true;
     INT_PTR result = IDOK;
-    CKivDocCommands::SampleData() = [&](CKivSong& song) {
-        return std::make_unique<ScriptedSamples>(song, enters, result);
+    CKivDocCommands::SampleData() = [&](CKivDoc& document) {
+        return std::make_unique<ScriptedSamples>(*document.GetSong(), enters, result);
     };
     EXPECT_TRUE(Enabled(ID_SAMPLE_DATA));
     Recorded(1, [&] {

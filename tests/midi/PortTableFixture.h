@@ -9,6 +9,7 @@
 #include "CDirectMusic.h"
 #include "CDirectMusicPort.h"
 #include "CMidiDeviceDX.h"
+#include "CMidiDeviceList.h"
 #include "CMidiInstList.h"
 #include "CPortEntry.h"
 #include "MemoryMidiPorts.h"
@@ -39,6 +40,9 @@ protected:
         DeletePortTable();
         m_pDevice.reset();
         DeleteMidiInstList();
+        // Devices a test made through the port settings point at ports Terminate frees; the next
+        // test must not find them by name.
+        DeleteMidiDeviceList();
         CDirectMusic::Terminate();
         kiv::SetMidiPortSettings({});
     }

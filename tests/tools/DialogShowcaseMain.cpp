@@ -23,6 +23,7 @@
 #include "CDlgQuantize.h"
 #include "CDlgQuestoria.h"
 #include "CDlgRepeatNum.h"
+#include "CDlgSampleData.h"
 #include "CDlgScoreInputSystem.h"
 #include "CDlgSongAuthor.h"
 #include "CDlgStaffSetup.h"
@@ -274,6 +275,7 @@ int main(int argc, char** argv)
                 Shoot(d, CDlgDrumSetAssign::IDD, nullptr, dir + "/drum-assign.png");
             },
             [&] { CDlgDrumVelocity d(document); Shoot(d, CDlgDrumVelocity::IDD, nullptr, dir + "/drum-velocity.png"); },
+            [&] { CDlgSampleData d(document); Shoot(d, CDlgSampleData::IDD, nullptr, dir + "/sample-data.png"); },
             [&] {
                 CDlgChordJudgment::SetHasSelection(true);
                 CDlgChordJudgment d;
