@@ -1,6 +1,9 @@
 #include "ToolWindows.h"
 
+#include "CDlgGuitar.h"
+#include "CDlgKeyboard.h"
 #include "CDlgMixer.h"
+#include "CWnd.h"
 
 namespace {
 
@@ -17,6 +20,39 @@ public:
 
 private:
     CDlgMixer m_mixer;
+};
+
+// The keyboard tool as the main frame knows it.
+class CKeyboardWindow final : public CKeyboardToolLink {
+public:
+    bool Create(CWnd* parent) override { return m_tool.Create(CDlgKeyboard::IDD, parent) != FALSE; }
+    void ShowWindow(bool show) override { m_tool.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+    bool IsVisible() const override { return m_tool.m_hWnd && m_tool.IsWindowVisible(); }
+    bool IsActiveWindow() const override { return m_tool.m_hWnd && m_tool.IsActive(); }
+    void SetDocument(CKivDoc* document) override { m_tool.SetDocument(document); }
+    void OnDocUpdate(CView* sender, LPARAM hint, CObject* hintObject) override { m_tool.OnDocUpdate(sender, hint, hintObject); }
+    void ResetInputPosition() override { m_tool.ResetInputPosition(); }
+    CEventList& GetBufferedNotes() override { return m_tool.GetNoteBuffer(); }
+
+private:
+    CDlgKeyboard m_tool;
+};
+
+// The guitar tool as the main frame knows it.
+class CGuitarWindow final : public CGuitarToolLink {
+public:
+    bool Create(CWnd* parent) override { return m_tool.Create(CDlgGuitar::IDD, parent) != FALSE; }
+    void ShowWindow(bool show) override { m_tool.ShowWindow(show ? SW_SHOW : SW_HIDE); }
+    bool IsVisible() const override { return m_tool.m_hWnd && m_tool.IsWindowVisible(); }
+    bool IsActiveWindow() const override { return m_tool.m_hWnd && m_tool.IsActive(); }
+    void SetDocument(CKivDoc* document) override { m_tool.SetDocument(document); }
+    void OnDocUpdate(CView* sender, LPARAM hint, CObject* hintObject) override { m_tool.OnDocUpdate(sender, hint, hintObject); }
+    void CollectRecordedNotes() override { m_tool.CollectRecordedNotes(); }
+    CMidiTrack* GetSlotTrack(int slot) const override { return m_tool.GetStringTrack(slot); }
+    CEventList& GetSlotNotes(int slot) override { return m_tool.GetStringNotes(slot); }
+
+private:
+    CDlgGuitar m_tool;
 };
 
 }  // namespace
@@ -48,4 +84,6 @@ std::function<std::unique_ptr<CGuitarToolLink>()>& CToolWindows::GuitarTool()
 void RegisterToolWindows()
 {
     CToolWindows::Mixer() = [] { return std::make_unique<CMixerWindow>(); };
+    CToolWindows::KeyboardTool() = [] { return std::make_unique<CKeyboardWindow>(); };
+    CToolWindows::GuitarTool() = [] { return std::make_unique<CGuitarWindow>(); };
 }

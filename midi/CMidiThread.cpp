@@ -66,6 +66,8 @@ int CMidiThread::GetInputTick()
     return m_pCore->GetHeardTick();
 }
 
+int CMidiThread::GetHeardTick() { return m_pCore->GetHeardTick(); }
+
 int CMidiThread::GetEndLimit()
 {
     return m_pCore->GetEndLimit();

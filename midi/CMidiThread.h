@@ -49,6 +49,9 @@ public:
     CMidiThreadCore& GetCore() { return *m_pCore; }
     // MIDI thread: the port-table index of the input device, -1 when none.
     int GetInputPort() const;
+    // The tick a message arriving now was played against (CMidiThreadCore::GetHeardTick); any
+    // thread, under the song lock it takes.
+    int GetHeardTick();
 
 protected:
     void DiscardMessage(const kiv::ThreadMessage& message) override;

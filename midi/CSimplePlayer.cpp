@@ -86,6 +86,8 @@ bool CSimplePlayer::TakeLowPriorityNotice()
     return g_lowPriorityNotice.compare_exchange_strong(pending, NOTICE_TAKEN, std::memory_order_relaxed);
 }
 
+int CSimplePlayer::GetHeardTick() { return m_pMidiThread->GetHeardTick(); }
+
 DWORD CSimplePlayer::GetThreadId() const
 {
     return m_pThread->GetThreadId();

@@ -68,6 +68,10 @@ public:
     void ResetDevices(bool resend);
 
     DWORD GetThreadId() const;
+    // The song tick that sounds at this moment while playing, the position otherwise: the tick
+    // recorded MIDI input is stamped with, for notes played on the program's own tools. Takes
+    // the song lock.
+    int GetHeardTick();
 
     // How long (ms) the destructor waits for the MIDI thread to end; 2000 unless set. Tests
     // shorten it. User-interface thread.

@@ -113,6 +113,22 @@ enum : UINT {
     IDB_DRUM_ROW = 769,
 };
 
+// Bitmaps (KivToolPictures.cpp): the keyboard tool's keys, white 18 x 76 (magenta, transparent,
+// where a black neighbour covers them), black 12 x 46; the pressed picture of each is 12 ids on.
+// The guitar tool's fretboard (640 x 206) and its marks (13 x 11 on magenta).
+enum : UINT {
+    IDB_PIANO_KEY_CF = 670,
+    IDB_PIANO_KEY_BLACK = 671,
+    IDB_PIANO_KEY_D = 672,
+    IDB_PIANO_KEY_EB = 674,
+    IDB_PIANO_KEY_G = 677,
+    IDB_PIANO_KEY_A = 679,
+    IDB_PIANO_KEY_PRESSED_OFFSET = 12,
+    IDB_FRETBOARD = 199,
+    IDB_FRET_MUTED = 807,
+    IDB_FRET_HELD = 808,
+};
+
 // Bitmaps (KivNoteSymbols.cpp): the note symbols, eighteen 16 x 16 cells on grey 192 (the key
 // colour): whole to thirty-second note, dot, triplet, sharp, flat, whole to thirty-second rest,
 // tie, natural.

@@ -194,6 +194,7 @@ void RegisterKivResources()
     RegisterKivCursors();
     RegisterDialogResources();
     RegisterPianoRollResources();
+    RegisterToolPictures();
     RegisterNoteSymbols();
     RegisterPaletteSymbols();
     RegisterMixerSkins();

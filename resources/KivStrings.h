@@ -10,6 +10,7 @@ void RegisterKivCursors();
 void RegisterDialogResources();
 // The piano roll's key pictures and the tone lane's cursor (KivPianoKeys.cpp).
 void RegisterPianoRollResources();
+void RegisterToolPictures();
 // The strip of note symbols the note length picker and the palette show (KivNoteSymbols.cpp).
 void RegisterNoteSymbols();
 // The palette's strips of repeat marks and dynamic marks (KivPaletteSymbols.cpp).

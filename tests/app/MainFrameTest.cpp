@@ -3,6 +3,8 @@
 #include "CChildFrame.h"
 #include "CCmdUI.h"
 #include "CDocTemplate.h"
+#include "CDlgGuitar.h"
+#include "CDlgKeyboard.h"
 #include "CDlgMidiPort.h"
 #include "CDlgMixer.h"
 #include "CDlgNoteProperty.h"
@@ -35,6 +37,7 @@
 #include "EEditorKind.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
+#include "EventUtils.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
 #include "PortTableFixture.h"
@@ -826,6 +829,77 @@ TEST_F(MainFrame, TheEventListButtonsArrowShowsTheFilterMenuUnderIt)
     EXPECT_EQ(shown.point, CPoint(screen.left, screen.bottom));
     EXPECT_EQ(shown.exclude, screen);
     EXPECT_TRUE(shown.flags & TPM_VERTICAL);
+}
+
+template <class Tool>
+Tool* FindTool()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* tool = dynamic_cast<Tool*>(CWnd::FromWidget(widget)))
+            return tool;
+    return nullptr;
+}
+
+TEST_F(MainFrame, WhatIsPlayedOnTheKeyboardAndGuitarToolsWhileRecordingJoinsTheTakeAsOneStep)
+{
+    RegisterToolWindows();
+    ASSERT_TRUE(MakeTrackGroup(Song(), &Track(1), false));
+    Track(0).SetSelected(true);
+    for (int id = 0; id <= 6; ++id)
+        Track(id).SetRecord(true);
+    m_frame->SetActiveDocument(m_doc.get());
+    m_frame->SetEditorKind(EDITOR_SCORE);
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_KEYBOARD_TOOL);
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_GUITAR_TOOL);
+    auto* keyboard = FindTool<CDlgKeyboard>();
+    auto* guitar = FindTool<CDlgGuitar>();
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(guitar, nullptr);
+    ASSERT_TRUE(keyboard->IsWindowVisible());
+    ASSERT_TRUE(guitar->IsWindowVisible());
+    const std::vector<BYTE> before = SongBytes();
+    const int steps = m_doc->GetUndoStack()->GetCount();
+
+    // Recording starts: the notices reach the frame and the tools. The song counts as playing (a
+    // window that loses the focus then keeps its keys); the player is moved by hand.
+    Song().SetRecording(true);
+    Song().SetPlaying(true);
+    Notice(PLAYER_NOTIFY_STARTED);
+    keyboard->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STARTED, 0);
+    guitar->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STARTED, 0);
+    CRecordablePlayer& player = *m_doc->GetPlayer();
+    auto at = [&](int tick) {
+        player.Locate(tick, false);
+        return RunUntil([&] { return player.GetHeardTick() == tick; });
+    };
+    ASSERT_TRUE(at(0));
+    keyboard->GetPiano().KeyDown(4, TRUE);  // C
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(at(480));
+    keyboard->GetPiano().KeyUp(4, TRUE);
+    QCoreApplication::processEvents();
+    kiv::test::SendMouse(guitar->GetDlgItem(CDlgGuitar::IDC_FRETBOARD), QEvent::MouseButtonPress, Qt::RightButton,
+                         QPoint(300, CDlgGuitar::kStringLines[0]));  // string 1 of C major: 64
+    ASSERT_TRUE(at(730));
+    guitar->StopString(1);
+    Song().SetPlaying(false);
+    Notice(PLAYER_NOTIFY_STOPPED);
+
+    EXPECT_EQ(Notes(0), (std::vector<Note>{{0, 60, 480, false}}));
+    EXPECT_EQ(Notes(1), (std::vector<Note>{{480, 64, 250, false}}));
+    EXPECT_TRUE(keyboard->GetNoteBuffer().empty());
+    EXPECT_TRUE(guitar->GetStringNotes(0).empty());
+    ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), steps + 1);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+    m_doc->OnEditRedo();
+    EXPECT_EQ(Notes(1), (std::vector<Note>{{480, 64, 250, false}}));
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_GUITAR_TOOL);
+    m_frame->SendMessage(WM_COMMAND, ID_VIEW_KEYBOARD_TOOL);
+    EXPECT_EQ(FindTool<CDlgKeyboard>(), nullptr);
+    CToolWindows::Mixer() = {};
+    CToolWindows::KeyboardTool() = {};
+    CToolWindows::GuitarTool() = {};
 }
 
 }  // namespace
