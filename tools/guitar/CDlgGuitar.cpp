@@ -40,14 +40,14 @@ namespace {
 constexpr char kGuitarPlacement[] = "Tool:Guitar";
 constexpr int kStringVelocity = 100;
 constexpr int kAuditionReach = 129;
-constexpr int kWindowEdge = 2;
+constexpr int kGuitarWindowEdge = 2;
 constexpr COLORREF kMarkKey = RGB(255, 0, 255);
 constexpr int kMarkWidth = 13;
 constexpr int kMarkHeight = 11;
 constexpr int kRisingDelays[CDlgGuitar::kStrings] = {0, 10, 20, 30, 40, 50};
 constexpr int kFallingDelays[CDlgGuitar::kStrings] = {50, 40, 30, 20, 10, 0};
 // The roots of the radio buttons C D E F G A B, in semitones.
-constexpr int kRootSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
+constexpr int kGuitarRootSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 
 void BuildGuitarDialog(CDialog& d)
 {
@@ -187,7 +187,7 @@ void CDlgGuitar::OnShowWindow(BOOL show, UINT status)
         statusBar = r.Height();
     }
     GetWindowRect(&window);
-    const int top = client.bottom - window.Height() - statusBar - GetSystemMetrics(SM_CYHSCROLL) - kWindowEdge;
+    const int top = client.bottom - window.Height() - statusBar - GetSystemMetrics(SM_CYHSCROLL) - kGuitarWindowEdge;
     MoveWindow(client.left + (client.Width() - window.Width()) / 2, top, window.Width(), window.Height(), FALSE);
 }
 
@@ -375,7 +375,7 @@ void CDlgGuitar::SelectChord(int root)
             CheckRadioButton(IDC_ROOT_C, IDC_ROOT_B, IDC_ROOT_C);
             root = 0;
         } else {
-            root = kRootSemitones[checked - int(IDC_ROOT_C)];
+            root = kGuitarRootSemitones[checked - int(IDC_ROOT_C)];
         }
     }
     if (IsButtonChecked(IDC_SHARP))
@@ -412,7 +412,7 @@ void CDlgGuitar::SetStrumDelays(const int delays[kStrings])
 
 void CDlgGuitar::OnRootC() { SelectChord(-1); }
 
-void CDlgGuitar::OnRoot(UINT id) { SelectChord(kRootSemitones[id - IDC_ROOT_C]); }
+void CDlgGuitar::OnRoot(UINT id) { SelectChord(kGuitarRootSemitones[id - IDC_ROOT_C]); }
 
 void CDlgGuitar::OnAccidental(UINT id)
 {

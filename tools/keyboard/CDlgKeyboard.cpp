@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr char kPlacementSection[] = "Tool:Keyboard";
+constexpr char kKeyboardPlacementSection[] = "Tool:Keyboard";
 constexpr char kNoTrackCaption[] = "键盘?没有被选择的音轨。";
 constexpr int kKeyVelocity = 100;
 // A key that is only heard (no note value on the palette) sounds this long.
@@ -96,7 +96,7 @@ void RemoveEvent(CEventList& buffer, const CMusicEvent* event)
 
 }  // namespace
 
-CDlgKeyboard::CDlgKeyboard() : CDialog(IDD), m_placement(kPlacementSection)
+CDlgKeyboard::CDlgKeyboard() : CDialog(IDD), m_placement(kKeyboardPlacementSection)
 {
     RegisterTemplate(IDD, BuildKeyboardDialog);
     HandleMessage(WM_KIV_PIANOKEY_DOWN, &CDlgKeyboard::OnPianoKeyDown);
