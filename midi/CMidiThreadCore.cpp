@@ -280,10 +280,20 @@ void CMidiThreadCore::Stop_locked(kiv::MidiStamp flushStamp)
 
 void CMidiThreadCore::SetTempoScale(int percent)
 {
-    m_nTempoScale = std::max(percent, 1);
-    // The time up to now ran at the old scale.
-    if (GetState() != STATE_STOPPED)
-        Rescale(m_clock.Now());
+    auto apply = [&] {
+        m_nTempoScale = std::max(percent, 1);
+        // The time up to now ran at the old scale.
+        if (GetState() != STATE_STOPPED)
+            Rescale(m_clock.Now());
+    };
+    if (!m_pSong) {
+        apply();
+        return;
+    }
+    // The anchor is read under the song lock by other threads (the heard tick of the tools and
+    // of MIDI input).
+    CSongLock lock = m_pSong->Lock();
+    apply();
 }
 
 void CMidiThreadCore::Tick()
