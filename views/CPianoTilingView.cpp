@@ -116,13 +116,18 @@ void CPianoTilingView::SetTrack(CMidiTrack* track)
     if (!m_pPianoView)
         return;
     m_pPianoView->SetTrack(track);
-    for (CWnd* tile : {static_cast<CWnd*>(m_pKeyboard), static_cast<CWnd*>(m_pToneHeader), static_cast<CWnd*>(m_pToneLane),
-                       static_cast<CWnd*>(m_pConductorHeader), static_cast<CWnd*>(m_pConductor)}) {
+    for (CWnd* tile : {static_cast<CWnd*>(m_pKeyboard), static_cast<CWnd*>(m_pToneHeader), static_cast<CWnd*>(m_pToneLane)}) {
         if (!tile)
             continue;
         tile->Invalidate(TRUE);
         tile->UpdateWindow();
     }
+    // The conductor lanes are painted when they next paint, not now: a new window is given its
+    // track before the lanes have had their initial update, and until then their rows may still
+    // name the tracks of the song the new document replaced.
+    for (CWnd* tile : {static_cast<CWnd*>(m_pConductorHeader), static_cast<CWnd*>(m_pConductor)})
+        if (tile)
+            tile->Invalidate(TRUE);
 }
 
 CMidiTrack* CPianoTilingView::GetTrack() const { return m_pPianoView ? m_pPianoView->GetTrack() : nullptr; }
