@@ -152,12 +152,7 @@ void CTempoConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo*
 
 bool CTempoConductorTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, CString& text)
 {
-    text.Empty();
-    const int tick = CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kStep);
-    if (CKivView::BarOfTick(std::max(tick, 0)) >= CKivView::kBars - 1 || !IsOffBarLine(dc, point, tick))
-        return false;
-    text.Format(kiv::LoadResString(IDS_SET_TEMPO_TIP).c_str(), CMBT(m_pSong, std::max(tick, 0)).Format().c_str());
-    return true;
+    return GetStepPlaceTip(dc, point, kStep, IDS_SET_TEMPO_TIP, text);
 }
 
 // ---- Moves ----
@@ -165,9 +160,7 @@ bool CTempoConductorTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, 
 void CTempoConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
 {
     CDisplacingConductorTrack::GetLaneMetrics(dc, rect);
-    const CBeatMap* beats = CBeatMap::GetGlobal();
-    rect.left = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.left), kStep));
-    rect.right = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.right), kStep));
+    SnapLaneEdgesToSteps(dc, rect, kStep);
 }
 
 int CTempoConductorTrack::MoveTargetTick(CScoreCanvas&, UINT key, CMusicEvent* event, bool& changed)

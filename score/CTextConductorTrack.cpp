@@ -13,6 +13,7 @@
 #include "CMusicTrack.h"
 #include "CPart.h"
 #include "CStUndoRegister.h"
+#include "CStringTable.h"
 #include "CHintParam.h"
 #include "CUpdateHint.h"
 #include "EEditTool.h"
@@ -182,6 +183,23 @@ int CTextConductorTrack::PointToLabelTick(CScoreCanvas&, CPoint point)
 bool CTextConductorTrack::IsOffBarLine(CScoreCanvas&, CPoint point, int)
 {
     return m_pView->HitBarLine(m_pView->LinearToFolded(point)) < 0;
+}
+
+bool CTextConductorTrack::GetStepPlaceTip(CScoreCanvas& dc, CPoint point, int step, UINT stringId, CString& text)
+{
+    text.Empty();
+    const int tick = CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), step);
+    if (CKivView::BarOfTick(std::max(tick, 0)) >= CKivView::kLastBar || !IsOffBarLine(dc, point, tick))
+        return false;
+    text.Format(kiv::LoadResString(stringId).c_str(), CMBT(m_pSong, std::max(tick, 0)).Format().c_str());
+    return true;
+}
+
+void CTextConductorTrack::SnapLaneEdgesToSteps(CScoreCanvas& dc, CRect& rect, int step)
+{
+    const CBeatMap* beats = CBeatMap::GetGlobal();
+    rect.left = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.left), step));
+    rect.right = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.right), step));
 }
 
 bool CTextConductorTrack::CanEditAt(CScoreCanvas& dc, CPoint point, int tick)

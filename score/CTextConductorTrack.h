@@ -128,6 +128,12 @@ public:
     const CEventList* GetHeldEvents() const { return m_pHeld.get(); }
 
 protected:
+    // For the lanes whose labels stand on steps of their measures (tempo, master volume): the tip
+    // naming the step nearest the point, off the bar lines and before the last bar, from the
+    // string whose %s takes the place; and the lane rectangle's edges moved onto such steps.
+    bool GetStepPlaceTip(CScoreCanvas& dc, CPoint point, int step, UINT stringId, CString& text);
+    void SnapLaneEdgesToSteps(CScoreCanvas& dc, CRect& rect, int step);
+
     // What an ending in-place editor held, read while it was still open.
     struct SEditEnd {
         CString text;     // as it ended

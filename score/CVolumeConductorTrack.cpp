@@ -125,20 +125,13 @@ void CVolumeConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo
 
 bool CVolumeConductorTrack::GetToolTipText(CScoreCanvas& dc, UINT, CPoint point, CString& text)
 {
-    text.Empty();
-    const int tick = CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kStep);
-    if (CKivView::BarOfTick(std::max(tick, 0)) >= CKivView::kLastBar || !IsOffBarLine(dc, point, tick))
-        return false;
-    text.Format(kiv::LoadResString(IDS_SET_VOLUME_TIP).c_str(), CMBT(m_pSong, std::max(tick, 0)).Format().c_str());
-    return true;
+    return GetStepPlaceTip(dc, point, kStep, IDS_SET_VOLUME_TIP, text);
 }
 
 void CVolumeConductorTrack::GetLaneMetrics(CScoreCanvas& dc, CRect& rect)
 {
     CTextConductorTrack::GetLaneMetrics(dc, rect);
-    const CBeatMap* beats = CBeatMap::GetGlobal();
-    rect.left = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.left), kStep));
-    rect.right = TickToLabelX(dc, beats->SnapNearest(LabelXToTick(dc, rect.right), kStep));
+    SnapLaneEdgesToSteps(dc, rect, kStep);
 }
 
 int CVolumeConductorTrack::MoveTargetTick(CScoreCanvas&, UINT key, CMusicEvent* event, bool& changed)
