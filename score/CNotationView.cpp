@@ -3,6 +3,8 @@
 #include "CNotationView.h"
 
 #include "CChordCheckView.h"
+#include "CDrumAssign.h"
+#include "CDrumNotationTrack.h"
 
 #include "CAbstractScoreTrack.h"
 #include "CBeatMap.h"
@@ -510,6 +512,31 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
     m_bRepaintAll = false;
 }
 
+void CNotationView::OnDrumAssignHint(const CUpdateHintDrumAssign* hint)
+{
+    CKivSong* song = GetSong();
+    auto* songAssign = dynamic_cast<CDrumAssign*>(song->GetDrumAssign());
+    const auto* confirmed = hint ? dynamic_cast<const CDrumAssign*>(hint->assign) : nullptr;
+    if (songAssign && confirmed && songAssign != confirmed)
+        *songAssign = *confirmed;
+    // All drum tracks share the song's assignment: every drum staff shows it anew, whichever
+    // track the hint names.
+    std::vector<CAbstractScoreTrack*> drums;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+        if (dynamic_cast<CDrumNotationTrack*>(row))
+            drums.push_back(row);
+    if (drums.empty())
+        return;
+    for (CAbstractScoreTrack* row : drums)
+        if (auto* staff = static_cast<CDrumNotationTrack*>(row); staff->GetItemArray()) {
+            staff->GetItemArray()->SetLayoutStale();
+            if (CScoreItemArray* lower = staff->GetStaffItems(CDrumNotationTrack::kLowerVoice))
+                lower->SetLayoutStale();
+        }
+    RefreshRows({0, std::max(song->GetSongEnd() - 1, 0)}, drums);
+    Invalidate(TRUE);
+}
+
 void CNotationView::RefreshEvents(const CEventList& events)
 {
     if (!m_hWnd || events.empty())
@@ -898,6 +925,9 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         RebuildAll();
         return;
     case KIVHINT_BAR_WIDTHS: return;  // the score keeps its own bar layout
+    case KIVHINT_DRUM_ASSIGN:
+        OnDrumAssignHint(dynamic_cast<CUpdateHintDrumAssign*>(hintObject));
+        return;
     default: break;
     }
     CKivMultiTrView::OnUpdate(sender, hint, hintObject);

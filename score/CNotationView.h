@@ -20,6 +20,7 @@ class CChordCheckView;
 class CEventList;
 struct CPrintInfo;
 class CHintParam;
+class CUpdateHintDrumAssign;
 class CUpdateHintTickRange;
 
 class CNotationView : public CKivMultiTrView {
@@ -188,6 +189,8 @@ private:
     void RebuildAll();
     // The rows a tick-range hint names, their symbols rebuilt over its range and painted again.
     void OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint);
+    // A confirmed drum-staff assignment becomes the song's, and every drum staff shows it.
+    void OnDrumAssignHint(const CUpdateHintDrumAssign* hint);
     // The staff rows among the rows rebuild the range; each row is painted again.
     void RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows);
     // The symbols of the listed events that are shown are painted again (their selection or
