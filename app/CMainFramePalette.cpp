@@ -14,11 +14,13 @@ CMainFramePalette::CMainFramePalette() : m_pSheet(CPaletteSheet::GetPalette())
 {
     m_pSheet->SetHost(this);
     SetNoteInputSource([] { return CPaletteSheet::GetPalette()->GetInputItem(); });
+    SetTabInputSink([](bool overTab) { CPaletteSheet::GetPalette()->SetTabInput(overTab ? TRUE : FALSE); });
 }
 
 CMainFramePalette::~CMainFramePalette()
 {
     SetNoteInputSource(nullptr);
+    SetTabInputSink(nullptr);
     m_pSheet->SetHost(nullptr);
     CPaletteSheet::DeletePalette();
 }

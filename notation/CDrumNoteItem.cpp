@@ -56,8 +56,8 @@ void CDrumNoteItem::DrawHead(CScoreCanvas& dc, POINT at)
     // lies right of its stem (stem down, or stem up with the head across) has it a head further.
     const bool headRight = (GetStem() != 0) != (GetValue32() != 0);
     dc.DrawNoteGlyph(at.x + (headRight ? GetHeadWidth() : 0), at.y, glyph);
-    const bool beamDrawsStem = IsBeamed() && NoteValueTable::GetBeamCount(NoteValueTable::FindRow(GetLength())) > 0;
-    if (beamDrawsStem)
+    // A beam group's member gets its stem from the group.
+    if (GetKind() == SIK_BEAM_NOTE)
         return;
     if (const int stem = GetStemGlyph(GetLength(), GetStem(), GetValue32() != 0))
         dc.DrawNoteGlyph(at.x, at.y, stem);

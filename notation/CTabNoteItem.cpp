@@ -179,8 +179,11 @@ void CTabNoteItem::Draw(CScoreCanvas& dc)
         dc.DrawNoteGlyph(at.x, at.y, GetHeadGlyph());
     }
     {
+        // The line behind the number is covered, the neighbouring strings' lines are not.
         const RECT box = GetFretRect();
-        dc.FillRect(box, kTabBackground);
+        const int line = (box.top + box.bottom) / 2;
+        const int half = std::max(row->GetLineSpacing() / 2 - 1, 1);
+        dc.FillRect(MakeRect(box.left, line - half, box.right, line + half + 1), kTabBackground);
         CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
         dc.DrawText(box.left, box.top, m_text, colour);
     }

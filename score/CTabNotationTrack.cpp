@@ -107,8 +107,9 @@ public:
         const std::pair<int, int> staffRange = ClearForReinterpret(staff, range);
         const std::pair<int, int> tabRange = ClearForReinterpret(*m_pTabItems, range);
         const std::pair<int, int> both{std::min(staffRange.first, tabRange.first), std::max(staffRange.second, tabRange.second)};
-        // The strings' notes in tick order, only referenced: the song's lists stay as they are.
-        CEventList events(true);
+        // The strings' events in tick order, only referenced: the song's lists stay as they are.
+        // The tablature takes them all but the stored rests, which would stand on the staff.
+        CEventList events(true), tabEvents(true);
         m_strings.clear();
         for (int string = 1; string <= GuitarTuning::kStrings; ++string) {
             CMidiTrack* track = m_row.GetStringTrack(string);
@@ -120,13 +121,12 @@ public:
                     continue;
                 const CEventList& list = part->GetEvents();
                 for (auto it = list.lower_bound(both.first), last = list.upper_bound(both.second); it != last; ++it) {
-                    if (it->second->GetType() != EET_MIDI)
-                        continue;
-                    auto* event = static_cast<CMidiEvent*>(it->second);
-                    if (event->GetKind() == MEK_NOTE)
-                        m_strings.emplace(event, string);
-                    if (event->GetKind() == MEK_NOTE || (event->GetKind() == MEK_CONTROL_CHANGE && event->GetA() == 11))
-                        events.Insert(event, it->first);
+                    events.Insert(it->second, it->first);
+                    const auto* midi = it->second->GetType() == EET_MIDI ? static_cast<const CMidiEvent*>(it->second) : nullptr;
+                    if (midi && midi->GetKind() == MEK_NOTE)
+                        m_strings.emplace(midi, string);
+                    if (!midi || midi->GetKind() != MEK_REST)
+                        tabEvents.Insert(it->second, it->first);
                 }
             }
         }
@@ -141,7 +141,7 @@ public:
         // The tablature shows the notes alone: its rests would stand on the staff above.
         m_bTabMode = true;
         interpreter.SetRange(tabRange.first, tabRange.second);
-        if (interpreter.RunPart(events, *m_pTabItems))
+        if (interpreter.RunPart(tabEvents, *m_pTabItems))
             m_pTabItems->SetChanged(true);
         m_bTabMode = false;
         m_strings.clear();
@@ -396,6 +396,21 @@ bool CTabNotationTrack::OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint point
             return true;
         }
     }
+    if (doc->GetEditTool() == EDIT_TOOL_PENCIL && GetTracker().IsShown()) {
+        // The floating TAB note takes its place at the press; dragging then chooses its fret
+        // before it is dropped.
+        GetTracker().Track(dc, point);
+        auto* floating = dynamic_cast<CTabNoteItem*>(GetTracker().GetSymbol());
+        if (floating && floating->GetFret() >= 0) {
+            floating->SetDraggingFret(true);
+            m_pFretNote = floating;
+            m_fretDragPoint = point;
+            m_bFretDragging = true;
+            m_nPressedFret = floating->GetFret();
+            StartFretAudition(*floating);
+            return true;
+        }
+    }
     return CStaveNotationTrack::OnLButtonDown(dc, flags, point);
 }
 
@@ -439,9 +454,11 @@ bool CTabNotationTrack::OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point)
         const int kind = floating ? floating->GetKind() : -1;
         const bool mismatch = inRow ? (kind == SIK_SINGLE_NOTE && overTab) || (kind == SIK_TAB_NOTE && !overTab)
                                     : kind == SIK_TAB_NOTE;
-        if (mismatch)
-            CStaveNotationTrack::OnCancelMode(dc, point);
         // The next floating symbol is of the staff under the pointer.
+        if (mismatch) {
+            CStaveNotationTrack::OnCancelMode(dc, point);
+            TellTabInput(overTab);
+        }
         m_bTabInput = overTab;
     }
     return CStaveNotationTrack::OnMouseMove(dc, flags, point);
@@ -492,6 +509,15 @@ bool CTabNotationTrack::OnLButtonUp(CScoreCanvas& dc, UINT flags, CPoint point)
     if (!m_bFretDragging)
         return CStaveNotationTrack::OnLButtonUp(dc, flags, point);
     StopStaffAudition();
+    if (!m_pFretRegister) {
+        // The pencil's floating note has its fret: it is dropped as the pencil drops notes.
+        if (m_pFretNote)
+            m_pFretNote->SetDraggingFret(false);
+        m_bFretDragging = false;
+        m_pFretNote = nullptr;
+        m_nPressedFret = -2;
+        return CStaveNotationTrack::OnLButtonUp(dc, flags, point);
+    }
     EndFretDrag(true);
     return true;
 }
@@ -500,6 +526,8 @@ bool CTabNotationTrack::OnCancelMode(CScoreCanvas& dc, CPoint point)
 {
     const bool dragging = m_bFretDragging;
     EndFretDrag(false);
+    if (m_bTabInput)
+        TellTabInput(false);
     m_bTabInput = false;
     return CStaveNotationTrack::OnCancelMode(dc, point) || dragging;
 }

@@ -8,6 +8,7 @@
 // painted again). Targets: drum and tab at most 40 ms, repaint 8 ms, the fret step 4 ms.
 #include "BenchTiming.h"
 #include "CDrumNotationTrack.h"
+#include "CHintParam.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CMidiEvent.h"

@@ -262,7 +262,13 @@ protected:
         m_top = Note(Midi(2), Bar(1) + 960, 86);   // string 1, fret 22
         m_a2 = Note(Midi(5), Bar(1) + 1440, 45);   // string 4 does not reach it
         m_other = Note(Midi(0), Bar(1), 72);       // not of the group
+        // A crescendo over the first bar of string 1's track.
+        CSongLock lock = Song().Lock();
+        m_hairpin = new CMidiEvent(0, Midi(2)->GetChannel(), Bar(1), MEK_CONTROL_CHANGE, 11, 100, 0, 0);
+        m_hairpin->ModifyAttributes().Add(CAttribute(kCrescendoAttribute, Bar(1), 1920, CString()));
+        EXPECT_TRUE(Song().InsertTrackEvent(Midi(2), m_hairpin));
     }
+    static constexpr int kCrescendoAttribute = 3;
     CTabNotationTrack* Tab()
     {
         const auto rows = Rows<CTabNotationTrack>();
@@ -288,6 +294,7 @@ protected:
     CMidiEvent* m_top = nullptr;
     CMidiEvent* m_a2 = nullptr;
     CMidiEvent* m_other = nullptr;
+    CMidiEvent* m_hairpin = nullptr;
 };
 
 TEST_F(TabRow, AGroupOfFourStringsFillsStringsOneToFourWithItsOwnNotesOnly)
@@ -317,6 +324,18 @@ TEST_F(TabRow, AGroupOfFourStringsFillsStringsOneToFourWithItsOwnNotesOnly)
     const int tabTop = tab->GetStaffOrigin(1).y;
     EXPECT_EQ(tabTop - tab->GetStaffOrigin(0).y, tab->GetStaffLineHeight() + 6 * tab->GetLineSpacing());
     EXPECT_EQ(CRect(TabNote(m_d4)->GetFretRect()).CenterPoint().y, tabTop + tab->GetLineSpacing());
+    // Each staff's hairpin is in the span set of the array that holds it.
+    for (int staff : {1, 2}) {
+        CScoreItemArray* items = tab->GetStaffItems(staff);
+        ASSERT_NE(items, nullptr);
+        int spans = 0;
+        for (CAbstractScoreItem* span : items->GetSpanSet()) {
+            EXPECT_EQ(span->GetEvent(), m_hairpin);
+            EXPECT_EQ(tab->FindArrayOfItem(span), items) << staff;
+            ++spans;
+        }
+        EXPECT_EQ(spans, 1) << staff;
+    }
     EXPECT_EQ(SongBytes(), m_shownBefore);
 }
 
@@ -329,6 +348,7 @@ TEST_F(TabRow, DraggingAFretMovesItOnePerFourPixelsAsOneUndoStep)
     const int steps = UndoCount();
     const std::vector<BYTE> before = BytesWithoutSelection();
     Press(at);
+    Move(at - CPoint(0, 1));
     Move(at - CPoint(0, 3));
     Release(at - CPoint(0, 3));
     EXPECT_EQ(m_d4->GetA(), 62);
@@ -399,13 +419,16 @@ TEST_F(TabRow, ThePencilOverTheTablatureWritesATabNoteOfTheNearestString)
     ASSERT_NE(floating, nullptr) << "the floating symbol became a TAB note";
     EXPECT_EQ(floating->GetString(), 2);
     EXPECT_EQ(floating->GetFret(), 0);
+    // Dragged up by eight pixels before it drops: fret 2.
     const int steps = UndoCount();
     Press(second);
-    Release(second);
+    Move(second - CPoint(0, 4));
+    Move(second - CPoint(0, 8));
+    Release(second - CPoint(0, 8));
     EXPECT_EQ(UndoCount(), steps + 1);
     CMidiEvent* written = NoteOf(Midi(3), Bar(2));
     ASSERT_NE(written, nullptr) << "on string 2's track";
-    EXPECT_EQ(written->GetA(), 59);
+    EXPECT_EQ(written->GetA(), 61);
 }
 
 }  // namespace
