@@ -220,26 +220,28 @@ CAbstractScoreItem* CDrumNotationTrack::ItemAtPoint(CScoreCanvas& dc, CPoint poi
     CAbstractScoreItem* upper = CStaveNotationTrack::ItemAtPoint(dc, point, &tick);
     if (tickOut)
         *tickOut = tick;
-    // A rest of the hands lies over the feet's notes: a note of either voice comes first.
-    if (upper && upper->IsNoteKind())
-        return upper;
-    const CScoreItemArray* lower = LowerItems();
-    if (!lower || GetUserValue() == 2 || point.x < 0)
+    // Rests of both voices lie over the notes of the other: a note of either voice comes first.
+    if ((upper && upper->IsNoteKind()) || GetUserValue() == 2 || point.x < 0)
         return upper;
     const CPoint at(point.x - GetOrigin().x, point.y - GetOrigin().y);
-    // A note that starts a little earlier may reach under the point, as on the upper voice.
-    auto first = lower->lower_bound(tick);
-    if (first != lower->begin())
-        first = lower->lower_bound(std::prev(first)->first);
-    CAbstractScoreItem* other = nullptr;
-    for (auto it = first; it != lower->end() && it->first <= GetMeasureAt(tick).Last(); ++it)
-        if (it->second->HitTest(dc, at)) {
-            if (it->second->IsNoteKind())
-                return it->second;
-            if (!other)
-                other = it->second;
-        }
-    return upper ? upper : other;
+    const int last = GetMeasureAt(tick).Last();
+    CAbstractScoreItem* other = upper;
+    for (const CScoreItemArray* items : {GetItemArray(), LowerItems()}) {
+        if (!items)
+            continue;
+        // A note that starts a little earlier may reach under the point.
+        auto first = items->lower_bound(tick);
+        if (first != items->begin())
+            first = items->lower_bound(std::prev(first)->first);
+        for (auto it = first; it != items->end() && it->first <= last; ++it)
+            if (it->second->HitTest(dc, at)) {
+                if (it->second->IsNoteKind())
+                    return it->second;
+                if (!other)
+                    other = it->second;
+            }
+    }
+    return other;
 }
 
 // ---- Editing ----

@@ -430,10 +430,7 @@ bool CTabNotationTrack::DragFret(CScoreCanvas& dc, CTabNoteItem* note, CPoint po
         StopStaffAudition();
         StartFretAudition(*note);
         RedrawItem(dc, note);
-        {
-            CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-            note->Layout(dc, 0);
-        }
+        note->LayoutInRow(dc, 0);
         RedrawItem(dc, note);
         m_pView->UpdateWindow();
     }

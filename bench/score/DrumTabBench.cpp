@@ -1,7 +1,7 @@
 // Drum staff and guitar TAB speed: the score window with a score view of 1920 x 1080 over the
 // song of interpret_bench (16 tracks, 999 bars, 200,000 notes) whose tenth track is a drum part
-// (kick, snare and hi-hat eighths, a crash every four bars) and whose first six tracks are a TAB
-// group; only the drum staff and the TAB row are shown. Prints
+// (kick, snare and hi-hat eighths, a crash every four bars) and whose first six tracks, keeping
+// every fourth bar, are a TAB group; only the drum staff and the TAB row are shown. Prints
 //   drum_ms=<a> tab_ms=<b> repaint_ms=<c> fret_step_ms=<d>
 // the median time of: interpreting the whole drum staff (both voices); interpreting the whole
 // TAB row (staff and tablature); a full repaint; one step of a fret drag (move to the number
@@ -90,9 +90,19 @@ int main()
             song.InsertTrackEvent(drums, new CMidiEvent(0, drums->GetChannel(), bar * kBar, MEK_NOTE, 49, 100, 0, 480));
         for (CTrack* track : song.GetTrackList())
             track->SetSelected(false);
+        // A guitar part plays in one bar of four: about 20,000 notes on the six strings.
         for (int string = 0; string < kStrings; ++string) {
-            tracks[size_t(string)]->SetKind(TK_TAB_STRING);
-            tabNotes += CountNotes(*tracks[size_t(string)]);
+            CMidiTrack* track = tracks[size_t(string)];
+            track->SetKind(TK_TAB_STRING);
+            for (const auto& [start, part] : track->GetParts()) {
+                std::vector<CMusicEvent*> gone;
+                for (const auto& [tick, event] : part->GetEvents())
+                    if (tick / kBar % 4 != 0)
+                        gone.push_back(event);
+                for (CMusicEvent* event : gone)
+                    song.RemoveEvent(event, part.get(), false, false, false);
+            }
+            tabNotes += CountNotes(*track);
         }
         drums->SetSelected(true);
         song.InitDisplayOrder();
@@ -146,8 +156,12 @@ int main()
         std::fprintf(stderr, "no fret to drag\n");
         return 1;
     }
+    doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
     const CPoint at = CRect(note->GetFretRect()).CenterPoint() - score->GetScrollPosition();
     FretMouse(score, QEvent::MouseButtonPress, at, true);
+    // The move right after a press is the press's own.
+    FretMouse(score, QEvent::MouseMove, at, true);
+    const int pressed = note->GetFret();
     for (int run = 0; run < kRuns; ++run) {
         const CPoint to = at - CPoint(0, run % 2 ? 0 : CTabNotationTrack::kPixelsPerFret);
         const auto start = BenchClock::now();
@@ -155,7 +169,10 @@ int main()
         score->UpdateWindow();
         fretStep.push_back(Milliseconds(start));
     }
+    const bool dragged = tabRow->IsDragging() && note->GetFret() != pressed;
     FretMouse(score, QEvent::MouseButtonRelease, at, false);
+    if (!dragged)
+        std::fprintf(stderr, "the fret drag did not move the fret (at %d,%d)\n", at.x, at.y);
     std::printf("drum_ms=%.2f tab_ms=%.2f repaint_ms=%.2f fret_step_ms=%.2f (drum notes %d, TAB notes %d)\n",
                 Median(drum), Median(tab), Median(repaint), Median(fretStep), CountNotes(*drums), tabNotes);
     window->DestroyWindow();

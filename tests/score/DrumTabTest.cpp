@@ -359,6 +359,9 @@ TEST_F(TabRow, DraggingAFretMovesItOnePerFourPixelsAsOneUndoStep)
     Move(at - CPoint(0, 4));
     Move(at - CPoint(0, 8));
     EXPECT_TRUE(Tab()->IsDragging());
+    // The number stays on its string while its fret changes.
+    EXPECT_EQ(ClientOf(TabNote(m_d4)->GetFretRect()), at);
+    EXPECT_EQ(CString(TabNote(m_d4)->GetFretText()), CString("5"));
     Release(at - CPoint(0, 8));
     EXPECT_FALSE(Tab()->IsDragging());
     EXPECT_EQ(m_d4->GetA(), 64);
