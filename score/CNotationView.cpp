@@ -512,6 +512,27 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
     m_bRepaintAll = false;
 }
 
+void CNotationView::OnTabModeHint(int below)
+{
+    CKivSong* song = GetSong();
+    const int position = below == 1 ? CKivSong::kTabBelow : CKivSong::kTabAbove;
+    // The song file keeps the choice: a change is saved with the song.
+    if (CKivDoc* doc = GetKivDoc(); doc && song->GetTabPosition() != position)
+        doc->SetModifiedFlag(TRUE);
+    {
+        CSongLock lock = song->Lock();
+        song->SetTabPosition(position);
+        // The TAB track moves above or below its strings in the display order. The group
+        // stays as it is: grouping it anew would make the ordinary tracks after a group of
+        // fewer than six strings into strings too.
+        if (!song->GetTabFirstTrack())
+            return;
+        song->SetTabEnabled(true);
+    }
+    BuildLanes();
+    Invalidate(FALSE);
+}
+
 void CNotationView::OnDrumAssignHint(const CUpdateHintDrumAssign* hint)
 {
     CKivSong* song = GetSong();
@@ -927,6 +948,9 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     case KIVHINT_BAR_WIDTHS: return;  // the score keeps its own bar layout
     case KIVHINT_DRUM_ASSIGN:
         OnDrumAssignHint(dynamic_cast<CUpdateHintDrumAssign*>(hintObject));
+        return;
+    case KIVHINT_TAB_POSITION:
+        OnTabModeHint(param.track);
         return;
     default: break;
     }

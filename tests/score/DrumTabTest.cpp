@@ -339,6 +339,23 @@ TEST_F(TabRow, AGroupOfFourStringsFillsStringsOneToFourWithItsOwnNotesOnly)
     EXPECT_EQ(SongBytes(), m_shownBefore);
 }
 
+TEST_F(TabRow, TheTabStaffGoesBelowOrAboveItsStringsAsTheSongKeepsIt)
+{
+    Repaint();
+    auto tabIndex = [&] { return Song().GetDisplayIndex(STI_TAB); };
+    const int firstString = Song().GetDisplayIndex(2);
+    EXPECT_LT(tabIndex(), firstString);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TAB_POSITION, 1));
+    EXPECT_EQ(Song().GetTabPosition(), CKivSong::kTabBelow);
+    EXPECT_GT(tabIndex(), Song().GetDisplayIndex(2));
+    Repaint();
+    ASSERT_NE(Tab(), nullptr);
+    EXPECT_EQ(Tab()->GetStringTrack(1), Midi(2));
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TAB_POSITION, 0));
+    EXPECT_EQ(Song().GetTabPosition(), CKivSong::kTabAbove);
+    EXPECT_LT(tabIndex(), Song().GetDisplayIndex(2));
+}
+
 TEST_F(TabRow, DraggingAFretMovesItOnePerFourPixelsAsOneUndoStep)
 {
     Repaint();
