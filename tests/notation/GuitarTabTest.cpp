@@ -12,7 +12,7 @@
 namespace {
 
 // The arrow keys' virtual-key codes.
-constexpr UINT kLeft = 37, kUp = 38, kDown = 40;
+constexpr UINT kFretLeft = 37, kFretUp = 38, kFretDown = 40;
 
 TEST(GuitarTuning, DefaultPlacesAndWhatEachStringReaches)
 {
@@ -123,12 +123,12 @@ TEST_F(TabNote, TheArrowKeysStopAtTheEndsOfTheNeckAndANoteWithoutAFretTakesNone)
         int note;
     };
     const Case cases[] = {
-        {86, kUp, true, 22, 86},    // fret 22 on string 1: taken, stays
-        {64, kDown, true, 0, 64},   // fret 0: taken, stays
-        {64, kUp, true, 1, 65},
-        {70, kDown, true, 5, 69},
-        {85, kUp, false, -1, 85},   // no fret: not taken
-        {64, kLeft, false, 0, 64},
+        {86, kFretUp, true, 22, 86},    // fret 22 on string 1: taken, stays
+        {64, kFretDown, true, 0, 64},   // fret 0: taken, stays
+        {64, kFretUp, true, 1, 65},
+        {70, kFretDown, true, 5, 69},
+        {85, kFretUp, false, -1, 85},   // no fret: not taken
+        {64, kFretLeft, false, 0, 64},
     };
     for (const Case& c : cases) {
         CTabNoteItem* note = Make(c.key);
