@@ -252,6 +252,7 @@ bool CDrumNotationTrack::OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT 
     if ((ch != VK_UP && ch != VK_DOWN) || !doc || !m_pSong || !m_pMidiTrack)
         return CNotationTrack::OnKeyDown(dc, ch, repeat, flags);
     STickRange range{INT_MAX, INT_MIN};
+    const bool wasModified = doc->IsModified() != FALSE;
     {
         auto reg = MakeTrackRegister(*doc, *m_pMidiTrack);
         CEventList selected(true);
@@ -271,6 +272,8 @@ bool CDrumNotationTrack::OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT 
         }
         if (range.from > range.to) {
             reg->Cancel();
+            if (!wasModified)
+                doc->SetModifiedFlag(FALSE);
             return false;
         }
     }

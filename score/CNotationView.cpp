@@ -538,8 +538,11 @@ void CNotationView::OnDrumAssignHint(const CUpdateHintDrumAssign* hint)
     CKivSong* song = GetSong();
     auto* songAssign = dynamic_cast<CDrumAssign*>(song->GetDrumAssign());
     const auto* confirmed = hint ? dynamic_cast<const CDrumAssign*>(hint->assign) : nullptr;
-    if (songAssign && confirmed && songAssign != confirmed)
+    if (songAssign && confirmed && songAssign != confirmed) {
+        // The players read the assignment too.
+        CSongLock lock = song->Lock();
         *songAssign = *confirmed;
+    }
     // All drum tracks share the song's assignment: every drum staff shows it anew, whichever
     // track the hint names.
     std::vector<CAbstractScoreTrack*> drums;

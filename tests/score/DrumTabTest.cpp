@@ -205,10 +205,30 @@ TEST_F(DrumStaff, UpAndDownStepASelectedDrumToTheNextAssignedPositionAsOneStep)
     ASSERT_TRUE(crash->IsSelected());
     const int steps = UndoCount();
     const std::vector<BYTE> top = BytesWithoutSelection();
+    m_doc->SetModifiedFlag(FALSE);
     Key(VK_UP);
     EXPECT_EQ(crash->GetA(), 46);
     EXPECT_EQ(UndoCount(), steps);
     EXPECT_EQ(BytesWithoutSelection(), top);
+    EXPECT_FALSE(m_doc->IsModified()) << "nothing changed";
+}
+
+TEST_F(DrumStaff, ANewAssignmentMovesEachDrumOnceToTheNewDrumOfItsPosition)
+{
+    Repaint();
+    ASSERT_NE(Drums(), nullptr);
+    // Positions 4 and 5 exchange their drums; position 12 (the hi-hat) is left empty.
+    CDrumAssign changed;
+    changed.Parse("35:39:44:41:43:36:45:47:38:48:50:51:-1:49:46");
+    {
+        CSongLock lock = Song().Lock();
+        Drums()->ApplyDrumAssign(changed);
+    }
+    changed.SetDirty(false);
+    EXPECT_EQ(m_kick->GetA(), 43);
+    EXPECT_EQ(m_tom->GetA(), 36) << "moved once, not back again";
+    EXPECT_EQ(m_hat->GetA(), 42) << "an emptied position takes no drum";
+    EXPECT_EQ(m_crash->GetA(), 46);
 }
 
 class TwoDrumTracks : public DrumStaff {
