@@ -4,7 +4,6 @@
 #include <climits>
 #include <map>
 #include <set>
-#include <unordered_map>
 
 #include "CBeamNoteItem.h"
 #include "CEventList.h"
@@ -66,6 +65,11 @@ public:
             return std::make_unique<CBeamNoteItem<CTabNoteItem>>(&GetStaff());
         return CStaffInterpretee::NewBeamedNoteItem();
     }
+    // The tablature shows the notes alone: a stored rest would stand on the staff above.
+    CRestItem* AddStoredRestItem(CMidiEvent* event, CScoreItemArray& array) override
+    {
+        return &array == m_pTabItems.get() ? nullptr : CStaffInterpretee::AddStoredRestItem(event, array);
+    }
     // On the tablature a note stands on its track's string; one of no string track goes.
     CSingleNoteItem* AddNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array) override
     {
@@ -73,9 +77,8 @@ public:
         if (!item || &array != m_pTabItems.get())
             return item;
         auto* tab = dynamic_cast<CTabNoteItem*>(item);
-        const auto string = m_strings.find(event);
-        if (tab && string != m_strings.end()) {
-            tab->SetString(string->second, true);
+        if (const int string = m_row.StringOfEvent(event); tab && string > 0) {
+            tab->SetString(string, true);
             return item;
         }
         // Not a note of the strings: shown on the staff only.
@@ -86,8 +89,8 @@ public:
     {
         for (CSingleNoteItem* piece : {first, second})
             if (auto* tab = dynamic_cast<CTabNoteItem*>(piece))
-                if (const auto string = m_strings.find(tab->GetEvent()); string != m_strings.end())
-                    tab->SetString(string->second, true);
+                if (const int string = m_row.StringOfEvent(tab->GetEvent()); string > 0)
+                    tab->SetString(string, true);
     }
     void CopyItemData(const CAbstractScoreItem* from, CAbstractScoreItem* to) override
     {
@@ -108,9 +111,7 @@ public:
         const std::pair<int, int> tabRange = ClearForReinterpret(*m_pTabItems, range);
         const std::pair<int, int> both{std::min(staffRange.first, tabRange.first), std::max(staffRange.second, tabRange.second)};
         // The strings' events in tick order, only referenced: the song's lists stay as they are.
-        // The tablature takes them all but the stored rests, which would stand on the staff.
-        CEventList events(true), tabEvents(true);
-        m_strings.clear();
+        CEventList events(true);
         for (int string = 1; string <= GuitarTuning::kStrings; ++string) {
             CMidiTrack* track = m_row.GetStringTrack(string);
             if (!track)
@@ -120,14 +121,8 @@ public:
                 if (GetPartClassCode(part) != 2)
                     continue;
                 const CEventList& list = part->GetEvents();
-                for (auto it = list.lower_bound(both.first), last = list.upper_bound(both.second); it != last; ++it) {
+                for (auto it = list.lower_bound(both.first), last = list.upper_bound(both.second); it != last; ++it)
                     events.Insert(it->second, it->first);
-                    const auto* midi = it->second->GetType() == EET_MIDI ? static_cast<const CMidiEvent*>(it->second) : nullptr;
-                    if (midi && midi->GetKind() == MEK_NOTE)
-                        m_strings.emplace(midi, string);
-                    if (!midi || midi->GetKind() != MEK_REST)
-                        tabEvents.Insert(it->second, it->first);
-                }
             }
         }
         interpreter.SetRange(staffRange.first, staffRange.second);
@@ -138,13 +133,12 @@ public:
             result = 1;
         if (result)
             staff.SetChanged(true);
-        // The tablature shows the notes alone: its rests would stand on the staff above.
+        // The tablature takes no computed rests either.
         m_bTabMode = true;
         interpreter.SetRange(tabRange.first, tabRange.second);
-        if (interpreter.RunPart(tabEvents, *m_pTabItems))
+        if (interpreter.RunPart(events, *m_pTabItems))
             m_pTabItems->SetChanged(true);
         m_bTabMode = false;
-        m_strings.clear();
         return both;
     }
 
@@ -154,7 +148,6 @@ protected:
 private:
     CTabNotationTrack& m_row;
     std::unique_ptr<CScoreItemArray> m_pTabItems;
-    std::unordered_map<const CMidiEvent*, int> m_strings;
     bool m_bTabMode = false;
 };
 
