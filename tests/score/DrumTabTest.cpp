@@ -213,6 +213,31 @@ TEST_F(DrumStaff, UpAndDownStepASelectedDrumToTheNextAssignedPositionAsOneStep)
     EXPECT_FALSE(m_doc->IsModified()) << "nothing changed";
 }
 
+TEST_F(DrumStaff, ARestClickedAtTheMiddleLineGoesToTheHandsAndOneStepLowerToTheFeet)
+{
+    Repaint();
+    CDrumNotationTrack* drums = Drums();
+    ASSERT_NE(drums, nullptr);
+    const int step = drums->GetStepHeight();
+    const int middle = drums->GetStaffOrigin(0).y + drums->GetStaffLineHeight() / 2;
+    const int x = drums->TickToRowX(nullptr, Bar(1));
+    struct Case {
+        int y;
+        int voice;
+    };
+    // Within the step that a line or space covers, from its line up to the next.
+    const Case cases[] = {
+        {middle, CDrumNotationTrack::kUpperVoice},
+        {middle - 7 * step, CDrumNotationTrack::kUpperVoice},   // step 11, the highest position
+        {middle + 1, CDrumNotationTrack::kLowerVoice},          // step 3, the space below
+        {middle + 7 * step, CDrumNotationTrack::kLowerVoice},   // step -3, the lowest position
+        {middle - 9 * step, 0},                                 // above every position
+        {middle + 9 * step, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(drums->HitVoice(CPoint(x, c.y)), c.voice) << c.y - middle;
+}
+
 TEST_F(DrumStaff, ANewAssignmentMovesEachDrumOnceToTheNewDrumOfItsPosition)
 {
     Repaint();
