@@ -10,6 +10,7 @@
 #include "CDlgBlankBar.h"
 #include "CDlgDrumVelocity.h"
 #include "CDlgEventPaste.h"
+#include "CDlgKey.h"
 #include "CDlgLyric.h"
 #include "CDlgNoteProperty.h"
 #include "CDlgPianoRollColor.h"
@@ -382,6 +383,19 @@ bool CKivDocCommands::AskEventPosition(CWnd* parent, CMBT& position, int mode, b
             return false;
     }
     dialog.GetPosition(position);
+    return true;
+}
+
+bool CKivDocCommands::ChooseKeySignature(CWnd* parent, int& key, bool minor)
+{
+    CDlgKey dialog(parent ? parent : MainWindow());
+    dialog.SetKey(key, minor);
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    key = dialog.GetKey();
     return true;
 }
 

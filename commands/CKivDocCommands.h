@@ -48,6 +48,7 @@ public:
     bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) override;
     bool AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly) override;
     bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) override;
+    bool ChooseKeySignature(CWnd* parent, int& key, bool minor) override;
     bool AskRepeatCount(CWnd* parent, int& count) override;
     int EditNoteProperties(CMusicEvent* note, CEventList* selection) override;
     // The file dialog is the application's (its filters, its first folder): here none is shown.
