@@ -964,8 +964,8 @@ void CNotationView::ShowPencilUnderCursor()
 
 void CNotationView::RefreshPencilFeedback(CPoint)
 {
-    CPoint layout;
-    if (CStaveNotationTrack* staff = StaffUnderCursor(layout)) {
+    // The staff under the mouse renews its symbol where the old one floated.
+    if (auto* staff = dynamic_cast<CStaveNotationTrack*>(m_pHoverRow); staff && m_hWnd) {
         SClientCanvas client(this);
         staff->RenewInputSymbol(client.canvas);
     }

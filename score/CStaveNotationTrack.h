@@ -73,6 +73,9 @@ public:
     // A note opens the note property dialog; a repeat end asks its repeat count (one undo step,
     // Cancel changes nothing); other symbols do nothing.
     bool OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // A hairpin's crescendo dialog: on OK its ramp of expression events is written anew over
+    // the span chosen (at least one ramp step, start before end), as one undo step.
+    virtual bool EditHairpin(CScoreCanvas& dc, CAbstractScoreItem* item);
     // Up and Down move the selected notes a semitone, as one undo step.
     bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) override;
     // A drag under way is dropped (nothing recorded) and the eraser's mark cleared.

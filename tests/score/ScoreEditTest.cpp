@@ -4,7 +4,9 @@
 // edit is one undo step, checked through the song's bytes.
 #include "CAbstractScoreItem.h"
 #include "CCaret.h"
+#include "CDlgCrescend.h"
 #include "CDlgNoteProperty.h"
+#include "CMBT.h"
 #include "CDlgRepeatNum.h"
 #include "CClientDC.h"
 #include "CEventList.h"
@@ -370,6 +372,78 @@ TEST_F(ScoreEdit, DoubleClicksOpenANotesPropertiesAndARepeatEndsCount)
     doubleClick(at);
     EXPECT_EQ(mark->GetNumber(), 3);
     ExpectOneUndoStep(before, "repeat count");
+}
+
+TEST_F(ScoreEdit, DoubleClickingAHairpinWritesItsRampAnewAsOneStep)
+{
+    Note(TrackOf(1), Bar(8), 60);  // the song reaches past the hairpin
+    CMidiEvent* mark = nullptr;
+    {
+        CEventList ramp;
+        ASSERT_TRUE(Song().CreateExpressionRamp(3, {Bar(1), Bar(2) - 1}, {50, 100}, ramp, TrackOf(0)));
+        mark = static_cast<CMidiEvent*>(ramp.begin()->second);
+        CSongLock lock = Song().Lock();
+        for (const auto& [tick, event] : ramp)
+            ASSERT_TRUE(Song().InsertTrackEvent(TrackOf(0), static_cast<CMidiEvent*>(event)));
+        Song().UpdateEnd(false);
+    }
+    Show();
+    CAbstractScoreItem* item = Staff(0)->FindItemOfEvent(mark);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->GetKind(), SIK_ACCENT);
+    RecordingScoreCanvas canvas;
+    const CPoint at = CRect(item->GetBounds(canvas)).CenterPoint() - m_score->GetScrollPosition();
+    // The expression events of the first staff's track after tick 0: (tick, value, mark type).
+    auto ramp = [&] {
+        std::vector<std::tuple<int, int, int>> events;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* e = dynamic_cast<CMidiEvent*>(event); e && e->GetKind() == MEK_CONTROL_CHANGE && e->GetA() == 11 && tick > 0) {
+                    int type = 0;
+                    for (const CAttribute& attribute : e->GetAttributes())
+                        if (attribute.GetType() == 3 || attribute.GetType() == 4)
+                            type = attribute.GetType();
+                    events.emplace_back(tick, e->GetB(), type);
+                }
+        return events;
+    };
+    struct Case {
+        const char* name;
+        INT_PTR answer;
+        int from, last, startValue, endValue;
+        bool changes;
+    } cases[] = {
+        {"Cancel", IDCANCEL, 0, 0, 0, 0, false},
+        {"a span under one ramp step", IDOK, Bar(1), Bar(1) + 20, 50, 100, false},
+        {"a span ending before it starts", IDOK, Bar(1) + 480, Bar(1), 50, 100, false},
+        {"two bars from 40 to 90", IDOK, Bar(1), Bar(3) - 1, 40, 90, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        const auto ticksBefore = ramp();
+        CModalRunner::Get().QueueDialog([&c, song = &Song()](CDialog& d) {
+            auto& dialog = dynamic_cast<CDlgCrescend&>(d);
+            const CMBT start(song, c.from), end(song, c.last);
+            dialog.m_span = {short(start.m_nMeasure), short(start.m_nBeat), short(start.m_nTick), BYTE(c.startValue),
+                             short(end.m_nMeasure),   short(end.m_nBeat),   short(end.m_nTick),   BYTE(c.endValue)};
+            return c.answer;
+        });
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        Mouse(QEvent::MouseButtonDblClick, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        if (!c.changes) {
+            EXPECT_EQ(BytesWithoutSelection(), before) << c.name;
+            continue;
+        }
+        const auto after = ramp();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), std::make_tuple(Bar(1), 40, 3)) << "the new mark leads";
+        EXPECT_EQ(after.back(), std::make_tuple(Bar(3) - 1, 90, 0));
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const auto& e) { return std::get<2>(e) != 0; }), 1)
+            << "one ramp, added once";
+        ExpectOneUndoStep(before, c.name);
+    }
 }
 
 TEST_F(ScoreEdit, AFoldedRubberBandStaysInTheSystemItStartedIn)
@@ -931,6 +1005,34 @@ TEST_F(ScoreEntry, RepeatMarksGoToTheirMeasuresEdgeInTheRepeatLane)
     fifth->SetTick(Bar(20));
     before = BytesWithoutSelection();
     EXPECT_FALSE(Staff(0)->InsertRepeat(canvas, fifth.get()));
+    EXPECT_EQ(BytesWithoutSelection(), before);
+}
+
+TEST_F(ScoreEntry, ANewChoiceFloatsAtOnceAndTheRightButtonTakesTheArrow)
+{
+    m_doc->SetScoreInputMethod(1);
+    Note(TrackOf(1), Bar(8), 60);
+    Show();
+    NextSymbol(Symbol(false, 480));
+    const CPoint at = KeyPoint(Bar(1) + 480, 67);
+    Hover(at);
+    Hover(at);
+    const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+    ASSERT_TRUE(tracker.IsShown());
+    const int tick = tracker.GetSymbol()->GetTick();
+    // A function key changes the palette's choice: the new symbol floats where the old one did.
+    SetScoreItemSource(Symbol(true, 240));
+    m_score->RefreshPencilFeedback(CPoint(0, 0));
+    ASSERT_TRUE(tracker.IsShown());
+    EXPECT_EQ(tracker.GetSymbol()->GetKind(), SIK_REST);
+    EXPECT_EQ(tracker.GetSymbol()->GetTick(), tick);
+    EXPECT_FALSE(tracker.IsEnabled()) << "no rest where clicked";
+
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    DocumentFixture::m_frame.postedCommands.clear();
+    kiv::test::Click(m_score, QPoint(at.x, at.y), Qt::RightButton);
+    EXPECT_FALSE(tracker.IsShown());
+    EXPECT_EQ(DocumentFixture::m_frame.postedCommands, std::vector<UINT>{ID_EDIT_ARROW});
     EXPECT_EQ(BytesWithoutSelection(), before);
 }
 
