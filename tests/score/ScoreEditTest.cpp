@@ -878,6 +878,8 @@ TEST_F(ScoreEntry, RestsEnteredFromTheLeftAreStoredAndTakeTheirPlaceInTheMeasure
     } cases[] = {
         {"a rest after a quarter goes at 480 and the next note after it", {},
          {{false, 0, 480}, {true, 700, 480}, {false, 1300, 480}}, {{0, 'n', 480}, {480, 'r', 480}, {960, 'n', 480}}},
+        {"a quarter rest, a quarter and a half rest fill a measure", {},
+         {{true, 1500, 480}, {false, 1500, 480}, {true, 1500, 960}}, {{0, 'r', 480}, {480, 'n', 480}, {960, 'r', 960}}},
         {"a note clicked onto a stored rest takes its place", {{0, 'n', 480}, {480, 'r', 480}}, {{false, 480, 240}},
          {{0, 'n', 480}, {480, 'n', 240}}},
         {"a rest clicked onto a note replaces it", {{0, 'n', 480}, {480, 'n', 480}}, {{true, 480, 480}},
