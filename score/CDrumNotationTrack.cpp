@@ -296,6 +296,8 @@ bool CDrumNotationTrack::InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item)
     return CStaveNotationTrack::InsertNote(dc, item);
 }
 
+std::unique_ptr<CSingleNoteItem> CDrumNotationTrack::NewInputNoteItem() { return std::make_unique<CDrumNoteItem>(m_pMap.get()); }
+
 void CDrumNotationTrack::ApplyDrumAssign(const CDrumAssign& assign)
 {
     // The drum that stood on a position whose drum changed becomes the new one. Unassigned

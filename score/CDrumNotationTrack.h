@@ -67,6 +67,8 @@ public:
     bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) override;
     // A rest goes into the voice of the point it was clicked at.
     bool InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item) override;
+    // The pencil's notes stand on the assignment's positions, with cross heads where they fall.
+    std::unique_ptr<CSingleNoteItem> NewInputNoteItem() override;
     // A new assignment: every drum note whose position's drum changed takes the new drum of its
     // position. The song's events change; the caller holds the lock and the undo scope.
     void ApplyDrumAssign(const CDrumAssign& assign);

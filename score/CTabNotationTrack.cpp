@@ -582,27 +582,45 @@ bool CTabNotationTrack::OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT f
     return true;
 }
 
-std::unique_ptr<CAbstractScoreItem> CTabNotationTrack::CreateInputItem(CScoreCanvas& dc, int tick)
+std::unique_ptr<CSingleNoteItem> CTabNotationTrack::NewInputNoteItem()
 {
     if (!m_bTabInput)
-        return CStaveNotationTrack::CreateInputItem(dc, tick);
-    CMidiEvent* event = MakeNoteInputItem();
-    if (!event)
-        return nullptr;
+        return CStaveNotationTrack::NewInputNoteItem();
+    return std::make_unique<CTabNoteItem>(this);
+}
+
+bool CTabNotationTrack::AddItemEvent(CScoreCanvas& dc, CAbstractScoreItem* item)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    CMidiEvent* event = item ? item->GetEvent() : nullptr;
+    if (!doc || !event)
+        return false;
+    STabPosition position;
+    GetDefaultTabPosition(event->GetA(), position);
+    CMidiTrack* track = GetStringTrack(position.string);
+    const int tick = item->GetTick();
+    if (!track || tick < 0 || GetMeasureAt(tick).index >= kTabLastMeasure)
+        return false;
     event->SetTick(tick);
-    event->SetSelected(true);
-    auto item = std::make_unique<CTabNoteItem>(this);
-    item->SetEvent(event);
-    item->SetTick(tick);
-    item->SetLength(event->GetLength());
-    return item;
+    event->SetTrack(track, true);
+    CEventList list;
+    list.Add(event);
+    if (!doc->AddEvents(list, track, tick, TRUE, TRUE, FALSE))
+        return false;
+    m_pView->SetCaretTick(tick);
+    doc->LocateTo(tick);
+    return true;
 }
 
 bool CTabNotationTrack::InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item)
 {
+    // Marks go where the staff row puts them (dynamics and hairpins onto a string's track
+    // through AddItemEvent); the strings keep no rests of their own.
+    if (item && !item->IsNoteKind())
+        return item->GetKind() != SIK_REST && CStaveNotationTrack::InsertNote(dc, item);
     CKivDoc* doc = m_pView->GetKivDoc();
     CMidiEvent* event = item ? item->GetEvent() : nullptr;
-    if (!doc || !event || !item->IsNoteKind() || event->GetKind() != MEK_NOTE)
+    if (!doc || !event || event->GetKind() != MEK_NOTE)
         return false;
     int string = 0;
     if (auto* tab = dynamic_cast<CTabNoteItem*>(item)) {

@@ -76,9 +76,11 @@ public:
     bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) override;
     // The pencil over the tablature writes TAB notes.
     bool IsTabInput() const { return m_bTabInput; }
-    std::unique_ptr<CAbstractScoreItem> CreateInputItem(CScoreCanvas& dc, int tick) override;
+    std::unique_ptr<CSingleNoteItem> NewInputNoteItem() override;
+    // A mark dropped on the row goes to the track of the string its key would take.
+    bool AddItemEvent(CScoreCanvas& dc, CAbstractScoreItem* item) override;
     // A TAB note goes onto its string's track, a staff note onto the string of its default
-    // place; the TAB track's part grows to cover it in the same undo step.
+    // place, each as one undo step; no rest is stored on the row.
     bool InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item) override;
 
 protected:
