@@ -106,19 +106,6 @@ protected:
         default: return FindToolWindow<CDlgGuitar>();
         }
     }
-    // Ends the program as the close box does and starts it again over the same profile.
-    void Restart()
-    {
-        Frame()->SendMessage(WM_CLOSE);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(m_app->m_pMainWnd, nullptr);
-        m_app->ExitInstance();
-        m_app.reset();
-        m_app = std::make_unique<CKivApp>();
-        m_app->SetArguments(m_arguments);
-        ASSERT_TRUE(m_app->InitInstance());
-        QCoreApplication::processEvents();
-    }
 };
 
 // Four bits per command: 1 palette, 2 mixer, 4 keyboard, 8 guitar.
