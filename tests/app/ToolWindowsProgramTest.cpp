@@ -1,7 +1,8 @@
 // The four tool windows of the main frame in the whole program: the View menu's commands that
 // toggle them, greyed and checked by the document, the player, the active editor and the song's
-// TAB group; the editors showing and hiding the note-entry tools; the close boxes; where each
-// window sits and who owns it; and each window back where it was left at the next start.
+// TAB group; the editors showing and hiding the note-entry tools; the close boxes; who owns each
+// window; the palette and the keyboard tool reopened from the settings with a song; and each
+// window back where it was left at the next start.
 #include "ProgramFixture.h"
 
 #include "CCmdUI.h"
@@ -292,6 +293,45 @@ TEST_F(ToolWindowsProgram, ASongOpensWithThePaletteWhenTheSettingsSayItWasShown)
     ASSERT_NE(Doc(), nullptr);
     EXPECT_EQ(Doc()->GetPathName(), CString(song));
     EXPECT_TRUE(CPaletteSheet::GetPalette()->IsShown());
+}
+
+// What the settings say was open comes back with a new song, in the editor left active; the
+// event list keeps no keyboard tool.
+TEST_F(ToolWindowsProgram, TheSettingsReopenThePaletteAndTheKeyboardTool)
+{
+    struct Case {
+        const char* name;
+        int palette;
+        int keyboard;
+        int editor;
+        bool paletteShown;
+        bool keyboardShown;
+    } cases[] = {
+        {"both, score", 1, 1, EDITOR_SCORE, true, true},
+        {"keyboard, piano roll", 0, 1, EDITOR_PIANO_ROLL, false, true},
+        {"both, event list", 1, 1, EDITOR_EVENT_LIST, true, false},
+        {"neither", 0, 0, EDITOR_SCORE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app->CloseAllDocuments(FALSE);
+        QCoreApplication::processEvents();
+        CKivDocSettings record;
+        record.paletteCreated = c.palette;
+        record.keyboardToolOpen = c.keyboard;
+        record.scoreEditorOpen = c.editor == EDITOR_SCORE;
+        record.pianoRollEditorOpen = c.editor == EDITOR_PIANO_ROLL;
+        record.eventListEditorOpen = c.editor == EDITOR_EVENT_LIST;
+        record.activeEditorKind = c.editor;
+        WriteSettingsRecord(record);
+        m_app->OnFileNew();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Frame()->GetEditorKind(), c.editor);
+        EXPECT_EQ(bool(CPaletteSheet::GetPalette()->IsShown()), c.paletteShown);
+        EXPECT_EQ(Frame()->IsKeyboardToolOpen(), c.keyboardShown);
+        CWnd* keyboard = ToolWindow(ID_VIEW_KEYBOARD_TOOL);
+        EXPECT_EQ(keyboard && keyboard->IsWindowVisible(), c.keyboardShown);
+    }
 }
 
 TEST_F(ToolWindowsProgram, EachToolWindowComesBackWhereItWasLeftUnlessShiftAndCtrlAreHeld)
