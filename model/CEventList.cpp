@@ -19,7 +19,7 @@ constexpr ULONGLONG kMinEntryBytes = 4 + 61 + 8;
 CMusicEvent* CreateEvent(std::int32_t type)
 {
     switch (type) {
-    case EET_MIDI: return new CMidiEvent;
+    case EET_MIDI: return new CMidiEvent(CMusicEvent::ToBeLoaded{});
     case EET_TEMPO: return new CTempoEvent;
     case EET_BEAT: return new CBeatEvent;
     case EET_KEYSIG: return new CKeySigEvent;
@@ -41,6 +41,11 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
 {
     if (!m_bReferenceOnly)
         event->AddRef();
+    return File(event, tick);
+}
+
+CEventList::const_iterator CEventList::File(CMusicEvent* event, int tick)
+{
     // A hint at the end files an event that starts at or after the last one in constant time
     // (loading and recording arrive in tick order); either way it lands after its equals.
     const_iterator pos = Base::insert(Base::cend(), {tick, event});
@@ -270,6 +275,9 @@ void CEventList::LoadWithKeyBase(CArchive& ar, int keyBase)
             event->Load(ar);
         // From here the list's reference owns the event; a reference-only list leaves it to the
         // caller.
-        Add(event.release());
+        CMusicEvent* loaded = event.release();
+        if (!m_bReferenceOnly)
+            loaded->AddFirstRef();
+        File(loaded, loaded->GetTick());
     }
 }

@@ -117,6 +117,8 @@ public:
 
 private:
     using SerialIndex = CSerialIndex<const_iterator>;
+    // Files the entry after its equals, without a reference.
+    const_iterator File(CMusicEvent* event, int tick);
     void Unindex(const_iterator pos);
 
     bool m_bReferenceOnly;

@@ -26,13 +26,16 @@ void CMidiPart::Load(CArchive& ar)
     if (!track)
         return;
     const EEventType type = track->GetPartEventType();
-    for (const auto& entry : GetEvents())
+    const CEventList& events = GetEvents();
+    for (const auto& entry : events)
         if (entry.second->GetType() != type)
             ThrowFormatError();
-    for (const auto& entry : GetEvents()) {
-        if (auto* midi = dynamic_cast<CMidiEvent*>(entry.second))
-            midi->SetTrack(track, true);
-    }
+    // The list makes one class for each type, so the first event tells the class of all: the
+    // events are bound without asking each for its class.
+    if (events.empty() || !dynamic_cast<CMidiEvent*>(events.begin()->second))
+        return;
+    for (const auto& entry : events)
+        static_cast<CMidiEvent*>(entry.second)->SetTrack(track, true);
 }
 
 int GetPartClassCode(const CPart* part)

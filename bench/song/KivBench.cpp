@@ -177,6 +177,9 @@ int main(int argc, char** argv)
             }
             // The song loads into a fresh song, as the document's does after New.
             loaded = std::make_unique<CKivSong>();
+            // The serials start again, as in a program that has just started: the loaded ones
+            // then raise the counter.
+            CMusicEvent::s_nNextSerial = 1;
             heldBefore = HeldBytes();
             rssBefore = StatusKb("VmRSS");
             Clock::time_point start = Clock::now();
