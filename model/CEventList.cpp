@@ -261,6 +261,16 @@ void CEventList::Load(CArchive& ar)
 
 void CEventList::LoadWithKeyBase(CArchive& ar, int keyBase)
 {
+    LoadRecords(ar, keyBase, nullptr, nullptr);
+}
+
+void CEventList::LoadEach(CArchive& ar, LoadedEventHook each, void* context)
+{
+    LoadRecords(ar, 0, each, context);
+}
+
+void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context)
+{
     RemoveAll();
     std::int32_t count = 0;
     ar >> count;
@@ -279,5 +289,7 @@ void CEventList::LoadWithKeyBase(CArchive& ar, int keyBase)
         if (!m_bReferenceOnly)
             loaded->AddFirstRef();
         File(loaded, loaded->GetTick());
+        if (each)
+            each(loaded, context);
     }
 }

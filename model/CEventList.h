@@ -114,9 +114,14 @@ public:
     virtual void Load(CArchive& ar);
     // Load for a record whose note keys count from keyBase (CMidiEvent::LoadWithKeyBase).
     void LoadWithKeyBase(CArchive& ar, int keyBase);
+    // Load that hands each event to each(event, context) once the list holds it, before the next
+    // record is read; what each throws ends the load as a damaged record does.
+    using LoadedEventHook = void (*)(CMusicEvent* event, void* context);
+    void LoadEach(CArchive& ar, LoadedEventHook each, void* context);
 
 private:
     using SerialIndex = CSerialIndex<const_iterator>;
+    void LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context);
     // Files the entry after its equals, without a reference.
     const_iterator File(CMusicEvent* event, int tick);
     void Unindex(const_iterator pos);
