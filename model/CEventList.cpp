@@ -44,6 +44,13 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
     return File(event, tick);
 }
 
+CEventList::const_iterator CEventList::InsertNew(CMusicEvent* event, int tick)
+{
+    if (!m_bReferenceOnly)
+        event->AddFirstRef();
+    return File(event, tick);
+}
+
 CEventList::const_iterator CEventList::File(CMusicEvent* event, int tick)
 {
     // A hint at the end files an event that starts at or after the last one in constant time
@@ -286,9 +293,7 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
         // From here the list's reference owns the event; a reference-only list leaves it to the
         // caller.
         CMusicEvent* loaded = event.release();
-        if (!m_bReferenceOnly)
-            loaded->AddFirstRef();
-        File(loaded, loaded->GetTick());
+        InsertNew(loaded, loaded->GetTick());
         if (each)
             each(loaded, context);
     }

@@ -47,6 +47,9 @@ public:
     // the event takes pos's place among the events of its tick (a restored copy standing in for
     // the event it replaces).
     const_iterator InsertBefore(const_iterator pos, CMusicEvent* event, int tick);
+    // Insert for an event that nothing else holds and no other thread can reach yet (one just
+    // read from a file): its first reference is a plain store, not a locked add.
+    const_iterator InsertNew(CMusicEvent* event, int tick);
     // Insert under the event's own tick.
     const_iterator Add(CMusicEvent* event) { return Insert(event, event->GetTick()); }
     // Releases the events of [first, last) in order (destroying those no other holder keeps) and
