@@ -12,9 +12,9 @@
 #include "CVolumeEvent.h"
 
 namespace {
-// The type tag and the smallest event record (a tempo change: the 61-byte event header and two
-// int32); a stored count is checked against it before anything is read.
-constexpr ULONGLONG kMinEntryBytes = 4 + 61 + 8;
+// The type tag and the smallest event record (a tempo change: the event header and two int32);
+// a stored count is checked against it before anything is read.
+constexpr ULONGLONG kMinEntryBytes = 4 + CMusicEvent::kStoredBytes + 8;
 
 CMusicEvent* CreateEvent(std::int32_t type)
 {
