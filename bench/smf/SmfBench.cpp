@@ -20,6 +20,7 @@
 #include "CKivSong.h"
 #include "CMusicTrack.h"
 #include "CPart.h"
+#include "ProcessMemory.h"
 #include "CSMFExporter.h"
 #include "CSMFImporter.h"
 
@@ -30,18 +31,6 @@ using Clock = std::chrono::steady_clock;
 double Milliseconds(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A "Vm..." line of /proc/self/status in kilobytes, 0 when it cannot be read.
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t keyLength = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':')
-            return std::atol(line.c_str() + keyLength + 1);
-    return 0;
 }
 
 long EventCount(CKivSong& song)
@@ -137,7 +126,7 @@ int main(int argc, char** argv)
         return 2;
     }
     CKivSong song;
-    const long rssBefore = StatusKb("VmRSS");
+    const long rssBefore = ProcessStatusKb("VmRSS");
     Clock::time_point start = Clock::now();
     CSMFImporter importer(&song);
     const bool imported = importer.ImportFile(argv[1]);
@@ -148,8 +137,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "smf_bench: %s is not a readable Standard MIDI File\n", argv[1]);
         return 1;
     }
-    const long rssSong = StatusKb("VmRSS");
-    const long peakImport = StatusKb("VmHWM");
+    const long rssSong = ProcessStatusKb("VmRSS");
+    const long peakImport = ProcessStatusKb("VmHWM");
 
     double exportMs = 0;
     if (argc == 3) {
@@ -164,6 +153,6 @@ int main(int argc, char** argv)
                 importMs, exportMs);
     std::fprintf(stderr, "%ssong_kb=%ld import_peak_kb=%ld peak_rss_kb=%ld\n", prefix.c_str(),
                  rssSong - rssBefore,
-                 peakImport - rssBefore, StatusKb("VmHWM"));
+                 peakImport - rssBefore, ProcessStatusKb("VmHWM"));
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "ProcessMemory.h"
 #include "SmallObjectPool.h"
 
 namespace {
@@ -101,18 +101,6 @@ std::vector<BYTE> ReadBytes(const std::string& path)
     return bytes;
 }
 
-// A "Vm..." line of /proc/self/status in kilobytes, 0 when it cannot be read.
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t keyLength = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':')
-            return std::atol(line.c_str() + keyLength + 1);
-    return 0;
-}
-
 // Bytes held in pool blocks and on the heap (small and mapped blocks alike).
 long long HeldBytes()
 {
@@ -181,12 +169,12 @@ int main(int argc, char** argv)
             // then raise the counter.
             CMusicEvent::s_nNextSerial = 1;
             heldBefore = HeldBytes();
-            rssBefore = StatusKb("VmRSS");
+            rssBefore = ProcessStatusKb("VmRSS");
             Clock::time_point start = Clock::now();
             LoadFile(*loaded, first);
             loadMs = Milliseconds(start);
             heldAfter = HeldBytes();
-            peakLoad = StatusKb("VmHWM") - rssBefore;
+            peakLoad = ProcessStatusKb("VmHWM") - rssBefore;
         }
         StoreFile(*loaded, second);
         std::vector<BYTE> bytes = ReadBytes(first);
