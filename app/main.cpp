@@ -2,6 +2,7 @@
 #include "CEventListView.h"
 #include "CExpTilingView.h"
 #include "CKivApp.h"
+#include "CMainFramePalette.h"
 #include "CPianoForm.h"
 #include "CScoreForm.h"
 #include "EEditorKind.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
         [[maybe_unused]] const CRuntimeClass* volatile expressionStrip = RUNTIME_CLASS(CExpTilingView);
         // The event list's window.
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
+        // The input palette, made by the main frame.
+        CMainFramePalette::Register();
         return std::make_unique<CKivApp>();
     });
 }

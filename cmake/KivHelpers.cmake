@@ -16,16 +16,27 @@ function(kiv_apply_sanitizer)
   endif()
 endfunction()
 
+# kiv_unity_alone(file...): in unity builds (the sanitizer and fuzz builds batch a target's sources
+# into a few translation units) these files of the current folder are compiled on their own: their
+# file-local names are also used by other files of their target.
+function(kiv_unity_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# The Qt headers most window code includes, precompiled once for a target that includes Qt.
+set(KIV_QT_PCH <QApplication> <QEvent> <QImage> <QMouseEvent> <QPainter> <QWidget> CACHE INTERNAL "")
+
 # kiv_warnings(target): the warning level every target of ours builds with.
 function(kiv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# kiv_add_gtest(name LABELS l1 [l2..] SOURCES s.. LIBS lib..)
+# kiv_add_gtest(name [QT] LABELS l1 [l2..] SOURCES s.. LIBS lib..)
 # One GoogleTest program; each of its tests becomes a ctest test carrying the labels
-# (the folder's name, and "threads" for suites that ThreadSanitizer must also run).
+# (the folder's name, and "threads" for suites that ThreadSanitizer must also run). QT: its files
+# include Qt's window headers, which are precompiled with GoogleTest's.
 function(kiv_add_gtest name)
-  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest's and GoogleMock's headers are a third of a test file's compile time: a program of
@@ -34,6 +45,9 @@ function(kiv_add_gtest name)
   list(LENGTH T_SOURCES source_count)
   if(source_count GREATER 2)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    if(T_QT)
+      target_precompile_headers(${name} PRIVATE ${KIV_QT_PCH})
+    endif()
   endif()
   target_compile_definitions(${name} PRIVATE
     KIV_TESTDATA_DIR="${KIV_TESTDATA_DIR}"
@@ -52,6 +66,9 @@ function(kiv_add_gtest name)
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  if(TARGET kiv_tests)
+    add_dependencies(kiv_tests ${name})
+  endif()
   # The ThreadSanitizer run builds only the threaded suites (target kiv_threaded_tests).
   if("threads" IN_LIST T_LABELS)
     if(NOT TARGET kiv_threaded_tests)

@@ -4,13 +4,14 @@
 // the notation font, at a size where a stroke is a pixel or two.
 #include "KivResourceIds.h"
 #include "KivStrings.h"
+#include "SymbolStrip.h"
 #include "UiResources.h"
 
 #include <string>
 
 namespace {
 
-constexpr int kCell = 16;
+constexpr int kCell = kiv::kSymbolCell;
 constexpr int kCells = 18;
 
 // A filled note head at the foot of the cell, rotated as an engraved head is.
@@ -100,17 +101,6 @@ std::string Cell(int index)
     }
 }
 
-std::string StripSvg()
-{
-    const std::string width = std::to_string(kCell * kCells), height = std::to_string(kCell);
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-                      "\" viewBox=\"0 0 " + width + " " + height + "\"><rect width=\"" + width + "\" height=\"" + height +
-                      "\" fill=\"#C0C0C0\"/>";
-    for (int i = 0; i < kCells; ++i)
-        svg += "<g transform=\"translate(" + std::to_string(kCell * i) + " 0)\" fill=\"#000\">" + Cell(i) + "</g>";
-    return svg + "</svg>";
-}
-
 }  // namespace
 
 namespace kiv {
@@ -118,8 +108,19 @@ namespace kiv {
 void RegisterNoteSymbols()
 {
     // The registry keeps the text's address: it lives as long as the program.
-    static const std::string strip = StripSvg();
+    static const std::string strip = SymbolStripSvg(kCells, Cell);
     RegisterBitmap(IDB_NOTE_SYMBOLS, {strip.c_str(), kCell * kCells, kCell});
+}
+
+std::string SymbolStripSvg(int cells, const std::function<std::string(int)>& cell)
+{
+    const std::string width = std::to_string(kSymbolCell * cells), height = std::to_string(kSymbolCell);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+                      "\" viewBox=\"0 0 " + width + " " + height + "\"><rect width=\"" + width + "\" height=\"" + height +
+                      "\" fill=\"#C0C0C0\"/>";
+    for (int i = 0; i < cells; ++i)
+        svg += "<g transform=\"translate(" + std::to_string(kSymbolCell * i) + " 0)\" fill=\"#000\">" + cell(i) + "</g>";
+    return svg + "</svg>";
 }
 
 }  // namespace kiv

@@ -119,6 +119,16 @@ enum : UINT {
     IDB_NOTE_SYMBOLS = 774,
 };
 
+// Bitmaps (KivPaletteSymbols.cpp): the palette's score symbols, 16 x 16 cells on grey 192. The
+// repeat marks in the order of their types 1 to 12 (start and end repeat, dal segno, segno, da
+// capo, coda, to coda, first to fourth ending, Fine); the dynamic marks ppp to fff, then the
+// crescendo and decrescendo hairpins and the slur.
+enum : UINT {
+    IDB_REPEAT_SYMBOLS = 775,
+    IDB_DYNAMICS_SYMBOLS = 776,
+};
+constexpr int kRepeatSymbolCells = 12;
+constexpr int kDynamicsSymbolCells = 11;
 // Bitmaps (KivMixerSkins.cpp): the mixer's skin. Backgrounds 418 x 20; buttons and boxes 12 x 12
 // (the mute, solo and record boxes 11 x 12); the knob's face 15 x 15 on magenta, the key colour;
 // the mesh 8 x 8 grey and white, white transparent.

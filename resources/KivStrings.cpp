@@ -194,6 +194,7 @@ void RegisterKivResources()
     RegisterDialogResources();
     RegisterPianoRollResources();
     RegisterNoteSymbols();
+    RegisterPaletteSymbols();
     RegisterMixerSkins();
 }
 

@@ -12,6 +12,8 @@ void RegisterDialogResources();
 void RegisterPianoRollResources();
 // The strip of note symbols the note length picker and the palette show (KivNoteSymbols.cpp).
 void RegisterNoteSymbols();
+// The palette's strips of repeat marks and dynamic marks (KivPaletteSymbols.cpp).
+void RegisterPaletteSymbols();
 // The mixer's skin (KivMixerSkins.cpp).
 void RegisterMixerSkins();
 

@@ -7,6 +7,9 @@ KIV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KIV_JOBS=${KIV_JOBS:-$(nproc)}
 # Precompiled headers need ccache's pch sloppiness to be cached at all.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# Paths inside the checkout are hashed relative to it, and the build folder is left out of the
+# hash, so that another clone or worktree (a CI runner's fresh checkout) reuses the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KIV_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # Debian 12 packages the build, the tests and the program need.
 KIV_PACKAGES=(

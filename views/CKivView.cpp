@@ -34,8 +34,9 @@ constexpr int kScoreFontHeights[6] = {44, 66, 86, 108, 128, 148};
 // font whose glyphs grow less than a pixel in twenty has no such size near, and keeps its own.
 constexpr int kMaxFontGrowth = 64;
 
-// The grid step in ticks of a grid kind (1 quarter to 7 sixteenth triplet); 0 for no grid.
-int GridKindTicks(int kind)
+}  // namespace
+
+int CKivView::GridKindTicks(int kind)
 {
     switch (kind) {
     case 1: return 480;
@@ -48,8 +49,6 @@ int GridKindTicks(int kind)
     default: return 0;
     }
 }
-
-}  // namespace
 
 CKivView::CKivView() : m_pLayout(&m_ownLayout)
 {

@@ -85,6 +85,8 @@ public:
     virtual int SnapX(int layoutX) const;
     // The grid step in ticks of the document's grid (for snapping: the last chosen non-zero kind).
     int GetGridTicks(bool forSnap) const;
+    // The grid step in ticks of a grid kind (1 quarter to 7 sixteenth triplet); 0 for no grid.
+    static int GridKindTicks(int kind);
     // The bar index and start tick of a tick (a negative tick counts as 0), the first tick of a
     // bar, and the length of the bar holding a tick, all from the shared beat map.
     static int BarOfTick(int tick);

@@ -3,11 +3,10 @@
 // and cannot be chosen by click, arrow key or program; arrows skip it. Before the selection
 // leaves a page, the parent is asked with PSN_KILLACTIVE (a property sheet forwards it to its
 // active page; a non-zero answer keeps the page).
+#include "CPropertySheet.h"
 #include "CTabCtrl.h"
 
 #include <vector>
-
-enum : UINT { PSN_KILLACTIVE = UINT(-202) };
 
 class CTabCtrlEx : public CTabCtrl {
 public:

@@ -81,14 +81,19 @@ CDialog::~CDialog()
         DestroyWindow();
 }
 
-BOOL CDialog::CreateDialogWindow(CWnd* parent)
+BOOL CDialog::CreateDialogWindow(CWnd* parent, DWORD style)
 {
+    const bool child = style & WS_CHILD;
+    if (child && (!parent || !parent->GetWidget()))
+        return FALSE;
     CWnd* owner = parent ? parent : AfxGetMainWnd();
     m_bPlaced = false;
     m_pDialog = new DialogWidget(this, owner ? owner->GetWidget() : nullptr);
+    if (child)
+        m_pDialog->setWindowFlags(Qt::Widget);
     m_boxes.assign(1, Box{new QVBoxLayout(m_pDialog), nullptr});
     m_controls.clear();
-    if (!AttachWidget(m_pDialog, nullptr, m_nIDTemplate, WS_POPUP))
+    if (!AttachWidget(m_pDialog, child ? parent : nullptr, m_nIDTemplate, style))
         return FALSE;
     auto it = Templates().find(m_nIDTemplate);
     if (it != Templates().end())

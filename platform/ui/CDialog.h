@@ -148,7 +148,9 @@ protected:
     void OnDestroy() override;
     // The close box is Cancel (OnCancel decides); once the dialog ends, its window goes.
     void OnClose() override;
-    BOOL CreateDialogWindow(CWnd* parent);
+    // A top-level dialog owned by the parent (WS_POPUP), or with WS_CHILD a child window of the
+    // parent inside it (a property sheet's page).
+    BOOL CreateDialogWindow(CWnd* parent, DWORD style = WS_POPUP);
     // The window of a placed template.
     BOOL CreatePlacedWindow(CWnd* parent, SIZE client, DWORD style);
     UINT m_nIDTemplate;

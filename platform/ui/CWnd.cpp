@@ -1554,7 +1554,11 @@ BOOL CWnd::EnableWindow(BOOL enable)
     if (!m_pWidget)
         return FALSE;
     BOOL wasDisabled = !m_pWidget->isEnabled();
+    // The window's own state, whatever its parent's: a change of it is told with WM_ENABLE.
+    const bool wasOwnEnabled = !m_pWidget->testAttribute(Qt::WA_ForceDisabled);
     m_pWidget->setEnabled(enable);
+    if (wasOwnEnabled != bool(enable))
+        SendMessage(WM_ENABLE, WPARAM(enable ? TRUE : FALSE));
     return wasDisabled;
 }
 

@@ -127,6 +127,8 @@ public:
     BOOL IsWindowExposed() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
+    // A change of the window's own state sends it WM_ENABLE (wParam the new state); its children
+    // keep their own state, but take no input (and are not enabled) while it is disabled.
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
 

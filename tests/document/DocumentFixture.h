@@ -23,6 +23,8 @@
 #include "CMemArchive.h"
 #include "CModalRunner.h"
 #include "CMusicEvent.h"
+#include "CMusicTrack.h"
+#include "CPart.h"
 #include "CRecordablePlayer.h"
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
@@ -111,6 +113,23 @@ protected:
         m_doc->Serialize(ar);
         ar.Close();
         return file.Detach();
+    }
+    // The song's bytes but for the selection, which undo and redo clear.
+    std::vector<BYTE> BytesWithoutSelection()
+    {
+        std::vector<CMusicEvent*> selected;
+        for (CTrack* track : Song().GetTrackList())
+            if (auto* music = dynamic_cast<CMusicTrack*>(track))
+                for (const auto& part : music->GetParts())
+                    for (const auto& entry : part.second->GetEvents())
+                        if (entry.second->IsSelected())
+                            selected.push_back(entry.second);
+        for (CMusicEvent* event : selected)
+            event->SetSelected(false);
+        std::vector<BYTE> bytes = SongBytes();
+        for (CMusicEvent* event : selected)
+            event->SetSelected(true);
+        return bytes;
     }
     // What was sent to the capture port since the last call: the messages but those with which
     // the player's thread silences the ports when it is located (at times of its own).

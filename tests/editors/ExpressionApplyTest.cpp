@@ -121,18 +121,27 @@ TEST_F(ExpressionApply, TheBendRangeNeverGoesAbove24AndPitchBendsKeepTheirSign)
 TEST_F(ExpressionApply, VelocitiesFollowTheShapeAndTheBottomRowGivesOneNotZero)
 {
     Kind(kExpKindVelocity);
-    CMidiEvent* before = AddNoteTo(m_track, BarTick(1) - 100, 60, 60, 90);
-    CMidiEvent* first = AddNoteTo(m_track, BarTick(1) + 240, 60, 62, 90);
-    CMidiEvent* second = AddNoteTo(m_track, BarTick(2) - 240, 60, 64, 90);
+    AddNoteTo(m_track, BarTick(1) - 100, 60, 60, 90);
+    AddNoteTo(m_track, BarTick(1) + 240, 60, 62, 90);
+    AddNoteTo(m_track, BarTick(2) - 240, 60, 64, 90);
+    // Undo and redo load the track again: each look finds the note anew.
+    const auto velocity = [&](int key) {
+        for (const auto& [start, part] : m_track->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (IsNoteEvent(event) && static_cast<const CMidiEvent*>(event)->GetA() == key)
+                    return static_cast<const CMidiEvent*>(event)->GetB();
+        ADD_FAILURE() << "no note " << key;
+        return -1;
+    };
     Recorded(1, [&] { Line(X(BarTick(1)), 0, X(BarTick(2)), 0); });
-    EXPECT_EQ(first->GetB(), 1);
-    EXPECT_EQ(second->GetB(), 1);
-    EXPECT_EQ(before->GetB(), 90) << "outside the shape";
+    EXPECT_EQ(velocity(62), 1);
+    EXPECT_EQ(velocity(64), 1);
+    EXPECT_EQ(velocity(60), 90) << "outside the shape";
     // A rising line: the later note louder.
     Recorded(1, [&] { Line(X(BarTick(1)), 10, X(BarTick(2)), 120); });
-    EXPECT_GT(first->GetB(), 10);
-    EXPECT_GT(second->GetB(), first->GetB());
-    EXPECT_LE(second->GetB(), 120);
+    EXPECT_GT(velocity(62), 10);
+    EXPECT_GT(velocity(64), velocity(62));
+    EXPECT_LE(velocity(64), 120);
 }
 
 TEST_F(ExpressionApply, AVelocityShapeThatChangesNothingOrMeetsNoNoteRecordsNoStep)

@@ -90,23 +90,7 @@ protected:
     }
     static void Type(CDialog& d, UINT edit, int value) { d.SetDlgItemText(int(edit), CString(std::to_string(value))); }
     static void Ok(CDialog& d) { d.SendMessage(WM_COMMAND, IDOK); }
-    // The song's bytes but for the selection, which undo and redo clear.
-    std::vector<BYTE> Bytes()
-    {
-        std::vector<CMusicEvent*> selected;
-        for (CTrack* track : Song().GetTrackList())
-            if (auto* music = dynamic_cast<CMusicTrack*>(track))
-                for (const auto& part : music->GetParts())
-                    for (const auto& entry : part.second->GetEvents())
-                        if (entry.second->IsSelected())
-                            selected.push_back(entry.second);
-        for (CMusicEvent* event : selected)
-            event->SetSelected(false);
-        std::vector<BYTE> bytes = SongBytes();
-        for (CMusicEvent* event : selected)
-            event->SetSelected(true);
-        return bytes;
-    }
+    std::vector<BYTE> Bytes() { return BytesWithoutSelection(); }
     int Steps() const { return m_doc->GetUndoStack()->GetCount(); }
     // One undo step: undo gives the song as the dialog opened on, redo what the edit made.
     void ExpectOneStep(const std::vector<BYTE>& after, const char* name)
