@@ -81,11 +81,15 @@ bool CStaffInsertTracker::Move(CScoreCanvas& dc, CPoint point)
     m_lastPoint = point;
     if (!m_pSymbol)
         return false;
-    // Marks go where clicked, on the grid; notes and rests where the input method puts them.
+    // Marks go where clicked, repeat marks onto a beat and the others on the grid; notes and
+    // rests where the input method puts them.
     const int kind = m_pSymbol->GetKind();
-    const bool mark = kind == SIK_REPEAT || kind == SIK_DYNAMICS || kind == SIK_ACCENT;
+    const bool mark = kind == SIK_DYNAMICS || kind == SIK_ACCENT;
     CStaveNotationTrack::SNotePosition pos;
-    if (!(mark ? m_row.HitGridPosition(dc, point, pos) : m_row.HitNotePosition(dc, point, pos)))
+    const bool hit = kind == SIK_REPEAT ? m_row.HitNotePositionSnapped(dc, point, pos)
+                     : mark             ? m_row.HitGridPosition(dc, point, pos)
+                                        : m_row.HitNotePosition(dc, point, pos);
+    if (!hit)
         return false;
     // Only a note's event is keyed by the staff position (an expression mark's first data byte
     // is its controller).

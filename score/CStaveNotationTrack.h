@@ -104,6 +104,8 @@ public:
     virtual bool HitNotePosition(CScoreCanvas& dc, CPoint point, SNotePosition& out);
     // The position on the grid, whatever the input method (marks that stand where clicked).
     bool HitGridPosition(CScoreCanvas& dc, CPoint point, SNotePosition& out);
+    // The position at the nearer edge of the beat under the point (repeat marks stand on beats).
+    bool HitNotePositionSnapped(CScoreCanvas& dc, CPoint point, SNotePosition& out);
     // Whether the floating symbol may go where it stands: before bar 1000, inside the row, and
     // from the left only into a measure with room for it.
     bool PlaceInputItem(CScoreCanvas& dc, CAbstractScoreItem* item) override;
@@ -220,7 +222,8 @@ private:
     // onChord: the pointer is on the notes at the tick (the note joins them or replaces the one
     // of its key) rather than before them (the note goes in front of them).
     bool InsertFromLeft(CMidiEvent* note, int tick, bool onChord);
-    bool HitPosition(CPoint point, SNotePosition& out, bool fromLeft);
+    enum class ESnap { Grid, FromLeft, Beat };
+    bool HitPosition(CPoint point, SNotePosition& out, ESnap snap);
     // The tracker's pointer lies at or after the tick.
     bool IsPointerOnChord(int tick) const;
     // The notes of the track starting in the measure of the tick, from the tick on.

@@ -165,25 +165,48 @@ int CStaveNotationTrack::FromLeftInsertTick(int tick, bool noteLike) const
 bool CStaveNotationTrack::HitNotePosition(CScoreCanvas& dc, CPoint point, SNotePosition& out)
 {
     CKivDoc* doc = m_pView->GetKivDoc();
-    return doc && HitPosition(point, out, doc->GetScoreInputMethod() == 0);
+    return doc && HitPosition(point, out, doc->GetScoreInputMethod() == 0 ? ESnap::FromLeft : ESnap::Grid);
 }
 
 bool CStaveNotationTrack::HitGridPosition(CScoreCanvas& dc, CPoint point, SNotePosition& out)
 {
-    return HitPosition(point, out, false);
+    return HitPosition(point, out, ESnap::Grid);
 }
 
-bool CStaveNotationTrack::HitPosition(CPoint point, SNotePosition& out, bool fromLeft)
+bool CStaveNotationTrack::HitNotePositionSnapped(CScoreCanvas& dc, CPoint point, SNotePosition& out)
+{
+    return HitPosition(point, out, ESnap::Beat);
+}
+
+namespace {
+
+// The start or the end of the beat that holds the tick, whichever is nearer (the start on a tie).
+int NearerBeatEdge(int tick)
+{
+    const CBeatMap& beats = *CBeatMap::GetGlobal();
+    int measure = 0, beat = 0, inBeat = 0, numerator = 4, denominator = 4;
+    beats.TickToMBT(tick, measure, beat, inBeat);
+    beats.GetBeatAt(tick, numerator, denominator);
+    const int length = CBeatMap::GetTicksPerBeat(denominator);
+    const int start = tick - inBeat;
+    return 2 * inBeat > length ? start + length : start;
+}
+
+}  // namespace
+
+bool CStaveNotationTrack::HitPosition(CPoint point, SNotePosition& out, ESnap snap)
 {
     const int staff = HitStaff(point, true);
     if (!m_pSong || staff == 0 || m_nStepHeight <= 0)
         return false;
     const int raw = std::max(ViewXToTick(point.x - GetOrigin().x), 0);
     int tick = 0;
-    if (fromLeft) {
+    if (snap == ESnap::FromLeft) {
         tick = FromLeftInsertTick(raw, true);
         if (tick < 0)
             tick = GetMeasureAt(raw).start;
+    } else if (snap == ESnap::Beat) {
+        tick = NearerBeatEdge(raw);
     } else {
         tick = CBeatMap::GetGlobal()->SnapDown(raw, m_pView->GetGridTicks(true));
     }

@@ -1010,6 +1010,22 @@ TEST_F(ScoreEntry, RepeatMarksGoToTheirMeasuresEdgeInTheRepeatLane)
     EXPECT_EQ(BytesWithoutSelection(), before);
 }
 
+// A floating repeat mark stands on the nearer edge of the beat under the pointer, not on the grid.
+TEST_F(ScoreEntry, AFloatingRepeatMarkStandsOnTheNearerBeatEdge)
+{
+    m_doc->SetScoreInputMethod(1);
+    Note(TrackOf(1), Bar(24), 60);
+    Show();
+    NextSymbol(Repeat(RMT_SEGNO));  // a segno keeps its tick; the others lay out on a measure's edge
+    const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+    for (const auto& [pointed, placed] : {std::pair{900, 960}, {1020, 960}, {1300, 1440}, {1890, 1920}}) {
+        Hover(KeyPoint(Bar(12) + pointed, 67));
+        Hover(KeyPoint(Bar(12) + pointed, 67));
+        ASSERT_TRUE(tracker.GetSymbol()) << pointed;
+        EXPECT_EQ(tracker.GetSymbol()->GetTick(), Bar(12) + placed) << pointed;
+    }
+}
+
 TEST_F(ScoreEntry, ANewChoiceFloatsAtOnceAndTheRightButtonTakesTheArrow)
 {
     m_doc->SetScoreInputMethod(1);
