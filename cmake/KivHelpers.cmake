@@ -33,8 +33,9 @@ endfunction()
 
 # kiv_add_gtest(name [QT] LABELS l1 [l2..] SOURCES s.. LIBS lib..)
 # One GoogleTest program; each of its tests becomes a ctest test carrying the labels
-# (the folder's name, and "threads" for suites that ThreadSanitizer must also run). QT: its files
-# include Qt's window headers, which are precompiled with GoogleTest's.
+# (the folder's name, and "threads" for suites that ThreadSanitizer must also run), or with
+# KIV_TEST_PROGRAMS the program becomes one (scripts/run-test-program names the tests at fault).
+# QT: its files include Qt's window headers, which are precompiled with GoogleTest's.
 function(kiv_add_gtest name)
   cmake_parse_arguments(T "QT" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -62,18 +63,23 @@ function(kiv_add_gtest name)
     KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KIV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   kiv_warnings(${name})
-  include(GoogleTest)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  # The labels are set after discovery: passed through gtest_discover_tests, a second label would
-  # be read as the name of another test property.
-  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE "${labels_file}"
-    "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  if(KIV_TEST_PROGRAMS)
+    add_test(NAME ${name} COMMAND "${PROJECT_SOURCE_DIR}/scripts/run-test-program" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # The labels are set after discovery: passed through gtest_discover_tests, a second label
+    # would be read as the name of another test property.
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${labels_file}"
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  endif()
   if(TARGET kiv_tests)
     add_dependencies(kiv_tests ${name})
   endif()
