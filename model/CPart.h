@@ -72,6 +72,8 @@ public:
 
 protected:
     CPart(const CPart& other);
+    // The record up to its event list.
+    void LoadHeader(CArchive& ar);
 
 private:
     int m_nSerial;
