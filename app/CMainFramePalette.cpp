@@ -17,12 +17,14 @@ CMainFramePalette::CMainFramePalette() : m_pSheet(CPaletteSheet::GetPalette())
     m_pSheet->SetHost(this);
     SetNoteInputSource([] { return CPaletteSheet::GetPalette()->GetInputItem(); });
     SetScoreItemSource([](CStaveNotationTrack* row) { return CPaletteSheet::GetPalette()->CreateScoreItem(row); });
+    SetTabInputSink([](bool overTab) { CPaletteSheet::GetPalette()->SetTabInput(overTab ? TRUE : FALSE); });
 }
 
 CMainFramePalette::~CMainFramePalette()
 {
     SetNoteInputSource(nullptr);
     SetScoreItemSource(nullptr);
+    SetTabInputSink(nullptr);
     m_pSheet->SetHost(nullptr);
     CPaletteSheet::DeletePalette();
 }

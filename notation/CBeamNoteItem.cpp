@@ -64,7 +64,8 @@ void PlaceStem(CScoreCanvas& dc, CSingleNoteItem& m, int beamLine)
         g->stemTop = POINT{x, y0 - m.GetHeadHeight() / 4 + 1};
         g->stemBottom = POINT{x, beamLine};
     } else {
-        g->stemTop = POINT{x, y0 - m.GetHeadHeight() / 2 - m.GetStemLength() + row->NoteToY(m.GetDisplayNote()) - beamLine};
+        // The step's height as the beam line counts it (a TAB note's is its string's line).
+        g->stemTop = POINT{x, y0 - m.GetHeadHeight() / 2 - m.GetStemLength() + m.GetStep() * row->GetStepHeight() - beamLine};
         g->stemBottom = POINT{x, y0 - m.GetHeadHeight() / 4};
     }
 }
@@ -79,7 +80,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
     if (!g || !member.GetRow())
         return;
     const int plain = PlainBeamLength(member.GetLength());
-    member.SetHeadGlyph(COneNoteItem::GetBeamedHeadGlyph(plain, member.GetStem(), member.GetValue32() != 0));
+    member.SetHeadGlyph(member.ChooseGlyph(plain, member.GetStem(), member.GetValue32() != 0, true));
     const int t = member.GetGlyphSize().cy * 10 / 244;
     g->thickness = g->thicknessAbs = t;
     g->gap = t < 2 ? 2 : t;

@@ -106,6 +106,12 @@ public:
     // The bare head of a beamed note: hollow 169 or filled 170 with the same offsets, "A" for a
     // whole note.
     static int GetBeamedHeadGlyph(int length, int stem, bool headSide);
+    // The stem and flags of a note of the length without a head (0xA3 for a half or quarter to
+    // 0xA7 for a 64th) with the same offsets; 0 for a whole note or outside the note values.
+    static int GetStemGlyph(int length, int stem, bool headSide);
+    // The glyph layout gives this note: the bare head of a beamed member or the whole note. A
+    // drum note swaps in cross heads, so it is asked of the note rather than of its length.
+    virtual int ChooseGlyph(int length, int stem, bool headSide, bool beamedHead) const;
     // The sign's glyph: sharp 35, flat 34, natural 42; 0 for none.
     int GetAccidentalGlyph() const;
     bool HasLedgerLines() const;
@@ -118,6 +124,8 @@ public:
 protected:
     // The row the note is laid out on, and the note's point in layout coordinates.
     POINT GetDrawPoint() const;
+    // The head glyph (with its stem unless beamed) at the note's point.
+    virtual void DrawHead(CScoreCanvas& dc, POINT at);
     void DrawAccidental(CScoreCanvas& dc);
     // Where a sign of the width starts.
     int AccidentalX(int width) const;

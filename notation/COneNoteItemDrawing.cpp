@@ -55,6 +55,20 @@ int COneNoteItem::GetBeamedHeadGlyph(int length, int stem, bool headSide)
     return head + (stem ? 16 : 0) + (headSide ? 32 : 0);
 }
 
+int COneNoteItem::GetStemGlyph(int length, int stem, bool headSide)
+{
+    // The stems stand beside the note families "B" to "G": half and quarter share one.
+    const int family = FamilyGlyph(NoteValueTable::FindRow(length));
+    if (family <= 'A')
+        return 0;
+    return (family <= 'C' ? 0xA3 : 0xA4 + family - 'D') + (stem ? 16 : 0) + (headSide ? 32 : 0);
+}
+
+int COneNoteItem::ChooseGlyph(int length, int stem, bool headSide, bool beamedHead) const
+{
+    return beamedHead ? GetBeamedHeadGlyph(length, stem, headSide) : GetNoteGlyph(length, stem, headSide);
+}
+
 int COneNoteItem::GetAccidentalGlyph() const
 {
     int accidental = m_nAccidental;
@@ -89,10 +103,8 @@ void COneNoteItem::Layout(CScoreCanvas& dc, int)
         SetStem(GetEventStem());
     const int glyphLength = PlainLength(GetLength());
     const bool headSide = GetValue32() != 0;
-    if (IsBeamed() && NoteValueTable::GetBeamCount(NoteValueTable::FindRow(GetLength())) > 0)
-        m_nGlyph = GetBeamedHeadGlyph(glyphLength, GetStem(), headSide);
-    else
-        m_nGlyph = GetNoteGlyph(glyphLength, GetStem(), headSide);
+    const bool bare = IsBeamed() && NoteValueTable::GetBeamCount(NoteValueTable::FindRow(GetLength())) > 0;
+    m_nGlyph = ChooseGlyph(glyphLength, GetStem(), headSide, bare);
     m_glyphSize = SIZE{dc.GetCharWidth(m_nGlyph), dc.GetFontHeight()};
     m_nGlyphAscent = dc.GetFontAscent();
     m_nHeadWidth = m_glyphSize.cx * 30 / 72;
@@ -250,6 +262,8 @@ void COneNoteItem::DrawSlur(CScoreCanvas& dc)
     dc.DrawBezier(curve, GetDrawColor(dc));
 }
 
+void COneNoteItem::DrawHead(CScoreCanvas& dc, POINT at) { dc.DrawNoteGlyph(at.x, at.y, m_nGlyph); }
+
 void COneNoteItem::Draw(CScoreCanvas& dc)
 {
     if (!GetRow() || m_glyphSize.cy == 0)
@@ -259,7 +273,7 @@ void COneNoteItem::Draw(CScoreCanvas& dc)
     {
         CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
         CScoreGlyphColourScope glyphs(dc, colour);
-        dc.DrawNoteGlyph(at.x, at.y, m_nGlyph);
+        DrawHead(dc, at);
         if (ShowsAccidental())
             DrawAccidental(dc);
         if (NoteValueTable::IsDottedRow(NoteValueTable::FindRow(GetLength())))

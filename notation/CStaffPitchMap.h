@@ -29,7 +29,8 @@ public:
     // -1 no second staff) and the octave sign (-1 "8va", 0 none, 1 "8vb").
     void SetClefs(int first, int second);
     void SetOctaveShift(int shift);
-    void TakeSettings(const CMidiTrack& track);
+    // A staff with settings of its own (the drum staff) keeps them.
+    virtual void TakeSettings(const CMidiTrack& track);
 
     // First staff kind in the low byte, second in the next.
     int GetClefPair() const { return (m_nFirstClef & 0xFF) | ((m_nSecondClef & 0xFF) << 8); }

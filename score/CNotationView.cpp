@@ -3,6 +3,8 @@
 #include "CNotationView.h"
 
 #include "CChordCheckView.h"
+#include "CDrumAssign.h"
+#include "CDrumNotationTrack.h"
 
 #include "CAbstractScoreTrack.h"
 #include "CBeatMap.h"
@@ -516,6 +518,55 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
     m_bRepaintAll = false;
 }
 
+void CNotationView::OnTabModeHint(int below)
+{
+    CKivSong* song = GetSong();
+    const int position = below == 1 ? CKivSong::kTabBelow : CKivSong::kTabAbove;
+    // The song file keeps the choice: a change is saved with the song.
+    if (CKivDoc* doc = GetKivDoc(); doc && song->GetTabPosition() != position)
+        doc->SetModifiedFlag(TRUE);
+    {
+        CSongLock lock = song->Lock();
+        song->SetTabPosition(position);
+        // The TAB track moves above or below its strings in the display order. The group
+        // stays as it is: grouping it anew would make the ordinary tracks after a group of
+        // fewer than six strings into strings too.
+        if (!song->GetTabFirstTrack())
+            return;
+        song->SetTabEnabled(true);
+    }
+    BuildLanes();
+    Invalidate(FALSE);
+}
+
+void CNotationView::OnDrumAssignHint(const CUpdateHintDrumAssign* hint)
+{
+    CKivSong* song = GetSong();
+    auto* songAssign = dynamic_cast<CDrumAssign*>(song->GetDrumAssign());
+    const auto* confirmed = hint ? dynamic_cast<const CDrumAssign*>(hint->assign) : nullptr;
+    if (songAssign && confirmed && songAssign != confirmed) {
+        // The players read the assignment too.
+        CSongLock lock = song->Lock();
+        *songAssign = *confirmed;
+    }
+    // All drum tracks share the song's assignment: every drum staff shows it anew, whichever
+    // track the hint names.
+    std::vector<CAbstractScoreTrack*> drums;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+        if (dynamic_cast<CDrumNotationTrack*>(row))
+            drums.push_back(row);
+    if (drums.empty())
+        return;
+    for (CAbstractScoreTrack* row : drums)
+        if (auto* staff = static_cast<CDrumNotationTrack*>(row); staff->GetItemArray()) {
+            staff->GetItemArray()->SetLayoutStale();
+            if (CScoreItemArray* lower = staff->GetStaffItems(CDrumNotationTrack::kLowerVoice))
+                lower->SetLayoutStale();
+        }
+    RefreshRows({0, std::max(song->GetSongEnd() - 1, 0)}, drums);
+    Invalidate(TRUE);
+}
+
 void CNotationView::RefreshEvents(const CEventList& events)
 {
     if (!m_hWnd || events.empty())
@@ -910,6 +961,12 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         RebuildAll();
         return;
     case KIVHINT_BAR_WIDTHS: return;  // the score keeps its own bar layout
+    case KIVHINT_DRUM_ASSIGN:
+        OnDrumAssignHint(dynamic_cast<CUpdateHintDrumAssign*>(hintObject));
+        return;
+    case KIVHINT_TAB_POSITION:
+        OnTabModeHint(param.track);
+        return;
     default: break;
     }
     CKivMultiTrView::OnUpdate(sender, hint, hintObject);

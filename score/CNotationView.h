@@ -20,6 +20,7 @@ class CChordCheckView;
 class CEventList;
 struct CPrintInfo;
 class CHintParam;
+class CUpdateHintDrumAssign;
 class CUpdateHintTickRange;
 
 class CStaveNotationTrack;
@@ -200,6 +201,11 @@ private:
     void RebuildAll();
     // The rows a tick-range hint names, their symbols rebuilt over its range and painted again.
     void OnTickRangeHint(const CHintParam& param, const CUpdateHintTickRange& hint);
+    // A confirmed drum-staff assignment becomes the song's, and every drum staff shows it.
+    void OnDrumAssignHint(const CUpdateHintDrumAssign* hint);
+    // The TAB staff's first string goes below (1) or above (0) the others: the song keeps the
+    // choice and the TAB row is laid out again.
+    void OnTabModeHint(int below);
     // The staff rows among the rows rebuild the range; each row is painted again.
     void RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows);
     // The symbols of the listed events that are shown are painted again (their selection or

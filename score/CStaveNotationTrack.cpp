@@ -34,13 +34,7 @@ public:
     }
 
 protected:
-    void OnItemRemoving(CAbstractScoreItem* item) override
-    {
-        if (m_row.m_pPressedItem == item)
-            m_row.m_pPressedItem = nullptr;
-        if (m_row.m_pHoverItem == item)
-            m_row.m_pHoverItem = nullptr;
-    }
+    void OnItemRemoving(CAbstractScoreItem* item) override { m_row.ForgetItem(item); }
 
 private:
     CStaveNotationTrack& m_row;
@@ -48,13 +42,28 @@ private:
 
 CStaffInterpretee* CStaveNotationTrack::GetInterpretee() const { return m_pInterpretee.get(); }
 
+std::unique_ptr<CStaffInterpretee> CStaveNotationTrack::CreateInterpretee()
+{
+    return std::make_unique<CRowInterpretee>(*this, *m_pSong, *m_pMidiTrack);
+}
+
+void CStaveNotationTrack::ForgetItem(const CAbstractScoreItem* item)
+{
+    if (m_pPressedItem == item)
+        m_pPressedItem = nullptr;
+    if (m_pHoverItem == item)
+        m_pHoverItem = nullptr;
+}
+
 CStaveNotationTrack::CStaveNotationTrack(CKivMultiTrView* view, CTrack* track)
     : CNotationTrack(view, track), m_pTracker(std::make_unique<CStaffInsertTracker>(*this))
 {
 }
 
 // The symbols go before the pitch mapping (this row) they point at.
-CStaveNotationTrack::~CStaveNotationTrack()
+CStaveNotationTrack::~CStaveNotationTrack() { ReleaseSymbols(); }
+
+void CStaveNotationTrack::ReleaseSymbols()
 {
     AbandonDrag();
     // The floating symbol points at this row as its staff.
@@ -77,7 +86,7 @@ void CStaveNotationTrack::Recalc(CScoreCanvas& dc)
 void CStaveNotationTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool force)
 {
     if (!m_pInterpretee && m_pMidiTrack && m_pSong)
-        m_pInterpretee = std::make_unique<CRowInterpretee>(*this, *m_pSong, *m_pMidiTrack);
+        m_pInterpretee = CreateInterpretee();
     CNotationTrack::Relayout(dc, origin, force);
     if (!m_pInterpretee)
         return;

@@ -186,6 +186,16 @@ public:
 
     CStaffInterpretee* GetInterpretee() const;
 
+protected:
+    // The staff's symbols and interpreter, made at the first layout (the drum staff's has two
+    // voices).
+    virtual std::unique_ptr<CStaffInterpretee> CreateInterpretee();
+    // A symbol a rebuild deletes: the row forgets it as its pressed or marked symbol.
+    void ForgetItem(const CAbstractScoreItem* item);
+    // Ends a drag and lets the floating symbol and the symbols go: a row whose symbols point at
+    // members of its own calls it in its destructor.
+    void ReleaseSymbols();
+
 private:
     class CRowInterpretee;
     // The clefs and octave sign the symbols were interpreted with.
@@ -216,7 +226,7 @@ private:
     // The notes of the track starting in the measure of the tick, from the tick on.
     void CollectMeasureNotes(int from, int to, std::vector<CMidiEvent*>& out) const;
 
-    std::unique_ptr<CRowInterpretee> m_pInterpretee;
+    std::unique_ptr<CStaffInterpretee> m_pInterpretee;
     CAbstractScoreItem* m_pPressedItem = nullptr;
     CAbstractScoreItem* m_pHoverItem = nullptr;
     // The press of the arrow tool, in layout coordinates, and the pressed note (a reference

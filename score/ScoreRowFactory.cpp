@@ -2,9 +2,11 @@
 
 #include "CBeatConductorTrack.h"
 #include "CChordConductorTrack.h"
+#include "CDrumNotationTrack.h"
 #include "CLyricConductorTrack.h"
 #include "CMemoConductorTrack.h"
 #include "CStaveNotationTrack.h"
+#include "CTabNotationTrack.h"
 #include "CTempoConductorTrack.h"
 #include "CTrack.h"
 #include "CVolumeConductorTrack.h"
@@ -16,6 +18,8 @@ std::unique_ptr<CAbstractScoreTrack> CreateScoreRow(CKivMultiTrView* view, CTrac
     switch (track->GetKind()) {
     case TK_MIDI:
     case TK_TAB_STRING: return std::make_unique<CStaveNotationTrack>(view, track);
+    case TK_DRUM: return std::make_unique<CDrumNotationTrack>(view, track);
+    case TK_TAB: return std::make_unique<CTabNotationTrack>(view, track);
     case TK_MEMO: return std::make_unique<CMemoConductorTrack>(view, track);
     case TK_CODE_NAME: return std::make_unique<CChordConductorTrack>(view, track);
     case TK_TEMPO: return std::make_unique<CTempoConductorTrack>(view, track);

@@ -14,9 +14,23 @@ NoteInputSource& InputSource()
     return source;
 }
 
+TabInputSink& TabSink()
+{
+    static TabInputSink sink;
+    return sink;
+}
+
 }  // namespace
 
 void SetNoteInputSource(NoteInputSource source) { InputSource() = std::move(source); }
+
+void SetTabInputSink(TabInputSink sink) { TabSink() = std::move(sink); }
+
+void TellTabInput(bool overTab)
+{
+    if (TabSink())
+        TabSink()(overTab);
+}
 
 CMidiEvent* MakeNoteInputItem()
 {

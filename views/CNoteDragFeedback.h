@@ -18,6 +18,11 @@ class CPianoView;
 using NoteInputSource = std::function<CMidiEvent*()>;
 void SetNoteInputSource(NoteInputSource source);
 CMidiEvent* MakeNoteInputItem();
+// Told whether the pencil is over a TAB staff, so that the palette's next input item is a note
+// of that kind; nobody hears it until a palette installs itself.
+using TabInputSink = std::function<void(bool overTab)>;
+void SetTabInputSink(TabInputSink sink);
+void TellTabInput(bool overTab);
 
 class CNoteDragFeedback {
 public:

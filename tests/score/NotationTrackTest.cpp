@@ -2,9 +2,11 @@
 // stand under each clef and octave sign, which band of y a note takes, ledger lines and spelling.
 #include "CBeatConductorTrack.h"
 #include "CChordConductorTrack.h"
+#include "CDrumNotationTrack.h"
 #include "CLyricConductorTrack.h"
 #include "CMemoConductorTrack.h"
 #include "CStaveNotationTrack.h"
+#include "CTabNotationTrack.h"
 #include "CTempoConductorTrack.h"
 #include "CVolumeConductorTrack.h"
 #include "NotationRowFixture.h"
@@ -19,9 +21,10 @@ using NotationTrack = NotationRowFixture;
 
 TEST_F(NotationTrack, TheRowFactoryMakesAStaffOrALaneByTheTracksKind)
 {
-    // Key signatures, repeats, the TAB staff and tones get none.
+    // Key signatures, repeats and tones get none.
     const std::map<int, std::type_index> made = {
         {TK_MIDI, typeid(CStaveNotationTrack)},     {TK_TAB_STRING, typeid(CStaveNotationTrack)},
+        {TK_DRUM, typeid(CDrumNotationTrack)},      {TK_TAB, typeid(CTabNotationTrack)},
         {TK_MEMO, typeid(CMemoConductorTrack)},     {TK_CODE_NAME, typeid(CChordConductorTrack)},
         {TK_TEMPO, typeid(CTempoConductorTrack)},   {TK_BEAT, typeid(CBeatConductorTrack)},
         {TK_LYRICS, typeid(CLyricConductorTrack)},  {TK_VOLUME, typeid(CVolumeConductorTrack)},

@@ -5,8 +5,12 @@
 // the first n ordinary tracks; a sixth sets the horizontal zoom (10 to 80); a seventh, a bar
 // number, scrolls the linear layout to that bar. An eighth argument "lanes" shows every conductor
 // lane (memos, chord names, master volume, lyrics beside the tempo), "lanes-edit" also opens the
-// in-place editor on the song's first tempo. The song "lyrics" is built here: a melody with two
-// verses of lyrics, chord names, memos, tempo changes and master volumes.
+// in-place editor on the song's first tempo, "drums" makes the tracks of MIDI channel 10 drum
+// tracks and shows them alone. The song
+// "lyrics" is built here: a melody with two verses of lyrics, chord names, memos, tempo changes
+// and master volumes; so is "guitar": six string tracks shown as a guitar TAB row, an E minor
+// chord, runs of eighths over the upper strings, a note too high for a fret, and a drum track
+// with a rock beat.
 #include "CDocTemplate.h"
 #include "CFontLoader.h"
 #include "CFrameWnd.h"
@@ -14,6 +18,7 @@
 #include "CKivSong.h"
 #include "CMidiEvent.h"
 #include "CAbstractScoreTrack.h"
+#include "CDrumAssign.h"
 #include "CScoreTrackSet.h"
 #include "CTempoTrack.h"
 #include "CVolumeEvent.h"
@@ -41,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +93,48 @@ void BuildLyricSong(CKivSong& song)
     song.UpdateEnd(false);
 }
 
+// The string tracks 1 to 6 of a guitar TAB group, a drum track beside them.
+void BuildGuitarSong(CKivSong& song)
+{
+    std::vector<CMidiTrack*> strings;
+    for (CTrack* track : song.GetTrackList())
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 1 && track->GetId() <= 6) {
+            midi->SetKind(TK_TAB_STRING);
+            strings.push_back(midi);
+        }
+    auto note = [&](CMidiTrack* track, int tick, int key, int length) {
+        song.InsertTrackEvent(track, new CMidiEvent(0, track->GetChannel(), tick, MEK_NOTE, key, 100, 0, length));
+    };
+    // E minor, frets 0 2 2 0 0 0 from string 6 up.
+    const int chord[6] = {64, 59, 55, 52, 47, 40};
+    for (int bar = 0; bar < 4; bar += 2)
+        for (int string = 0; string < 6; ++string)
+            note(strings[size_t(string)], bar * 1920, chord[string], 1920);
+    // Eighths over strings 1 to 3, and the note 85 that no fret gives.
+    const int run[8][2] = {{3, 55}, {3, 57}, {2, 59}, {2, 60}, {2, 62}, {1, 64}, {1, 67}, {1, 85}};
+    for (int bar : {1, 3})
+        for (int i = 0; i < 8; ++i)
+            note(strings[size_t(run[i][0] - 1)], bar * 1920 + i * 240, run[i][1], 240);
+    CMidiTrack* drums = dynamic_cast<CMidiTrack*>(song.FindTrack(CSong::kDrumTrackId));
+    drums->SetKind(TK_DRUM);
+    for (int bar = 0; bar < 4; ++bar) {
+        for (int i = 0; i < 8; ++i)
+            note(drums, bar * 1920 + i * 240, 42, 240);
+        note(drums, bar * 1920, 36, 480);
+        note(drums, bar * 1920 + 960, 36, 480);
+        note(drums, bar * 1920 + 480, 38, 480);
+        note(drums, bar * 1920 + 1440, 38, 480);
+    }
+    note(drums, 0, 49, 1920);  // a crash, a whole note: a cross head without a stem
+    // The TAB row shows the strings: their own staves stay hidden.
+    for (CTrack* track : song.GetTrackList())
+        if (track->GetId() >= 0)
+            track->SetSelected(track->GetKind() == TK_DRUM);
+    song.InitDisplayOrder();
+    song.SetTabEnabled(true);
+    song.UpdateEnd(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -103,11 +151,14 @@ int main(int argc, char** argv)
     // The tone names of the labels.
     kiv::SetDataDirectory(KIV_DATA_DIR "/");
     LoadToneFiles();
+    // Every song keeps a drum-staff assignment, as in the program.
+    CDrumAssign::Register();
 
     FakeMainFrame frame;
     CKivDoc doc(frame);
     doc.m_bAutoDelete = FALSE;
-    const bool built = argc > 2 && std::string(argv[2]) == "lyrics";
+    const std::string made = argc > 2 ? argv[2] : "";
+    const bool built = made == "lyrics" || made == "guitar";
     if (argc < 3 || !(built ? doc.OnNewDocument() : doc.OnOpenDocument(argv[2]))) {
         std::fprintf(stderr, "cannot open the song\n");
         return 1;
@@ -115,10 +166,21 @@ int main(int argc, char** argv)
     doc.LoadSettings();
     doc.ApplyDefaultTrackSelection();
     CKivSong& song = *doc.GetSong();
-    if (built)
+    if (made == "lyrics")
         BuildLyricSong(song);
+    else if (made == "guitar")
+        BuildGuitarSong(song);
     const std::string lanes = argc > 8 ? argv[8] : "";
-    if (!lanes.empty())
+    if (lanes == "drums")
+        // A file's drum channel is read as an ordinary track: made a drum track, as its track
+        // settings would, and shown alone.
+        for (CTrack* track : song.GetTrackList())
+            if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0) {
+                if (midi->GetChannel() == 9)
+                    midi->SetKind(TK_DRUM);
+                track->SetSelected(track->GetKind() == TK_DRUM);
+            }
+    if (!lanes.empty() && lanes != "drums")
         for (int id : {STI_MEMO, STI_CODE_NAME, STI_VOLUME, STI_LYRICS})
             if (CTrack* track = song.FindTrack(id))
                 track->SetSelected(true);

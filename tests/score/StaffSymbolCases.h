@@ -9,6 +9,7 @@
 #include "CScoreItemArray.h"
 #include "CStaveNotationTrack.h"
 #include "NotationRowFixture.h"
+#include "ScoreTestSong.h"
 
 #include <functional>
 #include <string>
@@ -39,7 +40,8 @@ public:
         m_row->Recalc(m_canvas);
         Staff().Reinterpret({0, std::max(Song().GetSongEnd() - 1, 0)});
     }
-    // What the symbols of the range draw (laid out as the row's drawing lays them out).
+    // What the symbols of the range draw (laid out as the row's drawing lays them out): the
+    // staff's, then those of the drum staff's lower voice or the tablature.
     RecordingScoreCanvas DrawSymbols(STickRange range)
     {
         RecordingScoreCanvas layout;
@@ -47,8 +49,46 @@ public:
         m_row->DrawBackground(layout);
         RecordingScoreCanvas canvas;
         Staff().GetItemArray()->Draw(canvas, {range.from, range.to});
+        if (CScoreItemArray* second = Staff().GetStaffItems(2); second && second != Staff().GetItemArray())
+            second->Draw(canvas, {range.from, range.to});
         EXPECT_TRUE(canvas.Balanced());
         return canvas;
+    }
+    // The track as a drum track, shown on a drum staff with the shipped drum assignment.
+    void Drums()
+    {
+        ScopedProgramDirectories directories(ScopedProgramDirectories::kShippedData);
+        m_track->SetKind(TK_DRUM);
+        MakeRow();
+    }
+    // The first six ordinary tracks as the strings of a TAB group, shown on the TAB row.
+    void Guitar()
+    {
+        m_strings.clear();
+        for (CTrack* track : Song().GetTrackList())
+            if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && midi->GetId() >= 0 && midi->GetKind() == TK_MIDI && m_strings.size() < 6) {
+                midi->SetKind(TK_TAB_STRING);
+                m_strings.push_back(midi);
+            }
+        Song().InitDisplayOrder();
+        Song().SetTabEnabled(true);
+        m_track = Song().GetTabTrack();
+        MakeRow();
+    }
+    void StringNote(int string, int tick, int length, int key)
+    {
+        CSongLock lock = Song().Lock();
+        CMidiTrack* track = m_strings.at(size_t(string - 1));
+        ASSERT_TRUE(Song().InsertTrackEvent(track, new CMidiEvent(0, track->GetChannel(), tick, MEK_NOTE, key, 100, 0, length)));
+        Song().UpdateEnd(false);
+    }
+    // A rest the user wrote, with its stem byte.
+    void StoredRest(int tick, int length, int stem)
+    {
+        CSongLock lock = Song().Lock();
+        auto* rest = new CMidiEvent(0, m_track->GetChannel(), tick, MEK_REST, 0, 0, 0, length);
+        rest->SetStem(BYTE(stem));
+        ASSERT_TRUE(Song().InsertTrackEvent(m_track, rest));
     }
     void BuildCase(const std::string& name)
     {
@@ -91,6 +131,8 @@ protected:
         m_track->SetStaffMode(0);
         NotationRowFixture::TearDown();
     }
+
+    std::vector<CMidiTrack*> m_strings;
 };
 
 inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
@@ -161,6 +203,37 @@ inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
              f.AddNote(0, 1920, 67);
              f.Expression(0, 105, {CAttribute(2, 0, 0, CString())});
              f.Expression(480, 100, {CAttribute(3, 480, 960, CString())});
+         }},
+        // A bar of rock beat: kick in the lower voice, stems down; snare and closed hi-hat
+        // eighths in the upper voice, cross heads, beamed, stems up.
+        {"drum-rock-beat", {0, 1919}, [](F& f) {
+             f.Drums();
+             for (int i = 0; i < 8; ++i)
+                 f.AddNote(i * 240, 240, 42);
+             for (int tick : {0, 960})
+                 f.AddNote(tick, 480, 36);
+             for (int tick : {480, 1440})
+                 f.AddNote(tick, 240, 38);
+         }},
+        // A cross head in the lower voice (the side stick below the staff): the head moves onto
+        // its place, the stem glyph stays; a whole crash: a cross head without a stem; a rest
+        // the user wrote with stem byte 2 belongs to neither voice and is not shown.
+        {"drum-cross-heads", {0, 3839}, [](F& f) {
+             f.Drums();
+             f.AddNote(0, 480, 39);
+             f.AddNote(1920, 1920, 49);
+             f.StoredRest(960, 480, 2);
+         }},
+        // E minor (frets 0 2 2 0 0 0 from string 6), then eighths over strings 3 to 1 up to
+        // note 85, which no fret gives ("*").
+        {"tab-e-minor-run", {0, 3839}, [](F& f) {
+             f.Guitar();
+             const int chord[6] = {64, 59, 55, 52, 47, 40};
+             for (int string = 1; string <= 6; ++string)
+                 f.StringNote(string, 0, 1920, chord[string - 1]);
+             const int run[8][2] = {{3, 55}, {3, 57}, {2, 59}, {2, 60}, {2, 62}, {1, 64}, {1, 67}, {1, 85}};
+             for (int i = 0; i < 8; ++i)
+                 f.StringNote(run[i][0], 1920 + i * 240, 240, run[i][1]);
          }},
         // A repeat end at the end of bar 1 with count 3, endings 1 and 2 over bar 2.
         {"repeat-and-endings", {0, 5759}, [](F& f) {

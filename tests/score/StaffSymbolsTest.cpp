@@ -7,6 +7,7 @@
 #include "CFont.h"
 #include "CFontLoader.h"
 #include "CGlyphBitmapCache.h"
+#include "CDrumNotationTrack.h"
 #include "CDynamicsItem.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
@@ -374,6 +375,30 @@ TEST_F(StaffSymbols, ARepeatEndWithItsCountAndTwoEndingsUnderOneBracket)
     // The repeat end's dots and its thick bar.
     EXPECT_EQ(canvas.Glyphs(126).size(), 1u);
     EXPECT_EQ(canvas.Of(Kind::Fill).size(), 1u);
+}
+
+TEST_F(StaffSymbols, ACrossHeadTakesTheHeadsPlaceAndTheStemGlyphStays)
+{
+    BuildCase("drum-cross-heads");
+    const RecordingScoreCanvas canvas = DrawSymbols({0, CKivView::BarStartTick(2) - 1});
+    const std::vector<Mark> crosses = canvas.Glyphs(161);
+    ASSERT_EQ(crosses.size(), 2u);
+    // The quarter below the staff, stem down: its stem glyph (0xB3) at the note's point, the
+    // cross a head's width to the right, where the stem-down glyph has its head.
+    const std::vector<Mark> stems = canvas.Glyphs(0xB3);
+    ASSERT_EQ(stems.size(), 1u);
+    const Mark& low = crosses[0].y > crosses[1].y ? crosses[0] : crosses[1];
+    EXPECT_EQ(low.y, stems[0].y);
+    EXPECT_GT(low.x, stems[0].x);
+    // The whole note's cross has no stem: no other stem glyph is drawn.
+    for (int code = 0xA3; code <= 0xF7; ++code)
+        if (code != 0xB3 && code != 161)
+            EXPECT_TRUE(canvas.Glyphs(code).empty()) << code;
+    // The rest with stem byte 2 is in neither voice.
+    CDrumNotationTrack& drums = dynamic_cast<CDrumNotationTrack&>(Staff());
+    for (int voice : {CDrumNotationTrack::kUpperVoice, CDrumNotationTrack::kLowerVoice})
+        for (const auto& [tick, item] : *drums.GetStaffItems(voice))
+            EXPECT_EQ(item->GetEvent() && item->GetEvent()->GetKind() == MEK_REST, false) << tick;
 }
 
 }  // namespace

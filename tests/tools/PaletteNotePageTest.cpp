@@ -7,6 +7,8 @@
 #include "CAttribute.h"
 #include "CCmdStack.h"
 #include "CDlgCrescend.h"
+#include "CDrumNoteItem.h"
+#include "CDrumNotationTrack.h"
 #include "CKivCmdStack.h"
 #include "CKivView.h"
 #include "CNotationView.h"
@@ -145,6 +147,20 @@ TEST_F(PaletteNotePage, TheInputItemIsANoteOrARestOfTheChoice)
     ClickItem(Notes(), N::IDC_DYNAMIC_FIRST + 4);
     EXPECT_EQ(Item(), nullptr);
     EXPECT_EQ(Notes().GetDynamicValue(), 105) << "mf";
+}
+
+// A drum staff's pencil floats and writes the staff's own drum note, which knows its positions.
+TEST_F(PaletteNotePage, TheDrumStaffsScoreItemIsItsOwnDrumNote)
+{
+    Open(1);
+    CNotationView view;
+    CDrumNotationTrack drums(&view, Track(0));
+    ClickItem(Notes(), N::IDC_WHOLE + 3);
+    std::unique_ptr<CAbstractScoreItem> item = Palette().CreateScoreItem(&drums);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(dynamic_cast<CDrumNoteItem*>(item.get()), nullptr);
+    ASSERT_NE(item->GetEvent(), nullptr);
+    EXPECT_EQ(item->GetEvent()->GetLength(), 240);
 }
 
 TEST_F(PaletteNotePage, TheScoreItemIsTheChoiceForTheStaffRow)

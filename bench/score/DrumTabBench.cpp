@@ -1,0 +1,181 @@
+// Drum staff and guitar TAB speed: the score window with a score view of 1920 x 1080 over the
+// song of interpret_bench (16 tracks, 999 bars, 200,000 notes) whose tenth track is a drum part
+// (kick, snare and hi-hat eighths, a crash every four bars) and whose first six tracks, keeping
+// every fourth bar, are a TAB group; only the drum staff and the TAB row are shown. Prints
+//   drum_ms=<a> tab_ms=<b> repaint_ms=<c> fret_step_ms=<d>
+// the median time of: interpreting the whole drum staff (both voices); interpreting the whole
+// TAB row (staff and tablature); a full repaint; one step of a fret drag (move to the number
+// painted again). Targets: drum and tab at most 40 ms, repaint 8 ms, the fret step 4 ms.
+#include "BenchTiming.h"
+#include "CDrumNotationTrack.h"
+#include "CHintParam.h"
+#include "CKivDoc.h"
+#include "CKivSong.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CNotationView.h"
+#include "CPart.h"
+#include "CScoreItemArray.h"
+#include "CScoreTrackSet.h"
+#include "CTabNotationTrack.h"
+#include "CTabNoteItem.h"
+#include "CWinApp.h"
+#include "EEditTool.h"
+#include "EKivHint.h"
+#include "FakeMainFrame.h"
+#include "ScoreBenchWindow.h"
+#include "UiTestApp.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 15;
+constexpr int kStrings = 6;
+
+void FretMouse(CWnd* wnd, QEvent::Type type, CPoint p, bool held)
+{
+    QWidget* client = wnd->GetClientWidget();
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p.x, p.y), client->mapToGlobal(QPointF(p.x, p.y)), button,
+                  held ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+}
+
+int CountNotes(const CMidiTrack& track)
+{
+    int notes = 0;
+    for (const auto& [start, part] : track.GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* note = dynamic_cast<const CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                ++notes;
+    return notes;
+}
+
+}  // namespace
+
+int main()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    kiv::test::UiApp();
+    CWinApp app("KivDrumTabBench");
+    WriteGridSetting(app, 0, 0);
+    app.DeleteProfileSection(CNotationView::kSettingsSection);
+    if (!LoadScoreBenchFont())
+        return 1;
+    FakeMainFrame frame;
+    CKivDoc doc(frame);
+    doc.m_bAutoDelete = FALSE;
+    FillScoreBenchSong(doc);
+    CKivSong& song = *doc.GetSong();
+    std::vector<CMidiTrack*> tracks;
+    for (CTrack* track : song.GetTrackList())
+        if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0 && track->GetId() < kTracks)
+            tracks.push_back(midi);
+    CMidiTrack* drums = dynamic_cast<CMidiTrack*>(song.FindTrack(CSong::kDrumTrackId));
+    if (tracks.size() < size_t(kTracks) || !drums) {
+        std::fprintf(stderr, "no song\n");
+        return 1;
+    }
+    int tabNotes = 0;
+    {
+        CSongLock lock = song.Lock();
+        for (int bar = 0; bar < kBars; bar += 4)
+            song.InsertTrackEvent(drums, new CMidiEvent(0, drums->GetChannel(), bar * kBar, MEK_NOTE, 49, 100, 0, 480));
+        for (CTrack* track : song.GetTrackList())
+            track->SetSelected(false);
+        // A guitar part plays in one bar of four: about 20,000 notes on the six strings.
+        for (int string = 0; string < kStrings; ++string) {
+            CMidiTrack* track = tracks[size_t(string)];
+            track->SetKind(TK_TAB_STRING);
+            for (const auto& [start, part] : track->GetParts()) {
+                std::vector<CMusicEvent*> gone;
+                for (const auto& [tick, event] : part->GetEvents())
+                    if (tick / kBar % 4 != 0)
+                        gone.push_back(event);
+                for (CMusicEvent* event : gone)
+                    song.RemoveEvent(event, part.get(), false, false, false);
+            }
+            tabNotes += CountNotes(*track);
+        }
+        drums->SetSelected(true);
+        song.InitDisplayOrder();
+        song.SetTabEnabled(true);
+    }
+    CWnd host;
+    CScoreSplitForm* window = nullptr;
+    CScoreForm* form = nullptr;
+    CNotationView* score = OpenScoreBenchWindow(doc, host, window, form);
+    if (!score)
+        return 1;
+    doc.UpdateViews(nullptr, MakeHint(KIVHINT_STAFF_LAYOUT, KIVHINT_ALL_TRACKS), nullptr);
+    score->UpdateWindow();
+    CDrumNotationTrack* drumStaff = nullptr;
+    CTabNotationTrack* tabRow = nullptr;
+    for (CAbstractScoreTrack* row : score->GetRowSet()->GetDisplayedRows()) {
+        if (auto* d = dynamic_cast<CDrumNotationTrack*>(row))
+            drumStaff = d;
+        if (auto* t = dynamic_cast<CTabNotationTrack*>(row))
+            tabRow = t;
+    }
+    if (!drumStaff || !tabRow || !tabRow->GetTabItems()) {
+        std::fprintf(stderr, "no drum staff or TAB row\n");
+        return 1;
+    }
+    const std::pair<int, int> all{0, song.GetSongEnd() - 1};
+    std::vector<double> drum, tab, repaint, fretStep;
+    for (int run = 0; run < kRuns; ++run) {
+        auto start = BenchClock::now();
+        drumStaff->Reinterpret(all);
+        drum.push_back(Milliseconds(start));
+        start = BenchClock::now();
+        tabRow->Reinterpret(all);
+        tab.push_back(Milliseconds(start));
+    }
+    score->UpdateWindow();
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = BenchClock::now();
+        score->Invalidate(FALSE);
+        score->UpdateWindow();
+        repaint.push_back(Milliseconds(start));
+    }
+    // A fret of the first bar in view, dragged a fret up and down in turn.
+    CTabNoteItem* note = nullptr;
+    for (const auto& [tick, item] : *tabRow->GetTabItems())
+        if (auto* t = dynamic_cast<CTabNoteItem*>(item); t && t->GetFret() > 0 && t->GetFret() < 22 && tick >= kBar) {
+            note = t;
+            break;
+        }
+    if (!note) {
+        std::fprintf(stderr, "no fret to drag\n");
+        return 1;
+    }
+    doc.SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+    const CPoint at = CRect(note->GetFretRect()).CenterPoint() - score->GetScrollPosition();
+    FretMouse(score, QEvent::MouseButtonPress, at, true);
+    // The move right after a press is the press's own.
+    FretMouse(score, QEvent::MouseMove, at, true);
+    const int pressed = note->GetFret();
+    for (int run = 0; run < kRuns; ++run) {
+        const CPoint to = at - CPoint(0, run % 2 ? 0 : CTabNotationTrack::kPixelsPerFret);
+        const auto start = BenchClock::now();
+        FretMouse(score, QEvent::MouseMove, to, true);
+        score->UpdateWindow();
+        fretStep.push_back(Milliseconds(start));
+    }
+    const bool dragged = tabRow->IsDragging() && note->GetFret() != pressed;
+    FretMouse(score, QEvent::MouseButtonRelease, at, false);
+    if (!dragged)
+        std::fprintf(stderr, "the fret drag did not move the fret (at %d,%d)\n", at.x, at.y);
+    std::printf("drum_ms=%.2f tab_ms=%.2f repaint_ms=%.2f fret_step_ms=%.2f (drum notes %d, TAB notes %d)\n",
+                Median(drum), Median(tab), Median(repaint), Median(fretStep), CountNotes(*drums), tabNotes);
+    window->DestroyWindow();
+    host.DestroyWindow();
+    return 0;
+}
