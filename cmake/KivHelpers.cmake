@@ -31,24 +31,8 @@ function(kiv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# kiv_add_gtest(name [QT] LABELS l1 [l2..] SOURCES s.. LIBS lib..)
-# One GoogleTest program; each of its tests becomes a ctest test carrying the labels
-# (the folder's name, and "threads" for suites that ThreadSanitizer must also run). QT: its files
-# include Qt's window headers, which are precompiled with GoogleTest's.
-function(kiv_add_gtest name)
-  cmake_parse_arguments(T "QT" "" "LABELS;SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # GoogleTest's and GoogleMock's headers are a third of a test file's compile time: a program of
-  # several files parses them once. (Not shared between programs: those that link Qt compile
-  # with other code-model flags, which a shared copy would not match.)
-  list(LENGTH T_SOURCES source_count)
-  if(source_count GREATER 2)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    if(T_QT)
-      target_precompile_headers(${name} PRIVATE ${KIV_QT_PCH})
-    endif()
-  endif()
+# kiv_test_code(target): the flags of a test program's own code.
+function(kiv_test_code name)
   # A test's own code compiles unoptimised under a sanitizer (it takes half the time, the sanitizer
   # checks every access all the same) and where KIV_TEST_OPT asks (CI's normal build): the code
   # under test keeps its library's optimisation.
@@ -61,19 +45,73 @@ function(kiv_add_gtest name)
     KIV_TESTDATA_DIR="${KIV_TESTDATA_DIR}"
     KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KIV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# kiv_add_gtest(name [QT] LABELS l1 [l2..] SOURCES s.. LIBS lib.. [ALONE test..])
+# One GoogleTest program; each of its tests becomes a ctest test carrying the labels
+# (the folder's name, and "threads" for suites that ThreadSanitizer must also run), or with
+# KIV_TEST_PROGRAMS the program becomes one (scripts/run-test-program names the tests at fault).
+# QT: the program links Qt's window libraries, and its files get Qt's window headers precompiled
+# with GoogleTest's. ALONE: tests that leave the process changed for the tests after them, which
+# keep an entry each when the rest of the program runs as one.
+function(kiv_add_gtest name)
+  cmake_parse_arguments(T "QT" "" "LABELS;SOURCES;LIBS;ALONE" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  kiv_test_code(${name})
+  # GoogleTest's and GoogleMock's headers are a third of a test file's compile time, and Qt's
+  # window headers as much again: they are precompiled once for all the programs of one kind.
+  # A precompiled header serves only code compiled with its flags and with every macro it was made
+  # with: the programs over Qt compile position-independent as Qt asks, and some link more of Qt.
+  if(T_QT)
+    set(kind qt)
+  else()
+    set(kind plain)
+  endif()
+  set(pch_owner kiv_test_pch_${kind})
+  if(NOT TARGET ${pch_owner})
+    # Made with what every program of its kind has and no more.
+    set(source "${PROJECT_BINARY_DIR}/tests/${pch_owner}.cpp")
+    file(WRITE "${source}" "int main() { return 0; }\n")
+    add_executable(${pch_owner} EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(${pch_owner} PRIVATE GTest::gtest GTest::gmock)
+    kiv_test_code(${pch_owner})
+    target_precompile_headers(${pch_owner} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    if(T_QT)
+      target_link_libraries(${pch_owner} PRIVATE Qt6::Widgets)
+      target_precompile_headers(${pch_owner} PRIVATE ${KIV_QT_PCH})
+    endif()
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${pch_owner})
   kiv_warnings(${name})
-  include(GoogleTest)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  # The labels are set after discovery: passed through gtest_discover_tests, a second label would
-  # be read as the name of another test property.
-  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE "${labels_file}"
-    "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  if(KIV_TEST_PROGRAMS)
+    set(runner "${PROJECT_SOURCE_DIR}/scripts/run-test-program")
+    set(entries ${name})
+    if(T_ALONE)
+      list(JOIN T_ALONE ":" alone)
+      add_test(NAME ${name} COMMAND "${runner}" $<TARGET_FILE:${name}> --gtest_filter=-${alone})
+      foreach(test IN LISTS T_ALONE)
+        add_test(NAME ${test} COMMAND "${runner}" $<TARGET_FILE:${name}> --gtest_filter=${test})
+        list(APPEND entries ${test})
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND "${runner}" $<TARGET_FILE:${name}>)
+    endif()
+    set_tests_properties(${entries} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # The labels are set after discovery: passed through gtest_discover_tests, a second label
+    # would be read as the name of another test property.
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${labels_file}"
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
+  endif()
   if(TARGET kiv_tests)
     add_dependencies(kiv_tests ${name})
   endif()
