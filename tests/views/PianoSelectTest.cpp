@@ -210,6 +210,11 @@ TEST_F(PianoSelect, AReleasedBandLeavesOnlyTheInvertedSelectionAndAClickTakesItA
         m_roll->ClearSelection();
         Repaint(m_roll);
         const QImage before = m_roll->GetClientImage()->copy();
+        // The picture before the drag at a client point (the image holds device pixels).
+        const auto BeforePixel = [&](CPoint p) {
+            const qreal ratio = before.devicePixelRatio();
+            return before.pixel(int(p.x * ratio), int(p.y * ratio)) & 0xFFFFFF;
+        };
         Mouse(QEvent::MouseButtonPress, c.from);
         ASSERT_TRUE(notices.WaitForLocated());
         Mouse(QEvent::MouseMove, c.through);
@@ -233,7 +238,7 @@ TEST_F(PianoSelect, AReleasedBandLeavesOnlyTheInvertedSelectionAndAClickTakesItA
             int wrong = 0;
             for (int y = band.top; y < band.bottom; ++y)
                 for (int x = band.left; x < band.right; ++x) {
-                    const QRgb was = before.pixel(x, y) & 0xFFFFFF;
+                    const QRgb was = BeforePixel(CPoint(x, y));
                     wrong += !caret.PtInRect(CPoint(x, y)) && RollPixel(CPoint(x, y)) != (inverted ? ~was & 0xFFFFFF : was);
                 }
             return wrong;
@@ -241,7 +246,7 @@ TEST_F(PianoSelect, AReleasedBandLeavesOnlyTheInvertedSelectionAndAClickTakesItA
         EXPECT_EQ(mismatches(true), 0) << "pixels of the marked area not inverted";
         for (const CPoint outside : {CPoint(band.right + 3, band.top + 2), CPoint(band.left + 3, band.bottom + 3),
                                      CPoint(band.left + 3, band.top - 3)})
-            EXPECT_EQ(RollPixel(outside), before.pixel(outside.x, outside.y) & 0xFFFFFF) << outside.x << "," << outside.y;
+            EXPECT_EQ(RollPixel(outside), BeforePixel(outside)) << outside.x << "," << outside.y;
 
         const CPoint away = RollPoint(2880, 50);
         Mouse(QEvent::MouseButtonPress, away);
