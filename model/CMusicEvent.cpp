@@ -1,7 +1,27 @@
 #include "CMusicEvent.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "CArchive.h"
 #include "CBeatMap.h"
+
+namespace {
+
+// The selected events: set and cleared on the user-interface thread, but an event may die on
+// another (the last reference let go by a playback thread), hence the lock.
+struct SSelectedSet {
+    std::mutex mutex;
+    std::unordered_set<CMusicEvent*> events;
+};
+
+SSelectedSet& SelectedSet()
+{
+    static auto* set = new SSelectedSet;  // never destroyed: events may die during static destruction
+    return *set;
+}
+
+}  // namespace
 
 std::atomic<int> CMusicEvent::s_nNextSerial{1};
 thread_local int CMusicEvent::s_foreignDepth = 0;
@@ -31,6 +51,25 @@ CMusicEvent::CMusicEvent(const CMusicEvent& other)
 CMusicEvent::~CMusicEvent()
 {
     ChangeSelected(false);
+}
+
+void CMusicEvent::FileSelected(bool selected)
+{
+    SSelectedSet& set = SelectedSet();
+    std::lock_guard lock(set.mutex);
+    m_bSelected = selected;
+    if (selected)
+        set.events.insert(this);
+    else
+        set.events.erase(this);
+    s_nSelected.store(long(set.events.size()), std::memory_order_relaxed);
+}
+
+std::vector<CMusicEvent*> CMusicEvent::GetSelectedEvents()
+{
+    SSelectedSet& set = SelectedSet();
+    std::lock_guard lock(set.mutex);
+    return {set.events.begin(), set.events.end()};
 }
 
 CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)
