@@ -8,6 +8,7 @@
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CMidiTrack.h"
+#include "CPart.h"
 #include "CTrackCapture.h"
 #include "EditHelpers.h"
 
@@ -53,7 +54,15 @@ CMidiTrack* CStUndoRegister::CapturedTrack() const
     if (m_nKind != SNAPSHOT_TRACK || m_nHintCode == KIVHINT_TRACK_NAME || m_nTrack < 0)
         return nullptr;
     CTrack* track = m_pDocument->GetSong()->FindTrack(m_nTrack);
-    return track && typeid(*track) == typeid(CMidiTrack) ? static_cast<CMidiTrack*>(track) : nullptr;
+    if (!track || typeid(*track) != typeid(CMidiTrack))
+        return nullptr;
+    // Two captures of a track of a million events would hold hundreds of megabytes: such a
+    // track is written whole, as the song file holds it.
+    constexpr size_t kMostEventsCaptured = 250000;
+    size_t events = 0;
+    for (const auto& entry : static_cast<CMidiTrack*>(track)->GetParts())
+        events += entry.second->GetEvents().size();
+    return events <= kMostEventsCaptured ? static_cast<CMidiTrack*>(track) : nullptr;
 }
 
 bool CStUndoRegister::SaveCaptured()

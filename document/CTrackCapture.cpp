@@ -62,8 +62,9 @@ template <typename T>
 void GiveSpare(std::vector<T>& used)
 {
     constexpr size_t kKept = 2;
+    constexpr size_t kMostBytesKept = 32 << 20;
     auto& spare = SpareVectors<T>();
-    if (spare.size() < kKept && used.capacity() > 0)
+    if (spare.size() < kKept && used.capacity() > 0 && used.capacity() * sizeof(T) <= kMostBytesKept)
         spare.push_back(std::move(used));
 }
 

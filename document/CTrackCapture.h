@@ -6,8 +6,8 @@
 // thousand. Where the edit changed more than events (the track's fields, a part's range or
 // name, the parts themselves), the capture taken first is the track's whole record as before.
 //
-// The capture's memory is kept for the next one (two at most): a track's record runs to
-// megabytes, which fresh memory would fault in page by page at every edit.
+// The capture's memory is kept for the next one (two at most, of up to 32 MB each): a track's
+// record runs to megabytes, which fresh memory would fault in page by page at every edit.
 //
 // User-interface thread, song lock held.
 #include <cstddef>
