@@ -58,7 +58,7 @@ CMidiTrack* CStUndoRegister::CapturedTrack() const
         return nullptr;
     // Two captures of a track of a million events would hold hundreds of megabytes: such a
     // track is written whole, as the song file holds it.
-    constexpr size_t kMostEventsCaptured = 250000;
+    constexpr size_t kMostEventsCaptured = 500000;
     size_t events = 0;
     for (const auto& entry : static_cast<CMidiTrack*>(track)->GetParts())
         events += entry.second->GetEvents().size();
