@@ -457,7 +457,16 @@ bool CKivSong::CollectSelectedBySet(CEventList& out, std::pair<int, int> range, 
     };
     for (const auto& [track, place] : special)
         collectOwn(*track, place);
-    for (CMusicEvent* event : CMusicEvent::GetSelectedEvents()) {
+    const std::vector<CMusicEvent*> selected = CMusicEvent::TakeSelectedEvents();
+    struct SReleaser {
+        const std::vector<CMusicEvent*>& events;
+        ~SReleaser()
+        {
+            for (CMusicEvent* event : events)
+                event->Release();
+        }
+    } releaser{selected};
+    for (CMusicEvent* event : selected) {
         if (event->GetType() != EET_MIDI)
             continue;
         auto it = plain.find(static_cast<CMidiEvent*>(event)->GetTrack());

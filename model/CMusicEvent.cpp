@@ -65,11 +65,22 @@ void CMusicEvent::FileSelected(bool selected)
     s_nSelected.store(long(set.events.size()), std::memory_order_relaxed);
 }
 
-std::vector<CMusicEvent*> CMusicEvent::GetSelectedEvents()
+std::vector<CMusicEvent*> CMusicEvent::TakeSelectedEvents()
 {
     SSelectedSet& set = SelectedSet();
     std::lock_guard lock(set.mutex);
-    return {set.events.begin(), set.events.end()};
+    std::vector<CMusicEvent*> held;
+    held.reserve(set.events.size());
+    for (CMusicEvent* event : set.events) {
+        // An event no list holds is no song's; one whose count reached 0 is being destroyed
+        // and waits for this lock to leave the set.
+        int count = event->m_nRefCount.load(std::memory_order_relaxed);
+        while (count > 0 && !event->m_nRefCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed))
+            ;
+        if (count > 0)
+            held.push_back(event);
+    }
+    return held;
 }
 
 CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)

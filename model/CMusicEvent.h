@@ -88,10 +88,11 @@ public:
     // Whether any event of the process is selected: while none is, a walk for the selection
     // finds nothing and need not look, however big the song (an undo, a deselection).
     static bool AnySelected() { return s_nSelected.load(std::memory_order_relaxed) > 0; }
-    // The live events of the process whose flag is set, in no order, wherever they are (a song,
-    // the clipboard, an undo list): a search for a song's selection follows these instead of
-    // walking the song. The caller keeps them alive (song lock, user-interface thread).
-    static std::vector<CMusicEvent*> GetSelectedEvents();
+    // The events of the process whose flag is set and that some list holds, in no order,
+    // wherever they are (a song, the clipboard, an undo list): a search for a song's selection
+    // follows these instead of walking the song. Each comes with a reference taken for the
+    // caller, who releases it: another thread may let go of an event the song no longer holds.
+    static std::vector<CMusicEvent*> TakeSelectedEvents();
     static long SelectedCount() { return s_nSelected.load(std::memory_order_relaxed); }
     int GetOwnerId() const { return m_nOwnerId; }
     void SetOwnerId(int id) { m_nOwnerId = id; }
