@@ -4,7 +4,9 @@
 #include "CMainFrame.h"
 #include "CNotationTrack.h"
 #include "CNoteDragFeedback.h"
+#include "CAbstractScoreItem.h"
 #include "CScoreTrackSet.h"
+#include "CStaveNotationTrack.h"
 #include "CPaletteSheet.h"
 #include "EEditorKind.h"
 
@@ -14,11 +16,13 @@ CMainFramePalette::CMainFramePalette() : m_pSheet(CPaletteSheet::GetPalette())
 {
     m_pSheet->SetHost(this);
     SetNoteInputSource([] { return CPaletteSheet::GetPalette()->GetInputItem(); });
+    SetScoreItemSource([](CStaveNotationTrack* row) { return CPaletteSheet::GetPalette()->CreateScoreItem(row); });
 }
 
 CMainFramePalette::~CMainFramePalette()
 {
     SetNoteInputSource(nullptr);
+    SetScoreItemSource(nullptr);
     m_pSheet->SetHost(nullptr);
     CPaletteSheet::DeletePalette();
 }

@@ -10,6 +10,9 @@
 #include "CDlgBlankBar.h"
 #include "CDlgDrumVelocity.h"
 #include "CDlgEventPaste.h"
+#include "CDlgCrescend.h"
+#include "CMBT.h"
+#include "CDlgKey.h"
 #include "CDlgLyric.h"
 #include "CDlgNoteProperty.h"
 #include "CDlgPianoRollColor.h"
@@ -382,6 +385,44 @@ bool CKivDocCommands::AskEventPosition(CWnd* parent, CMBT& position, int mode, b
             return false;
     }
     dialog.GetPosition(position);
+    return true;
+}
+
+bool CKivDocCommands::ChooseKeySignature(CWnd* parent, int& key, bool minor)
+{
+    CDlgKey dialog(parent ? parent : MainWindow());
+    dialog.SetKey(key, minor);
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    key = dialog.GetKey();
+    return true;
+}
+
+bool CKivDocCommands::EditHairpin(CWnd* parent, CTrack* track, int& from, int& last, int& startValue, int& endValue)
+{
+    CKivSong* song = m_document.GetSong();
+    if (!song)
+        return false;
+    CDlgCrescend dialog(&m_document, parent ? parent : MainWindow());
+    const CMBT start(song, from);
+    const CMBT end(song, last);
+    dialog.m_span = {short(start.m_nMeasure), short(start.m_nBeat), short(start.m_nTick), BYTE(std::clamp(startValue, 0, 127)),
+                     short(end.m_nMeasure),   short(end.m_nBeat),   short(end.m_nTick),   BYTE(std::clamp(endValue, 0, 127))};
+    dialog.m_bEditing = 1;
+    dialog.SetTargetTrack(track);
+    {
+        CDocModalScope scope(&m_document);
+        if (dialog.DoModal() != IDOK)
+            return false;
+    }
+    const SHairpinSpan& span = dialog.m_span;
+    from = CMBT(song, span.startMeasure, span.startBeat, span.startTick).GetTick();
+    last = CMBT(song, span.endMeasure, span.endBeat, span.endTick).GetTick();
+    startValue = span.startValue;
+    endValue = span.endValue;
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 class CKivDoc;
 class CKivSong;
+class CTrack;
 class CWnd;
 
 // The sample-phrase library as the sample-data command runs it: a modal dialog on the document's
@@ -48,6 +49,8 @@ public:
     bool ChooseNoteColors(CWnd* parent, COLORREF& noteColor, COLORREF& drumColor) override;
     bool AskEventPosition(CWnd* parent, CMBT& position, int mode, bool measureOnly) override;
     bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) override;
+    bool ChooseKeySignature(CWnd* parent, int& key, bool minor) override;
+    bool EditHairpin(CWnd* parent, CTrack* track, int& from, int& last, int& startValue, int& endValue) override;
     bool AskRepeatCount(CWnd* parent, int& count) override;
     int EditNoteProperties(CMusicEvent* note, CEventList* selection) override;
     // The file dialog is the application's (its filters, its first folder): here none is shown.

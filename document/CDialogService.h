@@ -16,6 +16,7 @@ class CMBT;
 class CEventList;
 class CMidiEvent;
 class CMusicEvent;
+class CTrack;
 class CWnd;
 
 class CDialogService : public CCmdTarget {
@@ -39,6 +40,13 @@ public:
     // The time-signature dialog preset to the signature given; on OK the chosen one is written
     // back and the answer is true.
     virtual bool ChooseTimeSignature(CWnd* parent, int& numerator, int& denominator) = 0;
+    // The key-signature dialog preset to the key (sharps positive, flats negative) and its mode;
+    // on OK the chosen key is written back (the mode stays) and the answer is true.
+    virtual bool ChooseKeySignature(CWnd* parent, int& key, bool minor) = 0;
+    // The crescendo dialog over a hairpin of the track: its first and last tick and its start and
+    // end values (its own events no overlap); on OK the chosen ones are written back and the
+    // answer is true.
+    virtual bool EditHairpin(CWnd* parent, CTrack* track, int& from, int& last, int& startValue, int& endValue) = 0;
     // The repeat-count dialog of a repeat end preset to the count (1 to 7); on OK the chosen
     // count is written back and the answer is true.
     virtual bool AskRepeatCount(CWnd* parent, int& count) = 0;

@@ -12,6 +12,9 @@
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CInPlaceEdit.h"
+#include "CKeySigEvent.h"
+#include "CKeySigMap.h"
+#include "CKeySigTrack.h"
 #include "CKivDoc.h"
 #include "CKivMultiTrView.h"
 #include "CKivSong.h"
@@ -244,6 +247,15 @@ bool CNotationTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point)
         m_pView->EditLaneStaff(point);
         return true;
     }
+    if (HitTestKeySignature(dc, point, &event, &at)) {
+        m_pView->SetCaretTick(tick);
+        doc->LocateTo(tick);
+        if (auto* keySig = dynamic_cast<CKeySigEvent*>(event))
+            m_pView->InsertKeySignature(m_pMidiTrack, keySig->GetTick(), keySig->GetKey());
+        else
+            m_pView->InsertKeySignature(m_pMidiTrack, tick, GetKeySigMap().GetKeyAt(tick));
+        return true;
+    }
     if (HitTestTimeSignature(dc, point, &event, &at)) {
         m_pView->SetCaretTick(tick);
         doc->LocateTo(tick);
@@ -258,8 +270,14 @@ bool CNotationTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point)
 bool CNotationTrack::EditMeasureSignature(int measure, bool keySide)
 {
     const int tick = GetMeasure(measure).start;
-    if (GetMeasureAt(tick).index >= 1000 || keySide)
+    if (GetMeasureAt(tick).index >= 1000)
         return false;
+    if (keySide) {
+        if (!m_pSong->GetKeySigTrack())
+            return false;
+        m_pView->InsertKeySignature(m_pMidiTrack, tick, GetKeySigMap().GetKeyAt(tick));
+        return true;
+    }
     int numerator = 4, denominator = 4;
     CBeatMap::GetGlobal()->GetBeatAt(tick, numerator, denominator);
     m_pView->InsertTimeSignature(tick, numerator, denominator);

@@ -19,6 +19,12 @@
 #include "CMidiEvent.h"
 #include "CScoreItemArray.h"
 #include "CScrollBar.h"
+#include "CDialogService.h"
+#include "CKeySigEvent.h"
+#include "CKeySigMap.h"
+#include "CKeySigTrack.h"
+#include "CPart.h"
+#include "CStUndoRegister.h"
 #include "CStaveNotationTrack.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
@@ -871,6 +877,12 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         ClearSelection();
         m_bRepaintAll = true;
         Invalidate(TRUE);
+        // The pencil's symbol floats under the mouse at once, not at its next move.
+        if (param.track == EDIT_TOOL_PENCIL && m_hWnd && GetFocus() == this)
+            ShowPencilUnderCursor();
+        return;
+    case KIVHINT_INPUT_METHOD:
+        SetInputMethod(param.track);
         return;
     case KIVHINT_GRID:
     case KIVHINT_MIDI_PORTS:
@@ -905,4 +917,117 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         LayoutSystems();
         ResetScrollBars();
     }
+}
+
+// ---- The pencil and the input method ----
+
+namespace {
+
+// Whether a MIDI track of the song holds a stored rest (a rest event of the score).
+bool SongHasStoredRests(CKivSong& song)
+{
+    std::vector<int> ids;
+    song.GetTrackIds(ids, false);
+    for (int id : ids)
+        if (auto* track = dynamic_cast<CMidiTrack*>(song.FindTrack(id)))
+            for (const auto& [start, part] : track->GetParts())
+                for (const auto& entry : part->GetEvents())
+                    if (auto* event = dynamic_cast<const CMidiEvent*>(entry.second); event && event->GetKind() == MEK_REST)
+                        return true;
+    return false;
+}
+
+}  // namespace
+
+CStaveNotationTrack* CNotationView::StaffUnderCursor(CPoint& layout)
+{
+    if (!m_hWnd || !m_pRowSet)
+        return nullptr;
+    CPoint point;
+    GetCursorPos(&point);
+    ScreenToClient(&point);
+    layout = ClientToLayout(point);
+    SClientCanvas client(this);
+    auto* staff = dynamic_cast<CStaveNotationTrack*>(HitLane(client.canvas, layout));
+    layout = ToRowPoint(layout);
+    return staff;
+}
+
+void CNotationView::ShowPencilUnderCursor()
+{
+    CPoint layout;
+    if (CStaveNotationTrack* staff = StaffUnderCursor(layout)) {
+        SClientCanvas client(this);
+        staff->TrackerButton(client.canvas, true, layout);
+    }
+}
+
+void CNotationView::RefreshPencilFeedback(CPoint)
+{
+    // The staff under the mouse renews its symbol where the old one floated.
+    if (auto* staff = dynamic_cast<CStaveNotationTrack*>(m_pHoverRow); staff && m_hWnd) {
+        SClientCanvas client(this);
+        staff->RenewInputSymbol(client.canvas);
+    }
+}
+
+void CNotationView::SetInputMethod(int method)
+{
+    CKivDoc* doc = GetKivDoc();
+    CKivSong* song = GetSong();
+    if (!doc || !song || !m_pRowSet || !m_hWnd)
+        return;
+    CWaitCursor wait;
+    {
+        SClientCanvas client(this);
+        // Only taking stored rests out changes the song: one step of the whole song then.
+        std::unique_ptr<CStUndoRegister> reg;
+        if (method != 0 && SongHasStoredRests(*song))
+            reg = MakeSongRegister(*doc);
+        m_pRowSet->SetInputMethod(client.canvas, method);
+        if (reg) {
+            reg.reset();
+            doc->SetModifiedFlag(TRUE);
+        }
+    }
+    std::vector<int> ids{KIVHINT_ALL_TRACKS};
+    CUpdateHintTickRange hint(ids, STickRange{0, song->GetSongEnd()});
+    OnTickRangeHint(CHintParam(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), hint);
+}
+
+void CNotationView::OnContextMenu(CWnd* wnd, CPoint screenPoint)
+{
+    CKivDoc* doc = GetKivDoc();
+    if (!doc)
+        return;
+    if (!doc->ShowEditContextMenu(this, screenPoint.x, screenPoint.y) && m_pHoverRow) {
+        // The arrow comes: the floating symbol goes now, not when the mouse next moves.
+        CAbstractScoreTrack* hover = m_pHoverRow;
+        m_pHoverRow = nullptr;
+        SClientCanvas client(this);
+        LaneCancelMode(hover, client.canvas, CPoint(0, 0));
+    }
+}
+
+void CNotationView::InsertKeySignature(CTrack* track, int tick, int key)
+{
+    CKivDoc* doc = GetKivDoc();
+    CKivSong* song = GetSong();
+    if (!doc || !song || !song->GetKeySigTrack() || !dynamic_cast<CMidiTrack*>(track))
+        return;
+    CDialogService* dialogs = doc->GetDialogService();
+    const CKeySigEvent* current = CKeySigTrack::GetEventAt(tick);
+    // A minor key stays minor: the dialog chooses the accidentals only.
+    const bool minor = current && current->IsMinor();
+    int chosen = key;
+    if (!dialogs || !dialogs->ChooseKeySignature(this, chosen, minor) || chosen == key)
+        return;
+    {
+        const auto reg = MakeSongRegister(*doc, KIVHINT_KEY_SIGNATURE);
+        GetKeySigMap().SetKeySig(tick, chosen, minor);
+        song->UpdateEnd(false);
+    }
+    doc->SetModifiedFlag(TRUE);
+    RebuildAll();
+    doc->UpdateViews(this, MakeHint(KIVHINT_KEY_SIGNATURE, KIVHINT_ALL_TRACKS));
 }

@@ -22,6 +22,8 @@ struct CPrintInfo;
 class CHintParam;
 class CUpdateHintTickRange;
 
+class CStaveNotationTrack;
+
 class CNotationView : public CKivMultiTrView {
     DECLARE_DYNCREATE(CNotationView)
 public:
@@ -124,6 +126,14 @@ public:
     void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
 
     bool OnClickTime(int clientX, int clientY) override;
+    // The key-signature dialog for a MIDI track's staff: a new key from the tick on (its mode
+    // kept) as one undo step of the song.
+    void InsertKeySignature(CTrack* track, int tick, int key) override;
+    // The staff row under the mouse shows the palette's new choice as its floating symbol.
+    void RefreshPencilFeedback(CPoint point) override;
+    // Every row takes the document's input method, as one undo step of the song when stored
+    // rests leave it; then every staff is rebuilt.
+    void SetInputMethod(int method);
     // The staff settings of the current row's track (the frame's staff setup command).
     void EditLaneStaff(CPoint point) override;
 
@@ -163,6 +173,8 @@ protected:
     void OnDestroy() override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
     void OnLButtonDown(UINT flags, CPoint p) override;
+    // The edit menu, or with the pencil and eraser the arrow again (the floating symbol goes).
+    void OnContextMenu(CWnd* wnd, CPoint screenPoint) override;
     void OnMouseMove(UINT flags, CPoint p) override;
     void OnLButtonUp(UINT flags, CPoint p) override;
     // On the header strip the row under the point takes it with the header context (2, and in
@@ -198,6 +210,9 @@ private:
     void RebuildGlyphCache(CDC* dc);
     // A point as the rows see it: folded points become linear ones.
     CPoint ToRowPoint(CPoint point) const { return IsFolded() ? FoldedToLinear(point) : point; }
+    // The staff row under the mouse cursor, with the cursor's point in the rows' layout.
+    CStaveNotationTrack* StaffUnderCursor(CPoint& layout);
+    void ShowPencilUnderCursor();
 
     void DrawLinear(CDC* dc, const CRect& clip);
     void DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, const STickRange& range,

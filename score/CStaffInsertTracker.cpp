@@ -81,10 +81,15 @@ bool CStaffInsertTracker::Move(CScoreCanvas& dc, CPoint point)
     m_lastPoint = point;
     if (!m_pSymbol)
         return false;
+    // Marks go where clicked, on the grid; notes and rests where the input method puts them.
+    const int kind = m_pSymbol->GetKind();
+    const bool mark = kind == SIK_REPEAT || kind == SIK_DYNAMICS || kind == SIK_ACCENT;
     CStaveNotationTrack::SNotePosition pos;
-    if (!m_row.HitNotePosition(dc, point, pos))
+    if (!(mark ? m_row.HitGridPosition(dc, point, pos) : m_row.HitNotePosition(dc, point, pos)))
         return false;
-    CMidiEvent* event = m_pSymbol->GetEvent();
+    // Only a note's event is keyed by the staff position (an expression mark's first data byte
+    // is its controller).
+    CMidiEvent* event = m_pSymbol->IsNoteKind() ? m_pSymbol->GetEvent() : nullptr;
     const bool changed = !m_bPlaced || m_pSymbol->GetTick() != pos.tick || (event && event->GetA() != pos.key);
     if (changed) {
         if (m_bPlaced)
@@ -97,13 +102,16 @@ bool CStaffInsertTracker::Move(CScoreCanvas& dc, CPoint point)
             event->SetEnh(0);
             // Spelled again for its new place.
             m_pSymbol->SetEvent(event);
+        } else if (CMidiEvent* other = m_pSymbol->GetEvent()) {
+            other->SetTick(pos.tick);
         }
         m_pSymbol->SetTick(pos.tick);
         CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
         m_pSymbol->LayoutInRow(dc, 0);
     }
+    // A repeat mark lays itself out on its measure's edge, away from the pointer's tick.
     SetEnabled(m_row.PlaceInputItem(dc, m_pSymbol.get()) && m_row.GetView()->IsTickVisible(m_nLastTick) &&
-               m_nLastTick == m_pSymbol->GetTick());
+               (kind == SIK_REPEAT || m_nLastTick == m_pSymbol->GetTick()));
     return changed;
 }
 

@@ -7,6 +7,7 @@
 //
 // A hidden row only remembers that it must rebuild, and does so when it is shown again. Showing
 // the song never changes it. User-interface thread.
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,6 +20,14 @@ class CEventList;
 class CNoteKeyMove;
 class CStaffInsertTracker;
 class CScoreItemArray;
+class CSingleNoteItem;
+class CStaveNotationTrack;
+
+// Where the staff's pencil symbols come from: the palette's symbol of its choice for the row
+// (null while its page on show offers none). Until a palette installs its own, the pencil writes
+// the piano roll's note input (quarter notes).
+using ScoreItemSource = std::function<std::unique_ptr<CAbstractScoreItem>(CStaveNotationTrack*)>;
+void SetScoreItemSource(ScoreItemSource source);
 
 // The one note that staff editing sounds at a time: {key, port, channel}, all -1 when none.
 struct StaffAudition {
@@ -64,6 +73,9 @@ public:
     // A note opens the note property dialog; a repeat end asks its repeat count (one undo step,
     // Cancel changes nothing); other symbols do nothing.
     bool OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point) override;
+    // A hairpin's crescendo dialog: on OK its ramp of expression events is written anew over
+    // the span chosen (at least one ramp step, start before end), as one undo step.
+    virtual bool EditHairpin(CScoreCanvas& dc, CAbstractScoreItem* item);
     // Up and Down move the selected notes a semitone, as one undo step.
     bool OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags) override;
     // A drag under way is dropped (nothing recorded) and the eraser's mark cleared.
@@ -90,6 +102,8 @@ public:
         int tick = 0;
     };
     virtual bool HitNotePosition(CScoreCanvas& dc, CPoint point, SNotePosition& out);
+    // The position on the grid, whatever the input method (marks that stand where clicked).
+    bool HitGridPosition(CScoreCanvas& dc, CPoint point, SNotePosition& out);
     // Whether the floating symbol may go where it stands: before bar 1000, inside the row, and
     // from the left only into a measure with room for it.
     bool PlaceInputItem(CScoreCanvas& dc, CAbstractScoreItem* item) override;
@@ -100,6 +114,30 @@ public:
     // clicked, or from the left (the measure stays packed from its start, what follows the new
     // note moves on). False, with nothing changed, when it cannot go.
     virtual bool InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // A rest: from the left only, its stored rest event packed into the measure as a note is
+    // (the stem byte remembers a rest drawn low). False, nothing changed, otherwise.
+    virtual bool InsertRest(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // A repeat mark into the song's repeat-mark lane at the mark's place in its measure (a repeat
+    // end asks its count first), one undo step; false when the type is full or the count is
+    // cancelled.
+    virtual bool InsertRepeat(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // A dynamic mark: its expression event, marked as a dynamic, where clicked.
+    virtual bool InsertDynamics(CScoreCanvas& dc, CAbstractScoreItem* item);
+    virtual bool InsertAccent(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // The symbol's event on the row's track (its port and channel) at the symbol's tick, as one
+    // undo step; the caret and the song position go there.
+    virtual bool AddItemEvent(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // A new note symbol of the row's kind for the palette's choice (the drum and TAB rows have
+    // their own notes).
+    virtual std::unique_ptr<CSingleNoteItem> NewInputNoteItem();
+    // A shown floating symbol is replaced by the palette's new choice where the old one stood.
+    void RenewInputSymbol(CScoreCanvas& dc);
+    // The floating symbol ends; entry where clicked (method 1) keeps no stored rests.
+    void SetInputMethod(CScoreCanvas& dc, int method) override;
+    // Unstored (stored false): the stored rest events of the row's track leave the song, the rests
+    // computed again. Storing keeps the computed rests out of the song: showing a song never
+    // changes it. Whether the song changed.
+    virtual bool SetRestsStored(CScoreCanvas& dc, bool stored);
     // From the left: the tick a new symbol at the tick enters at, -1 when its measure is full.
     int FromLeftInsertTick(int tick, bool noteLike) const;
     CStaffInsertTracker& GetTracker() const { return *m_pTracker; }
@@ -172,6 +210,7 @@ private:
     // onChord: the pointer is on the notes at the tick (the note joins them or replaces the one
     // of its key) rather than before them (the note goes in front of them).
     bool InsertFromLeft(CMidiEvent* note, int tick, bool onChord);
+    bool HitPosition(CPoint point, SNotePosition& out, bool fromLeft);
     // The tracker's pointer lies at or after the tick.
     bool IsPointerOnChord(int tick) const;
     // The notes of the track starting in the measure of the tick, from the tick on.

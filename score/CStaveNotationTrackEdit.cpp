@@ -7,6 +7,7 @@
 #include <climits>
 #include <set>
 
+#include "CAttribute.h"
 #include "CDialogService.h"
 #include "CEventList.h"
 #include "CHintParam.h"
@@ -17,6 +18,7 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CNoteKeyMove.h"
+#include "CPart.h"
 #include "CRepeatEvent.h"
 #include "CRepeatItem.h"
 #include "CRepeatTrack.h"
@@ -314,6 +316,8 @@ bool CStaveNotationTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint p
             dialogs->EditNoteProperties(event, nullptr);
         return true;
     }
+    if (item->GetKind() == SIK_ACCENT)
+        return EditHairpin(dc, item);
     auto* repeat = item->GetKind() == SIK_REPEAT ? static_cast<CRepeatItem*>(item)->GetRepeatEvent() : nullptr;
     if (!repeat)
         return false;
@@ -410,5 +414,85 @@ bool CStaveNotationTrack::EraseItem(CScoreCanvas& dc, CAbstractScoreItem* item)
     doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
     if (kind == SIK_REPEAT)
         doc->GetFrame().PaletteSelectionChanged(m_pSong);
+    return true;
+}
+
+namespace {
+
+constexpr int kExpressionControl = 11;
+constexpr int kCrescendoMark = 3;
+constexpr int kDecrescendoMark = 4;
+// The fewest ticks a ramp spans: one step of its events.
+constexpr int kShortestRamp = 30;
+
+bool IsExpressionEvent(const CMusicEvent* event)
+{
+    const auto* midi = dynamic_cast<const CMidiEvent*>(event);
+    return midi && midi->GetKind() == MEK_CONTROL_CHANGE && midi->GetA() == kExpressionControl;
+}
+
+}  // namespace
+
+bool CStaveNotationTrack::EditHairpin(CScoreCanvas& dc, CAbstractScoreItem* item)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    CMidiEvent* mark = item ? item->GetEvent() : nullptr;
+    if (!mark)
+        return false;
+    CDialogService* dialogs = doc ? doc->GetDialogService() : nullptr;
+    if (!dialogs || !m_pSong || !m_pMidiTrack)
+        return true;
+    int type = 0, oldFrom = 0, oldLast = 0;
+    for (const CAttribute& attribute : mark->GetAttributes())
+        if (attribute.GetType() == kCrescendoMark || attribute.GetType() == kDecrescendoMark) {
+            type = attribute.GetType();
+            oldFrom = attribute.GetX();
+            oldLast = attribute.GetX() + attribute.GetY() - 1;
+            break;
+        }
+    if (type == 0)
+        return true;
+    // The old ramp: the expression events of the track over its span, the mark's among them.
+    CEventList old(true);
+    int endValue = mark->GetB();
+    for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
+        const CEventList& events = part->GetEvents();
+        for (auto it = events.lower_bound(oldFrom), last = events.upper_bound(oldLast); it != last; ++it)
+            if (IsExpressionEvent(it->second)) {
+                old.Add(it->second);
+                endValue = static_cast<const CMidiEvent*>(it->second)->GetB();
+            }
+    }
+    int from = oldFrom, last = oldLast, startValue = mark->GetB();
+    if (!dialogs->EditHairpin(m_pView, m_pMidiTrack, from, last, startValue, endValue))
+        return true;
+    // Everything is checked before anything goes.
+    CEventList ramp;
+    if (from < 0 || last - from + 1 < kShortestRamp ||
+        !m_pSong->CreateExpressionRamp(type, {from, last}, {startValue, endValue}, ramp, m_pMidiTrack))
+        return true;
+    const int songEnd = m_pSong->GetSongEnd();
+    {
+        const auto reg = MakeTrackRegister(*doc, *m_pMidiTrack);
+        m_pSong->RemoveEvents(old);
+        for (const auto& [tick, event] : ramp)
+            m_pSong->InsertTrackEvent(m_pMidiTrack, static_cast<CMidiEvent*>(event));
+        m_pSong->UpdateEnd(false);
+    }
+    doc->SetModifiedFlag(TRUE);
+    STickRange range{std::min(oldFrom, from), std::max(oldLast, last)};
+    int hinted = m_pMidiTrack->GetId();
+    if (m_pSong->GetSongEnd() != songEnd) {
+        hinted = KIVHINT_ALL_TRACKS;
+        range.from = std::min({range.from, songEnd, m_pSong->GetSongEnd()});
+        range.to = std::max({range.to, songEnd, m_pSong->GetSongEnd()});
+    }
+    std::vector<int> ids;
+    if (hinted == KIVHINT_ALL_TRACKS)
+        m_pSong->GetTrackIds(ids, false);
+    else
+        ids.push_back(hinted);
+    CUpdateHintTickRange hint(ids, range);
+    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
     return true;
 }

@@ -3,10 +3,13 @@
 #include "CStaveNotationTrack.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
+#include "CAttribute.h"
 #include "CBeatMap.h"
 #include "CCaret.h"
+#include "CDialogService.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
@@ -17,6 +20,9 @@
 #include "CMidiTrack.h"
 #include "CNoteDragFeedback.h"
 #include "CPart.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
+#include "CRestItem.h"
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
 #include "CStUndoRegister.h"
@@ -38,10 +44,28 @@ bool IsNote(const CMusicEvent* event)
     return midi && midi->GetKind() == MEK_NOTE;
 }
 
-// How a from-the-left entry changes its measure: the note of the same key it replaces, the
-// chord members that take its length, the notes after it that move and by how much.
+bool IsRestEvent(const CMusicEvent* event)
+{
+    const auto* midi = dynamic_cast<const CMidiEvent*>(event);
+    return midi && midi->GetKind() == MEK_REST;
+}
+
+// What fills a measure entered from the left: its notes and the rests the user entered.
+bool IsMeasureContent(const CMusicEvent* event) { return IsNote(event) || IsRestEvent(event); }
+
+// An expression event marks a dynamic with this attribute.
+constexpr int kDynamicsAttribute = 2;
+
+ScoreItemSource& ItemSource()
+{
+    static ScoreItemSource source;
+    return source;
+}
+
+// How a from-the-left entry changes its measure: what it replaces (the note of its key, a rest),
+// the chord members that take its length, the notes after it that move and by how much.
 struct SFromLeftPlan {
-    CMidiEvent* replaced = nullptr;
+    std::vector<CMidiEvent*> replaced;
     std::vector<CMidiEvent*> relengthened;
     std::vector<CMidiEvent*> followers;
     int shift = 0;
@@ -58,10 +82,11 @@ int ContentEnd(const SMeasure& measure, const std::vector<CMidiEvent*>& notes)
 
 // A measure entered from the left stays packed from its start: the new note joins or replaces
 // the chord at its tick when the pointer is on it (onChord), or goes in front of the notes from
-// its tick on, which move on by its length. Nothing when the measure has no room (every note
-// must still end in it) or a chord of another length stands there.
+// its tick on, which move on by its length. A rest takes the place of what stands at its tick,
+// and a note that of a rest. Nothing when the measure has no room (every note must still end in
+// it) or a chord of another length stands there.
 std::optional<SFromLeftPlan> PlanFromLeft(const SMeasure& measure, const std::vector<CMidiEvent*>& notes, int tick,
-                                          int length, int key, bool onChord)
+                                          int length, int key, bool onChord, bool rest)
 {
     SFromLeftPlan plan;
     std::vector<CMidiEvent*> chord;
@@ -72,15 +97,23 @@ std::optional<SFromLeftPlan> PlanFromLeft(const SMeasure& measure, const std::ve
             plan.followers.push_back(note);
     int newEnd = tick + length;
     if (!chord.empty()) {
-        for (CMidiEvent* member : chord)
-            if (member->GetA() == key)
-                plan.replaced = member;
-        if (!plan.replaced)
-            for (const CMidiEvent* member : chord)
+        bool sameKey = rest;
+        std::vector<CMidiEvent*> kept;
+        for (CMidiEvent* member : chord) {
+            const bool memberRest = member->GetKind() == MEK_REST;
+            if (rest || memberRest || member->GetA() == key) {
+                plan.replaced.push_back(member);
+                sameKey = sameKey || !memberRest;
+            } else {
+                kept.push_back(member);
+            }
+        }
+        if (!sameKey)
+            for (const CMidiEvent* member : kept)
                 if (member->GetLength() != length)
                     return std::nullopt;
-        for (CMidiEvent* member : chord)
-            if (member != plan.replaced && member->GetLength() != length)
+        for (CMidiEvent* member : kept)
+            if (member->GetLength() != length)
                 plan.relengthened.push_back(member);
     }
     if (!plan.followers.empty())
@@ -106,7 +139,7 @@ void CStaveNotationTrack::CollectMeasureNotes(int from, int to, std::vector<CMid
     for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
         const CEventList& events = part->GetEvents();
         for (auto it = events.lower_bound(from); it != events.end() && it->first <= to; ++it)
-            if (IsNote(it->second))
+            if (IsMeasureContent(it->second))
                 out.push_back(static_cast<CMidiEvent*>(it->second));
     }
     std::stable_sort(out.begin(), out.end(), [](const CMidiEvent* a, const CMidiEvent* b) { return a->GetTick() < b->GetTick(); });
@@ -132,12 +165,22 @@ int CStaveNotationTrack::FromLeftInsertTick(int tick, bool noteLike) const
 bool CStaveNotationTrack::HitNotePosition(CScoreCanvas& dc, CPoint point, SNotePosition& out)
 {
     CKivDoc* doc = m_pView->GetKivDoc();
+    return doc && HitPosition(point, out, doc->GetScoreInputMethod() == 0);
+}
+
+bool CStaveNotationTrack::HitGridPosition(CScoreCanvas& dc, CPoint point, SNotePosition& out)
+{
+    return HitPosition(point, out, false);
+}
+
+bool CStaveNotationTrack::HitPosition(CPoint point, SNotePosition& out, bool fromLeft)
+{
     const int staff = HitStaff(point, true);
-    if (!doc || !m_pSong || staff == 0 || m_nStepHeight <= 0)
+    if (!m_pSong || staff == 0 || m_nStepHeight <= 0)
         return false;
     const int raw = std::max(ViewXToTick(point.x - GetOrigin().x), 0);
     int tick = 0;
-    if (doc->GetScoreInputMethod() == 0) {
+    if (fromLeft) {
         tick = FromLeftInsertTick(raw, true);
         if (tick < 0)
             tick = GetMeasureAt(raw).start;
@@ -167,36 +210,87 @@ bool CStaveNotationTrack::PlaceInputItem(CScoreCanvas& dc, CAbstractScoreItem* i
     if (measure.index >= kLastMeasure)
         return false;
     const bool inside = item->IsInside(dc);
-    if (item->GetKind() == SIK_REPEAT || item->GetKind() == SIK_DYNAMICS)
+    const int kind = item->GetKind();
+    if (kind == SIK_REPEAT || kind == SIK_DYNAMICS || kind == SIK_ACCENT)
         return inside;
     CMidiEvent* event = item->GetEvent();
-    // Only notes are entered here yet: rests need the stored rests of the from-the-left method.
-    if (!inside || !item->IsNoteKind() || !IsNote(event))
+    const bool rest = kind == SIK_REST && IsRestEvent(event);
+    if (!inside || !((item->IsNoteKind() && IsNote(event)) || rest))
         return false;
+    // Where clicked, a rest would go in vain: the rests there are the gaps between notes.
     if (doc->GetScoreInputMethod() != 0)
-        return true;
+        return !rest;
     std::vector<CMidiEvent*> notes;
     CollectMeasureNotes(measure.start, measure.Last(), notes);
     return PlanFromLeft(measure, notes, item->GetTick(), std::max(event->GetLength(), 1), event->GetA(),
-                        IsPointerOnChord(item->GetTick()))
+                        IsPointerOnChord(item->GetTick()), rest)
         .has_value();
 }
+
+void SetScoreItemSource(ScoreItemSource source) { ItemSource() = std::move(source); }
+
+std::unique_ptr<CSingleNoteItem> CStaveNotationTrack::NewInputNoteItem() { return std::make_unique<CSingleNoteItem>(this); }
 
 std::unique_ptr<CAbstractScoreItem> CStaveNotationTrack::CreateInputItem(CScoreCanvas& dc, int tick)
 {
     if (!m_pMidiTrack)
         return nullptr;
-    CMidiEvent* event = MakeNoteInputItem();
-    if (!event)
+    std::unique_ptr<CAbstractScoreItem> item;
+    if (ItemSource()) {
+        item = ItemSource()(this);
+    } else if (CMidiEvent* note = MakeNoteInputItem()) {
+        item = NewInputNoteItem();
+        item->SetEvent(note);
+    }
+    if (!item)
         return nullptr;
-    event->SetTick(tick);
-    event->SetTrack(m_pMidiTrack, true);
-    event->SetSelected(true);
-    auto item = std::make_unique<CSingleNoteItem>(this);
-    item->SetEvent(event);
+    if (CMidiEvent* event = item->GetEvent()) {
+        event->SetTick(tick);
+        // A repeat mark belongs to the song's repeat-mark lane, not to the staff's track.
+        if (item->GetKind() != SIK_REPEAT)
+            event->SetTrack(m_pMidiTrack, true);
+        event->SetSelected(true);
+        item->SetLength(event->GetLength());
+    }
     item->SetTick(tick);
-    item->SetLength(event->GetLength());
     return item;
+}
+
+void CStaveNotationTrack::RenewInputSymbol(CScoreCanvas& dc)
+{
+    if (!m_pTracker->IsShown())
+        return;
+    StopStaffAudition();
+    const CPoint point = m_pTracker->GetLastPoint();
+    m_pTracker->End(dc);
+    m_pTracker->Detach();
+    StartInputItem(dc, point);
+}
+
+void CStaveNotationTrack::SetInputMethod(CScoreCanvas& dc, int method)
+{
+    if (m_pTracker->IsShown()) {
+        m_pTracker->End(dc);
+        m_pTracker->Detach();
+    }
+    SetRestsStored(dc, method == 0);
+}
+
+bool CStaveNotationTrack::SetRestsStored(CScoreCanvas& dc, bool stored)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    if (stored || !doc || !m_pSong || !m_pMidiTrack)
+        return false;
+    bool any = false;
+    for (const auto& [start, part] : m_pMidiTrack->GetParts())
+        for (const auto& entry : part->GetEvents())
+            any = any || IsRestEvent(entry.second);
+    if (!any)
+        return false;
+    // The rest symbols hold their events until the view rebuilds the staff.
+    doc->RemoveStoredRests(*m_pMidiTrack, 0, INT_MAX);
+    m_pSong->UpdateEnd(false);
+    return true;
 }
 
 bool CStaveNotationTrack::StartInputItem(CScoreCanvas& dc, CPoint point)
@@ -282,11 +376,20 @@ bool CStaveNotationTrack::DropNote(CScoreCanvas& dc)
 bool CStaveNotationTrack::InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item)
 {
     CKivDoc* doc = m_pView->GetKivDoc();
-    CMidiEvent* event = item ? item->GetEvent() : nullptr;
-    if (!doc || !m_pSong || !m_pMidiTrack || !item->IsNoteKind() || !IsNote(event))
+    if (!doc || !m_pSong || !m_pMidiTrack || !item)
         return false;
     const int tick = item->GetTick();
     if (tick < 0 || GetMeasureAt(tick).index >= kLastMeasure)
+        return false;
+    switch (item->GetKind()) {
+    case SIK_REST: return InsertRest(dc, item);
+    case SIK_ACCENT: return InsertAccent(dc, item);
+    case SIK_REPEAT: return InsertRepeat(dc, item);
+    case SIK_DYNAMICS: return InsertDynamics(dc, item);
+    default: break;
+    }
+    CMidiEvent* event = item->GetEvent();
+    if (!item->IsNoteKind() || !IsNote(event))
         return false;
     event->SetTick(tick);
     bool done = false;
@@ -305,6 +408,118 @@ bool CStaveNotationTrack::InsertNote(CScoreCanvas& dc, CAbstractScoreItem* item)
     return done;
 }
 
+bool CStaveNotationTrack::InsertRest(CScoreCanvas& dc, CAbstractScoreItem* item)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    CMidiEvent* event = item ? item->GetEvent() : nullptr;
+    if (!doc || !m_pMidiTrack || doc->GetScoreInputMethod() != 0 || !IsRestEvent(event))
+        return false;
+    const int tick = item->GetTick();
+    if (tick < 0)
+        return false;
+    event->SetTick(tick);
+    const auto* rest = dynamic_cast<const CRestItem*>(item);
+    event->SetStem(rest && rest->GetPlacement() == CRestItem::kPlacementLower ? 1 : 0);
+    if (!InsertFromLeft(event, tick, IsPointerOnChord(tick)))
+        return false;
+    m_pView->SetCaretTick(tick);
+    doc->LocateTo(tick);
+    return true;
+}
+
+bool CStaveNotationTrack::AddItemEvent(CScoreCanvas& dc, CAbstractScoreItem* item)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    CMidiEvent* event = item ? item->GetEvent() : nullptr;
+    if (!doc || !m_pMidiTrack || !event)
+        return false;
+    const int tick = item->GetTick();
+    if (tick < 0 || GetMeasureAt(tick).index >= kLastMeasure)
+        return false;
+    event->SetTick(tick);
+    event->SetTrack(m_pMidiTrack, true);
+    // The list keeps the event alive once the symbol lets it go.
+    CEventList list;
+    list.Add(event);
+    if (!doc->AddEvents(list, m_pMidiTrack, tick, TRUE, TRUE, FALSE))
+        return false;
+    m_pView->SetCaretTick(tick);
+    doc->LocateTo(tick);
+    return true;
+}
+
+bool CStaveNotationTrack::InsertAccent(CScoreCanvas& dc, CAbstractScoreItem* item)
+{
+    return item && item->GetEvent() && AddItemEvent(dc, item);
+}
+
+bool CStaveNotationTrack::InsertDynamics(CScoreCanvas& dc, CAbstractScoreItem* item)
+{
+    CMidiEvent* event = item ? item->GetEvent() : nullptr;
+    if (!event)
+        return false;
+    event->ModifyAttributes().Add(CAttribute(kDynamicsAttribute, 0, 0, CString()));
+    if (AddItemEvent(dc, item))
+        return true;
+    // The mark may be dropped again elsewhere: it carries one mark of the dynamic, not two.
+    CAttributeList& marks = event->ModifyAttributes();
+    for (auto it = marks.begin(); it != marks.end(); ++it)
+        if (it->GetType() == kDynamicsAttribute) {
+            marks.Erase(it);
+            break;
+        }
+    return false;
+}
+
+bool CStaveNotationTrack::InsertRepeat(CScoreCanvas& dc, CAbstractScoreItem* item)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    auto* mark = item ? dynamic_cast<CRepeatEvent*>(item->GetEvent()) : nullptr;
+    CRepeatTrack* marks = m_pSong ? m_pSong->GetRepeatTrack() : nullptr;
+    if (!doc || !mark || !marks)
+        return false;
+    const SMeasure measure = GetMeasureAt(std::max(item->GetTick(), 0));
+    if (measure.index >= kLastMeasure)
+        return false;
+    const int type = mark->GetMarkType();
+    int tick = std::max(item->GetTick(), 0);
+    if (type == 1)
+        tick = measure.start;
+    else if (type == 2)
+        tick = measure.Last();
+    else if (type >= 3 && type <= 7)
+        mark->SetNumber(marks->GetFreeNumber(type));
+    if (marks->IsTypeFull(type))
+        return false;
+    if (type == 2) {
+        // A repeat end says how often: the dialog runs before anything changes.
+        CDialogService* dialogs = doc->GetDialogService();
+        int count = mark->GetNumber();
+        CWnd::ReleaseCapture();
+        if (!dialogs || !dialogs->AskRepeatCount(m_pView, count))
+            return false;
+        mark->SetNumber(count);
+    }
+    mark->SetTick(tick);
+    mark->SetLength(1);
+    mark->SetOwnerId(STI_REPEAT);
+    mark->SetMeasure(measure.index);
+    mark->SetSelected(false);
+    mark->SetState(0);
+    {
+        const auto reg = MakeTrackRegister(*doc, *marks);
+        marks->AddEvent(mark);
+        m_pSong->UpdateEnd(false);
+        m_pSong->SnapRepeatMarks();
+    }
+    doc->SetModifiedFlag(TRUE);
+    std::vector<int> ids;
+    m_pSong->GetTrackIds(ids, false);
+    CUpdateHintTickRange hint(ids, STickRange{measure.start, measure.Last()});
+    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, KIVHINT_ALL_TRACKS), &hint);
+    return true;
+}
+
 bool CStaveNotationTrack::IsPointerOnChord(int tick) const
 {
     const CPoint point = m_pTracker->GetLastPoint();
@@ -321,7 +536,8 @@ bool CStaveNotationTrack::InsertFromLeft(CMidiEvent* note, int tick, bool onChor
     CollectMeasureNotes(measure.start, measure.Last(), notes);
     const int length = std::max(note->GetLength(), 1);
     // Where everything goes is settled before anything changes.
-    const std::optional<SFromLeftPlan> plan = PlanFromLeft(measure, notes, tick, length, note->GetA(), onChord);
+    const std::optional<SFromLeftPlan> plan =
+        PlanFromLeft(measure, notes, tick, length, note->GetA(), onChord, note->GetKind() == MEK_REST);
     if (!plan)
         return false;
     const int oldEnd = m_pSong->GetSongEnd();
@@ -331,9 +547,10 @@ bool CStaveNotationTrack::InsertFromLeft(CMidiEvent* note, int tick, bool onChor
             reg->Cancel();
             return false;
         }
-        if (plan->replaced) {
+        if (!plan->replaced.empty()) {
             CEventList gone(true);
-            gone.Add(plan->replaced);
+            for (CMidiEvent* replaced : plan->replaced)
+                gone.Add(replaced);
             m_pSong->RemoveEvents(gone);
         }
         for (CMidiEvent* member : plan->relengthened)
@@ -345,7 +562,6 @@ bool CStaveNotationTrack::InsertFromLeft(CMidiEvent* note, int tick, bool onChor
         if (plan->shift != 0)
             for (CMidiEvent* follower : followers)
                 m_pSong->RefileEvent(follower, m_pMidiTrack, follower->GetTick() + plan->shift);
-        doc->RemoveStoredRests(*m_pMidiTrack, measure.start, measure.Last());
         m_pSong->UpdateEnd(false);
     }
     doc->SetModifiedFlag(TRUE);

@@ -10,6 +10,7 @@
 #include "BenchTiming.h"
 #include "CEventList.h"
 #include "CHintParam.h"
+#include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CMidiEvent.h"
@@ -116,7 +117,7 @@ int main()
     score->UpdateWindow();
     for (int run = 0; run < kRuns; ++run) {
         // A key no note of the song has: nothing makes way.
-        const CPoint at = KeyPoint(score, staff, kBar + 960, 98);
+        const CPoint at = KeyPoint(score, staff, kBar + 960, 84);
         Mouse(score, QEvent::MouseMove, at - CPoint(1, 0), false);
         Mouse(score, QEvent::MouseMove, at, false);
         Mouse(score, QEvent::MouseMove, at + CPoint(1, 0), false);
@@ -125,6 +126,11 @@ int main()
         Mouse(score, QEvent::MouseButtonRelease, at, false);
         score->UpdateWindow();
         entry.push_back(Milliseconds(start));
+        // A click that entered nothing would time nothing: the figure would mean nothing.
+        if (doc.GetUndoStack()->IsUndoEmpty()) {
+            std::fprintf(stderr, "the pencil click entered no note\n");
+            return 1;
+        }
         doc.OnEditUndo();
         score->UpdateWindow();
     }

@@ -254,6 +254,8 @@ public:
     bool ChooseNoteColors(CWnd*, COLORREF&, COLORREF&) override { return false; }
     bool AskEventPosition(CWnd*, CMBT&, int, bool) override { return false; }
     bool ChooseTimeSignature(CWnd*, int&, int&) override { return false; }
+    bool ChooseKeySignature(CWnd*, int&, bool) override { return false; }
+    bool EditHairpin(CWnd*, CTrack*, int&, int&, int&, int&) override { return false; }
     bool AskRepeatCount(CWnd*, int&) override { return false; }
     int EditNoteProperties(CMusicEvent*, CEventList*) override { return IDCANCEL; }
     bool AskChordJudgement(CWnd*, bool, bool&) override { return false; }

@@ -5,6 +5,7 @@
 // (the pencil's note over the staff), <out>-band.png (a rubber band), <out>-edited.png and
 // <out>-reopened.png. Exits 1 unless the reopened song holds the notes the first window wrote.
 #include "CDocTemplate.h"
+#include "CDynamicsItem.h"
 #include "CFontLoader.h"
 #include "CFrameWnd.h"
 #include "CKivDoc.h"
@@ -15,6 +16,10 @@
 #include "CNotationViewMetrics.h"
 #include "CNoteDragFeedback.h"
 #include "CPart.h"
+#include "CRepeatEvent.h"
+#include "CRepeatItem.h"
+#include "CRepeatTrack.h"
+#include "CRestItem.h"
 #include "CScoreForm.h"
 #include "CScoreTrackSet.h"
 #include "CStaveNotationTrack.h"
@@ -110,6 +115,50 @@ CPoint KeyPoint(CNotationView* score, int tick, int key)
     return CPoint(staff->TickToRowX(nullptr, tick) + 3, y) - score->GetScrollPosition();
 }
 
+// The palette's choices for the staff's pencil, as the palette makes them.
+ScoreItemSource RestOf(int length)
+{
+    return [length](CStaveNotationTrack* row) -> std::unique_ptr<CAbstractScoreItem> {
+        auto rest = std::make_unique<CRestItem>(row);
+        rest->SetCollision(true);
+        rest->SetEvent(new CMidiEvent(0, 0, 0, MEK_REST, 0, 0, 0, length));
+        return rest;
+    };
+}
+
+ScoreItemSource DynamicOf(int value)
+{
+    return [value](CStaveNotationTrack* row) -> std::unique_ptr<CAbstractScoreItem> {
+        auto mark = std::make_unique<CDynamicsItem>(row);
+        mark->SetEvent(new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 11, value, 0, 0));
+        return mark;
+    };
+}
+
+ScoreItemSource RepeatOf(int type)
+{
+    return [type](CStaveNotationTrack* row) -> std::unique_ptr<CAbstractScoreItem> {
+        auto* event = new CRepeatEvent(type);
+        event->SetNumber(1);
+        event->SetLength(1);
+        event->SetOwnerId(STI_REPEAT);
+        auto mark = std::make_unique<CRepeatItem>(row);
+        mark->SetEvent(event);
+        return mark;
+    };
+}
+
+// The stored rests of the track as (tick, length).
+std::vector<std::pair<int, int>> RestsOf(CMidiTrack* track)
+{
+    std::vector<std::pair<int, int>> rests;
+    for (const auto& [start, part] : track->GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            if (auto* rest = dynamic_cast<CMidiEvent*>(event); rest && rest->GetKind() == MEK_REST)
+                rests.emplace_back(tick, rest->GetLength());
+    return rests;
+}
+
 void Grab(CFrameWnd* frame, const std::string& path)
 {
     QCoreApplication::processEvents();
@@ -167,7 +216,23 @@ int main(int argc, char** argv)
                 used = 0;
             }
         }
-        MoveTo(score, KeyPoint(score, 2 * 1920 + 900, 71));
+        // Bar 3 from the left: a quarter rest, a quarter, then a half rest; a start of repeat on
+        // bar 2, a segno in bar 3 and mf on bar 2's second beat.
+        const struct {
+            ScoreItemSource symbol;
+            int tick, key;
+        } symbols[] = {{RestOf(480), 2 * 1920 + 1500, 71}, {nullptr, 2 * 1920 + 1500, 69},
+                       {RestOf(960), 2 * 1920 + 1500, 71}, {RepeatOf(1), 1920, 71},
+                       {RepeatOf(4), 2 * 1920 + 960, 71}, {DynamicOf(105), 1920 + 480, 60}};
+        for (const auto& [symbol, tick, key] : symbols) {
+            SetNoteInputSource([] { return new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480); });
+            SetScoreItemSource(symbol);
+            score->SendMessage(WM_MOUSELEAVE);
+            Click(score, KeyPoint(score, tick, key));
+        }
+        SetScoreItemSource(nullptr);
+        score->SendMessage(WM_MOUSELEAVE);
+        MoveTo(score, KeyPoint(score, 3 * 1920 + 900, 71));
         score->UpdateWindow();
         Grab(first.frame, prefix + "-floating.png");
         // The arrow: the third note dragged up a third (C5 to E5), the fourth erased and back.
@@ -199,6 +264,10 @@ int main(int argc, char** argv)
         const Notes written = NotesOf(track);
         for (const auto& [tick, key, length] : written)
             std::printf("note %d %d %d\n", tick, key, length);
+        const auto rests = RestsOf(track);
+        for (const auto& [tick, length] : rests)
+            std::printf("rest %d %d\n", tick, length);
+        std::printf("repeat marks %zu\n", doc.GetSong()->GetRepeatTrack()->GetMarks().size());
         if (!doc.OnSaveDocument(saved.c_str())) {
             std::fprintf(stderr, "cannot save %s\n", saved.c_str());
             QApplication::quit();
@@ -216,7 +285,8 @@ int main(int argc, char** argv)
         ScoreWindow second = OpenScore(*reopened);
         second.score->UpdateWindow();
         auto* again = dynamic_cast<CMidiTrack*>(second.score->GetRowSet()->GetNotationRows().front()->GetTrack());
-        const bool same = again && NotesOf(again) == written && written.size() == std::size(melody);
+        const bool same = again && NotesOf(again) == written && written.size() == std::size(melody) + 1 &&
+                          RestsOf(again) == rests && rests.size() == 2;
         if (!same)
             std::fprintf(stderr, "the reopened song differs from the one written\n");
         QTimer::singleShot(300, [&, second, reopened, same] {

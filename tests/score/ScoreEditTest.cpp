@@ -4,7 +4,9 @@
 // edit is one undo step, checked through the song's bytes.
 #include "CAbstractScoreItem.h"
 #include "CCaret.h"
+#include "CDlgCrescend.h"
 #include "CDlgNoteProperty.h"
+#include "CMBT.h"
 #include "CDlgRepeatNum.h"
 #include "CClientDC.h"
 #include "CEventList.h"
@@ -12,6 +14,11 @@
 #include "CModalRunner.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
+#include "CRestItem.h"
+#include "CDynamicsItem.h"
+#include "CRepeatItem.h"
+#include "CSingleNoteItem.h"
+#include "CAttribute.h"
 #include "CNoteDragFeedback.h"
 #include "CStaffInsertTracker.h"
 #include "RecordingScoreCanvas.h"
@@ -34,6 +41,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -365,6 +374,78 @@ TEST_F(ScoreEdit, DoubleClicksOpenANotesPropertiesAndARepeatEndsCount)
     ExpectOneUndoStep(before, "repeat count");
 }
 
+TEST_F(ScoreEdit, DoubleClickingAHairpinWritesItsRampAnewAsOneStep)
+{
+    Note(TrackOf(1), Bar(8), 60);  // the song reaches past the hairpin
+    CMidiEvent* mark = nullptr;
+    {
+        CEventList ramp;
+        ASSERT_TRUE(Song().CreateExpressionRamp(3, {Bar(1), Bar(2) - 1}, {50, 100}, ramp, TrackOf(0)));
+        mark = static_cast<CMidiEvent*>(ramp.begin()->second);
+        CSongLock lock = Song().Lock();
+        for (const auto& [tick, event] : ramp)
+            ASSERT_TRUE(Song().InsertTrackEvent(TrackOf(0), static_cast<CMidiEvent*>(event)));
+        Song().UpdateEnd(false);
+    }
+    Show();
+    CAbstractScoreItem* item = Staff(0)->FindItemOfEvent(mark);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->GetKind(), SIK_ACCENT);
+    RecordingScoreCanvas canvas;
+    const CPoint at = CRect(item->GetBounds(canvas)).CenterPoint() - m_score->GetScrollPosition();
+    // The expression events of the first staff's track after tick 0: (tick, value, mark type).
+    auto ramp = [&] {
+        std::vector<std::tuple<int, int, int>> events;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* e = dynamic_cast<CMidiEvent*>(event); e && e->GetKind() == MEK_CONTROL_CHANGE && e->GetA() == 11 && tick > 0) {
+                    int type = 0;
+                    for (const CAttribute& attribute : e->GetAttributes())
+                        if (attribute.GetType() == 3 || attribute.GetType() == 4)
+                            type = attribute.GetType();
+                    events.emplace_back(tick, e->GetB(), type);
+                }
+        return events;
+    };
+    struct Case {
+        const char* name;
+        INT_PTR answer;
+        int from, last, startValue, endValue;
+        bool changes;
+    } cases[] = {
+        {"Cancel", IDCANCEL, 0, 0, 0, 0, false},
+        {"a span under one ramp step", IDOK, Bar(1), Bar(1) + 20, 50, 100, false},
+        {"a span ending before it starts", IDOK, Bar(1) + 480, Bar(1), 50, 100, false},
+        {"two bars from 40 to 90", IDOK, Bar(1), Bar(3) - 1, 40, 90, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        const auto ticksBefore = ramp();
+        CModalRunner::Get().QueueDialog([&c, song = &Song()](CDialog& d) {
+            auto& dialog = dynamic_cast<CDlgCrescend&>(d);
+            const CMBT start(song, c.from), end(song, c.last);
+            dialog.m_span = {short(start.m_nMeasure), short(start.m_nBeat), short(start.m_nTick), BYTE(c.startValue),
+                             short(end.m_nMeasure),   short(end.m_nBeat),   short(end.m_nTick),   BYTE(c.endValue)};
+            return c.answer;
+        });
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        Mouse(QEvent::MouseButtonDblClick, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+        if (!c.changes) {
+            EXPECT_EQ(BytesWithoutSelection(), before) << c.name;
+            continue;
+        }
+        const auto after = ramp();
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), std::make_tuple(Bar(1), 40, 3)) << "the new mark leads";
+        EXPECT_EQ(after.back(), std::make_tuple(Bar(3) - 1, 90, 0));
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const auto& e) { return std::get<2>(e) != 0; }), 1)
+            << "one ramp, added once";
+        ExpectOneUndoStep(before, c.name);
+    }
+}
+
 TEST_F(ScoreEdit, AFoldedRubberBandStaysInTheSystemItStartedIn)
 {
     m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
@@ -556,8 +637,81 @@ protected:
     void TearDown() override
     {
         SetNoteInputSource(nullptr);
+        SetScoreItemSource(nullptr);
         ScoreEdit::TearDown();
     }
+    // The palette's next symbol for a staff; the floating one goes.
+    void NextSymbol(ScoreItemSource make)
+    {
+        SetScoreItemSource(std::move(make));
+        m_score->SendMessage(WM_MOUSELEAVE);
+    }
+    static ScoreItemSource Symbol(bool rest, int length)
+    {
+        return [rest, length](CStaveNotationTrack* row) -> std::unique_ptr<CAbstractScoreItem> {
+            std::unique_ptr<CAbstractScoreItem> item;
+            if (rest)
+                item = std::make_unique<CRestItem>(row);
+            else
+                item = row->NewInputNoteItem();
+            item->SetEvent(new CMidiEvent(0, 0, 0, rest ? MEK_REST : MEK_NOTE, rest ? 0 : 60, rest ? 0 : 100, 0, length));
+            return item;
+        };
+    }
+    static ScoreItemSource Dynamic(int value)
+    {
+        return [value](CStaveNotationTrack* row) -> std::unique_ptr<CAbstractScoreItem> {
+            auto item = std::make_unique<CDynamicsItem>(row);
+            item->SetEvent(new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 11, value, 0, 0));
+            return item;
+        };
+    }
+    static ScoreItemSource Repeat(int type)
+    {
+        return [type](CStaveNotationTrack* row) -> std::unique_ptr<CAbstractScoreItem> {
+            auto* mark = new CRepeatEvent(type);
+            mark->SetNumber(1);
+            mark->SetLength(1);
+            mark->SetOwnerId(STI_REPEAT);
+            auto item = std::make_unique<CRepeatItem>(row);
+            item->SetEvent(mark);
+            return item;
+        };
+    }
+    // A stored rest put into the track behind the view's back.
+    CMidiEvent* StoredRest(int tick, int length)
+    {
+        CSongLock lock = Song().Lock();
+        auto* rest = new CMidiEvent(0, TrackOf(0)->GetChannel(), tick, MEK_REST, 0, 0, 0, length);
+        EXPECT_TRUE(Song().InsertTrackEvent(TrackOf(0), rest));
+        Song().UpdateEnd(false);
+        return rest;
+    }
+    // The notes ('n') and stored rests ('r') of the first staff as (tick from bar 2's start,
+    // kind, length).
+    using Content = std::vector<std::tuple<int, char, int>>;
+    Content Measure()
+    {
+        Content content;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* e = dynamic_cast<CMidiEvent*>(event); e && (e->GetKind() == MEK_NOTE || e->GetKind() == MEK_REST))
+                    content.emplace_back(e->GetTick() - Bar(1), e->GetKind() == MEK_REST ? 'r' : 'n', e->GetLength());
+        std::sort(content.begin(), content.end());
+        return content;
+    }
+    void ClearTrack()
+    {
+        CSongLock lock = Song().Lock();
+        for (const auto& [start, part] : TrackOf(0)->GetParts()) {
+            std::vector<CMusicEvent*> events;
+            for (const auto& [tick, event] : part->GetEvents())
+                events.push_back(event);
+            for (CMusicEvent* event : events)
+                Song().RemoveEvent(event, part.get(), false, false, false);
+        }
+    }
+    int UndoCount() const { return m_doc->GetUndoStack()->GetCursor(); }
     // The palette's next note: the length given, velocity 100.
     void NextNoteLength(int length)
     {
@@ -708,6 +862,208 @@ TEST_F(ScoreEntry, NothingLandsInMeasure1000)
     EXPECT_FALSE(Staff(0)->PlaceInputItem(canvas, item.get()));
     EXPECT_FALSE(Staff(0)->InsertNote(canvas, item.get()));
     EXPECT_EQ(BytesWithoutSelection(), before);
+}
+
+TEST_F(ScoreEntry, RestsEnteredFromTheLeftAreStoredAndTakeTheirPlaceInTheMeasure)
+{
+    struct Entry {
+        bool rest;
+        int tick, length;
+    };
+    struct Case {
+        const char* name;
+        Content before;
+        std::vector<Entry> clicks;
+        Content after;
+    } cases[] = {
+        {"a rest after a quarter goes at 480 and the next note after it", {},
+         {{false, 0, 480}, {true, 700, 480}, {false, 1300, 480}}, {{0, 'n', 480}, {480, 'r', 480}, {960, 'n', 480}}},
+        {"a quarter rest, a quarter and a half rest fill a measure", {},
+         {{true, 1500, 480}, {false, 1500, 480}, {true, 1500, 960}}, {{0, 'r', 480}, {480, 'n', 480}, {960, 'r', 960}}},
+        {"a note clicked onto a stored rest takes its place", {{0, 'n', 480}, {480, 'r', 480}}, {{false, 480, 240}},
+         {{0, 'n', 480}, {480, 'n', 240}}},
+        {"a rest clicked onto a note replaces it", {{0, 'n', 480}, {480, 'n', 480}}, {{true, 480, 480}},
+         {{0, 'n', 480}, {480, 'r', 480}}},
+        {"a rest before the second of four quarters: no room",
+         {{0, 'n', 480}, {480, 'n', 480}, {960, 'n', 480}, {1440, 'n', 480}}, {{true, 240, 240}},
+         {{0, 'n', 480}, {480, 'n', 480}, {960, 'n', 480}, {1440, 'n', 480}}},
+    };
+    m_doc->SetScoreInputMethod(0);
+    for (const Case& c : cases) {
+        for (const auto& [tick, kind, length] : c.before)
+            kind == 'r' ? StoredRest(Bar(1) + tick, length) : Note(TrackOf(0), Bar(1) + tick, 60, length);
+        Show();
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        for (const Entry& click : c.clicks) {
+            NextSymbol(Symbol(click.rest, click.length));
+            // A pixel right of the tick: the pointer is on what starts there, not before it.
+            const CPoint at = KeyPoint(Bar(1) + click.tick, 67) + CPoint(1, 0);
+            Hover(at);
+            Enter(at);
+        }
+        EXPECT_EQ(Measure(), c.after) << c.name;
+        if (c.after != c.before && c.clicks.size() == 1)
+            ExpectOneUndoStep(before, c.name);
+        ClearTrack();
+    }
+}
+
+TEST_F(ScoreEntry, WhereClickedARestIsGreyAndEntersNothing)
+{
+    m_doc->SetScoreInputMethod(1);
+    Show();
+    NextSymbol(Symbol(true, 480));
+    Hover(KeyPoint(Bar(1) + 480, 67));
+    Hover(KeyPoint(Bar(1) + 490, 67));
+    const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+    ASSERT_TRUE(tracker.IsShown());
+    EXPECT_FALSE(tracker.IsEnabled());
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const int steps = UndoCount();
+    ClickAt(KeyPoint(Bar(1) + 490, 67));
+    EXPECT_EQ(BytesWithoutSelection(), before);
+    EXPECT_EQ(UndoCount(), steps);
+}
+
+TEST_F(ScoreEntry, ADynamicMarkGoesWhereClickedAsOneStep)
+{
+    // From the left too: a mark is no part of the measure's rhythm.
+    for (int method : {0, 1}) {
+        m_doc->SetScoreInputMethod(method);
+        Note(TrackOf(1), Bar(8), 60);  // the song reaches past the mark
+        Show();
+        NextSymbol(Dynamic(80));
+        Hover(KeyPoint(Bar(1) + 960, 67));
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        Enter(KeyPoint(Bar(1) + 960, 67));
+        std::vector<const CMidiEvent*> marks;
+        for (const auto& [start, part] : TrackOf(0)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* e = dynamic_cast<CMidiEvent*>(event); e && e->GetKind() == MEK_CONTROL_CHANGE && e->GetTick() > 0)
+                    marks.push_back(e);
+        ASSERT_EQ(marks.size(), 1u) << method;
+        EXPECT_EQ(marks[0]->GetTick(), Bar(1) + 960);
+        EXPECT_EQ(marks[0]->GetA(), 11);
+        EXPECT_EQ(marks[0]->GetB(), 80);
+        ASSERT_EQ(marks[0]->GetAttributes().GetCount(), 1);
+        EXPECT_EQ(marks[0]->GetAttributes().begin()->GetType(), 2);
+        ExpectOneUndoStep(before, "dynamic mark");
+        ClearTrack();
+    }
+}
+
+TEST_F(ScoreEntry, RepeatMarksGoToTheirMeasuresEdgeInTheRepeatLane)
+{
+    m_doc->SetScoreInputMethod(1);
+    Note(TrackOf(1), Bar(24), 60);  // the song reaches past the marks
+    Show();
+    CRepeatTrack& marks = *Song().GetRepeatTrack();
+    RecordingScoreCanvas canvas;
+    // A start of repeat pointed at near its measure's start goes there.
+    NextSymbol(Repeat(1));
+    Hover(KeyPoint(Bar(2) + 100, 67));
+    std::vector<BYTE> before = BytesWithoutSelection();
+    Enter(KeyPoint(Bar(2) + 100, 67));
+    ASSERT_NE(marks.FindAt(Bar(2)), nullptr);
+    EXPECT_EQ(marks.FindAt(Bar(2))->GetMarkType(), 1);
+    ExpectOneUndoStep(before, "start of repeat");
+    // Dropped in the middle of a measure it lands on its start too.
+    auto start = Repeat(1)(Staff(0));
+    start->SetTick(Bar(6) + 960);
+    EXPECT_TRUE(Staff(0)->InsertNote(canvas, start.get()));
+    ASSERT_NE(marks.FindAt(Bar(6)), nullptr);
+
+    // A repeat end asks its count first: Cancel changes nothing, OK puts it on the last tick.
+    std::string shown;
+    auto answer = [&](INT_PTR result, int count) {
+        CModalRunner::Get().QueueDialog([&, result, count](CDialog& d) {
+            auto& dialog = dynamic_cast<CDlgRepeatNum&>(d);
+            shown = std::to_string(dialog.m_nCount);
+            dialog.m_nCount = count;
+            return result;
+        });
+    };
+    auto end = Repeat(2)(Staff(0));
+    end->SetTick(Bar(3) + 100);
+    before = BytesWithoutSelection();
+    answer(IDCANCEL, 3);
+    EXPECT_FALSE(Staff(0)->InsertRepeat(canvas, end.get()));
+    EXPECT_EQ(shown, "1");
+    EXPECT_EQ(BytesWithoutSelection(), before);
+    answer(IDOK, 3);
+    EXPECT_TRUE(Staff(0)->InsertRepeat(canvas, end.get()));
+    const CRepeatEvent* placed = marks.FindAt(Bar(4) - 1);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetNumber(), 3);
+    ExpectOneUndoStep(before, "repeat end");
+
+    // A fifth dal segno is refused.
+    for (int i = 0; i < 4; ++i) {
+        auto segno = Repeat(3)(Staff(0));
+        segno->SetTick(Bar(10 + i));
+        ASSERT_TRUE(Staff(0)->InsertRepeat(canvas, segno.get())) << i;
+    }
+    auto fifth = Repeat(3)(Staff(0));
+    fifth->SetTick(Bar(20));
+    before = BytesWithoutSelection();
+    EXPECT_FALSE(Staff(0)->InsertRepeat(canvas, fifth.get()));
+    EXPECT_EQ(BytesWithoutSelection(), before);
+}
+
+TEST_F(ScoreEntry, ANewChoiceFloatsAtOnceAndTheRightButtonTakesTheArrow)
+{
+    m_doc->SetScoreInputMethod(1);
+    Note(TrackOf(1), Bar(8), 60);
+    Show();
+    NextSymbol(Symbol(false, 480));
+    const CPoint at = KeyPoint(Bar(1) + 480, 67);
+    Hover(at);
+    Hover(at);
+    const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+    ASSERT_TRUE(tracker.IsShown());
+    const int tick = tracker.GetSymbol()->GetTick();
+    // A function key changes the palette's choice: the new symbol floats where the old one did.
+    SetScoreItemSource(Symbol(true, 240));
+    m_score->RefreshPencilFeedback(CPoint(0, 0));
+    ASSERT_TRUE(tracker.IsShown());
+    EXPECT_EQ(tracker.GetSymbol()->GetKind(), SIK_REST);
+    EXPECT_EQ(tracker.GetSymbol()->GetTick(), tick);
+    EXPECT_FALSE(tracker.IsEnabled()) << "no rest where clicked";
+
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    DocumentFixture::m_frame.postedCommands.clear();
+    kiv::test::Click(m_score, QPoint(at.x, at.y), Qt::RightButton);
+    EXPECT_FALSE(tracker.IsShown());
+    EXPECT_EQ(DocumentFixture::m_frame.postedCommands, std::vector<UINT>{ID_EDIT_ARROW});
+    EXPECT_EQ(BytesWithoutSelection(), before);
+}
+
+TEST_F(ScoreEntry, SwitchingToWhereClickedTakesTheStoredRestsOutAsOneStepAndShowingChangesNothing)
+{
+    m_doc->SetScoreInputMethod(0);
+    Note(TrackOf(0), Bar(1), 60, 480);
+    Show();
+    // Without stored rests neither switch nor showing touches the song.
+    m_doc->SetModifiedFlag(FALSE);
+    std::vector<BYTE> before = BytesWithoutSelection();
+    int steps = UndoCount();
+    m_doc->SetScoreInputMethod(1);
+    m_doc->SetScoreInputMethod(0);
+    Repaint();
+    EXPECT_EQ(BytesWithoutSelection(), before);
+    EXPECT_EQ(UndoCount(), steps);
+    EXPECT_FALSE(m_doc->IsModified());
+
+    StoredRest(Bar(1) + 480, 480);
+    StoredRest(Bar(2), 960);
+    Show();
+    before = BytesWithoutSelection();
+    steps = UndoCount();
+    m_doc->SetScoreInputMethod(1);
+    EXPECT_EQ(Measure(), (Content{{0, 'n', 480}}));
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_TRUE(m_doc->IsModified());
+    ExpectOneUndoStep(before, "input method");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // zoom buttons keep their limits, keys and presses reach the rows or the selection, the view
 // ignores its own hints, time signatures go through the dialog service, the folded layout keeps
 // its horizontal bar off, and the zoom pair lives in the profile.
+#include "CDlgKey.h"
 #include "CDlgTimeSignature.h"
+#include "CKeySigEvent.h"
+#include "CKeySigTrack.h"
 #include "CDocTemplate.h"
 #include "CFrameWnd.h"
 #include "CKivDocCommands.h"
@@ -230,6 +233,56 @@ TEST_F(ScoreWindow, ATimeSignatureIsSetThroughItsDialogAsOneUndoStep)
     m_doc->OnEditUndo();
     CBeatMap::GetGlobal()->GetBeatAt(tick, numerator, denominator);
     EXPECT_EQ(numerator * 100 + denominator, 404);
+}
+
+TEST_F(ScoreWindow, AKeySignatureIsSetThroughItsDialogAsOneUndoStepAndAMinorKeyStaysMinor)
+{
+    const int tick = CKivView::BarStartTick(2);
+    {
+        CSongLock lock = m_doc->GetSong()->Lock();
+        GetKeySigMap().SetKeySig(tick, -3, true);  // C minor
+        m_doc->GetSong()->UpdateEnd(false);
+    }
+    CTrack* track = nullptr;
+    for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows())
+        if (dynamic_cast<CStaveNotationTrack*>(row))
+            track = row->GetTrack();
+    ASSERT_NE(track, nullptr);
+    int shown = 99;
+    bool shownMinor = false;
+    bool keysOff = false;
+    auto answer = [&](INT_PTR result, int radio) {
+        CModalRunner::Get().QueueDialog([&, result, radio](CDialog& d) {
+            auto& dialog = dynamic_cast<CDlgKey&>(d);
+            shown = dialog.GetKey();
+            shownMinor = dialog.IsMinor();
+            keysOff = !m_doc->IsAcceptingKeys();
+            if (result == IDOK) {
+                CWnd* button = d.GetDlgItem(int(radio));
+                kiv::test::Click(button, QPoint(6, button->GetWidget()->height() / 2));
+            }
+            return result;
+        });
+    };
+    const std::vector<BYTE> before = SongBytes();
+    answer(IDCANCEL, CDlgKey::IDC_KEY_FIRST + 2);
+    m_score->InsertKeySignature(track, tick, -3);
+    EXPECT_EQ(shown, -3);
+    EXPECT_TRUE(shownMinor);
+    EXPECT_TRUE(keysOff);
+    EXPECT_TRUE(m_doc->IsAcceptingKeys());
+    EXPECT_EQ(SongBytes(), before);
+
+    answer(IDOK, CDlgKey::IDC_KEY_FIRST + 2);  // two sharps: B minor
+    m_score->InsertKeySignature(track, tick, -3);
+    const CKeySigEvent* key = CKeySigTrack::GetEventAt(tick);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKey(), 2);
+    EXPECT_TRUE(key->IsMinor());
+    EXPECT_TRUE(m_doc->IsModified());
+    m_doc->OnEditUndo();
+    EXPECT_EQ(GetKeySigMap().GetKeyAt(tick), -3);
+    EXPECT_EQ(SongBytes(), before);
 }
 
 TEST_F(ScoreWindow, TheFoldedLayoutKeepsItsHorizontalBarOffAfterAResize)

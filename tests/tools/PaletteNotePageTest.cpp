@@ -3,13 +3,17 @@
 // the mode and the selection allow, and the tie, slur and hairpin commands as one undo step.
 #include "PaletteFixture.h"
 
+#include "CAbstractScoreItem.h"
 #include "CAttribute.h"
 #include "CCmdStack.h"
 #include "CDlgCrescend.h"
 #include "CKivCmdStack.h"
 #include "CKivView.h"
+#include "CNotationView.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
+#include "CRestItem.h"
+#include "CStaveNotationTrack.h"
 #include "DialogFixture.h"
 #include "EventUtils.h"
 #include "KeyState.h"
@@ -141,6 +145,58 @@ TEST_F(PaletteNotePage, TheInputItemIsANoteOrARestOfTheChoice)
     ClickItem(Notes(), N::IDC_DYNAMIC_FIRST + 4);
     EXPECT_EQ(Item(), nullptr);
     EXPECT_EQ(Notes().GetDynamicValue(), 105) << "mf";
+}
+
+TEST_F(PaletteNotePage, TheScoreItemIsTheChoiceForTheStaffRow)
+{
+    Open(1);
+    CNotationView view;
+    CStaveNotationTrack row(&view, Track(0));
+    struct Case {
+        UINT click;
+        int kind;
+        int eventKind;
+        int length;
+    } cases[] = {
+        {N::IDC_WHOLE + 3, SIK_SINGLE_NOTE, MEK_NOTE, 240},
+        {N::IDC_WHOLE_REST + 1, SIK_REST, MEK_REST, 960},
+        {N::IDC_DYNAMIC_FIRST + 4, SIK_DYNAMICS, MEK_CONTROL_CHANGE, 0},
+        {N::IDC_REPEAT_FIRST + 1, SIK_REPEAT, MEK_NONE, 1},
+    };
+    for (const Case& c : cases) {
+        ClickItem(Notes(), c.click);
+        std::unique_ptr<CAbstractScoreItem> item = Palette().CreateScoreItem(&row);
+        ASSERT_NE(item, nullptr) << c.click;
+        EXPECT_EQ(item->GetKind(), c.kind) << c.click;
+        ASSERT_NE(item->GetEvent(), nullptr) << c.click;
+        EXPECT_EQ(item->GetEvent()->GetLength(), c.length) << c.click;
+        if (c.eventKind != MEK_NONE) {
+            EXPECT_EQ(item->GetEvent()->GetKind(), c.eventKind) << c.click;
+        }
+    }
+    // The rest takes part in the input from the left; the dynamic mark is an expression value;
+    // the repeat end is the type chosen.
+    ClickItem(Notes(), N::IDC_WHOLE_REST + 2);
+    EXPECT_TRUE(dynamic_cast<CRestItem&>(*Palette().CreateScoreItem(&row)).GetCollision());
+    ClickItem(Notes(), N::IDC_DYNAMIC_FIRST + 4);
+    std::unique_ptr<CAbstractScoreItem> mf = Palette().CreateScoreItem(&row);
+    EXPECT_EQ(mf->GetEvent()->GetA(), 11);
+    EXPECT_EQ(mf->GetEvent()->GetB(), 105);
+    ClickItem(Notes(), N::IDC_REPEAT_FIRST + 1);
+    EXPECT_EQ(dynamic_cast<CRepeatEvent&>(*Palette().CreateScoreItem(&row)->GetEvent()).GetMarkType(), 2);
+
+    // A full type gives nothing and its button goes off.
+    ClickItem(Notes(), N::IDC_REPEAT_FIRST + 11);  // fine: one at most
+    auto* fine = new CRepeatEvent(12);
+    fine->SetTick(1920);
+    Song().GetRepeatTrack()->AddEvent(fine);
+    EXPECT_EQ(Palette().CreateScoreItem(&row), nullptr);
+    EXPECT_FALSE(Enabled(Notes(), N::IDC_REPEAT_FIRST + 11));
+
+    // The chord page offers none.
+    ClickItem(Notes(), N::IDC_WHOLE + 2);
+    Palette().SetActivePage(CPaletteSheet::PAGE_CHORDS);
+    EXPECT_EQ(Palette().CreateScoreItem(&row), nullptr);
 }
 
 TEST_F(PaletteNotePage, ChoosingAValueTakesThePencilAndIsAnnounced)

@@ -294,6 +294,8 @@ TEST_F(ToneLane, ADoubleClickedToneGoesToTheDocumentsToneEditWhereItHasOne)
         bool ChooseNoteColors(CWnd*, COLORREF&, COLORREF&) override { return false; }
         bool AskEventPosition(CWnd*, CMBT&, int, bool) override { return false; }
         bool ChooseTimeSignature(CWnd*, int&, int&) override { return false; }
+        bool ChooseKeySignature(CWnd*, int&, bool) override { return false; }
+        bool EditHairpin(CWnd*, CTrack*, int&, int&, int&, int&) override { return false; }
         bool AskRepeatCount(CWnd*, int&) override { return false; }
         int EditNoteProperties(CMusicEvent*, CEventList*) override { return IDCANCEL; }
         bool PromptFileName(CString&, UINT, bool, CDocTemplate*) override { return false; }

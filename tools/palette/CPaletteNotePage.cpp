@@ -1,6 +1,12 @@
 #include "CPaletteNotePage.h"
 
 #include "CAttribute.h"
+#include "CDynamicsItem.h"
+#include "CRepeatEvent.h"
+#include "CRepeatItem.h"
+#include "CRestItem.h"
+#include "CSingleNoteItem.h"
+#include "CStaveNotationTrack.h"
 #include "CButton.h"
 #include "CDlgNoteRest.h"
 #include "CDocModalScope.h"
@@ -38,6 +44,8 @@ constexpr UINT kArrowTool = kEditModeFirstCommand + EDIT_TOOL_ARROW;
 constexpr UINT kPencilTool = kEditModeFirstCommand + EDIT_TOOL_PENCIL;
 // The controller-11 values of ppp to fff.
 constexpr BYTE kDynamicValues[] = {50, 60, 80, 90, 105, 115, 121, 127};
+// Dynamic marks are expression (controller 11) events.
+constexpr int kDynamicsController = 11;
 
 // A note's mark of a slur to the next note: x the first note's serial, y the second's; both notes
 // carry it.
@@ -200,7 +208,18 @@ BOOL CPaletteNotePage::PreTranslateMessage(MSG* msg)
 void CPaletteNotePage::RefreshPencil()
 {
     CKivDoc* doc = GetDocument();
-    if (!doc || GetEditorKind() != EDITOR_PIANO_ROLL)
+    if (!doc)
+        return;
+    if (GetEditorKind() == EDITOR_SCORE) {
+        if (CKivView* score = GetPalette()->GetScoreView(); score && score->m_hWnd) {
+            CPoint point;
+            GetCursorPos(&point);
+            score->ScreenToClient(&point);
+            score->RefreshPencilFeedback(score->ClientToLayout(point));
+        }
+        return;
+    }
+    if (GetEditorKind() != EDITOR_PIANO_ROLL)
         return;
     for (CView* view : doc->GetViews()) {
         auto* piano = dynamic_cast<CPianoView*>(view);
@@ -230,6 +249,10 @@ LRESULT CPaletteNotePage::OnPaletteRequest(WPARAM request, LPARAM value)
         UpdateSelectionButtons();
         break;
     }
+    case PR_CREATE_SCORE_ITEM:
+        if (auto* ask = reinterpret_cast<SScoreItemRequest*>(value))
+            ask->item = BuildScoreItem(ask->row).release();
+        break;
     case PR_TAB_INPUT: m_bTabInput = value != 0; break;
     case PR_SCORE_INPUT_METHOD: EnableRests(IsWindowEnabled() != FALSE); break;
     default: break;
@@ -539,6 +562,52 @@ CMidiEvent* CPaletteNotePage::BuildInputEvent() const
     if (ColumnOf(id) >= 2 && m_bTriplet)
         AddNoteAttribute7(event);
     return event;
+}
+
+std::unique_ptr<CAbstractScoreItem> CPaletteNotePage::BuildScoreItem(CStaveNotationTrack* row)
+{
+    CKivDoc* doc = GetDocument();
+    CKivSong* song = GetSong();
+    if (!row || !doc || !song || song->IsPlaying())
+        return nullptr;
+    std::unique_ptr<CAbstractScoreItem> item;
+    const UINT checked = GetCheckedValue();
+    if (IsNoteOrRest(checked)) {
+        if (m_bRest) {
+            auto rest = std::make_unique<CRestItem>(row);
+            rest->SetCollision(doc->GetScoreInputMethod() == 0);
+            item = std::move(rest);
+        } else {
+            item = row->NewInputNoteItem();
+        }
+        if (!item)
+            return nullptr;
+        item->SetEvent(BuildInputEvent());
+        return item;
+    }
+    if (checked >= IDC_DYNAMIC_FIRST && checked <= IDC_DYNAMIC_LAST) {
+        item = std::make_unique<CDynamicsItem>(row);
+        item->SetEvent(new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, kDynamicsController, m_byDynamic, 0, 0));
+        return item;
+    }
+    // The row asks whatever is chosen: a mark only while its type has room.
+    const CRepeatTrack* repeats = song->GetRepeatTrack();
+    const bool full = !repeats || repeats->IsTypeFull(m_nRepeatType);
+    const UINT button = IDC_REPEAT_FIRST + UINT(m_nRepeatType - 1);
+    if (m_hWnd) {
+        if (full && IsChecked(button))
+            SetChecked(button, false);
+        EnableItem(button, !full);
+    }
+    if (full)
+        return nullptr;
+    auto* mark = new CRepeatEvent(m_nRepeatType);
+    mark->SetNumber(1);
+    mark->SetLength(1);
+    mark->SetOwnerId(STI_REPEAT);
+    item = std::make_unique<CRepeatItem>(row);
+    item->SetEvent(mark);
+    return item;
 }
 
 // ---- Tie ----

@@ -19,9 +19,12 @@
 #include "STickRange.h"
 
 #include <array>
+#include <memory>
 
+class CAbstractScoreItem;
 class CKivDoc;
 class CMidiEvent;
+class CStaveNotationTrack;
 
 class CPaletteNotePage : public CPalettePage {
 public:
@@ -68,6 +71,10 @@ public:
     UINT GetCheckedValue() const;
     // The new note or rest of the choice, or null when none of 1600-1611 is chosen.
     CMidiEvent* BuildInputEvent() const;
+    // The staff row's symbol of the choice (the caller owns it): a note of the row's kind or a
+    // rest of the chosen value, else the chosen dynamic mark, else a mark of the repeat type
+    // unless the song holds the most of that type. Null without a song or while it plays.
+    std::unique_ptr<CAbstractScoreItem> BuildScoreItem(CStaveNotationTrack* row);
     // The tie command (also the event page's tie button): the selected notes of the selected
     // tracks that end where a note of the same track and key starts are tied, or untied when
     // tied already, as one undo step of their track (of the song when several tracks have

@@ -1,5 +1,6 @@
 #include "CPaletteSheet.h"
 
+#include "CAbstractScoreItem.h"
 #include "CHintParam.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
@@ -217,6 +218,14 @@ CMidiEvent* CPaletteSheet::GetInputItem()
     CMidiEvent* item = nullptr;
     SendToActivePage(PR_GET_INPUT_ITEM, LPARAM(&item));
     return item;
+}
+
+std::unique_ptr<CAbstractScoreItem> CPaletteSheet::CreateScoreItem(CStaveNotationTrack* row)
+{
+    SScoreItemRequest request{row, nullptr};
+    if (!row || !SendToActivePage(PR_CREATE_SCORE_ITEM, LPARAM(&request)))
+        return nullptr;
+    return std::unique_ptr<CAbstractScoreItem>(request.item);
 }
 
 void CPaletteSheet::OnSelectionChanged(CKivSong* song)

@@ -19,12 +19,14 @@
 
 #include <memory>
 
+class CAbstractScoreItem;
 class CKivDoc;
 class CKivSong;
 class CKivView;
 class CMidiEvent;
 class CMidiTrack;
 class CPaletteHost;
+class CStaveNotationTrack;
 class CTabCtrlEx;
 
 class CPaletteSheet : public CPropertySheet {
@@ -70,6 +72,9 @@ public:
     // A new event of the value chosen (the caller owns it and sets tick, key, port, channel and
     // track), or null.
     CMidiEvent* GetInputItem();
+    // The score symbol the pencil writes on the staff row (note, rest, dynamic or repeat mark of
+    // the choice), or null.
+    std::unique_ptr<CAbstractScoreItem> CreateScoreItem(CStaveNotationTrack* row);
     void OnSelectionChanged(CKivSong* song);
     void SetTabInput(BOOL overTab);
     // To the page on show and to the note page.

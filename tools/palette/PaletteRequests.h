@@ -4,6 +4,9 @@
 // its value or a pointer; a page answers 1.
 #include "WinTypes.h"
 
+class CAbstractScoreItem;
+class CStaveNotationTrack;
+
 constexpr UINT WM_KIV_PALETTE = 0x8000 + 310;
 
 enum EPaletteRequest : int {
@@ -13,4 +16,11 @@ enum EPaletteRequest : int {
     PR_SELECTION_CHANGED = 4,   // lParam: int[2], the song's selected tick range ({0, 0}: none)
     PR_TAB_INPUT = 5,           // lParam: BOOL, the pointer is over a TAB staff
     PR_SCORE_INPUT_METHOD = 6,  // lParam: 0 entry from the left, 1 entry where clicked
+};
+
+// PR_CREATE_SCORE_ITEM's lParam: the staff row that asks, and the new symbol the page writes
+// (null when it offers none); the asker owns the symbol.
+struct SScoreItemRequest {
+    CStaveNotationTrack* row = nullptr;
+    CAbstractScoreItem* item = nullptr;
 };
