@@ -272,17 +272,23 @@ void CKivDocCommands::OnSampleData()
     if (IsBusy() || !SampleData())
         return;
     CDocModalScope scope(&m_document);
+    // The register marks the song modified as it takes its snapshot; an opening that saves
+    // nothing gives the mark back.
+    const BOOL wasModified = m_document.IsModified();
     auto reg = MakeSongRegister(m_document);
     // The library plays its phrases on a player of its own; the song's player may read the song
     // meanwhile.
     reg->ReleaseSongLock();
     std::unique_ptr<CSampleDataLink> dialog = SampleData()(m_document);
     const INT_PTR result = dialog ? dialog->DoModal() : INT_PTR(IDCANCEL);
-    if (!dialog || !dialog->HasChangedSong())
+    const bool changed = dialog && dialog->HasChangedSong();
+    if (!changed)
         reg->Cancel();
     const bool recorded = reg->Commit() != 0;
     reg.reset();
     dialog.reset();
+    if (!changed)
+        m_document.SetModifiedFlag(wasModified);
     if (result == IDCANCEL && recorded)
         m_document.OnEditUndo();  // the phrases go again; redo brings them back
 }

@@ -782,7 +782,7 @@ void CMidiFile::FinishRead(ReadState& state)
             event->SetPort(0);
             event->SetChannel(ch);
             event->SetTrack(track, false);
-            events.Insert(event, item.tick);
+            events.InsertNew(event, item.tick);
             if (event->GetKind() == MEK_NOTE && event->GetLength() > kMaxNoteLength)
                 longNotes.push_back(event);
         }

@@ -23,6 +23,9 @@ void CAttributeList::Load(CArchive& ar)
 {
     std::int32_t count = 0;
     ar >> count;
+    // Nearly every event of a song has none.
+    if (count == 0)
+        return;
     ar.CheckCount(count, kMinAttributeBytes);
     m_items.reserve(m_items.size() + size_t(count));
     for (std::int32_t i = 0; i < count; ++i)

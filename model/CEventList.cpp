@@ -12,14 +12,14 @@
 #include "CVolumeEvent.h"
 
 namespace {
-// The type tag and the smallest event record (a tempo change: the 61-byte event header and two
-// int32); a stored count is checked against it before anything is read.
-constexpr ULONGLONG kMinEntryBytes = 4 + 61 + 8;
+// The type tag and the smallest event record (a tempo change: the event header and two int32);
+// a stored count is checked against it before anything is read.
+constexpr ULONGLONG kMinEntryBytes = 4 + CMusicEvent::kStoredBytes + 8;
 
 CMusicEvent* CreateEvent(std::int32_t type)
 {
     switch (type) {
-    case EET_MIDI: return new CMidiEvent;
+    case EET_MIDI: return new CMidiEvent(CMusicEvent::ToBeLoaded{});
     case EET_TEMPO: return new CTempoEvent;
     case EET_BEAT: return new CBeatEvent;
     case EET_KEYSIG: return new CKeySigEvent;
@@ -41,6 +41,18 @@ CEventList::const_iterator CEventList::Insert(CMusicEvent* event, int tick)
 {
     if (!m_bReferenceOnly)
         event->AddRef();
+    return File(event, tick);
+}
+
+CEventList::const_iterator CEventList::InsertNew(CMusicEvent* event, int tick)
+{
+    if (!m_bReferenceOnly)
+        event->AddFirstRef();
+    return File(event, tick);
+}
+
+CEventList::const_iterator CEventList::File(CMusicEvent* event, int tick)
+{
     // A hint at the end files an event that starts at or after the last one in constant time
     // (loading and recording arrive in tick order); either way it lands after its equals.
     const_iterator pos = Base::insert(Base::cend(), {tick, event});
@@ -256,6 +268,16 @@ void CEventList::Load(CArchive& ar)
 
 void CEventList::LoadWithKeyBase(CArchive& ar, int keyBase)
 {
+    LoadRecords(ar, keyBase, nullptr, nullptr);
+}
+
+void CEventList::LoadEach(CArchive& ar, LoadedEventHook each, void* context)
+{
+    LoadRecords(ar, 0, each, context);
+}
+
+void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context)
+{
     RemoveAll();
     std::int32_t count = 0;
     ar >> count;
@@ -270,6 +292,9 @@ void CEventList::LoadWithKeyBase(CArchive& ar, int keyBase)
             event->Load(ar);
         // From here the list's reference owns the event; a reference-only list leaves it to the
         // caller.
-        Add(event.release());
+        CMusicEvent* loaded = event.release();
+        InsertNew(loaded, loaded->GetTick());
+        if (each)
+            each(loaded, context);
     }
 }

@@ -47,6 +47,9 @@ public:
     // the event takes pos's place among the events of its tick (a restored copy standing in for
     // the event it replaces).
     const_iterator InsertBefore(const_iterator pos, CMusicEvent* event, int tick);
+    // Insert for an event that nothing else holds and no other thread can reach yet (one just
+    // read from a file): its first reference is a plain store, not a locked add.
+    const_iterator InsertNew(CMusicEvent* event, int tick);
     // Insert under the event's own tick.
     const_iterator Add(CMusicEvent* event) { return Insert(event, event->GetTick()); }
     // Releases the events of [first, last) in order (destroying those no other holder keeps) and
@@ -114,9 +117,16 @@ public:
     virtual void Load(CArchive& ar);
     // Load for a record whose note keys count from keyBase (CMidiEvent::LoadWithKeyBase).
     void LoadWithKeyBase(CArchive& ar, int keyBase);
+    // Load that hands each event to each(event, context) once the list holds it, before the next
+    // record is read; what each throws ends the load as a damaged record does.
+    using LoadedEventHook = void (*)(CMusicEvent* event, void* context);
+    void LoadEach(CArchive& ar, LoadedEventHook each, void* context);
 
 private:
     using SerialIndex = CSerialIndex<const_iterator>;
+    void LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context);
+    // Files the entry after its equals, without a reference.
+    const_iterator File(CMusicEvent* event, int tick);
     void Unindex(const_iterator pos);
 
     bool m_bReferenceOnly;

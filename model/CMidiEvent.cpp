@@ -176,13 +176,14 @@ bool CMidiEvent::IsNoteOffFor(const CMidiEvent& other) const
 
 void CMidiEvent::Store(CArchive& ar) const
 {
-    CMusicEvent::Store(ar);
-    ar << std::int32_t(m_nKind) << std::int32_t(m_nA) << std::int32_t(m_nB)
-       << std::int32_t(GetC()) << m_byEnh << m_byVoice << m_byStem
-       << std::int32_t(GetStartOffset()) << std::int32_t(GetLengthOffset()) << m_bTied
-       << std::int32_t(m_nTieFrom) << std::int32_t(m_nTieTo) << std::int32_t(GetThirdLink());
+    CFieldWriter out(ar.Reserve(kFixedBytes));
+    PutFields(out);
+    out << std::int32_t(m_nKind) << std::int32_t(m_nA) << std::int32_t(m_nB)
+        << std::int32_t(GetC()) << m_byEnh << m_byVoice << m_byStem
+        << std::int32_t(GetStartOffset()) << std::int32_t(GetLengthOffset()) << m_bTied
+        << std::int32_t(m_nTieFrom) << std::int32_t(m_nTieTo) << std::int32_t(GetThirdLink());
     int length = GetDataLength();
-    ar << std::int32_t(length);
+    out << std::int32_t(length);
     if (length > 0)
         ar.Write(m_pExtras->data.data(), UINT(length));
     GetAttributes().Store(ar);
@@ -190,9 +191,10 @@ void CMidiEvent::Store(CArchive& ar) const
 
 void CMidiEvent::LoadWithKeyBase(CArchive& ar, int keyBase)
 {
-    CMusicEvent::Load(ar);
+    CFieldReader in(ar.Take(kFixedBytes));
+    GetFields(in);
     std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
-    ar >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
+    in >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
        >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
     if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset) || m_nKind < MEK_NONE
         || m_nKind > MEK_REST)

@@ -44,6 +44,7 @@ public:
     static constexpr int kMaxNoteLength = 1 << 21;
 
     CMidiEvent();
+    explicit CMidiEvent(ToBeLoaded tag) : CMusicEvent(tag) {}
     // A channel event.
     CMidiEvent(int port, int channel, int tick, int kind, int a, int b, int c, int length);
     // A system-exclusive or meta event; the bytes are copied, a count of 0 or less keeps none.
@@ -123,6 +124,9 @@ public:
     void LoadWithKeyBase(CArchive& ar, int keyBase);
 
 private:
+    // The record up to its data: the event's fields, then kind to data length.
+    static constexpr size_t kFixedBytes = CMusicEvent::kStoredBytes + 44;
+
     struct Extras {
         int c = 0;
         int thirdLink = -1;

@@ -16,23 +16,43 @@ CMusicEvent* CMidiPart::CreateEvent() const
     return new CMidiEvent;
 }
 
+namespace {
+
+struct SPartBinding {
+    CMidiTrack* track;
+    EEventType type;
+    int midiClass;  // -1 until the first event tells
+};
+
+// Each event is checked and bound as it is read, while it is still in the cache: a second walk
+// over a big song's events would wait on memory for each of them.
+void BindLoadedEvent(CMusicEvent* event, void* context)
+{
+    auto& binding = *static_cast<SPartBinding*>(context);
+    if (event->GetType() != binding.type)
+        ThrowFormatError();
+    // The list makes one class for each type, so the first event tells the class of all.
+    if (binding.midiClass < 0)
+        binding.midiClass = dynamic_cast<CMidiEvent*>(event) != nullptr;
+    if (binding.midiClass)
+        static_cast<CMidiEvent*>(event)->SetTrack(binding.track, true);
+}
+
+}  // namespace
+
 void CMidiPart::Load(CArchive& ar)
 {
-    CPart::Load(ar);
+    LoadHeader(ar);
     // Parts are made from tick 0 on and never reach past the tick limit.
     if (GetTick() < 0 || GetLength() < 0 || GetLength() > g_nOpenEndTick - GetTick())
         ThrowFormatError();
     auto* track = dynamic_cast<CMidiTrack*>(GetOwner());
-    if (!track)
+    if (!track) {
+        GetEvents().Load(ar);
         return;
-    const EEventType type = track->GetPartEventType();
-    for (const auto& entry : GetEvents())
-        if (entry.second->GetType() != type)
-            ThrowFormatError();
-    for (const auto& entry : GetEvents()) {
-        if (auto* midi = dynamic_cast<CMidiEvent*>(entry.second))
-            midi->SetTrack(track, true);
     }
+    SPartBinding binding{track, track->GetPartEventType(), -1};
+    GetEvents().LoadEach(ar, BindLoadedEvent, &binding);
 }
 
 int GetPartClassCode(const CPart* part)

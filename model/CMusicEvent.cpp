@@ -118,17 +118,29 @@ void CMusicEvent::GetMBT(int& measure, int& beat, int& tick) const
 
 void CMusicEvent::Store(CArchive& ar) const
 {
-    CPosLength::Store(ar);
-    ar << std::int32_t(m_nSerial) << std::int32_t(m_nPort) << std::int32_t(m_nChannel)
-       << m_bSelected << std::int32_t(m_nOwnerId);
+    CFieldWriter out(ar.Reserve(kStoredBytes));
+    PutFields(out);
 }
 
 void CMusicEvent::Load(CArchive& ar)
 {
-    CPosLength::Load(ar);
+    CFieldReader in(ar.Take(kStoredBytes));
+    GetFields(in);
+}
+
+void CMusicEvent::PutFields(CFieldWriter& out) const
+{
+    CPosLength::PutFields(out);
+    out << std::int32_t(m_nSerial) << std::int32_t(m_nPort) << std::int32_t(m_nChannel)
+        << m_bSelected << std::int32_t(m_nOwnerId);
+}
+
+void CMusicEvent::GetFields(CFieldReader& in)
+{
+    CPosLength::GetFields(in);
     std::int32_t serial = 0;
     bool selected = false;
-    ar >> serial >> m_nPort >> m_nChannel >> selected >> m_nOwnerId;
+    in >> serial >> m_nPort >> m_nChannel >> selected >> m_nOwnerId;
     ChangeSelected(selected);
     // The counter must end above every loaded serial; one at the top of the range would leave
     // no serial for the next event.

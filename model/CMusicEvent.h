@@ -45,6 +45,10 @@ public:
     };
 
     CMusicEvent();
+    // An event whose record is read next: the record brings the serial, so none is taken from
+    // the counter, a locked add on a cache line every thread shares.
+    struct ToBeLoaded {};
+    explicit CMusicEvent(ToBeLoaded) : m_nSerial(0) {}
     CMusicEvent(int port, int channel, int tick, int length);
     // A new serial, no references and stale cached times; every other field copied.
     CMusicEvent(const CMusicEvent& other);
@@ -76,6 +80,9 @@ public:
     // Each list or map that holds the event takes one reference and releases it when it lets the
     // event go; the release that brings the count to 0 or below destroys the event.
     void AddRef() { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The first reference to an event no other thread can reach yet (one just read from a
+    // file): a plain store, where a locked add would first wait for the stores of its fields.
+    void AddFirstRef() { m_nRefCount.store(1, std::memory_order_relaxed); }
     void Release();
     int GetRefCount() const { return m_nRefCount.load(std::memory_order_relaxed); }
 
@@ -107,6 +114,10 @@ public:
 
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
+
+    static constexpr size_t kStoredBytes = CPosLength::kStoredBytes + 17;
+    void PutFields(CFieldWriter& out) const;
+    void GetFields(CFieldReader& in);
 
 private:
     static int TakeSerial() { return s_nNextSerial.fetch_add(1, std::memory_order_relaxed); }

@@ -123,7 +123,12 @@ CPart::ListWriter::~ListWriter()
 
 void CPart::Load(CArchive& ar)
 {
+    LoadHeader(ar);
+    m_pEvents->Load(ar);
+}
+
+void CPart::LoadHeader(CArchive& ar)
+{
     CPosLength::Load(ar);
     ar >> m_strName >> m_bFirstFlag >> m_nValue >> m_bSecondFlag;
-    m_pEvents->Load(ar);
 }

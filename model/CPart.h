@@ -88,6 +88,8 @@ public:
 
 protected:
     CPart(const CPart& other);
+    // The record up to its event list.
+    void LoadHeader(CArchive& ar);
 
 private:
     int m_nSerial;

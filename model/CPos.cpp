@@ -44,17 +44,29 @@ void CPos::SetSeconds(double seconds)
 // second copy.
 void CPos::Store(CArchive& ar) const
 {
-    double seconds = m_seconds.GetRaw();
-    ar << std::int32_t(0) << std::int32_t(m_nTick) << std::int32_t(m_nSamplePos) << seconds
-       << seconds;
+    CFieldWriter out(ar.Reserve(kStoredBytes));
+    PutFields(out);
 }
 
 void CPos::Load(CArchive& ar)
 {
+    CFieldReader in(ar.Take(kStoredBytes));
+    GetFields(in);
+}
+
+void CPos::PutFields(CFieldWriter& out) const
+{
+    double seconds = m_seconds.GetRaw();
+    out << std::int32_t(0) << std::int32_t(m_nTick) << std::int32_t(m_nSamplePos) << seconds
+        << seconds;
+}
+
+void CPos::GetFields(CFieldReader& in)
+{
     std::int32_t reserved = 0;
     double firstSeconds = 0;
     double seconds = 0;
-    ar >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
+    in >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
     // The tick may have changed under a cache that was valid, so the loaded value starts stale.
     m_seconds.SetRawStale(seconds);
     if (!IsTickDistance(m_nTick))

@@ -7,6 +7,8 @@
 #include "WinTypes.h"
 
 class CBeatMap;
+class CFieldReader;
+class CFieldWriter;
 
 constexpr int g_nTickResolution = 480;  // ticks per quarter note
 constexpr int g_nSmfDivision = 480;     // division written into Standard MIDI File headers
@@ -48,6 +50,12 @@ public:
     void Store(CArchive& ar) const override;
     // A tick outside the tick limit (IsTickDistance) is a format error.
     void Load(CArchive& ar) override;
+
+    // The record as a run of fixed size, so that a derived record packs its own fields behind it
+    // and the archive checks the whole run once.
+    static constexpr size_t kStoredBytes = 28;
+    void PutFields(CFieldWriter& out) const;
+    void GetFields(CFieldReader& in);
 
 protected:
     int m_nTick = 0;

@@ -10,14 +10,26 @@ std::pair<int, int> CPosLength::GetTickRange() const
 
 void CPosLength::Store(CArchive& ar) const
 {
-    CPos::Store(ar);
-    ar << std::int32_t(m_nLength) << std::int32_t(m_nLengthSamples) << m_dLengthSeconds;
+    CFieldWriter out(ar.Reserve(kStoredBytes));
+    PutFields(out);
 }
 
 void CPosLength::Load(CArchive& ar)
 {
-    CPos::Load(ar);
-    ar >> m_nLength >> m_nLengthSamples >> m_dLengthSeconds;
+    CFieldReader in(ar.Take(kStoredBytes));
+    GetFields(in);
+}
+
+void CPosLength::PutFields(CFieldWriter& out) const
+{
+    CPos::PutFields(out);
+    out << std::int32_t(m_nLength) << std::int32_t(m_nLengthSamples) << m_dLengthSeconds;
+}
+
+void CPosLength::GetFields(CFieldReader& in)
+{
+    CPos::GetFields(in);
+    in >> m_nLength >> m_nLengthSamples >> m_dLengthSeconds;
     if (!IsTickDistance(m_nLength))
         ThrowFormatError();
 }

@@ -23,6 +23,10 @@ public:
     // A tick or length outside the tick limit (IsTickDistance) is a format error.
     void Load(CArchive& ar) override;
 
+    static constexpr size_t kStoredBytes = CPos::kStoredBytes + 16;
+    void PutFields(CFieldWriter& out) const;
+    void GetFields(CFieldReader& in);
+
 protected:
     int m_nLength = 0;
     int m_nLengthSamples = 0;

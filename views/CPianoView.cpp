@@ -34,6 +34,7 @@
 #include "MusicUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CPianoView)
 
@@ -538,7 +539,13 @@ void CPianoView::ZoomHorizontal(int direction)
     if (m_pCaret)
         m_pCaret->Hide();
     m_zoom.cx += direction * kZoomStep;
-    Relayout(kBars);
+    {
+        // The relayout scrolls to the first bar and would paint the whole roll there, only for
+        // the invalidation after it to have it painted all over again.
+        const bool outer = std::exchange(m_bRelayingOut, true);
+        Relayout(kBars);
+        m_bRelayingOut = outer;
+    }
     Invalidate(TRUE);
     if (m_pToneLane)
         m_pToneLane->Invalidate(TRUE);

@@ -6,8 +6,10 @@
 // draws and hit-tests the program-change labels of the tone lane above it, and keeps the lane and
 // the keyboard in step with its scrolling, layout and zoom.
 //
-// Painting goes through one off-screen bitmap of the client size and one copy to the window, so
-// outlines drawn with XOR on the window never flicker against the roll. Only the visible ticks of
+// Painting goes straight into the window's image, which reaches the screen only once painting is
+// done, so outlines drawn with XOR on the window never flicker against the roll. The roll still
+// makes a picture of its client size at every resize: when memory runs out there it says so and
+// paints nothing new until a later size has its picture. Only the visible ticks of
 // each part are walked, from as far back as the part's longest note reaches (kept per part beside
 // the song, forgotten at every change the document announces), so a long note is drawn and found
 // wherever it shows and a repaint costs what is visible, not what the song holds.
@@ -316,6 +318,8 @@ protected:
     CPoint m_bandAnchor{-1, -1};
     bool m_bBandActive = false;
     CRect m_band;
+    // While a zoom step lays the bars out again: the roll paints once after it, all of it.
+    bool m_bRelayingOut = false;
     // Per part, its count of events and its longest note: how far back a walk over the part
     // must start.
     mutable std::unordered_map<const CPart*, std::pair<size_t, int>> m_lookBack;

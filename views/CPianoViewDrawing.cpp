@@ -1,5 +1,5 @@
-// CPianoView's painting: the key rows, the grid, the notes and the caret through the off-screen
-// bitmap, and the tone labels it draws for the tone lane.
+// CPianoView's painting: the key rows, the grid, the notes and the caret into the window's image,
+// and the tone labels it draws for the tone lane.
 #include "CPianoView.h"
 
 #include "CBeatMap.h"
@@ -39,46 +39,51 @@ COLORREF VelocityColour(COLORREF base, int velocity)
 void CPianoView::OnDraw(CDC* dc)
 {
     CKivDoc* doc = GetKivDoc();
-    CDC* memory = m_surface.GetDC();
     CRect clip;
-    if (!doc || !m_pTrack || !memory || dc->GetClipBox(&clip) == NULLREGION || clip.IsRectEmpty())
+    // Without its picture (memory ran out at the last size) the roll keeps what it showed.
+    if (!doc || !m_pTrack || !m_surface.GetDC() || m_bRelayingOut || dc->GetClipBox(&clip) == NULLREGION || clip.IsRectEmpty())
         return;
+    // Straight into the window's image, which the screen shows only once painting is done: a copy
+    // through a picture of our own would cost as much again as the painting at a screen scale of 2.
     const STickRange notes = RectToTickRange(clip, true);
     const STickRange grid = RectToTickRange(clip, false);
-    const CPoint scroll = GetScrollPosition();
-    {
-        // Layout coordinates into the bitmap of the client.
-        CDrawOffsetScope offset(memory, CPoint(-scroll.x, -scroll.y));
-        DrawKeyRows(memory, clip);
-        if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
-            DrawGrid(memory, grid);
-        if (!m_selection.IsRectEmpty())
-            InvertClipRect(memory, m_selection);
-        DrawNotes(memory, notes, clip);
-        if (m_pGhost && doc->GetEditTool() == EDIT_TOOL_PENCIL)
-            m_pGhost->Draw(memory, &clip);
-        if (m_pCaret)
-            m_pCaret->Draw(memory);
-    }
-    dc->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), memory, clip.left - scroll.x, clip.top - scroll.y, SRCCOPY);
+    DrawKeyRows(dc, clip);
+    if (doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT)
+        DrawGrid(dc, grid);
+    if (!m_selection.IsRectEmpty())
+        InvertClipRect(dc, m_selection);
+    DrawNotes(dc, notes, clip);
+    if (m_pGhost && doc->GetEditTool() == EDIT_TOOL_PENCIL)
+        m_pGhost->Draw(dc, &clip);
+    if (m_pCaret)
+        m_pCaret->Draw(dc);
 }
 
 void CPianoView::DrawKeyRows(CDC* dc, const CRect& clip)
 {
-    CRect area = clip;
-    area.OffsetRect(dc->GetDrawOffset());
-    dc->FillSolidRect(&area, kBackground);
+    // Each pixel is filled once, the plain strips between the shaded rows and the rows themselves:
+    // filling the whole area first and the rows over it cost half as much again.
+    const CPoint offset = dc->GetDrawOffset();
+    auto fill = [&](int top, int bottom, COLORREF colour) {
+        if (top >= bottom)
+            return;
+        CRect strip(clip.left, top, clip.right, bottom);
+        strip.OffsetRect(offset);
+        dc->FillSolidRect(&strip, colour);
+    };
     const bool drum = IsDrumTrack();
+    int filled = clip.top;  // all above it is painted
     for (int key = CDrumDrawer::kKeys - 1; key >= 0; --key) {
         CRect row;
         const int colour = m_pDrawer->GetRowRect(key, row);
         const bool shaded = drum ? key % 2 == 0 : colour == CDrumDrawer::KEY_BLACK;
         if (!shaded || row.bottom <= clip.top || row.top >= clip.bottom)
             continue;
-        CRect fill(clip.left, row.top, clip.right, row.bottom);
-        fill.OffsetRect(dc->GetDrawOffset());
-        dc->FillSolidRect(&fill, kShadedRow);
+        fill(filled, std::min(row.top, clip.bottom), kBackground);
+        fill(std::max(row.top, clip.top), std::min(row.bottom, clip.bottom), kShadedRow);
+        filled = std::max(filled, std::min(row.bottom, clip.bottom));
     }
+    fill(filled, clip.bottom, kBackground);
 }
 
 void CPianoView::DrawNotes(CDC* dc, const STickRange& range, const CRect& clip)

@@ -5,16 +5,22 @@
 // A second line on stderr gives the memory: the song's own size (the resident size it added),
 // the peak resident size during the import above the size before it, and the process's peak.
 // bench/smf/make-bench-files writes the files it is measured on (many tempo changes, many notes).
+// With --notes N it writes a file of N notes itself (16 channels, each note an on and an off
+// event, as make-bench-files' notes400k.mid) and both lines begin with notes=<N>.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "CKivSong.h"
 #include "CMusicTrack.h"
 #include "CPart.h"
+#include "ProcessMemory.h"
 #include "CSMFExporter.h"
 #include "CSMFImporter.h"
 
@@ -27,18 +33,6 @@ double Milliseconds(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A "Vm..." line of /proc/self/status in kilobytes, 0 when it cannot be read.
-long StatusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t keyLength = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, keyLength, key) == 0 && line.size() > keyLength && line[keyLength] == ':')
-            return std::atol(line.c_str() + keyLength + 1);
-    return 0;
-}
-
 long EventCount(CKivSong& song)
 {
     long events = 0;
@@ -49,25 +43,102 @@ long EventCount(CKivSong& song)
     return events;
 }
 
+void PutVarLen(std::string& out, unsigned value)
+{
+    char bytes[5];
+    int count = 0;
+    do {
+        bytes[count++] = char(value & 0x7F);
+        value >>= 7;
+    } while (value);
+    while (count > 1)
+        out += char(bytes[--count] | 0x80);
+    out += bytes[0];
+}
+
+void PutBig(std::string& out, unsigned value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        out += char((value >> (8 * i)) & 0xFF);
+}
+
+void PutChunk(std::string& file, const std::string& events)
+{
+    const std::string body = events + std::string("\x00\xff\x2f\x00", 4);
+    file += "MTrk";
+    PutBig(file, unsigned(body.size()), 4);
+    file += body;
+}
+
+// A format 1 file: one tempo chunk, then per channel its share of the notes, each an on and an
+// off event 60 ticks long.
+std::string NotesFile(long notes)
+{
+    constexpr int kChannels = 16;
+    std::string file = "MThd";
+    PutBig(file, 6, 4);
+    PutBig(file, 1, 2);
+    PutBig(file, kChannels + 1, 2);
+    PutBig(file, 480, 2);
+    PutChunk(file, std::string("\x00\xff\x51\x03\x07\xa1\x20", 7));
+    for (int ch = 0; ch < kChannels; ++ch) {
+        std::string events;
+        const long count = notes / kChannels + (ch < notes % kChannels ? 1 : 0);
+        for (long i = 0; i < count; ++i) {
+            const int key = 48 + int((i * 7 + ch * 5) % 36);
+            PutVarLen(events, 0);
+            events += char(0x90 | ch);
+            events += char(key);
+            events += char(100);
+            PutVarLen(events, 60);
+            events += char(0x80 | ch);
+            events += char(key);
+            events += char(64);
+        }
+        PutChunk(file, events);
+    }
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    std::string prefix;
+    std::string written;
+    if (argc >= 2 && std::strcmp(argv[1], "--notes") == 0) {
+        const long notes = argc >= 3 ? std::atol(argv[2]) : 0;
+        if (argc < 3 || argc > 4 || notes <= 0) {
+            std::fprintf(stderr, "usage: smf_bench --notes N [OUT.mid]\n");
+            return 2;
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        written = std::string(tmp ? tmp : "/tmp") + "/smf_bench_" + std::to_string(getpid()) + ".mid";
+        const std::string bytes = NotesFile(notes);
+        std::ofstream(written, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        prefix = "notes=" + std::to_string(notes) + " ";
+        argv[2] = written.data();
+        ++argv;
+        --argc;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: smf_bench FILE.mid [OUT.mid]\n");
+        std::fprintf(stderr, "usage: smf_bench FILE.mid [OUT.mid] | --notes N [OUT.mid]\n");
         return 2;
     }
     CKivSong song;
-    const long rssBefore = StatusKb("VmRSS");
+    const long rssBefore = ProcessStatusKb("VmRSS");
     Clock::time_point start = Clock::now();
     CSMFImporter importer(&song);
-    if (!importer.ImportFile(argv[1])) {
+    const bool imported = importer.ImportFile(argv[1]);
+    const double importMs = Milliseconds(start);
+    if (!written.empty())
+        std::remove(written.c_str());
+    if (!imported) {
         std::fprintf(stderr, "smf_bench: %s is not a readable Standard MIDI File\n", argv[1]);
         return 1;
     }
-    const double importMs = Milliseconds(start);
-    const long rssSong = StatusKb("VmRSS");
-    const long peakImport = StatusKb("VmHWM");
+    const long rssSong = ProcessStatusKb("VmRSS");
+    const long peakImport = ProcessStatusKb("VmHWM");
 
     double exportMs = 0;
     if (argc == 3) {
@@ -78,8 +149,10 @@ int main(int argc, char** argv)
         }
         exportMs = Milliseconds(start);
     }
-    std::printf("events=%ld import_ms=%.1f export_ms=%.1f\n", EventCount(song), importMs, exportMs);
-    std::fprintf(stderr, "song_kb=%ld import_peak_kb=%ld peak_rss_kb=%ld\n", rssSong - rssBefore,
-                 peakImport - rssBefore, StatusKb("VmHWM"));
+    std::printf("%sevents=%ld import_ms=%.1f export_ms=%.1f\n", prefix.c_str(), EventCount(song),
+                importMs, exportMs);
+    std::fprintf(stderr, "%ssong_kb=%ld import_peak_kb=%ld peak_rss_kb=%ld\n", prefix.c_str(),
+                 rssSong - rssBefore,
+                 peakImport - rssBefore, ProcessStatusKb("VmHWM"));
     return 0;
 }

@@ -1,7 +1,12 @@
-// Song file speed: stores and loads a song built in memory with N notes (the argument, 200,000
-// when none) or a song file given by its path, and prints
+// Song file speed: stores and loads a song built in memory with N notes (--notes N, or N alone;
+// 200,000 when none) or a song file given by its path, and prints
 //   notes=<n> bytes=<b> store_ms=<t> load_ms=<t> identical=<yes|no>
-// where identical tells whether a second store of the loaded song equals the first.
+// where identical tells whether a second store of the loaded song equals the first, then
+//   notes=<n> song_kb=<k> load_peak_kb=<k>
+// the memory the loaded song holds (pool blocks and heap) and the peak resident size the load
+// added above the size before it. A fresh process is the fair measure of the peak: the built
+// song's pool slabs serve the loaded one.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "CArchive.h"
@@ -19,6 +25,8 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "ProcessMemory.h"
+#include "SmallObjectPool.h"
 
 namespace {
 constexpr int kDefaultNotes = 200000;
@@ -93,6 +101,13 @@ std::vector<BYTE> ReadBytes(const std::string& path)
     return bytes;
 }
 
+// Bytes held in pool blocks and on the heap (small and mapped blocks alike).
+long long HeldBytes()
+{
+    struct mallinfo2 heap = mallinfo2();
+    return static_cast<long long>(kiv::GetPoolStats().usedBytes + heap.uordblks + heap.hblkhd);
+}
+
 int CountNotes(const CSong& song)
 {
     int notes = 0;
@@ -114,13 +129,21 @@ int CountNotes(const CSong& song)
 int main(int argc, char** argv)
 {
     const char* argument = argc > 1 ? argv[1] : nullptr;
-    bool isNumber = argument && std::strspn(argument, "0123456789") == std::strlen(argument);
+    if (argc == 3 && std::strcmp(argv[1], "--notes") == 0)
+        argument = argv[2];
+    else if (argc > 2 || (argument && std::strcmp(argument, "--notes") == 0)) {
+        std::fprintf(stderr, "usage: kiv_bench [--notes N | N | FILE.kiv]\n");
+        return 2;
+    }
+    bool isNumber = argument && *argument && std::strspn(argument, "0123456789") == std::strlen(argument);
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(tmp ? tmp : "/tmp") + "/kiv_bench_" + std::to_string(getpid());
     std::string first = base + "_1.kiv", second = base + "_2.kiv";
     int rc = 0;
     try {
         double storeMs = 0, loadMs = 0;
+        long long heldBefore = 0, heldAfter = 0;
+        long rssBefore = 0, peakLoad = 0;
         auto loaded = std::make_unique<CKivSong>();
         if (argument && !isNumber) {
             Clock::time_point start = Clock::now();
@@ -142,15 +165,26 @@ int main(int argc, char** argv)
             }
             // The song loads into a fresh song, as the document's does after New.
             loaded = std::make_unique<CKivSong>();
+            // The serials start again, as in a program that has just started: the loaded ones
+            // then raise the counter.
+            CMusicEvent::s_nNextSerial = 1;
+            heldBefore = HeldBytes();
+            rssBefore = ProcessStatusKb("VmRSS");
             Clock::time_point start = Clock::now();
             LoadFile(*loaded, first);
             loadMs = Milliseconds(start);
+            heldAfter = HeldBytes();
+            peakLoad = ProcessStatusKb("VmHWM") - rssBefore;
         }
         StoreFile(*loaded, second);
         std::vector<BYTE> bytes = ReadBytes(first);
         bool identical = bytes == ReadBytes(second);
-        std::printf("notes=%d bytes=%zu store_ms=%.1f load_ms=%.1f identical=%s\n",
-                    CountNotes(*loaded), bytes.size(), storeMs, loadMs, identical ? "yes" : "no");
+        const int notes = CountNotes(*loaded);
+        std::printf("notes=%d bytes=%zu store_ms=%.1f load_ms=%.1f identical=%s\n", notes,
+                    bytes.size(), storeMs, loadMs, identical ? "yes" : "no");
+        if (heldAfter > 0)
+            std::printf("notes=%d song_kb=%lld load_peak_kb=%ld\n", notes,
+                        (heldAfter - heldBefore) / 1024, std::max(peakLoad, 0L));
         rc = identical ? 0 : 1;
     } catch (const CException& e) {
         std::fprintf(stderr, "kiv_bench: %s\n", e.what());

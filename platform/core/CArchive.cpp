@@ -107,6 +107,31 @@ void CArchive::ReadExactSlow(void* data, size_t count)
         throw CArchiveException(CArchiveException::endOfFile);
 }
 
+BYTE* CArchive::ReserveSlow(size_t count)
+{
+    if (!IsStoring())
+        throw CArchiveException(CArchiveException::readOnly);
+    if (count > kBufferSize)
+        throw CArchiveException(CArchiveException::genericException);
+    Flush();
+    m_bufferPos = count;
+    return m_buffer.get();
+}
+
+const BYTE* CArchive::TakeSlow(size_t count)
+{
+    if (!IsLoading())
+        throw CArchiveException(CArchiveException::writeOnly);
+    if (count > BytesLeft() || count > kBufferSize)
+        throw CArchiveException(CArchiveException::endOfFile);
+    FillBuffer();
+    if (count > m_bufferEnd - m_bufferPos)
+        throw CArchiveException(CArchiveException::endOfFile);
+    const BYTE* at = m_buffer.get() + m_bufferPos;
+    m_bufferPos += count;
+    return at;
+}
+
 ULONGLONG CArchive::BytesLeft() const
 {
     return IsLoading() ? m_fileLeft + (m_bufferEnd - m_bufferPos) : 0;

@@ -15,6 +15,8 @@
 #include <QRegion>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -911,6 +913,66 @@ const QImage& AlternateStrip(QRgb colour, bool vertical, int ratio)
 
 }  // namespace
 
+// QPainter's fill costs about a fifth of a microsecond a call before it sets a pixel, and its
+// drawing of the alternate pen's strip at a screen scale of 2 goes through its scaling path: a roll
+// of thousands of notes and a grid of a hundred dotted lines spent most of a repaint there.
+bool CDC::FillPixels(const CRect& logical, COLORREF colour, int parity)
+{
+    QImage* image = TargetImage();
+    if (!image || !m_session || m_session->owner != this || m_nMapMode != MM_TEXT ||
+        (m_pBitmap && m_pBitmap->IsMonochrome()) || logical.right < logical.left || logical.bottom < logical.top)
+        return false;
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const qreal exactRatio = image->devicePixelRatio();
+    const int ratio = int(std::lround(exactRatio));
+    const QPainter::CompositionMode mode = m_session->painter.compositionMode();
+    if (ratio < 1 || std::abs(exactRatio - ratio) > 1e-9 ||
+        (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source))
+        return false;
+    const QPoint shift(m_viewportOrg.x - m_windowOrg.x, m_viewportOrg.y - m_windowOrg.y);
+    const QRect device = ToQRect(logical).translated(shift);
+    const QRgb pixel = 0xFF000000u | (QRgb(GetRValue(colour)) << 16) | (QRgb(GetGValue(colour)) << 8) | GetBValue(colour);
+    // The painter draws into the image's pixels as they were when it began: write those, never a
+    // detached copy.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype pitch = image->bytesPerLine();
+    auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + qsizetype(y) * pitch); };
+    auto write = [&](const QRect& part) {
+        const QRect pixels = QRect(part.topLeft() * ratio, part.size() * ratio) & image->rect();
+        if (pixels.isEmpty())
+            return;
+        const size_t bytes = size_t(pixels.width()) * sizeof(QRgb);
+        if (parity < 0) {
+            // One row filled, the others copied from it: a copy runs at memory speed, a fill
+            // loop of ours does not.
+            QRgb* first = row(pixels.top()) + pixels.left();
+            std::fill_n(first, pixels.width(), pixel);
+            for (int y = pixels.top() + 1; y <= pixels.bottom(); ++y)
+                std::memcpy(row(y) + pixels.left(), first, bytes);
+            return;
+        }
+        // Logical pixel by logical pixel (in device units here), each ratio x ratio image pixels.
+        const QRect whole = part & QRect(QPoint(0, 0), image->size() / ratio);
+        for (int dy = whole.top(); dy <= whole.bottom(); ++dy)
+            for (int dx = whole.left(); dx <= whole.right(); ++dx) {
+                if (((dx - shift.x() + dy - shift.y()) & 1) != parity)
+                    continue;
+                for (int y = dy * ratio; y < (dy + 1) * ratio; ++y)
+                    std::fill_n(row(y) + dx * ratio, ratio, pixel);
+            }
+    };
+    if (!m_clip) {
+        write(device);
+    } else {
+        for (const QRect& r : *m_clip)
+            if (const QRect part = device & r; !part.isEmpty())
+                write(part);
+    }
+    return true;
+}
+
 void CDC::AlternateLine(QPainter& p, CPoint from, CPoint to)
 {
     const QColor colour = ToQColor(m_pPen->GetColor());
@@ -920,6 +982,17 @@ void CDC::AlternateLine(QPainter& p, CPoint from, CPoint to)
         return;
     const double exactRatio = m_pDevice ? m_pDevice->devicePixelRatioF() : 1.0;
     const int ratio = std::max(1, int(std::lround(exactRatio)));
+    if ((dx == 0 || dy == 0) && m_nRop2 != R2_NOT) {
+        // The pixels from the current position on are numbered 0, 1, ... along the line; those
+        // whose number plus the pattern's phase is even are set, whichever way the line runs.
+        const int lowX = dx >= 0 ? from.x : from.x - count + 1;
+        const int lowY = dy >= 0 ? from.y : from.y - count + 1;
+        const CRect line = dy == 0 ? CRect(lowX, from.y, lowX + count, from.y + 1) : CRect(from.x, lowY, from.x + 1, lowY + count);
+        if (FillPixels(line, m_pPen->GetColor(), (from.x + from.y - m_nStylePhase) & 1)) {
+            m_nStylePhase = (m_nStylePhase + count) & 1;
+            return;
+        }
+    }
     if ((dx == 0 || dy == 0) && m_nRop2 != R2_NOT && std::abs(exactRatio - ratio) < 0.01) {
         const bool vertical = dx == 0;
         const QImage& strip = AlternateStrip(colour.rgb(), vertical, ratio);
@@ -972,7 +1045,7 @@ bool CDC::LineTo(int x, int y)
             r.bottom = r.top + 1;
             if (x < m_currentPos.x) r.OffsetRect(1, 0), r.right = m_currentPos.x + 1;
         }
-        if (!r.IsRectEmpty())
+        if (!r.IsRectEmpty() && !FillPixels(r, m_pPen->GetColor()))
             p->fillRect(ToQRect(r), ToQColor(m_pPen->GetColor()));
     } else {
         ApplyPen(*p);
@@ -1100,7 +1173,7 @@ void CDC::FillRect(const RECT* r, CBrush* brush)
 
 void CDC::FillSolidRect(const RECT* r, COLORREF c)
 {
-    if (QPainter* p = Painter())
+    if (QPainter* p = Painter(); p && !FillPixels(CRect(*r), c))
         p->fillRect(ToQRect(*r), ToQColor(c));
     m_bkColour = c;  // the familiar side effect callers of FillSolidRect rely on
 }

@@ -234,6 +234,12 @@ private:
     QTransform DeviceTransform() const;
     void ApplyOrigin();
     void AlternateLine(QPainter& p, CPoint from, CPoint to);
+    // Opaque pixels written straight into an image of 32-bit pixels, clipped as the painter clips:
+    // the whole rectangle, or with parity 0 or 1 only the logical pixels whose x + y has that
+    // parity (the alternate pen). False, and nothing drawn, where the painter must draw it: not an
+    // image, a scaling mapping mode, a pixel ratio that is not whole, a raster operation other
+    // than copying, a monochrome bitmap, a turned rectangle.
+    bool FillPixels(const CRect& logical, COLORREF colour, int parity = -1);
 
     CPoint m_viewportOrg;
     CPoint m_windowOrg;

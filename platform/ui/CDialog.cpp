@@ -144,8 +144,11 @@ BOOL CDialog::Create(UINT idd, CWnd* parent)
 
 BOOL CDialog::CreatePlacedWindow(CWnd* parent, SIZE client, DWORD style)
 {
+    // Without a parent a top-level one is a window of its own, owned by none (it may go behind
+    // the main window and stays when that is minimised), as a modeless dialog made without an
+    // owner is.
     const bool child = style & WS_CHILD;
-    CWnd* owner = parent ? parent : child ? nullptr : AfxGetMainWnd();
+    CWnd* owner = parent;
     if (child && !owner)
         return FALSE;
     m_bPlaced = true;

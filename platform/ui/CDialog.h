@@ -72,8 +72,8 @@ public:
     static void RegisterTemplate(UINT idd, Template build);
     // A template of controls at pixel places (skinned windows): the dialog is a custom window
     // (OnPaint and OnEraseBkgnd draw it) whose client area is the size given; with WS_CHILD in
-    // the style a child window of its parent, otherwise a top-level window (owned by the parent,
-    // or by the main window) with a caption when the style has WS_CAPTION. Its controls start at
+    // the style a child window of its parent, otherwise a top-level window (owned by the parent;
+    // without one, by none) with a caption when the style has WS_CAPTION. Its controls start at
     // the client's top-left corner at their natural size (or the width given) and the program
     // puts them in place (MoveWindow, SetWindowPos); the row, group and column calls do nothing
     // there. Modeless only (Create).

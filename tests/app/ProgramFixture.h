@@ -86,6 +86,20 @@ protected:
     }
     // Called before the program starts: a test may store a profile here.
     virtual void PrepareProfile() {}
+    // Ends the program as the main window's close box does and starts it again over the same
+    // profile and command line.
+    void Restart()
+    {
+        Frame()->SendMessage(WM_CLOSE);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_app->m_pMainWnd, nullptr);
+        m_app->ExitInstance();
+        m_app.reset();
+        m_app = std::make_unique<CKivApp>();
+        m_app->SetArguments(m_arguments);
+        ASSERT_TRUE(m_app->InitInstance());
+        QCoreApplication::processEvents();
+    }
 
     CMainFrame* Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }
     CKivDoc* Doc() const { return Frame() ? Frame()->GetActiveKivDocument() : nullptr; }

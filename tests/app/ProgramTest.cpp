@@ -414,15 +414,7 @@ TEST_F(Program, TheWindowComesBackExactlyWhereItWasLeft)
     ASSERT_TRUE(Frame()->GetWindowPlacement(&left));
     for (int start = 0; start < 3; ++start) {
         SCOPED_TRACE(start);
-        Frame()->SendMessage(WM_CLOSE);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(m_app->m_pMainWnd, nullptr);
-        m_app->ExitInstance();
-        m_app.reset();
-        m_app = std::make_unique<CKivApp>();
-        m_app->SetArguments(m_arguments);
-        ASSERT_TRUE(m_app->InitInstance());
-        QCoreApplication::processEvents();
+        Restart();
         WINDOWPLACEMENT placed;
         ASSERT_TRUE(Frame()->GetWindowPlacement(&placed));
         EXPECT_EQ(CRect(placed.rcNormalPosition), CRect(left.rcNormalPosition));

@@ -1,5 +1,6 @@
 // The sample-data command with the program's phrase library: the saves of one opening are one
-// undo step, and an opening that saved nothing leaves the song and its history alone.
+// undo step, and an opening that saved nothing leaves the song, its history and its unsaved mark
+// alone.
 #include "CKivCmdStack.h"
 #include "CKivDocCommands.h"
 #include "CMidiEvent.h"
@@ -86,6 +87,7 @@ TEST_F(SampleLibraryCommand, ListeningThenClosingRecordsNothing)
     const std::vector<BYTE> before = SongBytes();
     const int steps = Steps();
     const int cursor = m_doc->GetUndoStack()->GetCursor();
+    m_doc->SetModifiedFlag(FALSE);  // just saved
     Open([](CDialog& d) {
         auto& dialog = static_cast<D&>(d);
         Choose(d, D::IDC_STYLE, 17);
@@ -99,6 +101,7 @@ TEST_F(SampleLibraryCommand, ListeningThenClosingRecordsNothing)
     EXPECT_EQ(SongBytes(), before);
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), cursor);
+    EXPECT_FALSE(m_doc->IsModified()) << "nothing to offer to save";
 }
 
 }  // namespace

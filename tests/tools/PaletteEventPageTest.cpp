@@ -95,6 +95,19 @@ TEST_F(PaletteEventPage, TheTypesFollowTheCurrentTrack)
     EXPECT_FALSE(Enabled(Events(), E::IDC_INSERT));
 }
 
+// The page's window is built anew each time the palette shows; it keeps the MIDI track's mode
+// from its last life while its fields are made.
+TEST_F(PaletteEventPage, ShownAgainOnAMidiTrackThePageIsBuiltAndStillInserts)
+{
+    Show(0);
+    Palette().DestroyWindow();
+    Show(0);
+    auto* types = static_cast<CComboBox*>(Events().GetDlgItem(E::IDC_TYPE));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->GetLBText(types->GetCurSel()), CString("Note"));
+    EXPECT_EQ(Insert(0).size(), 1u);
+}
+
 TEST_F(PaletteEventPage, APositionOutsideItsFieldIsWrittenBackAndNothingIsInsertedUntilInsertAgain)
 {
     Show(0);

@@ -1,6 +1,7 @@
 // Selecting in the piano roll where a press misses every note: the rubber band over rows and
 // ticks, whole bars with the bar-unit tool (mirrored in the tone lane), the whole track with the
 // track-unit tool, and the auto-scroll that keeps a band growing on the window timer.
+#include "CCaret.h"
 #include "CNotifyTarget.h"
 #include "CUpdateHint.h"
 #include "EPlayerNotify.h"
@@ -34,7 +35,7 @@ public:
         const auto start = std::chrono::steady_clock::now();
         while (!m_located.load() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
             std::this_thread::yield();
-        return m_located.load();
+        return m_located.exchange(false);
     }
 
 private:
@@ -185,6 +186,72 @@ TEST_F(PianoSelect, TheTrackUnitSelectsTheWholeTrackOnce)
     EXPECT_TRUE(recorder.updates.empty()) << "a second click changes nothing";
     EXPECT_EQ(m_roll->GetClientImage()->copy(), shown);
     m_doc->RemoveView(&recorder);
+}
+
+// The band is inverted on the client image while it is dragged; what the release leaves must be
+// what a full repaint draws (the marked area inverted, nothing else), and a click on empty time
+// must take the mark away again: a band inverted twice, or one left behind in the image, shows
+// as a wrong or lingering block on the screen.
+TEST_F(PianoSelect, AReleasedBandLeavesOnlyTheInvertedSelectionAndAClickTakesItAway)
+{
+    struct Case {
+        const char* name;
+        CPoint from, through, to;
+    };
+    const Case cases[] = {
+        {"down and right, overshooting first", RowEdge(480, 76, true), RowEdge(3360, 58, false), RowEdge(1440, 70, false)},
+        {"up and left", RowEdge(1440, 70, false), RowEdge(240, 80, true), RowEdge(480, 76, true)},
+        {"grown in one move", RowEdge(480, 76, true), RowEdge(480, 76, true), RowEdge(1440, 70, false)},
+    };
+    LocateNotices notices;
+    m_doc->GetPlayer()->AddListener(&notices);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_roll->ClearSelection();
+        Repaint(m_roll);
+        const QImage before = m_roll->GetClientImage()->copy();
+        Mouse(QEvent::MouseButtonPress, c.from);
+        ASSERT_TRUE(notices.WaitForLocated());
+        Mouse(QEvent::MouseMove, c.through);
+        Mouse(QEvent::MouseMove, c.to);
+        Mouse(QEvent::MouseButtonRelease, c.to);
+        QCoreApplication::processEvents();
+        m_roll->UpdateWindow();
+        const QImage released = m_roll->GetClientImage()->copy();
+        Repaint(m_roll);
+        EXPECT_TRUE(released == m_roll->GetClientImage()->copy()) << "the screen differs from a full repaint";
+
+        const CRect band = m_roll->LayoutRectToClient(m_roll->GetSelectionRect());
+        ASSERT_GT(band.Width(), 4);
+        ASSERT_GT(band.Height(), 4);
+        // The caret is drawn over the mark; everything else in it is the picture inverted.
+        ASSERT_TRUE(m_roll->GetCaret());
+        CRect caret = m_roll->LayoutRectToClient(m_roll->GetCaret()->GetRect());
+        caret.InflateRect(1, 1);
+        // Pixels of the marked area that are not the picture before the drag (inverted or as it was).
+        const auto mismatches = [&](bool inverted) {
+            int wrong = 0;
+            for (int y = band.top; y < band.bottom; ++y)
+                for (int x = band.left; x < band.right; ++x) {
+                    const QRgb was = before.pixel(x, y) & 0xFFFFFF;
+                    wrong += !caret.PtInRect(CPoint(x, y)) && RollPixel(CPoint(x, y)) != (inverted ? ~was & 0xFFFFFF : was);
+                }
+            return wrong;
+        };
+        EXPECT_EQ(mismatches(true), 0) << "pixels of the marked area not inverted";
+        for (const CPoint outside : {CPoint(band.right + 3, band.top + 2), CPoint(band.left + 3, band.bottom + 3),
+                                     CPoint(band.left + 3, band.top - 3)})
+            EXPECT_EQ(RollPixel(outside), before.pixel(outside.x, outside.y) & 0xFFFFFF) << outside.x << "," << outside.y;
+
+        const CPoint away = RollPoint(2880, 50);
+        Mouse(QEvent::MouseButtonPress, away);
+        ASSERT_TRUE(notices.WaitForLocated());
+        Mouse(QEvent::MouseButtonRelease, away);
+        QCoreApplication::processEvents();
+        m_roll->UpdateWindow();
+        EXPECT_EQ(mismatches(false), 0) << "pixels of the old mark left after a click elsewhere";
+    }
+    m_doc->GetPlayer()->RemoveListener(&notices);
 }
 
 TEST_F(PianoSelect, ABandDraggedPastTheRightEdgeScrollsOnTheTimerAndKeepsGrowing)

@@ -4,7 +4,9 @@
 // start of the second bar. A third argument "x,y,w,h" also saves that part three times enlarged
 // beside the picture (-detail.png), to look at the pixels; a fourth, a track id, shows that track;
 // a fifth, letters L, R, U, D, selects the shown track's notes of the second bar and presses those
-// arrow keys in the roll (each a key-down and a key-up).
+// arrow keys in the roll (each a key-down and a key-up). KIV_PIANO_STEPS, letters h, v, z, y, then
+// moves the window as its scroll bars and zoom buttons would: h a bar to the right, v a line down,
+// z a horizontal zoom in, y a vertical one, in that order, before the picture.
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
 #include "CKivSong.h"
@@ -15,9 +17,11 @@
 #include "CPianoSplitView.h"
 #include "CPianoTilingView.h"
 #include "CPianoView.h"
+#include "CScrollBar.h"
 #include "CToneTrack.h"
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
+#include "KivResourceIds.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
 
@@ -91,6 +95,19 @@ int main(int argc, char** argv)
             const UINT vk = *key == 'L' ? VK_LEFT : *key == 'R' ? VK_RIGHT : *key == 'U' ? VK_UP : VK_DOWN;
             roll->SendMessage(WM_KEYDOWN, vk, 1);
             roll->SendMessage(WM_KEYUP, vk, LPARAM(0xC0000001));
+        }
+    }
+
+    if (const char* steps = std::getenv("KIV_PIANO_STEPS"); steps && roll) {
+        auto* split = static_cast<CPianoSplitView*>(form->GetChildView());
+        CPianoForm* keysAndRoll = split->GetPianoForm();
+        for (const char* step = steps; *step; ++step) {
+            if (*step == 'h')
+                form->SendMessage(WM_HSCROLL, SB_LINERIGHT, LPARAM(form->GetScrollBar()->m_hWnd));
+            else if (*step == 'v')
+                keysAndRoll->SendMessage(WM_VSCROLL, SB_LINEDOWN, LPARAM(keysAndRoll->GetScrollBar()->m_hWnd));
+            else if (*step == 'z' || *step == 'y')
+                keysAndRoll->GetTilingView()->SendMessage(WM_COMMAND, *step == 'z' ? ID_ZOOM_HORZ_IN : ID_ZOOM_VERT_IN);
         }
     }
 

@@ -373,9 +373,12 @@ void CPaletteEventInputPage::NoteDefaults()
 
 int CPaletteEventInputPage::GetType() const
 {
-    if (m_nMode != MODE_MIDI)
+    // While the page is being built its position fields announce their first text before the
+    // type list exists.
+    auto* type = static_cast<CComboBox*>(GetDlgItem(IDC_TYPE));
+    if (m_nMode != MODE_MIDI || !type)
         return -1;
-    return static_cast<CComboBox*>(GetDlgItem(IDC_TYPE))->GetCurSel();
+    return type->GetCurSel();
 }
 
 void CPaletteEventInputPage::OnTypeChange()

@@ -154,6 +154,53 @@ TEST(CArchiveTest, DamagedStreamsThrowInsteadOfAllocating)
     }
 }
 
+// Records packed as runs of fields (a song's events) lie across the archive's buffer boundary
+// every few hundred records: the runs and single fields between them must come back as written,
+// and a run the file cannot hold is the end of the file.
+TEST(CArchiveTest, FieldRunsAcrossTheBufferBoundaryReadBackAsWritten)
+{
+    constexpr int kRecords = 9000;  // 9000 * 13 bytes, past two buffer fills
+    auto bytes = Stored([](CArchive& ar) {
+        for (int i = 0; i < kRecords; ++i) {
+            CFieldWriter out(ar.Reserve(9));
+            out << std::int32_t(i) << (i % 3 == 0) << std::int32_t(-i);
+            ar << std::int32_t(i * 7);
+        }
+    });
+    ASSERT_EQ(bytes.size(), size_t(kRecords) * 13);
+    // The same bytes as field by field.
+    auto single = Stored([](CArchive& ar) {
+        for (int i = 0; i < kRecords; ++i)
+            ar << std::int32_t(i) << (i % 3 == 0) << std::int32_t(-i) << std::int32_t(i * 7);
+    });
+    EXPECT_EQ(bytes, single);
+
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    for (int i = 0; i < kRecords; ++i) {
+        std::int32_t first = 0, second = 0, third = 0;
+        bool flag = false;
+        CFieldReader fields(ar.Take(9));
+        fields >> first >> flag >> second;
+        ar >> third;
+        ASSERT_EQ(first, i);
+        ASSERT_EQ(flag, i % 3 == 0);
+        ASSERT_EQ(second, -i);
+        ASSERT_EQ(third, i * 7);
+    }
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+
+    CMemFile shortFile(std::vector<BYTE>(8));
+    CArchive shortArchive(&shortFile, CArchive::load);
+    try {
+        shortArchive.Take(9);
+        ADD_FAILURE() << "a run longer than the file was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
+    EXPECT_THROW(shortArchive.Reserve(4), CArchiveException);
+}
+
 TEST(CArchiveTest, CheckCountRefusesCountsTheBytesLeftCannotHold)
 {
     CMemFile in(std::vector<BYTE>(40));

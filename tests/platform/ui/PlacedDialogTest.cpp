@@ -7,6 +7,7 @@
 #include "CPaintDC.h"
 #include "CSliderCtrl.h"
 #include "CStatic.h"
+#include "CWinApp.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
 
@@ -153,6 +154,28 @@ TEST_F(PlacedDialog, ControlsStartAtTheCornerAndStayWhereTheProgramPutsThem)
     ASSERT_NE(m_row.GetDlgItem(IDC_PICTURE), nullptr);
     EXPECT_NE(m_row.GetDlgItem(IDC_GO), go);
     EXPECT_EQ(m_row.GetDlgItem(IDC_GO)->GetParent(), &m_row);
+}
+
+// A skinned tool window made without a parent belongs to no window, not even the main one: it
+// may go behind the main window.
+TEST_F(PlacedDialog, WithoutAParentATopLevelOneHasNoOwnerWithOneItsParentOwnsIt)
+{
+    CWinApp app;
+    CWnd main;
+    ASSERT_TRUE(main.Create(nullptr, "主窗口", WS_OVERLAPPED | WS_CAPTION, CRect(0, 0, 400, 300), nullptr, 0));
+    app.m_pMainWnd = &main;
+    CBoard lone{IDD_BOARD, kTeal};
+    CBoard owned{IDD_BOARD, kOlive};
+    ASSERT_TRUE(lone.Create(IDD_BOARD, nullptr));
+    ASSERT_TRUE(owned.Create(IDD_BOARD, &main));
+    EXPECT_EQ(lone.GetWidget()->parentWidget(), nullptr);
+    EXPECT_TRUE(lone.GetWidget()->isWindow());
+    EXPECT_EQ(owned.GetWidget()->parentWidget(), main.GetWidget());
+    EXPECT_TRUE(owned.GetWidget()->isWindow());
+    lone.DestroyWindow();
+    owned.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 TEST_F(PlacedDialog, TheBackgroundIsWhatTheEraseStepPaints)

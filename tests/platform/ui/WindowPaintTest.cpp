@@ -330,6 +330,57 @@ TEST_F(WindowPaint, XorAndInvertDrawnTwiceLeaveThePictureAsItWas)
     }
 }
 
+TEST_F(WindowPaint, FillsAndStraightLinesWrittenIntoTheImageLandWhereThePainterPutsThem)
+{
+    // Fills and straight one-pixel lines of the plain mapping mode are written into the image
+    // directly; in the anisotropic mode at 1 : 1 the painter draws the same. Both paint through a
+    // region of two rectangles with the origin moved, and must leave the same pixels.
+    CPen dotted(PS_ALTERNATE, 0, kBlue), solid(PS_SOLID, 0, RGB(1, 2, 3));
+    auto draw = [&](CDC& dc) {
+        dc.SetViewportOrg(3, -2);
+        CRect band(-5, 4, 60, 9), note(20, 30, 47, 38), past(90, 90, 140, 140);
+        dc.FillSolidRect(&band, kRed);
+        dc.FillSolidRect(&note, kGreen);
+        dc.FillSolidRect(&past, kRed);
+        dc.SelectObject(&dotted);
+        const POINT lines[][2] = {{{10, 0}, {10, 95}}, {{13, 80}, {13, 5}}, {{0, 50}, {97, 50}}, {{90, 53}, {4, 53}}};
+        for (const auto& line : lines) {
+            dc.MoveTo(line[0].x, line[0].y);
+            dc.LineTo(line[1].x, line[1].y);
+        }
+        const POINT corner[] = {{30, 60}, {30, 73}, {41, 73}, {41, 66}};
+        dc.Polyline(corner, 4);
+        dc.SelectObject(&solid);
+        dc.MoveTo(70, 10);
+        dc.LineTo(70, 40);
+        dc.LineTo(50, 40);
+        dc.SelectStockObject(BLACK_PEN);
+    };
+    QImage pictures[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        {
+            CClientDC clear(&m_canvas);
+            CRect all(0, 0, 100, 100);
+            clear.FillSolidRect(&all, kWhite);
+        }
+        CRect a(0, 0, 40, 70), b(35, 45, 100, 100);
+        m_canvas.InvalidateRect(&a, FALSE);
+        m_canvas.InvalidateRect(&b, FALSE);
+        m_canvas.m_draw = [&](CPaintDC& dc) {
+            if (pass == 1)
+                dc.SetMapMode(MM_ANISOTROPIC);
+            draw(dc);
+        };
+        m_canvas.UpdateWindow();
+        pictures[pass] = m_canvas.GetClientImage()->copy();
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_EQ(At(20, 5), ToRgb(kRed));
+    EXPECT_EQ(At(60, 5), ToRgb(kWhite)) << "outside the region painted";
+    EXPECT_EQ(At(30, 30), ToRgb(kGreen));
+    EXPECT_EQ(At(95, 95), ToRgb(kRed));
+}
+
 TEST_F(WindowPaint, CompatibleBitmapsTakeTheWindowsPixelRatioAndCanFail)
 {
     CClientDC client(&m_canvas);
