@@ -3,6 +3,7 @@
 // 12 bytes every snapshot file starts with (scope, kind, track as 16 bits, hint code, value,
 // little-endian); the data pointer names the object to snapshot and is not stored.
 #include <cstdint>
+#include <vector>
 
 #include "WinTypes.h"
 
@@ -25,4 +26,9 @@ public:
     std::int32_t hintCode = 0;
     std::int32_t value = 0;
     void* data = nullptr;
+    // A body its register made itself, written as it stands after the header: the position
+    // block as the song stood at the moment the snapshot stands for, then the kind's records.
+    // Null: the action writes the body from the song as it is.
+    const std::vector<BYTE>* position = nullptr;
+    const std::vector<BYTE>* body = nullptr;
 };

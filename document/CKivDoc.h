@@ -549,6 +549,9 @@ public:
     void ReportSnapshotError(std::exception_ptr error) override;
     void SerializeSnapshot(CCmdPacket* packet, CArchive& ar);
     void SerializeEventListSnapshot(CCmdPacket* packet, CArchive& ar);
+    // The position block every snapshot body starts with, as the song stands now: a register
+    // that writes its snapshots when it closes takes its first one when it opens.
+    std::vector<BYTE> SnapshotPosition();
     // Hint 26, then DoUndo.
     void OnEditUndo();
     // Undoes the last operation; at the bottom of the history the modified flag returns to the
@@ -588,6 +591,13 @@ private:
     void ClearEventSelection(CEventList& out);
     void LoadWholeSong(CCmdPacket* packet, CArchive& ar);
     void LoadTrack(CCmdPacket* packet, CArchive& ar);
+    // Puts back the events a track's snapshot of changed events holds (SNAPSHOT_TRACK_EVENTS).
+    void LoadTrackEvents(CCmdPacket* packet, CArchive& ar);
+    // What every restore of one track ends with, song lock held: parts fitted, the song's end
+    // taken again, the selection cleared; returns the new end.
+    int FinishTrackRestore_locked(int id);
+    // The views are told of a track's restore (the song's end before and after it).
+    void SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd);
     void LoadTrackName(CCmdPacket* packet, CArchive& ar);
 
     // The piano roll's caret key while it is the active editor, else -1.

@@ -2,6 +2,7 @@
 // restores the song and tells the views, and the Undo and Redo commands.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "CCmdUI.h"
 #include "CException.h"
 #include "CEventList.h"
+#include "CFile.h"
+#include "CPart.h"
 #include "CHintParam.h"
 #include "CKivCmdOperation.h"
 #include "CKivCmdStack.h"
@@ -57,7 +60,29 @@ bool SongHolds(CKivSong& song, CMusicEvent* event)
     }
 }
 
+void WriteSnapshotPosition(CKivSong& song, CArchive& ar)
+{
+    const CMidiTrack* current = song.GetActiveTrack();
+    ar << std::int32_t(song.GetPosition(CSong::POS_CURRENT))
+       << std::int32_t(song.GetPosition(CSong::POS_RANGE_START))
+       << std::int32_t(song.GetPosition(CSong::POS_RANGE_END))
+       << std::int32_t(current ? current->GetId() : 0);
+    const BYTE reserved[kReservedBytes] = {};
+    ar.Write(reserved, kReservedBytes);
+}
+
 }  // namespace
+
+std::vector<BYTE> CKivDoc::SnapshotPosition()
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        WriteSnapshotPosition(*m_pSong, ar);
+        ar.Close();
+    }
+    return file.Detach();
+}
 
 void CKivDoc::Serialize(CCmdPacket* packet, CArchive& ar)
 {
@@ -105,13 +130,12 @@ void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
     CKivSong& song = *m_pSong;
     if (ar.IsStoring()) {
         SetModifiedFlag(TRUE);
-        const CMidiTrack* current = song.GetActiveTrack();
-        ar << std::int32_t(song.GetPosition(CSong::POS_CURRENT))
-           << std::int32_t(song.GetPosition(CSong::POS_RANGE_START))
-           << std::int32_t(song.GetPosition(CSong::POS_RANGE_END))
-           << std::int32_t(current ? current->GetId() : 0);
-        const BYTE reserved[kReservedBytes] = {};
-        ar.Write(reserved, kReservedBytes);
+        if (packet->position && packet->body) {
+            ar.Write(packet->position->data(), UINT(packet->position->size()));
+            ar.Write(packet->body->data(), UINT(packet->body->size()));
+            return;
+        }
+        WriteSnapshotPosition(song, ar);
         switch (packet->kind) {
         case SNAPSHOT_SONG:
             song.Store(ar);
@@ -153,6 +177,11 @@ void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
                 LoadTrackName(packet, ar);
             else
                 LoadTrack(packet, ar);
+            break;
+        case SNAPSHOT_TRACK_EVENTS:
+            if (!song.FindTrack(packet->track))
+                break;
+            LoadTrackEvents(packet, ar);
             break;
         default:
             SerializeEventListSnapshot(packet, ar);
@@ -228,29 +257,117 @@ void CKivDoc::LoadTrackName(CCmdPacket* packet, CArchive& ar)
 void CKivDoc::LoadTrack(CCmdPacket* packet, CArchive& ar)
 {
     CKivSong& song = *m_pSong;
-    const int id = packet->track;
     const int oldEnd = song.GetSongEnd();
     int newEnd = oldEnd;
     {
         CSongLock lock = song.Lock();
-        CTrack* track = song.FindTrack(id);
-        track->Load(ar);
+        song.FindTrack(packet->track)->Load(ar);
         RequireEnd(ar);
-        // New time signatures move every measure boundary; any other track's restore moves only
-        // its own parts' ends, and the other tracks stay exactly as they are.
-        if (id == STI_BEAT) {
-            song.FitPartsToMeasures(nullptr);
-        } else {
-            if (auto* midi = dynamic_cast<CMidiTrack*>(track)) {
-                for (const auto& entry : midi->GetParts())
-                    CSong::FitPartLength(entry.second.get(), nullptr, 0);
-            }
-            song.UpdateEnd(true);
-        }
-        newEnd = song.GetSongEnd();
-        CEventList deselected;
-        ClearEventSelection(deselected);
+        newEnd = FinishTrackRestore_locked(packet->track);
     }
+    SendTrackRestoreHints(packet, oldEnd, newEnd);
+}
+
+void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
+{
+    CKivSong& song = *m_pSong;
+    auto* track = dynamic_cast<CMidiTrack*>(song.FindTrack(packet->track));
+    if (!track)
+        ThrowFormatError();
+    std::vector<CPart*> parts;
+    for (const auto& entry : track->GetParts())
+        parts.push_back(entry.second.get());
+    // Read and checked whole before the song changes.
+    std::int32_t partCount = 0, count = 0;
+    ar >> partCount;
+    if (partCount != std::int32_t(parts.size()))
+        ThrowFormatError();
+    ar >> count;
+    ar.CheckCount(count, sizeof(std::int32_t));
+    std::vector<std::int32_t> serials(size_t(count), 0);
+    for (std::int32_t& serial : serials)
+        ar >> serial;
+    if (!std::is_sorted(serials.begin(), serials.end()))
+        ThrowFormatError();
+    struct SPlaced {
+        std::int32_t part, key, rank;
+        std::unique_ptr<CMusicEvent> event;
+    };
+    ar >> count;
+    ar.CheckCount(count, 4 * sizeof(std::int32_t));
+    std::vector<SPlaced> placed;
+    placed.reserve(size_t(count));
+    const EEventType type = track->GetPartEventType();
+    for (std::int32_t i = 0; i < count; ++i) {
+        SPlaced p{};
+        std::int32_t eventType = 0;
+        ar >> p.part >> p.key >> p.rank >> eventType;
+        if (p.part < 0 || p.part >= partCount || p.rank < 0 || eventType != type)
+            ThrowFormatError();
+        p.event.reset(parts[size_t(p.part)]->CreateEvent());
+        p.event->Load(ar);
+        // Every event put back is one the other side's is taken out for.
+        if (!std::binary_search(serials.begin(), serials.end(), p.event->GetSerial()))
+            ThrowFormatError();
+        placed.push_back(std::move(p));
+    }
+    RequireEnd(ar);
+    std::stable_sort(placed.begin(), placed.end(), [](const SPlaced& x, const SPlaced& y) {
+        return std::tie(x.part, x.key, x.rank) < std::tie(y.part, y.key, y.rank);
+    });
+    const int oldEnd = song.GetSongEnd();
+    int newEnd = oldEnd;
+    {
+        CSongLock lock = song.Lock();
+        for (std::int32_t serial : serials) {
+            CEventList::const_iterator node;
+            CPart* part = nullptr;
+            if (track->FindEventNodeBySerial(serial, node, part))
+                part->GetEvents().EraseAt(node);
+        }
+        // In filing order each event goes in at its place among those of its tick: the events
+        // before it there are already in.
+        for (SPlaced& p : placed) {
+            CEventList& list = parts[size_t(p.part)]->GetEvents();
+            CMusicEvent* event = p.event.release();
+            if (auto* midi = dynamic_cast<CMidiEvent*>(event))
+                midi->SetTrack(track, true);
+            auto [at, stop] = list.equal_range(p.key);
+            for (std::int32_t r = 0; r < p.rank && at != stop; ++r)
+                ++at;
+            if (at == stop)
+                list.Insert(event, p.key);
+            else
+                list.InsertBefore(at, event, p.key);
+        }
+        newEnd = FinishTrackRestore_locked(packet->track);
+    }
+    SendTrackRestoreHints(packet, oldEnd, newEnd);
+}
+
+int CKivDoc::FinishTrackRestore_locked(int id)
+{
+    CKivSong& song = *m_pSong;
+    // New time signatures move every measure boundary; any other track's restore moves only
+    // its own parts' ends, and the other tracks stay exactly as they are.
+    if (id == STI_BEAT) {
+        song.FitPartsToMeasures(nullptr);
+    } else {
+        if (auto* midi = dynamic_cast<CMidiTrack*>(song.FindTrack(id))) {
+            for (const auto& entry : midi->GetParts())
+                CSong::FitPartLength(entry.second.get(), nullptr, 0);
+        }
+        song.UpdateEnd(true);
+    }
+    CEventList deselected;
+    ClearEventSelection(deselected);
+    return song.GetSongEnd();
+}
+
+void CKivDoc::SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd)
+{
+    CKivSong& song = *m_pSong;
+    const int id = packet->track;
     std::vector<int> tracks;
     int code = packet->hintCode;
     int high = id;

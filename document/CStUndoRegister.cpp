@@ -1,10 +1,15 @@
 #include "CStUndoRegister.h"
 
+#include <typeinfo>
+
 #include "CKivCmdOperation.h"
 #include "CKivCmdPacket.h"
 #include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CMidiTrack.h"
+#include "CPart.h"
+#include "CTrackCapture.h"
 #include "EditHelpers.h"
 
 CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hintCode, int track,
@@ -21,6 +26,12 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
     // The change runs whatever becomes of the snapshot, so the document is modified from here.
     m_pDocument->SetModifiedFlag(TRUE);
     m_pOperation = std::make_unique<CKivCmdOperation>(m_pDocument);
+    if (const CMidiTrack* track = CapturedTrack()) {
+        // Written at the end, once the edit shows what it touched.
+        m_beforePosition = m_pDocument->SnapshotPosition();
+        m_pBefore = std::make_unique<CTrackCapture>(*track);
+        return;
+    }
     CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
     if (!m_pOperation->SaveUndo(packet))
         m_pOperation.reset();
@@ -34,6 +45,48 @@ CStUndoRegister::~CStUndoRegister()
 void CStUndoRegister::Cancel()
 {
     m_pOperation.reset();
+    m_pBefore.reset();
+}
+
+CMidiTrack* CStUndoRegister::CapturedTrack() const
+{
+    // The special tracks' restores keep maps of their own (tempo, bars, the master volume).
+    if (m_nKind != SNAPSHOT_TRACK || m_nHintCode == KIVHINT_TRACK_NAME || m_nTrack < 0)
+        return nullptr;
+    CTrack* track = m_pDocument->GetSong()->FindTrack(m_nTrack);
+    if (!track || typeid(*track) != typeid(CMidiTrack))
+        return nullptr;
+    // Two captures of a track of a million events would hold hundreds of megabytes: such a
+    // track is written whole, as the song file holds it.
+    constexpr size_t kMostEventsCaptured = 500000;
+    size_t events = 0;
+    for (const auto& entry : static_cast<CMidiTrack*>(track)->GetParts())
+        events += entry.second->GetEvents().size();
+    return events <= kMostEventsCaptured ? static_cast<CMidiTrack*>(track) : nullptr;
+}
+
+bool CStUndoRegister::SaveCaptured()
+{
+    const CMidiTrack* track = CapturedTrack();
+    std::unique_ptr<CTrackCapture> after;
+    if (track)
+        after = std::make_unique<CTrackCapture>(*track);
+    std::vector<BYTE> undoBody, redoBody;
+    const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody);
+    const int kind = diff ? SNAPSHOT_TRACK_EVENTS : m_nKind;
+    const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
+    CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+    undo.position = &m_beforePosition;
+    undo.body = diff ? &undoBody : &m_pBefore->Bytes();
+    if (!m_pOperation->SaveUndo(undo))
+        return false;
+    // A track gone by the end is written as the action writes a track it cannot find.
+    CKivCmdPacket redo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+    if (after) {
+        redo.position = &afterPosition;
+        redo.body = diff ? &redoBody : &after->Bytes();
+    }
+    return m_pOperation->SaveRedo(redo);
 }
 
 void CStUndoRegister::ReleaseSongLock()
@@ -47,10 +100,17 @@ int CStUndoRegister::Commit()
     int cursor = 0;
     if (m_pOperation) {
         m_pDocument->SetModifiedFlag(TRUE);
-        CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
-        if (m_pOperation->SaveRedo(packet))
+        bool saved = false;
+        if (m_pBefore) {
+            saved = SaveCaptured();
+        } else {
+            CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+            saved = m_pOperation->SaveRedo(packet);
+        }
+        if (saved)
             cursor = m_pDocument->GetUndoStack()->Push(std::move(m_pOperation));
         m_pOperation.reset();
+        m_pBefore.reset();
     }
     ReleaseSongLock();
     return cursor;

@@ -12,6 +12,10 @@
 //   CStUndoRegisterEventList  1, 10, 6, the track id, the first event's tick, the CEventList
 // The hint code is what the views are sent when the snapshot is restored.
 //
+// A register of one MIDI track's events captures the track in memory when it opens and again
+// when it closes, and writes only the events the edit changed (keyed by their serial); where the
+// edit changed more than the track's events, it writes the whole track as it was and is.
+//
 // An event-list register records, at each end, which of its events the song holds and which it
 // does not, so that undoing and redoing an erase (or an insert) takes out what the other side
 // lacks.
@@ -23,6 +27,7 @@
 // User-interface thread. Usually on the stack for the duration of a command; on the heap when
 // the change finishes later (an animated edit request).
 #include <memory>
+#include <vector>
 
 #include "CSong.h"
 #include "EKivHint.h"
@@ -30,13 +35,18 @@
 class CEventList;
 class CKivCmdOperation;
 class CKivDoc;
+class CMidiTrack;
 class CTrack;
+class CTrackCapture;
 
 // What a snapshot holds (the register's kind).
 enum ESnapshotKind : int {
     SNAPSHOT_SONG = 2,
     SNAPSHOT_TRACK = 7,
     SNAPSHOT_EVENT_LIST = 10,
+    // What an edit changed in one MIDI track, event by event (CTrackCapture::FormDiff): a
+    // track register writes it in place of the whole track where it can.
+    SNAPSHOT_TRACK_EVENTS = 11,
 };
 // The scope every register of the program has.
 constexpr int kUndoScope = 1;
@@ -61,6 +71,11 @@ public:
     void ReleaseSongLock();
 
 private:
+    // The MIDI track a track register captures, null for every other register.
+    CMidiTrack* CapturedTrack() const;
+    // Writes both snapshots of a captured track; false when one cannot be written.
+    bool SaveCaptured();
+
     CKivDoc* m_pDocument;
     int m_nScope;
     int m_nKind;
@@ -69,6 +84,8 @@ private:
     int m_nValue;
     std::unique_ptr<CKivCmdOperation> m_pOperation;
     void* m_pData;
+    std::unique_ptr<CTrackCapture> m_pBefore;
+    std::vector<BYTE> m_beforePosition;
     CSongLock m_lock;
 };
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
 
 #include "CArchive.h"
 #include "CBeatMap.h"
@@ -11,6 +15,8 @@
 #include "CKeySigMap.h"
 #include "CLyricsTrack.h"
 #include "CMemoTrack.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
 #include "CPart.h"
 #include "CRepeatTrack.h"
 #include "CTempoMap.h"
@@ -391,6 +397,10 @@ bool CKivSong::GetSelectedTrackEvents(CEventList& out, const std::pair<int, int>
     std::pair<int, int> r = ResolveRange(range);
     bool tabSelected = m_pTabTrack->IsSelected();
     bool added = false;
+    if (!CMusicEvent::AnySelected())
+        return false;
+    if (CollectSelectedBySet(out, r, withRepeats, added))
+        return added;
     for (CTrack* track : GetTrackList()) {
         auto* music = dynamic_cast<CMusicTrack*>(track);
         if (!music)
@@ -402,6 +412,98 @@ bool CKivSong::GetSelectedTrackEvents(CEventList& out, const std::pair<int, int>
     if (withRepeats && GetRepeatTrack()->CollectSelectedIn(out, r))
         added = true;
     return added;
+}
+
+bool CKivSong::CollectSelectedBySet(CEventList& out, std::pair<int, int> range, bool withRepeats, bool& added)
+{
+    struct SFound {
+        int tick;
+        int track;
+        int part;
+        int rank;
+        CMusicEvent* event;
+    };
+    std::vector<SFound> found;
+    // Where the walk would look: the plain MIDI tracks among the selected ones are searched by
+    // the selection; any other class collects by rules of its own, as in the walk.
+    const bool tabSelected = m_pTabTrack->IsSelected();
+    std::unordered_map<const CTrack*, int> plain;
+    std::vector<std::pair<const CMusicTrack*, int>> special;
+    size_t events = 0;
+    int index = 0;
+    for (CTrack* track : GetTrackList()) {
+        ++index;
+        auto* music = dynamic_cast<CMusicTrack*>(track);
+        if (!music || !(music->IsSelected() || (tabSelected && music->GetKind() == TK_TAB_STRING)))
+            continue;
+        if (typeid(*music) != typeid(CMidiTrack)) {
+            special.emplace_back(music, index);
+            continue;
+        }
+        plain.emplace(music, index);
+        for (const auto& entry : music->GetParts())
+            events += entry.second->GetEvents().size();
+    }
+    // A lookup per selected event against a step per event of the tracks.
+    constexpr size_t kLookupCost = 4;
+    if (size_t(CMusicEvent::SelectedCount()) * kLookupCost > events)
+        return false;
+    auto collectOwn = [&found, range](const auto& track, int place) {
+        CEventList own(true);
+        track.CollectSelectedIn(own, range);
+        int rank = 0;
+        for (const auto& entry : own)
+            found.push_back({entry.first, place, 0, rank++, entry.second});
+    };
+    for (const auto& [track, place] : special)
+        collectOwn(*track, place);
+    const std::vector<CMusicEvent*> selected = CMusicEvent::TakeSelectedEvents();
+    struct SReleaser {
+        const std::vector<CMusicEvent*>& events;
+        ~SReleaser()
+        {
+            for (CMusicEvent* event : events)
+                event->Release();
+        }
+    } releaser{selected};
+    for (CMusicEvent* event : selected) {
+        if (event->GetType() != EET_MIDI)
+            continue;
+        auto it = plain.find(static_cast<CMidiEvent*>(event)->GetTrack());
+        if (it == plain.end())
+            continue;
+        const auto* track = static_cast<const CMidiTrack*>(it->first);
+        const int tick = event->GetTick();
+        if (tick < range.first || tick > range.second)
+            continue;
+        // Between edits the song files every event under its own tick; one not found there is
+        // not the song's (a copy on the clipboard, an erased note an undo list holds).
+        int part = 0;
+        for (const auto& entry : track->GetParts()) {
+            const CPart& p = *entry.second;
+            auto [at, stop] = p.GetEvents().equal_range(tick);
+            for (int rank = 0; at != stop; ++at, ++rank) {
+                if (at->second == event) {
+                    const auto [start, last] = p.GetTickRange();
+                    if (start <= range.second && range.first <= last)
+                        found.push_back({tick, it->second, part, rank, event});
+                    break;
+                }
+            }
+            ++part;
+        }
+    }
+    // The repeat marks come after every track's events of their tick.
+    if (withRepeats)
+        collectOwn(*GetRepeatTrack(), index + 1);
+    // The walk's order: by tick, then track, part and place in the part.
+    std::sort(found.begin(), found.end(), [](const SFound& a, const SFound& b) {
+        return std::tie(a.tick, a.track, a.part, a.rank) < std::tie(b.tick, b.track, b.part, b.rank);
+    });
+    for (const SFound& f : found)
+        out.Insert(f.event, f.tick);
+    added = !found.empty();
+    return true;
 }
 
 bool CKivSong::CollectTrackEvents(CMusicTrack* track, CEventList& out, std::pair<int, int> range)

@@ -226,6 +226,10 @@ public:
 
 private:
     std::pair<int, int> ResolveRange(const std::pair<int, int>* range) const;
+    // GetSelectedTrackEvents by the process's selected events instead of the plain MIDI tracks'
+    // events: false (nothing added) when the selection is too big for that to pay, and the
+    // caller walks the tracks.
+    bool CollectSelectedBySet(CEventList& out, std::pair<int, int> range, bool withRepeats, bool& added);
     // Moves the full list's lanes, parts and the repeat marks from `from` to `to` (insertion:
     // from < to; deletion: from > to, the span [to, from) erased first).
     bool ShiftMeasures(int from, int to);

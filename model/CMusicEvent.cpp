@@ -1,7 +1,27 @@
 #include "CMusicEvent.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "CArchive.h"
 #include "CBeatMap.h"
+
+namespace {
+
+// The selected events: set and cleared on the user-interface thread, but an event may die on
+// another (the last reference let go by a playback thread), hence the lock.
+struct SSelectedSet {
+    std::mutex mutex;
+    std::unordered_set<CMusicEvent*> events;
+};
+
+SSelectedSet& SelectedSet()
+{
+    static auto* set = new SSelectedSet;  // never destroyed: events may die during static destruction
+    return *set;
+}
+
+}  // namespace
 
 std::atomic<int> CMusicEvent::s_nNextSerial{1};
 thread_local int CMusicEvent::s_foreignDepth = 0;
@@ -31,6 +51,36 @@ CMusicEvent::CMusicEvent(const CMusicEvent& other)
 CMusicEvent::~CMusicEvent()
 {
     ChangeSelected(false);
+}
+
+void CMusicEvent::FileSelected(bool selected)
+{
+    SSelectedSet& set = SelectedSet();
+    std::lock_guard lock(set.mutex);
+    m_bSelected = selected;
+    if (selected)
+        set.events.insert(this);
+    else
+        set.events.erase(this);
+    s_nSelected.store(long(set.events.size()), std::memory_order_relaxed);
+}
+
+std::vector<CMusicEvent*> CMusicEvent::TakeSelectedEvents()
+{
+    SSelectedSet& set = SelectedSet();
+    std::lock_guard lock(set.mutex);
+    std::vector<CMusicEvent*> held;
+    held.reserve(set.events.size());
+    for (CMusicEvent* event : set.events) {
+        // An event no list holds is no song's; one whose count reached 0 is being destroyed
+        // and waits for this lock to leave the set.
+        int count = event->m_nRefCount.load(std::memory_order_relaxed);
+        while (count > 0 && !event->m_nRefCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed))
+            ;
+        if (count > 0)
+            held.push_back(event);
+    }
+    return held;
 }
 
 CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)

@@ -9,6 +9,7 @@
 // fields are plain and belong to the song's editing rules.
 #include <atomic>
 #include <climits>
+#include <vector>
 
 #include "CPosLength.h"
 #include "SmallObjectPool.h"
@@ -94,6 +95,12 @@ public:
     // Whether any event of the process is selected: while none is, a walk for the selection
     // finds nothing and need not look, however big the song (an undo, a deselection).
     static bool AnySelected() { return s_nSelected.load(std::memory_order_relaxed) > 0; }
+    // The events of the process whose flag is set and that some list holds, in no order,
+    // wherever they are (a song, the clipboard, an undo list): a search for a song's selection
+    // follows these instead of walking the song. Each comes with a reference taken for the
+    // caller, who releases it: another thread may let go of an event the song no longer holds.
+    static std::vector<CMusicEvent*> TakeSelectedEvents();
+    static long SelectedCount() { return s_nSelected.load(std::memory_order_relaxed); }
     int GetOwnerId() const { return m_nOwnerId; }
     void SetOwnerId(int id) { m_nOwnerId = id; }
     // Transient display state of edit requests (4 about to be inserted, 1 blinking before
@@ -115,17 +122,16 @@ public:
 private:
     static int TakeSerial() { return s_nNextSerial.fetch_add(1, std::memory_order_relaxed); }
 
-    // Keeps the count of selected events with the flag.
+    // Keeps the set and the count of selected events with the flag.
     void ChangeSelected(bool selected)
     {
-        if (selected != m_bSelected) {
-            m_bSelected = selected;
-            s_nSelected.fetch_add(selected ? 1 : -1, std::memory_order_relaxed);
-        }
+        if (selected != m_bSelected)
+            FileSelected(selected);
     }
+    void FileSelected(bool selected);
 
     static thread_local int s_foreignDepth;  // ForeignSerials alive on this thread
-    static std::atomic<long> s_nSelected;     // live events whose flag is set
+    static std::atomic<long> s_nSelected;     // live events whose flag is set: the set's size
 
     int m_nSerial;
     std::atomic<int> m_nRefCount{0};

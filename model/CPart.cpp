@@ -6,6 +6,8 @@
 int CPart::s_nNextSerial = 0;
 
 namespace {
+thread_local CPart::ListWriter* t_pListWriter = nullptr;
+
 // The entries that start inside the range, as an iterator pair (empty when first > second).
 std::pair<CEventList::const_iterator, CEventList::const_iterator> Candidates(
     const CEventList& list, std::pair<int, int> range)
@@ -103,7 +105,20 @@ void CPart::Store(CArchive& ar) const
 {
     CPosLength::Store(ar);
     ar << m_strName << m_bFirstFlag << std::int32_t(m_nValue) << m_bSecondFlag;
-    m_pEvents->Store(ar);
+    if (t_pListWriter)
+        t_pListWriter->WriteList(ar, *m_pEvents);
+    else
+        m_pEvents->Store(ar);
+}
+
+CPart::ListWriter::ListWriter() : m_pOuter(t_pListWriter)
+{
+    t_pListWriter = this;
+}
+
+CPart::ListWriter::~ListWriter()
+{
+    t_pListWriter = m_pOuter;
 }
 
 void CPart::Load(CArchive& ar)

@@ -68,6 +68,22 @@ public:
 
     // The position and length record, name, first flag, value, second flag, the event list.
     void Store(CArchive& ar) const override;
+
+    // While one lives, parts stored on its thread have their event lists written by it in place
+    // of the list's own Store: a capture of a track's record that notes where each event's
+    // record lies (the undo's per-event snapshots) stores the track as it stands.
+    class ListWriter {
+    public:
+        ListWriter();
+        virtual ~ListWriter();
+        ListWriter(const ListWriter&) = delete;
+        ListWriter& operator=(const ListWriter&) = delete;
+        // Must write what CEventList::Store writes.
+        virtual void WriteList(CArchive& ar, const CEventList& list) = 0;
+
+    private:
+        ListWriter* m_pOuter;
+    };
     void Load(CArchive& ar) override;
 
 protected:

@@ -137,6 +137,11 @@ ULONGLONG CArchive::BytesLeft() const
     return IsLoading() ? m_fileLeft + (m_bufferEnd - m_bufferPos) : 0;
 }
 
+ULONGLONG CArchive::GetStorePosition() const
+{
+    return IsStoring() ? m_file->GetPosition() + m_bufferPos : 0;
+}
+
 void CArchive::CheckCount(LONGLONG count, ULONGLONG minItemBytes) const
 {
     if (count < 0)

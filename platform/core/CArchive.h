@@ -134,6 +134,8 @@ public:
 
     // Bytes between the read position and the end of the file.
     ULONGLONG BytesLeft() const;
+    // Storing: the file's position once the bytes written so far reach it.
+    ULONGLONG GetStorePosition() const;
     // A count read from the file is acceptable when it is not negative and that many items of at
     // least minItemBytes each fit in what is left; otherwise the format exception.
     void CheckCount(LONGLONG count, ULONGLONG minItemBytes) const;

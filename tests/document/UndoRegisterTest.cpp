@@ -314,6 +314,121 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, UndoRestoreTest, ::testing::ValuesIn(kCases)
 INSTANTIATE_TEST_SUITE_P(EveryKind, DamagedSnapshotTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A MIDI track's register writes only the events an edit changed, put back by serial at their
+// place among the events of their tick; an edit that changes more than events (the track's
+// fields, a part's range) writes the whole track. Either way undo, redo and undo again give the
+// song's bytes before, after and before.
+struct TrackEditCase {
+    const char* name;
+    std::function<void(CKivSong&, CMidiTrack&)> edit;
+    int writtenKind;  // the kind its snapshot files hold
+};
+
+void PrintTo(const TrackEditCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The fixture's note of the key on the track.
+CMidiEvent* NoteWithKey(CMidiTrack& track, int key)
+{
+    for (const auto& part : track.GetParts())
+        for (const auto& entry : part.second->GetEvents())
+            if (static_cast<CMidiEvent*>(entry.second)->GetA() == key)
+                return static_cast<CMidiEvent*>(entry.second);
+    return nullptr;
+}
+
+const TrackEditCase kTrackEdits[] = {
+    {"VelocityInPlace", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 64)->SetB(50); }, SNAPSHOT_TRACK_EVENTS},
+    {"FirstOfATickMovedAway", [](CKivSong& s, CMidiTrack& t) { s.RefileEvent(NoteWithKey(t, 62), &t, 720); },
+     SNAPSHOT_TRACK_EVENTS},
+    {"MovedIntoATick", [](CKivSong& s, CMidiTrack& t) { s.RefileEvent(NoteWithKey(t, 60), &t, 480); },
+     SNAPSHOT_TRACK_EVENTS},
+    {"RefiledAtItsOwnTick", [](CKivSong& s, CMidiTrack& t) { s.RefileEvent(NoteWithKey(t, 62), &t, 480); },
+     SNAPSHOT_TRACK_EVENTS},
+    {"MiddleOfATickErased",
+     [](CKivSong& s, CMidiTrack& t) { s.RemoveEvent(NoteWithKey(t, 64), t.GetPartAt(480), false, false, true); },
+     SNAPSHOT_TRACK_EVENTS},
+    {"AddedToATick", [](CKivSong& s, CMidiTrack& t) { s.InsertTrackEvent(&t, NewNote(t, 480, 70)); },
+     SNAPSHOT_TRACK_EVENTS},
+    {"NothingChanged", [](CKivSong&, CMidiTrack&) {}, SNAPSHOT_TRACK_EVENTS},
+    {"ChannelChanged", [](CKivSong&, CMidiTrack& t) { t.SetChannel(5); }, SNAPSHOT_TRACK},
+    {"PartRenamed", [](CKivSong&, CMidiTrack& t) { t.GetParts().begin()->second->SetName("主歌"); }, SNAPSHOT_TRACK},
+};
+
+class TrackEventsUndoTest : public DocumentFixture, public ::testing::WithParamInterface<TrackEditCase> {
+protected:
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        NewSong();
+        CMidiTrack& track = TrackAt(Song(), 1);
+        for (auto [tick, key] : {std::pair{0, 60}, std::pair{480, 62}, std::pair{480, 64}, std::pair{480, 65},
+                                 std::pair{960, 67}})
+            ASSERT_TRUE(Song().InsertTrackEvent(&track, NewNote(track, tick, key)));
+        m_doc->AddView(&m_view);
+    }
+    static int KindWritten(const CString& path)
+    {
+        std::ifstream file(path.c_str(), std::ios::binary);
+        char header[2] = {};
+        file.read(header, 2);
+        return header[1];
+    }
+
+    RecordingView m_view;
+};
+
+TEST_P(TrackEventsUndoTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
+{
+    const TrackEditCase& c = GetParam();
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 1);
+    const int end = song.GetSongEnd();
+    const std::vector<BYTE> before = SongBytes();
+    {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 1, 0, &track);
+        c.edit(song, track);
+        song.UpdateEnd(false);
+    }
+    ASSERT_EQ(song.GetSongEnd(), end);
+    const std::vector<BYTE> after = SongBytes();
+    const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
+    EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), c.writtenKind);
+    EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), c.writtenKind);
+    for (int round = 0; round < 2; ++round) {
+        m_view.updates.clear();
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before) << round;
+        ASSERT_EQ(m_view.updates.size(), 2u);
+        EXPECT_EQ(m_view.updates[1].code, KIVHINT_EVENTS);
+        EXPECT_EQ(m_view.updates[1].track, 1);
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after) << round;
+    }
+}
+
+// A note kept by the edit stays the very object it was: the views and the selection lists that
+// hold it see it still.
+TEST_F(TrackEventsUndoTest, AnUndoLeavesTheNotesItDidNotChangeInPlace)
+{
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 1);
+    CMidiEvent* kept = NoteWithKey(track, 67);
+    {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 1, 0, &track);
+        NoteWithKey(track, 60)->SetB(30);
+    }
+    m_doc->OnEditUndo();
+    EXPECT_EQ(NoteWithKey(track, 67), kept);
+    EXPECT_EQ(NoteWithKey(track, 60)->GetB(), 100);
+    EXPECT_EQ(NoteWithKey(track, 60)->GetTrack(), &track);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdit, TrackEventsUndoTest, ::testing::ValuesIn(kTrackEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class UndoRegisterTest : public DocumentFixture {
 protected:
     void SetUp() override

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "CCodeNameTrack.h"
@@ -271,6 +272,77 @@ TEST_F(CKivSongTest, RangeQueriesOverAllTracks)
     Track(1).SetSelected(true);
     EXPECT_TRUE(m_song.GetSelectedTrackEvents(out, nullptr, true));
     EXPECT_EQ(out.GetCount(), 2);
+}
+
+// A small selection is found by following the selected events rather than the song: it must give
+// what a walk over the selected tracks gives, in the same order (by tick, then track, part and
+// place among the events of the tick, the repeat marks last), and nothing outside the song.
+class SelectionSetTest : public CKivSongTest {
+protected:
+    void SetUp() override
+    {
+        for (int t : {1, 2, 3}) {
+            for (int i = 0; i < 40; ++i) {
+                m_notes[t].push_back(Note(i * 120, 40 + i));
+                ASSERT_TRUE(m_song.InsertTrackEvent(&Track(t), m_notes[t].back()));
+            }
+        }
+        m_second = Note(240, 90);
+        ASSERT_TRUE(m_song.InsertTrackEvent(&Track(1), m_second));
+        m_mark = new CRepeatEvent(1);
+        m_mark->SetTick(240);
+        m_song.GetRepeatTrack()->AddEvent(m_mark);
+        Track(1).SetSelected(true);
+        Track(3).SetSelected(true);
+        for (CMusicEvent* event : std::vector<CMusicEvent*>{m_notes[1][2], m_second, m_notes[3][2], m_notes[1][10],
+                                                            m_notes[3][30], m_notes[2][2], m_mark})
+            event->SetSelected(true);
+        // A selected copy the song does not hold, and a selected note taken out of it that a
+        // list still holds.
+        m_copy.reset(static_cast<CMidiEvent*>(m_notes[1][4]->Clone()));
+        m_copy->SetSelected(true);
+        m_taken = m_notes[1][6];
+        m_taken->AddRef();
+        m_taken->SetSelected(true);
+        m_song.RemoveEvent(m_taken, Track(1).GetPartAt(720), false, false, true);
+    }
+    void TearDown() override
+    {
+        m_copy->SetSelected(false);
+        m_taken->SetSelected(false);
+        m_taken->Release();
+    }
+    std::vector<CMusicEvent*> Selected(std::pair<int, int> range, bool withRepeats)
+    {
+        CEventList out(true);
+        m_song.GetSelectedTrackEvents(out, &range, withRepeats);
+        std::vector<CMusicEvent*> events;
+        for (const auto& entry : out)
+            events.push_back(entry.second);
+        return events;
+    }
+
+    std::vector<CMidiEvent*> m_notes[4];
+    CMidiEvent* m_second = nullptr;
+    CRepeatEvent* m_mark = nullptr;
+    std::unique_ptr<CMidiEvent> m_copy;
+    CMidiEvent* m_taken = nullptr;
+};
+
+TEST_F(SelectionSetTest, ASmallSelectionIsFoundInTheWalksOrderAndOnlyInTheSong)
+{
+    ASSERT_LE(CMusicEvent::SelectedCount() * 4, 80);  // small enough to be followed
+    const std::vector<CMusicEvent*> atTick240 = {m_notes[1][2], m_second, m_notes[3][2]};
+    std::vector<CMusicEvent*> all = atTick240;
+    all.push_back(m_mark);
+    all.push_back(m_notes[1][10]);
+    all.push_back(m_notes[3][30]);
+    EXPECT_EQ(Selected({0, 5000}, true), all);
+    EXPECT_EQ(Selected({240, 240}, false), atTick240);
+    EXPECT_EQ(Selected({241, 3600}, false), (std::vector<CMusicEvent*>{m_notes[1][10], m_notes[3][30]}));
+    EXPECT_EQ(Selected({3601, 3000}, true), std::vector<CMusicEvent*>{});
+    Track(1).SetSelected(false);
+    EXPECT_EQ(Selected({0, 5000}, false), (std::vector<CMusicEvent*>{m_notes[3][2], m_notes[3][30]}));
 }
 
 }  // namespace
