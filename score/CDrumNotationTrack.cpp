@@ -162,14 +162,8 @@ void CDrumNotationTrack::DrawBackground(CScoreCanvas& dc)
 
 void CDrumNotationTrack::DrawSelection(CScoreCanvas& dc)
 {
-    if (CScoreItemArray* lower = LowerItems()) {
-        CKivDoc* doc = m_pView->GetKivDoc();
-        if (doc && doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST))
-            lower->SetFilter(4);
-        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-        lower->Draw(dc, {m_range.from, m_range.to});
-        lower->SetFilter(CScoreItemArray::kNoFilter);
-    }
+    if (CScoreItemArray* lower = LowerItems())
+        DrawItems(dc, *lower);
     CStaveNotationTrack::DrawSelection(dc);
 }
 

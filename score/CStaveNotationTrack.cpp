@@ -147,18 +147,22 @@ void CStaveNotationTrack::DrawBackground(CScoreCanvas& dc)
         items->LayoutRange(dc, 0, {m_range.from, m_range.to});
 }
 
+void CStaveNotationTrack::DrawItems(CScoreCanvas& dc, CScoreItemArray& items)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    // Symbols of events an animated edit is about to insert appear when it ends.
+    if (doc && doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST))
+        items.SetFilter(4);
+    // The symbols draw in the score font: selected once for all of them.
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+    items.Draw(dc, {m_range.from, m_range.to});
+    items.SetFilter(CScoreItemArray::kNoFilter);
+}
+
 void CStaveNotationTrack::DrawSelection(CScoreCanvas& dc)
 {
-    if (CScoreItemArray* items = GetItemArray()) {
-        CKivDoc* doc = m_pView->GetKivDoc();
-        // Symbols of events an animated edit is about to insert appear when it ends.
-        if (doc && doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST))
-            items->SetFilter(4);
-        // The symbols draw in the score font: selected once for all of them.
-        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-        items->Draw(dc, {m_range.from, m_range.to});
-        items->SetFilter(CScoreItemArray::kNoFilter);
-    }
+    if (CScoreItemArray* items = GetItemArray())
+        DrawItems(dc, *items);
     if (!m_pView->IsPrinting())
         m_pTracker->Draw(dc);
     CNotationTrack::DrawSelection(dc);

@@ -156,6 +156,8 @@ public:
     // The row's symbols; null before the first layout.
     virtual CScoreItemArray* GetItemArray() const;
     virtual CScoreItemArray* GetStaffItems(int staff) const { return GetItemArray(); }
+    // Draws an array of the row's symbols over the tick range shown (a row may hold two).
+    void DrawItems(CScoreCanvas& dc, CScoreItemArray& items);
     virtual CScoreItemArray* FindArrayOfItem(const CAbstractScoreItem* item) const;
     // The symbol under a point of the layout; tick receives the point's tick snapped to 30
     // ticks from its measure's start.

@@ -271,14 +271,8 @@ void CTabNotationTrack::DrawBackground(CScoreCanvas& dc)
 
 void CTabNotationTrack::DrawSelection(CScoreCanvas& dc)
 {
-    if (CScoreItemArray* tab = GetTabItems()) {
-        CKivDoc* doc = m_pView->GetKivDoc();
-        if (doc && doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST))
-            tab->SetFilter(4);
-        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-        tab->Draw(dc, {m_range.from, m_range.to});
-        tab->SetFilter(CScoreItemArray::kNoFilter);
-    }
+    if (CScoreItemArray* tab = GetTabItems())
+        DrawItems(dc, *tab);
     CStaveNotationTrack::DrawSelection(dc);
 }
 
