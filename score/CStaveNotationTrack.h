@@ -16,6 +16,7 @@
 #include "CStaffInterpretee.h"
 
 class CAbstractScoreItem;
+class CKivDoc;
 class CEventList;
 class CNoteKeyMove;
 class CStaffInsertTracker;
@@ -226,6 +227,9 @@ private:
     bool InsertFromLeft(CMidiEvent* note, int tick, bool onChord);
     enum class ESnap { Grid, FromLeft, Beat };
     bool HitPosition(CPoint point, SNotePosition& out, ESnap snap);
+    // Tells the views which events of the track (or, all tracks) changed over the range, widened
+    // to the old and new song end when the edit moved it.
+    void AnnounceEdit(CKivDoc& doc, int hinted, STickRange range, int oldSongEnd);
     // The tracker's pointer lies at or after the tick.
     bool IsPointerOnChord(int tick) const;
     // The notes of the track starting in the measure of the tick, from the tick on.

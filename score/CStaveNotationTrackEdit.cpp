@@ -398,20 +398,8 @@ bool CStaveNotationTrack::EraseItem(CScoreCanvas& dc, CAbstractScoreItem* item)
             return false;
         }
     }
-    STickRange range{span.first, std::max(span.first, span.second)};
-    if (m_pSong->GetSongEnd() != songEnd) {
-        hinted = KIVHINT_ALL_TRACKS;
-        range.from = std::min({range.from, songEnd, m_pSong->GetSongEnd()});
-        range.to = std::max({range.to, songEnd, m_pSong->GetSongEnd()});
-    }
-    std::vector<int> ids;
-    if (hinted == KIVHINT_ALL_TRACKS)
-        m_pSong->GetTrackIds(ids, false);
-    else
-        ids.push_back(hinted);
-    CUpdateHintTickRange hint(ids, range);
     doc->SetModifiedFlag(TRUE);
-    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
+    AnnounceEdit(*doc, hinted, {span.first, std::max(span.first, span.second)}, songEnd);
     if (kind == SIK_REPEAT)
         doc->GetFrame().PaletteSelectionChanged(m_pSong);
     return true;
@@ -480,19 +468,6 @@ bool CStaveNotationTrack::EditHairpin(CScoreCanvas& dc, CAbstractScoreItem* item
         m_pSong->UpdateEnd(false);
     }
     doc->SetModifiedFlag(TRUE);
-    STickRange range{std::min(oldFrom, from), std::max(oldLast, last)};
-    int hinted = m_pMidiTrack->GetId();
-    if (m_pSong->GetSongEnd() != songEnd) {
-        hinted = KIVHINT_ALL_TRACKS;
-        range.from = std::min({range.from, songEnd, m_pSong->GetSongEnd()});
-        range.to = std::max({range.to, songEnd, m_pSong->GetSongEnd()});
-    }
-    std::vector<int> ids;
-    if (hinted == KIVHINT_ALL_TRACKS)
-        m_pSong->GetTrackIds(ids, false);
-    else
-        ids.push_back(hinted);
-    CUpdateHintTickRange hint(ids, range);
-    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
+    AnnounceEdit(*doc, m_pMidiTrack->GetId(), {std::min(oldFrom, from), std::max(oldLast, last)}, songEnd);
     return true;
 }

@@ -588,12 +588,17 @@ bool CStaveNotationTrack::InsertFromLeft(CMidiEvent* note, int tick, bool onChor
         m_pSong->UpdateEnd(false);
     }
     doc->SetModifiedFlag(TRUE);
-    STickRange range{measure.start, measure.Last()};
-    int hinted = m_pMidiTrack->GetId();
+    AnnounceEdit(*doc, m_pMidiTrack->GetId(), {measure.start, measure.Last()}, oldEnd);
+    return true;
+}
+
+void CStaveNotationTrack::AnnounceEdit(CKivDoc& doc, int hinted, STickRange range, int oldSongEnd)
+{
+    // A song end that moved changes what every row draws past its last symbol.
     const int newEnd = m_pSong->GetSongEnd();
-    if (newEnd != oldEnd) {
-        range.from = std::min({range.from, oldEnd, newEnd});
-        range.to = std::max({range.to, oldEnd, newEnd});
+    if (newEnd != oldSongEnd) {
+        range.from = std::min({range.from, oldSongEnd, newEnd});
+        range.to = std::max({range.to, oldSongEnd, newEnd});
         hinted = KIVHINT_ALL_TRACKS;
     }
     std::vector<int> ids;
@@ -602,6 +607,5 @@ bool CStaveNotationTrack::InsertFromLeft(CMidiEvent* note, int tick, bool onChor
     else
         ids.push_back(hinted);
     CUpdateHintTickRange hint(ids, range);
-    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
-    return true;
+    doc.UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
 }
