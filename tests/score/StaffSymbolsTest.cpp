@@ -391,9 +391,11 @@ TEST_F(StaffSymbols, ACrossHeadTakesTheHeadsPlaceAndTheStemGlyphStays)
     EXPECT_EQ(low.y, stems[0].y);
     EXPECT_GT(low.x, stems[0].x);
     // The whole note's cross has no stem: no other stem glyph is drawn.
-    for (int code = 0xA3; code <= 0xF7; ++code)
-        if (code != 0xB3 && code != 161)
+    for (int code = 0xA3; code <= 0xF7; ++code) {
+        if (code != 0xB3 && code != 161) {
             EXPECT_TRUE(canvas.Glyphs(code).empty()) << code;
+        }
+    }
     // The rest with stem byte 2 is in neither voice.
     CDrumNotationTrack& drums = dynamic_cast<CDrumNotationTrack&>(Staff());
     for (int voice : {CDrumNotationTrack::kUpperVoice, CDrumNotationTrack::kLowerVoice})

@@ -243,8 +243,9 @@ TEST_F(RowSet, ARubberBandLetsEachRowSelectInItsPartOfTheBand)
     ASSERT_EQ(first->selectedBy.size(), 1u);
     EXPECT_EQ(first->selectedBy[0], first->GetSelectionRect());
     EXPECT_FALSE(first->selectedBy[0].IsRectEmpty());
-    if (!second->selectedBy.empty())
+    if (!second->selectedBy.empty()) {
         EXPECT_EQ(second->selectedBy[0], second->GetSelectionRect());
+    }
 }
 
 }  // namespace
