@@ -36,16 +36,47 @@ CString GetPrintToFile()
 
 }  // namespace kiv
 
+namespace {
+
+QPrinter*& SharedPrinter()
+{
+    static QPrinter* printer = nullptr;
+    return printer;
+}
+
+// A fresh printer with the choices the user made on the old one.
+QPrinter* RenewedPrinter(const QPrinter& old)
+{
+    auto* fresh = new QPrinter(QPrinter::HighResolution);
+    fresh->setPrinterName(old.printerName());
+    fresh->setPageLayout(old.pageLayout());
+    fresh->setCopyCount(old.copyCount());
+    fresh->setColorMode(old.colorMode());
+    fresh->setDuplex(old.duplex());
+    return fresh;
+}
+
+}  // namespace
+
 QPrinter& CPrintDialog::GetPrinter()
 {
     // Made at the first job, once a QApplication runs, and kept to the end of the process.
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    QPrinter*& printer = SharedPrinter();
+    if (!printer)
+        printer = new QPrinter(QPrinter::HighResolution);
     return *printer;
 }
 
 QPrinter& CPrintDialog::PrinterForJob()
 {
     static QString fileSet;  // the file this function last directed the printer to
+    // No job runs when one starts: a printer still active is one a failed job left so (a printer
+    // that does not exist), and it would refuse every later job its output file.
+    if (QPrinter*& shared = SharedPrinter(); shared && shared->printerState() == QPrinter::Active) {
+        QPrinter* stuck = shared;
+        shared = RenewedPrinter(*stuck);
+        delete stuck;
+    }
     QPrinter& printer = GetPrinter();
     const QString file = QString::fromUtf8(kiv::GetPrintToFile().c_str());
     if (!file.isEmpty()) {

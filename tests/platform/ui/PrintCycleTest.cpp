@@ -224,6 +224,13 @@ TEST_F(PrintCycle, AJobThatCannotBeWrittenIsReportedAfterTheJobEnds)
         EXPECT_NE(std::string(boxes[0].text.c_str()).find(c.says), std::string::npos) << boxes[0].text.c_str();
         EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION)) << c.what;
     }
+    // The failed jobs leave the printer ready: the next job to a file writes its pages.
+    CModalRunner::Get().Reset();
+    kiv::SetPrintToFile(CString(m_pdf.toStdString()));
+    QueuePrintDialog(3);
+    m_view->OnFilePrint();
+    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+    EXPECT_EQ(PdfPageCount(m_pdf), 3);
 }
 
 TEST_F(PrintCycle, DirectPrintingSkipsTheDialog)
