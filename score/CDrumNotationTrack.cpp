@@ -146,27 +146,6 @@ CScoreItemArray* CDrumNotationTrack::GetStaffItems(int voice) const
     return voice == kLowerVoice ? LowerItems() : GetItemArray();
 }
 
-void CDrumNotationTrack::Recalc(CScoreCanvas& dc)
-{
-    CStaveNotationTrack::Recalc(dc);
-    if (CScoreItemArray* lower = LowerItems())
-        lower->SetLayoutStale();
-}
-
-void CDrumNotationTrack::DrawBackground(CScoreCanvas& dc)
-{
-    CStaveNotationTrack::DrawBackground(dc);
-    if (CScoreItemArray* lower = LowerItems())
-        lower->LayoutRange(dc, 0, {m_range.from, m_range.to});
-}
-
-void CDrumNotationTrack::DrawSelection(CScoreCanvas& dc)
-{
-    if (CScoreItemArray* lower = LowerItems())
-        DrawItems(dc, *lower);
-    CStaveNotationTrack::DrawSelection(dc);
-}
-
 void CDrumNotationTrack::DrawLabel(CScoreCanvas& dc)
 {
     CStaveNotationTrack::DrawLabel(dc);

@@ -45,9 +45,7 @@ public:
     static int VoiceOfStep(int step);
 
     // ---- Symbols: two voices ----
-    void Recalc(CScoreCanvas& dc) override;
-    void DrawBackground(CScoreCanvas& dc) override;
-    void DrawSelection(CScoreCanvas& dc) override;
+    CScoreItemArray* GetSecondItems() const override { return LowerItems(); }
     void DrawLabel(CScoreCanvas& dc) override;
     void DrawClef(CScoreCanvas& dc, int staff, CPoint origin) override;
     int DrawKeySignature(CScoreCanvas& dc, int clef, const CScale& scale, CPoint origin) override { return 0; }

@@ -81,6 +81,8 @@ void CStaveNotationTrack::Recalc(CScoreCanvas& dc)
     CNotationTrack::Recalc(dc);
     if (CScoreItemArray* items = GetItemArray())
         items->SetLayoutStale();
+    if (CScoreItemArray* second = GetSecondItems())
+        second->SetLayoutStale();
 }
 
 void CStaveNotationTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool force)
@@ -145,6 +147,8 @@ void CStaveNotationTrack::DrawBackground(CScoreCanvas& dc)
     CNotationTrack::DrawBackground(dc);
     if (CScoreItemArray* items = GetItemArray())
         items->LayoutRange(dc, 0, {m_range.from, m_range.to});
+    if (CScoreItemArray* second = GetSecondItems())
+        second->LayoutRange(dc, GetSecondItemsStaff(), {m_range.from, m_range.to});
 }
 
 void CStaveNotationTrack::DrawItems(CScoreCanvas& dc, CScoreItemArray& items)
@@ -161,6 +165,8 @@ void CStaveNotationTrack::DrawItems(CScoreCanvas& dc, CScoreItemArray& items)
 
 void CStaveNotationTrack::DrawSelection(CScoreCanvas& dc)
 {
+    if (CScoreItemArray* second = GetSecondItems())
+        DrawItems(dc, *second);
     if (CScoreItemArray* items = GetItemArray())
         DrawItems(dc, *items);
     if (!m_pView->IsPrinting())

@@ -157,8 +157,12 @@ public:
     // The row's symbols; null before the first layout.
     virtual CScoreItemArray* GetItemArray() const;
     virtual CScoreItemArray* GetStaffItems(int staff) const { return GetItemArray(); }
-    // Draws an array of the row's symbols over the tick range shown (a row may hold two).
+    // Draws an array of the row's symbols over the tick range shown.
     void DrawItems(CScoreCanvas& dc, CScoreItemArray& items);
+    // A second array of symbols a row lays out and draws with its own (the drum staff's lower
+    // voice, the TAB row's tablature), and the staff it is laid out on.
+    virtual CScoreItemArray* GetSecondItems() const { return nullptr; }
+    virtual int GetSecondItemsStaff() const { return 0; }
     virtual CScoreItemArray* FindArrayOfItem(const CAbstractScoreItem* item) const;
     // The symbol under a point of the layout; tick receives the point's tick snapped to 30
     // ticks from its measure's start.

@@ -255,27 +255,6 @@ void CTabNotationTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool force)
         tab->SetLayoutStale();
 }
 
-void CTabNotationTrack::Recalc(CScoreCanvas& dc)
-{
-    CStaveNotationTrack::Recalc(dc);
-    if (CScoreItemArray* tab = GetTabItems())
-        tab->SetLayoutStale();
-}
-
-void CTabNotationTrack::DrawBackground(CScoreCanvas& dc)
-{
-    CStaveNotationTrack::DrawBackground(dc);
-    if (CScoreItemArray* tab = GetTabItems())
-        tab->LayoutRange(dc, 1, {m_range.from, m_range.to});
-}
-
-void CTabNotationTrack::DrawSelection(CScoreCanvas& dc)
-{
-    if (CScoreItemArray* tab = GetTabItems())
-        DrawItems(dc, *tab);
-    CStaveNotationTrack::DrawSelection(dc);
-}
-
 void CTabNotationTrack::DrawSecondStaffHeader(CScoreCanvas& dc)
 {
     DrawStaffLines(dc, m_staffOrigin[1], m_nSecondStaffLines);

@@ -44,9 +44,8 @@ public:
 
     // ---- Symbols of both staves ----
     void Relayout(CScoreCanvas& dc, CPoint origin, bool force) override;
-    void Recalc(CScoreCanvas& dc) override;
-    void DrawBackground(CScoreCanvas& dc) override;
-    void DrawSelection(CScoreCanvas& dc) override;
+    CScoreItemArray* GetSecondItems() const override { return GetTabItems(); }
+    int GetSecondItemsStaff() const override { return 1; }
     void DrawSecondStaffHeader(CScoreCanvas& dc) override;
     int DrawKeySignature(CScoreCanvas& dc, int clef, const CScale& scale, CPoint origin) override;
     void DrawToneCaption(CScoreCanvas& dc, CPoint point) override {}
