@@ -15,12 +15,24 @@ CScoreItemArray::~CScoreItemArray()
 
 void CScoreItemArray::RemoveAll()
 {
-    if (m_bOwning) {
-        // Whole chains go at once: no piece needs to join its neighbours on the way out.
+    RemoveAll(nullptr);
+}
+
+void CScoreItemArray::RemoveAll(const std::function<void(CAbstractScoreItem*)>& visit)
+{
+    if (m_bOwning || visit) {
+        // Whole chains go at once: no piece needs to join its neighbours on the way out. Ties
+        // may point either way, so every symbol is untied before the first one is deleted.
         for (const auto& entry : m_items) {
+            if (visit)
+                visit(entry.second);
+            if (!m_bOwning)
+                continue;
             if (CSingleNoteItem* note = AsNoteItem(entry.second))
                 note->DetachTies();
         }
+    }
+    if (m_bOwning) {
         for (const auto& entry : m_items)
             delete entry.second;
     }

@@ -108,7 +108,7 @@ bool CTabNoteItem::OnKeyDown(CScoreCanvas&, UINT ch, UINT, UINT)
 
 void CTabNoteItem::CopyTabPosition(const CAbstractScoreItem* other)
 {
-    const auto* tab = dynamic_cast<const CTabNoteItem*>(other);
+    const CTabNoteItem* tab = AsTabNoteItem(other);
     if (!tab)
         return;
     m_nFret = tab->m_nFret;

@@ -19,6 +19,8 @@ public:
     CTabNoteItem(const CTabNoteItem& other);
 
     int GetKind() const override { return SIK_TAB_NOTE; }
+    CTabNoteItem* AsTabNote() override { return this; }
+    using CSingleNoteItem::AsTabNote;
     std::unique_ptr<CAbstractScoreItem> Clone() const override { return std::make_unique<CTabNoteItem>(*this); }
 
     // Binds the event and places it: on the string of its TAB attribute, else the chosen string,
@@ -70,3 +72,15 @@ private:
     int m_nChosenString = -1;
     bool m_bDragging = false;
 };
+
+// The TAB note of a symbol, else null (as a dynamic cast would answer, without its cost).
+inline CTabNoteItem* AsTabNoteItem(CAbstractScoreItem* item)
+{
+    CSingleNoteItem* note = AsNoteItem(item);
+    return note ? note->AsTabNote() : nullptr;
+}
+inline const CTabNoteItem* AsTabNoteItem(const CAbstractScoreItem* item)
+{
+    const CSingleNoteItem* note = AsNoteItem(item);
+    return note ? note->AsTabNote() : nullptr;
+}
