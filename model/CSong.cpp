@@ -898,11 +898,15 @@ bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int ti
     if (!part)
         return false;
     CEventList& list = part->GetEvents();
-    const std::vector<CEventList::value_type> order(list.begin(), list.end());
+    // One walk over the part: a group placed into a long part must not pay for three.
+    std::vector<CEventList::value_type> order;
     std::vector<int> ticks;
-    ticks.reserve(order.size());
-    for (const auto& entry : order)
+    order.reserve(list.size());
+    ticks.reserve(list.size());
+    for (const auto& entry : list) {
+        order.push_back(entry);
         ticks.push_back(entry.second->GetTick());
+    }
 
     std::vector<CMusicEvent*> placed;
     placed.reserve(group.size());
