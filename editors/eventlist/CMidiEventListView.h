@@ -8,8 +8,9 @@
 // document (edit primitives, undo registers, update hints).
 //
 // The rows borrow the song's events: they are rebuilt from the song at every change the
-// document announces, and dropped before undo and redo replace the events, so that no row
-// outlives its event. While the rows are built, each drum note and program change learns the
+// document announces (Enter's note, which adds one event to a track of any length, only puts its
+// row in), and dropped before undo and redo replace the events, so that no row outlives its
+// event. While the rows are built, each drum note and program change learns the
 // program and bank in force, so that painting a name costs a lookup.
 //
 // The event-list frame makes the concrete view CEventListView, which also lists the tempo,
