@@ -85,6 +85,8 @@ bool IsProgramOf(const CMusicEvent* event, const CMidiTrack& track)
 
 }  // namespace
 
+std::vector<CMidiEvent*> CKivDoc::GetToneWithBank(CMidiTrack& track, CMidiEvent* program) { return ToneWithBank(track, program); }
+
 void CKivDoc::ReportBarLimit() { AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND); }
 
 bool CKivDoc::CheckBarLimit(int tick, int length)
