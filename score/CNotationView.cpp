@@ -610,8 +610,16 @@ void CNotationView::RefreshEvents(const CEventList& events)
             if (!staff || (!repeat && staff->GetTrackId() != event->GetOwnerId()))
                 continue;
             found.RemoveAll();
-            if (!staff->FindItemsOfEvent(event, found))
+            if (!staff->FindItemsOfEvent(event, found)) {
+                // A tone has no symbol, only its label, which shows whether it is selected.
+                if (!repeat && event->GetKind() == MEK_PROGRAM_CHANGE && staff->IsShowingToneNames()) {
+                    CRect label = staff->GetToneLabelRect(client.canvas, event, staff->GetToneLabelText(event));
+                    label.InflateRect(1, 1);
+                    staff->SetRepaintPending(true);
+                    InvalidateLayoutRect(label, true);
+                }
                 continue;
+            }
             staff->SetRepaintPending(true);
             for (const auto& [tick, item] : found)
                 item->Invalidate(client.canvas, false);

@@ -742,6 +742,47 @@ TEST_F(ScoreToneDrags, SelectedLabelsOfSeveralStavesMoveTogetherAsOneStep)
     }
 }
 
+TEST_F(ScoreToneDrags, LabelsCtrlClickedOnTwoStavesShowSelectedAndAreDraggedTogether)
+{
+    CMidiEvent* first = Tone(0, Bar(1), 5);
+    CMidiEvent* second = Tone(1, Bar(1) + 480, 9);
+    CMidiEvent* third = Tone(1, Bar(2) + 960, 12);
+    Show();
+    ClickAt(LabelOf(0, first));
+    ClickAt(LabelOf(1, second), Qt::ControlModifier);
+    Repaint();
+    ClickAt(LabelOf(1, third), Qt::ControlModifier);
+    ASSERT_TRUE(first->IsSelected());
+    ASSERT_TRUE(second->IsSelected());
+    ASSERT_TRUE(third->IsSelected()) << "Ctrl adds";
+    // Only what the selection invalidated is painted: the third label's right half (the caret
+    // stands on its left edge) turns to the selected colour.
+    m_score->UpdateWindow();
+    const QImage image = m_score->GetClientImage()->copy();
+    const qreal ratio = image.devicePixelRatio();
+    CRect label;
+    {
+        CClientDC dc(m_score);
+        auto canvas = m_score->MakeCanvas(&dc);
+        label = Staff(1)->GetToneLabelRect(*canvas, third, Staff(1)->GetToneLabelText(third));
+        label.OffsetRect(-m_score->GetScrollPosition().x, -m_score->GetScrollPosition().y);
+    }
+    const COLORREF colour = Staff(1)->GetEventColor(third);
+    const QRgb selectedColour = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    int coloured = 0;
+    for (int x = label.CenterPoint().x; x < label.right; ++x)
+        for (int y = label.top; y < label.bottom; ++y)
+            coloured += image.pixel(int(x * ratio), int(y * ratio)) == selectedColour;
+    EXPECT_GT(coloured, 0);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint from = LabelOf(0, first);
+    ToneDrag(from, from + CPoint(BarWidth(), 0));
+    EXPECT_EQ(first->GetTick(), Bar(2));
+    EXPECT_EQ(second->GetTick(), Bar(2) + 480);
+    EXPECT_EQ(third->GetTick(), Bar(3) + 960);
+    ExpectOneUndoStep(before, "two staves");
+}
+
 TEST_F(ScoreToneDrags, FramesFollowOnEveryStaffAndEscapeLeavesTheSongAndTheImageAsTheyWere)
 {
     CMidiEvent* first = Tone(0, Bar(1), 5);
