@@ -169,10 +169,13 @@ bool CNotationTrack::BeginToneDrag(CScoreCanvas& dc, const CEventList& events, C
 CRect CNotationTrack::ToneFrameRect(CScoreCanvas& dc, const CRect& label, const CMidiEvent* tone, int delta)
 {
     CRect rect = label;
-    rect.OffsetRect(TickToRowX(&dc, tone->GetTick() + delta) - TickToRowX(&dc, tone->GetTick()), 0);
-    // Folded, the frame stands in the system of its tick.
-    const CPoint topLeft = m_pView->LayoutToClient(m_pView->LinearToFolded(rect.TopLeft()));
-    return CRect(topLeft, rect.Size());
+    const int x = TickToRowX(&dc, tone->GetTick() + delta);
+    rect.OffsetRect(x - TickToRowX(&dc, tone->GetTick()), 0);
+    // Folded, the frame stands in the system of its tick, as far from the tick as the label.
+    const CPoint anchor(x, rect.top);
+    rect.OffsetRect(m_pView->LinearToFolded(anchor) - anchor);
+    rect.OffsetRect(m_pView->LayoutToClient(CPoint(0, 0)));
+    return rect;
 }
 
 void CNotationTrack::DrawToneFrames(CScoreCanvas& dc, int delta)

@@ -783,6 +783,40 @@ TEST_F(ScoreToneDrags, LabelsCtrlClickedOnTwoStavesShowSelectedAndAreDraggedToge
     ExpectOneUndoStep(before, "two staves");
 }
 
+TEST_F(ScoreToneDrags, FoldedALabelDraggedIntoTheNextSystemTakesTheOtherStavesAlong)
+{
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    Show();
+    ASSERT_GE(m_score->GetSystems().size(), 2u);
+    const int last = m_score->GetSystems()[0].lastBar;
+    CMidiEvent* first = Tone(0, Bar(last), 5);
+    CMidiEvent* second = Tone(1, Bar(last) + 480, 9);
+    Show();
+    CEventList selected(true);
+    selected.Add(first);
+    selected.Add(second);
+    m_doc->SelectEvents(selected, 1, nullptr, FALSE);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    // The label's middle as the folded layout shows it (as far from its tick as in the linear
+    // one), and where it stands a bar on: at the start of the next system.
+    CPoint middle;
+    {
+        CClientDC dc(m_score);
+        auto canvas = m_score->MakeCanvas(&dc);
+        middle = Staff(0)->GetToneLabelRect(*canvas, first, Staff(0)->GetToneLabelText(first)).CenterPoint();
+    }
+    auto folded = [&](int tick) {
+        const CPoint anchor(Staff(0)->TickToRowX(nullptr, tick), middle.y);
+        return m_score->LayoutToClient(m_score->LinearToFolded(anchor)) + (middle - anchor);
+    };
+    const CPoint from = folded(Bar(last)), to = folded(Bar(last + 1));
+    ASSERT_GT(to.y, from.y) << "the next system lies below";
+    ToneDrag(from, to);
+    EXPECT_EQ(first->GetTick(), Bar(last + 1));
+    EXPECT_EQ(second->GetTick(), Bar(last + 1) + 480);
+    ExpectOneUndoStep(before, "folded");
+}
+
 TEST_F(ScoreToneDrags, FramesFollowOnEveryStaffAndEscapeLeavesTheSongAndTheImageAsTheyWere)
 {
     CMidiEvent* first = Tone(0, Bar(1), 5);
