@@ -878,6 +878,8 @@ bool CNotationView::DropToneDrags(CScoreCanvas& dc, UINT flags, CPoint point)
     auto overwritten = std::make_unique<CEventList>();
     STickRange range{INT_MAX, INT_MIN};
     for (CNotationTrack* tones : rows) {
+        if (!m_pRowSet || !m_pRowSet->IsOwned(tones))
+            continue;
         if (tones != leader)
             tones->OnLButtonUp(dc, flags, rowPoint);
         if (CEventList* doomed = tones->GetOverwrittenToneEvents(); doomed && !doomed->empty()) {
