@@ -2,6 +2,7 @@
 // controller, pitch-bend or bend-range events replaced, or its notes' velocities changed, each
 // as one undo step of the track.
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -119,7 +120,7 @@ void ReplaceInPart(CMidiTrack& track, CPart& part, CEventList& added, STickRange
 }  // namespace
 
 BOOL CKivDoc::ReplaceTrackEvents(CMidiTrack& track, CEventList& removed, CEventList& added, STickRange range,
-                                 CView* sender)
+                                 CView* sender, STickRange* changed)
 {
     if (removed.empty() && added.empty())
         return FALSE;
@@ -144,7 +145,11 @@ BOOL CKivDoc::ReplaceTrackEvents(CMidiTrack& track, CEventList& removed, CEventL
         ReplaceInPart(track, *part, added, keys, going);
         if (!removed.empty())
             song.UpdateEnd(true);
+        if (changed)
+            *changed = keys;
     } else {
+        if (changed)
+            *changed = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
         std::unique_ptr<CStUndoRegister> reg = MakeTrackRegister(*this, track);
         bool changed = !removed.empty() && EraseEvents(removed, &track, FALSE, FALSE, TRUE, FALSE, FALSE);
         if (!added.empty()) {
