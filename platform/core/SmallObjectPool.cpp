@@ -197,6 +197,8 @@ struct BatchRuns {
 };
 
 thread_local BatchRuns* t_batchRuns = nullptr;
+constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::uintptr_t kLine = 64;  // the processor's cache line
 
 void* TakeFromBatch(BatchRuns& batch, std::size_t index)
 {
@@ -210,6 +212,15 @@ void* TakeFromBatch(BatchRuns& batch, std::size_t index)
         run.next = run.count = 0;
         while (run.count < kRunBlocks)
             run.blocks[run.count++] = TakeLocked(pool, sc, block);
+    }
+    // The blocks are about to be written whole, most of them memory no cache holds (a song's
+    // load writes its events one after another): asking for a later one now lets its lines
+    // arrive while this one is filled, where waiting for each in turn was most of the load.
+    if (run.next + kPrefetchAhead < run.count) {
+        const auto later = reinterpret_cast<std::uintptr_t>(run.blocks[run.next + kPrefetchAhead]);
+        const std::uintptr_t last = later + (index + 1) * kGranule - 1;
+        for (std::uintptr_t line = later & ~std::uintptr_t(kLine - 1); line <= last; line += kLine)
+            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
     }
     return run.blocks[run.next++];
 }
