@@ -1,5 +1,6 @@
 #include "SmallObjectPool.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -200,6 +201,17 @@ thread_local BatchRuns* t_batchRuns = nullptr;
 constexpr std::size_t kPrefetchAhead = 8;
 constexpr std::uintptr_t kLine = 64;  // the processor's cache line
 
+// The blocks of a run are about to be written whole, most of them memory no cache holds (a
+// song's load writes its events one after another): asking for a later one early lets its lines
+// arrive while the one before is filled, where waiting for each in turn was most of the load.
+void PrefetchBlock(void* p, std::size_t block)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t last = first + block - 1;
+    for (std::uintptr_t line = first & ~std::uintptr_t(kLine - 1); line <= last; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+}
+
 void* TakeFromBatch(BatchRuns& batch, std::size_t index)
 {
     BatchRuns::Run& run = batch.runs[index];
@@ -210,18 +222,27 @@ void* TakeFromBatch(BatchRuns& batch, std::size_t index)
         std::lock_guard guard(sc.lock);
         // Counted as they come, so that the blocks of a run cut short by a failed mapping go back.
         run.next = run.count = 0;
-        while (run.count < kRunBlocks)
+        while (run.count < kRunBlocks) {
+            Slab* slab = sc.current;
+            if (slab && !slab->free && slab->bumpNext + block <= slab->bumpEnd) {
+                // The untouched tail of a slab: many blocks at once.
+                const std::size_t room = std::size_t(slab->bumpEnd - slab->bumpNext) / block;
+                const std::size_t n = std::min(kRunBlocks - run.count, room);
+                for (std::size_t i = 0; i < n; ++i)
+                    run.blocks[run.count++] = slab->bumpNext + i * block;
+                slab->bumpNext += n * block;
+                slab->used += n;
+                const std::size_t used = sc.usedBlocks.load(std::memory_order_relaxed);
+                sc.usedBlocks.store(used + n, std::memory_order_relaxed);
+                continue;
+            }
             run.blocks[run.count++] = TakeLocked(pool, sc, block);
+        }
+        for (std::size_t i = 0; i < kPrefetchAhead && i < run.count; ++i)
+            PrefetchBlock(run.blocks[i], block);
     }
-    // The blocks are about to be written whole, most of them memory no cache holds (a song's
-    // load writes its events one after another): asking for a later one now lets its lines
-    // arrive while this one is filled, where waiting for each in turn was most of the load.
-    if (run.next + kPrefetchAhead < run.count) {
-        const auto later = reinterpret_cast<std::uintptr_t>(run.blocks[run.next + kPrefetchAhead]);
-        const std::uintptr_t last = later + (index + 1) * kGranule - 1;
-        for (std::uintptr_t line = later & ~std::uintptr_t(kLine - 1); line <= last; line += kLine)
-            __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
-    }
+    if (run.next + kPrefetchAhead < run.count)
+        PrefetchBlock(run.blocks[run.next + kPrefetchAhead], (index + 1) * kGranule);
     return run.blocks[run.next++];
 }
 
