@@ -16,9 +16,11 @@
 
 static_assert(std::endian::native == std::endian::little, "the archive writes host order");
 
-// Writes the buffers handed to it, in order, on its own thread; the archive waits for it only for
-// a spare buffer, at Flush and at the end. The file is the writer's alone between a hand-over and
-// the next Drain.
+// Writes the buffers handed to it, in order, on its own thread. An archive that needs a spare
+// buffer, or waits at Flush, writes the next queued one itself when the thread is not writing: on
+// a machine whose cores are all busy the thread may not run for a while, and the store then goes
+// on at the speed it has without one. One buffer is written at a time, by whichever got it, so
+// the order stays. The file is the writer's alone between a hand-over and the next Drain.
 class CArchive::BackgroundWriter {
 public:
     // Larger than the archive's own buffer: each hand-over wakes the thread, which costs more than
@@ -53,10 +55,15 @@ public:
         }
         m_queue.push_back({std::move(buffer), capacity, count});
         m_changed.notify_all();
-        if (!fresh) {
-            m_changed.wait(lock, [this] { return !m_spare.empty(); });
-            fresh = std::move(m_spare.back());
-            m_spare.pop_back();
+        while (!fresh) {
+            if (!m_spare.empty()) {
+                fresh = std::move(m_spare.back());
+                m_spare.pop_back();
+            } else if (CanWrite()) {
+                WriteFront(lock);
+            } else {
+                m_changed.wait(lock);
+            }
         }
         buffer = std::move(fresh);
     }
@@ -65,7 +72,12 @@ public:
     void Drain()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+        while (!m_queue.empty() || m_writing) {
+            if (CanWrite())
+                WriteFront(lock);
+            else
+                m_changed.wait(lock);
+        }
         ThrowFailure();
     }
 
@@ -84,34 +96,43 @@ private:
             std::rethrow_exception(m_failure);
     }
 
+    bool CanWrite() const { return !m_queue.empty() && !m_writing; }
+
+    // Writes the first queued buffer outside the lock (held on entry and on return); after a
+    // failed write the rest is let go unwritten.
+    void WriteFront(std::unique_lock<std::mutex>& lock)
+    {
+        Full full = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_writing = true;
+        const bool failed = m_failure != nullptr;
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!failed) {
+            try {
+                m_file->Write(full.bytes.get(), UINT(full.count));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        if (failure)
+            m_failure = failure;
+        m_writing = false;
+        // The archive's first buffer is smaller than the writer's and is let go.
+        if (full.capacity == kBytes)
+            m_spare.push_back(std::move(full.bytes));
+        m_changed.notify_all();
+    }
+
     void Run()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stop; });
-            if (m_queue.empty())
+            m_changed.wait(lock, [this] { return CanWrite() || (m_stop && m_queue.empty()); });
+            if (!CanWrite())
                 return;
-            Full full = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_writing = true;
-            const bool failed = m_failure != nullptr;
-            lock.unlock();
-            std::exception_ptr failure;
-            if (!failed) {
-                try {
-                    m_file->Write(full.bytes.get(), UINT(full.count));
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            }
-            lock.lock();
-            if (failure)
-                m_failure = failure;
-            m_writing = false;
-            // The archive's first buffer is smaller than the writer's and is let go.
-            if (full.capacity == kBytes)
-                m_spare.push_back(std::move(full.bytes));
-            m_changed.notify_all();
+            WriteFront(lock);
         }
     }
 
