@@ -9,6 +9,7 @@
 #include "CRepeatEvent.h"
 #include "CTempoEvent.h"
 #include "CVolumeEvent.h"
+#include "SmallObjectPool.h"
 #include "TestEvents.h"
 
 namespace {
@@ -246,6 +247,46 @@ TEST(CEventListTest, SerialCounterAfterALoadExceedsEveryLoadedSerial)
     EXPECT_GT(CMusicEvent::s_nNextSerial.load(), 70000);
     CMidiEvent fresh;
     EXPECT_GT(fresh.GetSerial(), 70000);
+}
+
+// A list long enough to be read in runs (its serials raised once, its blocks taken several at a
+// time) and cut short by a damaged last record: the events before it are kept, the counter is
+// above their serials, and the pool holds no block beyond the kept events.
+TEST(CEventListTest, ALongListCutShortKeepsItsEventsAboveTheCounterAndNoSpareBlocks)
+{
+    constexpr int kEvents = 1000;
+    std::vector<BYTE> bytes;
+    {
+        CEventList list;
+        for (int i = 0; i < kEvents; ++i) {
+            CMidiEvent* note = Note(i * 10);
+            note->SetSerial(90000 + i);
+            list.Add(note);
+        }
+        bytes = StoreBytes(list);
+    }
+    bytes.resize(bytes.size() - 3);
+    const kiv::PoolStats before = kiv::GetPoolStats();
+    size_t keptBytes = 0;
+    {
+        CMusicEvent::s_nNextSerial = 1;
+        CEventList back;
+        try {
+            LoadBytes(back, bytes);
+            ADD_FAILURE() << "a truncated list loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        }
+        ASSERT_EQ(back.GetCount(), kEvents - 1);
+        EXPECT_EQ(Serials(back).back(), 90000 + kEvents - 2);
+        EXPECT_GE(CMusicEvent::s_nNextSerial.load(), 90000 + kEvents - 1);
+        keptBytes = kiv::GetPoolStats().usedBytes - before.usedBytes;
+    }
+    EXPECT_EQ(kiv::GetPoolStats().usedBytes, before.usedBytes);
+    // An event and a node of the tree each.
+    const size_t perEvent = keptBytes / (kEvents - 1);
+    EXPECT_EQ(keptBytes % (kEvents - 1), 0u);
+    EXPECT_LE(perEvent, 256u);
 }
 
 TEST(CEventListTest, LoadOfAnEmptyRecordEmptiesTheList)
