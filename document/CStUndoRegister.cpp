@@ -32,6 +32,20 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         m_pBefore = std::make_unique<CTrackCapture>(*track);
         return;
     }
+    if (m_nKind == SNAPSHOT_SONG) {
+        // The whole song is written now, as the song file holds it; once the edit shows which
+        // tracks it changed, the end writes those alone in its place.
+        m_beforePosition = m_pDocument->SnapshotPosition();
+        m_pSongBefore = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
+        CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+        packet.position = &m_beforePosition;
+        packet.body = &m_pSongBefore->Bytes();
+        if (!m_pOperation->SaveUndo(packet)) {
+            m_pOperation.reset();
+            m_pSongBefore.reset();
+        }
+        return;
+    }
     CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
     if (!m_pOperation->SaveUndo(packet))
         m_pOperation.reset();
@@ -46,6 +60,7 @@ void CStUndoRegister::Cancel()
 {
     m_pOperation.reset();
     m_pBefore.reset();
+    m_pSongBefore.reset();
 }
 
 CMidiTrack* CStUndoRegister::CapturedTrack() const
@@ -89,6 +104,31 @@ bool CStUndoRegister::SaveCaptured()
     return m_pOperation->SaveRedo(redo);
 }
 
+bool CStUndoRegister::SaveCapturedSong()
+{
+    std::unique_ptr<CSongCapture> after;
+    std::vector<BYTE> afterPosition;
+    {
+        CSongLock lock = m_pDocument->GetSong()->Lock();
+        after = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
+        afterPosition = m_pDocument->SnapshotPosition();
+    }
+    std::vector<BYTE> undoBody, redoBody;
+    const bool diff = CSongCapture::FormDiff(*m_pSongBefore, *after, undoBody, redoBody);
+    const int kind = diff ? SNAPSHOT_SONG_TRACKS : m_nKind;
+    if (diff) {
+        CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+        undo.position = &m_beforePosition;
+        undo.body = &undoBody;
+        if (!m_pOperation->SaveUndo(undo))
+            return false;
+    }
+    CKivCmdPacket redo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+    redo.position = &afterPosition;
+    redo.body = diff ? &redoBody : &after->Bytes();
+    return m_pOperation->SaveRedo(redo);
+}
+
 void CStUndoRegister::ReleaseSongLock()
 {
     if (m_lock.owns_lock())
@@ -103,6 +143,8 @@ int CStUndoRegister::Commit()
         bool saved = false;
         if (m_pBefore) {
             saved = SaveCaptured();
+        } else if (m_pSongBefore) {
+            saved = SaveCapturedSong();
         } else {
             CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
             saved = m_pOperation->SaveRedo(packet);
@@ -111,6 +153,7 @@ int CStUndoRegister::Commit()
             cursor = m_pDocument->GetUndoStack()->Push(std::move(m_pOperation));
         m_pOperation.reset();
         m_pBefore.reset();
+        m_pSongBefore.reset();
     }
     ReleaseSongLock();
     return cursor;

@@ -4,11 +4,15 @@
 #include <cstring>
 #include <tuple>
 
+#include <sys/mman.h>
+
 #include "CArchive.h"
 #include "CEventList.h"
 #include "CFile.h"
+#include "CKivSong.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "SongTrackWriter.h"
 
 namespace {
 
@@ -16,7 +20,20 @@ namespace {
 // which growing step by step would copy and fault in again at every step.
 class CCaptureSink : public CFile {
 public:
-    CCaptureSink(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes) { m_bytes.reserve(expected); }
+    CCaptureSink(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes)
+    {
+        const bool fresh = m_bytes.capacity() < expected;
+        m_bytes.reserve(expected);
+        // A song's record runs to a hundred megabytes and more: faulted in by huge pages, fresh
+        // memory costs a fraction of what it does page by page.
+        constexpr uintptr_t kHugePage = 2 << 20;
+        if (fresh && expected >= 2 * kHugePage) {
+            const auto from = (reinterpret_cast<uintptr_t>(m_bytes.data()) + kHugePage - 1) & ~(kHugePage - 1);
+            const auto to = (reinterpret_cast<uintptr_t>(m_bytes.data()) + m_bytes.capacity()) & ~(kHugePage - 1);
+            if (to > from)
+                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        }
+    }
 
     BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
     void Close() override {}
@@ -237,5 +254,127 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
     };
     write(before, gone, undoBody);
     write(after, come, redoBody);
+    return true;
+}
+
+// Writes each track's record as its Store does, noting where it lies.
+class CSongCaptureWriter : public CSongTrackWriter {
+public:
+    explicit CSongCaptureWriter(CSongCapture& capture) : m_capture(capture) {}
+
+    void WriteTrack(CArchive& ar, const CTrack& track) override
+    {
+        const size_t from = size_t(ar.GetStorePosition());
+        track.Store(ar);
+        m_capture.m_tracks.push_back({track.GetId(), from, size_t(ar.GetStorePosition())});
+    }
+
+private:
+    CSongCapture& m_capture;
+};
+
+CSongCapture::CSongCapture(const CKivSong& song) : m_bytes(TakeSpare<BYTE>())
+{
+    size_t count = 0;
+    for (const CTrack* track : song.GetTracks()) {
+        if (const auto* midi = dynamic_cast<const CMidiTrack*>(track)) {
+            for (const auto& entry : midi->GetParts())
+                count += entry.second->GetEvents().size();
+        }
+    }
+    // The song's last capture is the best guess of this one's size: the guess by events falls
+    // short for a song of long notes with their fields, and a vector grown by doubling past its
+    // guess holds twice what it needs.
+    static size_t lastSize = 0;
+    CCaptureSink sink(m_bytes, std::max(count * kEventBytesGuess, lastSize + lastSize / 8) + 65536);
+    {
+        CArchive ar(&sink, CArchive::store);
+        CSongCaptureWriter writer(*this);
+        song.Store(ar);
+        ar.Close();
+    }
+    lastSize = m_bytes.size();
+    // The song end is the header's last number, before its fourth text and the first track.
+    CMemFile text;
+    {
+        CArchive ar(&text, CArchive::store);
+        ar << song.GetFourthText();
+        ar.Close();
+    }
+    const size_t first = m_tracks.empty() ? m_bytes.size() : m_tracks.front().from;
+    m_nEndAt = first >= size_t(text.GetLength()) + 4 ? first - size_t(text.GetLength()) - 4 : 0;
+    bool anyTab = false;
+    for (const CTrack* track : song.GetTracks())
+        anyTab = anyTab || track->GetKind() == TK_TAB_STRING;
+    m_bTabEnabled = song.IsTabEnabled();
+    m_bTabAgrees = anyTab == m_bTabEnabled;
+}
+
+CSongCapture::~CSongCapture()
+{
+    GiveSpare(m_bytes);
+}
+
+bool CSongCapture::SameFrame(const CSongCapture& other) const
+{
+    if (m_tracks.size() != other.m_tracks.size() || m_tracks.empty() || m_nEndAt != other.m_nEndAt ||
+        m_tracks.front().from != other.m_tracks.front().from || m_nEndAt + 4 > m_tracks.front().from)
+        return false;
+    // The header up to the song end, and from after it to the first track.
+    if (std::memcmp(m_bytes.data(), other.m_bytes.data(), m_nEndAt) != 0 ||
+        std::memcmp(m_bytes.data() + m_nEndAt + 4, other.m_bytes.data() + m_nEndAt + 4,
+                    m_tracks.front().from - m_nEndAt - 4) != 0)
+        return false;
+    for (size_t i = 0; i < m_tracks.size(); ++i) {
+        if (m_tracks[i].id != other.m_tracks[i].id)
+            return false;
+        const size_t myEnd = i + 1 < m_tracks.size() ? m_tracks[i + 1].from : m_bytes.size();
+        const size_t theirEnd = i + 1 < m_tracks.size() ? other.m_tracks[i + 1].from : other.m_bytes.size();
+        const size_t mine = m_tracks[i].to, theirs = other.m_tracks[i].to;
+        if (myEnd - mine != theirEnd - theirs ||
+            std::memcmp(m_bytes.data() + mine, other.m_bytes.data() + theirs, myEnd - mine) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& after,
+                            std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody)
+{
+    if (!before.m_bTabAgrees || !after.m_bTabAgrees || before.m_bTabEnabled != after.m_bTabEnabled ||
+        !before.SameFrame(after))
+        return false;
+    // A restore finds each track by its id.
+    std::vector<int> ids;
+    for (const STrack& track : before.m_tracks)
+        ids.push_back(track.id);
+    if (!SerialsUnique(ids))
+        return false;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < before.m_tracks.size(); ++i) {
+        const STrack& b = before.m_tracks[i];
+        const STrack& a = after.m_tracks[i];
+        if (b.to - b.from != a.to - a.from ||
+            std::memcmp(before.m_bytes.data() + b.from, after.m_bytes.data() + a.from, b.to - b.from) != 0)
+            changed.push_back(i);
+    }
+    if (changed.empty())
+        return false;
+    auto write = [&changed](const CSongCapture& side, std::vector<BYTE>& out) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << std::int32_t(changed.size());
+            for (size_t i : changed) {
+                const STrack& track = side.m_tracks[i];
+                ar << std::int32_t(track.id) << std::int32_t(track.to - track.from);
+                ar.Write(side.m_bytes.data() + track.from, UINT(track.to - track.from));
+            }
+            ar.Close();
+        }
+        out = file.Detach();
+    };
+    write(before, undoBody);
+    write(after, redoBody);
     return true;
 }
