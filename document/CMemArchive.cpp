@@ -316,6 +316,16 @@ void CMemArchive::SetTempRoot(const char* root)
     kiv::SetRuntimeRoot(root ? root : "");
 }
 
+// The file of a StoreWithTail while its tail is written.
+struct CMemArchive::STail {
+    std::unique_ptr<CChecksummingFile> file;
+    std::thread writer;
+    std::atomic<bool> stop{false};
+    std::exception_ptr error;  // the writer's; read once it has been joined
+};
+
+CMemArchive::CMemArchive() = default;
+
 CMemArchive::~CMemArchive()
 {
     Remove();
@@ -323,6 +333,12 @@ CMemArchive::~CMemArchive()
 
 void CMemArchive::Remove()
 {
+    if (m_pTail) {
+        m_pTail->stop = true;
+        if (m_pTail->writer.joinable())
+            m_pTail->writer.join();
+        m_pTail.reset();
+    }
     if (!m_strTempName.IsEmpty())
         CFileRemover::Get().Remove(m_strTempName.c_str());
     m_strTempName.Empty();
@@ -366,8 +382,87 @@ bool CMemArchive::Store(CCmdPacket& packet)
     return true;
 }
 
+bool CMemArchive::StoreWithTail(CCmdPacket& packet, const BYTE* tail, size_t size)
+{
+    Remove();
+    m_lastError = nullptr;
+    CString path;
+    bool created = false;
+    auto pending = std::make_unique<STail>();
+    try {
+        const CString pattern = GetTempDirectory() + "/kivXXXXXX.tmp";
+        std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.GetLength() + 1);
+        const int fd = ::mkstemps(name.data(), 4);
+        if (fd < 0)
+            throw CFileException(CFileException::CauseFromErrno(errno), pattern, errno);
+        ::close(fd);
+        path = name.data();
+        created = true;
+        pending->file = std::make_unique<CChecksummingFile>(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        {
+            CArchive ar(pending->file.get(), CArchive::store);
+            packet.Serialize(ar);
+            ar.Close();
+        }
+        // A file that cannot be written at all shows here, on the packet's bytes.
+        pending->file->Flush();
+    } catch (const std::exception&) {
+        m_lastError = std::current_exception();
+        if (created)
+            ::unlink(path.c_str());
+        m_nSize = 0;
+        return false;
+    }
+    m_strTempName = path;
+    STail* state = pending.get();
+    auto writeTail = [state, tail, size] {
+        try {
+            constexpr size_t kPiece = 1 << 20;
+            for (size_t at = 0; at < size && !state->stop; at += kPiece)
+                state->file->Write(tail + at, UINT(std::min(kPiece, size - at)));
+            state->file->Flush();
+        } catch (const std::exception&) {
+            state->error = std::current_exception();
+        }
+    };
+    try {
+        pending->writer = std::thread(writeTail);
+    } catch (const std::system_error&) {
+        writeTail();
+    }
+    m_pTail = std::move(pending);
+    return true;
+}
+
+bool CMemArchive::FinishStore()
+{
+    if (!m_pTail)
+        return true;
+    if (m_pTail->writer.joinable())
+        m_pTail->writer.join();
+    std::exception_ptr error = m_pTail->error;
+    if (!error) {
+        m_nSize = m_pTail->file->GetPosition();
+        m_nChecksum = m_pTail->file->GetChecksum();
+        try {
+            m_pTail->file->Close();
+        } catch (const std::exception&) {
+            error = std::current_exception();
+        }
+    }
+    m_pTail.reset();
+    if (error) {
+        Remove();
+        m_lastError = error;
+        return false;
+    }
+    return true;
+}
+
 bool CMemArchive::Load(CCmdPacket& packet)
 {
+    if (!FinishStore())
+        return false;
     m_lastError = nullptr;
     m_bFailedWhileApplying = false;
     if (m_strTempName.IsEmpty())

@@ -1,5 +1,6 @@
 #include "CStUndoRegister.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "CKivCmdOperation.h"
@@ -37,10 +38,16 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         // tracks it changed, the end writes those alone in its place.
         m_beforePosition = m_pDocument->SnapshotPosition();
         m_pSongBefore = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
+        // The file's first megabyte now, the rest meanwhile; an edit of some tracks replaces
+        // the file before it is done.
+        constexpr size_t kFirstBytes = 1 << 20;
+        const std::vector<BYTE>& bytes = m_pSongBefore->Bytes();
+        const size_t first = std::min(bytes.size(), kFirstBytes);
+        const std::vector<BYTE> head(bytes.begin(), bytes.begin() + std::ptrdiff_t(first));
         CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
         packet.position = &m_beforePosition;
-        packet.body = &m_pSongBefore->Bytes();
-        if (!m_pOperation->SaveUndo(packet)) {
+        packet.body = &head;
+        if (!m_pOperation->SaveUndoWithTail(packet, bytes.data() + first, bytes.size() - first)) {
             m_pOperation.reset();
             m_pSongBefore.reset();
         }
@@ -106,15 +113,13 @@ bool CStUndoRegister::SaveCaptured()
 
 bool CStUndoRegister::SaveCapturedSong()
 {
-    std::unique_ptr<CSongCapture> after;
-    std::vector<BYTE> afterPosition;
-    {
-        CSongLock lock = m_pDocument->GetSong()->Lock();
-        after = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
-        afterPosition = m_pDocument->SnapshotPosition();
-    }
+    CSongLock lock = m_pDocument->GetSong()->Lock();
+    auto after = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), m_pSongBefore.get());
+    const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
     std::vector<BYTE> undoBody, redoBody;
     const bool diff = CSongCapture::FormDiff(*m_pSongBefore, *after, undoBody, redoBody);
+    if (!diff)
+        after = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
     const int kind = diff ? SNAPSHOT_SONG_TRACKS : m_nKind;
     if (diff) {
         CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
@@ -122,6 +127,8 @@ bool CStUndoRegister::SaveCapturedSong()
         undo.body = &undoBody;
         if (!m_pOperation->SaveUndo(undo))
             return false;
+    } else if (!m_pOperation->FinishUndo()) {
+        return false;
     }
     CKivCmdPacket redo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
     redo.position = &afterPosition;

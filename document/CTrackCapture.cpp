@@ -4,8 +4,6 @@
 #include <cstring>
 #include <tuple>
 
-#include <sys/mman.h>
-
 #include "CArchive.h"
 #include "CEventList.h"
 #include "CFile.h"
@@ -20,20 +18,7 @@ namespace {
 // which growing step by step would copy and fault in again at every step.
 class CCaptureSink : public CFile {
 public:
-    CCaptureSink(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes)
-    {
-        const bool fresh = m_bytes.capacity() < expected;
-        m_bytes.reserve(expected);
-        // A song's record runs to a hundred megabytes and more: faulted in by huge pages, fresh
-        // memory costs a fraction of what it does page by page.
-        constexpr uintptr_t kHugePage = 2 << 20;
-        if (fresh && expected >= 2 * kHugePage) {
-            const auto from = (reinterpret_cast<uintptr_t>(m_bytes.data()) + kHugePage - 1) & ~(kHugePage - 1);
-            const auto to = (reinterpret_cast<uintptr_t>(m_bytes.data()) + m_bytes.capacity()) & ~(kHugePage - 1);
-            if (to > from)
-                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        }
-    }
+    CCaptureSink(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes) { m_bytes.reserve(expected); }
 
     BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
     void Close() override {}
@@ -258,22 +243,42 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
 }
 
 // Writes each track's record as its Store does, noting where it lies.
+// A track whose record is the one the other capture holds in its place is noted as unchanged and
+// its bytes dropped, so that the next track's record is written over them.
 class CSongCaptureWriter : public CSongTrackWriter {
 public:
-    explicit CSongCaptureWriter(CSongCapture& capture) : m_capture(capture) {}
+    CSongCaptureWriter(CSongCapture& capture, const CSongCapture* against)
+        : m_capture(capture), m_pAgainst(against)
+    {
+    }
 
     void WriteTrack(CArchive& ar, const CTrack& track) override
     {
         const size_t from = size_t(ar.GetStorePosition());
         track.Store(ar);
-        m_capture.m_tracks.push_back({track.GetId(), from, size_t(ar.GetStorePosition())});
+        const size_t to = size_t(ar.GetStorePosition());
+        const size_t index = m_capture.m_tracks.size();
+        if (m_pAgainst && index < m_pAgainst->m_tracks.size()) {
+            const CSongCapture::STrack& theirs = m_pAgainst->m_tracks[index];
+            if (theirs.id == track.GetId() && theirs.to - theirs.from == to - from) {
+                ar.Flush();
+                if (std::memcmp(m_capture.m_bytes.data() + from, m_pAgainst->m_bytes.data() + theirs.from,
+                                to - from) == 0) {
+                    m_capture.m_bytes.resize(from);
+                    m_capture.m_tracks.push_back({track.GetId(), from, from, true});
+                    return;
+                }
+            }
+        }
+        m_capture.m_tracks.push_back({track.GetId(), from, to, false});
     }
 
 private:
     CSongCapture& m_capture;
+    const CSongCapture* m_pAgainst;
 };
 
-CSongCapture::CSongCapture(const CKivSong& song) : m_bytes(TakeSpare<BYTE>())
+CSongCapture::CSongCapture(const CKivSong& song, const CSongCapture* against) : m_bytes(TakeSpare<BYTE>())
 {
     size_t count = 0;
     for (const CTrack* track : song.GetTracks()) {
@@ -285,15 +290,18 @@ CSongCapture::CSongCapture(const CKivSong& song) : m_bytes(TakeSpare<BYTE>())
     // The song's last capture is the best guess of this one's size: the guess by events falls
     // short for a song of long notes with their fields, and a vector grown by doubling past its
     // guess holds twice what it needs.
+    // Compared against another, it holds a track or two and the song's own fields.
     static size_t lastSize = 0;
-    CCaptureSink sink(m_bytes, std::max(count * kEventBytesGuess, lastSize + lastSize / 8) + 65536);
+    const size_t expected = against ? 0 : std::max(count * kEventBytesGuess, lastSize + lastSize / 8) + 65536;
+    CCaptureSink sink(m_bytes, expected);
     {
         CArchive ar(&sink, CArchive::store);
-        CSongCaptureWriter writer(*this);
+        CSongCaptureWriter writer(*this, against);
         song.Store(ar);
         ar.Close();
     }
-    lastSize = m_bytes.size();
+    if (!against)
+        lastSize = m_bytes.size();
     // The song end is the header's last number, before its fourth text and the first track.
     CMemFile text;
     {
@@ -354,6 +362,8 @@ bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& afte
     for (size_t i = 0; i < before.m_tracks.size(); ++i) {
         const STrack& b = before.m_tracks[i];
         const STrack& a = after.m_tracks[i];
+        if (a.same || b.same)
+            continue;
         if (b.to - b.from != a.to - a.from ||
             std::memcmp(before.m_bytes.data() + b.from, after.m_bytes.data() + a.from, b.to - b.from) != 0)
             changed.push_back(i);

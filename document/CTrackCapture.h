@@ -77,12 +77,15 @@ private:
 // User-interface thread, song lock held.
 class CSongCapture {
 public:
-    explicit CSongCapture(const CKivSong& song);
+    // Against another capture (the one taken first), it keeps only the tracks whose records
+    // differ from those that one holds, and notes the others as the same: enough for FormDiff,
+    // at the memory of a track or two.
+    explicit CSongCapture(const CKivSong& song, const CSongCapture* against = nullptr);
     ~CSongCapture();
     CSongCapture(const CSongCapture&) = delete;
     CSongCapture& operator=(const CSongCapture&) = delete;
 
-    // The song's Store, byte for byte.
+    // The song's Store, byte for byte (not for a capture taken against another).
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
 
     // The bodies that take the song from one capture's tracks to the other's and back, when the
@@ -102,6 +105,7 @@ private:
         int id;
         size_t from;  // its record's bytes [from, to)
         size_t to;
+        bool same;    // the record is the one the capture compared against holds (no bytes here)
     };
 
     bool SameFrame(const CSongCapture& other) const;

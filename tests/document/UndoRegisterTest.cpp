@@ -506,6 +506,35 @@ TEST_F(SongTracksUndoTest, AnUndoLeavesTheTracksItDidNotChangeInPlace)
     EXPECT_EQ(NoteWithKey(TrackAt(song, 1), 60)->GetB(), 100);
 }
 
+// A song whose record runs past the part of its first snapshot written at once: an edit of the
+// song's own fields needs that snapshot whole.
+TEST_F(SongTracksUndoTest, ABigSongWrittenWholeComesBackWhole)
+{
+    CKivSong& song = Song();
+    {
+        CSongLock lock = song.Lock();
+        CMidiTrack& track = TrackAt(song, 2);
+        CPart* part = song.PreparePart(&track, 0);
+        constexpr int kNotes = 20000;
+        part->SetLength(kNotes * 120);
+        for (int i = 0; i < kNotes; ++i)
+            part->GetEvents().Add(NewNote(track, i * 120, 40 + i % 40));
+        song.UpdateEnd(false);
+    }
+    const std::vector<BYTE> before = SongBytes();
+    ASSERT_GT(before.size(), 2u << 20);
+    {
+        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+        song.SetTitle("新歌");
+    }
+    const std::vector<BYTE> after = SongBytes();
+    EXPECT_EQ(KindWritten(m_doc->GetUndoStack()->GetAt(0)->GetUndoFile().GetTempName()), SNAPSHOT_SONG);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), after);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEdit, SongTracksUndoTest, ::testing::ValuesIn(kSongEdits),
                          [](const auto& info) { return std::string(info.param.name); });
 
