@@ -1,7 +1,12 @@
 #include "CTrackCapture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "CArchive.h"
@@ -243,8 +248,8 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
 }
 
 // Writes each track's record as its Store does, noting where it lies.
-// A track whose record is the one the other capture holds in its place is noted as unchanged and
-// its bytes dropped, so that the next track's record is written over them.
+// Notes where each track's record lies; against another capture, writes no record at all, and
+// keeps the tracks for CompareTracks.
 class CSongCaptureWriter : public CSongTrackWriter {
 public:
     CSongCaptureWriter(CSongCapture& capture, const CSongCapture* against)
@@ -255,23 +260,16 @@ public:
     void WriteTrack(CArchive& ar, const CTrack& track) override
     {
         const size_t from = size_t(ar.GetStorePosition());
-        track.Store(ar);
-        const size_t to = size_t(ar.GetStorePosition());
-        const size_t index = m_capture.m_tracks.size();
-        if (m_pAgainst && index < m_pAgainst->m_tracks.size()) {
-            const CSongCapture::STrack& theirs = m_pAgainst->m_tracks[index];
-            if (theirs.id == track.GetId() && theirs.to - theirs.from == to - from) {
-                ar.Flush();
-                if (std::memcmp(m_capture.m_bytes.data() + from, m_pAgainst->m_bytes.data() + theirs.from,
-                                to - from) == 0) {
-                    m_capture.m_bytes.resize(from);
-                    m_capture.m_tracks.push_back({track.GetId(), from, from, true});
-                    return;
-                }
-            }
+        if (m_pAgainst) {
+            m_capture.m_tracks.push_back({track.GetId(), from, from, false, true});
+            tracks.push_back(&track);
+            return;
         }
-        m_capture.m_tracks.push_back({track.GetId(), from, to, false});
+        track.Store(ar);
+        m_capture.m_tracks.push_back({track.GetId(), from, size_t(ar.GetStorePosition()), false, false});
     }
+
+    std::vector<const CTrack*> tracks;
 
 private:
     CSongCapture& m_capture;
@@ -294,12 +292,14 @@ CSongCapture::CSongCapture(const CKivSong& song, const CSongCapture* against) : 
     static size_t lastSize = 0;
     const size_t expected = against ? 0 : std::max(count * kEventBytesGuess, lastSize + lastSize / 8) + 65536;
     CCaptureSink sink(m_bytes, expected);
+    CSongCaptureWriter writer(*this, against);
     {
         CArchive ar(&sink, CArchive::store);
-        CSongCaptureWriter writer(*this, against);
         song.Store(ar);
         ar.Close();
     }
+    if (against)
+        CompareTracks(writer.tracks, *against, count);
     if (!against)
         lastSize = m_bytes.size();
     // The song end is the header's last number, before its fourth text and the first track.
@@ -321,6 +321,68 @@ CSongCapture::CSongCapture(const CKivSong& song, const CSongCapture* against) : 
 CSongCapture::~CSongCapture()
 {
     GiveSpare(m_bytes);
+}
+
+void CSongCapture::CompareTracks(const std::vector<const CTrack*>& tracks, const CSongCapture& against, size_t events)
+{
+    m_records.resize(tracks.size());
+    std::atomic<size_t> next{0};
+    std::mutex failed;
+    std::exception_ptr error;
+    auto work = [&] {
+        std::vector<BYTE> record;
+        try {
+            for (size_t k = next++; k < tracks.size(); k = next++) {
+                const STrack* theirs = k < against.m_tracks.size() && against.m_tracks[k].id == m_tracks[k].id
+                                           ? &against.m_tracks[k]
+                                           : nullptr;
+                record.clear();
+                {
+                    CCaptureSink sink(record, theirs ? theirs->to - theirs->from + 4096 : 0);
+                    CArchive ar(&sink, CArchive::store);
+                    tracks[k]->Store(ar);
+                    ar.Close();
+                }
+                if (theirs && !theirs->apart && theirs->to - theirs->from == record.size() &&
+                    std::memcmp(against.m_bytes.data() + theirs->from, record.data(), record.size()) == 0) {
+                    m_tracks[k].same = true;
+                } else {
+                    m_records[k] = std::move(record);
+                    record = {};
+                }
+            }
+        } catch (...) {
+            std::lock_guard lock(failed);
+            if (!error)
+                error = std::current_exception();
+        }
+    };
+    // The tracks are stored side by side, the song lock held by the caller, which waits: a
+    // song of a million notes stores in a fraction of the time one thread takes.
+    constexpr size_t kEventsPerHelper = 100000;
+    const size_t wanted = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
+                                            1 + events / kEventsPerHelper, tracks.size()});
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+std::pair<const BYTE*, size_t> CSongCapture::Record(size_t index) const
+{
+    const STrack& track = m_tracks[index];
+    if (track.apart)
+        return {m_records[index].data(), m_records[index].size()};
+    return {m_bytes.data() + track.from, track.to - track.from};
 }
 
 bool CSongCapture::SameFrame(const CSongCapture& other) const
@@ -364,8 +426,9 @@ bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& afte
         const STrack& a = after.m_tracks[i];
         if (a.same || b.same)
             continue;
-        if (b.to - b.from != a.to - a.from ||
-            std::memcmp(before.m_bytes.data() + b.from, after.m_bytes.data() + a.from, b.to - b.from) != 0)
+        const auto [mine, size] = before.Record(i);
+        const auto [theirs, theirSize] = after.Record(i);
+        if (size != theirSize || std::memcmp(mine, theirs, size) != 0)
             changed.push_back(i);
     }
     if (changed.empty())
@@ -376,9 +439,9 @@ bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& afte
             CArchive ar(&file, CArchive::store);
             ar << std::int32_t(changed.size());
             for (size_t i : changed) {
-                const STrack& track = side.m_tracks[i];
-                ar << std::int32_t(track.id) << std::int32_t(track.to - track.from);
-                ar.Write(side.m_bytes.data() + track.from, UINT(track.to - track.from));
+                const auto [record, size] = side.Record(i);
+                ar << std::int32_t(side.m_tracks[i].id) << std::int32_t(size);
+                ar.Write(record, UINT(size));
             }
             ar.Close();
         }

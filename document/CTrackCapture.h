@@ -20,6 +20,7 @@
 class CArchive;
 class CKivSong;
 class CMidiTrack;
+class CTrack;
 
 class CTrackCapture {
 public:
@@ -103,15 +104,21 @@ private:
 
     struct STrack {
         int id;
-        size_t from;  // its record's bytes [from, to)
+        size_t from;  // its record's bytes [from, to), or where it would lie when held apart
         size_t to;
         bool same;    // the record is the one the capture compared against holds (no bytes here)
+        bool apart;   // the record is in m_records, not in the bytes
     };
 
+    // Against another capture: each track's record stored apart and compared with that one's.
+    void CompareTracks(const std::vector<const CTrack*>& tracks, const CSongCapture& against, size_t events);
+    std::pair<const BYTE*, size_t> Record(size_t index) const;
     bool SameFrame(const CSongCapture& other) const;
 
     std::vector<BYTE> m_bytes;
     std::vector<STrack> m_tracks;
+    // Against another capture: the records of the tracks that differ, by track.
+    std::vector<std::vector<BYTE>> m_records;
     // Where the song end lies in the bytes.
     size_t m_nEndAt = 0;
     // A load of the whole song works out the TAB view's switch from the tracks' kinds; a load of
