@@ -20,9 +20,9 @@ bool CKivCmdOperation::SaveRedo(CCmdPacket& packet)
     return CCmdOperation::SaveRedo(packet) || Report(m_redoFile.GetLastError());
 }
 
-bool CKivCmdOperation::SaveUndoWithTail(CCmdPacket& packet, const BYTE* tail, size_t size)
+bool CKivCmdOperation::SaveUndoWithTail(CCmdPacket& packet, const CMemArchive::Pieces& pieces)
 {
-    return m_undoFile.StoreWithTail(packet, tail, size) || Report(m_undoFile.GetLastError());
+    return m_undoFile.StoreWithTail(packet, pieces) || Report(m_undoFile.GetLastError());
 }
 
 bool CKivCmdOperation::FinishUndo()

@@ -382,13 +382,14 @@ bool CMemArchive::Store(CCmdPacket& packet)
     return true;
 }
 
-bool CMemArchive::StoreWithTail(CCmdPacket& packet, const BYTE* tail, size_t size)
+bool CMemArchive::StoreWithTail(CCmdPacket& packet, const Pieces& pieces)
 {
     Remove();
     m_lastError = nullptr;
     CString path;
     bool created = false;
     auto pending = std::make_unique<STail>();
+    Pieces rest;
     try {
         const CString pattern = GetTempDirectory() + "/kivXXXXXX.tmp";
         std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.GetLength() + 1);
@@ -404,7 +405,17 @@ bool CMemArchive::StoreWithTail(CCmdPacket& packet, const BYTE* tail, size_t siz
             packet.Serialize(ar);
             ar.Close();
         }
-        // A file that cannot be written at all shows here, on the packet's bytes.
+        // A file that cannot be written at all shows here, on the first bytes.
+        constexpr size_t kFirstBytes = 1 << 20;
+        size_t written = 0;
+        for (auto [bytes, count] : pieces) {
+            const size_t now = std::min(count, kFirstBytes - std::min(written, kFirstBytes));
+            if (now > 0)
+                pending->file->Write(bytes, UINT(now));
+            written += now;
+            if (now < count)
+                rest.emplace_back(bytes + now, count - now);
+        }
         pending->file->Flush();
     } catch (const std::exception&) {
         m_lastError = std::current_exception();
@@ -415,11 +426,13 @@ bool CMemArchive::StoreWithTail(CCmdPacket& packet, const BYTE* tail, size_t siz
     }
     m_strTempName = path;
     STail* state = pending.get();
-    auto writeTail = [state, tail, size] {
+    auto writeTail = [state, rest = std::move(rest)] {
         try {
             constexpr size_t kPiece = 1 << 20;
-            for (size_t at = 0; at < size && !state->stop; at += kPiece)
-                state->file->Write(tail + at, UINT(std::min(kPiece, size - at)));
+            for (auto [bytes, count] : rest) {
+                for (size_t at = 0; at < count && !state->stop; at += kPiece)
+                    state->file->Write(bytes + at, UINT(std::min(kPiece, count - at)));
+            }
             state->file->Flush();
         } catch (const std::exception&) {
             state->error = std::current_exception();

@@ -11,6 +11,8 @@
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "CString.h"
 #include "WinTypes.h"
@@ -30,12 +32,14 @@ public:
     // written to its end; then no file is kept and GetLastError holds the CFileException or
     // CArchiveException.
     bool Store(CCmdPacket& packet);
-    // Store for a packet whose file ends in the size bytes at tail, which must stay as they are
-    // until FinishStore or the file's removal: the packet is written now (a file that cannot be
-    // made or written fails here), the tail on a thread of its own meanwhile. A song's snapshot
-    // runs to a hundred megabytes, which the user need not wait for while a file that is
-    // replaced once the edit is done (or dropped with it) takes them.
-    bool StoreWithTail(CCmdPacket& packet, const BYTE* tail, size_t size);
+    // Store for a packet whose file goes on with the pieces (bytes and their count), which must
+    // stay as they are until FinishStore or the file's removal: the packet and the first
+    // megabyte of the pieces are written now (a file that cannot be made or written fails here),
+    // the rest on a thread of its own meanwhile. A song's snapshot runs to a hundred megabytes,
+    // which the user need not wait for while a file that is replaced once the edit is done (or
+    // dropped with it) takes them.
+    using Pieces = std::vector<std::pair<const BYTE*, size_t>>;
+    bool StoreWithTail(CCmdPacket& packet, const Pieces& pieces);
     // Waits for the tail of a StoreWithTail; false when it could not be written: then no file is
     // kept and GetLastError holds why. True at once after any other store.
     bool FinishStore();

@@ -37,17 +37,13 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         // The whole song is written now, as the song file holds it; once the edit shows which
         // tracks it changed, the end writes those alone in its place.
         m_beforePosition = m_pDocument->SnapshotPosition();
-        m_pSongBefore = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
-        // The file's first megabyte now, the rest meanwhile; an edit of some tracks replaces
-        // the file before it is done.
-        constexpr size_t kFirstBytes = 1 << 20;
-        const std::vector<BYTE>& bytes = m_pSongBefore->Bytes();
-        const size_t first = std::min(bytes.size(), kFirstBytes);
-        const std::vector<BYTE> head(bytes.begin(), bytes.begin() + std::ptrdiff_t(first));
+        m_pSongBefore = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART);
+        // Mostly written meanwhile: an edit of some tracks replaces the file before it is done.
+        const std::vector<BYTE> none;
         CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
         packet.position = &m_beforePosition;
-        packet.body = &head;
-        if (!m_pOperation->SaveUndoWithTail(packet, bytes.data() + first, bytes.size() - first)) {
+        packet.body = &none;
+        if (!m_pOperation->SaveUndoWithTail(packet, m_pSongBefore->Pieces())) {
             m_pOperation.reset();
             m_pSongBefore.reset();
         }
@@ -114,7 +110,8 @@ bool CStUndoRegister::SaveCaptured()
 bool CStUndoRegister::SaveCapturedSong()
 {
     CSongLock lock = m_pDocument->GetSong()->Lock();
-    auto after = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), m_pSongBefore.get());
+    auto after = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART,
+                                                m_pSongBefore.get());
     const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
     std::vector<BYTE> undoBody, redoBody;
     const bool diff = CSongCapture::FormDiff(*m_pSongBefore, *after, undoBody, redoBody);

@@ -45,6 +45,17 @@ private:
 // A MIDI event's record with its type: the most a track's events take, as a first guess.
 constexpr size_t kEventBytesGuess = 96;
 
+// The events of a MIDI track's parts; 0 for any other track.
+size_t EventsOf(const CTrack& track)
+{
+    size_t count = 0;
+    if (const auto* midi = dynamic_cast<const CMidiTrack*>(&track)) {
+        for (const auto& entry : midi->GetParts())
+            count += entry.second->GetEvents().size();
+    }
+    return count;
+}
+
 // The memory of the captures gone, for the next ones; user-interface thread.
 template <typename T>
 std::vector<std::vector<T>>& SpareVectors()
@@ -248,19 +259,16 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
 }
 
 // Writes each track's record as its Store does, noting where it lies.
-// Notes where each track's record lies; against another capture, writes no record at all, and
-// keeps the tracks for CompareTracks.
+// Notes where each track's record lies; for a capture apart, writes no record at all, and keeps
+// the tracks for StoreTracks.
 class CSongCaptureWriter : public CSongTrackWriter {
 public:
-    CSongCaptureWriter(CSongCapture& capture, const CSongCapture* against)
-        : m_capture(capture), m_pAgainst(against)
-    {
-    }
+    CSongCaptureWriter(CSongCapture& capture, bool apart) : m_capture(capture), m_bApart(apart) {}
 
     void WriteTrack(CArchive& ar, const CTrack& track) override
     {
         const size_t from = size_t(ar.GetStorePosition());
-        if (m_pAgainst) {
+        if (m_bApart) {
             m_capture.m_tracks.push_back({track.GetId(), from, from, false, true});
             tracks.push_back(&track);
             return;
@@ -273,34 +281,32 @@ public:
 
 private:
     CSongCapture& m_capture;
-    const CSongCapture* m_pAgainst;
+    bool m_bApart;
 };
 
-CSongCapture::CSongCapture(const CKivSong& song, const CSongCapture* against) : m_bytes(TakeSpare<BYTE>())
+CSongCapture::CSongCapture(const CKivSong& song, EKeep keep, const CSongCapture* against)
+    : m_bytes(TakeSpare<BYTE>())
 {
+    const bool apart = keep == KEEP_APART;
     size_t count = 0;
-    for (const CTrack* track : song.GetTracks()) {
-        if (const auto* midi = dynamic_cast<const CMidiTrack*>(track)) {
-            for (const auto& entry : midi->GetParts())
-                count += entry.second->GetEvents().size();
-        }
-    }
+    for (const CTrack* track : song.GetTracks())
+        count += EventsOf(*track);
     // The song's last capture is the best guess of this one's size: the guess by events falls
     // short for a song of long notes with their fields, and a vector grown by doubling past its
     // guess holds twice what it needs.
-    // Compared against another, it holds a track or two and the song's own fields.
+    // Apart, the bytes hold only the song's own fields.
     static size_t lastSize = 0;
-    const size_t expected = against ? 0 : std::max(count * kEventBytesGuess, lastSize + lastSize / 8) + 65536;
+    const size_t expected = apart ? 0 : std::max(count * kEventBytesGuess, lastSize + lastSize / 8) + 65536;
     CCaptureSink sink(m_bytes, expected);
-    CSongCaptureWriter writer(*this, against);
+    CSongCaptureWriter writer(*this, apart);
     {
         CArchive ar(&sink, CArchive::store);
         song.Store(ar);
         ar.Close();
     }
-    if (against)
-        CompareTracks(writer.tracks, *against, count);
-    if (!against)
+    if (apart)
+        StoreTracks(writer.tracks, against, count);
+    else
         lastSize = m_bytes.size();
     // The song end is the header's last number, before its fourth text and the first track.
     CMemFile text;
@@ -323,7 +329,7 @@ CSongCapture::~CSongCapture()
     GiveSpare(m_bytes);
 }
 
-void CSongCapture::CompareTracks(const std::vector<const CTrack*>& tracks, const CSongCapture& against, size_t events)
+void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const CSongCapture* against, size_t events)
 {
     m_records.resize(tracks.size());
     std::atomic<size_t> next{0};
@@ -333,18 +339,17 @@ void CSongCapture::CompareTracks(const std::vector<const CTrack*>& tracks, const
         std::vector<BYTE> record;
         try {
             for (size_t k = next++; k < tracks.size(); k = next++) {
-                const STrack* theirs = k < against.m_tracks.size() && against.m_tracks[k].id == m_tracks[k].id
-                                           ? &against.m_tracks[k]
-                                           : nullptr;
+                const bool paired = against && k < against->m_tracks.size() &&
+                                    against->m_tracks[k].id == m_tracks[k].id && !against->m_tracks[k].same;
+                const auto [theirs, size] = paired ? against->Record(k) : std::pair<const BYTE*, size_t>{};
                 record.clear();
                 {
-                    CCaptureSink sink(record, theirs ? theirs->to - theirs->from + 4096 : 0);
+                    CCaptureSink sink(record, paired ? size + 4096 : EventsOf(*tracks[k]) * kEventBytesGuess);
                     CArchive ar(&sink, CArchive::store);
                     tracks[k]->Store(ar);
                     ar.Close();
                 }
-                if (theirs && !theirs->apart && theirs->to - theirs->from == record.size() &&
-                    std::memcmp(against.m_bytes.data() + theirs->from, record.data(), record.size()) == 0) {
+                if (paired && size == record.size() && std::memcmp(theirs, record.data(), size) == 0) {
                     m_tracks[k].same = true;
                 } else {
                     m_records[k] = std::move(record);
@@ -375,6 +380,19 @@ void CSongCapture::CompareTracks(const std::vector<const CTrack*>& tracks, const
         helper.join();
     if (error)
         std::rethrow_exception(error);
+}
+
+std::vector<std::pair<const BYTE*, size_t>> CSongCapture::Pieces() const
+{
+    std::vector<std::pair<const BYTE*, size_t>> pieces;
+    size_t at = 0;
+    for (size_t i = 0; i < m_tracks.size(); ++i) {
+        pieces.emplace_back(m_bytes.data() + at, m_tracks[i].from - at);
+        pieces.push_back(Record(i));
+        at = m_tracks[i].to;
+    }
+    pieces.emplace_back(m_bytes.data() + at, m_bytes.size() - at);
+    return pieces;
 }
 
 std::pair<const BYTE*, size_t> CSongCapture::Record(size_t index) const

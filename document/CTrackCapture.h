@@ -78,16 +78,20 @@ private:
 // User-interface thread, song lock held.
 class CSongCapture {
 public:
-    // Against another capture (the one taken first), it keeps only the tracks whose records
-    // differ from those that one holds, and notes the others as the same: enough for FormDiff,
-    // at the memory of a track or two.
-    explicit CSongCapture(const CKivSong& song, const CSongCapture* against = nullptr);
+    // Whole: the song's Store in one run of bytes (Bytes). Apart: the tracks' records stored side
+    // by side on a few threads, each kept apart (Pieces). Apart against another capture (the one
+    // taken first): only the records that differ from those that one holds are kept, the others
+    // noted as the same; enough for FormDiff, at the memory of a track or two.
+    enum EKeep { KEEP_WHOLE, KEEP_APART };
+    explicit CSongCapture(const CKivSong& song, EKeep keep = KEEP_WHOLE, const CSongCapture* against = nullptr);
     ~CSongCapture();
     CSongCapture(const CSongCapture&) = delete;
     CSongCapture& operator=(const CSongCapture&) = delete;
 
-    // The song's Store, byte for byte (not for a capture taken against another).
+    // The song's Store, byte for byte (a whole capture).
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
+    // The song's Store in pieces, in order (a capture apart, not against another).
+    std::vector<std::pair<const BYTE*, size_t>> Pieces() const;
 
     // The bodies that take the song from one capture's tracks to the other's and back, when the
     // captures differ only in their tracks' records and the song end (which a restore works out
@@ -110,14 +114,14 @@ private:
         bool apart;   // the record is in m_records, not in the bytes
     };
 
-    // Against another capture: each track's record stored apart and compared with that one's.
-    void CompareTracks(const std::vector<const CTrack*>& tracks, const CSongCapture& against, size_t events);
+    // Each track's record stored apart; against another capture, compared with that one's.
+    void StoreTracks(const std::vector<const CTrack*>& tracks, const CSongCapture* against, size_t events);
     std::pair<const BYTE*, size_t> Record(size_t index) const;
     bool SameFrame(const CSongCapture& other) const;
 
     std::vector<BYTE> m_bytes;
     std::vector<STrack> m_tracks;
-    // Against another capture: the records of the tracks that differ, by track.
+    // Apart: the tracks' records (against another capture, those that differ), by track.
     std::vector<std::vector<BYTE>> m_records;
     // Where the song end lies in the bytes.
     size_t m_nEndAt = 0;

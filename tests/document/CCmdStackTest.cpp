@@ -321,7 +321,7 @@ TEST_F(UndoFilesTest, AFileWhoseTailIsWrittenMeanwhileIsWholeOrGone)
     {
         CKivCmdOperation operation(&m_action);
         CKivCmdPacket packet(&m_action, 1, 2, 11, 0, kBodyBytes, nullptr);
-        ASSERT_TRUE(operation.SaveUndoWithTail(packet, tail.data(), tail.size()));
+        ASSERT_TRUE(operation.SaveUndoWithTail(packet, {{tail.data(), 5}, {tail.data() + 5, tail.size() - 5}}));
         EXPECT_EQ(FileCount(), 1);
         // A load waits for the tail.
         EXPECT_TRUE(operation.Undo());
@@ -338,7 +338,7 @@ TEST_F(UndoFilesTest, AFileWhoseTailIsWrittenMeanwhileIsWholeOrGone)
     {
         CKivCmdOperation operation(&m_action);
         CKivCmdPacket packet(&m_action, 1, 2, 11, 0, kBodyBytes, nullptr);
-        ASSERT_TRUE(operation.SaveUndoWithTail(packet, tail.data(), tail.size()));
+        ASSERT_TRUE(operation.SaveUndoWithTail(packet, {{tail.data(), 5}, {tail.data() + 5, tail.size() - 5}}));
     }
     FlushSnapshotRemovals();
     EXPECT_EQ(FileCount(), 0);
@@ -346,8 +346,8 @@ TEST_F(UndoFilesTest, AFileWhoseTailIsWrittenMeanwhileIsWholeOrGone)
     CKivCmdOperation operation(&m_action);
     CKivCmdPacket packet(&m_action, 1, 2, 11, 0, kBodyBytes, nullptr);
     {
-        FileSizeLimit full(1 << 20);
-        ASSERT_TRUE(operation.SaveUndoWithTail(packet, tail.data(), tail.size()));
+        FileSizeLimit full(2 << 20);
+        ASSERT_TRUE(operation.SaveUndoWithTail(packet, {{tail.data(), 5}, {tail.data() + 5, tail.size() - 5}}));
         EXPECT_FALSE(operation.FinishUndo());
     }
     EXPECT_EQ(m_action.errors, 1);
