@@ -452,7 +452,13 @@ bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& afte
     if (changed.empty())
         return false;
     auto write = [&changed](const CSongCapture& side, std::vector<BYTE>& out) {
-        CMemFile file;
+        // Sized up front: the records run to megabytes.
+        std::vector<BYTE> bytes;
+        size_t size = sizeof(std::int32_t);
+        for (size_t i : changed)
+            size += 2 * sizeof(std::int32_t) + side.Record(i).second;
+        bytes.reserve(size);
+        CMemFile file(std::move(bytes));
         {
             CArchive ar(&file, CArchive::store);
             ar << std::int32_t(changed.size());
