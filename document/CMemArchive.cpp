@@ -347,39 +347,7 @@ void CMemArchive::Remove()
 
 bool CMemArchive::Store(CCmdPacket& packet)
 {
-    Remove();
-    m_lastError = nullptr;
-    CString path;
-    bool created = false;
-    try {
-        const CString pattern = GetTempDirectory() + "/kivXXXXXX.tmp";
-        std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.GetLength() + 1);
-        const int fd = ::mkstemps(name.data(), 4);
-        if (fd < 0)
-            throw CFileException(CFileException::CauseFromErrno(errno), pattern, errno);
-        ::close(fd);
-        path = name.data();
-        created = true;
-        CChecksummingFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        {
-            CArchive ar(&file, CArchive::store);
-            packet.Serialize(ar);
-            ar.Close();
-        }
-        // The last bytes reach the disk only now: a full disk shows here, not before.
-        file.Flush();
-        m_nSize = file.GetPosition();
-        m_nChecksum = file.GetChecksum();
-        file.Close();
-    } catch (const std::exception&) {  // the file's and the archive's errors, and memory
-        m_lastError = std::current_exception();
-        if (created)
-            ::unlink(path.c_str());
-        m_nSize = 0;
-        return false;
-    }
-    m_strTempName = path;
-    return true;
+    return StoreWithTail(packet, {}) && FinishStore();
 }
 
 bool CMemArchive::StoreWithTail(CCmdPacket& packet, const Pieces& pieces)
@@ -405,7 +373,8 @@ bool CMemArchive::StoreWithTail(CCmdPacket& packet, const Pieces& pieces)
             packet.Serialize(ar);
             ar.Close();
         }
-        // A file that cannot be written at all shows here, on the first bytes.
+        // A file that cannot be written at all shows here, on the first bytes (a small file's
+        // last bytes reach the disk only now).
         constexpr size_t kFirstBytes = 1 << 20;
         size_t written = 0;
         for (auto [bytes, count] : pieces) {
@@ -426,6 +395,7 @@ bool CMemArchive::StoreWithTail(CCmdPacket& packet, const Pieces& pieces)
     }
     m_strTempName = path;
     STail* state = pending.get();
+    const bool more = !rest.empty();
     auto writeTail = [state, rest = std::move(rest)] {
         try {
             constexpr size_t kPiece = 1 << 20;
@@ -438,10 +408,14 @@ bool CMemArchive::StoreWithTail(CCmdPacket& packet, const Pieces& pieces)
             state->error = std::current_exception();
         }
     };
-    try {
-        pending->writer = std::thread(writeTail);
-    } catch (const std::system_error&) {
+    if (!more) {
         writeTail();
+    } else {
+        try {
+            pending->writer = std::thread(writeTail);
+        } catch (const std::system_error&) {
+            writeTail();
+        }
     }
     m_pTail = std::move(pending);
     return true;
@@ -465,7 +439,9 @@ bool CMemArchive::FinishStore()
     }
     m_pTail.reset();
     if (error) {
-        Remove();
+        ::unlink(m_strTempName.c_str());
+        m_strTempName.Empty();
+        m_nSize = 0;
         m_lastError = error;
         return false;
     }

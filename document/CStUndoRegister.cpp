@@ -1,6 +1,6 @@
 #include "CStUndoRegister.h"
 
-#include <algorithm>
+#include <exception>
 #include <typeinfo>
 
 #include "CKivCmdOperation.h"
@@ -34,11 +34,17 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         return;
     }
     if (m_nKind == SNAPSHOT_SONG) {
-        // The whole song is written now, as the song file holds it; once the edit shows which
-        // tracks it changed, the end writes those alone in its place.
+        // The whole song goes to the file as the song file holds it, mostly while the edit runs;
+        // once the edit shows which tracks it changed, the end writes those alone in its place.
         m_beforePosition = m_pDocument->SnapshotPosition();
-        m_pSongBefore = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART);
-        // Mostly written meanwhile: an edit of some tracks replaces the file before it is done.
+        try {
+            m_pSongBefore = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART);
+        } catch (const std::exception&) {
+            // Memory for the capture: reported as a snapshot that cannot be written.
+            m_pDocument->ReportSnapshotError(std::current_exception());
+            m_pOperation.reset();
+            return;
+        }
         const std::vector<BYTE> none;
         CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
         packet.position = &m_beforePosition;
@@ -110,13 +116,20 @@ bool CStUndoRegister::SaveCaptured()
 bool CStUndoRegister::SaveCapturedSong()
 {
     CSongLock lock = m_pDocument->GetSong()->Lock();
-    auto after = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART,
-                                                m_pSongBefore.get());
-    const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
+    std::unique_ptr<CSongCapture> after;
     std::vector<BYTE> undoBody, redoBody;
-    const bool diff = CSongCapture::FormDiff(*m_pSongBefore, *after, undoBody, redoBody);
-    if (!diff)
-        after = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
+    bool diff = false;
+    try {
+        after = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART,
+                                               m_pSongBefore.get());
+        diff = CSongCapture::FormDiff(*m_pSongBefore, *after, undoBody, redoBody);
+        if (!diff)
+            after = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
+    } catch (const std::exception&) {
+        m_pDocument->ReportSnapshotError(std::current_exception());
+        return false;
+    }
+    const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
     const int kind = diff ? SNAPSHOT_SONG_TRACKS : m_nKind;
     if (diff) {
         CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);

@@ -12,9 +12,9 @@
 //   CStUndoRegisterEventList  1, 10, 6, the track id, the first event's tick, the CEventList
 // The hint code is what the views are sent when the snapshot is restored.
 //
-// A song register captures the song in memory when it opens and again when it closes, and
-// writes only the tracks the edit changed; where the edit changed more than tracks, it writes the
-// whole song as it was and is.
+// A song register captures the song in memory when it opens (its file of the whole song is
+// written meanwhile) and again when it closes, and then writes only the tracks the edit changed;
+// where the edit changed more than tracks, or nothing, the whole song as it was and is.
 //
 // A register of one MIDI track's events captures the track in memory when it opens and again
 // when it closes, and writes only the events the edit changed (keyed by their serial); where the

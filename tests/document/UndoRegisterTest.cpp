@@ -378,6 +378,14 @@ protected:
             ASSERT_TRUE(Song().InsertTrackEvent(&track, NewNote(track, tick, key)));
         m_doc->AddView(&m_view);
     }
+    // The snapshot kind both files of the newest operation hold.
+    void ExpectBothFilesHold(int kind)
+    {
+        const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
+        EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), kind);
+        EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), kind);
+    }
+
     RecordingView m_view;
 };
 
@@ -395,9 +403,7 @@ TEST_P(TrackEventsUndoTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
     }
     ASSERT_EQ(song.GetSongEnd(), end);
     const std::vector<BYTE> after = SongBytes();
-    const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
-    EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), c.writtenKind);
-    EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), c.writtenKind);
+    ExpectBothFilesHold(c.writtenKind);
     for (int round = 0; round < 2; ++round) {
         m_view.updates.clear();
         m_doc->OnEditUndo();
@@ -473,9 +479,7 @@ TEST_P(SongTracksUndoTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
     }
     const std::vector<BYTE> after = SongBytes();
     const int endAfter = song.GetSongEnd();
-    const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
-    EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), c.writtenKind);
-    EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), c.writtenKind);
+    ExpectBothFilesHold(c.writtenKind);
     for (int round = 0; round < 2; ++round) {
         m_view.updates.clear();
         m_doc->OnEditUndo();
@@ -528,7 +532,7 @@ TEST_F(SongTracksUndoTest, ABigSongWrittenWholeComesBackWhole)
         song.SetTitle("新歌");
     }
     const std::vector<BYTE> after = SongBytes();
-    EXPECT_EQ(KindWritten(m_doc->GetUndoStack()->GetAt(0)->GetUndoFile().GetTempName()), SNAPSHOT_SONG);
+    ExpectBothFilesHold(SNAPSHOT_SONG);
     m_doc->OnEditUndo();
     EXPECT_EQ(SongBytes(), before);
     m_doc->OnEditRedo();
