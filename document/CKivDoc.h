@@ -274,6 +274,9 @@ public:
     // Opens a run of moves of the notes by ticks and keys (the arrow keys held down) as one undo
     // step; null when the list is empty or the step cannot be recorded.
     std::unique_ptr<CNoteKeyMove> BeginNoteKeyMove(CMidiTrack& track, std::unique_ptr<CEventList> notes);
+    // The program change with the bank selects (controls 0 and 32) just before it at its tick,
+    // those first: what moves or goes when a tone does.
+    static std::vector<CMidiEvent*> GetToneWithBank(CMidiTrack& track, CMidiEvent* program);
     // Moves a program change with its bank selects to the tick; the tones there make way.
     EEditOutcome MoveTone(CMidiTrack& track, CMidiEvent& program, int tick, CView* sender);
     // Moves the program changes of the track (with their bank selects) by steps of the ticks,

@@ -787,6 +787,12 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
                     Merge(range, SpanOf(inserted));
             } else if (doomed) {
                 ids = TrackIdsOf(*doomed);
+                // Events that stayed in the song while the others blinked are drawn again on
+                // their own tracks, which need not be the deleted events' tracks.
+                if (coming)
+                    for (int id : TrackIdsOf(*coming))
+                        if (!Contains(ids, id))
+                            ids.push_back(id);
             }
             if (reg)
                 reg->Commit();

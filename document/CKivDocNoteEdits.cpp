@@ -69,7 +69,13 @@ std::vector<CMidiEvent*> ToneWithBank(CMidiTrack& track, CMidiEvent* program)
         auto [it, stop] = part->GetEvents().equal_range(program->GetTick());
         for (; it != stop && it->second != program; ++it) {
             auto* midi = dynamic_cast<CMidiEvent*>(it->second);
-            if (midi && midi->GetKind() == MEK_CONTROL_CHANGE && (midi->GetA() == 0 || midi->GetA() == 32))
+            // Another tone of the channel at the tick owns the bank selects before it; those of
+            // other channels are theirs.
+            if (!midi || midi->GetChannel() != program->GetChannel() || midi->GetPort() != program->GetPort())
+                continue;
+            if (midi->GetKind() == MEK_PROGRAM_CHANGE)
+                events.clear();
+            else if (midi->GetKind() == MEK_CONTROL_CHANGE && (midi->GetA() == 0 || midi->GetA() == 32))
                 events.push_back(midi);
         }
     }
@@ -84,6 +90,8 @@ bool IsProgramOf(const CMusicEvent* event, const CMidiTrack& track)
 }
 
 }  // namespace
+
+std::vector<CMidiEvent*> CKivDoc::GetToneWithBank(CMidiTrack& track, CMidiEvent* program) { return ToneWithBank(track, program); }
 
 void CKivDoc::ReportBarLimit() { AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND); }
 

@@ -858,6 +858,11 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
     if (!list.empty()) {
         int s = event->GetTick();
         int e = EndOf(*event) - 1;
+        // For each event taken out, in order, the entry it stood before, so that a refusal puts
+        // it back exactly there; that entry may be the next one taken out (then it goes back
+        // before that one's new entry).
+        std::vector<std::pair<CEventList::const_iterator, bool>> before;
+        bool advanced = true;
         for (auto it = list.lower_bound(std::max(s - kSoundingLookBack, 0));
              it != list.end() && it->first <= e;) {
             const CMusicEvent* other = it->second;
@@ -867,14 +872,26 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
             if (mayMove && overlaps && MatchesEventKind(other, event)) {
                 e += other->GetLength();
                 block.Insert(it->second, it->first);
+                if (!before.empty() && !advanced)
+                    before.back().second = true;
                 it = list.EraseAt(it);
+                before.push_back({it, false});
+                advanced = false;
             } else {
                 ++it;
+                advanced = true;
             }
         }
         if (!MoveEventsIfFits(block, EndOf(*event))) {
-            for (const auto& entry : block)
-                list.Insert(entry.second, entry.first);
+            // Last first: each goes back before the entry that followed it, or last among its
+            // tick's when that entry lay under a later tick.
+            std::vector<CEventList::value_type> taken(block.begin(), block.end());
+            CEventList::const_iterator next = list.end();
+            for (std::size_t i = taken.size(); i-- > 0;) {
+                const auto at = before[i].second ? next : before[i].first;
+                const auto& [key, held] = taken[i];
+                next = at != list.end() && at->first == key ? list.InsertBefore(at, held, key) : list.Insert(held, key);
+            }
             return false;
         }
     }
@@ -923,11 +940,20 @@ bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int ti
     if (!part)
         return false;
     CEventList& list = part->GetEvents();
-    const std::vector<CEventList::value_type> order(list.begin(), list.end());
+    // A refused event puts back what it pushed itself: only a group whose later event is refused
+    // after others went in needs the part's order to go back to. One walk over the part then: a
+    // group placed into a long part must not pay for three.
+    const bool single = group.size() == 1;
+    std::vector<CEventList::value_type> order;
     std::vector<int> ticks;
-    ticks.reserve(order.size());
-    for (const auto& entry : order)
-        ticks.push_back(entry.second->GetTick());
+    if (!single) {
+        order.reserve(list.size());
+        ticks.reserve(list.size());
+        for (const auto& entry : list) {
+            order.push_back(entry);
+            ticks.push_back(entry.second->GetTick());
+        }
+    }
 
     std::vector<CMusicEvent*> placed;
     placed.reserve(group.size());
@@ -947,9 +973,11 @@ bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int ti
             if (it != stop)
                 list.EraseAt(it);
         }
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i].second->SetTick(ticks[i]);
-        list.Reorder(order);
+        if (!single) {
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i].second->SetTick(ticks[i]);
+            list.Reorder(order);
+        }
         for (const auto& [held, range] : ranges) {
             held->SetTick(range.first);
             held->SetLength(range.second);

@@ -11,7 +11,11 @@
 // The staff row that fills itself with symbols, the drum staff and the guitar TAB row derive
 // from it. Coordinates are the view's layout coordinates; the header is drawn and hit-tested with
 // the row's x at 0 (the view's header strip). User-interface thread.
+#include <memory>
+#include <vector>
+
 #include "CAbstractScoreTrack.h"
+#include "CEventList.h"
 #include "CScoreRowLayout.h"
 #include "CStaffPitchMap.h"
 #include "KivResourceIds.h"
@@ -41,7 +45,7 @@ public:
     void RectToTickRange(CScoreCanvas& dc, CRect& rect, bool wholeMeasures) override;
     void Recalc(CScoreCanvas& dc) override;
     bool OnSetCursor(CScoreCanvas& dc, CPoint point) override;
-    bool IsDragging() const override { return m_bResizing; }
+    bool IsDragging() const override { return m_bResizing || m_pPressedToneEvent != nullptr; }
     void SetShowToneNames(bool show) override { m_bShowToneNames = show; }
     bool GetToolTipText(CScoreCanvas& dc, UINT flags, CPoint point, CString& text) override;
     CScoreCanvas::EFont GetRowFont() const override { return CScoreCanvas::EFont::Score; }
@@ -55,7 +59,8 @@ public:
     // grip; the eraser takes the tone label under the point.
     bool OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint point) override;
     bool OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point) override;
-    // A dragged tone goes to the grid tick under its label's new left edge, as one undo step.
+    // The dragged tones land where their frames stand, as one undo step; the tones already there
+    // blink and go in the same step.
     bool OnLButtonUp(CScoreCanvas& dc, UINT flags, CPoint point) override;
     bool OnCancelMode(CScoreCanvas& dc, CPoint point) override;
     // Left and Right move the selected tones of the track by half a quarter, as one undo step.
@@ -69,6 +74,35 @@ public:
     virtual bool EditMeasureSignature(int measure, bool keySide);
     // A new tone through the tone dialog where the tone line was double-clicked.
     virtual bool InsertToneAt(CScoreCanvas& dc, CPoint point);
+
+    // ---- The tone-label drag ----
+    // Every selected tone of the row follows the pressed label by the same ticks, shown as frames
+    // until the button goes up. The selected tones of other tracks are listed for the view, which
+    // drags them on their own rows (BeginToneDrag there) and records the drop of all the rows as
+    // one undo step.
+    // The row joins a drag pressed on another row at the point: its tones in the list follow.
+    // False, the row left idle, when the list holds none of its tones.
+    virtual bool BeginToneDrag(CScoreCanvas& dc, const CEventList& events, CMidiEvent* pressed);
+    void SetDragPoint(CPoint point) { m_dragPoint = point; }
+    CMidiEvent* GetPressedToneEvent() const { return m_pPressedToneEvent; }
+    bool IsToneDragging() const { return m_pPressedToneEvent != nullptr; }
+    // The selected tones of other tracks at the press (null without a press on a label).
+    const CEventList* GetOtherToneEvents() const { return m_pOtherToneEvents.get(); }
+    // The ticks the tones move by: the pressed row takes them from the pointer; the rows that
+    // follow are given them (their frames move at once).
+    int GetToneDragDelta() const { return m_nToneDelta; }
+    void SetToneDragDelta(CScoreCanvas& dc, int delta);
+    // Whether every tone of the drag, those of the other tracks too, lands before bar 999 (else
+    // message 408). The drag moves all its tones or none.
+    bool CheckToneDrop();
+    // What the drop of a drag over several rows leaves for the view, which makes the overwritten
+    // tones blink and go in its own undo step: the tones that landed on others, the tones they
+    // overwrite (with their bank selects) and the ticks of both; null lists when none.
+    CEventList* GetMovedToneEvents() const { return m_pMovedToneEvents.get(); }
+    CEventList* GetOverwrittenToneEvents() const { return m_pOverwrittenToneEvents.get(); }
+    STickRange GetOverwriteRange() const { return m_overwriteRange; }
+    void ForgetMovedToneEvents() { m_pMovedToneEvents.reset(); }
+    void ForgetOverwrittenToneEvents() { m_pOverwrittenToneEvents.reset(); }
 
     // ---- Geometry ----
     void DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd) override;
@@ -199,6 +233,17 @@ protected:
     int HeaderX(CPoint point) const;
     // One step of the staff-height drag: the shared margins change for every staff.
     void ResizeStep(CPoint point);
+    // The row's selected tones (and the pressed one) become the dragged labels; the other
+    // tracks' selected tones are listed for the view.
+    void BeginLabelDrag(CScoreCanvas& dc, CPoint point);
+    // A dragged label's frame in client coordinates, moved by the ticks.
+    CRect ToneFrameRect(CScoreCanvas& dc, const CRect& label, const CMidiEvent* tone, int delta);
+    // Draws the frames at the ticks (XOR): drawn again where they are, they are gone.
+    void DrawToneFrames(CScoreCanvas& dc, int delta);
+    // Moves the dragged tones by the drag's ticks; false when nothing moved.
+    bool DropTones(CScoreCanvas& dc);
+    // Frames off, labels dropped, the drag forgotten.
+    void EndToneDrag(CScoreCanvas& dc);
 
     int m_nLabelBandHeight = 0;
     int m_nStaffHeight = 0;
@@ -217,11 +262,25 @@ protected:
     bool m_bResizing = false;
     int m_nResizeLastY = 0;
     int m_nResizeLimit = 0;
-    // The pressed tone label, where it was pressed and the grid x it is dragged to.
+    // The tone-label drag: the pressed tone, the press point, the dragged labels (linear layout,
+    // where they stood at the press), the ticks they move by and whether their frames show; the
+    // earliest tick of every dragged tone (other rows' too) keeps them all at tick 0 or later.
+    struct SToneDragRect {
+        CRect rect;
+        CMidiEvent* event;
+    };
     CMidiEvent* m_pPressedToneEvent = nullptr;
-    CPoint m_toneDragStart{0, 0};
-    int m_nToneDragX = 0;
-    bool m_bToneDragMoved = false;
+    CPoint m_dragPoint{0, 0};
+    std::vector<SToneDragRect> m_dragRects;
+    int m_nToneDelta = 0;
+    bool m_bFramesShown = false;
+    int m_nDragMinTick = 0;
+    // A drag over several rows: the view records the drop.
+    bool m_bSpansRows = false;
+    std::unique_ptr<CEventList> m_pOtherToneEvents;
+    std::unique_ptr<CEventList> m_pMovedToneEvents;
+    std::unique_ptr<CEventList> m_pOverwrittenToneEvents;
+    STickRange m_overwriteRange{0, 0};
     bool m_bShowToneNames = true;
     int m_nHeaderGap = 0;
     UINT m_nHoverCursor = 0;

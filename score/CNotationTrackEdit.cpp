@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 #include "CBeatMap.h"
 #include "CDialogService.h"
+#include "CEditRequest.h"
 #include "CEventList.h"
 #include "CHintParam.h"
 #include "CInPlaceEdit.h"
@@ -22,6 +24,7 @@
 #include "CMidiTrack.h"
 #include "CStUndoRegister.h"
 #include "CUpdateHint.h"
+#include "DrawHelpers.h"
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "GridItem.h"
@@ -40,6 +43,8 @@ bool IsToneEvent(const CMusicEvent* event)
 constexpr int kTrackNameLimit = 63;
 // The arrow keys move tones by half a quarter.
 constexpr int kToneKeyStep = 240;
+// A tone that overwrites another is not drawn while the other blinks.
+constexpr WORD kToneInsertingState = 4;
 
 }  // namespace
 
@@ -76,13 +81,12 @@ bool CNotationTrack::OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint point)
     if (tool != EDIT_TOOL_ARROW)
         return false;
     if (CMidiEvent* tone = m_bShowToneNames ? FindEventAt(dc, point) : nullptr) {
-        m_pPressedToneEvent = tone;
+        // A press on a label already selected keeps the selection, which the drag takes along.
         doc->SelectEvent(tone, 1, nullptr, FALSE);
         m_pView->SetCaretTick(tone->GetTick());
         doc->LocateTo(tone->GetTick());
-        m_toneDragStart = point;
-        m_nToneDragX = SnapRowX(&dc, point.x);
-        m_bToneDragMoved = false;
+        m_pPressedToneEvent = tone;
+        BeginLabelDrag(dc, point);
         return true;
     }
     if (HitTestLowerEdge(dc, point)) {
@@ -100,15 +104,125 @@ bool CNotationTrack::OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point)
         ResizeStep(point);
         return true;
     }
-    if (m_pPressedToneEvent && (flags & MK_LBUTTON)) {
-        const int x = SnapRowX(&dc, point.x);
-        if (x != m_nToneDragX) {
-            m_nToneDragX = x;
-            m_bToneDragMoved = true;
-        }
+    if (!m_pPressedToneEvent)
+        return false;
+    if (!(flags & MK_LBUTTON) || m_dragRects.empty())
         return true;
+    // The pressed label's left edge follows the pointer to the nearest grid tick; the others keep
+    // their distance from it in ticks.
+    int delta = 0;
+    if (point.x != m_dragPoint.x) {
+        const int tick = m_pPressedToneEvent->GetTick();
+        const int x = TickToRowX(&dc, tick) + point.x - m_dragPoint.x;
+        const int target = CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, x), m_pView->GetGridTicks(true));
+        delta = std::max(target - tick, -m_nDragMinTick);
     }
-    return false;
+    SetToneDragDelta(dc, delta);
+    return true;
+}
+
+void CNotationTrack::BeginLabelDrag(CScoreCanvas& dc, CPoint point)
+{
+    m_dragRects.clear();
+    m_pOtherToneEvents = std::make_unique<CEventList>(true);
+    m_bSpansRows = false;
+    m_dragPoint = point;
+    m_nToneDelta = 0;
+    m_bFramesShown = false;
+    m_nDragMinTick = m_pPressedToneEvent->GetTick();
+    CEventList selected(true);
+    m_pSong->GetSelectedTrackEvents(selected, nullptr, true);
+    bool pressedIn = false;
+    for (const auto& [tick, event] : selected) {
+        auto* tone = static_cast<CMidiEvent*>(event);
+        if (!IsToneEvent(tone))
+            continue;
+        m_nDragMinTick = std::min(m_nDragMinTick, tone->GetTick());
+        if (tone->GetOwnerId() == m_pMidiTrack->GetId()) {
+            m_dragRects.push_back({GetToneLabelRect(dc, tone, GetToneLabelText(tone)), tone});
+            pressedIn = pressedIn || tone == m_pPressedToneEvent;
+        } else {
+            m_pOtherToneEvents->Add(tone);
+        }
+    }
+    // A track the selection leaves out still drags the label it was pressed on.
+    if (!pressedIn)
+        m_dragRects.push_back({GetToneLabelRect(dc, m_pPressedToneEvent, GetToneLabelText(m_pPressedToneEvent)), m_pPressedToneEvent});
+    m_bSpansRows = !m_pOtherToneEvents->empty();
+}
+
+bool CNotationTrack::BeginToneDrag(CScoreCanvas& dc, const CEventList& events, CMidiEvent* pressed)
+{
+    EndToneDrag(dc);
+    for (const auto& [tick, event] : events) {
+        auto* tone = static_cast<CMidiEvent*>(event);
+        if (IsToneEvent(tone) && tone->GetOwnerId() == m_pMidiTrack->GetId())
+            m_dragRects.push_back({GetToneLabelRect(dc, tone, GetToneLabelText(tone)), tone});
+    }
+    if (m_dragRects.empty() || !IsToneEvent(pressed))
+        return false;
+    m_pPressedToneEvent = m_dragRects.front().event;
+    m_bSpansRows = true;
+    return true;
+}
+
+CRect CNotationTrack::ToneFrameRect(CScoreCanvas& dc, const CRect& label, const CMidiEvent* tone, int delta)
+{
+    CRect rect = label;
+    const int x = TickToRowX(&dc, tone->GetTick() + delta);
+    rect.OffsetRect(x - TickToRowX(&dc, tone->GetTick()), 0);
+    // Folded, the frame stands in the system of its tick, as far from the tick as the label.
+    const CPoint anchor(x, rect.top);
+    rect.OffsetRect(m_pView->LinearToFolded(anchor) - anchor);
+    rect.OffsetRect(m_pView->LayoutToClient(CPoint(0, 0)));
+    return rect;
+}
+
+void CNotationTrack::DrawToneFrames(CScoreCanvas& dc, int delta)
+{
+    CDC* cdc = dc.GetDC();
+    if (!cdc)
+        return;
+    const CPoint viewport = cdc->SetViewportOrg(0, 0);
+    const CSize border(1, 1);
+    for (const SToneDragRect& drag : m_dragRects) {
+        const CRect frame = ToneFrameRect(dc, drag.rect, drag.event, delta);
+        DrawDragRectAt(cdc, &frame, border, nullptr, border, nullptr, nullptr);
+    }
+    cdc->SetViewportOrg(viewport);
+}
+
+void CNotationTrack::SetToneDragDelta(CScoreCanvas& dc, int delta)
+{
+    if (!m_pPressedToneEvent || m_dragRects.empty())
+        return;
+    if (m_bFramesShown && delta == m_nToneDelta)
+        return;
+    if (m_bFramesShown)
+        DrawToneFrames(dc, m_nToneDelta);
+    m_nToneDelta = delta;
+    DrawToneFrames(dc, delta);
+    m_bFramesShown = true;
+}
+
+bool CNotationTrack::CheckToneDrop()
+{
+    if (m_nToneDelta == 0)
+        return true;
+    auto lands = [this](const CMusicEvent* tone) { return CKivView::BarOfTick(tone->GetTick() + m_nToneDelta) < CKivView::kLastBar; };
+    bool fits = std::all_of(m_dragRects.begin(), m_dragRects.end(), [&](const SToneDragRect& drag) { return lands(drag.event); });
+    if (fits && m_pOtherToneEvents)
+        fits = std::all_of(m_pOtherToneEvents->begin(), m_pOtherToneEvents->end(), [&](const auto& entry) { return lands(entry.second); });
+    if (!fits) {
+        // The message names the bar limit.
+        int last = 0;
+        for (const SToneDragRect& drag : m_dragRects)
+            last = std::max(last, drag.event->GetTick() + m_nToneDelta);
+        if (m_pOtherToneEvents && !m_pOtherToneEvents->empty())
+            last = std::max(last, m_pOtherToneEvents->rbegin()->second->GetTick() + m_nToneDelta);
+        CheckMeasureLimit(last);
+    }
+    return fits;
 }
 
 void CNotationTrack::ResizeStep(CPoint point)
@@ -157,29 +271,120 @@ bool CNotationTrack::OnLButtonUp(CScoreCanvas& dc, UINT flags, CPoint point)
         m_nResizeLimit = 0;
         return true;
     }
-    CMidiEvent* tone = std::exchange(m_pPressedToneEvent, nullptr);
-    if (!tone)
+    if (!m_pPressedToneEvent)
         return false;
-    CKivDoc* doc = m_pView->GetKivDoc();
-    if (m_bToneDragMoved && doc && m_pMidiTrack) {
-        // The label's new left edge, on the grid, decides the tone's tick.
-        const CRect label = GetToneLabelRect(dc, tone, GetToneLabelText(tone));
-        const int shift = m_nToneDragX - SnapRowX(&dc, m_toneDragStart.x);
-        const int left = std::max(label.left + shift, TickToRowX(&dc, 0));
-        const int tick = CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, left), m_pView->GetGridTicks(true));
-        if (tick != tone->GetTick() && CheckMeasureLimit(tick))
-            doc->MoveTone(*m_pMidiTrack, *tone, std::max(tick, 0), nullptr);
-    }
-    m_bToneDragMoved = false;
+    if (m_bFramesShown)
+        DrawToneFrames(dc, m_nToneDelta);
+    m_bFramesShown = false;
+    if (m_nToneDelta != 0 && (m_bSpansRows || CheckToneDrop()))
+        DropTones(dc);
+    EndToneDrag(dc);
     return true;
+}
+
+bool CNotationTrack::DropTones(CScoreCanvas& dc)
+{
+    CKivDoc* doc = m_pView->GetKivDoc();
+    if (!doc || !m_pMidiTrack || m_dragRects.empty())
+        return false;
+    // Spanning rows, the view's register records every row's drop as one step.
+    std::unique_ptr<CStUndoRegisterTrack> reg;
+    if (!m_bSpansRows) {
+        reg = MakeTrackRegister(*doc, *m_pMidiTrack);
+        if (!reg->IsPending())
+            return false;
+    }
+    const int oldEnd = m_pSong->GetSongEnd();
+    // Each tone goes with its bank selects; the groups are read before anything moves, or the
+    // tones landing on a tick would take the bank selects already there for their own.
+    std::vector<std::vector<CMidiEvent*>> groups;
+    std::unordered_set<const CMusicEvent*> dragged;
+    STickRange range{INT_MAX, INT_MIN};
+    for (const SToneDragRect& drag : m_dragRects) {
+        groups.push_back(CKivDoc::GetToneWithBank(*m_pMidiTrack, drag.event));
+        dragged.insert(groups.back().begin(), groups.back().end());
+        range.from = std::min(range.from, drag.event->GetTick());
+        range.to = std::max(range.to, drag.event->GetTick() + m_nToneDelta);
+    }
+    range.from = std::min(range.from, range.from + m_nToneDelta);
+    range.to = std::max(range.to, range.to - m_nToneDelta);
+    for (const auto& group : groups)
+        for (CMidiEvent* event : group)
+            m_pSong->RefileEvent(event, m_pMidiTrack, event->GetTick() + m_nToneDelta);
+    // The tones of the track already standing where a dragged one landed are overwritten; the
+    // dragged tones never overwrite one another.
+    auto moved = std::make_unique<CEventList>();
+    auto overwritten = std::make_unique<CEventList>();
+    for (const SToneDragRect& drag : m_dragRects) {
+        const int tick = drag.event->GetTick();
+        CEventList there(true);
+        m_pSong->CollectTrackEvents(m_pMidiTrack, tick, there);
+        bool landedOnOne = false;
+        for (const auto& [at, event] : there) {
+            auto* tone = static_cast<CMidiEvent*>(event);
+            if (at != tick || dragged.count(tone) || !IsToneEvent(tone) || tone->GetOwnerId() != m_pMidiTrack->GetId())
+                continue;
+            landedOnOne = true;
+            for (CMidiEvent* doomed : CKivDoc::GetToneWithBank(*m_pMidiTrack, tone))
+                if (!dragged.count(doomed) && dragged.insert(doomed).second)
+                    overwritten->Insert(doomed, tick);
+        }
+        if (landedOnOne)
+            moved->Add(drag.event);
+    }
+    // The rows show the tones where they are now (those that overwrite stay hidden while the
+    // overwritten ones blink).
+    m_pSong->UpdateEnd(false);
+    const int newEnd = m_pSong->GetSongEnd();
+    int hinted = m_pMidiTrack->GetId();
+    STickRange shown = range;
+    if (newEnd != oldEnd) {
+        shown = {std::min({range.from, oldEnd, newEnd}), std::max({range.to, oldEnd, newEnd})};
+        hinted = KIVHINT_ALL_TRACKS;
+    }
+    if (!overwritten->empty()) {
+        for (const auto& [tick, event] : *moved)
+            event->SetState(kToneInsertingState);
+        m_overwriteRange = range;
+        if (m_bSpansRows) {
+            m_pMovedToneEvents = std::move(moved);
+            m_pOverwrittenToneEvents = std::move(overwritten);
+        }
+    }
+    doc->SetModifiedFlag(TRUE);
+    CUpdateHintTickRange hint(hinted, shown);
+    doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
+    if (overwritten && !overwritten->empty()) {
+        auto request = std::make_unique<CEditRequest>(doc);
+        request->SetInsert(std::move(moved), 0, FALSE);
+        request->SetDelete(std::move(overwritten), &range, TRUE);
+        request->SetRegister(std::move(reg));
+        doc->SubmitEditRequest(std::move(request));
+    } else if (reg) {
+        reg->Commit();
+    }
+    return true;
+}
+
+void CNotationTrack::EndToneDrag(CScoreCanvas& dc)
+{
+    if (m_bFramesShown)
+        DrawToneFrames(dc, m_nToneDelta);
+    m_bFramesShown = false;
+    m_pPressedToneEvent = nullptr;
+    m_dragRects.clear();
+    m_nToneDelta = 0;
+    m_bSpansRows = false;
+    m_pOtherToneEvents.reset();
 }
 
 bool CNotationTrack::OnCancelMode(CScoreCanvas& dc, CPoint point)
 {
     const bool resizing = std::exchange(m_bResizing, false);
     m_nResizeLastY = INT_MIN;
-    m_pPressedToneEvent = nullptr;
-    return resizing;
+    const bool dragging = m_pPressedToneEvent != nullptr;
+    EndToneDrag(dc);
+    return resizing || dragging;
 }
 
 bool CNotationTrack::OnKeyDown(CScoreCanvas& dc, UINT ch, UINT repeat, UINT flags)

@@ -5,6 +5,8 @@
 #include "CChordCheckView.h"
 #include "CDrumAssign.h"
 #include "CDrumNotationTrack.h"
+#include "CEditRequest.h"
+#include "CEventList.h"
 
 #include "CAbstractScoreTrack.h"
 #include "CBeatMap.h"
@@ -39,6 +41,9 @@
 #include "ScoreRowFactory.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <memory>
 
 IMPLEMENT_DYNCREATE(CNotationView)
 
@@ -325,6 +330,11 @@ void CNotationView::BuildLanes()
     Relayout(kBars);
     rows.SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
     CancelHoverRow();
+    // A tone drag does not outlive the rows it was shown on.
+    {
+        SClientCanvas client(this);
+        EndToneDrags(client.canvas);
+    }
     EndLaneEdit();
     {
         SClientCanvas client(this);
@@ -600,8 +610,16 @@ void CNotationView::RefreshEvents(const CEventList& events)
             if (!staff || (!repeat && staff->GetTrackId() != event->GetOwnerId()))
                 continue;
             found.RemoveAll();
-            if (!staff->FindItemsOfEvent(event, found))
+            if (!staff->FindItemsOfEvent(event, found)) {
+                // A tone has no symbol, only its label, which shows whether it is selected.
+                if (!repeat && event->GetKind() == MEK_PROGRAM_CHANGE && staff->IsShowingToneNames()) {
+                    CRect label = staff->GetToneLabelRect(client.canvas, event, staff->GetToneLabelText(event));
+                    label.InflateRect(1, 1);
+                    staff->SetRepaintPending(true);
+                    InvalidateLayoutRect(label, true);
+                }
                 continue;
+            }
             staff->SetRepaintPending(true);
             for (const auto& [tick, item] : found)
                 item->Invalidate(client.canvas, false);
@@ -782,18 +800,140 @@ CPoint CNotationView::GetCaretColumnTop(int spanTop) const
 
 bool CNotationView::LaneLButtonDown(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
 {
-    return CKivMultiTrView::LaneLButtonDown(row, dc, flags, ToRowPoint(point));
+    EndToneDrags(dc);
+    const CPoint rowPoint = ToRowPoint(point);
+    if (!CKivMultiTrView::LaneLButtonDown(row, dc, flags, rowPoint))
+        return false;
+    auto* leader = dynamic_cast<CNotationTrack*>(row);
+    const CEventList* others = leader && leader->IsToneDragging() ? leader->GetOtherToneEvents() : nullptr;
+    if (!others || others->empty() || !m_pRowSet)
+        return true;
+    // The pressed row drops its own tones under the song's register the view opens at the drop.
+    m_pToneLeader = leader;
+    std::map<int, std::unique_ptr<CEventList>> byTrack;
+    for (const auto& [tick, event] : *others) {
+        auto& list = byTrack[event->GetOwnerId()];
+        if (!list)
+            list = std::make_unique<CEventList>(true);
+        list->Add(event);
+    }
+    for (const auto& [id, list] : byTrack) {
+        auto* follower = dynamic_cast<CNotationTrack*>(m_pRowSet->FindByTrackId(id));
+        if (!follower || follower == leader)
+            continue;
+        follower->SetDragPoint(rowPoint);
+        if (follower->BeginToneDrag(dc, *list, leader->GetPressedToneEvent()))
+            m_coDraggedRows.push_back(follower);
+    }
+    return true;
 }
 
 bool CNotationView::LaneMouseMove(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
 {
-    const bool dragging = row && row->IsDragging();
-    return CKivMultiTrView::LaneMouseMove(row, dc, flags, dragging ? point : ToRowPoint(point));
+    // The rows that follow a tone drag are never driven themselves: the pointer is the leader's.
+    if (m_pToneLeader && IsCoDragged(row))
+        row = m_pToneLeader;
+    auto* tones = dynamic_cast<CNotationTrack*>(row);
+    const bool toneDrag = tones && tones->IsToneDragging();
+    // A tone label follows the pointer's tick, in whichever system of the folded layout.
+    const bool dragging = row && row->IsDragging() && !toneDrag;
+    const bool taken = CKivMultiTrView::LaneMouseMove(row, dc, flags, dragging ? point : ToRowPoint(point));
+    if (toneDrag && tones == m_pToneLeader)
+        for (CNotationTrack* follower : m_coDraggedRows)
+            follower->SetToneDragDelta(dc, m_pToneLeader->GetToneDragDelta());
+    return taken;
 }
 
 bool CNotationView::LaneLButtonUp(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
 {
+    if (row && row == m_pToneLeader)
+        return DropToneDrags(dc, flags, point);
+    EndToneDrags(dc);
     return CKivMultiTrView::LaneLButtonUp(row, dc, flags, ToRowPoint(point));
+}
+
+bool CNotationView::DropToneDrags(CScoreCanvas& dc, UINT flags, CPoint point)
+{
+    CNotationTrack* leader = std::exchange(m_pToneLeader, nullptr);
+    std::vector<CNotationTrack*> rows{leader};
+    rows.insert(rows.end(), m_coDraggedRows.begin(), m_coDraggedRows.end());
+    m_coDraggedRows.clear();
+    CKivDoc* doc = GetKivDoc();
+    // Every tone lands before bar 999 or none moves; the song's register is opened before the
+    // first one does.
+    int delta = leader->GetToneDragDelta();
+    std::unique_ptr<CStUndoRegisterSong> reg;
+    if (delta != 0 && doc && leader->CheckToneDrop()) {
+        reg = MakeSongRegister(*doc);
+        if (!reg->IsPending())
+            reg.reset();
+    }
+    if (!reg)
+        delta = 0;
+    for (CNotationTrack* tones : rows)
+        tones->SetToneDragDelta(dc, delta);
+    const CPoint rowPoint = ToRowPoint(point);
+    const bool result = CKivMultiTrView::LaneLButtonUp(leader, dc, flags, rowPoint);
+    auto moved = std::make_unique<CEventList>();
+    auto overwritten = std::make_unique<CEventList>();
+    STickRange range{INT_MAX, INT_MIN};
+    for (CNotationTrack* tones : rows) {
+        if (!m_pRowSet || !m_pRowSet->IsOwned(tones))
+            continue;
+        if (tones != leader)
+            tones->OnLButtonUp(dc, flags, rowPoint);
+        if (CEventList* doomed = tones->GetOverwrittenToneEvents(); doomed && !doomed->empty()) {
+            for (const auto& [tick, event] : *doomed)
+                overwritten->Insert(event, tick);
+            if (CEventList* landed = tones->GetMovedToneEvents())
+                for (const auto& [tick, event] : *landed)
+                    moved->Insert(event, tick);
+            const STickRange span = tones->GetOverwriteRange();
+            range = {std::min(range.from, span.from), std::max(range.to, span.to)};
+        }
+        tones->ForgetMovedToneEvents();
+        tones->ForgetOverwrittenToneEvents();
+    }
+    if (reg && !overwritten->empty()) {
+        auto request = std::make_unique<CEditRequest>(doc);
+        request->SetInsert(std::move(moved), 0, FALSE);
+        request->SetDelete(std::move(overwritten), &range, TRUE);
+        request->SetRegister(std::move(reg));
+        doc->SubmitEditRequest(std::move(request));
+    } else if (reg) {
+        reg->Commit();
+    }
+    return result;
+}
+
+bool CNotationView::IsCoDragged(const CAbstractScoreTrack* row) const
+{
+    return row && std::find(m_coDraggedRows.begin(), m_coDraggedRows.end(), row) != m_coDraggedRows.end();
+}
+
+void CNotationView::EndToneDrags(CScoreCanvas& dc)
+{
+    CNotationTrack* leader = std::exchange(m_pToneLeader, nullptr);
+    std::vector<CNotationTrack*> rows = std::move(m_coDraggedRows);
+    m_coDraggedRows.clear();
+    if (leader)
+        rows.push_back(leader);
+    for (CNotationTrack* tones : rows)
+        if (m_pRowSet && m_pRowSet->IsOwned(tones))
+            tones->OnCancelMode(dc, CPoint(0, 0));
+}
+
+void CNotationView::CancelRowDrag()
+{
+    CAbstractScoreTrack* row = std::exchange(m_pPressedRow, nullptr);
+    if (m_hWnd) {
+        SClientCanvas client(this);
+        if (row && m_pRowSet && m_pRowSet->IsOwned(row))
+            LaneCancelMode(row, client.canvas, CPoint(0, 0));
+        EndToneDrags(client.canvas);
+    }
+    if (GetCapture() == this)
+        ReleaseCapture();
 }
 
 bool CNotationView::LaneLButtonDblClk(CAbstractScoreTrack* row, CScoreCanvas& dc, UINT flags, CPoint point)
@@ -803,6 +943,11 @@ bool CNotationView::LaneLButtonDblClk(CAbstractScoreTrack* row, CScoreCanvas& dc
 
 bool CNotationView::LaneCancelMode(CAbstractScoreTrack* row, CScoreCanvas& dc, CPoint point)
 {
+    // A tone drag over several staves ends on all of them at once.
+    if (row && (row == m_pToneLeader || IsCoDragged(row))) {
+        EndToneDrags(dc);
+        return true;
+    }
     return CKivMultiTrView::LaneCancelMode(row, dc, ToRowPoint(point));
 }
 

@@ -23,6 +23,7 @@ class CHintParam;
 class CUpdateHintDrumAssign;
 class CUpdateHintTickRange;
 
+class CNotationTrack;
 class CStaveNotationTrack;
 
 class CNotationView : public CKivMultiTrView {
@@ -219,6 +220,15 @@ private:
     // The staff row under the mouse cursor, with the cursor's point in the rows' layout.
     CStaveNotationTrack* StaffUnderCursor(CPoint& layout);
     void ShowPencilUnderCursor();
+    // A row's drag under way (the pressed row's, with the rows that follow it) ends without a
+    // change, and the mouse is let go.
+    void CancelRowDrag();
+    // The rows of a tone-label drag over several staves are let go, their frames taken away.
+    void EndToneDrags(CScoreCanvas& dc);
+    bool IsCoDragged(const CAbstractScoreTrack* row) const;
+    // The drop of a drag over several staves: every row moves its tones by the pressed row's
+    // ticks, one undo step of the song; overwritten tones blink and go within it.
+    bool DropToneDrags(CScoreCanvas& dc, UINT flags, CPoint point);
 
     void DrawLinear(CDC* dc, const CRect& clip);
     void DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, const STickRange& range,
@@ -250,6 +260,11 @@ private:
     int m_nCurrentPage = 0;
     CFont m_printScoreFont;
     CFont m_printTextFont;
+
+    // A drag of the selected tone labels of several staves: the pressed row leads (its pointer
+    // decides the ticks), the rows of the other tracks' labels follow it.
+    CNotationTrack* m_pToneLeader = nullptr;
+    std::vector<CNotationTrack*> m_coDraggedRows;
 
     // The rubber band: its press point (layout, as pressed), first tick, the band and, folded,
     // the system it started in (-1 when idle).

@@ -254,11 +254,13 @@ void CNotationView::EditLaneStaff(CPoint) { SendCommandToActiveFrame(ID_STAFF_SE
 
 void CNotationView::OnCaptureChanged(CWnd* newHolder)
 {
-    // A band whose capture went elsewhere ends where it is.
+    // A band whose capture went elsewhere ends where it is; a row's drag ends without a change.
     if (m_bBandActive && newHolder != this) {
         m_bBandActive = false;
         m_pPressedRow = nullptr;
         RubberBandEnd();
+    } else if (newHolder != this && m_pPressedRow && m_pPressedRow->IsDragging()) {
+        CancelRowDrag();
     }
     CKivMultiTrView::OnCaptureChanged(newHolder);
 }
@@ -266,6 +268,11 @@ void CNotationView::OnCaptureChanged(CWnd* newHolder)
 void CNotationView::OnKeyDown(UINT ch, UINT repeat, UINT flags)
 {
     CKivDoc* doc = GetKivDoc();
+    // Escape lets go of a drag under way: what was dragged stays where it was.
+    if (ch == VK_ESCAPE && m_pPressedRow && m_pPressedRow->IsDragging()) {
+        CancelRowDrag();
+        return;
+    }
     if (!TakesKeys())
         return;
     if (doc->GetEditTool() == EDIT_TOOL_BAR_UNIT && (ch == VK_UP || ch == VK_DOWN)) {

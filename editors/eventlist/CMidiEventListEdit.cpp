@@ -478,7 +478,17 @@ void CMidiEventListView::InsertAfterFocus()
     made->SetTick(tick);
     CEventList list;
     list.Add(made);
-    if (doc->MoveEventsToTrack(list, m_pTrack, tick, TRUE)) {
+    BOOL placed = FALSE;
+    m_pAdding = made;
+    try {
+        placed = doc->MoveEventsToTrack(list, m_pTrack, tick, TRUE);
+    } catch (...) {
+        // A later notice must not take a note the song may not hold for the one Enter added.
+        m_pAdding = nullptr;
+        throw;
+    }
+    m_pAdding = nullptr;
+    if (placed) {
         doc->LocateTo(tick);
         doc->SelectEvents(list, 1, nullptr, FALSE);
     }

@@ -287,6 +287,7 @@ void CMidiEventListView::ClearRows()
 {
     m_rows.clear();
     m_bRowsInTickOrder = true;
+    m_nRowParts = 0;
 }
 
 void CMidiEventListView::AddRow(CMusicEvent* event, short program, BYTE msb, BYTE lsb)
@@ -305,6 +306,7 @@ void CMidiEventListView::BuildRows()
         // One walk over every event: the program in force carries from part to part, the bank
         // selects count within their part, as the song plays them.
         short program = 0;
+        m_nRowParts = track->GetParts().size();
         for (const auto& [start, part] : track->GetParts()) {
             BYTE msb = 0, lsb = 0;
             const CEventList& events = part->GetEvents();
@@ -330,6 +332,98 @@ void CMidiEventListView::BuildRows()
     }
     if (m_pGrid)
         m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
+}
+
+bool CMidiEventListView::InsertAddedRow(const CMusicEvent* added)
+{
+    auto* track = dynamic_cast<CMidiTrack*>(m_pTrack);
+    const CMidiEvent* midi = AsMidiEvent(added);
+    if (m_nListMode != ELM_MIDI || !track || !IsMidiKind(track->GetKind()) || !midi || midi->GetTrack() != track ||
+        m_rows.empty() || !m_bRowsInTickOrder || track->GetParts().size() != m_nRowParts)
+        return false;
+    // Placing a note pushes the notes it overlaps later in its part: their rows go again, as
+    // long as they are a few notes (a moved program change or bank select would change what
+    // other rows show).
+    constexpr std::size_t kMostMovedRows = 64;
+    std::vector<const CMusicEvent*> placing;
+    auto kept = m_rows.begin();
+    for (auto row = m_rows.begin(); row != m_rows.end(); ++row) {
+        if (row->event->GetTick() == row->tick) {
+            if (!placing.empty())
+                *kept = *row;
+            ++kept;
+        } else if (placing.size() == kMostMovedRows || !IsNoteEvent(row->event)) {
+            return false;
+        } else {
+            placing.push_back(row->event);
+        }
+    }
+    m_rows.erase(kept, m_rows.end());
+    if (PassesFilter(added))
+        placing.push_back(added);
+    // In filing order, so that a row placed after another of them finds it among the rows.
+    std::stable_sort(placing.begin(), placing.end(),
+                     [](const CMusicEvent* x, const CMusicEvent* y) { return x->GetTick() < y->GetTick(); });
+    for (const CMusicEvent* event : placing)
+        if (!PlaceRow(*track, event))
+            return false;
+    m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
+    return true;
+}
+
+bool CMidiEventListView::PlaceRow(const CMidiTrack& track, const CMusicEvent* event)
+{
+    const int tick = event->GetTick();
+    const CEventList* events = nullptr;
+    CEventList::const_iterator at;
+    for (const auto& entry : track.GetParts()) {
+        auto [it, stop] = entry.second->GetEvents().equal_range(tick);
+        while (it != stop && it->second != event)
+            ++it;
+        if (it != stop) {
+            events = &entry.second->GetEvents();
+            at = it;
+            break;
+        }
+    }
+    if (!events)
+        return false;
+    // The program and bank in force as BuildRows finds them: a program change anywhere at the
+    // event's tick counts (the last one filed), else the last before it; the bank selects
+    // before it in its part. Walking back stops at the nearest listed event, whose row holds
+    // what was in force there.
+    int program = -1;
+    for (auto it = std::next(at); it != events->end() && it->first == tick; ++it)
+        if (const CMidiEvent* other = AsMidiEvent(it->second); other && other->GetKind() == MEK_PROGRAM_CHANGE)
+            program = other->GetA();
+    int msb = -1, lsb = -1;
+    const CMusicEvent* anchor = nullptr;
+    for (auto it = at; it != events->begin() && !anchor;) {
+        --it;
+        const CMidiEvent* other = AsMidiEvent(it->second);
+        if (!other)
+            continue;
+        if (other->GetKind() == MEK_PROGRAM_CHANGE && program < 0)
+            program = other->GetA();
+        else if (other->GetKind() == MEK_CONTROL_CHANGE && other->GetA() == kBankMsbController && msb < 0)
+            msb = other->GetB();
+        else if (other->GetKind() == MEK_CONTROL_CHANGE && other->GetA() == kBankLsbController && lsb < 0)
+            lsb = other->GetB();
+        if (PassesFilter(other))
+            anchor = other;
+    }
+    // The first listed event of its part: its place among the rows depends on the parts before.
+    const SCellId anchorRow = anchor ? FindEventRow(anchor) : SCellId();
+    if (anchorRow.row < kHeaderRows)
+        return false;
+    const std::size_t index = std::size_t(anchorRow.row - kHeaderRows);
+    const SEventRow& before = m_rows[index];
+    const SEventRow row{const_cast<CMusicEvent*>(event), tick, short(program < 0 ? before.program : program),
+                        BYTE(msb < 0 ? before.bankMsb : msb), BYTE(lsb < 0 ? before.bankLsb : lsb)};
+    if (before.tick > tick || (index + 1 < m_rows.size() && m_rows[index + 1].tick < tick))
+        m_bRowsInTickOrder = false;
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(index + 1), row);
+    return true;
 }
 
 void CMidiEventListView::DropRows() { ClearRows(); }
@@ -672,13 +766,14 @@ void CMidiEventListView::FollowTick(int tick)
         SelectRow(last, m_pGrid->GetColumnCount() > COL_TYPE ? COL_TYPE : 0);
 }
 
-void CMidiEventListView::RefreshList()
+void CMidiEventListView::RefreshList(const CMusicEvent* added)
 {
     if (!m_pGrid)
         return;
     const SCellId focus = m_pGrid->GetFocusCell();
     const SCellRange selection = m_pGrid->GetSelectionBounds();
-    BuildRows();
+    if (!added || !InsertAddedRow(added))
+        BuildRows();
     if (m_pGrid->IsValid(selection))
         m_pGrid->SelectRange(selection);
     if (m_pGrid->IsValid(focus) && focus.row < m_pGrid->GetRowCount())
@@ -791,7 +886,7 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
     case KIVHINT_BARS:
     case KIVHINT_KEY_SIGNATURE:
     case KIVHINT_DRUM_ASSIGN:
-    case KIVHINT_MIDI_PORTS: RefreshList(); return;
+    case KIVHINT_MIDI_PORTS: RefreshList(param.code == KIVHINT_EVENTS ? m_pAdding : nullptr); return;
     case KIVHINT_TRACK_NAME:
         if (m_pTrack && param.track == m_pTrack->GetId())
             UpdateTitle();

@@ -8,8 +8,9 @@
 // document (edit primitives, undo registers, update hints).
 //
 // The rows borrow the song's events: they are rebuilt from the song at every change the
-// document announces, and dropped before undo and redo replace the events, so that no row
-// outlives its event. While the rows are built, each drum note and program change learns the
+// document announces (Enter's note, which adds one event to a track of any length, only puts its
+// row in), and dropped before undo and redo replace the events, so that no row outlives its
+// event. While the rows are built, each drum note and program change learns the
 // program and bank in force, so that painting a name costs a lookup.
 //
 // The event-list frame makes the concrete view CEventListView, which also lists the tempo,
@@ -89,8 +90,9 @@ public:
     CMusicEvent* GetRowEvent(int index) const;
 
     // ---- Showing, selecting, following ----
-    // Rebuilds the rows keeping the focus and the selection; the palette hears the range.
-    void RefreshList();
+    // Rebuilds the rows keeping the focus and the selection; the palette hears the range. With
+    // the event the change only added, its row goes in among the others where it can.
+    void RefreshList(const CMusicEvent* added = nullptr);
     // Selects the row of the event at the tick (or before it), the last event row at and after
     // the song's end.
     void FollowTick(int tick);
@@ -166,6 +168,14 @@ protected:
     void DropRows();
     // Appends a row; programs and banks come from the walk's running state.
     void AddRow(CMusicEvent* event, short program, BYTE msb, BYTE lsb);
+    // Puts the row of an event the song just took into the built rows, as BuildRows would have
+    // placed and filled it, and those of the notes it pushed; false when the change did more (a
+    // new part, other events moved) or a row's place cannot be told from its neighbours: the
+    // rows are then rebuilt.
+    bool InsertAddedRow(const CMusicEvent* added);
+    // Puts the row of a listed event of the track in after the nearest listed event before it in
+    // its part; false when there is none or its row is not found.
+    bool PlaceRow(const CMidiTrack& track, const CMusicEvent* event);
     void ClearRows();
     bool IsArrowTool() const;
     bool IsPlayerBusy() const;
@@ -228,6 +238,11 @@ protected:
     // Whether the rows' ticks never descend (they do where parts overlap): searches by tick
     // are then binary.
     bool m_bRowsInTickOrder = true;
+    // The shown track's part count when the rows were built: a change that made a part reorders
+    // rows beyond the one it added.
+    std::size_t m_nRowParts = 0;
+    // The note Enter is placing: the notice of its change adds its row alone.
+    const CMusicEvent* m_pAdding = nullptr;
     // The note a click sounds until the button goes up: kept by value, so that no edit can leave
     // it dangling.
     struct SAudition {

@@ -19,8 +19,22 @@ void CGridAxis::Rebuild()
 
 void CGridAxis::Resize(int count, int size)
 {
-    m_sizes.resize(std::size_t(std::max(count, 0)), std::max(size, 0));
-    Rebuild();
+    const std::size_t old = m_sizes.size();
+    const std::size_t now = std::size_t(std::max(count, 0));
+    m_sizes.resize(now, std::max(size, 0));
+    // A list that gains or loses a row keeps the sums it has: each entry of the tree covers only
+    // entries up to its own, so those kept stay right and each new one sums what it covers.
+    constexpr std::size_t kFewEntries = 64;
+    if (m_tree.size() != old + 1 || now + kFewEntries < old || now > old + kFewEntries) {
+        Rebuild();
+        return;
+    }
+    m_tree.resize(now + 1);
+    for (std::size_t i = old + 1; i <= now; ++i)
+        m_tree[i] = m_sizes[i - 1] + Before(int(i - 1)) - Before(int(i - (i & (~i + 1))));
+    m_step = 1;
+    while (std::size_t(m_step) * 2 <= now)
+        m_step *= 2;
 }
 
 void CGridAxis::Set(int i, int size)

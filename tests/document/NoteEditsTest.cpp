@@ -227,4 +227,35 @@ TEST_F(NoteEditsTest, AMovedToneTakesThePlaceOfTheToneThere)
     EXPECT_TRUE(BarLimitShown(MB_ICONHAND));
 }
 
+// Where tones of several channels share a tick (a file's set-up), each keeps the bank selects
+// just before it on its own channel: the tone moved takes only its own.
+TEST_F(NoteEditsTest, AMovedToneTakesOnlyItsOwnChannelsBankSelectsAlong)
+{
+    auto on = [&](int channel, int kind, int a, int b) {
+        auto* event = new CMidiEvent(0, channel, kBar, kind, a, b, 0, 0);
+        event->SetTrack(&Track(0), false);
+        return Put(Track(0), event);
+    };
+    on(9, MEK_CONTROL_CHANGE, 0, 0);
+    on(9, MEK_CONTROL_CHANGE, 32, 112);
+    on(9, MEK_PROGRAM_CHANGE, 32, 0);
+    on(1, MEK_CONTROL_CHANGE, 0, 1);
+    on(1, MEK_PROGRAM_CHANGE, 3, 0);
+    on(1, MEK_CONTROL_CHANGE, 32, 2);
+    CMidiEvent* program = on(1, MEK_PROGRAM_CHANGE, 4, 0);
+    const std::vector<CMidiEvent*> moving = CKivDoc::GetToneWithBank(Track(0), program);
+    ASSERT_EQ(moving.size(), 2U) << "the bank select before the channel's last tone, and the tone";
+    EXPECT_EQ(moving[0]->GetA(), 32);
+    EXPECT_EQ(moving[0]->GetB(), 2);
+    EXPECT_EQ(moving[1], program);
+    Outcome outcome{};
+    Recorded(1, Run(outcome, [&] { return m_doc->MoveTone(Track(0), *program, 2 * kBar, nullptr); }));
+    EXPECT_EQ(outcome, Outcome::Done);
+    int left = 0;
+    for (const auto& part : Track(0).GetParts())
+        for (const auto& [tick, event] : part.second->GetEvents())
+            left += tick == kBar;
+    EXPECT_EQ(left, 5) << "the other channel's set-up and the first tone's stay";
+}
+
 }  // namespace

@@ -98,6 +98,15 @@ TEST(GridAxis, AnswersAsAWalkOverTheSizesDoes)
         axis.Resize(axis.Count() + 3, 2);
         walk.sizes.resize(walk.sizes.size() + 3, 2);
         ExpectSameAnswers(axis, walk, "grown");
+        // Row by row, across powers of two, and back: the sums kept must serve the new count.
+        for (int k = 0; k < 20; ++k) {
+            axis.Resize(axis.Count() + 1, k % 3);
+            walk.sizes.resize(walk.sizes.size() + 1, k % 3);
+        }
+        ExpectSameAnswers(axis, walk, "grown row by row");
+        axis.Resize(axis.Count() - 19, 1);
+        walk.sizes.resize(walk.sizes.size() - 19);
+        ExpectSameAnswers(axis, walk, "shrunk");
     }
 }
 

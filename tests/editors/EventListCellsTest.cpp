@@ -146,6 +146,67 @@ TEST_F(EventListCells, DrumNotesAreNamedByTheKitInForceAndProgramChangesByTheKit
     EXPECT_EQ(Text(4, 6), "房间低音鼓") << "a drum note never shows a note value";
 }
 
+// Enter places its note's row (and those of the notes it pushes) among the rows already built:
+// every cell must read as after a rebuild, the kit and bank names in force included.
+TEST_F(EventListCells, RowsAfterEnterReadAsARebuildOfTheListWould)
+{
+    struct Event {
+        int tick, kind, a, b, length;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        int row;
+        UINT filter;  // 0: every kind
+    } cases[] = {
+        {"room after the note", {{0, MEK_NOTE, 36, 100, 120}, {480, MEK_PROGRAM_CHANGE, 8, 0, 0}, {480, MEK_NOTE, 36, 100, 120}}, 1, 0},
+        {"the copy pushes the notes it meets",
+         {{0, MEK_NOTE, 36, 100, 120}, {100, MEK_NOTE, 38, 100, 120}, {230, MEK_NOTE, 42, 100, 120},
+          {240, MEK_PROGRAM_CHANGE, 8, 0, 0}, {240, MEK_NOTE, 36, 100, 120}},
+         1, 0},
+        {"on a program change with another at its tick",
+         {{0, MEK_NOTE, 36, 100, 120}, {480, MEK_PROGRAM_CHANGE, 8, 0, 0}, {480, MEK_PROGRAM_CHANGE, 0, 0, 0}, {960, MEK_NOTE, 36, 100, 120}},
+         2, 0},
+        {"after bank selects",
+         {{0, MEK_CONTROL_CHANGE, 0, 1, 0}, {0, MEK_CONTROL_CHANGE, 32, 0, 0}, {0, MEK_PROGRAM_CHANGE, 8, 0, 0}, {240, MEK_NOTE, 36, 100, 120},
+          {1920, MEK_CONTROL_CHANGE, 0, 0, 0}, {1920, MEK_NOTE, 36, 100, 120}},
+         4, 0},
+        {"the note not listed", {{0, MEK_PROGRAM_CHANGE, 8, 0, 0}, {480, MEK_NOTE, 36, 100, 120}}, 1, ID_EVENT_FILTER_NOTE + 2},
+        // Only notes listed: what changed the kit since the row before is not a row.
+        {"a program change between, not listed", {{0, MEK_NOTE, 36, 100, 120}, {60, MEK_PROGRAM_CHANGE, 8, 0, 0}}, 1, ID_EVENT_FILTER_NOTE},
+        {"a bank select between, not listed",
+         {{0, MEK_PROGRAM_CHANGE, 8, 0, 0}, {0, MEK_NOTE, 36, 100, 120}, {60, MEK_CONTROL_CHANGE, 0, 1, 0}},
+         1, ID_EVENT_FILTER_NOTE},
+    };
+    CMidiTrack* drums = Track(CSong::kDrumTrackId);
+    OpenList();
+    Show(CSong::kDrumTrackId);
+    auto rows = [&] {
+        std::vector<Texts> all;
+        for (int row = 1; row <= LastRow(); ++row)
+            all.push_back(RowTexts(row));
+        return all;
+    };
+    for (const Case& c : cases) {
+        Command(ID_EVENT_FILTER_ALL);
+        if (c.filter)
+            Command(c.filter);
+        EmptyTrack(drums);
+        for (const Event& e : c.events)
+            Add(drums, e.tick, e.kind, e.a, e.b, e.length);
+        Refresh();
+        const int listed = m_view->GetEventRowCount();
+        Focus(c.row, 3);
+        const std::size_t steps = UndoCount();
+        Key(Qt::Key_Return, Qt::NoModifier, "\r");
+        ASSERT_EQ(UndoCount(), steps + 1) << c.what;
+        EXPECT_EQ(m_view->GetEventRowCount(), listed + (c.filter == ID_EVENT_FILTER_NOTE + 2 ? 0 : 1)) << c.what;
+        const std::vector<Texts> shown = rows();
+        Refresh();
+        EXPECT_EQ(shown, rows()) << c.what;
+    }
+}
+
 TEST_F(EventListCells, TheFilterListsTheKindsChosenAndModulationNever)
 {
     Add(m_track, 0, MEK_CONTROL_CHANGE, 1, 10);

@@ -2,8 +2,10 @@
 // server): the song file of the second argument opened as the program opens it, with the
 // program's GM tone definition on OUTPUT 1; the list showing the first track with notes, the
 // track on the drum channel, and the tempo track (<prefix>-melodic.png, -drums.png, -tempo.png),
-// and the position dialog the list opens for a paste (<prefix>-position.png). The first rows of
-// each track go to <prefix>-rows.txt, cell by cell, to compare with the file's own events.
+// the position dialog the list opens for a paste (<prefix>-position.png), and the first track
+// again after Enter on its first note (<prefix>-enter.png: the new note's row below it, selected).
+// The first rows of each track go to <prefix>-rows.txt, cell by cell, to compare with the file's
+// own events.
 #include "CDlgEventPaste.h"
 #include "CDocTemplate.h"
 #include "CEventListView.h"
@@ -11,6 +13,7 @@
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CMBT.h"
+#include "CMidiEvent.h"
 #include "CMidiGridCtrl.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
@@ -114,6 +117,21 @@ int main(int argc, char** argv)
                 rows << (col ? " | " : "") << grid->GetItemText(row, col).c_str();
             rows << "\n";
         }
+    }
+
+    if (melodic >= 0) {
+        view->ShowTrack(melodic);
+        CMidiGridCtrl* grid = view->GetGrid();
+        for (int index = 0; index < view->GetEventRowCount(); ++index) {
+            if (IsNoteEvent(view->GetRowEvent(index))) {
+                view->SelectRow(index + CEventListView::kHeaderRows, 3);
+                grid->SetFocusCell(index + CEventListView::kHeaderRows, 3);
+                view->InsertAfterFocus();
+                break;
+            }
+        }
+        Settle();
+        window->GetWidget()->grab().save(QString::fromStdString(prefix + "-enter.png"));
     }
 
     // The position dialog of a paste with the focus on the fourth row's event.

@@ -134,10 +134,13 @@ TEST_F(SongEditTest, AGroupRefusedPartwayLeavesTheSongAsItWas)
     struct Case {
         const char* what;
         int partStart;  // of the one part of the track placed into
+        bool alone;     // the refused event is the group's only one
     };
     const Case cases[] = {
-        {"the part holds the tick", 0},
-        {"the part grows back to the tick", 5 * 1920},
+        {"the part holds the tick", 0, false},
+        {"the part grows back to the tick", 5 * 1920, false},
+        {"one event refused", 0, true},
+        {"one event refused, the part grown back", 5 * 1920, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,17 +149,23 @@ TEST_F(SongEditTest, AGroupRefusedPartwayLeavesTheSongAsItWas)
         auto* track = static_cast<CMidiTrack*>(GetTrackAt(m_song->GetTracks(), 3));
         CPart* part = AddPart(*track, c.partStart, kLastBar + 1920 - c.partStart);
         m_song->AddEventToPart(Note(c.partStart + 960, 62), part);
-        // The note the group's last event pushes past bar 999, with an event after it at its
-        // tick: the order of the two must come back too.
+        // The notes the group's last event pushes past bar 999, side by side and apart, with an
+        // event between them at their tick: the order of them all must come back too.
         m_song->AddEventToPart(Note(kLastBar + 1440, 60, 480), part);
+        m_song->AddEventToPart(Note(kLastBar + 1440, 62, 480), part);
         m_song->AddEventToPart(new CMidiEvent(0, 0, kLastBar + 1440, MEK_CONTROL_CHANGE, 7, 90, 0, 0),
                                part);
+        m_song->AddEventToPart(Note(kLastBar + 1500, 64, 480), part);
         m_song->UpdateEnd(false);
         const std::vector<BYTE> before = StoreBytes(*m_song);
         CEventList group;
-        group.Add(Note(100, 64, 240));
-        group.Add(Note(c.partStart + 960, 62, 480));
-        group.Add(Note(kLastBar + 1200, 60, 480));
+        if (c.alone) {
+            group.Add(Note(kLastBar + 1200, 60, 720));
+        } else {
+            group.Add(Note(100, 64, 240));
+            group.Add(Note(c.partStart + 960, 62, 480));
+            group.Add(Note(kLastBar + 1200, 60, 480));
+        }
         EXPECT_FALSE(m_song->PlaceEventGroup(group, track, 100));
         EXPECT_EQ(StoreBytes(*m_song), before);
     }

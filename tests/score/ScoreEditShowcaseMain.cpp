@@ -1,11 +1,15 @@
 // Writes music in the score window with the mouse as a user does (scripts/screenshot-score-edit
 // runs it under a virtual X server): two bars of a melody entered from the left with the pencil
-// (quarters and two eighths), one note dragged up with the arrow, one erased, the erasure undone;
-// the song is saved as .kiv and opened again in a second window. Pictures: <out>-floating.png
-// (the pencil's note over the staff), <out>-band.png (a rubber band), <out>-edited.png and
-// <out>-reopened.png. Exits 1 unless the reopened song holds the notes the first window wrote.
+// (quarters and two eighths), one note dragged up with the arrow, one erased, the erasure undone,
+// then tones of two staves dragged a bar on together; the song is saved as .kiv and opened again
+// in a second window. Pictures: <out>-floating.png (the pencil's note over the staff),
+// <out>-band.png (a rubber band), <out>-edited.png, <out>-tone-drag.png (the tones' frames held
+// on both staves), <out>-tones.png (dropped) and <out>-reopened.png. Exits 1 unless the tones
+// moved together and the reopened song holds the notes the first window wrote.
 #include "CDocTemplate.h"
+#include "CClientDC.h"
 #include "CDynamicsItem.h"
+#include "CEventList.h"
 #include "CFontLoader.h"
 #include "CFrameWnd.h"
 #include "CKivDoc.h"
@@ -25,7 +29,9 @@
 #include "CStaveNotationTrack.h"
 #include "CWinApp.h"
 #include "EEditTool.h"
+#include "EKivHint.h"
 #include "FakeMainFrame.h"
+#include "CHintParam.h"
 #include "ProgramDirectory.h"
 #include "ToneFiles.h"
 #include "UiFonts.h"
@@ -261,6 +267,46 @@ int main(int argc, char** argv)
         Mouse(score, QEvent::MouseButtonRelease, bandTo, false);
         score->UpdateWindow();
         Grab(first.frame, prefix + "-edited.png");
+        // Tones on the first two staves, both selected, dragged a bar on by one of the labels:
+        // the picture is taken with the frames on both staves, then they are dropped.
+        const auto& rows = score->GetRowSet()->GetNotationRows();
+        auto* upper = dynamic_cast<CNotationTrack*>(rows.at(0));
+        auto* lower = dynamic_cast<CNotationTrack*>(rows.at(1));
+        CMidiEvent* violin = new CMidiEvent(0, upper->GetMidiTrack()->GetChannel(), 1920, MEK_PROGRAM_CHANGE, 40, 0, 0, 0);
+        CMidiEvent* cello = new CMidiEvent(0, lower->GetMidiTrack()->GetChannel(), 1920 + 960, MEK_PROGRAM_CHANGE, 42, 0, 0, 0);
+        {
+            CSongLock lock = doc.GetSong()->Lock();
+            doc.GetSong()->InsertTrackEvent(upper->GetMidiTrack(), violin);
+            doc.GetSong()->InsertTrackEvent(lower->GetMidiTrack(), cello);
+        }
+        doc.UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+        score->UpdateWindow();
+        CEventList tones(true);
+        tones.Add(violin);
+        tones.Add(cello);
+        doc.SelectEvents(tones, 1, nullptr, FALSE);
+        score->UpdateWindow();
+        CPoint label;
+        {
+            CClientDC dc(score);
+            auto canvas = score->MakeCanvas(&dc);
+            label = upper->GetToneLabelRect(*canvas, violin, upper->GetToneLabelText(violin)).CenterPoint() - score->GetScrollPosition();
+        }
+        const int barWidth = upper->TickToRowX(nullptr, 2 * 1920) - upper->TickToRowX(nullptr, 1920);
+        MoveTo(score, label);
+        Mouse(score, QEvent::MouseButtonPress, label, true);
+        Mouse(score, QEvent::MouseMove, label + CPoint(barWidth / 2, 0), true);
+        Mouse(score, QEvent::MouseMove, label + CPoint(barWidth, 0), true);
+        Grab(first.frame, prefix + "-tone-drag.png");
+        Mouse(score, QEvent::MouseButtonRelease, label + CPoint(barWidth, 0), false);
+        score->UpdateWindow();
+        Grab(first.frame, prefix + "-tones.png");
+        std::printf("tones %d %d\n", violin->GetTick(), cello->GetTick());
+        if (violin->GetTick() != 2 * 1920 || cello->GetTick() != 2 * 1920 + 960) {
+            std::fprintf(stderr, "the tones did not move a bar on together\n");
+            QApplication::quit();
+            return;
+        }
         const Notes written = NotesOf(track);
         for (const auto& [tick, key, length] : written)
             std::printf("note %d %d %d\n", tick, key, length);

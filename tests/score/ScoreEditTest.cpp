@@ -37,6 +37,7 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -590,6 +591,277 @@ TEST_F(ScoreTones, AToneDraggedOntoAnotherMakesItBlinkAndGoInTheSameStep)
     DocumentFixture::m_frame.RunCallbackTimer();
     EXPECT_EQ(ToneTicks(), std::vector<int>{1920});
     ExpectOneUndoStep(before, "tone onto a tone");
+}
+
+// ---- Tone labels of several staves dragged together ----
+
+class ScoreToneDrags : public ScoreEdit {
+protected:
+    CMidiEvent* Tone(int row, int tick, int program)
+    {
+        CMidiTrack* track = TrackOf(row);
+        CSongLock lock = Song().Lock();
+        auto* tone = new CMidiEvent(0, track->GetChannel(), tick, MEK_PROGRAM_CHANGE, program, 0, 0, 0);
+        EXPECT_TRUE(Song().InsertTrackEvent(track, tone));
+        Song().UpdateEnd(false);
+        return tone;
+    }
+    CPoint LabelOf(int row, CMidiEvent* tone)
+    {
+        CClientDC dc(m_score);
+        auto canvas = m_score->MakeCanvas(&dc);
+        const CRect label = Staff(row)->GetToneLabelRect(*canvas, tone, Staff(row)->GetToneLabelText(tone));
+        return label.CenterPoint() - m_score->GetScrollPosition();
+    }
+    // The track's program changes as (tick, program), its own tone at tick 0 too.
+    std::vector<std::pair<int, int>> Tones(int row)
+    {
+        std::vector<std::pair<int, int>> tones;
+        for (const auto& [start, part] : TrackOf(row)->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* midi = dynamic_cast<CMidiEvent*>(event); midi && midi->GetKind() == MEK_PROGRAM_CHANGE)
+                    tones.emplace_back(tick, midi->GetA());
+        return tones;
+    }
+    int BarWidth() { return Staff(0)->TickToRowX(nullptr, Bar(2)) - Staff(0)->TickToRowX(nullptr, Bar(1)); }
+    int UndoCount() const { return m_doc->GetUndoStack()->GetCursor(); }
+    // The pointer takes its row first (the view lets the first move pass), then goes where it
+    // may leave every row: the drag follows it there.
+    void ToneDrag(CPoint from, CPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseMove, from + CPoint(1, 0));
+        Mouse(QEvent::MouseMove, from + CPoint(2, 0));
+        Mouse(QEvent::MouseMove, to);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+};
+
+struct SToneSpec {
+    int row;
+    int tick;
+    int program;
+    bool selected;
+};
+
+struct SToneDragCase {
+    const char* name;
+    std::vector<SToneSpec> tones;  // the first is pressed
+    int bars;                      // the pointer's move, in bar widths
+    // The moved tones of rows 0 to 2 afterwards, besides each track's own tone at tick 0 (none
+    // when the drag is refused).
+    std::vector<std::vector<std::pair<int, int>>> after;
+    bool blinks;
+    bool refused;
+};
+
+TEST_F(ScoreToneDrags, SelectedLabelsOfSeveralStavesMoveTogetherAsOneStep)
+{
+    const int b1 = CKivView::BarStartTick(1), b2 = CKivView::BarStartTick(2), b3 = CKivView::BarStartTick(3);
+    const std::vector<SToneDragCase> cases = {
+        {"three staves one bar on",
+         {{0, b1, 5, true}, {1, b1 + 480, 9, true}, {2, b2, 12, true}},
+         1,
+         {{{b2, 5}}, {{b2 + 480, 9}}, {{b3, 12}}},
+         false,
+         false},
+        {"two labels of one staff keep their distance",
+         {{0, b1, 5, true}, {0, b1 + 960, 6, true}},
+         1,
+         {{{b2, 5}, {b2 + 960, 6}}, {}, {}},
+         false,
+         false},
+        {"a dragged label lands on another staff's unselected one, which goes",
+         {{0, b1, 5, true}, {1, b1, 9, true}, {1, b2, 40, false}},
+         1,
+         {{{b2, 5}}, {{b2, 9}}, {}},
+         true,
+         false},
+        {"dragged labels never overwrite one another",
+         {{0, b1, 5, true}, {0, b2, 6, true}, {1, b1, 9, true}},
+         1,
+         {{{b2, 5}, {b3, 6}}, {{b2, 9}}, {}},
+         false,
+         false},
+        {"left of tick 0 the earliest label stops there, the others by as much",
+         {{0, b1 + 960, 5, true}, {1, b1 + 480, 9, true}},
+         -3,
+         {{{480, 5}}, {{0, 9}}, {}},  // row 1's tone takes its track's own tone's place
+         true,
+         false},
+        {"a label that would reach bar 999 holds every label back",
+         {{0, b1, 5, true}, {1, CKivView::BarStartTick(998), 9, true}},
+         1,
+         {},
+         false,
+         true},
+    };
+    for (const SToneDragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {
+            TearDown();
+            SetUp();
+        }
+        ASSERT_NE(Staff(2), nullptr);
+        // Each track's own tone at tick 0 stays unless a label takes its place.
+        std::vector<std::vector<std::pair<int, int>>> expected;
+        for (int row = 0; row < 3 && !c.refused; ++row) {
+            const auto& moved = c.after[size_t(row)];
+            expected.push_back(moved.empty() || moved.front().first != 0 ? Tones(row) : std::vector<std::pair<int, int>>{});
+            expected.back().insert(expected.back().end(), moved.begin(), moved.end());
+        }
+        std::vector<CMidiEvent*> made;
+        CEventList selected(true);
+        for (const SToneSpec& t : c.tones) {
+            made.push_back(Tone(t.row, t.tick, t.program));
+            if (t.selected)
+                selected.Add(made.back());
+        }
+        Show();
+        m_doc->SelectEvents(selected, 1, nullptr, FALSE);
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        const int steps = UndoCount();
+        const size_t boxes = CModalRunner::Get().MessageBoxesShown().size();
+        const CPoint from = LabelOf(c.tones[0].row, made[0]);
+        ToneDrag(from, from + CPoint(c.bars * BarWidth(), 0));
+        EXPECT_FALSE(Staff(0)->IsDragging());
+        EXPECT_FALSE(Staff(1)->IsDragging());
+        EXPECT_EQ(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST), c.blinks) << "the overwritten labels blink first";
+        if (c.blinks)
+            DocumentFixture::m_frame.RunCallbackTimer();
+        if (c.refused) {
+            EXPECT_EQ(BytesWithoutSelection(), before);
+            EXPECT_EQ(UndoCount(), steps);
+            EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), boxes + 1) << "the bar limit is told once";
+            continue;
+        }
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(Tones(row), expected[size_t(row)]) << "row " << row;
+        EXPECT_EQ(UndoCount(), steps + 1);
+        ExpectOneUndoStep(before, c.name);
+    }
+}
+
+TEST_F(ScoreToneDrags, LabelsCtrlClickedOnTwoStavesShowSelectedAndAreDraggedTogether)
+{
+    CMidiEvent* first = Tone(0, Bar(1), 5);
+    CMidiEvent* second = Tone(1, Bar(1) + 480, 9);
+    CMidiEvent* third = Tone(1, Bar(2) + 960, 12);
+    Show();
+    ClickAt(LabelOf(0, first));
+    ClickAt(LabelOf(1, second), Qt::ControlModifier);
+    Repaint();
+    ClickAt(LabelOf(1, third), Qt::ControlModifier);
+    ASSERT_TRUE(first->IsSelected());
+    ASSERT_TRUE(second->IsSelected());
+    ASSERT_TRUE(third->IsSelected()) << "Ctrl adds";
+    // Only what the selection invalidated is painted: the third label's right half (the caret
+    // stands on its left edge) turns to the selected colour.
+    m_score->UpdateWindow();
+    const QImage image = m_score->GetClientImage()->copy();
+    const qreal ratio = image.devicePixelRatio();
+    CRect label;
+    {
+        CClientDC dc(m_score);
+        auto canvas = m_score->MakeCanvas(&dc);
+        label = Staff(1)->GetToneLabelRect(*canvas, third, Staff(1)->GetToneLabelText(third));
+        label.OffsetRect(-m_score->GetScrollPosition().x, -m_score->GetScrollPosition().y);
+    }
+    const COLORREF colour = Staff(1)->GetEventColor(third);
+    const QRgb selectedColour = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    int coloured = 0;
+    for (int x = label.CenterPoint().x; x < label.right; ++x)
+        for (int y = label.top; y < label.bottom; ++y)
+            coloured += image.pixel(int(x * ratio), int(y * ratio)) == selectedColour;
+    EXPECT_GT(coloured, 0);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const CPoint from = LabelOf(0, first);
+    ToneDrag(from, from + CPoint(BarWidth(), 0));
+    EXPECT_EQ(first->GetTick(), Bar(2));
+    EXPECT_EQ(second->GetTick(), Bar(2) + 480);
+    EXPECT_EQ(third->GetTick(), Bar(3) + 960);
+    ExpectOneUndoStep(before, "two staves");
+}
+
+TEST_F(ScoreToneDrags, FoldedALabelDraggedIntoTheNextSystemTakesTheOtherStavesAlong)
+{
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    Show();
+    ASSERT_GE(m_score->GetSystems().size(), 2u);
+    const int last = m_score->GetSystems()[0].lastBar;
+    CMidiEvent* first = Tone(0, Bar(last), 5);
+    CMidiEvent* second = Tone(1, Bar(last) + 480, 9);
+    Show();
+    CEventList selected(true);
+    selected.Add(first);
+    selected.Add(second);
+    m_doc->SelectEvents(selected, 1, nullptr, FALSE);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    // The label's middle as the folded layout shows it (as far from its tick as in the linear
+    // one), and where it stands a bar on: at the start of the next system.
+    CPoint middle;
+    {
+        CClientDC dc(m_score);
+        auto canvas = m_score->MakeCanvas(&dc);
+        middle = Staff(0)->GetToneLabelRect(*canvas, first, Staff(0)->GetToneLabelText(first)).CenterPoint();
+    }
+    auto folded = [&](int tick) {
+        const CPoint anchor(Staff(0)->TickToRowX(nullptr, tick), middle.y);
+        return m_score->LayoutToClient(m_score->LinearToFolded(anchor)) + (middle - anchor);
+    };
+    const CPoint from = folded(Bar(last)), to = folded(Bar(last + 1));
+    ASSERT_GT(to.y, from.y) << "the next system lies below";
+    ToneDrag(from, to);
+    EXPECT_EQ(first->GetTick(), Bar(last + 1));
+    EXPECT_EQ(second->GetTick(), Bar(last + 1) + 480);
+    ExpectOneUndoStep(before, "folded");
+}
+
+TEST_F(ScoreToneDrags, FramesFollowOnEveryStaffAndEscapeLeavesTheSongAndTheImageAsTheyWere)
+{
+    CMidiEvent* first = Tone(0, Bar(1), 5);
+    CMidiEvent* second = Tone(1, Bar(1) + 480, 9);
+    Show();
+    CEventList selected(true);
+    selected.Add(first);
+    selected.Add(second);
+    m_doc->SelectEvents(selected, 1, nullptr, FALSE);
+    Repaint();
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    const int steps = UndoCount();
+    const CPoint from = LabelOf(0, first);
+    const CPoint secondFrom = LabelOf(1, second);
+    Mouse(QEvent::MouseButtonPress, from);
+    Repaint();
+    const QImage pressed = m_score->GetClientImage()->copy();
+    Mouse(QEvent::MouseMove, from + CPoint(1, 0));  // the view lets the first move pass
+    Mouse(QEvent::MouseMove, from + CPoint(BarWidth(), 0));
+    ASSERT_TRUE(Staff(0)->IsDragging());
+    ASSERT_TRUE(Staff(1)->IsToneDragging());
+    EXPECT_EQ(Staff(1)->GetToneDragDelta(), 1920) << "the staff that follows takes the pressed one's ticks";
+    // Each staff shows its own label's frame a bar on; the labels stay where they were.
+    const QImage dragging = m_score->GetClientImage()->copy();
+    const qreal ratio = dragging.devicePixelRatio();
+    auto changedAround = [&](CPoint p) {
+        for (int dx = -40; dx <= 40; ++dx)
+            for (int dy = -12; dy <= 12; ++dy) {
+                const QPoint at(int((p.x + dx) * ratio), int((p.y + dy) * ratio));
+                if (dragging.valid(at) && dragging.pixel(at) != pressed.pixel(at))
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(changedAround(from + CPoint(BarWidth(), 0)));
+    EXPECT_TRUE(changedAround(secondFrom + CPoint(BarWidth(), 0)));
+    EXPECT_EQ(BytesWithoutSelection(), before) << "nothing moves before the drop";
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Staff(0)->IsDragging());
+    EXPECT_FALSE(Staff(1)->IsToneDragging());
+    EXPECT_TRUE(m_score->GetClientImage()->copy() == pressed) << "the frames are taken away";
+    Mouse(QEvent::MouseButtonRelease, from + CPoint(BarWidth(), 0));
+    EXPECT_EQ(BytesWithoutSelection(), before);
+    EXPECT_EQ(UndoCount(), steps);
+    EXPECT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
 }
 
 TEST_F(ScoreEdit, TheTrackIsRenamedInPlaceFromItsCaptionAndTheSameNameRecordsNothing)
