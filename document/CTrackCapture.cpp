@@ -364,7 +364,7 @@ void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const C
     };
     // The tracks are stored side by side, the song lock held by the caller, which waits: a
     // song of a million notes stores in a fraction of the time one thread takes.
-    constexpr size_t kEventsPerHelper = 100000;
+    constexpr size_t kEventsPerHelper = 400000;
     const size_t wanted = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
                                             1 + events / kEventsPerHelper, tracks.size()});
     std::vector<std::thread> helpers;
