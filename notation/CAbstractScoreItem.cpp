@@ -34,13 +34,13 @@ CAbstractScoreItem::CAbstractScoreItem(const CStaffPitchMap* staff) : m_pStaff(s
 CAbstractScoreItem::CAbstractScoreItem(const CAbstractScoreItem& other)
     : m_pStaff(other.m_pStaff),
       m_pEvent(other.m_pEvent),
-      m_bVisible(other.m_bVisible),
       m_nTick(other.m_nTick),
       m_nLength(other.m_nLength),
       m_nStem(other.m_nStem),
       m_nValue(other.m_nValue),
       m_nX(other.m_nX),
       m_nY(other.m_nY),
+      m_bVisible(other.m_bVisible),
       m_bMarked(other.m_bMarked),
       m_bHighlighted(other.m_bHighlighted)
 {

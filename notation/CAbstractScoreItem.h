@@ -164,17 +164,18 @@ public:
     virtual CString Describe() const;
 
 private:
+    // The flags sit together: a long song holds symbols by the hundred thousand.
     const CStaffPitchMap* m_pStaff;
     CMidiEvent* m_pEvent = nullptr;
-    bool m_bVisible = true;
     int m_nTick = 0;
     int m_nLength = 0;
     int m_nStem = 0;
     int m_nValue = 0;
     int m_nX = 0;
     int m_nY = 0;
-    bool m_bMarked = false;
     POINT m_point{0, 0};
-    bool m_bHighlighted = false;
     int m_nLayoutStamp = -1;
+    bool m_bVisible = true;
+    bool m_bMarked = false;
+    bool m_bHighlighted = false;
 };

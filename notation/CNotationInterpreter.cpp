@@ -31,6 +31,8 @@ constexpr int kAttributeSlur = 5;
 constexpr int kExpressionController = 11;
 // Measures the grouping passes take at a time.
 constexpr int kPassMeasures = 4;
+// How far ahead of the event at hand the walk over a list asks for events.
+constexpr int kEventLookAhead = 8;
 
 CMidiEvent* AsMidi(CMusicEvent* event)
 {
@@ -193,11 +195,22 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
     const CEventList& list = *m_pCurrentList;
     auto event = list.lower_bound(m_nFrom);
     const auto last = list.upper_bound(m_nTo);
+    // The events of a staff merged from several tracks lie far apart in memory: the walk asks
+    // for the ones a few places ahead while it reads the current one.
+    auto ahead = event;
+    for (int i = 0; i < kEventLookAhead && ahead != last; ++i)
+        ++ahead;
     const std::pair<int, int> range{m_nFrom, m_nTo};
     for (int from = range.first; from <= range.second;) {
         const int to = std::min(GetMeasure(MeasureAt(from).index + kPassMeasures - 1).Last(), range.second);
-        for (; event != last && event->first <= to + 1; ++event)
+        for (; event != last && event->first <= to + 1; ++event) {
+            if (ahead != last) {
+                __builtin_prefetch(ahead->second);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead->second) + 64);
+                ++ahead;
+            }
             InterpretEvent(event->second, array);
+        }
         m_nFrom = from;
         m_nTo = to;
         TieEqualPitches(array);

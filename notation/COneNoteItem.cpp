@@ -9,15 +9,15 @@ COneNoteItem::COneNoteItem(const COneNoteItem& other)
     : CAbstractScoreItem(other),
       m_nDisplayNote(other.m_nDisplayNote),
       m_nAccidental(other.m_nAccidental),
-      m_bSpelledByKey(other.m_bSpelledByKey),
-      m_bTripletMark(other.m_bTripletMark),
       m_nGlyph(other.m_nGlyph),
       m_glyphSize(other.m_glyphSize),
       m_nGlyphAscent(other.m_nGlyphAscent),
       m_nHeadWidth(other.m_nHeadWidth),
       m_nHeadHeight(other.m_nHeadHeight),
       m_nHeadOffset(other.m_nHeadOffset),
-      m_nStemLength(other.m_nStemLength)
+      m_nStemLength(other.m_nStemLength),
+      m_bSpelledByKey(other.m_bSpelledByKey),
+      m_bTripletMark(other.m_bTripletMark)
 {
 }
 

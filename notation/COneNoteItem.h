@@ -135,15 +135,13 @@ protected:
     bool m_bBoundsBusy = false;
 
 private:
+    // Ordered by size, so that no padding lies between them.
+    COneNoteItem* m_pSlurFrom = nullptr;
+    COneNoteItem* m_pSlurTo = nullptr;
     int m_nDisplayNote = -1;
-    bool m_bBeamed = false;
     int m_nStemAnchorNote = -1;
     int m_nTupletNumberNote = -1;
     int m_nAccidental = kNoAccidental;
-    bool m_bSpelledByKey = false;
-    bool m_bTripletMark = false;
-    COneNoteItem* m_pSlurFrom = nullptr;
-    COneNoteItem* m_pSlurTo = nullptr;
     int m_nGlyph = 0;
     SIZE m_glyphSize{0, 0};
     int m_nGlyphAscent = 0;
@@ -151,6 +149,9 @@ private:
     int m_nHeadHeight = 0;
     int m_nHeadOffset = 0;
     int m_nStemLength = 0;
+    bool m_bBeamed = false;
+    bool m_bSpelledByKey = false;
+    bool m_bTripletMark = false;
     // The ledger lines' extent, from the last layout.
     void LedgerExtent(int& top, int& bottom, int& count) const;
 };

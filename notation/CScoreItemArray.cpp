@@ -1,12 +1,28 @@
 #include "CScoreItemArray.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "CAbstractScoreItem.h"
 #include "CMidiEvent.h"
 #include "CSingleNoteItem.h"
 #include "EventUtils.h"
 #include "ScoreTime.h"
+
+namespace {
+
+// How far ahead of the symbol at hand a walk over every symbol asks for the next ones.
+constexpr size_t kRemovalLookAhead = 8;
+
+// A symbol's fields lie across its first few cache lines (its event, ties and group links).
+void PrefetchSymbol(const CAbstractScoreItem* item)
+{
+    const char* p = reinterpret_cast<const char*>(item);
+    for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(p + line * 64);
+}
+
+}  // namespace
 
 CScoreItemArray::~CScoreItemArray()
 {
@@ -15,14 +31,38 @@ CScoreItemArray::~CScoreItemArray()
 
 void CScoreItemArray::RemoveAll()
 {
-    if (m_bOwning) {
-        // Whole chains go at once: no piece needs to join its neighbours on the way out.
-        for (const auto& entry : m_items) {
-            if (CSingleNoteItem* note = AsNoteItem(entry.second))
+    RemoveAll(nullptr);
+}
+
+void CScoreItemArray::RemoveAll(const std::function<void(CAbstractScoreItem*)>& visit)
+{
+    if (m_bOwning || visit) {
+        // A long song's symbols are far more than the caches hold, and each walk below waits on
+        // every one of them in turn: the walks go over a list of them instead of the map, asking
+        // for the symbols a few places ahead while they deal with the current one.
+        std::vector<CAbstractScoreItem*> items;
+        items.reserve(m_items.size());
+        for (const auto& entry : m_items)
+            items.push_back(entry.second);
+        // Whole chains go at once: no piece needs to join its neighbours on the way out. Ties
+        // may point either way, so every symbol is untied before the first one is deleted.
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + kRemovalLookAhead < items.size())
+                PrefetchSymbol(items[i + kRemovalLookAhead]);
+            if (visit)
+                visit(items[i]);
+            if (!m_bOwning)
+                continue;
+            if (CSingleNoteItem* note = AsNoteItem(items[i]))
                 note->DetachTies();
         }
-        for (const auto& entry : m_items)
-            delete entry.second;
+        if (m_bOwning) {
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (i + kRemovalLookAhead < items.size())
+                    PrefetchSymbol(items[i + kRemovalLookAhead]);
+                delete items[i];
+            }
+        }
     }
     m_items.clear();
     m_spans.clear();
@@ -206,8 +246,8 @@ CAbstractScoreItem* CScoreItemArray::FindByKind(int kind, int tick, int length, 
 
 CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length) const
 {
-    auto [first, last] = m_items.equal_range(tick);
-    for (auto it = first; it != last; ++it) {
+    // One descent of the tree: the interpreter asks this for every piece it cuts.
+    for (auto it = m_items.lower_bound(tick); it != m_items.end() && it->first == tick; ++it) {
         if (it->second->GetEvent() == event && it->second->GetLength() == length)
             return it;
     }

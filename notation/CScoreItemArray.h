@@ -8,6 +8,7 @@
 // hands a symbol back to the caller in either case.
 //
 // User-interface thread only.
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -54,6 +55,9 @@ public:
     const_iterator Replace(const_iterator pos, CAbstractScoreItem* replacement);
     // Deletes (when owning) or forgets every symbol.
     void RemoveAll();
+    // The same, showing each symbol to the visitor before any is deleted: one walk over a
+    // large array instead of two.
+    void RemoveAll(const std::function<void(CAbstractScoreItem*)>& visit);
 
     // The entry of the symbol, searched from the first entry at its tick on; end() when absent.
     const_iterator FindPosition(const CAbstractScoreItem* item) const;

@@ -24,11 +24,17 @@ struct SBeamGeometry {
     int beamCount = 0;
 };
 
+class CTabNoteItem;
+
 class CSingleNoteItem : public COneNoteItem {
 public:
     explicit CSingleNoteItem(const CStaffPitchMap* staff) : COneNoteItem(staff) {}
     // No tie links.
     CSingleNoteItem(const CSingleNoteItem& other) : COneNoteItem(other) {}
+    // The note as a TAB note of either class (plain or beamed), else null: the TAB row asks
+    // this of every symbol it makes, where a cast would cost a walk of the class hierarchy.
+    virtual CTabNoteItem* AsTabNote() { return nullptr; }
+    const CTabNoteItem* AsTabNote() const { return const_cast<CSingleNoteItem*>(this)->AsTabNote(); }
     // Unlink: the neighbours are joined.
     ~CSingleNoteItem() override;
 

@@ -140,13 +140,12 @@ std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& arra
         if (array.lower_bound(from) == array.begin() && array.lower_bound(end) == array.end()) {
             // Everything goes (a whole song rebuilt): no links to follow and no entries to seek
             // one by one, which in a chord-dense array costs far more than the rebuild.
-            for (const auto& [tick, item] : array) {
+            array.RemoveAll([&](CAbstractScoreItem* item) {
                 const auto [start, last] = item->GetTickSpan();
                 from = std::min(from, start);
                 end = std::max(end, last + 1);
                 OnItemRemoving(item);
-            }
-            array.RemoveAll();
+            });
             continue;
         }
         // Symbols past the song's end go whatever the range.

@@ -19,7 +19,7 @@ constexpr COLORREF kTabBackground = RGB(255, 255, 255);
 }  // namespace
 
 CTabNoteItem::CTabNoteItem(const CTabNoteItem& other)
-    : CSingleNoteItem(other), m_textPos(other.m_textPos), m_textSize(other.m_textSize), m_text(other.m_text),
+    : CSingleNoteItem(other), m_textPos(other.m_textPos), m_textSize(other.m_textSize), m_nTextFret(other.m_nTextFret),
       m_nFret(other.m_nFret), m_nString(other.m_nString), m_nChosenString(other.m_nChosenString)
 {
 }
@@ -108,7 +108,7 @@ bool CTabNoteItem::OnKeyDown(CScoreCanvas&, UINT ch, UINT, UINT)
 
 void CTabNoteItem::CopyTabPosition(const CAbstractScoreItem* other)
 {
-    const auto* tab = dynamic_cast<const CTabNoteItem*>(other);
+    const CTabNoteItem* tab = AsTabNoteItem(other);
     if (!tab)
         return;
     m_nFret = tab->m_nFret;
@@ -124,18 +124,27 @@ int CTabNoteItem::ChooseGlyph(int length, int stem, bool headSide, bool beamedHe
     return GetStemGlyph(length, stem, headSide);
 }
 
+CString CTabNoteItem::GetFretText() const
+{
+    if (m_nTextFret == kNoFretText)
+        return CString();
+    if (m_nTextFret == -1)
+        return CString("*");
+    CString text;
+    text.Format("%d", m_nTextFret);
+    return text;
+}
+
 void CTabNoteItem::Layout(CScoreCanvas& dc, int arg)
 {
     CSingleNoteItem::Layout(dc, arg);
     const CScoreRowLayout* row = GetRow();
     if (!row)
         return;
-    m_text.Format("%d", m_nFret);
-    if (m_nFret == -1)
-        m_text = "*";
+    m_nTextFret = m_nFret;
     {
         CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
-        m_textSize = dc.GetTextExtent(m_text);
+        m_textSize = dc.GetTextExtent(GetFretText());
     }
     const POINT origin = row->GetRowOrigin();
     const int line = row->GetStaffTopLeft(1).y - origin.y + (m_nString - 1) * row->GetLineSpacing();
@@ -185,7 +194,7 @@ void CTabNoteItem::Draw(CScoreCanvas& dc)
         const int half = std::max(row->GetLineSpacing() / 2 - 1, 1);
         dc.FillRect(MakeRect(box.left, line - half, box.right, line + half + 1), kTabBackground);
         CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
-        dc.DrawText(box.left, box.top, m_text, colour);
+        dc.DrawText(box.left, box.top, GetFretText(), colour);
     }
     if (NoteValueTable::IsDottedRow(valueRow)) {
         CScoreFontScope font(dc, CScoreCanvas::EFont::Score);

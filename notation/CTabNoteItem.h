@@ -19,6 +19,8 @@ public:
     CTabNoteItem(const CTabNoteItem& other);
 
     int GetKind() const override { return SIK_TAB_NOTE; }
+    CTabNoteItem* AsTabNote() override { return this; }
+    using CSingleNoteItem::AsTabNote;
     std::unique_ptr<CAbstractScoreItem> Clone() const override { return std::make_unique<CTabNoteItem>(*this); }
 
     // Binds the event and places it: on the string of its TAB attribute, else the chosen string,
@@ -55,18 +57,36 @@ public:
     bool HitTest(CScoreCanvas& dc, POINT point) override;
     // The fret text's box in layout coordinates.
     RECT GetFretRect() const;
-    const CString& GetFretText() const { return m_text; }
+    // The fret as the last layout wrote it ("*" for none); empty before the first layout.
+    CString GetFretText() const;
     int ChooseGlyph(int length, int stem, bool headSide, bool beamedHead) const override;
     CString Describe() const override;
 
 private:
     void PlaceOnString(int string);
 
+    // Before the first layout: no fret text.
+    static constexpr int kNoFretText = -2;
+
     POINT m_textPos{0, 0};  // relative to the row origin
     SIZE m_textSize{0, 0};
-    CString m_text;
+    // The fret the last layout measured the text of: the number is written out when drawn, so
+    // that every TAB note (a long song has them by the ten thousand) stays small.
+    int m_nTextFret = kNoFretText;
     int m_nFret = 0;
     int m_nString = 0;
     int m_nChosenString = -1;
     bool m_bDragging = false;
 };
+
+// The TAB note of a symbol, else null (as a dynamic cast would answer, without its cost).
+inline CTabNoteItem* AsTabNoteItem(CAbstractScoreItem* item)
+{
+    CSingleNoteItem* note = AsNoteItem(item);
+    return note ? note->AsTabNote() : nullptr;
+}
+inline const CTabNoteItem* AsTabNoteItem(const CAbstractScoreItem* item)
+{
+    const CSingleNoteItem* note = AsNoteItem(item);
+    return note ? note->AsTabNote() : nullptr;
+}

@@ -76,7 +76,7 @@ public:
         CSingleNoteItem* item = CStaffInterpretee::AddNoteItem(tick, length, event, array);
         if (!item || &array != m_pTabItems.get())
             return item;
-        auto* tab = dynamic_cast<CTabNoteItem*>(item);
+        CTabNoteItem* tab = AsTabNoteItem(item);
         if (const int string = m_row.StringOfEvent(event); tab && string > 0) {
             tab->SetString(string, true);
             return item;
@@ -88,15 +88,15 @@ public:
     void OnNoteSplit(CSingleNoteItem* first, CSingleNoteItem* second) override
     {
         for (CSingleNoteItem* piece : {first, second})
-            if (auto* tab = dynamic_cast<CTabNoteItem*>(piece))
+            if (CTabNoteItem* tab = piece ? piece->AsTabNote() : nullptr)
                 if (const int string = m_row.StringOfEvent(tab->GetEvent()); string > 0)
                     tab->SetString(string, true);
     }
     void CopyItemData(const CAbstractScoreItem* from, CAbstractScoreItem* to) override
     {
         CStaffInterpretee::CopyItemData(from, to);
-        auto* tab = dynamic_cast<CTabNoteItem*>(to);
-        const auto* source = dynamic_cast<const CTabNoteItem*>(from);
+        CTabNoteItem* tab = AsTabNoteItem(to);
+        const CTabNoteItem* source = AsTabNoteItem(from);
         if (tab && source) {
             tab->CopyTabPosition(source);
             tab->SetString(source->GetString(), true);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CBeamNoteItem.h"
+#include "CRestItem.h"
 #include "CStaffPitchMap.h"
 #include "GuitarTuning.h"
 #include "RecordingScoreCanvas.h"
@@ -161,6 +163,30 @@ TEST_F(TabNote, StepsMapToStringsAndStemsFollowTheString)
         note->SetString(string, false);
         EXPECT_EQ(note->GetEventStem(), string <= 3 ? 1 : 0) << string;
     }
+}
+
+// The TAB row asks every symbol it makes whether it is a TAB note; the answer must be a cast's,
+// for the beam group's and chord group's classes over a TAB note too.
+TEST_F(TabNote, OnlyTabNotesOfEveryGroupClassAnswerAsTabNotes)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<CAbstractScoreItem> item;
+    };
+    Case cases[] = {
+        {"tab", std::make_unique<CTabNoteItem>(&m_staff)},
+        {"beamed tab", std::make_unique<CBeamNoteItem<CTabNoteItem>>(&m_staff)},
+        {"chord tab", std::make_unique<CMultiNoteItem<CTabNoteItem>>(&m_staff)},
+        {"note", std::make_unique<CSingleNoteItem>(&m_staff)},
+        {"beamed note", std::make_unique<CBeamNoteItem<CSingleNoteItem>>(&m_staff)},
+        {"rest", std::make_unique<CRestItem>(&m_staff)},
+    };
+    for (Case& c : cases) {
+        const CAbstractScoreItem* constItem = c.item.get();
+        EXPECT_EQ(AsTabNoteItem(c.item.get()), dynamic_cast<CTabNoteItem*>(c.item.get())) << c.name;
+        EXPECT_EQ(AsTabNoteItem(constItem), dynamic_cast<const CTabNoteItem*>(constItem)) << c.name;
+    }
+    EXPECT_EQ(AsTabNoteItem(static_cast<CAbstractScoreItem*>(nullptr)), nullptr);
 }
 
 }  // namespace

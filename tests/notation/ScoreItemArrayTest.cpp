@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "CAccentItem.h"
 #include "CRestItem.h"
 #include "CSingleNoteItem.h"
@@ -64,6 +68,47 @@ TEST_F(ScoreItemArrayTest, AnOwningArrayFreesWhatItRemovesACollectionNever)
         owner.Insert(new CountedRest(960));
     }
     EXPECT_EQ(CountedRest::s_destroyed, 3);
+}
+
+// A staff rebuilt whole reads every symbol's span as the symbols go: each is shown whole, before
+// any of them is deleted, tied pieces included; a collecting array shows them and frees none.
+TEST_F(ScoreItemArrayTest, RemovingEverythingShowsEachSymbolBeforeAnyIsFreed)
+{
+    CMidiEvent* event = NewNote(960, 960);
+    event->AddRef();
+    for (const bool owning : {true, false}) {
+        CountedRest::s_destroyed = 0;
+        std::vector<std::unique_ptr<CAbstractScoreItem>> kept;
+        CScoreItemArray array(owning);
+        const auto add = [&](CAbstractScoreItem* item) {
+            array.Insert(item);
+            if (!owning)
+                kept.emplace_back(item);
+        };
+        add(new CountedRest(0));
+        auto* first = new CSingleNoteItem(nullptr);
+        auto* second = new CSingleNoteItem(nullptr);
+        for (auto [piece, tick] : {std::pair{first, 960}, std::pair{second, 1440}}) {
+            piece->SetEvent(event);
+            piece->SetTick(tick);
+            piece->SetLength(480);
+        }
+        first->LinkNext(second);
+        // Filed out of tick order: the later piece first, then the earlier one.
+        add(second);
+        add(first);
+        add(new CountedRest(1920));
+        std::vector<std::pair<int, int>> spans;
+        array.RemoveAll([&](CAbstractScoreItem* item) {
+            EXPECT_EQ(CountedRest::s_destroyed, 0) << "a symbol was freed before the last was shown";
+            spans.push_back(item->GetTickSpan());
+        });
+        const std::vector<std::pair<int, int>> expected{{0, 479}, {960, 1439}, {1440, 1919}, {1920, 2399}};
+        EXPECT_EQ(spans, expected) << (owning ? "owning" : "collecting");
+        EXPECT_TRUE(array.empty());
+        EXPECT_EQ(CountedRest::s_destroyed, owning ? 2 : 0);
+    }
+    event->Release();
 }
 
 TEST_F(ScoreItemArrayTest, SymbolsMovedAfterInsertionAreFoundOnlyByTheSearchAnywhere)
