@@ -35,8 +35,10 @@ private:
     std::vector<BYTE>& m_bytes;
 };
 
-// A MIDI event's record with its type: the most a track's events take, as a first guess.
-constexpr size_t kEventBytesGuess = 96;
+// A MIDI event's record with its type tag and an empty attribute list takes 113 bytes; a guess
+// below that grew the vector past the size kept for the next capture, so that every capture of a
+// large track faulted in fresh memory again.
+constexpr size_t kEventBytesGuess = 120;
 
 // The memory of the captures gone, for the next ones; user-interface thread.
 template <typename T>
@@ -80,6 +82,11 @@ public:
         const size_t from = size_t(ar.GetStorePosition());
         const int part = m_capture.m_nParts++;
         ar << std::int32_t(list.size());
+        if (m_capture.m_pBase) {
+            WriteListAgainstBase(ar, list, part);
+            m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
+            return;
+        }
         int key = 0;
         int rank = 0;
         bool first = true;
@@ -98,7 +105,54 @@ public:
     }
 
 private:
+    // Each record is flushed to the capture's bytes as soon as it is stored and compared there,
+    // while it is still in the cache; one found unchanged is taken back out at once.
+    void WriteListAgainstBase(CArchive& ar, const CEventList& list, int part)
+    {
+        std::vector<BYTE>& bytes = m_capture.m_bytes;
+        ar.Flush();
+        int key = 0;
+        int rank = 0;
+        bool first = true;
+        for (const auto& entry : list) {
+            rank = !first && entry.first == key ? rank + 1 : 0;
+            key = entry.first;
+            first = false;
+            const std::int32_t type = entry.second->GetType();
+            const size_t at = bytes.size();
+            ar << type;
+            entry.second->Store(ar);
+            ar.Flush();
+            const CTrackCapture::SEvent event{entry.second->GetSerial(), part, key, rank, type,
+                                              std::uint32_t(at + sizeof type),
+                                              std::uint32_t(bytes.size() - at - sizeof type)};
+            if (SameAsBase(event))
+                bytes.resize(at);
+            else
+                m_capture.m_events.push_back(event);
+        }
+    }
+
+    // Both sides come in filing order, (part, key, rank) ascending: the base's events passed
+    // over are gone, and one at the same place is unchanged when its record is the same.
+    bool SameAsBase(const CTrackCapture::SEvent& event)
+    {
+        const CTrackCapture& base = *m_capture.m_pBase;
+        const auto& events = base.m_events;
+        auto place = [](const CTrackCapture::SEvent& e) { return std::tie(e.part, e.key, e.rank); };
+        while (m_nextBase < events.size() && place(events[m_nextBase]) < place(event))
+            ++m_nextBase;
+        if (m_nextBase == events.size() || place(events[m_nextBase]) != place(event))
+            return false;
+        const size_t index = m_nextBase++;
+        if (!base.SameRecord(events[index], m_capture, event))
+            return false;
+        m_capture.m_keptBase[index] = 1;
+        return true;
+    }
+
     CTrackCapture& m_capture;
+    size_t m_nextBase = 0;
 };
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track)
@@ -108,7 +162,20 @@ CTrackCapture::CTrackCapture(const CMidiTrack& track)
     for (const auto& entry : track.GetParts())
         count += entry.second->GetEvents().size();
     m_events.reserve(count);
-    CCaptureSink sink(m_bytes, count * kEventBytesGuess + 4096);
+    Capture(track, count * kEventBytesGuess + 4096);
+}
+
+CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base)
+    : m_bytes(TakeSpare<BYTE>()), m_pBase(&base), m_keptBase(base.m_events.size(), 0)
+{
+    // The frame and the changed events only: room for an edit of a few hundred events.
+    constexpr size_t kChangedBytesGuess = 64 << 10;
+    Capture(track, kChangedBytesGuess);
+}
+
+void CTrackCapture::Capture(const CMidiTrack& track, size_t expected)
+{
+    CCaptureSink sink(m_bytes, expected);
     CArchive ar(&sink, CArchive::store);
     CTrackCaptureWriter writer(*this);
     track.Store(ar);
@@ -162,6 +229,8 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
 {
     if (before.m_nParts != after.m_nParts || !before.SameFrame(after))
         return false;
+    if (after.m_pBase)
+        return after.m_pBase == &before && FormDiffAgainstBase(before, after, undoBody, redoBody);
     // Both sides list their events in filing order, (part, key, rank) ascending: walked side by
     // side, an event is unchanged when it sits in the same place with the same record on both.
     const auto& b = before.m_events;
@@ -199,6 +268,33 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
             }
         }
     }
+    return WriteBodies(before, after, gone, come, keptBefore, undoBody, redoBody);
+}
+
+bool CTrackCapture::FormDiffAgainstBase(const CTrackCapture& before, const CTrackCapture& after,
+                                        std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody)
+{
+    // Every event the capture kept differs from the base; the base's events it did not find
+    // unchanged are gone.
+    std::vector<size_t> gone, come(after.m_events.size());
+    std::vector<bool> keptBefore(before.m_events.size());
+    for (size_t k = 0; k < before.m_events.size(); ++k) {
+        keptBefore[k] = after.m_keptBase[k] != 0;
+        if (!keptBefore[k])
+            gone.push_back(k);
+    }
+    for (size_t k = 0; k < come.size(); ++k)
+        come[k] = k;
+    return WriteBodies(before, after, gone, come, keptBefore, undoBody, redoBody);
+}
+
+bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture& after,
+                                const std::vector<size_t>& gone, const std::vector<size_t>& come,
+                                const std::vector<bool>& keptBefore, std::vector<BYTE>& undoBody,
+                                std::vector<BYTE>& redoBody)
+{
+    const auto& b = before.m_events;
+    const auto& a = after.m_events;
     std::vector<int> changed, goneSerials, comeSerials;
     for (size_t k : gone)
         goneSerials.push_back(b[k].serial);
