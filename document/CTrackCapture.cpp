@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <tuple>
+#include <typeinfo>
 
 #include "CArchive.h"
 #include "CEventList.h"
 #include "CFile.h"
+#include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
 
@@ -72,7 +75,9 @@ void GiveSpare(std::vector<T>& used)
 
 }  // namespace
 
-// Writes each part's event list as CEventList::Store does, noting where every record lies.
+// Writes each part's event list as CEventList::Store does, noting where every record lies. The
+// records go straight into the capture's bytes: a MIDI event without data or attributes (most of
+// a track) is packed there in one go, any other through the archive, flushed at once.
 class CTrackCaptureWriter : public CPart::ListWriter {
 public:
     explicit CTrackCaptureWriter(CTrackCapture& capture) : m_capture(capture) {}
@@ -82,11 +87,8 @@ public:
         const size_t from = size_t(ar.GetStorePosition());
         const int part = m_capture.m_nParts++;
         ar << std::int32_t(list.size());
-        if (m_capture.m_pBase) {
-            WriteListAgainstBase(ar, list, part);
-            m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
-            return;
-        }
+        ar.Flush();
+        std::vector<BYTE>& bytes = m_capture.m_bytes;
         int key = 0;
         int rank = 0;
         bool first = true;
@@ -94,48 +96,40 @@ public:
             rank = !first && entry.first == key ? rank + 1 : 0;
             key = entry.first;
             first = false;
-            const std::int32_t type = entry.second->GetType();
-            ar << type;
-            const size_t at = size_t(ar.GetStorePosition());
-            entry.second->Store(ar);
-            m_capture.m_events.push_back({entry.second->GetSerial(), part, key, rank, type, std::uint32_t(at),
-                                          std::uint32_t(size_t(ar.GetStorePosition()) - at)});
+            const CMusicEvent& event = *entry.second;
+            CTrackCapture::SEvent noted{event.GetSerial(), part, key, rank, event.GetType(), 0, 0};
+            // The type tag, then the record.
+            BYTE plain[sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes];
+            if (typeid(event) == typeid(CMidiEvent) &&
+                static_cast<const CMidiEvent&>(event).StorePlain(plain + sizeof noted.type)) {
+                std::memcpy(plain, &noted.type, sizeof noted.type);
+                noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
+                // Against a base, a record found unchanged is never written at all.
+                if (m_capture.m_pBase && SameAsBase(noted, plain + sizeof noted.type))
+                    continue;
+                noted.offset = std::uint32_t(bytes.size() + sizeof noted.type);
+                bytes.insert(bytes.end(), std::begin(plain), std::end(plain));
+            } else {
+                const size_t at = bytes.size();
+                ar << noted.type;
+                event.Store(ar);
+                ar.Flush();
+                noted.offset = std::uint32_t(at + sizeof noted.type);
+                noted.size = std::uint32_t(bytes.size() - noted.offset);
+                if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
+                    bytes.resize(at);
+                    continue;
+                }
+            }
+            m_capture.m_events.push_back(noted);
         }
         m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
     }
 
 private:
-    // Each record is flushed to the capture's bytes as soon as it is stored and compared there,
-    // while it is still in the cache; one found unchanged is taken back out at once.
-    void WriteListAgainstBase(CArchive& ar, const CEventList& list, int part)
-    {
-        std::vector<BYTE>& bytes = m_capture.m_bytes;
-        ar.Flush();
-        int key = 0;
-        int rank = 0;
-        bool first = true;
-        for (const auto& entry : list) {
-            rank = !first && entry.first == key ? rank + 1 : 0;
-            key = entry.first;
-            first = false;
-            const std::int32_t type = entry.second->GetType();
-            const size_t at = bytes.size();
-            ar << type;
-            entry.second->Store(ar);
-            ar.Flush();
-            const CTrackCapture::SEvent event{entry.second->GetSerial(), part, key, rank, type,
-                                              std::uint32_t(at + sizeof type),
-                                              std::uint32_t(bytes.size() - at - sizeof type)};
-            if (SameAsBase(event))
-                bytes.resize(at);
-            else
-                m_capture.m_events.push_back(event);
-        }
-    }
-
     // Both sides come in filing order, (part, key, rank) ascending: the base's events passed
     // over are gone, and one at the same place is unchanged when its record is the same.
-    bool SameAsBase(const CTrackCapture::SEvent& event)
+    bool SameAsBase(const CTrackCapture::SEvent& event, const BYTE* record)
     {
         const CTrackCapture& base = *m_capture.m_pBase;
         const auto& events = base.m_events;
@@ -145,7 +139,9 @@ private:
         if (m_nextBase == events.size() || place(events[m_nextBase]) != place(event))
             return false;
         const size_t index = m_nextBase++;
-        if (!base.SameRecord(events[index], m_capture, event))
+        const CTrackCapture::SEvent& old = events[index];
+        if (old.serial != event.serial || old.type != event.type || old.size != event.size ||
+            std::memcmp(base.m_bytes.data() + old.offset, record, event.size) != 0)
             return false;
         m_capture.m_keptBase[index] = 1;
         return true;
