@@ -16,8 +16,11 @@
 namespace {
 
 // The bytes stored, appended to a vector sized up front: a track's record runs to megabytes,
-// which growing step by step would copy and fault in again at every step.
-class CCaptureSink : public CFile {
+// which growing step by step would copy and fault in again at every step. A memory file to the
+// archive, which then writes to it itself and not through a thread of its own: the writer below
+// flushes the archive at every list and at every record it stores through it, and each flush
+// would wait for that thread.
+class CCaptureSink : public CMemFile {
 public:
     CCaptureSink(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes) { m_bytes.reserve(expected); }
 
@@ -75,12 +78,13 @@ void GiveSpare(std::vector<T>& used)
 
 }  // namespace
 
-// Writes each part's event list as CEventList::Store does, noting where every record lies. The
-// records go straight into the capture's bytes: a MIDI event without data or attributes (most of
-// a track) is packed there in one go, any other through the archive, flushed at once.
+// Writes each part's event list as CEventList::Store does, noting where every record lies; with
+// keys, only the events filed under them follow the list's count. The records go straight into
+// the capture's bytes: a MIDI event without data or attributes (most of a track) is packed there
+// in one go, any other through the archive, flushed at once.
 class CTrackCaptureWriter : public CPart::ListWriter {
 public:
-    explicit CTrackCaptureWriter(CTrackCapture& capture) : m_capture(capture) {}
+    CTrackCaptureWriter(CTrackCapture& capture, const STickRange* keys) : m_capture(capture), m_pKeys(keys) {}
 
     void WriteList(CArchive& ar, const CEventList& list) override
     {
@@ -92,11 +96,15 @@ public:
         int key = 0;
         int rank = 0;
         bool first = true;
-        for (const auto& entry : list) {
-            rank = !first && entry.first == key ? rank + 1 : 0;
-            key = entry.first;
+        // A range starts on the first event of its first key: the ranks count from there as
+        // they do from the list's start.
+        const auto begin = m_pKeys ? list.lower_bound(m_pKeys->from) : list.begin();
+        const auto end = m_pKeys ? list.upper_bound(m_pKeys->to) : list.end();
+        for (auto entry = begin; entry != end; ++entry) {
+            rank = !first && entry->first == key ? rank + 1 : 0;
+            key = entry->first;
             first = false;
-            const CMusicEvent& event = *entry.second;
+            const CMusicEvent& event = *entry->second;
             CTrackCapture::SEvent noted{event.GetSerial(), part, key, rank, event.GetType(), 0, 0};
             // The type tag, then the record.
             BYTE plain[sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes];
@@ -148,32 +156,51 @@ private:
     }
 
     CTrackCapture& m_capture;
+    const STickRange* m_pKeys;
     size_t m_nextBase = 0;
 };
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track)
     : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>())
 {
-    size_t count = 0;
-    for (const auto& entry : track.GetParts())
-        count += entry.second->GetEvents().size();
-    m_events.reserve(count);
-    Capture(track, count * kEventBytesGuess + 4096);
+    CaptureWhole(track);
+}
+
+CTrackCapture::CTrackCapture(const CMidiTrack& track, STickRange keys)
+    : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>()), m_bRange(true), m_keys(keys)
+{
+    CaptureWhole(track);
 }
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base)
-    : m_bytes(TakeSpare<BYTE>()), m_pBase(&base), m_keptBase(base.m_events.size(), 0)
+    : m_bytes(TakeSpare<BYTE>()),
+      m_bRange(base.m_bRange),
+      m_keys(base.m_keys),
+      m_pBase(&base),
+      m_keptBase(base.m_events.size(), 0)
 {
     // The frame and the changed events only: room for an edit of a few hundred events.
     constexpr size_t kChangedBytesGuess = 64 << 10;
     Capture(track, kChangedBytesGuess);
 }
 
+void CTrackCapture::CaptureWhole(const CMidiTrack& track)
+{
+    size_t count = 0;
+    for (const auto& entry : track.GetParts()) {
+        const CEventList& events = entry.second->GetEvents();
+        count += m_bRange ? size_t(std::distance(events.lower_bound(m_keys.from), events.upper_bound(m_keys.to)))
+                          : events.size();
+    }
+    m_events.reserve(count);
+    Capture(track, count * kEventBytesGuess + 4096);
+}
+
 void CTrackCapture::Capture(const CMidiTrack& track, size_t expected)
 {
     CCaptureSink sink(m_bytes, expected);
     CArchive ar(&sink, CArchive::store);
-    CTrackCaptureWriter writer(*this);
+    CTrackCaptureWriter writer(*this, m_bRange ? &m_keys : nullptr);
     track.Store(ar);
     ar.Close();
 }

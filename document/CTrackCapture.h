@@ -6,6 +6,11 @@
 // thousand. Where the edit changed more than events (the track's fields, a part's range or
 // name, the parts themselves), the capture taken first is the track's whole record as before.
 //
+// A capture of the events filed under a range of ticks holds the track's record with only those
+// events in its lists (each list's count still the whole list's): it is no track record, but
+// two such captures diff as two whole ones do, for an edit that changes no event filed outside
+// the range. An edit of a few bars of a track of a million events then costs those bars.
+//
 // The capture's memory is kept for the next one (two at most, of up to 32 MB each): a track's
 // record runs to megabytes, which fresh memory would fault in page by page at every edit.
 //
@@ -15,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "STickRange.h"
 #include "WinTypes.h"
 
 class CArchive;
@@ -34,11 +40,14 @@ public:
     };
 
     explicit CTrackCapture(const CMidiTrack& track);
+    // Only the events filed under keys.from to keys.to (both included).
+    CTrackCapture(const CMidiTrack& track, STickRange keys);
     // The track as it is now against an earlier capture of it, for FormDiff with that capture
     // only: every event is compared with the base's event at its place as it is stored, and only
     // the records that differ are kept, so that an edit of a large track neither holds nor
     // compares its whole record twice. Bytes() is then the track's record without the events
-    // found unchanged: where FormDiff fails, the track is captured again whole.
+    // found unchanged: where FormDiff fails, the track is captured again whole. A range's base
+    // gives its range.
     CTrackCapture(const CMidiTrack& track, const CTrackCapture& base);
     ~CTrackCapture();
     CTrackCapture(const CTrackCapture&) = delete;
@@ -46,7 +55,6 @@ public:
 
     // The track's Store, byte for byte (less the unchanged events of a capture against a base).
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
-    bool IsAgainstBase() const { return m_pBase != nullptr; }
     const std::vector<SEvent>& Events() const { return m_events; }
     int PartCount() const { return m_nParts; }
 
@@ -62,6 +70,7 @@ public:
 private:
     friend class CTrackCaptureWriter;
 
+    void CaptureWhole(const CMidiTrack& track);
     void Capture(const CMidiTrack& track, size_t expected);
     static bool FormDiffAgainstBase(const CTrackCapture& before, const CTrackCapture& after,
                                     std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody);
@@ -81,6 +90,9 @@ private:
     // Each event list's bytes [from, to), count included.
     std::vector<std::pair<size_t, size_t>> m_lists;
     int m_nParts = 0;
+    // Only the events filed under m_keys.
+    bool m_bRange = false;
+    STickRange m_keys{};
     // A capture against a base: that base, and per base event whether it was found unchanged.
     const CTrackCapture* m_pBase = nullptr;
     std::vector<char> m_keptBase;

@@ -147,6 +147,23 @@ TEST_P(TrackCaptureEditTest, AgainstTheFirstCaptureGivesTheBodiesOfTwoWholeOnes)
     EXPECT_EQ(redo, wholeRedo);
 }
 
+// The same over a range of keys that cuts the first part's list after its start and takes in
+// the second part's first tick only.
+TEST_P(TrackCaptureEditTest, AgainstARangeCaptureGivesTheBodiesOfTwoRangeOnes)
+{
+    const CaptureEdit& c = GetParam();
+    const STickRange keys{480, 2 * kCapturePartLength};
+    CTrackCapture before(Track(), keys);
+    c.edit(*this);
+    CTrackCapture range(Track(), keys);
+    CTrackCapture against(Track(), before);
+    std::vector<BYTE> rangeUndo, rangeRedo, undo, redo;
+    const bool formed = CTrackCapture::FormDiff(before, range, rangeUndo, rangeRedo);
+    EXPECT_EQ(CTrackCapture::FormDiff(before, against, undo, redo), formed);
+    EXPECT_EQ(undo, rangeUndo);
+    EXPECT_EQ(redo, rangeRedo);
+}
+
 TEST_F(TrackCaptureTest, IsComparedOnlyWithItsOwnBase)
 {
     CTrackCapture before(Track());
