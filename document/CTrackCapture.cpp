@@ -196,6 +196,9 @@ CTrackCapture::CTrackCapture(const CMidiTrack& track, STickRange keys)
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base)
     : m_bytes(TakeSpare<BYTE>()),
+      // From the spares too, or the small list it gives back at the end would push out the large
+      // one of the base, and the next edit's first capture would fault its list in afresh.
+      m_events(TakeSpare<SEvent>()),
       m_bRange(base.m_bRange),
       m_keys(base.m_keys),
       m_pBase(&base),
