@@ -23,11 +23,13 @@
 namespace {
 
 // The bytes stored, appended to a vector sized up front: a track's record runs to megabytes,
-// which growing step by step would copy and fault in again at every step.
-template <typename File>
-class CCaptureSinkOn : public File {
+// which growing step by step would copy and fault in again at every step. A memory file to the
+// archive, which then writes to it itself and not through a thread of its own: a capture flushes
+// the archive at every list and record it stores through it, and each flush would wait for that
+// thread.
+class CCaptureSink : public CMemFile {
 public:
-    CCaptureSinkOn(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes) { m_bytes.reserve(expected); }
+    CCaptureSink(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes) { m_bytes.reserve(expected); }
 
     BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
     void Close() override {}
@@ -45,12 +47,6 @@ public:
 private:
     std::vector<BYTE>& m_bytes;
 };
-
-using CCaptureSink = CCaptureSinkOn<CFile>;
-// A memory file to the archive, which then writes to it itself and not through a thread of its
-// own: a track's capture flushes the archive at every list and at every record it stores through
-// it, and each flush would wait for that thread.
-using CTrackCaptureSink = CCaptureSinkOn<CMemFile>;
 
 // A MIDI event's record with its type tag and an empty attribute list takes 113 bytes; a guess
 // below that grew the vector past the size kept for the next capture, so that every capture of a
@@ -223,7 +219,7 @@ void CTrackCapture::CaptureWhole(const CMidiTrack& track)
 
 void CTrackCapture::Capture(const CMidiTrack& track, size_t expected)
 {
-    CTrackCaptureSink sink(m_bytes, expected);
+    CCaptureSink sink(m_bytes, expected);
     CArchive ar(&sink, CArchive::store);
     CTrackCaptureWriter writer(*this, m_bRange ? &m_keys : nullptr);
     track.Store(ar);
