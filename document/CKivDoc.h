@@ -303,8 +303,11 @@ public:
     // leaving every other event where it is whatever the edit tool (the bar unit clears no
     // bars). Hint 11 over the stretch and the new events, for the track, or for every track
     // when the song end moved; the sender (which repaints itself) is not told. FALSE when
-    // nothing changed.
-    BOOL ReplaceTrackEvents(CMidiTrack& track, CEventList& removed, CEventList& added, STickRange range, CView* sender);
+    // nothing changed. changed, when given, receives the ticks outside which no event of the
+    // track is filed anew or taken out: the stretch's where the edit kept to it, every tick where
+    // it reached further (a ramp's other events, a part made).
+    BOOL ReplaceTrackEvents(CMidiTrack& track, CEventList& removed, CEventList& added, STickRange range, CView* sender,
+                            STickRange* changed = nullptr);
     // Gives notes of the track new velocities (1 to 127: no note is silenced). Hint 11 over the
     // notes for the track, to every view. FALSE when no velocity changed.
     BOOL SetNoteVelocities(CMidiTrack& track, const std::vector<std::pair<CMidiEvent*, int>>& velocities);

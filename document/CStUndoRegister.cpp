@@ -13,7 +13,7 @@
 #include "EditHelpers.h"
 
 CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hintCode, int track,
-                                 int value, void* data)
+                                 int value, void* data, std::optional<STickRange> keys)
     : m_pDocument(document),
       m_nScope(scope),
       m_nKind(kind),
@@ -21,6 +21,7 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
       m_nTrack(track),
       m_nValue(value),
       m_pData(data),
+      m_keys(keys),
       m_lock(document->GetSong()->Lock())
 {
     // The change runs whatever becomes of the snapshot, so the document is modified from here.
@@ -29,7 +30,7 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
     if (const CMidiTrack* track = CapturedTrack()) {
         // Written at the end, once the edit shows what it touched.
         m_beforePosition = m_pDocument->SnapshotPosition();
-        m_pBefore = std::make_unique<CTrackCapture>(*track);
+        m_pBefore = m_keys ? std::make_unique<CTrackCapture>(*track, *m_keys) : std::make_unique<CTrackCapture>(*track);
         return;
     }
     CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
@@ -56,6 +57,8 @@ CMidiTrack* CStUndoRegister::CapturedTrack() const
     CTrack* track = m_pDocument->GetSong()->FindTrack(m_nTrack);
     if (!track || typeid(*track) != typeid(CMidiTrack))
         return nullptr;
+    if (m_keys)
+        return static_cast<CMidiTrack*>(track);
     // Two captures of a track of a million events would hold hundreds of megabytes: such a
     // track is written whole, as the song file holds it.
     constexpr size_t kMostEventsCaptured = 500000;
@@ -70,9 +73,13 @@ bool CStUndoRegister::SaveCaptured()
     const CMidiTrack* track = CapturedTrack();
     std::unique_ptr<CTrackCapture> after;
     if (track)
-        after = std::make_unique<CTrackCapture>(*track);
+        after = m_keys ? std::make_unique<CTrackCapture>(*track, *m_keys) : std::make_unique<CTrackCapture>(*track);
     std::vector<BYTE> undoBody, redoBody;
     const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody);
+    // A range's captures are no track record to fall back on: an edit that broke its promise
+    // records nothing rather than a step that would undo something else.
+    if (!diff && m_keys)
+        return false;
     const int kind = diff ? SNAPSHOT_TRACK_EVENTS : m_nKind;
     const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
     CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
@@ -135,6 +142,12 @@ std::unique_ptr<CStUndoRegisterTrack> MakeTrackRegister(CKivDoc& document, CTrac
 {
     return std::make_unique<CStUndoRegisterTrack>(&document, kUndoScope, SNAPSHOT_TRACK, hintCode, track.GetId(), 0,
                                                   &track);
+}
+
+std::unique_ptr<CStUndoRegisterTrack> MakeTrackRangeRegister(CKivDoc& document, CMidiTrack& track, STickRange keys)
+{
+    return std::make_unique<CStUndoRegisterTrack>(&document, kUndoScope, SNAPSHOT_TRACK, KIVHINT_EVENTS, track.GetId(), 0,
+                                                  &track, keys);
 }
 
 std::unique_ptr<CStUndoRegisterEventList> MakeEventListRegister(CKivDoc& document, CTrack& track, CEventList& list)

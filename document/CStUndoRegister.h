@@ -14,7 +14,9 @@
 //
 // A register of one MIDI track's events captures the track in memory when it opens and again
 // when it closes, and writes only the events the edit changed (keyed by their serial); where the
-// edit changed more than the track's events, it writes the whole track as it was and is.
+// edit changed more than the track's events, it writes the whole track as it was and is. Given
+// a range of ticks, it captures only the events filed there: the edit then must change nothing
+// else of the track (no event filed elsewhere, no part), and costs the range, not the track.
 //
 // An event-list register records, at each end, which of its events the song holds and which it
 // does not, so that undoing and redoing an erase (or an insert) takes out what the other side
@@ -27,10 +29,12 @@
 // User-interface thread. Usually on the stack for the duration of a command; on the heap when
 // the change finishes later (an animated edit request).
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CSong.h"
 #include "EKivHint.h"
+#include "STickRange.h"
 
 class CEventList;
 class CKivCmdOperation;
@@ -53,8 +57,9 @@ constexpr int kUndoScope = 1;
 
 class CStUndoRegister {
 public:
+    // keys: for a MIDI track's register, the ticks whose events alone the edit changes.
     CStUndoRegister(CKivDoc* document, int scope, int kind, int hintCode, int track, int value,
-                    void* data);
+                    void* data, std::optional<STickRange> keys = std::nullopt);
     // Commits.
     virtual ~CStUndoRegister();
     CStUndoRegister(const CStUndoRegister&) = delete;
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<CKivCmdOperation> m_pOperation;
     void* m_pData;
     std::unique_ptr<CTrackCapture> m_pBefore;
+    std::optional<STickRange> m_keys;
     std::vector<BYTE> m_beforePosition;
     CSongLock m_lock;
 };
@@ -108,5 +114,7 @@ public:
 std::unique_ptr<CStUndoRegisterSong> MakeSongRegister(CKivDoc& document, int hintCode = KIVHINT_EVENTS);
 // One track; hint KIVHINT_TRACK_NAME where only its name changes.
 std::unique_ptr<CStUndoRegisterTrack> MakeTrackRegister(CKivDoc& document, CTrack& track, int hintCode = KIVHINT_EVENTS);
+// One MIDI track whose edit changes only events filed from keys.from to keys.to (both included).
+std::unique_ptr<CStUndoRegisterTrack> MakeTrackRangeRegister(CKivDoc& document, CMidiTrack& track, STickRange keys);
 // The listed events of one track (an erase, an insert), which must outlive the register.
 std::unique_ptr<CStUndoRegisterEventList> MakeEventListRegister(CKivDoc& document, CTrack& track, CEventList& list);

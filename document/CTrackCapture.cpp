@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 
 #include "CArchive.h"
@@ -70,10 +71,11 @@ void GiveSpare(std::vector<T>& used)
 
 }  // namespace
 
-// Writes each part's event list as CEventList::Store does, noting where every record lies.
+// Writes each part's event list as CEventList::Store does, noting where every record lies; with
+// keys, only the events filed under them follow the list's count.
 class CTrackCaptureWriter : public CPart::ListWriter {
 public:
-    explicit CTrackCaptureWriter(CTrackCapture& capture) : m_capture(capture) {}
+    CTrackCaptureWriter(CTrackCapture& capture, const STickRange* keys) : m_capture(capture), m_pKeys(keys) {}
 
     void WriteList(CArchive& ar, const CEventList& list) override
     {
@@ -83,15 +85,19 @@ public:
         int key = 0;
         int rank = 0;
         bool first = true;
-        for (const auto& entry : list) {
-            rank = !first && entry.first == key ? rank + 1 : 0;
-            key = entry.first;
+        // A range starts on the first event of its first key: the ranks count from there as
+        // they do from the list's start.
+        const auto begin = m_pKeys ? list.lower_bound(m_pKeys->from) : list.begin();
+        const auto end = m_pKeys ? list.upper_bound(m_pKeys->to) : list.end();
+        for (auto entry = begin; entry != end; ++entry) {
+            rank = !first && entry->first == key ? rank + 1 : 0;
+            key = entry->first;
             first = false;
-            const std::int32_t type = entry.second->GetType();
+            const std::int32_t type = entry->second->GetType();
             ar << type;
             const size_t at = size_t(ar.GetStorePosition());
-            entry.second->Store(ar);
-            m_capture.m_events.push_back({entry.second->GetSerial(), part, key, rank, type, std::uint32_t(at),
+            entry->second->Store(ar);
+            m_capture.m_events.push_back({entry->second->GetSerial(), part, key, rank, type, std::uint32_t(at),
                                           std::uint32_t(size_t(ar.GetStorePosition()) - at)});
         }
         m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
@@ -99,18 +105,33 @@ public:
 
 private:
     CTrackCapture& m_capture;
+    const STickRange* m_pKeys;
 };
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track)
     : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>())
 {
+    Capture(track, nullptr);
+}
+
+CTrackCapture::CTrackCapture(const CMidiTrack& track, STickRange keys)
+    : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>())
+{
+    Capture(track, &keys);
+}
+
+void CTrackCapture::Capture(const CMidiTrack& track, const STickRange* keys)
+{
     size_t count = 0;
-    for (const auto& entry : track.GetParts())
-        count += entry.second->GetEvents().size();
+    for (const auto& entry : track.GetParts()) {
+        const CEventList& events = entry.second->GetEvents();
+        count += keys ? size_t(std::distance(events.lower_bound(keys->from), events.upper_bound(keys->to)))
+                      : events.size();
+    }
     m_events.reserve(count);
     CCaptureSink sink(m_bytes, count * kEventBytesGuess + 4096);
     CArchive ar(&sink, CArchive::store);
-    CTrackCaptureWriter writer(*this);
+    CTrackCaptureWriter writer(*this, keys);
     track.Store(ar);
     ar.Close();
 }

@@ -6,6 +6,11 @@
 // thousand. Where the edit changed more than events (the track's fields, a part's range or
 // name, the parts themselves), the capture taken first is the track's whole record as before.
 //
+// A capture of the events filed under a range of ticks holds the track's record with only those
+// events in its lists (each list's count still the whole list's): it is no track record, but
+// two such captures diff as two whole ones do, for an edit that changes no event filed outside
+// the range. An edit of a few bars of a track of a million events then costs those bars.
+//
 // The capture's memory is kept for the next one (two at most, of up to 32 MB each): a track's
 // record runs to megabytes, which fresh memory would fault in page by page at every edit.
 //
@@ -15,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "STickRange.h"
 #include "WinTypes.h"
 
 class CArchive;
@@ -34,11 +40,13 @@ public:
     };
 
     explicit CTrackCapture(const CMidiTrack& track);
+    // Only the events filed under keys.from to keys.to (both included).
+    CTrackCapture(const CMidiTrack& track, STickRange keys);
     ~CTrackCapture();
     CTrackCapture(const CTrackCapture&) = delete;
     CTrackCapture& operator=(const CTrackCapture&) = delete;
 
-    // The track's Store, byte for byte.
+    // The track's Store, byte for byte (of a whole capture).
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
     const std::vector<SEvent>& Events() const { return m_events; }
     int PartCount() const { return m_nParts; }
@@ -54,6 +62,8 @@ public:
 
 private:
     friend class CTrackCaptureWriter;
+
+    void Capture(const CMidiTrack& track, const STickRange* keys);
 
     // Everything outside the event lists' contents (their counts included) is the same.
     bool SameFrame(const CTrackCapture& other) const;

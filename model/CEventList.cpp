@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "CArchive.h"
 #include "CBeatEvent.h"
@@ -15,6 +16,7 @@ namespace {
 // The type tag and the smallest event record (a tempo change: the event header and two int32);
 // a stored count is checked against it before anything is read.
 constexpr ULONGLONG kMinEntryBytes = 4 + CMusicEvent::kStoredBytes + 8;
+constexpr std::int32_t kBatchedListSize = 256;
 
 CMusicEvent* CreateEvent(std::int32_t type)
 {
@@ -282,6 +284,11 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
     std::int32_t count = 0;
     ar >> count;
     ar.CheckCount(count, kMinEntryBytes);
+    CMusicEvent::LoadedSerials serials;
+    // Each record takes an event and a node of the tree; a short list would not use a run.
+    std::optional<kiv::PoolBatch> batch;
+    if (count >= kBatchedListSize)
+        batch.emplace();
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t type = 0;
         ar >> type;

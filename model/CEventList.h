@@ -45,7 +45,8 @@ public:
     const_iterator Insert(CMusicEvent* event, int tick);
     // Files the event under the tick just before the entry at pos, which lies under that tick:
     // the event takes pos's place among the events of its tick (a restored copy standing in for
-    // the event it replaces).
+    // the event it replaces). A pos that is the first entry after the tick (or end) files it
+    // after its equals, as Insert does, in constant time for a walk that holds pos.
     const_iterator InsertBefore(const_iterator pos, CMusicEvent* event, int tick);
     // Insert for an event that nothing else holds and no other thread can reach yet (one just
     // read from a file): its first reference is a plain store, not a locked add.

@@ -1,5 +1,6 @@
 #include "CMusicEvent.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
@@ -25,6 +26,7 @@ SSelectedSet& SelectedSet()
 
 std::atomic<int> CMusicEvent::s_nNextSerial{1};
 thread_local int CMusicEvent::s_foreignDepth = 0;
+thread_local CMusicEvent::LoadedSerials* CMusicEvent::s_pLoadedSerials = nullptr;
 std::atomic<long> CMusicEvent::s_nSelected{0};
 
 CMusicEvent::CMusicEvent() : m_nSerial(TakeSerial()) {}
@@ -149,8 +151,31 @@ void CMusicEvent::GetFields(CFieldReader& in)
     m_nSerial = serial;
     if (s_foreignDepth > 0)
         return;
+    if (LoadedSerials* scope = s_pLoadedSerials)
+        scope->m_nHighest = std::max(scope->m_nHighest, serial);
+    else
+        RaiseSerialAbove(serial);
+}
+
+void CMusicEvent::RaiseSerialAbove(int serial)
+{
     int next = s_nNextSerial.load(std::memory_order_relaxed);
     while (next <= serial
            && !s_nNextSerial.compare_exchange_weak(next, serial + 1, std::memory_order_relaxed)) {
     }
+}
+
+CMusicEvent::LoadedSerials::LoadedSerials() : m_bActive(s_pLoadedSerials == nullptr)
+{
+    if (m_bActive)
+        s_pLoadedSerials = this;
+}
+
+// Also when the load failed: the events read before the damaged record stay in their list.
+CMusicEvent::LoadedSerials::~LoadedSerials()
+{
+    if (!m_bActive)
+        return;
+    s_pLoadedSerials = nullptr;
+    RaiseSerialAbove(m_nHighest);
 }

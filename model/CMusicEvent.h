@@ -44,6 +44,22 @@ public:
         ForeignSerials& operator=(const ForeignSerials&) = delete;
     };
 
+    // While one lives, events loaded on its thread raise the serial counter once, when it ends,
+    // above the highest serial they brought: a compare-and-swap for each event waited for every
+    // store before it, a sixth of a song's load. A scope inside another leaves it in charge.
+    class LoadedSerials {
+    public:
+        LoadedSerials();
+        ~LoadedSerials();
+        LoadedSerials(const LoadedSerials&) = delete;
+        LoadedSerials& operator=(const LoadedSerials&) = delete;
+
+    private:
+        friend class CMusicEvent;
+        bool m_bActive;
+        int m_nHighest = 0;
+    };
+
     CMusicEvent();
     // An event whose record is read next: the record brings the serial, so none is taken from
     // the counter, a locked add on a cache line every thread shares.
@@ -130,7 +146,10 @@ private:
     }
     void FileSelected(bool selected);
 
+    static void RaiseSerialAbove(int serial);
+
     static thread_local int s_foreignDepth;  // ForeignSerials alive on this thread
+    static thread_local LoadedSerials* s_pLoadedSerials;  // the scope in charge on this thread
     static std::atomic<long> s_nSelected;     // live events whose flag is set: the set's size
 
     int m_nSerial;

@@ -297,16 +297,56 @@ bool CExpBodyView::CollectEvents(STickRange range, const SExpKind& kind, CEventL
     return !list.empty();
 }
 
-const std::vector<CExpBodyView::STickValue>& CExpBodyView::KindIndex() const
+namespace {
+
+std::size_t EventsOfTrack(const CMidiTrack* track)
 {
-    const CMidiTrack* track = GetCurrentMidiTrack();
-    const SExpKind* kind = GetKind();
     std::size_t events = 0;
     if (track)
         for (const auto& [start, part] : track->GetParts())
             events += part->GetEvents().size();
-    if (track == m_pIndexTrack && m_nKind == m_nIndexKind && m_nGeneration == m_nIndexGeneration && events == m_nIndexEvents)
+    return events;
+}
+
+}  // namespace
+
+bool CExpBodyView::KindIndexCurrent() const
+{
+    const CMidiTrack* track = GetCurrentMidiTrack();
+    return track == m_pIndexTrack && m_nKind == m_nIndexKind && m_nGeneration == m_nIndexGeneration &&
+           EventsOfTrack(track) == m_nIndexEvents;
+}
+
+void CExpBodyView::RefreshKindIndex(STickRange changed)
+{
+    const CMidiTrack* track = GetCurrentMidiTrack();
+    const SExpKind* kind = GetKind();
+    if (!track || !kind || track != m_pIndexTrack || m_nKind != m_nIndexKind)
+        return;
+    std::vector<STickValue> fresh;
+    for (const auto& [start, part] : track->GetParts()) {
+        const CEventList& events = part->GetEvents();
+        for (auto it = events.lower_bound(changed.from), stop = events.upper_bound(changed.to); it != stop; ++it)
+            if (IsKindEvent(it->second, *kind))
+                fresh.push_back({it->first, EventValue(it->second, *kind)});
+    }
+    // As the whole index is made: the parts in their order, then their events by tick.
+    const auto byTick = [](const STickValue& a, const STickValue& b) { return a.tick < b.tick; };
+    std::stable_sort(fresh.begin(), fresh.end(), byTick);
+    const auto first = std::lower_bound(m_kindIndex.begin(), m_kindIndex.end(), STickValue{changed.from, 0}, byTick);
+    const auto last = std::upper_bound(first, m_kindIndex.end(), STickValue{changed.to, 0}, byTick);
+    m_kindIndex.insert(m_kindIndex.erase(first, last), fresh.begin(), fresh.end());
+    m_nIndexGeneration = m_nGeneration;
+    m_nIndexEvents = EventsOfTrack(track);
+}
+
+const std::vector<CExpBodyView::STickValue>& CExpBodyView::KindIndex() const
+{
+    const CMidiTrack* track = GetCurrentMidiTrack();
+    const SExpKind* kind = GetKind();
+    if (KindIndexCurrent())
         return m_kindIndex;
+    const std::size_t events = EventsOfTrack(track);
     m_kindIndex.clear();
     m_pIndexTrack = track;
     m_nIndexKind = m_nKind;

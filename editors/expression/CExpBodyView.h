@@ -198,6 +198,11 @@ private:
     // The kind's events of the current track as (tick, value), in tick order, kept while the
     // song does not change.
     const std::vector<STickValue>& KindIndex() const;
+    // The index holds what the song holds now (built for this track, kind and song state).
+    bool KindIndexCurrent() const;
+    // After an edit of this body that changed events only under the ticks: the index made
+    // again there alone, so that an apply costs its stretch, not the track.
+    void RefreshKindIndex(STickRange changed);
 
     CKivView* m_pOwner = nullptr;
     CExpLeftView* m_pLeftPane = nullptr;

@@ -99,9 +99,14 @@ void CExpBodyView::ApplyCreator(CMidiTrack& track, const SExpKind& kind)
             added.Add(event.release());
         }
     }
+    const bool indexed = KindIndexCurrent();
     ++m_nGeneration;
-    if (GetKivDoc()->ReplaceTrackEvents(track, removed, added, range, this))
+    STickRange changed;
+    if (GetKivDoc()->ReplaceTrackEvents(track, removed, added, range, this, &changed)) {
+        if (indexed)
+            RefreshKindIndex(changed);
         Invalidate(FALSE);
+    }
 }
 
 void CExpBodyView::ApplyVelocity(CMidiTrack& track)

@@ -1,12 +1,152 @@
 #include "CArchive.h"
 
+#include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "CFile.h"
 #include "Cp936.h"
 
 static_assert(std::endian::native == std::endian::little, "the archive writes host order");
+
+// Writes the buffers handed to it, in order, on its own thread. An archive that needs a spare
+// buffer, or waits at Flush, writes the next queued one itself when the thread is not writing: on
+// a machine whose cores are all busy the thread may not run for a while, and the store then goes
+// on at the speed it has without one. One buffer is written at a time, by whichever got it, so
+// the order stays. The file is the writer's alone between a hand-over and the next Drain.
+class CArchive::BackgroundWriter {
+public:
+    // Larger than the archive's own buffer: each hand-over wakes the thread, which costs more than
+    // the copy of a small buffer.
+    static constexpr size_t kBytes = 256 * 1024;
+
+    explicit BackgroundWriter(CFile* file) : m_file(file), m_thread([this] { Run(); }) {}
+    ~BackgroundWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    // Queues the first count bytes of the buffer and puts an empty one of kBytes in its place;
+    // throws what a write before failed with, the buffer left as it was.
+    void Hand(std::unique_ptr<BYTE[]>& buffer, size_t capacity, size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        ThrowFailure();
+        // A few buffers in flight keep the writes going while the records are packed; more would
+        // only leave the cache.
+        std::unique_ptr<BYTE[]> fresh;
+        if (m_spare.empty() && m_buffers < kMaxBuffers) {
+            fresh.reset(new BYTE[kBytes]);
+            ++m_buffers;
+        }
+        m_queue.push_back({std::move(buffer), capacity, count});
+        m_changed.notify_all();
+        while (!fresh) {
+            if (!m_spare.empty()) {
+                fresh = std::move(m_spare.back());
+                m_spare.pop_back();
+            } else if (CanWrite()) {
+                WriteFront(lock);
+            } else {
+                m_changed.wait(lock);
+            }
+        }
+        buffer = std::move(fresh);
+    }
+
+    // Waits until every queued byte is written; throws what a write failed with.
+    void Drain()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_queue.empty() || m_writing) {
+            if (CanWrite())
+                WriteFront(lock);
+            else
+                m_changed.wait(lock);
+        }
+        ThrowFailure();
+    }
+
+private:
+    static constexpr int kMaxBuffers = 3;  // besides the one the archive fills
+
+    struct Full {
+        std::unique_ptr<BYTE[]> bytes;
+        size_t capacity;
+        size_t count;
+    };
+
+    void ThrowFailure()
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+    bool CanWrite() const { return !m_queue.empty() && !m_writing; }
+
+    // Writes the first queued buffer outside the lock (held on entry and on return); after a
+    // failed write the rest is let go unwritten.
+    void WriteFront(std::unique_lock<std::mutex>& lock)
+    {
+        Full full = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_writing = true;
+        const bool failed = m_failure != nullptr;
+        lock.unlock();
+        std::exception_ptr failure;
+        if (!failed) {
+            try {
+                m_file->Write(full.bytes.get(), UINT(full.count));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        lock.lock();
+        if (failure)
+            m_failure = failure;
+        m_writing = false;
+        // The archive's first buffer is smaller than the writer's and is let go.
+        if (full.capacity == kBytes)
+            m_spare.push_back(std::move(full.bytes));
+        m_changed.notify_all();
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return CanWrite() || (m_stop && m_queue.empty()); });
+            if (!CanWrite())
+                return;
+            WriteFront(lock);
+        }
+    }
+
+    CFile* m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Full> m_queue;
+    std::vector<std::unique_ptr<BYTE[]>> m_spare;
+    int m_buffers = 0;
+    bool m_writing = false;
+    bool m_stop = false;
+    std::exception_ptr m_failure;  // the first failed write's
+    std::thread m_thread;          // last: it starts once the fields it uses are made
+};
 
 CArchive::CArchive(CFile* file, UINT mode)
     : m_file(file), m_mode(mode), m_buffer(new BYTE[kBufferSize])
@@ -28,19 +168,39 @@ CArchive::~CArchive()
     }
 }
 
+void CArchive::Spill()
+{
+    if (!IsStoring() || m_bufferPos == 0)
+        return;
+    // A memory file (an undo step, the clipboard) gains nothing from a thread.
+    if (!m_pWriter && ++m_nSpills == 3 && !dynamic_cast<CMemFile*>(m_file)) {
+        try {
+            m_pWriter = std::make_unique<BackgroundWriter>(m_file);
+        } catch (const std::system_error&) {
+            // No thread to spare: the archive writes for itself.
+        }
+    }
+    // Emptied first: a failed write must not be written again by the destructor.
+    const size_t count = m_bufferPos;
+    m_bufferPos = 0;
+    if (m_pWriter) {
+        m_pWriter->Hand(m_buffer, m_storeCapacity, count);
+        m_storeCapacity = BackgroundWriter::kBytes;
+    } else
+        m_file->Write(m_buffer.get(), UINT(count));
+}
+
 void CArchive::Flush()
 {
-    if (IsStoring() && m_bufferPos > 0) {
-        // Emptied first: a failed write must not be written again by the destructor.
-        const size_t count = m_bufferPos;
-        m_bufferPos = 0;
-        m_file->Write(m_buffer.get(), UINT(count));
-    }
+    Spill();
+    if (m_pWriter)
+        m_pWriter->Drain();
 }
 
 void CArchive::Close()
 {
     Flush();
+    m_pWriter.reset();
     if (IsLoading() && m_bufferPos < m_bufferEnd) {
         // Give the unread bytes back so the file position is where the records ended.
         m_file->Seek(-LONGLONG(m_bufferEnd - m_bufferPos), CFile::current);
@@ -53,11 +213,12 @@ void CArchive::WriteSlow(const void* data, UINT count)
     if (!IsStoring())
         throw CArchiveException(CArchiveException::readOnly);
     const BYTE* p = static_cast<const BYTE*>(data);
-    Flush();
-    if (count >= kBufferSize) {
+    if (count >= m_storeCapacity) {
+        Flush();
         m_file->Write(p, count);
         return;
     }
+    Spill();
     std::memcpy(m_buffer.get(), p, count);
     m_bufferPos = count;
 }
@@ -86,7 +247,7 @@ UINT CArchive::Read(void* data, UINT count)
     while (done < count) {
         if (m_bufferPos == m_bufferEnd) {
             FillBuffer();
-            if (m_bufferEnd == 0)
+            if (m_bufferPos == m_bufferEnd)
                 break;
         }
         size_t n = std::min<size_t>(count - done, m_bufferEnd - m_bufferPos);
@@ -113,7 +274,7 @@ BYTE* CArchive::ReserveSlow(size_t count)
         throw CArchiveException(CArchiveException::readOnly);
     if (count > kBufferSize)
         throw CArchiveException(CArchiveException::genericException);
-    Flush();
+    Spill();
     m_bufferPos = count;
     return m_buffer.get();
 }
@@ -139,7 +300,11 @@ ULONGLONG CArchive::BytesLeft() const
 
 ULONGLONG CArchive::GetStorePosition() const
 {
-    return IsStoring() ? m_file->GetPosition() + m_bufferPos : 0;
+    if (!IsStoring())
+        return 0;
+    if (m_pWriter)
+        m_pWriter->Drain();
+    return m_file->GetPosition() + m_bufferPos;
 }
 
 void CArchive::CheckCount(LONGLONG count, ULONGLONG minItemBytes) const

@@ -8,6 +8,12 @@
 // buffer stays in the processor's cache, where reading the whole file into fresh memory first
 // costs more in page faults than the whole parse (a song of 200,000 notes loaded in 34 ms that
 // way against 21 ms).
+//
+// A storing archive on a file of the system hands its full buffers, once the stream outgrows two
+// of them, to a thread of its own that writes them in order while the records go on being packed:
+// the system's copy into the file was half of a song's store. A failed write throws at the next
+// buffer handed over or at Flush, Close and GetStorePosition, which wait for the writes; the bytes
+// after a failed write are not written.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,6 +90,7 @@ public:
     bool IsLoading() const { return m_mode == load; }
     CFile* GetFile() const { return m_file; }
 
+    // Storing: every byte written so far reaches the file.
     void Flush();
     void Close();
 
@@ -91,7 +98,7 @@ public:
     // is inline; the rest goes out of line.
     void Write(const void* data, UINT count)
     {
-        if (m_mode == store && count <= kBufferSize - m_bufferPos) {
+        if (m_mode == store && count <= m_storeCapacity - m_bufferPos) {
             std::memcpy(m_buffer.get() + m_bufferPos, data, count);
             m_bufferPos += count;
             return;
@@ -115,7 +122,7 @@ public:
     // for them; loading, the bytes read, or endOfFile when the file holds fewer.
     BYTE* Reserve(size_t count)
     {
-        if (m_mode == store && count <= kBufferSize - m_bufferPos) {
+        if (m_mode == store && count <= m_storeCapacity - m_bufferPos) {
             BYTE* at = m_buffer.get() + m_bufferPos;
             m_bufferPos += count;
             return at;
@@ -191,6 +198,9 @@ private:
         ReadExact(&v, sizeof v);
         return *this;
     }
+    class BackgroundWriter;
+    // Storing: hands the buffer's bytes on to the file, without waiting for the background writer.
+    void Spill();
     void WriteSlow(const void* data, UINT count);
     void ReadExactSlow(void* data, size_t count);
     BYTE* ReserveSlow(size_t count);
@@ -207,4 +217,7 @@ private:
     size_t m_bufferPos = 0;    // storing: bytes waiting; loading: next byte to read
     size_t m_bufferEnd = 0;    // loading: end of the bytes read into m_buffer
     ULONGLONG m_fileLeft = 0;  // bytes of the file not yet pulled into m_buffer (loading)
+    size_t m_storeCapacity = kBufferSize;  // storing: the size of m_buffer
+    int m_nSpills = 0;         // storing: full buffers written so far
+    std::unique_ptr<BackgroundWriter> m_pWriter;  // storing, once the stream is long
 };

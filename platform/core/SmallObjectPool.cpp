@@ -1,5 +1,6 @@
 #include "SmallObjectPool.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -145,34 +146,145 @@ void* TakeFrom(Slab* slab, std::size_t block)
     return nullptr;
 }
 
+// A block of the class, from a new slab when the current one is full. Class lock held.
+void* TakeLocked(Pool& pool, SizeClass& sc, std::size_t block)
+{
+    void* p = sc.current ? TakeFrom(sc.current, block) : nullptr;
+    while (!p) {
+        if (sc.partial) {
+            sc.current = sc.partial;
+            sc.partial = sc.current->nextPartial;
+            sc.current->inPartialList = false;
+        } else {
+            sc.current = NewSlab(pool);
+        }
+        p = TakeFrom(sc.current, block);
+    }
+    CountBlock(sc, true);
+    return p;
+}
+
+// Class lock held.
+void FreeLocked(SizeClass& sc, void* p)
+{
+    Slab* slab = SlabOf(p);
+    if (--slab->used == 0) {
+        slab->free = nullptr;
+        slab->bumpNext = slab->first;
+    } else {
+        auto* b = static_cast<FreeBlock*>(p);
+        b->next = slab->free;
+        slab->free = b;
+    }
+    if (slab != sc.current && !slab->inPartialList) {
+        slab->nextPartial = sc.partial;
+        sc.partial = slab;
+        slab->inPartialList = true;
+    }
+    CountBlock(sc, false);
+}
+
+// The blocks a thread's batch took and has not handed out yet, per class, handed out in the order
+// they were taken (address order within a slab, as without a batch).
+constexpr std::size_t kRunBlocks = 64;
+
+struct BatchRuns {
+    struct Run {
+        void* blocks[kRunBlocks];
+        std::size_t next = 0;
+        std::size_t count = 0;
+    };
+    std::array<Run, kClasses> runs;
+};
+
+thread_local BatchRuns* t_batchRuns = nullptr;
+constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::uintptr_t kLine = 64;  // the processor's cache line
+
+// The blocks of a run are about to be written whole, most of them memory no cache holds (a
+// song's load writes its events one after another): asking for a later one early lets its lines
+// arrive while the one before is filled, where waiting for each in turn was most of the load.
+void PrefetchBlock(void* p, std::size_t block)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t last = first + block - 1;
+    for (std::uintptr_t line = first & ~std::uintptr_t(kLine - 1); line <= last; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+}
+
+void* TakeFromBatch(BatchRuns& batch, std::size_t index)
+{
+    BatchRuns::Run& run = batch.runs[index];
+    if (run.next == run.count) {
+        const std::size_t block = (index + 1) * kGranule;
+        Pool& pool = ThePool();
+        SizeClass& sc = pool.classes[index];
+        std::lock_guard guard(sc.lock);
+        // Counted as they come, so that the blocks of a run cut short by a failed mapping go back.
+        run.next = run.count = 0;
+        while (run.count < kRunBlocks) {
+            Slab* slab = sc.current;
+            if (slab && !slab->free && slab->bumpNext + block <= slab->bumpEnd) {
+                // The untouched tail of a slab: many blocks at once.
+                const std::size_t room = std::size_t(slab->bumpEnd - slab->bumpNext) / block;
+                const std::size_t n = std::min(kRunBlocks - run.count, room);
+                for (std::size_t i = 0; i < n; ++i)
+                    run.blocks[run.count++] = slab->bumpNext + i * block;
+                slab->bumpNext += n * block;
+                slab->used += n;
+                const std::size_t used = sc.usedBlocks.load(std::memory_order_relaxed);
+                sc.usedBlocks.store(used + n, std::memory_order_relaxed);
+                continue;
+            }
+            run.blocks[run.count++] = TakeLocked(pool, sc, block);
+        }
+        for (std::size_t i = 0; i < kPrefetchAhead && i < run.count; ++i)
+            PrefetchBlock(run.blocks[i], block);
+    }
+    if (run.next + kPrefetchAhead < run.count)
+        PrefetchBlock(run.blocks[run.next + kPrefetchAhead], (index + 1) * kGranule);
+    return run.blocks[run.next++];
+}
+
 }  // namespace
+
+PoolBatch::PoolBatch() : m_active(!kBypass && t_batchRuns == nullptr)
+{
+    if (m_active)
+        t_batchRuns = new BatchRuns;
+}
+
+PoolBatch::~PoolBatch()
+{
+    if (!m_active)
+        return;
+    BatchRuns* batch = t_batchRuns;
+    t_batchRuns = nullptr;
+    Pool& pool = ThePool();
+    for (std::size_t index = 0; index < kClasses; ++index) {
+        BatchRuns::Run& run = batch->runs[index];
+        if (run.next == run.count)
+            continue;
+        SizeClass& sc = pool.classes[index];
+        std::lock_guard guard(sc.lock);
+        // Backwards, so that the slab's free list hands them out again in address order.
+        for (std::size_t i = run.count; i-- > run.next;)
+            FreeLocked(sc, run.blocks[i]);
+    }
+    delete batch;
+}
 
 void* PoolAllocate(std::size_t size)
 {
     if (kBypass || size == 0 || size > kMaxPooledSize)
         return ::operator new(size ? size : 1);
     const std::size_t index = ClassOf(size);
-    const std::size_t block = (index + 1) * kGranule;
+    if (BatchRuns* batch = t_batchRuns)
+        return TakeFromBatch(*batch, index);
     Pool& pool = ThePool();
     SizeClass& sc = pool.classes[index];
-    void* p = nullptr;
-    {
-        std::lock_guard guard(sc.lock);
-        if (sc.current)
-            p = TakeFrom(sc.current, block);
-        while (!p) {
-            if (sc.partial) {
-                sc.current = sc.partial;
-                sc.partial = sc.current->nextPartial;
-                sc.current->inPartialList = false;
-            } else {
-                sc.current = NewSlab(pool);
-            }
-            p = TakeFrom(sc.current, block);
-        }
-        CountBlock(sc, true);
-    }
-    return p;
+    std::lock_guard guard(sc.lock);
+    return TakeLocked(pool, sc, (index + 1) * kGranule);
 }
 
 void PoolFree(void* p, std::size_t size) noexcept
@@ -183,27 +295,9 @@ void PoolFree(void* p, std::size_t size) noexcept
         ::operator delete(p);
         return;
     }
-    const std::size_t index = ClassOf(size);
-    Pool& pool = ThePool();
-    SizeClass& sc = pool.classes[index];
-    {
-        std::lock_guard guard(sc.lock);
-        Slab* slab = SlabOf(p);
-        if (--slab->used == 0) {
-            slab->free = nullptr;
-            slab->bumpNext = slab->first;
-        } else {
-            auto* b = static_cast<FreeBlock*>(p);
-            b->next = slab->free;
-            slab->free = b;
-        }
-        if (slab != sc.current && !slab->inPartialList) {
-            slab->nextPartial = sc.partial;
-            sc.partial = slab;
-            slab->inPartialList = true;
-        }
-        CountBlock(sc, false);
-    }
+    SizeClass& sc = ThePool().classes[ClassOf(size)];
+    std::lock_guard guard(sc.lock);
+    FreeLocked(sc, p);
 }
 
 PoolStats GetPoolStats()

@@ -18,6 +18,22 @@ inline constexpr std::size_t kMaxPooledSize = 256;
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* p, std::size_t size) noexcept;
 
+// While one lives, the blocks its thread allocates come from runs taken from the pool several at
+// a time under one lock, where each block would take and release the lock: loading a song file
+// allocates two blocks an event. The blocks of a run not handed out go back when it ends. A batch
+// made while another lives on the thread leaves the outer one in charge. Blocks taken in a batch
+// may be freed on any thread at any time, as every block.
+class PoolBatch {
+public:
+    PoolBatch();
+    ~PoolBatch();
+    PoolBatch(const PoolBatch&) = delete;
+    PoolBatch& operator=(const PoolBatch&) = delete;
+
+private:
+    bool m_active;
+};
+
 struct PoolStats {
     std::size_t slabBytes;   // mapped for slabs
     std::size_t usedBytes;   // handed out and not yet freed, in block sizes

@@ -322,6 +322,7 @@ struct TrackEditCase {
     const char* name;
     std::function<void(CKivSong&, CMidiTrack&)> edit;
     int writtenKind;  // the kind its snapshot files hold
+    STickRange keys;  // the ticks whose events it changes
 };
 
 void PrintTo(const TrackEditCase& c, std::ostream* os)
@@ -340,21 +341,21 @@ CMidiEvent* NoteWithKey(CMidiTrack& track, int key)
 }
 
 const TrackEditCase kTrackEdits[] = {
-    {"VelocityInPlace", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 64)->SetB(50); }, SNAPSHOT_TRACK_EVENTS},
+    {"VelocityInPlace", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 64)->SetB(50); }, SNAPSHOT_TRACK_EVENTS, {480, 480}},
     {"FirstOfATickMovedAway", [](CKivSong& s, CMidiTrack& t) { s.RefileEvent(NoteWithKey(t, 62), &t, 720); },
-     SNAPSHOT_TRACK_EVENTS},
+     SNAPSHOT_TRACK_EVENTS, {480, 720}},
     {"MovedIntoATick", [](CKivSong& s, CMidiTrack& t) { s.RefileEvent(NoteWithKey(t, 60), &t, 480); },
-     SNAPSHOT_TRACK_EVENTS},
+     SNAPSHOT_TRACK_EVENTS, {0, 480}},
     {"RefiledAtItsOwnTick", [](CKivSong& s, CMidiTrack& t) { s.RefileEvent(NoteWithKey(t, 62), &t, 480); },
-     SNAPSHOT_TRACK_EVENTS},
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
     {"MiddleOfATickErased",
      [](CKivSong& s, CMidiTrack& t) { s.RemoveEvent(NoteWithKey(t, 64), t.GetPartAt(480), false, false, true); },
-     SNAPSHOT_TRACK_EVENTS},
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
     {"AddedToATick", [](CKivSong& s, CMidiTrack& t) { s.InsertTrackEvent(&t, NewNote(t, 480, 70)); },
-     SNAPSHOT_TRACK_EVENTS},
-    {"NothingChanged", [](CKivSong&, CMidiTrack&) {}, SNAPSHOT_TRACK_EVENTS},
-    {"ChannelChanged", [](CKivSong&, CMidiTrack& t) { t.SetChannel(5); }, SNAPSHOT_TRACK},
-    {"PartRenamed", [](CKivSong&, CMidiTrack& t) { t.GetParts().begin()->second->SetName("主歌"); }, SNAPSHOT_TRACK},
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"NothingChanged", [](CKivSong&, CMidiTrack&) {}, SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"ChannelChanged", [](CKivSong&, CMidiTrack& t) { t.SetChannel(5); }, SNAPSHOT_TRACK, {0, 960}},
+    {"PartRenamed", [](CKivSong&, CMidiTrack& t) { t.GetParts().begin()->second->SetName("主歌"); }, SNAPSHOT_TRACK, {0, 960}},
 };
 
 class TrackEventsUndoTest : public DocumentFixture, public ::testing::WithParamInterface<TrackEditCase> {
@@ -404,6 +405,36 @@ TEST_P(TrackEventsUndoTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
         ASSERT_EQ(m_view.updates.size(), 2u);
         EXPECT_EQ(m_view.updates[1].code, KIVHINT_EVENTS);
         EXPECT_EQ(m_view.updates[1].track, 1);
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after) << round;
+    }
+}
+
+// A register over the ticks an edit touches records the same step from their events alone; an
+// edit that changed more than events records no step rather than one that could not undo it.
+TEST_P(TrackEventsUndoTest, ARegisterOverTheTicksEditedUndoesAsTheWholeTracksDoes)
+{
+    const TrackEditCase& c = GetParam();
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 1);
+    const std::vector<BYTE> before = SongBytes();
+    {
+        const auto reg = MakeTrackRangeRegister(*m_doc, track, c.keys);
+        c.edit(song, track);
+        song.UpdateEnd(false);
+    }
+    const std::vector<BYTE> after = SongBytes();
+    if (c.writtenKind != SNAPSHOT_TRACK_EVENTS) {
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
+        return;
+    }
+    ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+    const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
+    EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), SNAPSHOT_TRACK_EVENTS);
+    EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), SNAPSHOT_TRACK_EVENTS);
+    for (int round = 0; round < 2; ++round) {
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before) << round;
         m_doc->OnEditRedo();
         EXPECT_EQ(SongBytes(), after) << round;
     }

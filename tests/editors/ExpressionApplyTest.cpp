@@ -194,5 +194,29 @@ TEST_F(ExpressionApply, TheBarUnitToolLeavesTheNotesOfTheBarsAlone)
     EXPECT_GT(Values(g_expKinds[kVolume]).size(), 60u);
 }
 
+// The body keeps its reading of the kind's events between repaints and, after its own apply,
+// reads again only the stretch the apply changed: what it then draws is what a body reading the
+// whole track draws, on both sides of the stretch and at its ends.
+TEST_F(ExpressionApply, AfterAnApplyTheBodyDrawsWhatItDrawsReadingTheTrackAfresh)
+{
+    Kind(kVolume);
+    const int x0 = X(BarTick(1) + 240), x1 = X(BarTick(1) + 1440);
+    const int from = TickAt(x0), to = TickAt(x1);
+    for (const auto& [tick, value] : {std::pair{BarTick(1) + 60, 20}, {from - 1, 110}, {from, 90}, {from + 500, 70},
+                                      {to, 100}, {to + 200, 5}, {BarTick(2) + 100, 50}})
+        AddControl(tick, 7, value);
+    m_body->OnTrackChanged();
+    Repaint(m_body);
+    const auto image = [&] { return m_body->GetClientImage()->copy(); };
+    const QImage before = image();
+    Line(x0, 40, x1, 60);
+    Repaint(m_body);
+    const QImage applied = image();
+    EXPECT_NE(applied, before) << "the line is drawn";
+    m_body->OnTrackChanged();
+    Repaint(m_body);
+    EXPECT_EQ(applied, image());
+}
+
 }  // namespace
 }  // namespace kiv::test

@@ -15,7 +15,7 @@
 
 namespace {
 
-CMidiEvent* Midi(int kind, int a, int stem = 2)
+CMidiEvent* NewMidi(int kind, int a, int stem = 2)
 {
     auto* event = new CMidiEvent(0, 0, 0, kind, a, 0, 0, 0);
     event->SetStem(BYTE(stem));
@@ -26,11 +26,11 @@ CMidiEvent* Midi(int kind, int a, int stem = 2)
 std::vector<CMusicEvent*> Pool()
 {
     return {
-        Midi(MEK_NOTE, 60),           Midi(MEK_NOTE, 7),           Midi(MEK_REST, 0),
-        Midi(MEK_NOTE_OFF, 60),       Midi(MEK_CONTROL_CHANGE, 7), Midi(MEK_CONTROL_CHANGE, 11),
-        Midi(MEK_PROGRAM_CHANGE, 7),  Midi(MEK_META, 5, 0),        Midi(MEK_META, 5, 1),
-        Midi(MEK_META, 6, 0),         Midi(MEK_META, 1, 1),        Midi(MEK_PITCH_BEND, -100),
-        Midi(MEK_CHANNEL_PRESSURE, 7), Midi(MEK_SYSEX, 0),         Midi(-1, 60),
+        NewMidi(MEK_NOTE, 60),           NewMidi(MEK_NOTE, 7),           NewMidi(MEK_REST, 0),
+        NewMidi(MEK_NOTE_OFF, 60),       NewMidi(MEK_CONTROL_CHANGE, 7), NewMidi(MEK_CONTROL_CHANGE, 11),
+        NewMidi(MEK_PROGRAM_CHANGE, 7),  NewMidi(MEK_META, 5, 0),        NewMidi(MEK_META, 5, 1),
+        NewMidi(MEK_META, 6, 0),         NewMidi(MEK_META, 1, 1),        NewMidi(MEK_PITCH_BEND, -100),
+        NewMidi(MEK_CHANNEL_PRESSURE, 7), NewMidi(MEK_SYSEX, 0),         NewMidi(-1, 60),
         new CTempoEvent(500000, 0),   new CVolumeEvent,
     };
 }
@@ -72,9 +72,9 @@ TEST(CEventKindSetTest, ADrumPatternMatchesOnlyItsVoice)
 {
     SplitDrums drums;
     CEventList patterns;
-    patterns.Add(Midi(MEK_NOTE, 35));
+    patterns.Add(NewMidi(MEK_NOTE, 35));
     const CEventKindSet voiced(patterns, &drums);
-    std::unique_ptr<CMidiEvent> low(Midi(MEK_NOTE, 36)), high(Midi(MEK_NOTE, 42));
+    std::unique_ptr<CMidiEvent> low(NewMidi(MEK_NOTE, 36)), high(NewMidi(MEK_NOTE, 42));
     EXPECT_TRUE(voiced.Matches(low.get()));
     EXPECT_FALSE(voiced.Matches(high.get()));
     EXPECT_TRUE(CEventKindSet(patterns).Matches(high.get()));

@@ -9,11 +9,12 @@
 #include "CRepeatEvent.h"
 #include "CTempoEvent.h"
 #include "CVolumeEvent.h"
+#include "SmallObjectPool.h"
 #include "TestEvents.h"
 
 namespace {
 
-CMidiEvent* Note(int tick, int key = 60, int length = 1)
+CMidiEvent* ListNote(int tick, int key = 60, int length = 1)
 {
     return new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, length);
 }
@@ -39,15 +40,15 @@ std::vector<int> Ticks(const CEventList& list)
 TEST(CEventListTest, EqualTicksKeepInsertionOrderThroughInsertMoveAndReload)
 {
     CEventList list;
-    list.Add(Note(480));
-    CMidiEvent* first = Note(960);
-    CMidiEvent* second = Note(960, 62);
-    CMidiEvent* third = Note(960, 64);
+    list.Add(ListNote(480));
+    CMidiEvent* first = ListNote(960);
+    CMidiEvent* second = ListNote(960, 62);
+    CMidiEvent* third = ListNote(960, 64);
     list.Add(first);
-    list.Add(Note(1920));
+    list.Add(ListNote(1920));
     list.Add(second);
     list.Insert(third, 960);
-    list.Add(Note(0));  // before everything, not in the hinted place
+    list.Add(ListNote(0));  // before everything, not in the hinted place
     const std::vector<int> order = Serials(list);
     ASSERT_EQ(order.size(), 6u);
     EXPECT_EQ(order[2], first->GetSerial());
@@ -67,9 +68,9 @@ TEST(CEventListTest, EqualTicksKeepInsertionOrderThroughInsertMoveAndReload)
 TEST(CEventListTest, MoveStartToKeepsReferences)
 {
     CEventList list;
-    CMidiEvent* a = Note(960);
+    CMidiEvent* a = ListNote(960);
     list.Add(a);
-    list.Add(Note(1000));
+    list.Add(ListNote(1000));
     a->AddRef();
     list.MoveStartTo(0);
     EXPECT_EQ(a->GetRefCount(), 2);
@@ -117,21 +118,21 @@ TEST(CEventListTest, TickRangeEndsWithTheEventThatStartsLast)
 {
     CEventList list;
     EXPECT_EQ(list.GetTickRange(), std::make_pair(0, 0));
-    list.Add(Note(0, 60, 4000));
-    list.Add(Note(100, 60, 10));
+    list.Add(ListNote(0, 60, 4000));
+    list.Add(ListNote(100, 60, 10));
     EXPECT_EQ(list.GetTickRange(), std::make_pair(0, 109));
-    list.Add(Note(200, 60, 0));
+    list.Add(ListNote(200, 60, 0));
     EXPECT_EQ(list.GetTickRange(), std::make_pair(0, 200));
 }
 
 TEST(CEventListTest, EventsInRangeIncludeBothEnds)
 {
     CEventList list;
-    list.Add(Note(400, 60, 600));
-    list.Add(Note(480));
-    list.Add(Note(700));
-    list.Add(Note(960));
-    list.Add(Note(961));
+    list.Add(ListNote(400, 60, 600));
+    list.Add(ListNote(480));
+    list.Add(ListNote(700));
+    list.Add(ListNote(960));
+    list.Add(ListNote(961));
     CEventList found;
     EXPECT_TRUE(list.GetEventsInRange(found, {480, 960}));
     EXPECT_EQ(Ticks(found), (std::vector<int>{480, 700, 960}));
@@ -143,9 +144,9 @@ TEST(CEventListTest, EventsInRangeIncludeBothEnds)
 TEST(CEventListTest, CopyToAnEarlierPlaceErasesTheGapFromTheSource)
 {
     CEventList source;
-    source.Add(Note(960));
-    source.Add(Note(1500));
-    CMidiEvent* last = Note(1920);
+    source.Add(ListNote(960));
+    source.Add(ListNote(1500));
+    CMidiEvent* last = ListNote(1920);
     source.Add(last);
     CEventList destination;
     EXPECT_EQ(source.CopyTo(1920, 960, 0, 0, destination), 1);
@@ -160,10 +161,10 @@ TEST(CEventListTest, CopyToAnEarlierPlaceErasesTheGapFromTheSource)
 TEST(CEventListTest, CopyToTransposesNotesOnly)
 {
     CEventList source;
-    source.Add(Note(0, 64));
+    source.Add(ListNote(0, 64));
     source.Add(new CMidiEvent(0, 0, 10, MEK_CONTROL_CHANGE, 7, 100, 0, 0));
-    source.Add(Note(20, 128));  // outside 0..127: left out
-    source.Add(Note(30, 1));    // carried below 0 and kept, as the clipboard's relative keys are
+    source.Add(ListNote(20, 128));  // outside 0..127: left out
+    source.Add(ListNote(30, 1));    // carried below 0 and kept, as the clipboard's relative keys are
     source.Add(new CTempoEvent(500000, 40));
     CEventList destination;
     EXPECT_EQ(source.CopyTo(0, 480, 60, 62, destination), 3 + 1);
@@ -185,7 +186,7 @@ TEST(CEventListTest, TrackIdsAreDistinctSortedAndMaySkipSpecialTracks)
 {
     CEventList list;
     for (int owner : {3, 1, 3, CMusicEvent::NO_OWNER}) {
-        CMidiEvent* e = Note(0);
+        CMidiEvent* e = ListNote(0);
         e->SetOwnerId(owner);
         list.Add(e);
     }
@@ -217,7 +218,7 @@ TEST(CEventListTest, AllSixEventClassesRoundTrip)
     auto bytes = StoreBytes(list);
 
     CEventList back;
-    back.Add(Note(5));  // replaced by the load
+    back.Add(ListNote(5));  // replaced by the load
     EXPECT_EQ(LoadBytes(back, bytes), 0u);
     ASSERT_EQ(back.GetCount(), 6);
     std::vector<int> types;
@@ -235,7 +236,7 @@ TEST(CEventListTest, SerialCounterAfterALoadExceedsEveryLoadedSerial)
 {
     CEventList list;
     for (int serial : {500, 70000, 12}) {
-        CMidiEvent* e = Note(serial);
+        CMidiEvent* e = ListNote(serial);
         e->SetSerial(serial);
         list.Add(e);
     }
@@ -248,10 +249,50 @@ TEST(CEventListTest, SerialCounterAfterALoadExceedsEveryLoadedSerial)
     EXPECT_GT(fresh.GetSerial(), 70000);
 }
 
+// A list long enough to be read in runs (its serials raised once, its blocks taken several at a
+// time) and cut short by a damaged last record: the events before it are kept, the counter is
+// above their serials, and the pool holds no block beyond the kept events.
+TEST(CEventListTest, ALongListCutShortKeepsItsEventsAboveTheCounterAndNoSpareBlocks)
+{
+    constexpr int kEvents = 1000;
+    std::vector<BYTE> bytes;
+    {
+        CEventList list;
+        for (int i = 0; i < kEvents; ++i) {
+            CMidiEvent* note = Note(i * 10);
+            note->SetSerial(90000 + i);
+            list.Add(note);
+        }
+        bytes = StoreBytes(list);
+    }
+    bytes.resize(bytes.size() - 3);
+    const kiv::PoolStats before = kiv::GetPoolStats();
+    size_t keptBytes = 0;
+    {
+        CMusicEvent::s_nNextSerial = 1;
+        CEventList back;
+        try {
+            LoadBytes(back, bytes);
+            ADD_FAILURE() << "a truncated list loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        }
+        ASSERT_EQ(back.GetCount(), kEvents - 1);
+        EXPECT_EQ(Serials(back).back(), 90000 + kEvents - 2);
+        EXPECT_GE(CMusicEvent::s_nNextSerial.load(), 90000 + kEvents - 1);
+        keptBytes = kiv::GetPoolStats().usedBytes - before.usedBytes;
+    }
+    EXPECT_EQ(kiv::GetPoolStats().usedBytes, before.usedBytes);
+    // An event and a node of the tree each.
+    const size_t perEvent = keptBytes / (kEvents - 1);
+    EXPECT_EQ(keptBytes % (kEvents - 1), 0u);
+    EXPECT_LE(perEvent, 256u);
+}
+
 TEST(CEventListTest, LoadOfAnEmptyRecordEmptiesTheList)
 {
     CEventList list;
-    list.Add(Note(0));
+    list.Add(ListNote(0));
     EXPECT_EQ(LoadBytes(list, RecordBuilder().I32(0).Get()), 0u);
     EXPECT_TRUE(list.empty());
 }
@@ -261,8 +302,8 @@ TEST(CEventListTest, LoadOfAnEmptyRecordEmptiesTheList)
 TEST(CEventListTest, DamagedRecordsThrowTheArchiveException)
 {
     CEventList two;
-    two.Add(Note(0));
-    two.Add(Note(480));
+    two.Add(ListNote(0));
+    two.Add(ListNote(480));
     const auto good = StoreBytes(two);
     const size_t entryBytes = (good.size() - 4) / 2;
     auto withInt = [&](size_t at, std::int32_t value) {
@@ -317,9 +358,9 @@ TEST(CEventListTest, ShiftTailMovesTheEventsFromATickOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CEventList list;
-        CMidiEvent* first = Note(1920);
-        CMidiEvent* second = Note(1920, 62);
-        for (CMidiEvent* event : {Note(0), first, second, Note(2000), Note(3840)})
+        CMidiEvent* first = ListNote(1920);
+        CMidiEvent* second = ListNote(1920, 62);
+        for (CMidiEvent* event : {ListNote(0), first, second, ListNote(2000), ListNote(3840)})
             list.Add(event);
         // The moved events keep the one reference of the list.
         CEventList keeper;
@@ -352,15 +393,15 @@ TEST(CEventListTest, ShiftTailMovesTheEventsFromATickOn)
 TEST(CEventListTest, FindBySerialFollowsInsertsErasesAndMoves)
 {
     CEventList list;
-    CMidiEvent* a = Note(100);
-    CMidiEvent* b = Note(50);
+    CMidiEvent* a = ListNote(100);
+    CMidiEvent* b = ListNote(50);
     list.Add(a);
     list.Add(b);
     EXPECT_EQ(list.FindBySerial(a->GetSerial())->second, a);
     EXPECT_EQ(list.FindBySerial(-1), list.end());
 
     // Kept up after the index exists: inserts, erases, whole-list moves.
-    CMidiEvent* c = Note(70);
+    CMidiEvent* c = ListNote(70);
     list.Add(c);
     EXPECT_EQ(list.FindBySerial(c->GetSerial())->second, c);
     int bSerial = b->GetSerial();
@@ -370,11 +411,11 @@ TEST(CEventListTest, FindBySerialFollowsInsertsErasesAndMoves)
     EXPECT_EQ(list.FindBySerial(c->GetSerial())->first, 1000);
 
     // Copies with one serial: the first in list order, at equal ticks too.
-    CMidiEvent* late = Note(2000);
+    CMidiEvent* late = ListNote(2000);
     late->SetSerial(a->GetSerial());
     list.Add(late);
     EXPECT_EQ(list.FindBySerial(a->GetSerial())->second, a);
-    CMidiEvent* twin = Note(a->GetTick());
+    CMidiEvent* twin = ListNote(a->GetTick());
     twin->SetSerial(a->GetSerial());
     list.Add(twin);
     EXPECT_EQ(list.FindBySerial(a->GetSerial())->second, a);
@@ -394,7 +435,7 @@ TEST(CEventListTest, FindBySerialAfterTheListShrinksEmptiesAndRefills)
     CEventList list;
     std::vector<int> serials;
     for (int i = 0; i < 3000; ++i) {
-        list.Add(Note(i * 10));
+        list.Add(ListNote(i * 10));
         serials.push_back(list.rbegin()->second->GetSerial());
     }
     ASSERT_NE(list.FindBySerial(serials[0]), list.end());
@@ -405,7 +446,7 @@ TEST(CEventListTest, FindBySerialAfterTheListShrinksEmptiesAndRefills)
     }
     list.RemoveAll();
     EXPECT_EQ(list.FindBySerial(serials[0]), list.end());
-    CMidiEvent* again = Note(5);
+    CMidiEvent* again = ListNote(5);
     list.Add(again);
     EXPECT_EQ(list.FindBySerial(again->GetSerial())->second, again);
     EXPECT_EQ(list.FindBySerial(serials[2999]), list.end());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +60,44 @@ TEST(SmallObjectPoolTest, ABlockFreedInAnyOrderIsReusedAndAnEmptiedSlabRestartsI
     EXPECT_GT(ascending, 1990) << "a refilled slab hands its blocks out in address order";
     for (void* p : again)
         kiv::PoolFree(p, 48);
+}
+
+// Blocks taken in runs: distinct and in address order like those taken one by one, freed at any
+// time, and the run's unused blocks back in the pool when the batch ends (an inner batch leaves
+// the outer one in charge).
+TEST(SmallObjectPoolTest, ABatchHandsOutDistinctBlocksAndGivesBackWhatItDidNotUse)
+{
+    const kiv::PoolStats before = kiv::GetPoolStats();
+    std::vector<std::pair<void*, size_t>> kept;
+    {
+        kiv::PoolBatch batch;
+        for (int i = 0; i < 300; ++i) {
+            const size_t size = i % 3 == 0 ? 48 : 112;
+            void* p = kiv::PoolAllocate(size);
+            std::fill_n(static_cast<char*>(p), size, char(i));
+            if (i % 5 == 0)
+                kiv::PoolFree(p, size);
+            else
+                kept.emplace_back(p, size);
+            kiv::PoolBatch inner;
+        }
+    }
+    std::vector<std::pair<void*, size_t>> sorted = kept;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+              sorted.end());
+    size_t keptBytes = 0;
+    for (const auto& block : kept)
+        keptBytes += block.second;
+    if (kPooled) {
+        EXPECT_EQ(kiv::GetPoolStats().usedBytes - before.usedBytes, keptBytes);
+    }
+    for (const auto& block : kept)
+        kiv::PoolFree(block.first, block.second);
+    if (kPooled) {
+        EXPECT_EQ(kiv::GetPoolStats().usedBytes, before.usedBytes);
+    }
 }
 
 TEST(SmallObjectPoolTest, LargeAndEmptySizesGoToTheHeap)
