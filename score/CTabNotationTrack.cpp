@@ -26,6 +26,7 @@
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "GuitarTuning.h"
+#include "SmallObjectPool.h"
 
 namespace {
 
@@ -158,20 +159,25 @@ public:
         // The list builds its index of serials (for ties) when first asked: here, before both
         // threads read it.
         events.FindBySerial(0);
-        // The tablature takes no computed rests.
+        // Each thread takes its blocks in runs: the two would otherwise meet on the pool's lock
+        // at every symbol and fill the same cache lines. The tablature takes no computed rests.
         auto tabBuilt = std::async(std::launch::async, [&] {
+            kiv::PoolBatch batch;
             tabInterpreter.SetRange(tabRange.first, tabRange.second);
             if (tabInterpreter.RunPart(events, tablature))
                 tablature.SetChanged(true);
         });
-        interpreter.SetRange(staffRange.first, staffRange.second);
-        int result = interpreter.RunPart(events, staff);
-        if (result != 2)
-            interpreter.FillRests(interpreter.GetRange(), staff);
-        if (interpreter.AddRepeatMarks(staff))
-            result = 1;
-        if (result)
-            staff.SetChanged(true);
+        {
+            kiv::PoolBatch batch;
+            interpreter.SetRange(staffRange.first, staffRange.second);
+            int result = interpreter.RunPart(events, staff);
+            if (result != 2)
+                interpreter.FillRests(interpreter.GetRange(), staff);
+            if (interpreter.AddRepeatMarks(staff))
+                result = 1;
+            if (result)
+                staff.SetChanged(true);
+        }
         tabBuilt.get();
         return both;
     }
