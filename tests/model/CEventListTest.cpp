@@ -259,7 +259,7 @@ TEST(CEventListTest, ALongListCutShortKeepsItsEventsAboveTheCounterAndNoSpareBlo
     {
         CEventList list;
         for (int i = 0; i < kEvents; ++i) {
-            CMidiEvent* note = Note(i * 10);
+            CMidiEvent* note = ListNote(i * 10);
             note->SetSerial(90000 + i);
             list.Add(note);
         }
