@@ -20,6 +20,16 @@ bool CKivCmdOperation::SaveRedo(CCmdPacket& packet)
     return CCmdOperation::SaveRedo(packet) || Report(m_redoFile.GetLastError());
 }
 
+bool CKivCmdOperation::SaveUndoWithTail(CCmdPacket& packet, const CMemArchive::Pieces& pieces)
+{
+    return m_undoFile.StoreWithTail(packet, pieces) || Report(m_undoFile.GetLastError());
+}
+
+bool CKivCmdOperation::FinishUndo()
+{
+    return m_undoFile.FinishStore() || Report(m_undoFile.GetLastError());
+}
+
 bool CKivCmdOperation::Undo()
 {
     return Apply(m_undoFile, m_redoFile);

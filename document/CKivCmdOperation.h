@@ -14,6 +14,9 @@ public:
 
     bool SaveUndo(CCmdPacket& packet) override;
     bool SaveRedo(CCmdPacket& packet) override;
+    // SaveUndo through CMemArchive::StoreWithTail, and the wait for its tail.
+    bool SaveUndoWithTail(CCmdPacket& packet, const CMemArchive::Pieces& pieces);
+    bool FinishUndo();
     // The header comes from the file; the action then reads and applies the body.
     bool Undo() override;
     bool Redo() override;

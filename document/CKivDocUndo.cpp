@@ -132,7 +132,12 @@ void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
         SetModifiedFlag(TRUE);
         if (packet->position && packet->body) {
             ar.Write(packet->position->data(), UINT(packet->position->size()));
-            ar.Write(packet->body->data(), UINT(packet->body->size()));
+            // In pieces: a song's record runs to a hundred megabytes, which one write would
+            // hand the system in one go.
+            constexpr size_t kPiece = 1 << 20;
+            const std::vector<BYTE>& body = *packet->body;
+            for (size_t at = 0; at < body.size(); at += kPiece)
+                ar.Write(body.data() + at, UINT(std::min(kPiece, body.size() - at)));
             return;
         }
         WriteSnapshotPosition(song, ar);
@@ -168,6 +173,7 @@ void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
     try {
         switch (packet->kind) {
         case SNAPSHOT_SONG:
+        case SNAPSHOT_SONG_TRACKS:
             LoadWholeSong(packet, ar);
             break;
         case SNAPSHOT_TRACK:
@@ -206,6 +212,27 @@ void RequireEnd(CArchive& ar)
         ThrowFormatError();
 }
 
+// The tracks a song snapshot of changed tracks holds (SNAPSHOT_SONG_TRACKS), loaded into the
+// song's own; song lock held. A record refused half-way leaves its track half loaded: the
+// operation's other snapshot, which holds the same tracks, puts them back.
+void LoadChangedTracks(CKivSong& song, CArchive& ar)
+{
+    std::int32_t count = 0;
+    ar >> count;
+    ar.CheckCount(count, 2 * sizeof(std::int32_t));
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t id = 0, size = 0;
+        ar >> id >> size;
+        CTrack* track = song.FindTrack(id);
+        const ULONGLONG left = ar.BytesLeft();
+        if (!track || size < 0 || ULONGLONG(size) > left)
+            ThrowFormatError();
+        track->Load(ar);
+        if (left - ar.BytesLeft() != ULONGLONG(size))
+            ThrowFormatError();
+    }
+}
+
 }  // namespace
 
 void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
@@ -216,7 +243,12 @@ void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
         CSongLock lock = song.Lock();
         CMidiTrack* active = song.GetActiveTrack();
         try {
-            song.Load(ar);
+            // Changed tracks only: the rest of the song is as the snapshot holds it, and the song
+            // ends as a load of the whole song leaves it, its end worked out below.
+            if (packet->kind == SNAPSHOT_SONG_TRACKS)
+                LoadChangedTracks(song, ar);
+            else
+                song.Load(ar);
             RequireEnd(ar);
         } catch (...) {
             song.SetActiveTrack(active);

@@ -316,6 +316,16 @@ void CMemArchive::SetTempRoot(const char* root)
     kiv::SetRuntimeRoot(root ? root : "");
 }
 
+// The file of a StoreWithTail while its tail is written.
+struct CMemArchive::STail {
+    std::unique_ptr<CChecksummingFile> file;
+    std::thread writer;
+    std::atomic<bool> stop{false};
+    std::exception_ptr error;  // the writer's; read once it has been joined
+};
+
+CMemArchive::CMemArchive() = default;
+
 CMemArchive::~CMemArchive()
 {
     Remove();
@@ -323,6 +333,12 @@ CMemArchive::~CMemArchive()
 
 void CMemArchive::Remove()
 {
+    if (m_pTail) {
+        m_pTail->stop = true;
+        if (m_pTail->writer.joinable())
+            m_pTail->writer.join();
+        m_pTail.reset();
+    }
     if (!m_strTempName.IsEmpty())
         CFileRemover::Get().Remove(m_strTempName.c_str());
     m_strTempName.Empty();
@@ -331,10 +347,17 @@ void CMemArchive::Remove()
 
 bool CMemArchive::Store(CCmdPacket& packet)
 {
+    return StoreWithTail(packet, {}) && FinishStore();
+}
+
+bool CMemArchive::StoreWithTail(CCmdPacket& packet, const Pieces& pieces)
+{
     Remove();
     m_lastError = nullptr;
     CString path;
     bool created = false;
+    auto pending = std::make_unique<STail>();
+    Pieces rest;
     try {
         const CString pattern = GetTempDirectory() + "/kivXXXXXX.tmp";
         std::vector<char> name(pattern.c_str(), pattern.c_str() + pattern.GetLength() + 1);
@@ -344,18 +367,26 @@ bool CMemArchive::Store(CCmdPacket& packet)
         ::close(fd);
         path = name.data();
         created = true;
-        CChecksummingFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        pending->file = std::make_unique<CChecksummingFile>(path.c_str(), CFile::modeCreate | CFile::modeWrite);
         {
-            CArchive ar(&file, CArchive::store);
+            CArchive ar(pending->file.get(), CArchive::store);
             packet.Serialize(ar);
             ar.Close();
         }
-        // The last bytes reach the disk only now: a full disk shows here, not before.
-        file.Flush();
-        m_nSize = file.GetPosition();
-        m_nChecksum = file.GetChecksum();
-        file.Close();
-    } catch (const std::exception&) {  // the file's and the archive's errors, and memory
+        // A file that cannot be written at all shows here, on the first bytes (a small file's
+        // last bytes reach the disk only now).
+        constexpr size_t kFirstBytes = 1 << 20;
+        size_t written = 0;
+        for (auto [bytes, count] : pieces) {
+            const size_t now = std::min(count, kFirstBytes - std::min(written, kFirstBytes));
+            if (now > 0)
+                pending->file->Write(bytes, UINT(now));
+            written += now;
+            if (now < count)
+                rest.emplace_back(bytes + now, count - now);
+        }
+        pending->file->Flush();
+    } catch (const std::exception&) {
         m_lastError = std::current_exception();
         if (created)
             ::unlink(path.c_str());
@@ -363,11 +394,64 @@ bool CMemArchive::Store(CCmdPacket& packet)
         return false;
     }
     m_strTempName = path;
+    STail* state = pending.get();
+    const bool more = !rest.empty();
+    auto writeTail = [state, rest = std::move(rest)] {
+        try {
+            constexpr size_t kPiece = 1 << 20;
+            for (auto [bytes, count] : rest) {
+                for (size_t at = 0; at < count && !state->stop; at += kPiece)
+                    state->file->Write(bytes + at, UINT(std::min(kPiece, count - at)));
+            }
+            state->file->Flush();
+        } catch (const std::exception&) {
+            state->error = std::current_exception();
+        }
+    };
+    if (!more) {
+        writeTail();
+    } else {
+        try {
+            pending->writer = std::thread(writeTail);
+        } catch (const std::system_error&) {
+            writeTail();
+        }
+    }
+    m_pTail = std::move(pending);
+    return true;
+}
+
+bool CMemArchive::FinishStore()
+{
+    if (!m_pTail)
+        return true;
+    if (m_pTail->writer.joinable())
+        m_pTail->writer.join();
+    std::exception_ptr error = m_pTail->error;
+    if (!error) {
+        m_nSize = m_pTail->file->GetPosition();
+        m_nChecksum = m_pTail->file->GetChecksum();
+        try {
+            m_pTail->file->Close();
+        } catch (const std::exception&) {
+            error = std::current_exception();
+        }
+    }
+    m_pTail.reset();
+    if (error) {
+        ::unlink(m_strTempName.c_str());
+        m_strTempName.Empty();
+        m_nSize = 0;
+        m_lastError = error;
+        return false;
+    }
     return true;
 }
 
 bool CMemArchive::Load(CCmdPacket& packet)
 {
+    if (!FinishStore())
+        return false;
     m_lastError = nullptr;
     m_bFailedWhileApplying = false;
     if (m_strTempName.IsEmpty())

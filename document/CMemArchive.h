@@ -5,9 +5,14 @@
 // one run of the program and go with the object that made them (removed behind it,
 // FlushSnapshotRemovals).
 //
-// User-interface thread only.
+// User-interface thread only (the tail of a StoreWithTail is written on a thread of its own).
+#include <atomic>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "CString.h"
 #include "WinTypes.h"
@@ -16,7 +21,7 @@ class CCmdPacket;
 
 class CMemArchive {
 public:
-    CMemArchive() = default;
+    CMemArchive();
     // Gives the file up for removal.
     ~CMemArchive();
     CMemArchive(const CMemArchive&) = delete;
@@ -27,6 +32,17 @@ public:
     // written to its end; then no file is kept and GetLastError holds the CFileException or
     // CArchiveException.
     bool Store(CCmdPacket& packet);
+    // Store for a packet whose file goes on with the pieces (bytes and their count), which must
+    // stay as they are until FinishStore or the file's removal: the packet and the first
+    // megabyte of the pieces are written now (a file that cannot be made or written fails here),
+    // the rest on a thread of its own meanwhile. A song's snapshot runs to a hundred megabytes,
+    // which the user need not wait for while a file that is replaced once the edit is done (or
+    // dropped with it) takes them.
+    using Pieces = std::vector<std::pair<const BYTE*, size_t>>;
+    bool StoreWithTail(CCmdPacket& packet, const Pieces& pieces);
+    // Waits for the tail of a StoreWithTail; false when it could not be written: then no file is
+    // kept and GetLastError holds why. True at once after any other store.
+    bool FinishStore();
     // Reads the whole file, and gives it to the packet (which applies it) only when it holds the
     // very bytes that were stored: a file gone, cut short or written over is refused before
     // anything is applied. False when there is no file or it is refused or fails to apply;
@@ -53,9 +69,12 @@ public:
     static void SetTempRoot(const char* root);
 
 private:
+    struct STail;
+
     void Remove();
 
     CString m_strTempName;
+    std::unique_ptr<STail> m_pTail;  // a tail being written
     ULONGLONG m_nSize = 0;
     std::uint64_t m_nChecksum = 0;  // of the stored bytes
     std::exception_ptr m_lastError;

@@ -1,5 +1,6 @@
 #include "CStUndoRegister.h"
 
+#include <exception>
 #include <typeinfo>
 
 #include "CKivCmdOperation.h"
@@ -33,6 +34,28 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         m_pBefore = m_keys ? std::make_unique<CTrackCapture>(*track, *m_keys) : std::make_unique<CTrackCapture>(*track);
         return;
     }
+    if (m_nKind == SNAPSHOT_SONG) {
+        // The whole song goes to the file as the song file holds it, mostly while the edit runs;
+        // once the edit shows which tracks it changed, the end writes those alone in its place.
+        m_beforePosition = m_pDocument->SnapshotPosition();
+        try {
+            m_pSongBefore = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART);
+        } catch (const std::exception&) {
+            // Memory for the capture: reported as a snapshot that cannot be written.
+            m_pDocument->ReportSnapshotError(std::current_exception());
+            m_pOperation.reset();
+            return;
+        }
+        const std::vector<BYTE> none;
+        CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+        packet.position = &m_beforePosition;
+        packet.body = &none;
+        if (!m_pOperation->SaveUndoWithTail(packet, m_pSongBefore->Pieces())) {
+            m_pOperation.reset();
+            m_pSongBefore.reset();
+        }
+        return;
+    }
     CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
     if (!m_pOperation->SaveUndo(packet))
         m_pOperation.reset();
@@ -47,6 +70,7 @@ void CStUndoRegister::Cancel()
 {
     m_pOperation.reset();
     m_pBefore.reset();
+    m_pSongBefore.reset();
 }
 
 CMidiTrack* CStUndoRegister::CapturedTrack() const
@@ -96,6 +120,39 @@ bool CStUndoRegister::SaveCaptured()
     return m_pOperation->SaveRedo(redo);
 }
 
+bool CStUndoRegister::SaveCapturedSong()
+{
+    CSongLock lock = m_pDocument->GetSong()->Lock();
+    std::unique_ptr<CSongCapture> after;
+    std::vector<BYTE> undoBody, redoBody;
+    bool diff = false;
+    try {
+        after = std::make_unique<CSongCapture>(*m_pDocument->GetSong(), CSongCapture::KEEP_APART,
+                                               m_pSongBefore.get());
+        diff = CSongCapture::FormDiff(*m_pSongBefore, *after, undoBody, redoBody);
+        if (!diff)
+            after = std::make_unique<CSongCapture>(*m_pDocument->GetSong());
+    } catch (const std::exception&) {
+        m_pDocument->ReportSnapshotError(std::current_exception());
+        return false;
+    }
+    const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
+    const int kind = diff ? SNAPSHOT_SONG_TRACKS : m_nKind;
+    if (diff) {
+        CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+        undo.position = &m_beforePosition;
+        undo.body = &undoBody;
+        if (!m_pOperation->SaveUndo(undo))
+            return false;
+    } else if (!m_pOperation->FinishUndo()) {
+        return false;
+    }
+    CKivCmdPacket redo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+    redo.position = &afterPosition;
+    redo.body = diff ? &redoBody : &after->Bytes();
+    return m_pOperation->SaveRedo(redo);
+}
+
 void CStUndoRegister::ReleaseSongLock()
 {
     if (m_lock.owns_lock())
@@ -110,6 +167,8 @@ int CStUndoRegister::Commit()
         bool saved = false;
         if (m_pBefore) {
             saved = SaveCaptured();
+        } else if (m_pSongBefore) {
+            saved = SaveCapturedSong();
         } else {
             CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
             saved = m_pOperation->SaveRedo(packet);
@@ -118,6 +177,7 @@ int CStUndoRegister::Commit()
             cursor = m_pDocument->GetUndoStack()->Push(std::move(m_pOperation));
         m_pOperation.reset();
         m_pBefore.reset();
+        m_pSongBefore.reset();
     }
     ReleaseSongLock();
     return cursor;

@@ -12,6 +12,10 @@
 //   CStUndoRegisterEventList  1, 10, 6, the track id, the first event's tick, the CEventList
 // The hint code is what the views are sent when the snapshot is restored.
 //
+// A song register captures the song in memory when it opens (its file of the whole song is
+// written meanwhile) and again when it closes, and then writes only the tracks the edit changed;
+// where the edit changed more than tracks, or nothing, the whole song as it was and is.
+//
 // A register of one MIDI track's events captures the track in memory when it opens and again
 // when it closes, and writes only the events the edit changed (keyed by their serial); where the
 // edit changed more than the track's events, it writes the whole track as it was and is. Given
@@ -40,6 +44,7 @@ class CEventList;
 class CKivCmdOperation;
 class CKivDoc;
 class CMidiTrack;
+class CSongCapture;
 class CTrack;
 class CTrackCapture;
 
@@ -51,6 +56,9 @@ enum ESnapshotKind : int {
     // What an edit changed in one MIDI track, event by event (CTrackCapture::FormDiff): a
     // track register writes it in place of the whole track where it can.
     SNAPSHOT_TRACK_EVENTS = 11,
+    // What a song-wide edit changed, track by track (CSongCapture::FormDiff): a song register
+    // writes it in place of the whole song where it can.
+    SNAPSHOT_SONG_TRACKS = 12,
 };
 // The scope every register of the program has.
 constexpr int kUndoScope = 1;
@@ -80,6 +88,8 @@ private:
     CMidiTrack* CapturedTrack() const;
     // Writes both snapshots of a captured track; false when one cannot be written.
     bool SaveCaptured();
+    // The same for a captured song.
+    bool SaveCapturedSong();
 
     CKivDoc* m_pDocument;
     int m_nScope;
@@ -90,6 +100,7 @@ private:
     std::unique_ptr<CKivCmdOperation> m_pOperation;
     void* m_pData;
     std::unique_ptr<CTrackCapture> m_pBefore;
+    std::unique_ptr<CSongCapture> m_pSongBefore;
     std::optional<STickRange> m_keys;
     std::vector<BYTE> m_beforePosition;
     CSongLock m_lock;

@@ -1,15 +1,22 @@
 #include "CTrackCapture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <iterator>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "CArchive.h"
 #include "CEventList.h"
 #include "CFile.h"
+#include "CKivSong.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "SongTrackWriter.h"
 
 namespace {
 
@@ -38,6 +45,17 @@ private:
 
 // A MIDI event's record with its type: the most a track's events take, as a first guess.
 constexpr size_t kEventBytesGuess = 96;
+
+// The events of a MIDI track's parts; 0 for any other track.
+size_t EventsOf(const CTrack& track)
+{
+    size_t count = 0;
+    if (const auto* midi = dynamic_cast<const CMidiTrack*>(&track)) {
+        for (const auto& entry : midi->GetParts())
+            count += entry.second->GetEvents().size();
+    }
+    return count;
+}
 
 // The memory of the captures gone, for the next ones; user-interface thread.
 template <typename T>
@@ -258,5 +276,223 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
     };
     write(before, gone, undoBody);
     write(after, come, redoBody);
+    return true;
+}
+
+// Writes each track's record as its Store does, noting where it lies.
+// Notes where each track's record lies; for a capture apart, writes no record at all, and keeps
+// the tracks for StoreTracks.
+class CSongCaptureWriter : public CSongTrackWriter {
+public:
+    CSongCaptureWriter(CSongCapture& capture, bool apart) : m_capture(capture), m_bApart(apart) {}
+
+    void WriteTrack(CArchive& ar, const CTrack& track) override
+    {
+        const size_t from = size_t(ar.GetStorePosition());
+        if (m_bApart) {
+            m_capture.m_tracks.push_back({track.GetId(), from, from, false, true});
+            tracks.push_back(&track);
+            return;
+        }
+        track.Store(ar);
+        m_capture.m_tracks.push_back({track.GetId(), from, size_t(ar.GetStorePosition()), false, false});
+    }
+
+    std::vector<const CTrack*> tracks;
+
+private:
+    CSongCapture& m_capture;
+    bool m_bApart;
+};
+
+CSongCapture::CSongCapture(const CKivSong& song, EKeep keep, const CSongCapture* against)
+    : m_bytes(TakeSpare<BYTE>())
+{
+    const bool apart = keep == KEEP_APART;
+    size_t count = 0;
+    for (const CTrack* track : song.GetTracks())
+        count += EventsOf(*track);
+    // The song's last capture is the best guess of this one's size: the guess by events falls
+    // short for a song of long notes with their fields, and a vector grown by doubling past its
+    // guess holds twice what it needs.
+    // Apart, the bytes hold only the song's own fields.
+    static size_t lastSize = 0;
+    const size_t expected = apart ? 0 : std::max(count * kEventBytesGuess, lastSize + lastSize / 8) + 65536;
+    CCaptureSink sink(m_bytes, expected);
+    CSongCaptureWriter writer(*this, apart);
+    {
+        CArchive ar(&sink, CArchive::store);
+        song.Store(ar);
+        ar.Close();
+    }
+    if (apart)
+        StoreTracks(writer.tracks, against, count);
+    else
+        lastSize = m_bytes.size();
+    // The song end is the header's last number, before its fourth text and the first track.
+    CMemFile text;
+    {
+        CArchive ar(&text, CArchive::store);
+        ar << song.GetFourthText();
+        ar.Close();
+    }
+    const size_t first = m_tracks.empty() ? m_bytes.size() : m_tracks.front().from;
+    m_nEndAt = first >= size_t(text.GetLength()) + 4 ? first - size_t(text.GetLength()) - 4 : 0;
+    bool anyTab = false;
+    for (const CTrack* track : song.GetTracks())
+        anyTab = anyTab || track->GetKind() == TK_TAB_STRING;
+    m_bTabEnabled = song.IsTabEnabled();
+    m_bTabAgrees = anyTab == m_bTabEnabled;
+}
+
+CSongCapture::~CSongCapture()
+{
+    GiveSpare(m_bytes);
+}
+
+void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const CSongCapture* against, size_t events)
+{
+    m_records.resize(tracks.size());
+    std::atomic<size_t> next{0};
+    std::mutex failed;
+    std::exception_ptr error;
+    auto work = [&] {
+        std::vector<BYTE> record;
+        try {
+            for (size_t k = next++; k < tracks.size(); k = next++) {
+                const bool paired = against && k < against->m_tracks.size() &&
+                                    against->m_tracks[k].id == m_tracks[k].id && !against->m_tracks[k].same;
+                const auto [theirs, size] = paired ? against->Record(k) : std::pair<const BYTE*, size_t>{};
+                record.clear();
+                {
+                    CCaptureSink sink(record, paired ? size + 4096 : EventsOf(*tracks[k]) * kEventBytesGuess);
+                    CArchive ar(&sink, CArchive::store);
+                    tracks[k]->Store(ar);
+                    ar.Close();
+                }
+                if (paired && size == record.size() && std::memcmp(theirs, record.data(), size) == 0) {
+                    m_tracks[k].same = true;
+                } else {
+                    m_records[k] = std::move(record);
+                    record = {};
+                }
+            }
+        } catch (...) {
+            std::lock_guard lock(failed);
+            if (!error)
+                error = std::current_exception();
+        }
+    };
+    // The tracks are stored side by side, the song lock held by the caller, which waits: a
+    // song of a million notes stores in a fraction of the time one thread takes.
+    constexpr size_t kEventsPerHelper = 400000;
+    const size_t wanted = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
+                                            1 + events / kEventsPerHelper, tracks.size()});
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+std::vector<std::pair<const BYTE*, size_t>> CSongCapture::Pieces() const
+{
+    std::vector<std::pair<const BYTE*, size_t>> pieces;
+    size_t at = 0;
+    for (size_t i = 0; i < m_tracks.size(); ++i) {
+        pieces.emplace_back(m_bytes.data() + at, m_tracks[i].from - at);
+        pieces.push_back(Record(i));
+        at = m_tracks[i].to;
+    }
+    pieces.emplace_back(m_bytes.data() + at, m_bytes.size() - at);
+    return pieces;
+}
+
+std::pair<const BYTE*, size_t> CSongCapture::Record(size_t index) const
+{
+    const STrack& track = m_tracks[index];
+    if (track.apart)
+        return {m_records[index].data(), m_records[index].size()};
+    return {m_bytes.data() + track.from, track.to - track.from};
+}
+
+bool CSongCapture::SameFrame(const CSongCapture& other) const
+{
+    if (m_tracks.size() != other.m_tracks.size() || m_tracks.empty() || m_nEndAt != other.m_nEndAt ||
+        m_tracks.front().from != other.m_tracks.front().from || m_nEndAt + 4 > m_tracks.front().from)
+        return false;
+    // The header up to the song end, and from after it to the first track.
+    if (std::memcmp(m_bytes.data(), other.m_bytes.data(), m_nEndAt) != 0 ||
+        std::memcmp(m_bytes.data() + m_nEndAt + 4, other.m_bytes.data() + m_nEndAt + 4,
+                    m_tracks.front().from - m_nEndAt - 4) != 0)
+        return false;
+    for (size_t i = 0; i < m_tracks.size(); ++i) {
+        if (m_tracks[i].id != other.m_tracks[i].id)
+            return false;
+        const size_t myEnd = i + 1 < m_tracks.size() ? m_tracks[i + 1].from : m_bytes.size();
+        const size_t theirEnd = i + 1 < m_tracks.size() ? other.m_tracks[i + 1].from : other.m_bytes.size();
+        const size_t mine = m_tracks[i].to, theirs = other.m_tracks[i].to;
+        if (myEnd - mine != theirEnd - theirs ||
+            std::memcmp(m_bytes.data() + mine, other.m_bytes.data() + theirs, myEnd - mine) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& after,
+                            std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody)
+{
+    if (!before.m_bTabAgrees || !after.m_bTabAgrees || before.m_bTabEnabled != after.m_bTabEnabled ||
+        !before.SameFrame(after))
+        return false;
+    // A restore finds each track by its id.
+    std::vector<int> ids;
+    for (const STrack& track : before.m_tracks)
+        ids.push_back(track.id);
+    if (!SerialsUnique(ids))
+        return false;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < before.m_tracks.size(); ++i) {
+        const STrack& b = before.m_tracks[i];
+        const STrack& a = after.m_tracks[i];
+        if (a.same || b.same)
+            continue;
+        const auto [mine, size] = before.Record(i);
+        const auto [theirs, theirSize] = after.Record(i);
+        if (size != theirSize || std::memcmp(mine, theirs, size) != 0)
+            changed.push_back(i);
+    }
+    if (changed.empty())
+        return false;
+    auto write = [&changed](const CSongCapture& side, std::vector<BYTE>& out) {
+        // Sized up front: the records run to megabytes.
+        std::vector<BYTE> bytes;
+        size_t size = sizeof(std::int32_t);
+        for (size_t i : changed)
+            size += 2 * sizeof(std::int32_t) + side.Record(i).second;
+        bytes.reserve(size);
+        CMemFile file(std::move(bytes));
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << std::int32_t(changed.size());
+            for (size_t i : changed) {
+                const auto [record, size] = side.Record(i);
+                ar << std::int32_t(side.m_tracks[i].id) << std::int32_t(size);
+                ar.Write(record, UINT(size));
+            }
+            ar.Close();
+        }
+        out = file.Detach();
+    };
+    write(before, undoBody);
+    write(after, redoBody);
     return true;
 }

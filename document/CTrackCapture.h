@@ -24,7 +24,9 @@
 #include "WinTypes.h"
 
 class CArchive;
+class CKivSong;
 class CMidiTrack;
+class CTrack;
 
 class CTrackCapture {
 public:
@@ -74,4 +76,67 @@ private:
     // Each event list's bytes [from, to), count included.
     std::vector<std::pair<size_t, size_t>> m_lists;
     int m_nParts = 0;
+};
+
+// The song's record, exactly as the song's Store writes it, held in memory together with where
+// each track's record lies in it. Two captures of the song, taken before and after a song-wide
+// edit, tell track by track what the edit changed: the undo and redo of an edit of one track or
+// a few then load those tracks' records instead of the whole song. Where the edit changed more
+// than tracks' records (the song's own fields, the key signatures, the display order), the
+// capture is the song's whole record, as the song file holds it.
+//
+// User-interface thread, song lock held.
+class CSongCapture {
+public:
+    // Whole: the song's Store in one run of bytes (Bytes). Apart: the tracks' records stored side
+    // by side on a few threads, each kept apart (Pieces). Apart against another capture (the one
+    // taken first): only the records that differ from those that one holds are kept, the others
+    // noted as the same; enough for FormDiff, at the memory of a track or two.
+    enum EKeep { KEEP_WHOLE, KEEP_APART };
+    explicit CSongCapture(const CKivSong& song, EKeep keep = KEEP_WHOLE, const CSongCapture* against = nullptr);
+    ~CSongCapture();
+    CSongCapture(const CSongCapture&) = delete;
+    CSongCapture& operator=(const CSongCapture&) = delete;
+
+    // The song's Store, byte for byte (a whole capture).
+    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+    // The song's Store in pieces, in order (a capture apart, not against another).
+    std::vector<std::pair<const BYTE*, size_t>> Pieces() const;
+
+    // The bodies that take the song from one capture's tracks to the other's and back, when the
+    // captures differ only in their tracks' records and the song end (which a restore works out
+    // from the tracks, as a load of the whole song does), in one track at least; false otherwise
+    // (the edit needs the whole song, or changed nothing, where the whole song written first
+    // stands).
+    //   int32 count, then per track that changed, in the song's order: int32 id, int32 size,
+    //   then its record.
+    static bool FormDiff(const CSongCapture& before, const CSongCapture& after,
+                         std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody);
+
+private:
+    friend class CSongCaptureWriter;
+
+    struct STrack {
+        int id;
+        size_t from;  // its record's bytes [from, to), or where it would lie when held apart
+        size_t to;
+        bool same;    // the record is the one the capture compared against holds (no bytes here)
+        bool apart;   // the record is in m_records, not in the bytes
+    };
+
+    // Each track's record stored apart; against another capture, compared with that one's.
+    void StoreTracks(const std::vector<const CTrack*>& tracks, const CSongCapture* against, size_t events);
+    std::pair<const BYTE*, size_t> Record(size_t index) const;
+    bool SameFrame(const CSongCapture& other) const;
+
+    std::vector<BYTE> m_bytes;
+    std::vector<STrack> m_tracks;
+    // Apart: the tracks' records (against another capture, those that differ), by track.
+    std::vector<std::vector<BYTE>> m_records;
+    // Where the song end lies in the bytes.
+    size_t m_nEndAt = 0;
+    // A load of the whole song works out the TAB view's switch from the tracks' kinds; a load of
+    // some tracks keeps it, which is the same only where the two agree.
+    bool m_bTabAgrees = false;
+    bool m_bTabEnabled = false;
 };

@@ -23,6 +23,7 @@
 #include "CTempoTrack.h"
 #include "CToneTrack.h"
 #include "CVolumeTrack.h"
+#include "SongTrackWriter.h"
 
 namespace {
 // Clef codes of the TAB staff's two staves.
@@ -514,11 +515,11 @@ bool CKivSong::CollectTrackEvents(CMusicTrack* track, CEventList& out, std::pair
 void CKivSong::Store(CArchive& ar) const
 {
     CSong::Store(ar);
-    m_pMemoTrack->Store(ar);
-    m_pCodeNameTrack->Store(ar);
-    m_pLyricsTrack->Store(ar);
-    m_pTabTrack->Store(ar);
-    m_pToneTrack->Store(ar);
+    StoreSongTrack(ar, *m_pMemoTrack);
+    StoreSongTrack(ar, *m_pCodeNameTrack);
+    StoreSongTrack(ar, *m_pLyricsTrack);
+    StoreSongTrack(ar, *m_pTabTrack);
+    StoreSongTrack(ar, *m_pToneTrack);
     ar << std::int32_t(m_nVerseCount) << std::uint32_t(m_noteColor)
        << std::uint32_t(m_drumNoteColor) << std::int32_t(m_nTabPosition)
        << std::int32_t(m_displayOrder.size());

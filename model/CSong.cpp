@@ -21,6 +21,7 @@
 #include "EventUtils.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
+#include "SongTrackWriter.h"
 
 namespace {
 // The collect window reaches this far around [from, to] so that events whose start offset lies
@@ -731,15 +732,39 @@ void CSong::Store(CArchive& ar) const
        << IsMetronome() << m_bOptionFlags[3] << std::int32_t(m_nResetKind)
        << std::int32_t(m_nOptionValues[0]) << std::int32_t(m_nOptionValues[1])
        << std::int32_t(m_nOptionValues[2]) << std::int32_t(GetSongEnd()) << m_strFourthText;
-    m_pBeatTrack->Store(ar);
-    m_pTempoTrack->Store(ar);
+    StoreSongTrack(ar, *m_pBeatTrack);
+    StoreSongTrack(ar, *m_pTempoTrack);
     g_keySigMap.Store(ar);
     ar << std::int32_t(m_tracks.size());
     for (const CTrack* track : m_tracks)
-        track->Store(ar);
-    m_pRepeatTrack->Store(ar);
-    m_pDynamicsTrack->Store(ar);
-    m_pVolumeTrack->Store(ar);
+        StoreSongTrack(ar, *track);
+    StoreSongTrack(ar, *m_pRepeatTrack);
+    StoreSongTrack(ar, *m_pDynamicsTrack);
+    StoreSongTrack(ar, *m_pVolumeTrack);
+}
+
+namespace {
+
+thread_local CSongTrackWriter* t_pSongTrackWriter = nullptr;
+
+}  // namespace
+
+void StoreSongTrack(CArchive& ar, const CTrack& track)
+{
+    if (t_pSongTrackWriter)
+        t_pSongTrackWriter->WriteTrack(ar, track);
+    else
+        track.Store(ar);
+}
+
+CSongTrackWriter::CSongTrackWriter() : m_pOuter(t_pSongTrackWriter)
+{
+    t_pSongTrackWriter = this;
+}
+
+CSongTrackWriter::~CSongTrackWriter()
+{
+    t_pSongTrackWriter = m_pOuter;
 }
 
 void CSong::Load(CArchive& ar, bool openingFile)

@@ -24,6 +24,7 @@ class CKivDoc;
 class CMidiTrack;
 class CMusicEvent;
 class CScale;
+class CStUndoRegister;
 
 class CNotationTrack : public CAbstractScoreTrack, public CStaffPitchMap, public CScoreRowLayout {
 public:
@@ -103,6 +104,11 @@ public:
     STickRange GetOverwriteRange() const { return m_overwriteRange; }
     void ForgetMovedToneEvents() { m_pMovedToneEvents.reset(); }
     void ForgetOverwrittenToneEvents() { m_pOverwrittenToneEvents.reset(); }
+    // A drop's one undo step: the tones it overwrote blink and go under its register; a drop
+    // that overwrote nothing commits the register as it is.
+    static void SubmitToneDrop(CKivDoc& doc, std::unique_ptr<CEventList> moved,
+                               std::unique_ptr<CEventList> overwritten, const STickRange& range,
+                               std::unique_ptr<CStUndoRegister> reg);
 
     // ---- Geometry ----
     void DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd) override;

@@ -354,15 +354,7 @@ bool CNotationTrack::DropTones(CScoreCanvas& dc)
     doc->SetModifiedFlag(TRUE);
     CUpdateHintTickRange hint(hinted, shown);
     doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, hinted), &hint);
-    if (overwritten && !overwritten->empty()) {
-        auto request = std::make_unique<CEditRequest>(doc);
-        request->SetInsert(std::move(moved), 0, FALSE);
-        request->SetDelete(std::move(overwritten), &range, TRUE);
-        request->SetRegister(std::move(reg));
-        doc->SubmitEditRequest(std::move(request));
-    } else if (reg) {
-        reg->Commit();
-    }
+    SubmitToneDrop(*doc, std::move(moved), std::move(overwritten), range, std::move(reg));
     return true;
 }
 
@@ -521,4 +513,19 @@ void CNotationTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notic
     doc->SetModifiedFlag(TRUE);
     doc->UpdateViews(nullptr, MakeHint(KIVHINT_TRACK_NAME, m_pMidiTrack->GetId()), nullptr);
     m_pView->InvalidateLane(this);
+}
+
+void CNotationTrack::SubmitToneDrop(CKivDoc& doc, std::unique_ptr<CEventList> moved,
+                                    std::unique_ptr<CEventList> overwritten, const STickRange& range,
+                                    std::unique_ptr<CStUndoRegister> reg)
+{
+    if (overwritten && !overwritten->empty()) {
+        auto request = std::make_unique<CEditRequest>(&doc);
+        request->SetInsert(std::move(moved), 0, FALSE);
+        request->SetDelete(std::move(overwritten), &range, TRUE);
+        request->SetRegister(std::move(reg));
+        doc.SubmitEditRequest(std::move(request));
+    } else if (reg) {
+        reg->Commit();
+    }
 }

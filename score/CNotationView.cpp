@@ -894,15 +894,8 @@ bool CNotationView::DropToneDrags(CScoreCanvas& dc, UINT flags, CPoint point)
         tones->ForgetMovedToneEvents();
         tones->ForgetOverwrittenToneEvents();
     }
-    if (reg && !overwritten->empty()) {
-        auto request = std::make_unique<CEditRequest>(doc);
-        request->SetInsert(std::move(moved), 0, FALSE);
-        request->SetDelete(std::move(overwritten), &range, TRUE);
-        request->SetRegister(std::move(reg));
-        doc->SubmitEditRequest(std::move(request));
-    } else if (reg) {
-        reg->Commit();
-    }
+    if (reg)
+        CNotationTrack::SubmitToneDrop(*doc, std::move(moved), std::move(overwritten), range, std::move(reg));
     return result;
 }
 

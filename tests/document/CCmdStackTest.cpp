@@ -2,8 +2,10 @@
 // snapshot files (private directory, clean-up, failures) and the packet header.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "CArchive.h"
@@ -305,6 +307,54 @@ TEST_F(UndoFilesTest, ASnapshotThatCannotBeWrittenKeepsNoFileAndIsReported)
         EXPECT_EQ(operation.GetSize(), 0u) << bodyBytes;
         EXPECT_EQ(FileCount(), 0) << bodyBytes;
     }
+}
+
+// A song's snapshot file is written while the edit runs: its packet at once, the bytes after it
+// on a thread. Read back, the file is the packet and those bytes; dropped half-way, or cut short
+// by a full disk, it leaves no file, and the full disk is reported once.
+TEST_F(UndoFilesTest, AFileWhoseTailIsWrittenMeanwhileIsWholeOrGone)
+{
+    std::vector<BYTE> tail(3 * (1 << 20) + 7);
+    for (size_t i = 0; i < tail.size(); ++i)
+        tail[i] = BYTE(i * 7 + i / 4096);
+    constexpr int kBodyBytes = 100;
+    {
+        CKivCmdOperation operation(&m_action);
+        CKivCmdPacket packet(&m_action, 1, 2, 11, 0, kBodyBytes, nullptr);
+        ASSERT_TRUE(operation.SaveUndoWithTail(packet, {{tail.data(), 5}, {tail.data() + 5, tail.size() - 5}}));
+        EXPECT_EQ(FileCount(), 1);
+        // A load waits for the tail.
+        EXPECT_TRUE(operation.Undo());
+        EXPECT_EQ(m_action.loaded, std::vector<int>{11});
+        EXPECT_EQ(operation.GetSize(), 12u + kBodyBytes + tail.size());
+        std::ifstream file(operation.GetUndoFile().GetTempName().c_str(), std::ios::binary);
+        std::vector<BYTE> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(written.size(), 12u + kBodyBytes + tail.size());
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), written.begin() + 12 + kBodyBytes));
+    }
+    FlushSnapshotRemovals();
+    EXPECT_EQ(FileCount(), 0);
+
+    {
+        CKivCmdOperation operation(&m_action);
+        CKivCmdPacket packet(&m_action, 1, 2, 11, 0, kBodyBytes, nullptr);
+        ASSERT_TRUE(operation.SaveUndoWithTail(packet, {{tail.data(), 5}, {tail.data() + 5, tail.size() - 5}}));
+    }
+    FlushSnapshotRemovals();
+    EXPECT_EQ(FileCount(), 0);
+
+    CKivCmdOperation operation(&m_action);
+    CKivCmdPacket packet(&m_action, 1, 2, 11, 0, kBodyBytes, nullptr);
+    {
+        FileSizeLimit full(2 << 20);
+        ASSERT_TRUE(operation.SaveUndoWithTail(packet, {{tail.data(), 5}, {tail.data() + 5, tail.size() - 5}}));
+        EXPECT_FALSE(operation.FinishUndo());
+    }
+    EXPECT_EQ(m_action.errors, 1);
+    EXPECT_EQ(operation.GetSize(), 0u);
+    EXPECT_TRUE(operation.GetUndoFile().GetTempName().IsEmpty());
+    FlushSnapshotRemovals();
+    EXPECT_EQ(FileCount(), 0);
 }
 
 class UndoRegisterFailureTest : public DocumentFixture {};

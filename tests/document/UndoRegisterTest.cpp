@@ -330,6 +330,15 @@ void PrintTo(const TrackEditCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The snapshot kind a file holds.
+int KindWritten(const CString& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    char header[2] = {};
+    file.read(header, 2);
+    return header[1];
+}
+
 // The fixture's note of the key on the track.
 CMidiEvent* NoteWithKey(CMidiTrack& track, int key)
 {
@@ -370,12 +379,12 @@ protected:
             ASSERT_TRUE(Song().InsertTrackEvent(&track, NewNote(track, tick, key)));
         m_doc->AddView(&m_view);
     }
-    static int KindWritten(const CString& path)
+    // The snapshot kind both files of the newest operation hold.
+    void ExpectBothFilesHold(int kind)
     {
-        std::ifstream file(path.c_str(), std::ios::binary);
-        char header[2] = {};
-        file.read(header, 2);
-        return header[1];
+        const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
+        EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), kind);
+        EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), kind);
     }
 
     RecordingView m_view;
@@ -395,9 +404,7 @@ TEST_P(TrackEventsUndoTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
     }
     ASSERT_EQ(song.GetSongEnd(), end);
     const std::vector<BYTE> after = SongBytes();
-    const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
-    EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), c.writtenKind);
-    EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), c.writtenKind);
+    ExpectBothFilesHold(c.writtenKind);
     for (int round = 0; round < 2; ++round) {
         m_view.updates.clear();
         m_doc->OnEditUndo();
@@ -458,6 +465,112 @@ TEST_F(TrackEventsUndoTest, AnUndoLeavesTheNotesItDidNotChangeInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, TrackEventsUndoTest, ::testing::ValuesIn(kTrackEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A song register writes only the tracks an edit changed, loaded back into the song's own; an
+// edit that changes the song's own fields, or leaves the TAB view's switch at odds with what a
+// load of the whole song works out, writes the whole song. Either way undo, redo and undo again
+// give the song's bytes before, after and before, and the views are told as of the whole song.
+const TrackEditCase kSongEdits[] = {
+    {"NoteMoved", [](CKivSong& s, CMidiTrack& t) { s.RefileEvent(NoteWithKey(t, 62), &t, 720); }, SNAPSHOT_SONG_TRACKS},
+    {"NotesOfTwoTracksAndTheTempo",
+     [](CKivSong& s, CMidiTrack& t) {
+         NoteWithKey(t, 64)->SetB(50);
+         s.InsertTrackEvent(&TrackAt(s, 3), NewNote(TrackAt(s, 3), 480, 40));
+         SetSongTempo(960, 400000);
+     },
+     SNAPSHOT_SONG_TRACKS},
+    {"SongEndMoved", [](CKivSong& s, CMidiTrack& t) { s.InsertTrackEvent(&t, NewNote(t, 6 * kBar, 70)); },
+     SNAPSHOT_SONG_TRACKS},
+    {"TimeSignature", [](CKivSong& s, CMidiTrack&) { s.AddTimeSignature(kBar, CBeatEvent(3, 4, kBar)); },
+     SNAPSHOT_SONG_TRACKS},
+    {"Renamed", [](CKivSong&, CMidiTrack& t) { t.SetName("钢琴"); }, SNAPSHOT_SONG_TRACKS},
+    {"TitleChanged", [](CKivSong& s, CMidiTrack& t) {
+         s.SetTitle("新歌");
+         NoteWithKey(t, 64)->SetB(50);
+     },
+     SNAPSHOT_SONG},
+    {"FirstTabStringTrack", [](CKivSong&, CMidiTrack& t) { t.SetKind(TK_TAB_STRING); }, SNAPSHOT_SONG},
+    {"NothingChanged", [](CKivSong&, CMidiTrack&) {}, SNAPSHOT_SONG},
+};
+
+class SongTracksUndoTest : public TrackEventsUndoTest {};
+
+TEST_P(SongTracksUndoTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
+{
+    const TrackEditCase& c = GetParam();
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 1);
+    const std::vector<BYTE> before = SongBytes();
+    const int endBefore = song.GetSongEnd();
+    {
+        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+        c.edit(song, track);
+        song.UpdateEnd(false);
+    }
+    const std::vector<BYTE> after = SongBytes();
+    const int endAfter = song.GetSongEnd();
+    ExpectBothFilesHold(c.writtenKind);
+    for (int round = 0; round < 2; ++round) {
+        m_view.updates.clear();
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before) << round;
+        EXPECT_EQ(song.GetSongEnd(), endBefore) << round;
+        ASSERT_EQ(m_view.updates.size(), 2u);
+        EXPECT_EQ(m_view.updates[1].code, KIVHINT_EVENTS);
+        EXPECT_EQ(m_view.updates[1].track, kAll);
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after) << round;
+        EXPECT_EQ(song.GetSongEnd(), endAfter) << round;
+    }
+}
+
+// The tracks the edit left alone keep their very notes, which views and selections hold.
+TEST_F(SongTracksUndoTest, AnUndoLeavesTheTracksItDidNotChangeInPlace)
+{
+    CKivSong& song = Song();
+    CMidiTrack& other = TrackAt(song, 0);
+    ASSERT_TRUE(song.InsertTrackEvent(&other, NewNote(other, 0, 50)));
+    CMidiEvent* kept = NoteWithKey(other, 50);
+    {
+        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+        NoteWithKey(TrackAt(song, 1), 60)->SetB(30);
+    }
+    m_doc->OnEditUndo();
+    EXPECT_EQ(NoteWithKey(other, 50), kept);
+    EXPECT_EQ(NoteWithKey(TrackAt(song, 1), 60)->GetB(), 100);
+}
+
+// A song whose record runs past the part of its first snapshot written at once: an edit of the
+// song's own fields needs that snapshot whole.
+TEST_F(SongTracksUndoTest, ABigSongWrittenWholeComesBackWhole)
+{
+    CKivSong& song = Song();
+    {
+        CSongLock lock = song.Lock();
+        CMidiTrack& track = TrackAt(song, 2);
+        CPart* part = song.PreparePart(&track, 0);
+        constexpr int kNotes = 20000;
+        part->SetLength(kNotes * 120);
+        for (int i = 0; i < kNotes; ++i)
+            part->GetEvents().Add(NewNote(track, i * 120, 40 + i % 40));
+        song.UpdateEnd(false);
+    }
+    const std::vector<BYTE> before = SongBytes();
+    ASSERT_GT(before.size(), 2u << 20);
+    {
+        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+        song.SetTitle("新歌");
+    }
+    const std::vector<BYTE> after = SongBytes();
+    ExpectBothFilesHold(SNAPSHOT_SONG);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdit, SongTracksUndoTest, ::testing::ValuesIn(kSongEdits),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class UndoRegisterTest : public DocumentFixture {
