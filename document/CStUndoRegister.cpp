@@ -97,13 +97,18 @@ bool CStUndoRegister::SaveCaptured()
     const CMidiTrack* track = CapturedTrack();
     std::unique_ptr<CTrackCapture> after;
     if (track)
-        after = m_keys ? std::make_unique<CTrackCapture>(*track, *m_keys) : std::make_unique<CTrackCapture>(*track);
+        after = std::make_unique<CTrackCapture>(*track, *m_pBefore);
     std::vector<BYTE> undoBody, redoBody;
     const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody);
     // A range's captures are no track record to fall back on: an edit that broke its promise
     // records nothing rather than a step that would undo something else.
     if (!diff && m_keys)
         return false;
+    if (after && !diff) {
+        // The redo needs the whole track, which a capture against the first one does not hold.
+        after.reset();
+        after = std::make_unique<CTrackCapture>(*track);
+    }
     const int kind = diff ? SNAPSHOT_TRACK_EVENTS : m_nKind;
     const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
     CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);

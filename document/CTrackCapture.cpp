@@ -9,11 +9,13 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <typeinfo>
 
 #include "CArchive.h"
 #include "CEventList.h"
 #include "CFile.h"
 #include "CKivSong.h"
+#include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "SongTrackWriter.h"
@@ -21,8 +23,11 @@
 namespace {
 
 // The bytes stored, appended to a vector sized up front: a track's record runs to megabytes,
-// which growing step by step would copy and fault in again at every step.
-class CCaptureSink : public CFile {
+// which growing step by step would copy and fault in again at every step. A memory file to the
+// archive, which then writes to it itself and not through a thread of its own: a capture flushes
+// the archive at every list and record it stores through it, and each flush would wait for that
+// thread.
+class CCaptureSink : public CMemFile {
 public:
     CCaptureSink(std::vector<BYTE>& bytes, size_t expected) : m_bytes(bytes) { m_bytes.reserve(expected); }
 
@@ -43,8 +48,10 @@ private:
     std::vector<BYTE>& m_bytes;
 };
 
-// A MIDI event's record with its type: the most a track's events take, as a first guess.
-constexpr size_t kEventBytesGuess = 96;
+// A MIDI event's record with its type tag and an empty attribute list takes 113 bytes; a guess
+// below that grew the vector past the size kept for the next capture, so that every capture of a
+// large track faulted in fresh memory again.
+constexpr size_t kEventBytesGuess = 120;
 
 // The events of a MIDI track's parts; 0 for any other track.
 size_t EventsOf(const CTrack& track)
@@ -90,7 +97,9 @@ void GiveSpare(std::vector<T>& used)
 }  // namespace
 
 // Writes each part's event list as CEventList::Store does, noting where every record lies; with
-// keys, only the events filed under them follow the list's count.
+// keys, only the events filed under them follow the list's count. The records go straight into
+// the capture's bytes: a MIDI event without data or attributes (most of a track) is packed there
+// in one go, any other through the archive, flushed at once.
 class CTrackCaptureWriter : public CPart::ListWriter {
 public:
     CTrackCaptureWriter(CTrackCapture& capture, const STickRange* keys) : m_capture(capture), m_pKeys(keys) {}
@@ -100,6 +109,8 @@ public:
         const size_t from = size_t(ar.GetStorePosition());
         const int part = m_capture.m_nParts++;
         ar << std::int32_t(list.size());
+        ar.Flush();
+        std::vector<BYTE>& bytes = m_capture.m_bytes;
         int key = 0;
         int rank = 0;
         bool first = true;
@@ -111,45 +122,106 @@ public:
             rank = !first && entry->first == key ? rank + 1 : 0;
             key = entry->first;
             first = false;
-            const std::int32_t type = entry->second->GetType();
-            ar << type;
-            const size_t at = size_t(ar.GetStorePosition());
-            entry->second->Store(ar);
-            m_capture.m_events.push_back({entry->second->GetSerial(), part, key, rank, type, std::uint32_t(at),
-                                          std::uint32_t(size_t(ar.GetStorePosition()) - at)});
+            const CMusicEvent& event = *entry->second;
+            CTrackCapture::SEvent noted{event.GetSerial(), part, key, rank, event.GetType(), 0, 0};
+            // The type tag, then the record.
+            BYTE plain[sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes];
+            if (typeid(event) == typeid(CMidiEvent) &&
+                static_cast<const CMidiEvent&>(event).StorePlain(plain + sizeof noted.type)) {
+                std::memcpy(plain, &noted.type, sizeof noted.type);
+                noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
+                // Against a base, a record found unchanged is never written at all.
+                if (m_capture.m_pBase && SameAsBase(noted, plain + sizeof noted.type))
+                    continue;
+                noted.offset = std::uint32_t(bytes.size() + sizeof noted.type);
+                bytes.insert(bytes.end(), std::begin(plain), std::end(plain));
+            } else {
+                const size_t at = bytes.size();
+                ar << noted.type;
+                event.Store(ar);
+                ar.Flush();
+                noted.offset = std::uint32_t(at + sizeof noted.type);
+                noted.size = std::uint32_t(bytes.size() - noted.offset);
+                if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
+                    bytes.resize(at);
+                    continue;
+                }
+            }
+            m_capture.m_events.push_back(noted);
         }
         m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
     }
 
 private:
+    // Both sides come in filing order, (part, key, rank) ascending: the base's events passed
+    // over are gone, and one at the same place is unchanged when its record is the same.
+    bool SameAsBase(const CTrackCapture::SEvent& event, const BYTE* record)
+    {
+        const CTrackCapture& base = *m_capture.m_pBase;
+        const auto& events = base.m_events;
+        auto place = [](const CTrackCapture::SEvent& e) { return std::tie(e.part, e.key, e.rank); };
+        while (m_nextBase < events.size() && place(events[m_nextBase]) < place(event))
+            ++m_nextBase;
+        if (m_nextBase == events.size() || place(events[m_nextBase]) != place(event))
+            return false;
+        const size_t index = m_nextBase++;
+        const CTrackCapture::SEvent& old = events[index];
+        if (old.serial != event.serial || old.type != event.type || old.size != event.size ||
+            std::memcmp(base.m_bytes.data() + old.offset, record, event.size) != 0)
+            return false;
+        m_capture.m_keptBase[index] = 1;
+        return true;
+    }
+
     CTrackCapture& m_capture;
     const STickRange* m_pKeys;
+    size_t m_nextBase = 0;
 };
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track)
     : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>())
 {
-    Capture(track, nullptr);
+    CaptureWhole(track);
 }
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track, STickRange keys)
-    : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>())
+    : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>()), m_bRange(true), m_keys(keys)
 {
-    Capture(track, &keys);
+    CaptureWhole(track);
 }
 
-void CTrackCapture::Capture(const CMidiTrack& track, const STickRange* keys)
+CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base)
+    : m_bytes(TakeSpare<BYTE>()),
+      // From the spares too, or the small list it gives back at the end would push out the large
+      // one of the base, and the next edit's first capture would fault its list in afresh.
+      m_events(TakeSpare<SEvent>()),
+      m_bRange(base.m_bRange),
+      m_keys(base.m_keys),
+      m_pBase(&base),
+      m_keptBase(base.m_events.size(), 0)
+{
+    // The frame and the changed events only: room for an edit of a few hundred events.
+    constexpr size_t kChangedBytesGuess = 64 << 10;
+    Capture(track, kChangedBytesGuess);
+}
+
+void CTrackCapture::CaptureWhole(const CMidiTrack& track)
 {
     size_t count = 0;
     for (const auto& entry : track.GetParts()) {
         const CEventList& events = entry.second->GetEvents();
-        count += keys ? size_t(std::distance(events.lower_bound(keys->from), events.upper_bound(keys->to)))
-                      : events.size();
+        count += m_bRange ? size_t(std::distance(events.lower_bound(m_keys.from), events.upper_bound(m_keys.to)))
+                          : events.size();
     }
     m_events.reserve(count);
-    CCaptureSink sink(m_bytes, count * kEventBytesGuess + 4096);
+    Capture(track, count * kEventBytesGuess + 4096);
+}
+
+void CTrackCapture::Capture(const CMidiTrack& track, size_t expected)
+{
+    CCaptureSink sink(m_bytes, expected);
     CArchive ar(&sink, CArchive::store);
-    CTrackCaptureWriter writer(*this, keys);
+    CTrackCaptureWriter writer(*this, m_bRange ? &m_keys : nullptr);
     track.Store(ar);
     ar.Close();
 }
@@ -201,6 +273,8 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
 {
     if (before.m_nParts != after.m_nParts || !before.SameFrame(after))
         return false;
+    if (after.m_pBase)
+        return after.m_pBase == &before && FormDiffAgainstBase(before, after, undoBody, redoBody);
     // Both sides list their events in filing order, (part, key, rank) ascending: walked side by
     // side, an event is unchanged when it sits in the same place with the same record on both.
     const auto& b = before.m_events;
@@ -238,6 +312,33 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
             }
         }
     }
+    return WriteBodies(before, after, gone, come, keptBefore, undoBody, redoBody);
+}
+
+bool CTrackCapture::FormDiffAgainstBase(const CTrackCapture& before, const CTrackCapture& after,
+                                        std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody)
+{
+    // Every event the capture kept differs from the base; the base's events it did not find
+    // unchanged are gone.
+    std::vector<size_t> gone, come(after.m_events.size());
+    std::vector<bool> keptBefore(before.m_events.size());
+    for (size_t k = 0; k < before.m_events.size(); ++k) {
+        keptBefore[k] = after.m_keptBase[k] != 0;
+        if (!keptBefore[k])
+            gone.push_back(k);
+    }
+    for (size_t k = 0; k < come.size(); ++k)
+        come[k] = k;
+    return WriteBodies(before, after, gone, come, keptBefore, undoBody, redoBody);
+}
+
+bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture& after,
+                                const std::vector<size_t>& gone, const std::vector<size_t>& come,
+                                const std::vector<bool>& keptBefore, std::vector<BYTE>& undoBody,
+                                std::vector<BYTE>& redoBody)
+{
+    const auto& b = before.m_events;
+    const auto& a = after.m_events;
     std::vector<int> changed, goneSerials, comeSerials;
     for (size_t k : gone)
         goneSerials.push_back(b[k].serial);

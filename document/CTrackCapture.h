@@ -44,11 +44,18 @@ public:
     explicit CTrackCapture(const CMidiTrack& track);
     // Only the events filed under keys.from to keys.to (both included).
     CTrackCapture(const CMidiTrack& track, STickRange keys);
+    // The track as it is now against an earlier capture of it, for FormDiff with that capture
+    // only: every event is compared with the base's event at its place as it is stored, and only
+    // the records that differ are kept, so that an edit of a large track neither holds nor
+    // compares its whole record twice. Bytes() is then the track's record without the events
+    // found unchanged: where FormDiff fails, the track is captured again whole. A range's base
+    // gives its range.
+    CTrackCapture(const CMidiTrack& track, const CTrackCapture& base);
     ~CTrackCapture();
     CTrackCapture(const CTrackCapture&) = delete;
     CTrackCapture& operator=(const CTrackCapture&) = delete;
 
-    // The track's Store, byte for byte (of a whole capture).
+    // The track's Store, byte for byte (less the unchanged events of a capture against a base).
     const std::vector<BYTE>& Bytes() const { return m_bytes; }
     const std::vector<SEvent>& Events() const { return m_events; }
     int PartCount() const { return m_nParts; }
@@ -65,7 +72,16 @@ public:
 private:
     friend class CTrackCaptureWriter;
 
-    void Capture(const CMidiTrack& track, const STickRange* keys);
+    void CaptureWhole(const CMidiTrack& track);
+    void Capture(const CMidiTrack& track, size_t expected);
+    static bool FormDiffAgainstBase(const CTrackCapture& before, const CTrackCapture& after,
+                                    std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody);
+    // The bodies for the events gone from before and come in after (indices into their events);
+    // keptBefore tells the before events left in place.
+    static bool WriteBodies(const CTrackCapture& before, const CTrackCapture& after,
+                            const std::vector<size_t>& gone, const std::vector<size_t>& come,
+                            const std::vector<bool>& keptBefore, std::vector<BYTE>& undoBody,
+                            std::vector<BYTE>& redoBody);
 
     // Everything outside the event lists' contents (their counts included) is the same.
     bool SameFrame(const CTrackCapture& other) const;
@@ -76,6 +92,12 @@ private:
     // Each event list's bytes [from, to), count included.
     std::vector<std::pair<size_t, size_t>> m_lists;
     int m_nParts = 0;
+    // Only the events filed under m_keys.
+    bool m_bRange = false;
+    STickRange m_keys{};
+    // A capture against a base: that base, and per base event whether it was found unchanged.
+    const CTrackCapture* m_pBase = nullptr;
+    std::vector<char> m_keptBase;
 };
 
 // The song's record, exactly as the song's Store writes it, held in memory together with where

@@ -177,16 +177,31 @@ bool CMidiEvent::IsNoteOffFor(const CMidiEvent& other) const
 void CMidiEvent::Store(CArchive& ar) const
 {
     CFieldWriter out(ar.Reserve(kFixedBytes));
+    PutFixedFields(out);
+    int length = GetDataLength();
+    if (length > 0)
+        ar.Write(m_pExtras->data.data(), UINT(length));
+    GetAttributes().Store(ar);
+}
+
+bool CMidiEvent::StorePlain(BYTE* at) const
+{
+    if (m_pExtras && (!m_pExtras->data.empty() || !m_pExtras->attributes.IsEmpty()))
+        return false;
+    CFieldWriter out(at);
+    PutFixedFields(out);
+    out << std::int32_t(0);  // the empty attribute list's count
+    return true;
+}
+
+void CMidiEvent::PutFixedFields(CFieldWriter& out) const
+{
     PutFields(out);
     out << std::int32_t(m_nKind) << std::int32_t(m_nA) << std::int32_t(m_nB)
         << std::int32_t(GetC()) << m_byEnh << m_byVoice << m_byStem
         << std::int32_t(GetStartOffset()) << std::int32_t(GetLengthOffset()) << m_bTied
-        << std::int32_t(m_nTieFrom) << std::int32_t(m_nTieTo) << std::int32_t(GetThirdLink());
-    int length = GetDataLength();
-    out << std::int32_t(length);
-    if (length > 0)
-        ar.Write(m_pExtras->data.data(), UINT(length));
-    GetAttributes().Store(ar);
+        << std::int32_t(m_nTieFrom) << std::int32_t(m_nTieTo) << std::int32_t(GetThirdLink())
+        << std::int32_t(GetDataLength());
 }
 
 void CMidiEvent::LoadWithKeyBase(CArchive& ar, int keyBase)

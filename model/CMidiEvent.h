@@ -114,6 +114,13 @@ public:
     bool IsNoteOffFor(const CMidiEvent& other) const;
 
     void Store(CArchive& ar) const override;
+    // The record up to its data: the event's fields, then kind to data length.
+    static constexpr size_t kFixedBytes = CMusicEvent::kStoredBytes + 44;
+    // Store's record of an event with neither data nor attributes, most of a track's events,
+    // for a writer that packs a great many records itself: kPlainRecordBytes put at `at`, or
+    // false with nothing written when the event has either.
+    static constexpr size_t kPlainRecordBytes = kFixedBytes + 4;
+    bool StorePlain(BYTE* at) const;
     // A kind the program does not know and offsets outside the tick limit are a format error. A note takes its key and velocity into
     // 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback compute
     // past int, and nothing the editors make is changed.
@@ -124,8 +131,7 @@ public:
     void LoadWithKeyBase(CArchive& ar, int keyBase);
 
 private:
-    // The record up to its data: the event's fields, then kind to data length.
-    static constexpr size_t kFixedBytes = CMusicEvent::kStoredBytes + 44;
+    void PutFixedFields(CFieldWriter& out) const;
 
     struct Extras {
         int c = 0;

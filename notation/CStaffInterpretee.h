@@ -6,7 +6,8 @@
 //
 // The score rows add the input method (stored rests from the left); here rests are computed.
 //
-// User-interface thread only.
+// User-interface thread only, or a thread it waits for (the TAB row builds its tablature beside
+// its staff, each array with an interpretee and an interpreter of its own).
 #include <memory>
 #include <utility>
 

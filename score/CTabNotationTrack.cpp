@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <future>
 #include <map>
 #include <set>
 
@@ -25,6 +26,7 @@
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "GuitarTuning.h"
+#include "SmallObjectPool.h"
 
 namespace {
 
@@ -36,52 +38,34 @@ int TabStepFloor(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b 
 
 }  // namespace
 
-// Both staves' symbols from the six string tracks: the staff in notation, the tablature in TAB
-// notes, each note on the string of its track.
-class CTabNotationTrack::CTabRowInterpretee : public CStaffInterpretee {
+// The tablature's symbols: every note in TAB notes, each on the string of its track. It has an
+// interpreter of its own, so that the tablature is built on a second thread while the staff is
+// built on the first; it then touches the row only through what does not change meanwhile.
+class CTabNotationTrack::CTablatureInterpretee : public CStaffInterpretee {
 public:
-    CTabRowInterpretee(CTabNotationTrack& row, CSong& song, CMidiTrack& track)
-        : CStaffInterpretee(song, track, row), m_row(row), m_pTabItems(std::make_unique<CScoreItemArray>())
+    CTablatureInterpretee(CTabNotationTrack& row, CSong& song, CMidiTrack& track)
+        : CStaffInterpretee(song, track, row), m_row(row)
     {
-    }
-    ~CTabRowInterpretee() override
-    {
-        m_pTabItems.reset();
-        GetItems().RemoveAll();
     }
 
-    CScoreItemArray& GetTabItems() { return *m_pTabItems; }
-    CScoreItemArray& GetStaffItems(int staff) override { return staff == 1 ? GetItems() : *m_pTabItems; }
-
-    std::unique_ptr<CSingleNoteItem> NewNoteItem() override
-    {
-        if (m_bTabMode)
-            return std::make_unique<CTabNoteItem>(&GetStaff());
-        return CStaffInterpretee::NewNoteItem();
-    }
+    std::unique_ptr<CSingleNoteItem> NewNoteItem() override { return std::make_unique<CTabNoteItem>(&GetStaff()); }
     std::unique_ptr<CSingleNoteItem> NewBeamedNoteItem() override
     {
-        if (m_bTabMode)
-            return std::make_unique<CBeamNoteItem<CTabNoteItem>>(&GetStaff());
-        return CStaffInterpretee::NewBeamedNoteItem();
+        return std::make_unique<CBeamNoteItem<CTabNoteItem>>(&GetStaff());
     }
-    // The tablature shows the notes alone: a stored rest would stand on the staff above.
-    CRestItem* AddStoredRestItem(CMidiEvent* event, CScoreItemArray& array) override
-    {
-        return &array == m_pTabItems.get() ? nullptr : CStaffInterpretee::AddStoredRestItem(event, array);
-    }
-    // On the tablature a note stands on its track's string; one of no string track goes.
+    // The tablature shows the notes alone: a stored rest stands on the staff above.
+    CRestItem* AddStoredRestItem(CMidiEvent* event, CScoreItemArray& array) override { return nullptr; }
+    // A note of no string track is shown on the staff only.
     CSingleNoteItem* AddNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array) override
     {
         CSingleNoteItem* item = CStaffInterpretee::AddNoteItem(tick, length, event, array);
-        if (!item || &array != m_pTabItems.get())
+        if (!item)
             return item;
         CTabNoteItem* tab = AsTabNoteItem(item);
         if (const int string = m_row.StringOfEvent(event); tab && string > 0) {
             tab->SetString(string, true);
             return item;
         }
-        // Not a note of the strings: shown on the staff only.
         array.Remove(item);
         return nullptr;
     }
@@ -103,12 +87,59 @@ public:
         }
     }
 
+    // The row's pointers at symbols, taken before a clear runs beside the staff's (which may
+    // change them); the clear notes which of them it deleted.
+    void HoldRowItems() { m_held = m_row.HeldItems(); m_removed.fill(false); }
+    // The row forgets the symbols the clear deleted. Back on the row's thread.
+    void ForgetRemovedItems()
+    {
+        for (size_t i = 0; i < m_held.size(); ++i)
+            if (m_removed[i])
+                m_row.ForgetTabItem(m_held[i]);
+        m_removed.fill(false);
+    }
+
+protected:
+    void OnItemRemoving(CAbstractScoreItem* item) override
+    {
+        for (size_t i = 0; i < m_held.size(); ++i)
+            if (item == m_held[i])
+                m_removed[i] = true;
+    }
+
+private:
+    CTabNotationTrack& m_row;
+    std::array<const CAbstractScoreItem*, 3> m_held{};
+    std::array<bool, 3> m_removed{};
+};
+
+// Both staves' symbols from the six string tracks: the staff in notation, the tablature in TAB
+// notes.
+class CTabNotationTrack::CTabRowInterpretee : public CStaffInterpretee {
+public:
+    CTabRowInterpretee(CTabNotationTrack& row, CSong& song, CMidiTrack& track)
+        : CStaffInterpretee(song, track, row), m_row(row), m_tablature(row, song, track)
+    {
+    }
+    ~CTabRowInterpretee() override { GetItems().RemoveAll(); }
+
+    CScoreItemArray& GetTabItems() { return m_tablature.GetItems(); }
+    CScoreItemArray& GetStaffItems(int staff) override { return staff == 1 ? GetItems() : GetTabItems(); }
+
+    // The staff and the tablature are built from the same events into arrays of their own, each
+    // by its own interpreter: the tablature on a second thread. The caller holds the song lock,
+    // so the events stay as they are; both threads only read them and the song.
     std::pair<int, int> Reinterpret(std::pair<int, int> range) override
     {
         CNotationInterpreter& interpreter = GetInterpreter();
+        CNotationInterpreter& tabInterpreter = m_tablature.GetInterpreter();
         CScoreItemArray& staff = GetItems();
+        CScoreItemArray& tablature = GetTabItems();
+        m_tablature.HoldRowItems();
+        auto tabCleared = std::async(std::launch::async, [&] { return m_tablature.ClearForReinterpret(tablature, range); });
         const std::pair<int, int> staffRange = ClearForReinterpret(staff, range);
-        const std::pair<int, int> tabRange = ClearForReinterpret(*m_pTabItems, range);
+        const std::pair<int, int> tabRange = tabCleared.get();
+        m_tablature.ForgetRemovedItems();
         const std::pair<int, int> both{std::min(staffRange.first, tabRange.first), std::max(staffRange.second, tabRange.second)};
         // The strings' events in tick order, only referenced: the song's lists stay as they are.
         CEventList events(true);
@@ -125,20 +156,29 @@ public:
                     events.Insert(it->second, it->first);
             }
         }
-        interpreter.SetRange(staffRange.first, staffRange.second);
-        int result = interpreter.RunPart(events, staff);
-        if (result != 2)
-            interpreter.FillRests(interpreter.GetRange(), staff);
-        if (interpreter.AddRepeatMarks(staff))
-            result = 1;
-        if (result)
-            staff.SetChanged(true);
-        // The tablature takes no computed rests either.
-        m_bTabMode = true;
-        interpreter.SetRange(tabRange.first, tabRange.second);
-        if (interpreter.RunPart(events, *m_pTabItems))
-            m_pTabItems->SetChanged(true);
-        m_bTabMode = false;
+        // The list builds its index of serials (for ties) when first asked: here, before both
+        // threads read it.
+        events.FindBySerial(0);
+        // Each thread takes its blocks in runs: the two would otherwise meet on the pool's lock
+        // at every symbol and fill the same cache lines. The tablature takes no computed rests.
+        auto tabBuilt = std::async(std::launch::async, [&] {
+            kiv::PoolBatch batch;
+            tabInterpreter.SetRange(tabRange.first, tabRange.second);
+            if (tabInterpreter.RunPart(events, tablature))
+                tablature.SetChanged(true);
+        });
+        {
+            kiv::PoolBatch batch;
+            interpreter.SetRange(staffRange.first, staffRange.second);
+            int result = interpreter.RunPart(events, staff);
+            if (result != 2)
+                interpreter.FillRests(interpreter.GetRange(), staff);
+            if (interpreter.AddRepeatMarks(staff))
+                result = 1;
+            if (result)
+                staff.SetChanged(true);
+        }
+        tabBuilt.get();
         return both;
     }
 
@@ -147,8 +187,7 @@ protected:
 
 private:
     CTabNotationTrack& m_row;
-    std::unique_ptr<CScoreItemArray> m_pTabItems;
-    bool m_bTabMode = false;
+    CTablatureInterpretee m_tablature;
 };
 
 CTabNotationTrack::CTabNotationTrack(CKivMultiTrView* view, CTrack* track) : CStaveNotationTrack(view, track)
@@ -171,6 +210,11 @@ std::unique_ptr<CStaffInterpretee> CTabNotationTrack::CreateInterpretee()
 CTabNotationTrack::CTabRowInterpretee* CTabNotationTrack::TabInterpretee() const
 {
     return static_cast<CTabRowInterpretee*>(GetInterpretee());
+}
+
+std::array<const CAbstractScoreItem*, 3> CTabNotationTrack::HeldItems() const
+{
+    return {GetPressedItem(), GetHoverItem(), m_pFretNote};
 }
 
 void CTabNotationTrack::ForgetTabItem(const CAbstractScoreItem* item)

@@ -86,6 +86,7 @@ protected:
     std::unique_ptr<CStaffInterpretee> CreateInterpretee() override;
 
 private:
+    class CTablatureInterpretee;
     class CTabRowInterpretee;
     CTabRowInterpretee* TabInterpretee() const;
     // One step of a fret drag; true when the drag handled the point.
@@ -94,6 +95,8 @@ private:
     void StartFretAudition(const CTabNoteItem& note);
     void RefillStrings();
     void ForgetTabItem(const CAbstractScoreItem* item);
+    // What the row points at among the symbols: the pressed and hovered ones, the dragged fret.
+    std::array<const CAbstractScoreItem*, 3> HeldItems() const;
 
     std::array<CMidiTrack*, 6> m_stringTracks{};
     bool m_bFretDragging = false;

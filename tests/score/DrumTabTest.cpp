@@ -441,6 +441,29 @@ TEST_F(TabRow, DraggingAFretMovesItOnePerFourPixelsAsOneUndoStep)
     EXPECT_EQ(TabNote(back)->GetFret(), 3);
 }
 
+// The tablature is rebuilt beside the staff: the number under a drag is deleted with the rest,
+// and the row must not go on dragging it (nor a symbol that took its place).
+TEST_F(TabRow, ARebuildDuringAFretDragEndsTheDragWithoutAChange)
+{
+    Repaint();
+    ASSERT_NE(TabNote(m_d4), nullptr);
+    const CPoint at = ClientOf(TabNote(m_d4)->GetFretRect());
+    const int steps = UndoCount();
+    Press(at);
+    ASSERT_TRUE(Tab()->IsDragging());
+    Tab()->Reinterpret({0, Song().GetSongEnd() - 1});
+    Move(at - CPoint(0, 4));
+    Move(at - CPoint(0, 8));
+    Release(at - CPoint(0, 8));
+    EXPECT_FALSE(Tab()->IsDragging());
+    EXPECT_EQ(m_d4->GetA(), 62);
+    EXPECT_EQ(UndoCount(), steps);
+    Repaint();
+    ASSERT_NE(TabNote(m_d4), nullptr);
+    EXPECT_EQ(TabNote(m_d4)->GetFret(), 3);
+    EXPECT_EQ(TabNote(m_d4)->GetString(), 2);
+}
+
 TEST_F(TabRow, UpAndDownChangeTheSelectedFretAndStopAtTheEndsOfTheNeck)
 {
     Repaint();
