@@ -983,6 +983,11 @@ std::vector<BYTE> CMidiFile::WriteBytes()
             }
             if (kind == MEK_META) {
                 const int type = event.GetA();
+                // The chunk closes itself after its last event: an end-of-track kept in the song
+                // (or a type past a byte, which would wrap onto it) would cut the chunk short
+                // for a reader, or leave it with bytes after its end.
+                if (type == 0x2F || type < 0 || type > 0x7F)
+                    return;
                 if ((type == 2 || type == 3) && songTick != outTick)
                     return;
                 if (type == META_LYRIC && (songTick != outTick || event.GetStem() != 0))

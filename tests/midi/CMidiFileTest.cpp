@@ -925,6 +925,38 @@ TEST_F(MidiFileTest, DamagedNotesAreWrittenClosed)
                                                  {0, 64, 127, 1440, 1920}}));
 }
 
+// A song file may hold meta events a chunk cannot carry: an end-of-track, with data or without,
+// and a type past a byte that would wrap onto it. They are left out, so that every chunk still
+// ends once, after its last event, and nothing after them is lost to a reader.
+TEST_F(MidiFileTest, EndOfTrackEventsKeptInTheSongAreNotWritten)
+{
+    auto meta = [](int tick, int type, const std::string& data) {
+        auto* event = new CMidiEvent(0, 0, tick, MEK_META, int(data.size()),
+                                     reinterpret_cast<const BYTE*>(data.data()));
+        event->SetA(type);
+        event->SetStem(0);
+        return event;
+    };
+    CMusicTrack* lyrics = m_song.GetLyricsTrack();
+    m_song.AddEventToPart(meta(240, 0x2F, "kept bytes"), m_song.PreparePart(lyrics, 240));
+    m_song.AddEventToPart(meta(960, META_LYRIC, "la"), m_song.PreparePart(lyrics, 960));
+    CMidiTrack* track = AddTrack(m_song, 0);
+    AddEvent(m_song, track, meta(240, 0x2F, ""));
+    AddEvent(m_song, track, meta(300, 0x100 + 0x2F, "x"));
+    AddEvent(m_song, track, new CMidiEvent(0, 0, 480, MEK_NOTE, 60, 100, 0, 480));
+    m_song.UpdateEnd(true);
+
+    const Bytes written = CMidiFile(&m_song).WriteBytes();
+    EXPECT_EQ(CheckWrittenSmf(written), "");
+    CKivSong again;
+    CTrack::s_nNextId = 0;
+    ASSERT_EQ(ReadInto(again, written), EOutcome::Read);
+    EXPECT_EQ(NotesOf(again), (std::vector<SNote>{{0, 60, 100, 480, 960}}));
+    const std::vector<const CMidiEvent*> words = EventsOf(*again.GetLyricsTrack());
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0]->GetTick(), 960);
+}
+
 // More tracks than a file can count are refused before anything is written.
 TEST_F(MidiFileTest, MoreTracksThanAFileCountsAreRefused)
 {
