@@ -131,8 +131,9 @@ TEST_F(ProgramCommands, EveryCommandReturnsAndAGreyedOneLeavesTheSongAlone)
         if (!state.m_bEnabled) {
             ++greyed;
             ASSERT_EQ(Doc(), doc);
-            if (doc)
+            if (doc) {
                 EXPECT_TRUE(SongBytes() == before);
+            }
         }
     }
     EXPECT_GT(greyed, 0);

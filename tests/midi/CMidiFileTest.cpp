@@ -845,8 +845,9 @@ TEST_F(MidiFileTest, TheClosingBarSurvivesExportAndImport)
                 AddTrack(song, channel);  // as an import makes them
             AddEvent(song, track, new CMidiEvent(0, 0, 0, MEK_CONTROL_CHANGE, 7, 100, 0, 0));
             AddEvent(song, track, new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, 480));
-            if (c.closingNumerator)
+            if (c.closingNumerator) {
                 ASSERT_TRUE(song.AddTimeSignature(2 * kBar, CBeatEvent(c.closingNumerator, 4, 2 * kBar)));
+            }
             AddEvent(song, track, c.closing());
             song.UpdateEnd(false);
             ASSERT_EQ(song.GetSongEnd(), c.end);
