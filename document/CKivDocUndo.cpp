@@ -372,12 +372,14 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             else
                 list.InsertBefore(at, event, p.key);
         }
-        newEnd = FinishTrackRestore_locked(packet->track);
+        // The parts' ranges are as the snapshot's side left them (it holds events alone only
+        // where the edit kept them): no walk over a long part's events fits them again.
+        newEnd = FinishTrackRestore_locked(packet->track, false);
     }
     SendTrackRestoreHints(packet, oldEnd, newEnd);
 }
 
-int CKivDoc::FinishTrackRestore_locked(int id)
+int CKivDoc::FinishTrackRestore_locked(int id, bool fitParts)
 {
     CKivSong& song = *m_pSong;
     // New time signatures move every measure boundary; any other track's restore moves only
@@ -385,7 +387,7 @@ int CKivDoc::FinishTrackRestore_locked(int id)
     if (id == STI_BEAT) {
         song.FitPartsToMeasures(nullptr);
     } else {
-        if (auto* midi = dynamic_cast<CMidiTrack*>(song.FindTrack(id))) {
+        if (auto* midi = fitParts ? dynamic_cast<CMidiTrack*>(song.FindTrack(id)) : nullptr) {
             for (const auto& entry : midi->GetParts())
                 CSong::FitPartLength(entry.second.get(), nullptr, 0);
         }
