@@ -194,6 +194,8 @@ struct SPlacement {
     int end;
     // The part that takes the event holds all of it as it stands: no part is made or grows.
     bool partFits;
+    // The events of the part the walk passed over.
+    std::size_t walked;
 };
 
 // The part the song files an event at the tick into (CSong::PreparePart): the one that holds
@@ -223,7 +225,7 @@ SPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event, int 
     const auto endOf = [](int start, const CMusicEvent& e) { return start + std::max(e.GetLength(), 1); };
     // The block lands where the event ends.
     const int landing = endOf(tick, event);
-    SPlacement placement{{tick, tick}, landing, false};
+    SPlacement placement{{tick, tick}, landing, false, 0};
     const CPart* part = PartTakingTick(track, tick);
     if (!part)
         return placement;
@@ -234,6 +236,7 @@ SPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event, int 
     const CEventList& events = part->GetEvents();
     for (auto it = events.lower_bound(std::max(tick - kPlacementLookBack, 0)); it != events.end() && it->first <= last;
          ++it) {
+        ++placement.walked;
         const CMusicEvent& other = *it->second;
         if (other.GetTick() > last || endOf(other.GetTick(), other) - 1 < tick)
             continue;
@@ -250,6 +253,24 @@ SPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event, int 
     }
     placement.partFits = part->GetTick() <= tick && placement.end <= part->GetTick() + part->GetLength();
     return placement;
+}
+
+// The register of a move: a range's where the event lands in a part that holds it and pushes
+// back a few events or a small share of the track (Enter in the middle of a track of a million
+// events), the track's otherwise, which costs less where the event pushes much of the track.
+std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track, const std::optional<SPlacement>& placement)
+{
+    constexpr std::size_t kFewEvents = 4096;
+    constexpr std::size_t kShareOfTrack = 16;
+    if (!placement || !placement->partFits || typeid(track) != typeid(CMidiTrack))
+        return TrackRegister(doc, track);
+    auto& midiTrack = static_cast<CMidiTrack&>(track);
+    std::size_t events = 0;
+    for (const auto& entry : midiTrack.GetParts())
+        events += entry.second->GetEvents().size();
+    if (placement->walked > kFewEvents && placement->walked * kShareOfTrack > events)
+        return TrackRegister(doc, track);
+    return MakeTrackRangeRegister(doc, midiTrack, placement->keys);
 }
 
 // A move of one MIDI event into a MIDI track (the event list's Enter): what it touches.
@@ -521,15 +542,10 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     std::unique_ptr<CStUndoRegister> own;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, {}};
     BOOL result = FALSE;
-    // One event filed into a part that holds it: the step records the ticks it touches, so that
-    // it costs those and not a track of a million events.
     std::optional<SPlacement> placement;
     if (track) {
         placement = OneEventPlacement(list, *track, tick);
-        if (placement && placement->partFits && typeid(*track) == typeid(CMidiTrack))
-            own = MakeTrackRangeRegister(*this, static_cast<CMidiTrack&>(*track), placement->keys);
-        else
-            own = TrackRegister(*this, *track);
+        own = PlacementRegister(*this, *track, placement);
         if (CEventEdit* strategy = FindEventEdit(list))
             result = RunAimed(*strategy, GetTargetKey(),
                               [&](CEventEdit& s) { return s.MoveTo(list, track, tick); });
