@@ -186,7 +186,7 @@ std::unique_ptr<CStUndoRegister> TakeGiven(std::unique_ptr<CStUndoRegister>* reg
 constexpr int kPlacementLookBack = 1920;
 
 // What filing one MIDI event touches.
-struct SPlacement {
+struct SEventPlacement {
     // The ticks the touched events are filed under: the event's own, and those of the block of
     // events it pushes back, where they stood and where they land.
     STickRange keys;
@@ -220,12 +220,12 @@ const CPart* PartTakingTick(const CMidiTrack& track, int tick)
 // Filing one MIDI event at the tick as the song files it (CSong::PlaceEventGroup). The walk is
 // the song's without its test of the event kinds, which only leaves events out: the block found
 // here holds the one the song moves, and the ticks it gives cover that one's too.
-SPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event, int tick)
+SEventPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event, int tick)
 {
     const auto endOf = [](int start, const CMusicEvent& e) { return start + std::max(e.GetLength(), 1); };
     // The block lands where the event ends.
     const int landing = endOf(tick, event);
-    SPlacement placement{{tick, tick}, landing, false, 0};
+    SEventPlacement placement{{tick, tick}, landing, false, 0};
     const CPart* part = PartTakingTick(track, tick);
     if (!part)
         return placement;
@@ -258,7 +258,7 @@ SPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event, int 
 // The register of a move: a range's where the event lands in a part that holds it and pushes
 // back a few events or a small share of the track (Enter in the middle of a track of a million
 // events), the track's otherwise, which costs less where the event pushes much of the track.
-std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track, const std::optional<SPlacement>& placement)
+std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track, const std::optional<SEventPlacement>& placement)
 {
     constexpr std::size_t kFewEvents = 4096;
     constexpr std::size_t kShareOfTrack = 16;
@@ -274,7 +274,7 @@ std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track, 
 }
 
 // A move of one MIDI event into a MIDI track (the event list's Enter): what it touches.
-std::optional<SPlacement> OneEventPlacement(const CEventList& list, CTrack& track, int tick)
+std::optional<SEventPlacement> OneEventPlacement(const CEventList& list, CTrack& track, int tick)
 {
     const auto* midiTrack = dynamic_cast<const CMidiTrack*>(&track);
     const CMusicEvent* event = list.size() == 1 ? list.begin()->second : nullptr;
@@ -542,7 +542,7 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     std::unique_ptr<CStUndoRegister> own;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, {}};
     BOOL result = FALSE;
-    std::optional<SPlacement> placement;
+    std::optional<SEventPlacement> placement;
     if (track) {
         placement = OneEventPlacement(list, *track, tick);
         own = PlacementRegister(*this, *track, placement);
