@@ -263,7 +263,8 @@ void CEventList::Store(CArchive& ar) const
     for (const value_type& entry : *this) {
         const CMusicEvent& event = *entry.second;
         // Most of a song is MIDI events without data or attributes: their tag and record go out
-        // as one piece, where the general path pays a call and a buffer check for each field.
+        // as one piece, where the general path checks the buffer for the tag, the fields and the
+        // attribute count apart and calls out for each.
         if (typeid(event) == typeid(CMidiEvent)) {
             BYTE plain[kTag + CMidiEvent::kPlainRecordBytes];
             if (static_cast<const CMidiEvent&>(event).StorePlain(plain + kTag)) {
