@@ -213,8 +213,8 @@ TEST(CArchiveTest, ARunAsLongAsTheBufferIsTakenWholeWhereverItStarts)
             bytes[i] = BYTE(i * 7 + i / 251);
         CMemFile in(bytes);
         CArchive ar(&in, CArchive::load);
-        std::vector<BYTE> skipped(before);
-        ar.ReadExact(skipped.data(), skipped.size());
+        std::vector<BYTE> skipped(before + 1);
+        ar.ReadExact(skipped.data(), before);
         for (size_t at = before; at + kRun <= bytes.size(); at += kRun) {
             const BYTE* run = ar.Take(kRun);
             ASSERT_EQ(std::memcmp(run, bytes.data() + at, kRun), 0) << before << " " << at;
