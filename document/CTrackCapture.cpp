@@ -380,6 +380,105 @@ bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture
     return true;
 }
 
+namespace {
+
+// The memory of the track records of song captures gone, for the next ones: a song register
+// captures every track when it opens, and records of megabytes in fresh memory are faulted in
+// page by page, which took a third of the capture. Kept up to a bound; any thread (the capture's
+// helpers take from it).
+class CSpareRecords {
+public:
+    static CSpareRecords& Get()
+    {
+        static auto* spare = new CSpareRecords;  // never destroyed: captures may outlive statics
+        return *spare;
+    }
+
+    // The largest kept, emptied; none when nothing is kept.
+    std::vector<BYTE> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_kept.empty())
+            return {};
+        std::vector<BYTE> taken = std::move(m_kept.back());
+        m_kept.pop_back();
+        m_nBytes -= taken.capacity();
+        taken.clear();
+        return taken;
+    }
+
+    void Give(std::vector<BYTE>& used)
+    {
+        constexpr size_t kMostBytesKept = 32 << 20;
+        std::lock_guard lock(m_mutex);
+        if (used.capacity() == 0 || m_nBytes + used.capacity() > kMostBytesKept)
+            return;
+        m_nBytes += used.capacity();
+        m_kept.push_back(std::move(used));
+        std::sort(m_kept.begin(), m_kept.end(),
+                  [](const std::vector<BYTE>& a, const std::vector<BYTE>& b) { return a.capacity() < b.capacity(); });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<BYTE>> m_kept;
+    size_t m_nBytes = 0;
+};
+
+// A track's record as its Store writes it, compared with the record an earlier capture holds as
+// it comes: while the two agree nothing is copied, so that the tracks an edit left alone (most
+// of a song) cost their Store and a compare in the cache, not a second copy of their bytes.
+class CCompareSink : public CMemFile {
+public:
+    CCompareSink(const BYTE* theirs, size_t theirSize, std::vector<BYTE>& bytes)
+        : m_pTheirs(theirs), m_nTheirSize(theirSize), m_bytes(bytes)
+    {
+    }
+
+    // Whether the record stored equals theirs; where not, the bytes hold it whole.
+    bool Finish()
+    {
+        if (!m_bDiffers && m_nAt == m_nTheirSize)
+            return true;
+        if (!m_bDiffers)
+            m_bytes.assign(m_pTheirs, m_pTheirs + m_nAt);
+        return false;
+    }
+
+    BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
+    void Close() override {}
+    UINT Read(void*, UINT) override { return 0; }
+    void Write(const void* buffer, UINT count) override
+    {
+        const auto* bytes = static_cast<const BYTE*>(buffer);
+        if (!m_bDiffers) {
+            if (count <= m_nTheirSize - m_nAt && std::memcmp(m_pTheirs + m_nAt, bytes, count) == 0) {
+                m_nAt += count;
+                return;
+            }
+            // From here the record is kept: the bytes that agreed so far are theirs.
+            m_bDiffers = true;
+            m_bytes.reserve(std::max(m_nTheirSize, m_nAt + count) + 4096);
+            m_bytes.assign(m_pTheirs, m_pTheirs + m_nAt);
+        }
+        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+        m_nAt += count;
+    }
+    ULONGLONG Seek(LONGLONG, UINT) override { return m_nAt; }
+    ULONGLONG GetPosition() const override { return m_nAt; }
+    ULONGLONG GetLength() const override { return m_nAt; }
+    void Flush() override {}
+
+private:
+    const BYTE* m_pTheirs;
+    size_t m_nTheirSize;
+    std::vector<BYTE>& m_bytes;
+    size_t m_nAt = 0;
+    bool m_bDiffers = false;
+};
+
+}  // namespace
+
 // Writes each track's record as its Store does, noting where it lies.
 // Notes where each track's record lies; for a capture apart, writes no record at all, and keeps
 // the tracks for StoreTracks.
@@ -449,6 +548,8 @@ CSongCapture::CSongCapture(const CKivSong& song, EKeep keep, const CSongCapture*
 CSongCapture::~CSongCapture()
 {
     GiveSpare(m_bytes);
+    for (std::vector<BYTE>& record : m_records)
+        CSpareRecords::Get().Give(record);
 }
 
 void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const CSongCapture* against, size_t events)
@@ -458,25 +559,25 @@ void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const C
     std::mutex failed;
     std::exception_ptr error;
     auto work = [&] {
-        std::vector<BYTE> record;
         try {
             for (size_t k = next++; k < tracks.size(); k = next++) {
                 const bool paired = against && k < against->m_tracks.size() &&
                                     against->m_tracks[k].id == m_tracks[k].id && !against->m_tracks[k].same;
-                const auto [theirs, size] = paired ? against->Record(k) : std::pair<const BYTE*, size_t>{};
-                record.clear();
-                {
-                    CCaptureSink sink(record, paired ? size + 4096 : EventsOf(*tracks[k]) * kEventBytesGuess);
+                std::vector<BYTE>& record = m_records[k];
+                if (paired) {
+                    const auto [theirs, size] = against->Record(k);
+                    CCompareSink sink(theirs, size, record);
                     CArchive ar(&sink, CArchive::store);
                     tracks[k]->Store(ar);
                     ar.Close();
+                    m_tracks[k].same = sink.Finish();
+                    continue;
                 }
-                if (paired && size == record.size() && std::memcmp(theirs, record.data(), size) == 0) {
-                    m_tracks[k].same = true;
-                } else {
-                    m_records[k] = std::move(record);
-                    record = {};
-                }
+                record = CSpareRecords::Get().Take();
+                CCaptureSink sink(record, EventsOf(*tracks[k]) * kEventBytesGuess);
+                CArchive ar(&sink, CArchive::store);
+                tracks[k]->Store(ar);
+                ar.Close();
             }
         } catch (...) {
             std::lock_guard lock(failed);
@@ -485,8 +586,10 @@ void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const C
         }
     };
     // The tracks are stored side by side, the song lock held by the caller, which waits: a
-    // song of a million notes stores in a fraction of the time one thread takes.
-    constexpr size_t kEventsPerHelper = 400000;
+    // song of a million notes stores in a fraction of the time one thread takes, and a song of
+    // two hundred thousand, captured twice at every song-wide edit, still gains more than the
+    // helpers cost to start.
+    constexpr size_t kEventsPerHelper = 50000;
     const size_t wanted = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
                                             1 + events / kEventsPerHelper, tracks.size()});
     std::vector<std::thread> helpers;
