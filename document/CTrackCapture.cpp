@@ -64,6 +64,25 @@ size_t EventsOf(const CTrack& track)
     return count;
 }
 
+// Most of a track's records are plain, all of one size: compared word by word inline rather than
+// through a call per record, a hundred thousand of them at each edit of a long track.
+bool SamePlainRecord(const BYTE* a, const BYTE* b)
+{
+    constexpr size_t kSize = CMidiEvent::kPlainRecordBytes;
+    static_assert(kSize >= sizeof(std::uint64_t));
+    std::uint64_t differ = 0;
+    auto word = [](const BYTE* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    for (size_t i = 0; i + sizeof differ <= kSize; i += sizeof differ)
+        differ |= word(a + i) ^ word(b + i);
+    // The tail, overlapping the last whole word.
+    differ |= word(a + kSize - sizeof differ) ^ word(b + kSize - sizeof differ);
+    return differ == 0;
+}
+
 // The memory of the captures gone, for the next ones; user-interface thread.
 template <typename T>
 std::vector<std::vector<T>>& SpareVectors()
@@ -111,6 +130,11 @@ public:
         ar << std::int32_t(list.size());
         ar.Flush();
         std::vector<BYTE>& bytes = m_capture.m_bytes;
+        // Plain records are packed in place; the bytes past `used` are room made ahead, blocks at
+        // a time, where the next record goes (or where one found unchanged was compared).
+        constexpr size_t kTagged = sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes;
+        constexpr size_t kRoom = 64 << 10;
+        size_t used = bytes.size();
         int key = 0;
         int rank = 0;
         bool first = true;
@@ -125,30 +149,36 @@ public:
             const CMusicEvent& event = *entry->second;
             CTrackCapture::SEvent noted{event.GetSerial(), part, key, rank, event.GetType(), 0, 0};
             // The type tag, then the record.
-            BYTE plain[sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes];
-            if (typeid(event) == typeid(CMidiEvent) &&
-                static_cast<const CMidiEvent&>(event).StorePlain(plain + sizeof noted.type)) {
-                std::memcpy(plain, &noted.type, sizeof noted.type);
-                noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
-                // Against a base, a record found unchanged is never written at all.
-                if (m_capture.m_pBase && SameAsBase(noted, plain + sizeof noted.type))
-                    continue;
-                noted.offset = std::uint32_t(bytes.size() + sizeof noted.type);
-                bytes.insert(bytes.end(), std::begin(plain), std::end(plain));
-            } else {
-                const size_t at = bytes.size();
-                ar << noted.type;
-                event.Store(ar);
-                ar.Flush();
-                noted.offset = std::uint32_t(at + sizeof noted.type);
-                noted.size = std::uint32_t(bytes.size() - noted.offset);
-                if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
-                    bytes.resize(at);
+            if (typeid(event) == typeid(CMidiEvent)) {
+                if (bytes.size() - used < kTagged)
+                    bytes.resize(used + kRoom);
+                BYTE* at = bytes.data() + used;
+                if (static_cast<const CMidiEvent&>(event).StorePlain(at + sizeof noted.type)) {
+                    std::memcpy(at, &noted.type, sizeof noted.type);
+                    noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
+                    // Against a base, a record found unchanged is never kept at all.
+                    if (m_capture.m_pBase && SameAsBase(noted, at + sizeof noted.type))
+                        continue;
+                    noted.offset = std::uint32_t(used + sizeof noted.type);
+                    used += kTagged;
+                    m_capture.m_events.push_back(noted);
                     continue;
                 }
             }
+            bytes.resize(used);
+            ar << noted.type;
+            event.Store(ar);
+            ar.Flush();
+            noted.offset = std::uint32_t(used + sizeof noted.type);
+            noted.size = std::uint32_t(bytes.size() - noted.offset);
+            if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
+                bytes.resize(used);
+                continue;
+            }
+            used = bytes.size();
             m_capture.m_events.push_back(noted);
         }
+        bytes.resize(used);
         m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
     }
 
@@ -166,8 +196,11 @@ private:
             return false;
         const size_t index = m_nextBase++;
         const CTrackCapture::SEvent& old = events[index];
-        if (old.serial != event.serial || old.type != event.type || old.size != event.size ||
-            std::memcmp(base.m_bytes.data() + old.offset, record, event.size) != 0)
+        if (old.serial != event.serial || old.type != event.type || old.size != event.size)
+            return false;
+        const BYTE* theirs = base.m_bytes.data() + old.offset;
+        if (event.size == CMidiEvent::kPlainRecordBytes ? !SamePlainRecord(theirs, record)
+                                                        : std::memcmp(theirs, record, event.size) != 0)
             return false;
         m_capture.m_keptBase[index] = 1;
         return true;
