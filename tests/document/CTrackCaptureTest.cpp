@@ -108,6 +108,15 @@ class TrackCaptureEditTest : public TrackCaptureTest, public ::testing::WithPara
 const CaptureEdit kCaptureEdits[] = {
     {"NothingChanged", [](TrackCaptureTest&) {}, true},
     {"VelocityOfAPlainNote", [](TrackCaptureTest& t) { t.Find(64)->SetB(20); }, true},
+    // The first plain record of a capture is what the others are held against: a change to it
+    // must not hide, or fake, a change to the rest.
+    {"VelocityOfTheFirstNote", [](TrackCaptureTest& t) { t.Find(60)->SetB(20); }, true},
+    {"ChannelOfEveryPlainNote",
+     [](TrackCaptureTest& t) {
+         for (int key : {60, 62, 64, 65, 48, 50, 52})
+             t.Find(key)->SetChannel(9);
+     },
+     true},
     {"DataOfTheSysex",
      [](TrackCaptureTest& t) {
          const BYTE data[] = {0x7E, 0x7F, 0x09, 0x01};
