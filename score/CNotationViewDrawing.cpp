@@ -248,8 +248,11 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
             row->DrawAtLeft(canvas);
         }
         {
+            // A system ends at its last bar line: staff lines and what runs on (a tie into the
+            // next system) stop there, not at the window's edge.
             CDrawOffsetScope offset(dc, content);
-            CScoreClipScope bars(canvas, WithLeadRoom(CRect(kHeaderWidth - content.x, rowTop, width - content.x, rowBottom)));
+            const int end = std::min(width - content.x, GetOrigin().x + TickToX(ticks.to) + 1);
+            CScoreClipScope bars(canvas, WithLeadRoom(CRect(kHeaderWidth - content.x, rowTop, end, rowBottom)));
             row->Refresh(canvas);
         }
         row->SetUserValue2(saved);
