@@ -182,9 +182,6 @@ std::unique_ptr<CStUndoRegister> TakeGiven(std::unique_ptr<CStUndoRegister>* reg
     return reg ? std::move(*reg) : nullptr;
 }
 
-// As far back as the song looks for an event that the one it files may overlap (a whole note).
-constexpr int kPlacementLookBack = 1920;
-
 // What filing one MIDI event touches.
 struct SEventPlacement {
     // The ticks the touched events are filed under: the event's own, and those of the block of
@@ -234,8 +231,8 @@ SEventPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event,
     std::optional<int> firstKey;
     int lastKey = 0, reach = 0;
     const CEventList& events = part->GetEvents();
-    for (auto it = events.lower_bound(std::max(tick - kPlacementLookBack, 0)); it != events.end() && it->first <= last;
-         ++it) {
+    for (auto it = events.lower_bound(std::max(tick - CSong::kSoundingLookBack, 0));
+         it != events.end() && it->first <= last; ++it) {
         ++placement.walked;
         const CMusicEvent& other = *it->second;
         if (other.GetTick() > last || endOf(other.GetTick(), other) - 1 < tick)
@@ -258,7 +255,8 @@ SEventPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event,
 // The register of a move: a range's where the event lands in a part that holds it and pushes
 // back a few events or a small share of the track (Enter in the middle of a track of a million
 // events), the track's otherwise, which costs less where the event pushes much of the track.
-std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track, const std::optional<SEventPlacement>& placement)
+std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track,
+                                                   const std::optional<SEventPlacement>& placement)
 {
     constexpr std::size_t kFewEvents = 4096;
     constexpr std::size_t kShareOfTrack = 16;

@@ -30,8 +30,6 @@ constexpr int kLookBefore = 127;
 constexpr int kLookAfter = 128;
 // The controller of expression ramps.
 constexpr int kSongExpressionController = 11;
-// How far back a sounding event is looked for (a whole note).
-constexpr int kSoundingLookBack = 1920;
 // A track's smallest stored record: the music-track record with empty texts and no parts (29),
 // the staves and settings (56) and three flags.
 constexpr ULONGLONG kMinMidiTrackBytes = 29 + 56 + 3;

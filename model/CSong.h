@@ -71,6 +71,9 @@ public:
     static constexpr int kMaxMeasures = 999;
     // The drum track's id (track number 10).
     static constexpr int kDrumTrackId = 9;
+    // How far back filing an event looks for one it may overlap (a whole note): an edit that
+    // records only the ticks it touches looks as far.
+    static constexpr int kSoundingLookBack = 1920;
     enum EPosition { POS_CURRENT = 0, POS_RANGE_START = 1, POS_RANGE_END = 2 };
 
     // Creates the drum assignment, resets, then takes the title (null: none).
