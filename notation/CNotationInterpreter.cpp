@@ -402,13 +402,14 @@ void CNotationInterpreter::MakeTiedChain(const std::vector<SPiece>& pieces, CSco
 
 CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array)
 {
-    auto found = array.FindByEvent(note.GetEvent(), tick, length);
+    CScoreItemArray::const_iterator after;
+    auto found = array.FindByEvent(note.GetEvent(), tick, length, after);
     if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
         return piece;
     auto* piece = static_cast<CSingleNoteItem*>(note.Clone().release());
     piece->SetTick(tick);
     piece->SetLength(length);
-    m_interpretee.AddItem(tick, piece, array);
+    array.Insert(tick, piece, after);
     return piece;
 }
 

@@ -76,8 +76,15 @@ CScoreItemArray::iterator CScoreItemArray::Insert(CAbstractScoreItem* item)
 
 CScoreItemArray::iterator CScoreItemArray::Insert(int tick, CAbstractScoreItem* item)
 {
-    // At the upper end of the equal keys; the hint makes appending in tick order cheap.
-    iterator pos = m_items.emplace_hint(m_items.end(), tick, item);
+    // The hint makes appending in tick order cheap.
+    return Insert(tick, item, end());
+}
+
+CScoreItemArray::iterator CScoreItemArray::Insert(int tick, CAbstractScoreItem* item, const_iterator after)
+{
+    // At the upper end of the equal keys: right before the hint when it is the first entry after
+    // them, else where a search of the tree finds that end.
+    iterator pos = m_items.emplace_hint(after, tick, item);
     if (item->GetKind() == SIK_ACCENT)
         m_spans.insert(item);
     m_bChanged = true;
@@ -246,11 +253,21 @@ CAbstractScoreItem* CScoreItemArray::FindByKind(int kind, int tick, int length, 
 
 CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length) const
 {
-    // One descent of the tree: the interpreter asks this for every piece it cuts.
-    for (auto it = m_items.lower_bound(tick); it != m_items.end() && it->first == tick; ++it) {
+    const_iterator after;
+    return FindByEvent(event, tick, length, after);
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length,
+                                                             const_iterator& after) const
+{
+    // One descent of the tree: the interpreter asks this for every piece it cuts, and files the
+    // pieces it does not find where the search stopped.
+    auto it = m_items.lower_bound(tick);
+    for (; it != m_items.end() && it->first == tick; ++it) {
         if (it->second->GetEvent() == event && it->second->GetLength() == length)
             return it;
     }
+    after = it;
     return end();
 }
 
