@@ -1,6 +1,7 @@
 #include "CScoreItemArray.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "CAbstractScoreItem.h"
@@ -13,6 +14,8 @@ namespace {
 
 // How far ahead of the symbol at hand a walk over every symbol asks for the next ones.
 constexpr size_t kRemovalLookAhead = 8;
+// From this many symbols on, removing them all frees their blocks in a batch.
+constexpr size_t kBatchedRemoval = 1024;
 
 // A symbol's fields lie across its first few cache lines (its event, ties and group links).
 void PrefetchSymbol(const CAbstractScoreItem* item)
@@ -36,6 +39,11 @@ void CScoreItemArray::RemoveAll()
 
 void CScoreItemArray::RemoveAll(const std::function<void(CAbstractScoreItem*)>& visit)
 {
+    // A whole staff frees two blocks a symbol: in runs, each under one lock of the pool, where
+    // each would take the lock (which the staff built beside it on another thread wants too).
+    std::optional<kiv::PoolBatch> batch;
+    if (m_items.size() >= kBatchedRemoval)
+        batch.emplace();
     if (m_bOwning || visit) {
         // A long song's symbols are far more than the caches hold, and each walk below waits on
         // every one of them in turn: the walks go over a list of them instead of the map, asking
