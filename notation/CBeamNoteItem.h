@@ -30,6 +30,8 @@ class CBeamNoteItem : public CMultiNoteItem<T> {
 public:
     explicit CBeamNoteItem(const CStaffPitchMap* staff) : Base(staff) {}
     CBeamNoteItem(const CBeamNoteItem& other) : Base(other), m_beam(other.m_beam) {}
+    // The plain note's copy, as a member of no group yet.
+    explicit CBeamNoteItem(const T& plain) : Base(plain) {}
 
     int GetKind() const override { return SIK_BEAM_NOTE; }
     std::unique_ptr<CAbstractScoreItem> Clone() const override { return std::make_unique<CBeamNoteItem>(*this); }
@@ -74,3 +76,13 @@ private:
         return item;
     }
 };
+
+// A copy of the note (a member of a beam group gives its part of class T) in the plain class T
+// or in the beam group's class over T.
+template <class T>
+std::unique_ptr<CSingleNoteItem> NoteOfClass(const T& note, bool beamGroup)
+{
+    if (beamGroup)
+        return std::make_unique<CBeamNoteItem<T>>(note);
+    return std::make_unique<T>(note);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CBeamNoteItem.h"
 #include "CDrumAssign.h"
 #include "CDrumPitchMap.h"
 #include "CMidiEvent.h"
@@ -15,6 +16,11 @@ namespace {
 constexpr UINT kDrumKeyUp = 38;
 constexpr UINT kDrumKeyDown = 40;
 }  // namespace
+
+std::unique_ptr<CSingleNoteItem> CDrumNoteItem::CopyAsClass(bool beamGroup) const
+{
+    return NoteOfClass(*this, beamGroup);
+}
 
 int CDrumNoteItem::GetEventStem() const
 {

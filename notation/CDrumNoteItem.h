@@ -18,6 +18,7 @@ public:
 
     int GetKind() const override { return SIK_DRUM_NOTE; }
     std::unique_ptr<CAbstractScoreItem> Clone() const override { return std::make_unique<CDrumNoteItem>(*this); }
+    std::unique_ptr<CSingleNoteItem> CopyAsClass(bool beamGroup) const override;
     // The voice decides, not the event's stem byte: 1 (down) in the lower voice, 0 in the upper.
     int GetEventStem() const override;
     // Up and Down move the note to the next assigned position above or below; false, with

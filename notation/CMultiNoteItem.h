@@ -14,6 +14,7 @@ public:
     explicit CMultiNoteItem(const CStaffPitchMap* staff) : T(staff) {}
     // Outside any group.
     CMultiNoteItem(const CMultiNoteItem& other) : T(other) {}
+    explicit CMultiNoteItem(const T& plain) : T(plain) {}
     // The neighbours forget this member.
     ~CMultiNoteItem() override
     {

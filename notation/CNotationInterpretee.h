@@ -71,6 +71,9 @@ public:
     virtual void LinkBeamed(CSingleNoteItem* a, CSingleNoteItem* b) = 0;
     // Event, tick, length and head side; nothing when either is null.
     virtual void CopyItemData(const CAbstractScoreItem* from, CAbstractScoreItem* to);
+    // Makes the symbol what CopyItemData would make of it in a new symbol of its class, where
+    // that differs from a copy (a TAB note takes its string as chosen, with the fret there).
+    virtual void CopyItemDataInPlace(CAbstractScoreItem* item) {}
     // The score is entered from the left: every rest is kept as an event.
     virtual bool IsFromLeftInput() const { return false; }
 };

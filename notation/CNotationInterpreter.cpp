@@ -402,13 +402,21 @@ void CNotationInterpreter::MakeTiedChain(const std::vector<SPiece>& pieces, CSco
 
 CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array)
 {
-    auto found = array.FindByEvent(note.GetEvent(), tick, length);
+    CScoreItemArray::const_iterator after;
+    auto found = array.FindByEvent(note.GetEvent(), tick, length, after);
     if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
         return piece;
-    auto* piece = static_cast<CSingleNoteItem*>(note.Clone().release());
+    // A piece of a note of the beam group's class is of that class too. Few such pieces end in a
+    // beam group, and the beam pass would have to make every other one plain again: within the
+    // passes' measures a piece is made plain at once and stands in for one of that class until
+    // then (MakeBeamGroup, MakeUnbeamedNotesPlain).
+    const bool beamClass = IsUnlinkedBeamNote(note) || note.IsBeamStandIn();
+    const bool standIn = beamClass && tick >= m_nFrom && tick <= m_nTo;
+    CSingleNoteItem* piece = note.CopyAsClass(beamClass && !standIn).release();
+    piece->SetBeamStandIn(standIn);
     piece->SetTick(tick);
     piece->SetLength(length);
-    m_interpretee.AddItem(tick, piece, array);
+    array.Insert(tick, piece, after);
     return piece;
 }
 
@@ -748,7 +756,14 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
     CSingleNoteItem* previous = nullptr;
     for (CSingleNoteItem* member : group) {
         CSingleNoteItem* note = member;
-        if (!IsUnlinkedBeamNote(*member)) {
+        if (member->IsBeamStandIn()) {
+            // The note it stands for would serve as it is: a copy of that class takes its place.
+            note = member->CopyAsClass(true).release();
+            note->SetTick(member->GetTick());
+            note->SetLength(member->GetLength());
+            note->TakeBeamState(member->IsBeamed(), member->GetStemAnchorNote(), member->GetTupletNumberNote());
+            note->SetBeamState(false, -1, -1);
+        } else if (!IsUnlinkedBeamNote(*member)) {
             std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewBeamedNoteItem();
             if (!made) {
                 for (size_t i = 0; i < fresh.size(); ++i) {
@@ -836,6 +851,15 @@ void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
     std::vector<CSingleNoteItem*> one(1), plain(1);
     for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
         CSingleNoteItem* note = BoundNote(it->second);
+        if (note && note->IsBeamStandIn()) {
+            // A stand-in is the copy made below already, but for what the copy does not take
+            // over: the chord state of a note outside a chord's beam, and the staff's own data.
+            note->SetBeamStandIn(false);
+            if (!note->IsBeamed())
+                note->TakeBeamState(false, -1, -1);
+            m_interpretee.CopyItemDataInPlace(note);
+            continue;
+        }
         if (!note || !IsUnlinkedBeamNote(*note))
             continue;
         std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewNoteItem();

@@ -41,7 +41,20 @@ public:
     // the one member that shows a triplet's "3". Changes only when beamed differs from the flag
     // held.
     void SetBeamState(bool beamed, int anchorNote, int tupletNote);
+    // All three as given, whatever the flag held.
+    void TakeBeamState(bool beamed, int anchorNote, int tupletNote)
+    {
+        m_bBeamed = beamed;
+        m_nStemAnchorNote = anchorNote;
+        m_nTupletNumberNote = tupletNote;
+    }
     bool IsBeamed() const { return m_bBeamed; }
+    // A plain piece the interpreter cut from a note of the beam group's class stands for a note
+    // of that class until its beam pass, which gives it that class again when a beam takes it and
+    // otherwise leaves it plain for good, as such a note would have been made. Copies do not
+    // keep the mark.
+    bool IsBeamStandIn() const { return m_bBeamStandIn; }
+    void SetBeamStandIn(bool standIn) { m_bBeamStandIn = standIn; }
     int GetStemAnchorNote() const { return m_nStemAnchorNote; }
     int GetTupletNumberNote() const { return m_nTupletNumberNote; }
 
@@ -152,6 +165,7 @@ private:
     bool m_bBeamed = false;
     bool m_bSpelledByKey = false;
     bool m_bTripletMark = false;
+    bool m_bBeamStandIn = false;
     // The ledger lines' extent, from the last layout.
     void LedgerExtent(int& top, int& bottom, int& count) const;
 };

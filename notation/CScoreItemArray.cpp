@@ -1,6 +1,7 @@
 #include "CScoreItemArray.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "CAbstractScoreItem.h"
@@ -13,6 +14,8 @@ namespace {
 
 // How far ahead of the symbol at hand a walk over every symbol asks for the next ones.
 constexpr size_t kRemovalLookAhead = 8;
+// From this many symbols on, removing them all frees their blocks in a batch.
+constexpr size_t kBatchedRemoval = 1024;
 
 // A symbol's fields lie across its first few cache lines (its event, ties and group links).
 void PrefetchSymbol(const CAbstractScoreItem* item)
@@ -36,6 +39,11 @@ void CScoreItemArray::RemoveAll()
 
 void CScoreItemArray::RemoveAll(const std::function<void(CAbstractScoreItem*)>& visit)
 {
+    // A whole staff frees two blocks a symbol: in runs, each under one lock of the pool, where
+    // each would take the lock (which the staff built beside it on another thread wants too).
+    std::optional<kiv::PoolBatch> batch;
+    if (m_items.size() >= kBatchedRemoval)
+        batch.emplace();
     if (m_bOwning || visit) {
         // A long song's symbols are far more than the caches hold, and each walk below waits on
         // every one of them in turn: the walks go over a list of them instead of the map, asking
@@ -76,8 +84,15 @@ CScoreItemArray::iterator CScoreItemArray::Insert(CAbstractScoreItem* item)
 
 CScoreItemArray::iterator CScoreItemArray::Insert(int tick, CAbstractScoreItem* item)
 {
-    // At the upper end of the equal keys; the hint makes appending in tick order cheap.
-    iterator pos = m_items.emplace_hint(m_items.end(), tick, item);
+    // The hint makes appending in tick order cheap.
+    return Insert(tick, item, end());
+}
+
+CScoreItemArray::iterator CScoreItemArray::Insert(int tick, CAbstractScoreItem* item, const_iterator after)
+{
+    // At the upper end of the equal keys: right before the hint when it is the first entry after
+    // them, else where a search of the tree finds that end.
+    iterator pos = m_items.emplace_hint(after, tick, item);
     if (item->GetKind() == SIK_ACCENT)
         m_spans.insert(item);
     m_bChanged = true;
@@ -246,11 +261,21 @@ CAbstractScoreItem* CScoreItemArray::FindByKind(int kind, int tick, int length, 
 
 CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length) const
 {
-    // One descent of the tree: the interpreter asks this for every piece it cuts.
-    for (auto it = m_items.lower_bound(tick); it != m_items.end() && it->first == tick; ++it) {
+    const_iterator after;
+    return FindByEvent(event, tick, length, after);
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length,
+                                                             const_iterator& after) const
+{
+    // One descent of the tree: the interpreter asks this for every piece it cuts, and files the
+    // pieces it does not find where the search stopped.
+    auto it = m_items.lower_bound(tick);
+    for (; it != m_items.end() && it->first == tick; ++it) {
         if (it->second->GetEvent() == event && it->second->GetLength() == length)
             return it;
     }
+    after = it;
     return end();
 }
 

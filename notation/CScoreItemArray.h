@@ -41,6 +41,9 @@ public:
     // owning array takes it over. Marks the array changed.
     iterator Insert(CAbstractScoreItem* item);
     iterator Insert(int tick, CAbstractScoreItem* item);
+    // The same where the caller knows the first entry after those at the tick (FindByEvent
+    // tells it): no search of the tree. Any other hint costs only the search.
+    iterator Insert(int tick, CAbstractScoreItem* item, const_iterator after);
     // Takes the symbol's entry out (found among the entries at its current tick, or anywhere)
     // and deletes the symbol when the array owns it; false when the symbol is not there.
     bool Remove(CAbstractScoreItem* item);
@@ -75,6 +78,9 @@ public:
     CAbstractScoreItem* FindByKind(int kind, int tick, int length, int note) const;
     // The first symbol exactly at the tick bound to the event with that length; end() when none.
     const_iterator FindByEvent(const CMidiEvent* event, int tick, int length) const;
+    // The same, telling where a symbol at the tick would be filed when there is none: the first
+    // entry after those at the tick.
+    const_iterator FindByEvent(const CMidiEvent* event, int tick, int length, const_iterator& after) const;
 
     // Lays every symbol out in tick order when something was inserted or removed since the last
     // time, or the layout went stale; true when it did.

@@ -1,5 +1,6 @@
 #include "CSingleNoteItem.h"
 
+#include "CBeamNoteItem.h"
 #include "CMidiEvent.h"
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
@@ -12,6 +13,11 @@ CSingleNoteItem::~CSingleNoteItem()
 std::unique_ptr<CAbstractScoreItem> CSingleNoteItem::Clone() const
 {
     return std::make_unique<CSingleNoteItem>(*this);
+}
+
+std::unique_ptr<CSingleNoteItem> CSingleNoteItem::CopyAsClass(bool beamGroup) const
+{
+    return NoteOfClass(*this, beamGroup);
 }
 
 void CSingleNoteItem::LinkNext(CSingleNoteItem* piece)

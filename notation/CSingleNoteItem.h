@@ -40,6 +40,9 @@ public:
 
     int GetKind() const override { return SIK_SINGLE_NOTE; }
     std::unique_ptr<CAbstractScoreItem> Clone() const override;
+    // A copy as Clone makes it, of the note's plain class or of the beam group's note over it
+    // (a member of a beam group gives its plain class's part).
+    virtual std::unique_ptr<CSingleNoteItem> CopyAsClass(bool beamGroup) const;
     // True unless the piece continues its own event (the first piece of a note is untied even
     // when it is tied on).
     bool IsUntied() const override { return !IsPseudoTie(); }

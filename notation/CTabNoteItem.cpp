@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CBeamNoteItem.h"
 #include "CMidiEvent.h"
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
@@ -22,6 +23,11 @@ CTabNoteItem::CTabNoteItem(const CTabNoteItem& other)
     : CSingleNoteItem(other), m_textPos(other.m_textPos), m_textSize(other.m_textSize), m_nTextFret(other.m_nTextFret),
       m_nFret(other.m_nFret), m_nString(other.m_nString), m_nChosenString(other.m_nChosenString)
 {
+}
+
+std::unique_ptr<CSingleNoteItem> CTabNoteItem::CopyAsClass(bool beamGroup) const
+{
+    return NoteOfClass(*this, beamGroup);
 }
 
 void CTabNoteItem::PlaceOnString(int string)

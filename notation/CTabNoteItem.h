@@ -22,6 +22,7 @@ public:
     CTabNoteItem* AsTabNote() override { return this; }
     using CSingleNoteItem::AsTabNote;
     std::unique_ptr<CAbstractScoreItem> Clone() const override { return std::make_unique<CTabNoteItem>(*this); }
+    std::unique_ptr<CSingleNoteItem> CopyAsClass(bool beamGroup) const override;
 
     // Binds the event and places it: on the string of its TAB attribute, else the chosen string,
     // else the note's default place. The stem goes down on strings 1 and 2.

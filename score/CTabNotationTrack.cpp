@@ -86,6 +86,11 @@ public:
             tab->SetString(source->GetString(), true);
         }
     }
+    void CopyItemDataInPlace(CAbstractScoreItem* item) override
+    {
+        if (CTabNoteItem* tab = AsTabNoteItem(item))
+            tab->SetString(tab->GetString(), true);
+    }
 
     // The row's pointers at symbols, taken before a clear runs beside the staff's (which may
     // change them); the clear notes which of them it deleted.

@@ -185,7 +185,8 @@ void FreeLocked(SizeClass& sc, void* p)
 }
 
 // The blocks a thread's batch took and has not handed out yet, per class, handed out in the order
-// they were taken (address order within a slab, as without a batch).
+// they were taken (address order within a slab, as without a batch); and the blocks it freed and
+// has not given back yet, given back in the order they were freed.
 constexpr std::size_t kRunBlocks = 64;
 
 struct BatchRuns {
@@ -194,8 +195,24 @@ struct BatchRuns {
         std::size_t next = 0;
         std::size_t count = 0;
     };
+    struct Freed {
+        void* blocks[kRunBlocks];
+        std::size_t count = 0;
+    };
     std::array<Run, kClasses> runs;
+    std::array<Freed, kClasses> freed;
 };
+
+void GiveBackFreed(BatchRuns::Freed& freed, std::size_t index)
+{
+    if (freed.count == 0)
+        return;
+    SizeClass& sc = ThePool().classes[index];
+    std::lock_guard guard(sc.lock);
+    for (std::size_t i = 0; i < freed.count; ++i)
+        FreeLocked(sc, freed.blocks[i]);
+    freed.count = 0;
+}
 
 thread_local BatchRuns* t_batchRuns = nullptr;
 constexpr std::size_t kPrefetchAhead = 8;
@@ -262,6 +279,7 @@ PoolBatch::~PoolBatch()
     t_batchRuns = nullptr;
     Pool& pool = ThePool();
     for (std::size_t index = 0; index < kClasses; ++index) {
+        GiveBackFreed(batch->freed[index], index);
         BatchRuns::Run& run = batch->runs[index];
         if (run.next == run.count)
             continue;
@@ -295,7 +313,15 @@ void PoolFree(void* p, std::size_t size) noexcept
         ::operator delete(p);
         return;
     }
-    SizeClass& sc = ThePool().classes[ClassOf(size)];
+    const std::size_t index = ClassOf(size);
+    if (BatchRuns* batch = t_batchRuns) {
+        BatchRuns::Freed& freed = batch->freed[index];
+        freed.blocks[freed.count++] = p;
+        if (freed.count == kRunBlocks)
+            GiveBackFreed(freed, index);
+        return;
+    }
+    SizeClass& sc = ThePool().classes[index];
     std::lock_guard guard(sc.lock);
     FreeLocked(sc, p);
 }

@@ -20,9 +20,11 @@ void PoolFree(void* p, std::size_t size) noexcept;
 
 // While one lives, the blocks its thread allocates come from runs taken from the pool several at
 // a time under one lock, where each block would take and release the lock: loading a song file
-// allocates two blocks an event. The blocks of a run not handed out go back when it ends. A batch
-// made while another lives on the thread leaves the outer one in charge. Blocks taken in a batch
-// may be freed on any thread at any time, as every block.
+// allocates two blocks an event. The blocks of a run not handed out go back when it ends. The
+// blocks its thread frees go back the same way, several under one lock (a staff rebuilt frees
+// two blocks a symbol), the last of them when it ends. A batch made while another lives on the
+// thread leaves the outer one in charge. Blocks taken in a batch may be freed on any thread at
+// any time, as every block.
 class PoolBatch {
 public:
     PoolBatch();

@@ -307,6 +307,40 @@ TEST_F(InterpreterTest, BeamsGroupByHalfMeasureOrBeat)
          "2 Beam t=240 l=240 n=65 st=u grp=1,- bare\n"
          "3 Single t=480 l=480 n=76 st=d\n"
          "4 Rest t=960 l=960\n"},
+        // The pieces a chord cuts from its longer notes take the beam where the notes would.
+        {"the rest of a chord's longer note beamed on",
+         [](TestSong& s) {
+             s.Note(0, 60, 240);
+             s.Note(0, 64, 120);
+             s.Note(120, 67, 120);
+             s.Note(480, 62, 360);
+             s.Note(480, 65, 120);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=120 n=60 st=u tie=-,3 grp=-,1 bare\n"
+         "1 Beam t=0 l=120 n=64 st=u grp=0,2 bare\n"
+         "2 Beam t=120 l=120 n=67 st=u grp=1,3 bare\n"
+         "3 Beam t=120 l=120 n=60 st=u tie=0,- grp=2,- bare\n"
+         "4 Rest t=240 l=240\n"
+         "5 Beam t=480 l=120 n=62 st=u tie=-,7 grp=-,6 bare\n"
+         "6 Beam t=480 l=120 n=65 st=u grp=5,7 bare\n"
+         "7 Beam t=600 l=240 n=62 st=u tie=5,- grp=6,- bare\n"
+         "8 Rest t=840 l=120\n"
+         "9 Rest t=960 l=960\n"},
+        {"the rest of an eighth under triplets",
+         [](TestSong& s) {
+             s.Note(0, 60, 240);
+             for (int tick = 0; tick < 480; tick += 160)
+                 s.Note(tick, 64 + tick / 160, 160);
+             s.Cover(1);
+         },
+         "0 Beam t=0 l=160 n=60 st=u tie=-,3 grp=-,3 bare\n"
+         "1 Beam t=0 l=160 n=64 st=u grp=-,2 bare 3\n"
+         "2 Beam t=160 l=160 n=65 st=u grp=1,- bare 3\n"
+         "3 Beam t=160 l=80 n=60 st=u tie=0,- grp=0,- bare\n"
+         "4 Single t=320 l=160 n=66 st=u acc=# 3\n"
+         "5 Rest t=480 l=480\n"
+         "6 Rest t=960 l=960\n"},
     });
 }
 

@@ -63,15 +63,16 @@ TEST(SmallObjectPoolTest, ABlockFreedInAnyOrderIsReusedAndAnEmptiedSlabRestartsI
 }
 
 // Blocks taken in runs: distinct and in address order like those taken one by one, freed at any
-// time, and the run's unused blocks back in the pool when the batch ends (an inner batch leaves
-// the outer one in charge).
+// time (those freed in the batch go back in runs, more of them than one run holds), and the run's
+// unused blocks back in the pool when the batch ends (an inner batch leaves the outer one in
+// charge).
 TEST(SmallObjectPoolTest, ABatchHandsOutDistinctBlocksAndGivesBackWhatItDidNotUse)
 {
     const kiv::PoolStats before = kiv::GetPoolStats();
     std::vector<std::pair<void*, size_t>> kept;
     {
         kiv::PoolBatch batch;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 600; ++i) {
             const size_t size = i % 3 == 0 ? 48 : 112;
             void* p = kiv::PoolAllocate(size);
             std::fill_n(static_cast<char*>(p), size, char(i));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,12 @@ TEST(SmallObjectPoolThreadsTest, BlocksTakenOnOneThreadAreFreedOnAnother)
             }
         });
         maker.join();
+        // Every other round, one of the two gives its blocks back in runs.
+        const bool batched = round % 2 == 1;
         std::thread a([&] {
+            std::optional<kiv::PoolBatch> batch;
+            if (batched)
+                batch.emplace();
             for (size_t i = 0; i < made.size(); i += 2)
                 kiv::PoolFree(made[i], 112);
         });
