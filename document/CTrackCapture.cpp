@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -64,6 +65,25 @@ size_t EventsOf(const CTrack& track)
     return count;
 }
 
+// Most of a track's records are plain, all of one size: compared word by word inline rather than
+// through a call per record, a hundred thousand of them at each edit of a long track.
+bool SamePlainRecord(const BYTE* a, const BYTE* b)
+{
+    constexpr size_t kSize = CMidiEvent::kPlainRecordBytes;
+    static_assert(kSize >= sizeof(std::uint64_t));
+    std::uint64_t differ = 0;
+    auto word = [](const BYTE* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    for (size_t i = 0; i + sizeof differ <= kSize; i += sizeof differ)
+        differ |= word(a + i) ^ word(b + i);
+    // The tail, overlapping the last whole word.
+    differ |= word(a + kSize - sizeof differ) ^ word(b + kSize - sizeof differ);
+    return differ == 0;
+}
+
 // The memory of the captures gone, for the next ones; user-interface thread.
 template <typename T>
 std::vector<std::vector<T>>& SpareVectors()
@@ -111,6 +131,11 @@ public:
         ar << std::int32_t(list.size());
         ar.Flush();
         std::vector<BYTE>& bytes = m_capture.m_bytes;
+        // Plain records are packed in place; the bytes past `used` are room made ahead, blocks at
+        // a time, where the next record goes (or where one found unchanged was compared).
+        constexpr size_t kTagged = sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes;
+        constexpr size_t kRoom = 64 << 10;
+        size_t used = bytes.size();
         int key = 0;
         int rank = 0;
         bool first = true;
@@ -125,30 +150,54 @@ public:
             const CMusicEvent& event = *entry->second;
             CTrackCapture::SEvent noted{event.GetSerial(), part, key, rank, event.GetType(), 0, 0};
             // The type tag, then the record.
-            BYTE plain[sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes];
-            if (typeid(event) == typeid(CMidiEvent) &&
-                static_cast<const CMidiEvent&>(event).StorePlain(plain + sizeof noted.type)) {
-                std::memcpy(plain, &noted.type, sizeof noted.type);
-                noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
-                // Against a base, a record found unchanged is never written at all.
-                if (m_capture.m_pBase && SameAsBase(noted, plain + sizeof noted.type))
-                    continue;
-                noted.offset = std::uint32_t(bytes.size() + sizeof noted.type);
-                bytes.insert(bytes.end(), std::begin(plain), std::end(plain));
-            } else {
-                const size_t at = bytes.size();
-                ar << noted.type;
-                event.Store(ar);
-                ar.Flush();
-                noted.offset = std::uint32_t(at + sizeof noted.type);
-                noted.size = std::uint32_t(bytes.size() - noted.offset);
-                if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
-                    bytes.resize(at);
+            if (typeid(event) == typeid(CMidiEvent)) {
+                // A packed record's room: its tag, mask and every word.
+                constexpr size_t kMostPacked =
+                    sizeof(std::int32_t) + sizeof(std::uint16_t) + sizeof(std::uint64_t) * CTrackCapture::kPlainWords;
+                if (bytes.size() - used < std::max(kTagged, kMostPacked))
+                    bytes.resize(used + kRoom);
+                BYTE* at = bytes.data() + used;
+                if (m_capture.m_bPacked) {
+                    std::uint64_t plain[CTrackCapture::kPlainWords];
+                    plain[CTrackCapture::kPlainWords - 1] = 0;
+                    if (static_cast<const CMidiEvent&>(event).StorePlain(reinterpret_cast<BYTE*>(plain))) {
+                        if (!m_bTemplate) {
+                            std::memcpy(m_capture.m_template, plain, sizeof plain);
+                            m_bTemplate = true;
+                        }
+                        std::memcpy(at, &noted.type, sizeof noted.type);
+                        noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
+                        noted.offset = std::uint32_t(used + sizeof noted.type);
+                        used += sizeof noted.type + Pack(plain, at + sizeof noted.type);
+                        m_capture.m_events.push_back(noted);
+                        continue;
+                    }
+                } else if (static_cast<const CMidiEvent&>(event).StorePlain(at + sizeof noted.type)) {
+                    std::memcpy(at, &noted.type, sizeof noted.type);
+                    noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
+                    // Against a base, a record found unchanged is never kept at all.
+                    if (m_capture.m_pBase && SameAsBase(noted, at + sizeof noted.type))
+                        continue;
+                    noted.offset = std::uint32_t(used + sizeof noted.type);
+                    used += kTagged;
+                    m_capture.m_events.push_back(noted);
                     continue;
                 }
             }
+            bytes.resize(used);
+            ar << noted.type;
+            event.Store(ar);
+            ar.Flush();
+            noted.offset = std::uint32_t(used + sizeof noted.type);
+            noted.size = std::uint32_t(bytes.size() - noted.offset);
+            if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
+                bytes.resize(used);
+                continue;
+            }
+            used = bytes.size();
             m_capture.m_events.push_back(noted);
         }
+        bytes.resize(used);
         m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
     }
 
@@ -166,26 +215,48 @@ private:
             return false;
         const size_t index = m_nextBase++;
         const CTrackCapture::SEvent& old = events[index];
-        if (old.serial != event.serial || old.type != event.type || old.size != event.size ||
-            std::memcmp(base.m_bytes.data() + old.offset, record, event.size) != 0)
+        if (old.serial != event.serial || old.type != event.type || old.size != event.size)
+            return false;
+        std::uint64_t room[CTrackCapture::kPlainWords];
+        const BYTE* theirs = base.Record(old, room);
+        if (event.size == CMidiEvent::kPlainRecordBytes ? !SamePlainRecord(theirs, record)
+                                                        : std::memcmp(theirs, record, event.size) != 0)
             return false;
         m_capture.m_keptBase[index] = 1;
         return true;
     }
 
+    // The words of the record that differ from the template, after their mask; the bytes taken.
+    size_t Pack(const std::uint64_t* plain, BYTE* at) const
+    {
+        const std::uint64_t* model = m_capture.m_template;
+        std::uint16_t mask = 0;
+        BYTE* word = at + sizeof mask;
+        for (size_t w = 0; w < CTrackCapture::kPlainWords; ++w) {
+            if (plain[w] != model[w]) {
+                mask = std::uint16_t(mask | (1u << w));
+                std::memcpy(word, &plain[w], sizeof plain[w]);
+                word += sizeof plain[w];
+            }
+        }
+        std::memcpy(at, &mask, sizeof mask);
+        return size_t(word - at);
+    }
+
     CTrackCapture& m_capture;
     const STickRange* m_pKeys;
     size_t m_nextBase = 0;
+    bool m_bTemplate = false;
 };
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track)
-    : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>())
+    : m_bPacked(true), m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>())
 {
     CaptureWhole(track);
 }
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track, STickRange keys)
-    : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>()), m_bRange(true), m_keys(keys)
+    : m_bPacked(true), m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>()), m_bRange(true), m_keys(keys)
 {
     CaptureWhole(track);
 }
@@ -254,8 +325,73 @@ bool CTrackCapture::SameFrame(const CTrackCapture& other) const
 
 bool CTrackCapture::SameRecord(const SEvent& mine, const CTrackCapture& other, const SEvent& theirs) const
 {
+    std::uint64_t myRoom[kPlainWords], theirRoom[kPlainWords];
     return mine.serial == theirs.serial && mine.type == theirs.type && mine.size == theirs.size &&
-           std::memcmp(m_bytes.data() + mine.offset, other.m_bytes.data() + theirs.offset, mine.size) == 0;
+           std::memcmp(Record(mine, myRoom), other.Record(theirs, theirRoom), mine.size) == 0;
+}
+
+bool CTrackCapture::Packs(const SEvent& event) const
+{
+    // Only a plain record is of that size: data or attributes lengthen it.
+    return m_bPacked && event.size == CMidiEvent::kPlainRecordBytes;
+}
+
+size_t CTrackCapture::StoredSize(const SEvent& event) const
+{
+    if (!Packs(event))
+        return event.size;
+    std::uint16_t mask = 0;
+    std::memcpy(&mask, m_bytes.data() + event.offset, sizeof mask);
+    return sizeof mask + sizeof(std::uint64_t) * size_t(std::popcount(mask));
+}
+
+const BYTE* CTrackCapture::Record(const SEvent& event, std::uint64_t* room) const
+{
+    static_assert(CMidiEvent::kPlainRecordBytes <= sizeof(std::uint64_t) * kPlainWords &&
+                  CMidiEvent::kPlainRecordBytes > sizeof(std::uint64_t) * (kPlainWords - 1));
+    const BYTE* at = m_bytes.data() + event.offset;
+    if (!Packs(event))
+        return at;
+    std::uint16_t mask = 0;
+    std::memcpy(&mask, at, sizeof mask);
+    at += sizeof mask;
+    for (size_t w = 0; w < kPlainWords; ++w) {
+        if ((mask >> w) & 1u) {
+            std::memcpy(&room[w], at, sizeof room[w]);
+            at += sizeof room[w];
+        } else {
+            room[w] = m_template[w];
+        }
+    }
+    return reinterpret_cast<const BYTE*>(room);
+}
+
+const std::vector<BYTE>& CTrackCapture::Bytes() const
+{
+    if (!m_bPacked)
+        return m_bytes;
+    if (m_unpacked.empty()) {
+        // The frame as it lies, and the lists' records unpacked, in the order they were written.
+        m_unpacked.reserve(m_events.size() * (sizeof(std::int32_t) + CMidiEvent::kPlainRecordBytes) + m_bytes.size());
+        size_t at = 0;
+        size_t next = 0;
+        for (const auto& [from, to] : m_lists) {
+            // Up to the list's records, its count included.
+            const size_t records = from + sizeof(std::int32_t);
+            m_unpacked.insert(m_unpacked.end(), m_bytes.begin() + std::ptrdiff_t(at), m_bytes.begin() + std::ptrdiff_t(records));
+            for (; next < m_events.size() && m_events[next].offset < to; ++next) {
+                const SEvent& e = m_events[next];
+                std::uint64_t room[kPlainWords];
+                const BYTE* record = Record(e, room);
+                const auto* tag = reinterpret_cast<const BYTE*>(&e.type);
+                m_unpacked.insert(m_unpacked.end(), tag, tag + sizeof e.type);
+                m_unpacked.insert(m_unpacked.end(), record, record + e.size);
+            }
+            at = to;
+        }
+        m_unpacked.insert(m_unpacked.end(), m_bytes.begin() + std::ptrdiff_t(at), m_bytes.end());
+    }
+    return m_unpacked;
 }
 
 namespace {
@@ -281,6 +417,8 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
     const auto& a = after.m_events;
     auto place = [](const SEvent& e) { return std::tie(e.part, e.key, e.rank); };
     constexpr size_t kBlock = 256;
+    const bool samePacking = before.m_bPacked == after.m_bPacked &&
+                             std::memcmp(before.m_template, after.m_template, sizeof before.m_template) == 0;
     std::vector<size_t> gone, come;
     std::vector<bool> keptBefore(b.size(), false);
     size_t i = 0;
@@ -297,9 +435,10 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
             while (k < kBlock && i + k < b.size() && j + k < a.size() && place(b[i + k]) == place(a[j + k]) &&
                    b[i + k].serial == a[j + k].serial && b[i + k].size == a[j + k].size)
                 ++k;
-            const size_t from = b[i].offset, to = b[i + k - 1].offset + b[i + k - 1].size;
-            const bool same = b[i].serial == a[j].serial && b[i].size == a[j].size &&
-                              to - from == a[j + k - 1].offset + a[j + k - 1].size - a[j].offset &&
+            const size_t from = b[i].offset, to = b[i + k - 1].offset + before.StoredSize(b[i + k - 1]);
+            // Packed records are alike in their bytes only over one template.
+            const bool same = samePacking && b[i].serial == a[j].serial && b[i].size == a[j].size &&
+                              to - from == a[j + k - 1].offset + after.StoredSize(a[j + k - 1]) - a[j].offset &&
                               std::memcmp(before.m_bytes.data() + from, after.m_bytes.data() + a[j].offset,
                                           to - from) == 0;
             for (size_t n = 0; n < k; ++n, ++i, ++j) {
@@ -369,7 +508,8 @@ bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture
             for (size_t k : events) {
                 const SEvent& e = side.m_events[k];
                 ar << std::int32_t(e.part) << std::int32_t(e.key) << std::int32_t(e.rank) << e.type;
-                ar.Write(side.m_bytes.data() + e.offset, UINT(e.size));
+                std::uint64_t room[kPlainWords];
+                ar.Write(side.Record(e, room), UINT(e.size));
             }
             ar.Close();
         }
@@ -379,6 +519,105 @@ bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture
     write(after, come, redoBody);
     return true;
 }
+
+namespace {
+
+// The memory of the track records of song captures gone, for the next ones: a song register
+// captures every track when it opens, and records of megabytes in fresh memory are faulted in
+// page by page, which took a third of the capture. Kept up to a bound; any thread (the capture's
+// helpers take from it).
+class CSpareRecords {
+public:
+    static CSpareRecords& Get()
+    {
+        static auto* spare = new CSpareRecords;  // never destroyed: captures may outlive statics
+        return *spare;
+    }
+
+    // The largest kept, emptied; none when nothing is kept.
+    std::vector<BYTE> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_kept.empty())
+            return {};
+        std::vector<BYTE> taken = std::move(m_kept.back());
+        m_kept.pop_back();
+        m_nBytes -= taken.capacity();
+        taken.clear();
+        return taken;
+    }
+
+    void Give(std::vector<BYTE>& used)
+    {
+        constexpr size_t kMostBytesKept = 32 << 20;
+        std::lock_guard lock(m_mutex);
+        if (used.capacity() == 0 || m_nBytes + used.capacity() > kMostBytesKept)
+            return;
+        m_nBytes += used.capacity();
+        m_kept.push_back(std::move(used));
+        std::sort(m_kept.begin(), m_kept.end(),
+                  [](const std::vector<BYTE>& a, const std::vector<BYTE>& b) { return a.capacity() < b.capacity(); });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<BYTE>> m_kept;
+    size_t m_nBytes = 0;
+};
+
+// A track's record as its Store writes it, compared with the record an earlier capture holds as
+// it comes: while the two agree nothing is copied, so that the tracks an edit left alone (most
+// of a song) cost their Store and a compare in the cache, not a second copy of their bytes.
+class CCompareSink : public CMemFile {
+public:
+    CCompareSink(const BYTE* theirs, size_t theirSize, std::vector<BYTE>& bytes)
+        : m_pTheirs(theirs), m_nTheirSize(theirSize), m_bytes(bytes)
+    {
+    }
+
+    // Whether the record stored equals theirs; where not, the bytes hold it whole.
+    bool Finish()
+    {
+        if (!m_bDiffers && m_nAt == m_nTheirSize)
+            return true;
+        if (!m_bDiffers)
+            m_bytes.assign(m_pTheirs, m_pTheirs + m_nAt);
+        return false;
+    }
+
+    BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
+    void Close() override {}
+    UINT Read(void*, UINT) override { return 0; }
+    void Write(const void* buffer, UINT count) override
+    {
+        const auto* bytes = static_cast<const BYTE*>(buffer);
+        if (!m_bDiffers) {
+            if (count <= m_nTheirSize - m_nAt && std::memcmp(m_pTheirs + m_nAt, bytes, count) == 0) {
+                m_nAt += count;
+                return;
+            }
+            // From here the record is kept: the bytes that agreed so far are theirs.
+            m_bDiffers = true;
+            m_bytes.reserve(std::max(m_nTheirSize, m_nAt + count) + 4096);
+            m_bytes.assign(m_pTheirs, m_pTheirs + m_nAt);
+        }
+        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+        m_nAt += count;
+    }
+    ULONGLONG Seek(LONGLONG, UINT) override { return m_nAt; }
+    ULONGLONG GetPosition() const override { return m_nAt; }
+    ULONGLONG GetLength() const override { return m_nAt; }
+    void Flush() override {}
+
+private:
+    const BYTE* m_pTheirs;
+    size_t m_nTheirSize;
+    std::vector<BYTE>& m_bytes;
+    size_t m_nAt = 0;
+    bool m_bDiffers = false;
+};
+
+}  // namespace
 
 // Writes each track's record as its Store does, noting where it lies.
 // Notes where each track's record lies; for a capture apart, writes no record at all, and keeps
@@ -449,6 +688,8 @@ CSongCapture::CSongCapture(const CKivSong& song, EKeep keep, const CSongCapture*
 CSongCapture::~CSongCapture()
 {
     GiveSpare(m_bytes);
+    for (std::vector<BYTE>& record : m_records)
+        CSpareRecords::Get().Give(record);
 }
 
 void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const CSongCapture* against, size_t events)
@@ -458,25 +699,25 @@ void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const C
     std::mutex failed;
     std::exception_ptr error;
     auto work = [&] {
-        std::vector<BYTE> record;
         try {
             for (size_t k = next++; k < tracks.size(); k = next++) {
                 const bool paired = against && k < against->m_tracks.size() &&
                                     against->m_tracks[k].id == m_tracks[k].id && !against->m_tracks[k].same;
-                const auto [theirs, size] = paired ? against->Record(k) : std::pair<const BYTE*, size_t>{};
-                record.clear();
-                {
-                    CCaptureSink sink(record, paired ? size + 4096 : EventsOf(*tracks[k]) * kEventBytesGuess);
+                std::vector<BYTE>& record = m_records[k];
+                if (paired) {
+                    const auto [theirs, size] = against->Record(k);
+                    CCompareSink sink(theirs, size, record);
                     CArchive ar(&sink, CArchive::store);
                     tracks[k]->Store(ar);
                     ar.Close();
+                    m_tracks[k].same = sink.Finish();
+                    continue;
                 }
-                if (paired && size == record.size() && std::memcmp(theirs, record.data(), size) == 0) {
-                    m_tracks[k].same = true;
-                } else {
-                    m_records[k] = std::move(record);
-                    record = {};
-                }
+                record = CSpareRecords::Get().Take();
+                CCaptureSink sink(record, EventsOf(*tracks[k]) * kEventBytesGuess);
+                CArchive ar(&sink, CArchive::store);
+                tracks[k]->Store(ar);
+                ar.Close();
             }
         } catch (...) {
             std::lock_guard lock(failed);
@@ -485,8 +726,10 @@ void CSongCapture::StoreTracks(const std::vector<const CTrack*>& tracks, const C
         }
     };
     // The tracks are stored side by side, the song lock held by the caller, which waits: a
-    // song of a million notes stores in a fraction of the time one thread takes.
-    constexpr size_t kEventsPerHelper = 400000;
+    // song of a million notes stores in a fraction of the time one thread takes, and a song of
+    // two hundred thousand, captured twice at every song-wide edit, still gains more than the
+    // helpers cost to start.
+    constexpr size_t kEventsPerHelper = 50000;
     const size_t wanted = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4,
                                             1 + events / kEventsPerHelper, tracks.size()});
     std::vector<std::thread> helpers;

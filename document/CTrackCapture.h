@@ -56,7 +56,7 @@ public:
     CTrackCapture& operator=(const CTrackCapture&) = delete;
 
     // The track's Store, byte for byte (less the unchanged events of a capture against a base).
-    const std::vector<BYTE>& Bytes() const { return m_bytes; }
+    const std::vector<BYTE>& Bytes() const;
     const std::vector<SEvent>& Events() const { return m_events; }
     int PartCount() const { return m_nParts; }
 
@@ -86,6 +86,23 @@ private:
     // Everything outside the event lists' contents (their counts included) is the same.
     bool SameFrame(const CTrackCapture& other) const;
     bool SameRecord(const SEvent& mine, const CTrackCapture& other, const SEvent& theirs) const;
+    // The event's record as the track's Store writes it: where the bytes hold it, or unpacked
+    // into `room` (kPlainWords words).
+    const BYTE* Record(const SEvent& event, std::uint64_t* room) const;
+    bool Packs(const SEvent& event) const;
+    // The bytes the event's record takes in the capture's bytes.
+    size_t StoredSize(const SEvent& event) const;
+
+    // A first capture packs the plain records (those of kPlainRecordBytes, a MIDI event without
+    // data or attributes, most of a track) as the words that differ from its first one, the
+    // template: a mask, then those words. Most of a note's record repeats the track's first note
+    // (its port, channel, owner, kind, offsets and links), so the capture writes, and the
+    // comparison at the end reads, about half the bytes of a long track; an edit that falls back
+    // on the whole track (Bytes()) unpacks them all, once.
+    static constexpr size_t kPlainWords = 14;
+    bool m_bPacked = false;
+    std::uint64_t m_template[kPlainWords] = {};
+    mutable std::vector<BYTE> m_unpacked;
 
     std::vector<BYTE> m_bytes;
     std::vector<SEvent> m_events;

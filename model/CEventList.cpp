@@ -1,8 +1,10 @@
 #include "CEventList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 #include "CArchive.h"
 #include "CBeatEvent.h"
@@ -257,9 +259,23 @@ void CEventList::GetTrackIds(std::vector<int>& ids, bool skipNegative) const
 void CEventList::Store(CArchive& ar) const
 {
     ar << std::int32_t(size());
+    constexpr size_t kTag = sizeof(std::int32_t);
     for (const value_type& entry : *this) {
-        ar << std::int32_t(entry.second->GetType());
-        entry.second->Store(ar);
+        const CMusicEvent& event = *entry.second;
+        // Most of a song is MIDI events without data or attributes: their tag and record go out
+        // as one piece, where the general path checks the buffer for the tag, the fields and the
+        // attribute count apart and calls out for each.
+        if (typeid(event) == typeid(CMidiEvent)) {
+            BYTE plain[kTag + CMidiEvent::kPlainRecordBytes];
+            if (static_cast<const CMidiEvent&>(event).StorePlain(plain + kTag)) {
+                const std::int32_t type = EET_MIDI;
+                std::memcpy(plain, &type, kTag);
+                ar.Write(plain, UINT(sizeof plain));
+                continue;
+            }
+        }
+        ar << std::int32_t(event.GetType());
+        event.Store(ar);
     }
 }
 

@@ -231,6 +231,11 @@ void CArchive::FillBuffer()
     m_bufferPos = 0;
     m_bufferEnd = kept;
     size_t want = size_t(std::min<ULONGLONG>(m_fileLeft, kBufferSize - kept));
+    // The system's file buffer reads whole pages straight into ours and the rest through its own
+    // buffer, a second read and copy for every fill: a request of whole pages is read in one.
+    constexpr size_t kPage = 4096;
+    if (want < m_fileLeft && want > kPage)
+        want -= want % kPage;
     if (want == 0)
         return;
     UINT got = m_file->Read(m_buffer.get() + kept, UINT(want));
@@ -285,7 +290,10 @@ const BYTE* CArchive::TakeSlow(size_t count)
         throw CArchiveException(CArchiveException::writeOnly);
     if (count > BytesLeft() || count > kBufferSize)
         throw CArchiveException(CArchiveException::endOfFile);
-    FillBuffer();
+    // A fill of whole pages may stop short of a run that nearly fills the buffer.
+    do
+        FillBuffer();
+    while (count > m_bufferEnd - m_bufferPos && m_fileLeft > 0);
     if (count > m_bufferEnd - m_bufferPos)
         throw CArchiveException(CArchiveException::endOfFile);
     const BYTE* at = m_buffer.get() + m_bufferPos;

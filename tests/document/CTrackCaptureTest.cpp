@@ -108,6 +108,15 @@ class TrackCaptureEditTest : public TrackCaptureTest, public ::testing::WithPara
 const CaptureEdit kCaptureEdits[] = {
     {"NothingChanged", [](TrackCaptureTest&) {}, true},
     {"VelocityOfAPlainNote", [](TrackCaptureTest& t) { t.Find(64)->SetB(20); }, true},
+    // The first plain record of a capture is what the others are held against: a change to it
+    // must not hide, or fake, a change to the rest.
+    {"VelocityOfTheFirstNote", [](TrackCaptureTest& t) { t.Find(60)->SetB(20); }, true},
+    {"ChannelOfEveryPlainNote",
+     [](TrackCaptureTest& t) {
+         for (int key : {60, 62, 64, 65, 48, 50, 52})
+             t.Find(key)->SetChannel(9);
+     },
+     true},
     {"DataOfTheSysex",
      [](TrackCaptureTest& t) {
          const BYTE data[] = {0x7E, 0x7F, 0x09, 0x01};
@@ -162,6 +171,33 @@ TEST_P(TrackCaptureEditTest, AgainstARangeCaptureGivesTheBodiesOfTwoRangeOnes)
     EXPECT_EQ(CTrackCapture::FormDiff(before, against, undo, redo), formed);
     EXPECT_EQ(undo, rangeUndo);
     EXPECT_EQ(redo, rangeRedo);
+}
+
+// Thousands of records, plain ones packed among others of every length: the capture's bytes
+// grow many times over while it is written.
+TEST_F(TrackCaptureTest, ALongTrackIsHeldAndComparedAsAShortOne)
+{
+    CPart* first = Track().GetParts().begin()->second.get();
+    for (int i = 0; i < 3000; ++i) {
+        CMidiEvent* note = Note(i * 10 % kCapturePartLength, 30 + i % 60);
+        note->SetB(1 + i % 127);
+        note->SetLength(1 + i % 500);
+        if (i % 7 == 0)
+            note->ModifyAttributes().Add(CAttribute(i % 5, i, -i, "长"));
+        Add(first, note);
+    }
+    EXPECT_EQ(CTrackCapture(Track()).Bytes(), Stored());
+    CTrackCapture before(Track());
+    Find(30)->SetB(5);
+    TheSong().RemoveEvent(Find(89), Track().GetPartAt(0), false, false, true);
+    CTrackCapture whole(Track());
+    CTrackCapture against(Track(), before);
+    std::vector<BYTE> wholeUndo, wholeRedo, undo, redo;
+    ASSERT_TRUE(CTrackCapture::FormDiff(before, whole, wholeUndo, wholeRedo));
+    ASSERT_TRUE(CTrackCapture::FormDiff(before, against, undo, redo));
+    EXPECT_EQ(undo, wholeUndo);
+    EXPECT_EQ(redo, wholeRedo);
+    EXPECT_EQ(whole.Bytes(), Stored());
 }
 
 TEST_F(TrackCaptureTest, IsComparedOnlyWithItsOwnBase)

@@ -570,6 +570,55 @@ TEST_F(SongTracksUndoTest, ABigSongWrittenWholeComesBackWhole)
     EXPECT_EQ(SongBytes(), after);
 }
 
+// A song large enough to be captured on several threads, edited twice, so that the second
+// register's captures take over the memory of the first one's: each step still holds the one
+// track it changed, and undo and redo walk the song back and forth through its three states.
+TEST_F(SongTracksUndoTest, ALargeSongEditedTwiceStepsBackAndForthTrackByTrack)
+{
+    CKivSong& song = Song();
+    constexpr int kNotes = 15000;
+    {
+        CSongLock lock = song.Lock();
+        for (int t = 0; t < 4; ++t) {
+            CMidiTrack& track = TrackAt(song, t);
+            CPart* part = song.PreparePart(&track, 0);
+            part->SetLength(kNotes * 120);
+            for (int i = 0; i < kNotes; ++i)
+                part->GetEvents().Add(NewNote(track, i * 120, 30 + i % 60));
+        }
+        song.UpdateEnd(false);
+    }
+    auto eventAt = [&song](int trackIndex, int tick) {
+        CEventList& events = TrackAt(song, trackIndex).GetPartAt(tick)->GetEvents();
+        return static_cast<CMidiEvent*>(events.lower_bound(tick)->second);
+    };
+    std::vector<std::vector<BYTE>> states{SongBytes()};
+    {
+        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+        eventAt(2, kNotes / 2 * 120)->SetB(20);
+    }
+    ExpectBothFilesHold(SNAPSHOT_SONG_TRACKS);
+    states.push_back(SongBytes());
+    {
+        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+        const int last = (kNotes - 1) * 120;
+        song.RemoveEvent(eventAt(3, last), TrackAt(song, 3).GetPartAt(last), false, false, true);
+        song.UpdateEnd(false);
+    }
+    ExpectBothFilesHold(SNAPSHOT_SONG_TRACKS);
+    states.push_back(SongBytes());
+    ASSERT_NE(states[0], states[1]);
+    ASSERT_NE(states[1], states[2]);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), states[1]);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), states[0]);
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), states[1]);
+    m_doc->OnEditRedo();
+    EXPECT_EQ(SongBytes(), states[2]);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEdit, SongTracksUndoTest, ::testing::ValuesIn(kSongEdits),
                          [](const auto& info) { return std::string(info.param.name); });
 

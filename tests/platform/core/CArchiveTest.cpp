@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "CFile.h"
@@ -199,6 +200,27 @@ TEST(CArchiveTest, FieldRunsAcrossTheBufferBoundaryReadBackAsWritten)
         EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
     }
     EXPECT_THROW(shortArchive.Reserve(4), CArchiveException);
+}
+
+// The archive reads its file in pieces: a run as long as a piece, starting anywhere, comes whole,
+// whatever is left of the piece before.
+TEST(CArchiveTest, ARunAsLongAsTheBufferIsTakenWholeWhereverItStarts)
+{
+    constexpr size_t kRun = 64 * 1024;
+    for (size_t before : {size_t(0), size_t(10), size_t(4097), kRun - 6}) {
+        std::vector<BYTE> bytes(before + 2 * kRun);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = BYTE(i * 7 + i / 251);
+        CMemFile in(bytes);
+        CArchive ar(&in, CArchive::load);
+        std::vector<BYTE> skipped(before + 1);
+        ar.ReadExact(skipped.data(), before);
+        for (size_t at = before; at + kRun <= bytes.size(); at += kRun) {
+            const BYTE* run = ar.Take(kRun);
+            ASSERT_EQ(std::memcmp(run, bytes.data() + at, kRun), 0) << before << " " << at;
+        }
+        EXPECT_EQ(ar.BytesLeft(), 0u) << before;
+    }
 }
 
 TEST(CArchiveTest, CheckCountRefusesCountsTheBytesLeftCannotHold)
