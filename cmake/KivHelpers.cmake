@@ -70,9 +70,11 @@ function(kiv_add_gtest name)
   endif()
   set(pch_owner kiv_test_pch_${kind})
   if(NOT TARGET ${pch_owner})
-    # Made with what every program of its kind has and no more.
+    # Made with what every program of its kind has and no more. Its source is written only when
+    # its text changes: written anew at each configure, the program would be built again (CI's
+    # last step configures the build of the step before it once more).
     set(source "${PROJECT_BINARY_DIR}/tests/${pch_owner}.cpp")
-    file(WRITE "${source}" "int main() { return 0; }\n")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "int main() { return 0; }\n")
     add_executable(${pch_owner} EXCLUDE_FROM_ALL "${source}")
     target_link_libraries(${pch_owner} PRIVATE GTest::gtest GTest::gmock)
     kiv_test_code(${pch_owner})

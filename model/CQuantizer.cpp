@@ -41,7 +41,7 @@ CMidiEvent* AsNote(CMusicEvent* event)
 }
 
 // The tick a note ends on; a length of 0 or less ends where it starts.
-long long EndOf(const CMidiEvent& note)
+long long NoteEndTick(const CMidiEvent& note)
 {
     return static_cast<long long>(note.GetTick()) + std::max(note.GetLength(), 0);
 }
@@ -135,7 +135,7 @@ int CQuantizer::RemoveCollisions(CPart& part, const CEventList& moved)
     for (const auto& entry : moved) {
         movedSet.insert(entry.second);
         if (const CMidiEvent* note = AsNote(entry.second))
-            lastMovedEnd = std::max(lastMovedEnd, EndOf(*note));
+            lastMovedEnd = std::max(lastMovedEnd, NoteEndTick(*note));
     }
     if (lastMovedEnd < 0)
         return 0;
@@ -154,7 +154,7 @@ int CQuantizer::RemoveCollisions(CPart& part, const CEventList& moved)
             continue;
         std::vector<CMidiEvent*>& kept = sounding[note->GetA()];
         std::erase_if(kept, [note](const CMidiEvent* other) {
-            return other->GetTick() != note->GetTick() && EndOf(*other) <= note->GetTick();
+            return other->GetTick() != note->GetTick() && NoteEndTick(*other) <= note->GetTick();
         });
         const bool noteMoved = movedSet.count(note) > 0;
         auto collides = [&](const CMidiEvent* other) {

@@ -87,7 +87,10 @@ void CRepeatItem::Layout(CScoreCanvas& dc, int)
         break;
     case RMT_SEGNO:
     case RMT_CODA:
-        x += measure.index > 0 ? startX : row->TickToX(GetTick()) - w;
+        // The first measure's bar line and signatures lie under the header, and only the room the
+        // bar keeps before its first tick shows: the mark stands in it, wider ones from its start
+        // as they stand from the bar line elsewhere.
+        x += measure.index > 0 ? startX : row->TickToX(GetTick()) - std::min(w, row->GetBarLeadRoom());
         m_nBoxHeight = h * 96 / 244;
         break;
     case RMT_TO_CODA:

@@ -37,6 +37,9 @@ public:
     virtual int GetVisibleWidth() const = 0;
     // The left margin of the tick's bar (the room for its signatures).
     virtual int GetBarLeftMargin(int tick) const = 0;
+    // The room every bar keeps before its first tick, signatures aside: the first bar's shows
+    // right of the header.
+    virtual int GetBarLeadRoom() const = 0;
     // The song's end tick and its repeat-mark track (null without one).
     virtual int GetSongEndTick() const = 0;
     virtual const CRepeatTrack* GetRepeatTrack() const = 0;

@@ -479,6 +479,8 @@ int CNotationTrack::GetVisibleWidth() const { return m_pView->GetClientRectCache
 
 int CNotationTrack::GetBarLeftMargin(int tick) const { return m_pView->GetBarLeftMarginAtTick(nullptr, tick); }
 
+int CNotationTrack::GetBarLeadRoom() const { return m_pView->GetBarLeadRoom(); }
+
 int CNotationTrack::GetSongEndTick() const { return m_pSong ? m_pSong->GetSongEnd() : 0; }
 
 const CRepeatTrack* CNotationTrack::GetRepeatTrack() const { return m_pSong ? m_pSong->GetRepeatTrack() : nullptr; }

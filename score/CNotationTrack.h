@@ -194,6 +194,7 @@ public:
     int GetRowEndTick() const override { return GetTickRange().to; }
     int GetVisibleWidth() const override;
     int GetBarLeftMargin(int tick) const override;
+    int GetBarLeadRoom() const override;
     int GetSongEndTick() const override;
     const CRepeatTrack* GetRepeatTrack() const override;
     SRestMetrics GetRestMetrics(int row) const override;

@@ -236,6 +236,7 @@ private:
     void DrawRuler(CDC* dc, const CRect& clip);
     void DrawFolded(CDC* dc, const CRect& clip);
     void DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const CRect& clip);
+    CRect WithLeadRoom(CRect bars) const;
 
     std::vector<SScoreSystem> m_systems;
     CChordCheckView* m_pChordStrip = nullptr;

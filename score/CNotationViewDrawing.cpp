@@ -111,11 +111,14 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
         {
             CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
             const CRect bars(scroll.x + kHeaderWidth, rect.top, scroll.x + width, rect.bottom);
-            CScoreClipScope clip(canvas, bars);
-            CKivViewGridDrawer grid(dc, 0);
-            grid.SetRect(bars);
-            grid.SetGridLines(gridLines);
-            WalkBars(grid, range);
+            {
+                CScoreClipScope clip(canvas, bars);
+                CKivViewGridDrawer grid(dc, 0);
+                grid.SetRect(bars);
+                grid.SetGridLines(gridLines);
+                WalkBars(grid, range);
+            }
+            CScoreClipScope clip(canvas, WithLeadRoom(bars));
             row->Refresh(canvas);
         }
         return true;
@@ -142,6 +145,15 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
         lastBottom = row->GetRect().bottom;
     }
     m_bRepaintAll = true;
+}
+
+// The first tick shown stands at the header's edge, and the symbols there reach left of it into
+// the room their bar keeps before its first tick: the row's content shows over that much of the
+// header. The bar line before the bar lies left of the room, and the grid keeps to the bars.
+CRect CNotationView::WithLeadRoom(CRect bars) const
+{
+    bars.left -= GetBarLeadRoom();
+    return bars;
 }
 
 void CNotationView::DrawRuler(CDC* dc, const CRect& clip)
@@ -236,8 +248,11 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
             row->DrawAtLeft(canvas);
         }
         {
+            // A system ends at its last bar line: staff lines and what runs on (a tie into the
+            // next system) stop there, not at the window's edge.
             CDrawOffsetScope offset(dc, content);
-            CScoreClipScope bars(canvas, CRect(kHeaderWidth - content.x, rowTop, width - content.x, rowBottom));
+            const int end = std::min(width - content.x, GetOrigin().x + TickToX(ticks.to) + 1);
+            CScoreClipScope bars(canvas, WithLeadRoom(CRect(kHeaderWidth - content.x, rowTop, end, rowBottom)));
             row->Refresh(canvas);
         }
         row->SetUserValue2(saved);

@@ -332,7 +332,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
             }
             {
                 CDrawOffsetScope offset(dc, content);
-                CScoreClipScope bars(canvas, CRect(kHeaderWidth - content.x, rect.top, width - content.x, rect.bottom));
+                CScoreClipScope bars(canvas, WithLeadRoom(CRect(kHeaderWidth - content.x, rect.top, width - content.x, rect.bottom)));
                 row->Refresh(canvas);
             }
             row->SetUserValue2(savedValue);

@@ -19,7 +19,7 @@ KIV_PACKAGES=(
   libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev uuid-dev libx11-dev
   fonts-noto-cjk xvfb xauth poppler-utils
-  clang libclang-rt-14-dev ccache
+  clang libclang-rt-14-dev ccache lld
 )
 
 kiv_install_packages() {
@@ -35,12 +35,30 @@ kiv_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# kiv_build DIR [cmake options...]; KIV_BUILD_TARGET names one target to build instead of all.
+# kiv_build DIR [cmake options...]; KIV_BUILD_TARGET names the targets to build instead of all
+# (separated by spaces).
 # Optimised with line-level debug information: enough for backtraces, and much quicker to
 # compile and link than full debug information.
 kiv_build() {
   local dir=$1; shift
   cmake -S "$KIV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" > /dev/null
-  cmake --build "$dir" --parallel "$KIV_JOBS" ${KIV_BUILD_TARGET:+--target "$KIV_BUILD_TARGET"}
+  cmake --build "$dir" --parallel "$KIV_JOBS" ${KIV_BUILD_TARGET:+--target $KIV_BUILD_TARGET}
+}
+
+# kiv_runs_label LABEL [ctest arguments...]: whether ctest with these arguments may run tests
+# carrying LABEL (no -LE that matches it, no -L that does not), so that a build leaves out
+# programs the run would not start.
+kiv_runs_label() {
+  local label=$1; shift
+  while [ $# -gt 0 ]; do
+    case $1 in
+      -LE|--label-exclude) [ $# -gt 1 ] && [[ $label =~ $2 ]] && return 1; shift ;;
+      --label-exclude=*) [[ $label =~ ${1#*=} ]] && return 1 ;;
+      -L|--label-regex) [ $# -gt 1 ] && ! [[ $label =~ $2 ]] && return 1; shift ;;
+      --label-regex=*) [[ $label =~ ${1#*=} ]] || return 1 ;;
+    esac
+    shift
+  done
+  return 0
 }

@@ -259,15 +259,17 @@ BOOL CKivView::LayoutBars(CDC* dc, int bars)
     CDCObjectGuard font(dc, dc->SelectObject(&m_scoreFont));
     PrepareScoreDC(dc);
     const int unit = dc->IsPrinting() ? GetMetrics().GetGlyphWidth(dc, 67) * 30 / 72 : 10;
+    const int room = 2 * unit;
     const int zoom = m_zoom.cx * 70 / 100;
     if (!m_pLayout->IsEnabled())
         return TRUE;
+    m_nBarLeadRoom = room;
     bars = std::clamp(bars, 0, kBars);
     for (int i = 0; i < bars; ++i) {
         int numerator = 4, denominator = 4;
         beatMap->GetBeatAt(BarStartTick(i), numerator, denominator);
-        m_pLayout->Width(i) = CalcBarWidth(zoom, numerator, denominator, unit, 2 * unit);
-        m_pLayout->LeftMargin(i) = 2 * unit;
+        m_pLayout->Width(i) = CalcBarWidth(zoom, numerator, denominator, unit, room);
+        m_pLayout->LeftMargin(i) = room;
         m_pLayout->RightMargin(i) = 0;
     }
     m_pLayout->SetZoomX(m_zoom.cx);

@@ -97,6 +97,9 @@ public:
     // Widths and margins of bars 0..bars-1 from the zoom and the time signatures, then the room
     // for time and key signatures and the bar starts.
     virtual BOOL LayoutBars(CDC* dc, int bars);
+    // The pixels every bar kept before its first tick at the last layout (of the screen or of the
+    // printer): the heads, accidentals and marks of the symbols at that tick reach into them.
+    int GetBarLeadRoom() const { return m_nBarLeadRoom; }
     virtual int CalcBarWidth(int zoom, int numerator, int denominator, int unit, int base) const;
     virtual void AddSignatureRoom(CDC* dc, bool withKeyRoom);
     // Bar starts from the widths; answers the end of bar 999.
@@ -260,6 +263,7 @@ protected:
     CBarLayout* m_pLayout;
     int m_nRowHeight = 0;
     CSize m_zoom{30, 80};
+    int m_nBarLeadRoom = 20;  // see GetBarLeadRoom
     bool m_bShortBarEnds = false;
     int m_nLayoutMode = LAYOUT_LINEAR;
     CFont m_scoreFont;

@@ -38,8 +38,11 @@ void CKivViewGridDrawer::Begin(CBarIterator& it)
 
 void CKivViewGridDrawer::Line(int x)
 {
+    // The dots start at the line's first pixel: from an even layout y they keep to the content,
+    // whatever the scroll position the area starts at, and a strip painted after a scroll meets
+    // the moved picture in phase.
     const CPoint offset = m_pDC->GetDrawOffset();
-    m_pDC->MoveTo(x + offset.x, m_rect.top + offset.y);
+    m_pDC->MoveTo(x + offset.x, m_rect.top + (m_rect.top & 1) + offset.y);
     m_pDC->LineTo(x + offset.x, m_rect.bottom + offset.y);
 }
 

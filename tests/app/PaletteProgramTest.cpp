@@ -55,7 +55,6 @@ protected:
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, nullptr);
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, nullptr);
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, nullptr);
-        CToolWindows::Palette() = nullptr;
     }
     CPaletteSheet& Palette() { return *CPaletteSheet::GetPalette(); }
     // The command, then what it posted and laid out.

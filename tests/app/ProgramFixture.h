@@ -24,6 +24,7 @@
 #include "CSplashWnd.h"
 #include "DesktopRegistration.h"
 #include "ShellUtils.h"
+#include "ToolWindows.h"
 #include "MidiPorts.h"
 #include "ProgramDirectory.h"
 #include "UiTestApp.h"
@@ -82,6 +83,12 @@ protected:
         std::filesystem::remove_all(m_dir);
         g_kivDocSettings = {};
         CSplashWnd::Enable(TRUE);
+        // The program's start-up registered its tool windows: the next test starts without them,
+        // as it would in a process of its own.
+        CToolWindows::Palette() = nullptr;
+        CToolWindows::Mixer() = nullptr;
+        CToolWindows::KeyboardTool() = nullptr;
+        CToolWindows::GuitarTool() = nullptr;
         EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
     }
     // Called before the program starts: a test may store a profile here.

@@ -62,10 +62,6 @@ protected:
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, nullptr);
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, nullptr);
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, nullptr);
-        CToolWindows::Palette() = nullptr;
-        CToolWindows::Mixer() = nullptr;
-        CToolWindows::KeyboardTool() = nullptr;
-        CToolWindows::GuitarTool() = nullptr;
     }
     // The command, then what it posted.
     void Command(UINT id)

@@ -1282,6 +1282,45 @@ TEST_F(ScoreEntry, RepeatMarksGoToTheirMeasuresEdgeInTheRepeatLane)
     EXPECT_EQ(BytesWithoutSelection(), before);
 }
 
+// The first tick shown stands at the header's edge: what stands there shows as it does at any
+// other bar's first tick, reaching left into the room the bar keeps before it.
+TEST_F(ScoreEntry, WhatStandsAtTheFirstTickShowsWholeBesideTheHeader)
+{
+    Note(TrackOf(0), 0, 61);  // C sharp, stem up: its sign stands left of the head
+    Note(TrackOf(0), Bar(2), 61);
+    Note(TrackOf(0), Bar(4), 60);
+    Show();
+    const CStaveNotationTrack* staff = Staff(0);
+    const int room = m_score->GetBarLeadRoom();
+    const int staffTop = staff->GetStaffOrigin(0).y - m_score->GetScrollPosition().y;
+    // The room before the tick, from the row's top to the staff's bottom.
+    auto before = [&](int tick, int top) {
+        const int x = StaffPoint(tick).x;
+        return m_score->GetClientImage()->copy(x - room, top, room, staffTop + staff->GetStaffLineHeight() - top);
+    };
+    EXPECT_TRUE(before(0, staffTop) == before(Bar(2), staffTop)) << "the note and its sign";
+
+    RecordingScoreCanvas canvas;
+    for (int tick : {0, Bar(2)}) {
+        auto segno = Repeat(RMT_SEGNO)(Staff(0));
+        segno->SetTick(tick);
+        ASSERT_TRUE(Staff(0)->InsertRepeat(canvas, segno.get())) << tick;
+    }
+    Show();
+    auto ink = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    const int top = staff->GetRect().top - m_score->GetScrollPosition().y;
+    const int first = ink(before(0, top)), other = ink(before(Bar(2), top));
+    EXPECT_GT(first, ink(before(0, staffTop))) << "the segno above the staff";
+    // Elsewhere it starts at the bar line, a pixel or two further left.
+    EXPECT_NEAR(first, other, other / 10);
+}
+
 // A floating repeat mark stands on the nearer edge of the beat under the pointer, not on the grid.
 TEST_F(ScoreEntry, AFloatingRepeatMarkStandsOnTheNearerBeatEdge)
 {

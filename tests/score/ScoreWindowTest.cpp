@@ -304,6 +304,30 @@ TEST_F(ScoreWindow, TheFoldedLayoutKeepsItsHorizontalBarOffAfterAResize)
     EXPECT_TRUE(bar->IsWindowEnabled());
 }
 
+TEST_F(ScoreWindow, AFoldedSystemsStaffLinesEndAtItsLastBarLine)
+{
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    ASSERT_GE(m_score->GetSystems().size(), 2u);
+    Repaint();
+    auto* row = dynamic_cast<CNotationTrack*>(Row(0));
+    ASSERT_NE(row, nullptr);
+    const int topLine = row->GetStaffOrigin(0).y;
+    const CRect client = m_score->GetClientRectCached();
+    const int width = client.Width();
+    for (size_t s = 0; s < m_score->GetSystems().size(); ++s) {
+        const SScoreSystem& system = m_score->GetSystems()[s];
+        const CPoint start = m_score->TickToFoldedPoint(CKivView::BarStartTick(system.firstBar));
+        const int y = start.y + topLine;
+        if (y >= client.bottom)
+            break;
+        const int end = m_score->TickToFoldedPoint(CKivView::BarStartTick(system.lastBar + 1) - 1).x;
+        ASSERT_LT(end + 2, width) << "room right of the system " << s;
+        EXPECT_EQ(ClientPixel(m_score, (start.x + end) / 2, y), 0u) << s;
+        EXPECT_EQ(ClientPixel(m_score, end + 2, y), 0xFFFFFFu) << s;
+        EXPECT_EQ(ClientPixel(m_score, width - 1, y), 0xFFFFFFu) << s;
+    }
+}
+
 // In the folded layout a row answers for its place in the linear layout: the tone band of a bar of
 // the second system names that bar.
 TEST_F(ScoreWindow, FoldedToolTipsAskTheRowAtItsLinearPlace)

@@ -207,9 +207,9 @@ TEST_F(PianoView, NoteAtFindsEveryNoteSoundingAtTheTickInTheRowUnderThePoint)
 TEST_F(PianoView, AfterEachScrollAndZoomStepTheRollShowsWhatAFullRepaintShows)
 {
     // A scroll step moves the picture and paints the strip it uncovers; a zoom step lays the bars
-    // out again and paints once after it. A strip left stale anywhere differs from a repaint.
-    // (Steps up and down are left out: the dotted grid lines start at the window's top, so a
-    // strip painted after an odd step down joins the moved dots out of phase.)
+    // out again and paints once after it. A strip left stale anywhere differs from a repaint; the
+    // dotted grid is shown, so dots out of phase with the moved ones differ too.
+    SetGrid(3, 1);
     for (int bar = 0; bar < 24; ++bar)
         for (int i = 0; i < 4; ++i)
             AddNoteTo(m_track, bar * 1920 + i * 480, 400, 40 + (bar * 7 + i * 5) % 40, 40 + i * 25);
@@ -217,6 +217,12 @@ TEST_F(PianoView, AfterEachScrollAndZoomStepTheRollShowsWhatAFullRepaintShows)
         part->GetEvents().begin()->second->SetSelected(true);
     Repaint(m_roll);
     const LPARAM across = LPARAM(m_splitForm->GetScrollBar()->m_hWnd);
+    const LPARAM down = LPARAM(m_form->GetScrollBar()->m_hWnd);
+    // An odd number of pixels down: the thumb is dragged there.
+    auto downTo = [&](int y) {
+        m_form->SendMessage(WM_VSCROLL, MAKELONG(WORD(SB_THUMBTRACK), WORD(y)), down);
+        m_form->SendMessage(WM_VSCROLL, MAKELONG(WORD(SB_THUMBPOSITION), WORD(y)), down);
+    };
     struct Step {
         const char* name;
         std::function<void()> run;
@@ -229,6 +235,10 @@ TEST_F(PianoView, AfterEachScrollAndZoomStepTheRollShowsWhatAFullRepaintShows)
              m_roll->SendMessage(WM_COMMAND, ID_ZOOM_HORZ_OUT);
          }},
         {"a bar left", [&] { m_splitForm->SendMessage(WM_HSCROLL, SB_LINELEFT, across); }},
+        {"a line down", [&] { m_form->SendMessage(WM_VSCROLL, SB_LINEDOWN, down); }},
+        {"dragged an odd number of pixels down", [&] { downTo(m_roll->GetScrollPosition().y + 37); }},
+        {"dragged an odd number of pixels up", [&] { downTo(m_roll->GetScrollPosition().y - 13); }},
+        {"a page up", [&] { m_form->SendMessage(WM_VSCROLL, SB_PAGEUP, down); }},
         {"zoomed in down", [&] { m_roll->SendMessage(WM_COMMAND, ID_ZOOM_VERT_IN); }},
     };
     for (const Step& step : steps) {
@@ -239,6 +249,7 @@ TEST_F(PianoView, AfterEachScrollAndZoomStepTheRollShowsWhatAFullRepaintShows)
         EXPECT_TRUE(*m_roll->GetClientImage() == shown) << step.name;
     }
     EXPECT_GT(m_roll->GetFirstVisibleBar(), 0) << "the steps moved the roll";
+    EXPECT_GT(m_roll->GetScrollPosition().y, 0) << "and down";
 }
 
 TEST_F(PianoView, ZoomStaysWithinItsRangeAndItsButtonsSayWhereItStops)
