@@ -599,9 +599,9 @@ private:
     void LoadTrack(CCmdPacket* packet, CArchive& ar);
     // Puts back the events a track's snapshot of changed events holds (SNAPSHOT_TRACK_EVENTS).
     void LoadTrackEvents(CCmdPacket* packet, CArchive& ar);
-    // What every restore of one track ends with, song lock held: parts fitted, the song's end
-    // taken again, the selection cleared; returns the new end.
-    int FinishTrackRestore_locked(int id);
+    // What every restore of one track ends with, song lock held: parts fitted (fitParts), the
+    // song's end taken again, the selection cleared; returns the new end.
+    int FinishTrackRestore_locked(int id, bool fitParts = true);
     // The views are told of a track's restore (the song's end before and after it).
     void SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd);
     void LoadTrackName(CCmdPacket* packet, CArchive& ar);

@@ -359,9 +359,14 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         }
         // In filing order each event goes in at its place among those of its tick: the events
         // before it there are already in.
+        std::vector<std::unique_ptr<CEventList>> putBack(parts.size());
         for (SPlaced& p : placed) {
             CEventList& list = parts[size_t(p.part)]->GetEvents();
             CMusicEvent* event = p.event.release();
+            auto& back = putBack[size_t(p.part)];
+            if (!back)
+                back = std::make_unique<CEventList>(true);
+            back->Insert(event, p.key);
             if (auto* midi = dynamic_cast<CMidiEvent*>(event))
                 midi->SetTrack(track, true);
             auto [at, stop] = list.equal_range(p.key);
@@ -372,12 +377,17 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             else
                 list.InsertBefore(at, event, p.key);
         }
-        newEnd = FinishTrackRestore_locked(packet->track);
+        // Each part is fitted over the events put back in it, the others having stood in it
+        // already: a walk over every event of a long part would cost the track, not the change.
+        const CEventList none(true);
+        for (size_t i = 0; i < parts.size(); ++i)
+            CSong::FitPartLength(parts[i], putBack[i] ? putBack[i].get() : &none, 0);
+        newEnd = FinishTrackRestore_locked(packet->track, false);
     }
     SendTrackRestoreHints(packet, oldEnd, newEnd);
 }
 
-int CKivDoc::FinishTrackRestore_locked(int id)
+int CKivDoc::FinishTrackRestore_locked(int id, bool fitParts)
 {
     CKivSong& song = *m_pSong;
     // New time signatures move every measure boundary; any other track's restore moves only
@@ -385,7 +395,7 @@ int CKivDoc::FinishTrackRestore_locked(int id)
     if (id == STI_BEAT) {
         song.FitPartsToMeasures(nullptr);
     } else {
-        if (auto* midi = dynamic_cast<CMidiTrack*>(song.FindTrack(id))) {
+        if (auto* midi = fitParts ? dynamic_cast<CMidiTrack*>(song.FindTrack(id)) : nullptr) {
             for (const auto& entry : midi->GetParts())
                 CSong::FitPartLength(entry.second.get(), nullptr, 0);
         }

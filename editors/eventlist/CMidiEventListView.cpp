@@ -334,7 +334,7 @@ void CMidiEventListView::BuildRows()
         m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
 }
 
-bool CMidiEventListView::InsertAddedRow(const CMusicEvent* added)
+bool CMidiEventListView::InsertAddedRow(const CMusicEvent* added, const STickRange* touched)
 {
     auto* track = dynamic_cast<CMidiTrack*>(m_pTrack);
     const CMidiEvent* midi = AsMidiEvent(added);
@@ -345,9 +345,18 @@ bool CMidiEventListView::InsertAddedRow(const CMusicEvent* added)
     // long as they are a few notes (a moved program change or bank select would change what
     // other rows show).
     constexpr std::size_t kMostMovedRows = 64;
+    // A moved event's row still holds the tick it was filed under: where the change tells the
+    // ticks it touched, the rows of other ticks are not looked at.
+    auto first = m_rows.begin();
+    auto last = m_rows.end();
+    if (touched) {
+        const auto byTick = [](const SEventRow& r, int t) { return r.tick < t; };
+        first = std::lower_bound(m_rows.begin(), m_rows.end(), touched->from, byTick);
+        last = std::lower_bound(first, m_rows.end(), touched->to + 1, byTick);
+    }
     std::vector<const CMusicEvent*> placing;
-    auto kept = m_rows.begin();
-    for (auto row = m_rows.begin(); row != m_rows.end(); ++row) {
+    auto kept = first;
+    for (auto row = first; row != last; ++row) {
         if (row->event->GetTick() == row->tick) {
             if (!placing.empty())
                 *kept = *row;
@@ -358,7 +367,7 @@ bool CMidiEventListView::InsertAddedRow(const CMusicEvent* added)
             placing.push_back(row->event);
         }
     }
-    m_rows.erase(kept, m_rows.end());
+    m_rows.erase(kept, last);
     if (PassesFilter(added))
         placing.push_back(added);
     // In filing order, so that a row placed after another of them finds it among the rows.
@@ -766,13 +775,13 @@ void CMidiEventListView::FollowTick(int tick)
         SelectRow(last, m_pGrid->GetColumnCount() > COL_TYPE ? COL_TYPE : 0);
 }
 
-void CMidiEventListView::RefreshList(const CMusicEvent* added)
+void CMidiEventListView::RefreshList(const CMusicEvent* added, const STickRange* touched)
 {
     if (!m_pGrid)
         return;
     const SCellId focus = m_pGrid->GetFocusCell();
     const SCellRange selection = m_pGrid->GetSelectionBounds();
-    if (!added || !InsertAddedRow(added))
+    if (!added || !InsertAddedRow(added, touched))
         BuildRows();
     if (m_pGrid->IsValid(selection))
         m_pGrid->SelectRange(selection);
@@ -886,7 +895,11 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
     case KIVHINT_BARS:
     case KIVHINT_KEY_SIGNATURE:
     case KIVHINT_DRUM_ASSIGN:
-    case KIVHINT_MIDI_PORTS: RefreshList(param.code == KIVHINT_EVENTS ? m_pAdding : nullptr); return;
+    case KIVHINT_MIDI_PORTS: {
+        const auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject);
+        RefreshList(param.code == KIVHINT_EVENTS ? m_pAdding : nullptr, range ? &range->range : nullptr);
+        return;
+    }
     case KIVHINT_TRACK_NAME:
         if (m_pTrack && param.track == m_pTrack->GetId())
             UpdateTitle();

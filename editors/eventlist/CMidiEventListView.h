@@ -32,6 +32,7 @@ class CMidiGridCtrl;
 class CMidiTrack;
 class CMusicEvent;
 class CTrack;
+struct STickRange;
 class CWndNotifyTarget;
 
 class CMidiEventListView : public CView {
@@ -91,8 +92,9 @@ public:
 
     // ---- Showing, selecting, following ----
     // Rebuilds the rows keeping the focus and the selection; the palette hears the range. With
-    // the event the change only added, its row goes in among the others where it can.
-    void RefreshList(const CMusicEvent* added = nullptr);
+    // the event the change only added, its row goes in among the others where it can; with the
+    // ticks the change touched, only their rows are looked at for events it moved.
+    void RefreshList(const CMusicEvent* added = nullptr, const STickRange* touched = nullptr);
     // Selects the row of the event at the tick (or before it), the last event row at and after
     // the song's end.
     void FollowTick(int tick);
@@ -171,8 +173,9 @@ protected:
     // Puts the row of an event the song just took into the built rows, as BuildRows would have
     // placed and filled it, and those of the notes it pushed; false when the change did more (a
     // new part, other events moved) or a row's place cannot be told from its neighbours: the
-    // rows are then rebuilt.
-    bool InsertAddedRow(const CMusicEvent* added);
+    // rows are then rebuilt. touched (may be null): the ticks the change filed or took events
+    // under.
+    bool InsertAddedRow(const CMusicEvent* added, const STickRange* touched);
     // Puts the row of a listed event of the track in after the nearest listed event before it in
     // its part; false when there is none or its row is not found.
     bool PlaceRow(const CMidiTrack& track, const CMusicEvent* event);

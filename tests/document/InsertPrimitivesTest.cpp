@@ -171,6 +171,22 @@ TEST_F(InsertPrimitivesTest, RefusedEditsChangeNothingAndRecordNothing)
     }
 }
 
+// A move onto a note pushes it back behind the moved one: the other views hear of where it
+// stood and where it went.
+TEST_F(InsertPrimitivesTest, AMoveOntoANoteHintsWhereThePushedNoteStoodAndWent)
+{
+    AddNote(5, 960);
+    CEventList list;
+    Notes(list, {{5, 0, 64}});
+    Recorded(1, [&] { return m_doc->MoveEventsToTrack(list, &Track(5), 720, TRUE); });
+    EXPECT_EQ(NotesOf(5), (Events{{720, 64, 480}, {1200, 60, 480}}));
+    const auto hints = EditHints();
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].track, 5);
+    EXPECT_EQ(hints[0].range.from, 720);
+    EXPECT_EQ(hints[0].range.to, 1679);
+}
+
 TEST_F(InsertPrimitivesTest, SongWideMoveKeepsEachTracksOffsetFromTheBarOfTheFirstEvent)
 {
     CEventList list;

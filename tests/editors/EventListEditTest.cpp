@@ -191,6 +191,44 @@ TEST_F(EventListEdit, EnterAddsANoteAfterTheFocusedEvent)
     }
 }
 
+// Enter's step holds what its note touched: the notes it pushes back, where they stood and
+// where they went, and the part when it grows; undo and redo give the song's bytes back wherever
+// the note lands.
+TEST_F(EventListEdit, EntersStepTakesBackWhatItsNoteTouched)
+{
+    struct Note {
+        int tick, length;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Note> notes;
+        int row;
+        int partEnd;  // on a bar line: a restore fits the parts to whole bars
+    } cases[] = {
+        {"on the program change at the track's first tick", {{0, 240}, {240, 240}}, 1, kBar},
+        {"a chain of notes pushed to the part's end", {{0, 480}, {480, 480}, {960, 480}}, 2, kBar},
+        {"a note sounding since before the copy's tick", {{0, 240}, {120, 480}}, 2, kBar},
+        {"the pushed note leaves the part, which grows", {{0, kBar}, {kBar, kBar}}, 2, 2 * kBar},
+        {"the copy past the part's last tick", {{960, 240}, {1680, 240}}, 3, kBar},
+    };
+    for (const Case& c : cases) {
+        EmptyTrack(m_track);
+        Add(m_track, 0, MEK_PROGRAM_CHANGE, 4);
+        for (const Note& n : c.notes)
+            ASSERT_NE(Add(m_track, n.tick, MEK_NOTE, 60, 100, n.length), nullptr) << c.what;
+        {
+            // The part an earlier case grew is set back.
+            CSongLock lock = Song().Lock();
+            m_track->GetPartAt(0)->SetLength(c.partEnd);
+            Song().UpdateEnd(true);
+        }
+        Refresh();
+        m_doc->GetUndoStack()->Clear();
+        Focus(c.row, 3);
+        ExpectOneStep([&] { Key(Qt::Key_Return, Qt::NoModifier, "\r"); }, c.what);
+    }
+}
+
 TEST_F(EventListEdit, TheEraserTakesTheClickedRowsEventAsOneStep)
 {
     Layout();
