@@ -14,7 +14,6 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CStUndoRegister.h"
-#include "EKivHint.h"
 #include "FakeMainFrame.h"
 
 namespace {
