@@ -14,7 +14,6 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CStUndoRegister.h"
-#include "EKivHint.h"
 #include "FakeMainFrame.h"
 
 namespace {
@@ -61,9 +60,9 @@ void Measure(CKivDoc& doc, const char* scope, bool songScope)
         {
             std::unique_ptr<CStUndoRegister> reg;
             if (songScope)
-                reg = std::make_unique<CStUndoRegisterSong>(&doc, 1, 2, KIVHINT_EVENTS, 0, 0, &song);
+                reg = MakeSongRegister(doc);
             else
-                reg = std::make_unique<CStUndoRegisterTrack>(&doc, 1, 7, KIVHINT_EVENTS, 5, 0, &track);
+                reg = MakeTrackRegister(doc, track);
             song.RefileEvent(note, &track, note->GetTick() + kStep / 2);
         }
         doMs.push_back(Milliseconds(start));
