@@ -1293,10 +1293,14 @@ TEST_F(ScoreEntry, WhatStandsAtTheFirstTickShowsWholeBesideTheHeader)
     const CStaveNotationTrack* staff = Staff(0);
     const int room = m_score->GetBarLeadRoom();
     const int staffTop = staff->GetStaffOrigin(0).y - m_score->GetScrollPosition().y;
-    // The room before the tick, from the row's top to the staff's bottom.
+    // The room before the tick, from the row's top to the staff's bottom (in the image's pixels,
+    // two a point on a screen scaled by two).
     auto before = [&](int tick, int top) {
-        const int x = StaffPoint(tick).x;
-        return m_score->GetClientImage()->copy(x - room, top, room, staffTop + staff->GetStaffLineHeight() - top);
+        const QImage& image = *m_score->GetClientImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QRect area(StaffPoint(tick).x - room, top, room, staffTop + staff->GetStaffLineHeight() - top);
+        return image.copy(QRect(int(area.x() * ratio), int(area.y() * ratio), int(area.width() * ratio),
+                                int(area.height() * ratio)));
     };
     EXPECT_TRUE(before(0, staffTop) == before(Bar(2), staffTop)) << "the note and its sign";
 

@@ -28,12 +28,14 @@ TEST(SmallObjectPoolTest, BlocksAreDistinctAlignedAndCounted)
     std::vector<void*> sorted = blocks;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    if (kPooled)
+    if (kPooled) {
         EXPECT_EQ(kiv::GetPoolStats().usedBytes - before.usedBytes, 5000u * 112);
+    }
     for (void* p : blocks)
         kiv::PoolFree(p, 112);
-    if (kPooled)
+    if (kPooled) {
         EXPECT_EQ(kiv::GetPoolStats().usedBytes, before.usedBytes);
+    }
 }
 
 TEST(SmallObjectPoolTest, ABlockFreedInAnyOrderIsReusedAndAnEmptiedSlabRestartsInAddressOrder)
