@@ -6,9 +6,9 @@
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
 
-CSingleNoteItem* CNotationInterpretee::AddNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array)
+CSingleNoteItem* CNotationInterpretee::FileNoteItem(std::unique_ptr<CSingleNoteItem> item, int tick, int length,
+                                                   CMidiEvent* event, CScoreItemArray& array)
 {
-    std::unique_ptr<CSingleNoteItem> item = NewNoteItem();
     if (!item)
         return nullptr;
     item->SetEvent(event);
@@ -17,6 +17,18 @@ CSingleNoteItem* CNotationInterpretee::AddNoteItem(int tick, int length, CMidiEv
     CSingleNoteItem* note = item.release();
     AddItem(note->GetTick(), note, array);
     return note;
+}
+
+CSingleNoteItem* CNotationInterpretee::AddNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array)
+{
+    return FileNoteItem(NewNoteItem(), tick, length, event, array);
+}
+
+CSingleNoteItem* CNotationInterpretee::AddBeamableNoteItem(int tick, int length, CMidiEvent* event,
+                                                          CScoreItemArray& array)
+{
+    std::unique_ptr<CSingleNoteItem> item = NewBeamedNoteItem();
+    return item ? FileNoteItem(std::move(item), tick, length, event, array) : AddNoteItem(tick, length, event, array);
 }
 
 CSingleNoteItem* CNotationInterpretee::AddNoteItemForEvent(CMidiEvent* event, CScoreItemArray& array)

@@ -30,6 +30,9 @@ public:
 
     // A note symbol of the event at the tick with the length.
     virtual CSingleNoteItem* AddNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array);
+    // A note symbol of the event at the tick with the length, of the beam group's class (a beam
+    // will likely take it); of the plain class when the staff has no beam group class.
+    virtual CSingleNoteItem* AddBeamableNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array);
     // A note symbol of the event with the event's tick and length.
     virtual CSingleNoteItem* AddNoteItemForEvent(CMidiEvent* event, CScoreItemArray& array);
     // A rest without an event.
@@ -76,4 +79,9 @@ public:
     virtual void CopyItemDataInPlace(CAbstractScoreItem* item) {}
     // The score is entered from the left: every rest is kept as an event.
     virtual bool IsFromLeftInput() const { return false; }
+
+private:
+    // Binds the event, applies tick and length and files the symbol; null when item is.
+    CSingleNoteItem* FileNoteItem(std::unique_ptr<CSingleNoteItem> item, int tick, int length, CMidiEvent* event,
+                                  CScoreItemArray& array);
 };

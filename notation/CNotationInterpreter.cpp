@@ -287,16 +287,8 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
     const SMeasure& measure = MeasureAt(note->GetTick());
     const bool beamable = NoteValueTable::GetBeamCount(RowOf(length)) > 0
         && measure.BeatStart(note->GetTick()) == measure.BeatStart(note->GetTick() + length - 1);
-    CSingleNoteItem* item = nullptr;
-    if (std::unique_ptr<CSingleNoteItem> made = beamable ? m_interpretee.NewBeamedNoteItem() : nullptr) {
-        made->SetEvent(note);
-        made->SetTick(note->GetTick());
-        made->SetLength(length);
-        item = made.release();
-        m_interpretee.AddItem(item->GetTick(), item, array);
-    } else {
-        item = m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
-    }
+    CSingleNoteItem* item = beamable ? m_interpretee.AddBeamableNoteItem(note->GetTick(), length, note, array)
+                                     : m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
     if (!item)
         return;
     item->SetTripletMark(IsTripletEvent(note));

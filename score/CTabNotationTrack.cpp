@@ -55,19 +55,15 @@ public:
     }
     // The tablature shows the notes alone: a stored rest stands on the staff above.
     CRestItem* AddStoredRestItem(CMidiEvent* event, CScoreItemArray& array) override { return nullptr; }
-    // A note of no string track is shown on the staff only.
     CSingleNoteItem* AddNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array) override
     {
-        CSingleNoteItem* item = CStaffInterpretee::AddNoteItem(tick, length, event, array);
-        if (!item)
-            return item;
-        CTabNoteItem* tab = AsTabNoteItem(item);
-        if (const int string = m_row.StringOfEvent(event); tab && string > 0) {
-            tab->SetString(string, true);
-            return item;
-        }
-        array.Remove(item);
-        return nullptr;
+        return PlaceOnTrackString(CStaffInterpretee::AddNoteItem(tick, length, event, array), event, array);
+    }
+    // Short notes come this way: they must reach their track's string as every other note does,
+    // or they show where the pitch would lie first on the neck.
+    CSingleNoteItem* AddBeamableNoteItem(int tick, int length, CMidiEvent* event, CScoreItemArray& array) override
+    {
+        return PlaceOnTrackString(CStaffInterpretee::AddBeamableNoteItem(tick, length, event, array), event, array);
     }
     void OnNoteSplit(CSingleNoteItem* first, CSingleNoteItem* second) override
     {
@@ -86,10 +82,14 @@ public:
             tab->SetString(source->GetString(), true);
         }
     }
+    // A piece made plain where it stands is a copy of a note of this staff; its string is still
+    // the one of its track, which it takes again rather than trust the copy.
     void CopyItemDataInPlace(CAbstractScoreItem* item) override
     {
-        if (CTabNoteItem* tab = AsTabNoteItem(item))
-            tab->SetString(tab->GetString(), true);
+        if (CTabNoteItem* tab = AsTabNoteItem(item)) {
+            const int string = m_row.StringOfEvent(tab->GetEvent());
+            tab->SetString(string > 0 ? string : tab->GetString(), true);
+        }
     }
 
     // The row's pointers at symbols, taken before a clear runs beside the staff's (which may
@@ -113,6 +113,20 @@ protected:
     }
 
 private:
+    // The new symbol on its track's string; a note of no string track is shown on the staff only.
+    CSingleNoteItem* PlaceOnTrackString(CSingleNoteItem* item, const CMidiEvent* event, CScoreItemArray& array)
+    {
+        if (!item)
+            return item;
+        CTabNoteItem* tab = AsTabNoteItem(item);
+        if (const int string = m_row.StringOfEvent(event); tab && string > 0) {
+            tab->SetString(string, true);
+            return item;
+        }
+        array.Remove(item);
+        return nullptr;
+    }
+
     CTabNotationTrack& m_row;
     std::array<const CAbstractScoreItem*, 3> m_held{};
     std::array<bool, 3> m_removed{};

@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace kiv::test {
@@ -382,6 +384,89 @@ TEST_F(TabRow, AGroupOfFourStringsFillsStringsOneToFourWithItsOwnNotesOnly)
         EXPECT_EQ(spans, 1) << staff;
     }
     EXPECT_EQ(SongBytes(), m_shownBefore);
+}
+
+// Eighths and shorter are made otherwise than quarters (a beam will likely take them), and
+// pieces are cut from them: every one must still stand on its track's string, never on the
+// string where its pitch lies first on the neck.
+class TabShortNotes : public TabRow {
+protected:
+    void Prepare() override
+    {
+        TabRow::Prepare();
+        // String 3's track (G3 open): string 3 is the first choice of none of these pitches.
+        CMidiTrack* g = Midi(4);
+        const int bar = Bar(3);
+        m_short = {
+            {Note(g, bar, 64, 240), 1}, {Note(g, bar + 240, 60, 240), 1},  // eighths
+            {Note(g, bar + 480, 62, 120), 1}, {Note(g, bar + 600, 64, 120), 1},  // sixteenths
+            {Note(g, bar + 720, 60, 120), 1}, {Note(g, bar + 840, 71, 120), 1},
+            // An eighth cut in two by string 2's note: both pieces beamed.
+            {Note(g, bar + 960, 64, 240), 2},
+            // An eighth cut in three by notes of strings 2 and 1 off the sixteenths' grid: the
+            // pieces are left out of the beam and made plain.
+            {Note(g, bar + 1440, 64, 240), 3},
+        };
+        m_cutter = Note(Midi(3), bar + 1080, 60, 120);
+        Note(Midi(3), bar + 1560, 60, 30);
+        Note(Midi(2), bar + 1590, 65, 90);
+    }
+    struct SShortNote {
+        CMidiEvent* event;
+        int pieces;
+    };
+    std::vector<SShortNote> m_short;
+    CMidiEvent* m_cutter = nullptr;
+};
+
+TEST_F(TabShortNotes, StandOnTheirTracksStringBeamedOrCut)
+{
+    Repaint();
+    CTabNotationTrack* tab = Tab();
+    ASSERT_NE(tab, nullptr);
+    std::map<const CMidiEvent*, int> pieces;
+    int plainPieces = 0;
+    for (const auto& [tick, item] : *tab->GetTabItems()) {
+        auto* note = dynamic_cast<CTabNoteItem*>(item);
+        const CMidiEvent* event = note ? note->GetEvent() : nullptr;
+        if (!event || std::none_of(m_short.begin(), m_short.end(), [&](const SShortNote& n) { return n.event == event; }))
+            continue;
+        ++pieces[event];
+        if (note->GetTick() != event->GetTick() && note->GetKind() != SIK_BEAM_NOTE)
+            ++plainPieces;
+        const int key = event->GetA();
+        EXPECT_EQ(note->GetString(), 3) << key << " at " << tick;
+        EXPECT_EQ(note->GetChosenString(), 3) << key << " at " << tick;
+        EXPECT_EQ(note->GetFret(), key - 55) << key << " at " << tick;
+        // Its number stands on the tablature's third line.
+        EXPECT_EQ(CRect(note->GetFretRect()).CenterPoint().y, tab->GetStaffOrigin(1).y + 2 * tab->GetLineSpacing())
+            << key << " at " << tick;
+    }
+    for (const SShortNote& n : m_short)
+        EXPECT_EQ(pieces[n.event], n.pieces) << n.event->GetA() << " at " << n.event->GetTick();
+    EXPECT_EQ(plainPieces, 2);
+    auto* cutter = dynamic_cast<CTabNoteItem*>(tab->GetTabItems()->FindItemOfEvent(m_cutter));
+    ASSERT_NE(cutter, nullptr);
+    EXPECT_EQ(cutter->GetString(), 2);
+    EXPECT_EQ(cutter->GetFret(), 1);
+    auto* first = dynamic_cast<CTabNoteItem*>(tab->GetTabItems()->FindItemOfEvent(m_short[0].event));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetKind(), SIK_BEAM_NOTE);
+}
+
+TEST_F(TabShortNotes, UpOnABeamedFretRaisesItOnItsOwnString)
+{
+    Repaint();
+    CMidiEvent* eighth = m_short[1].event;
+    ASSERT_NE(TabNote(eighth), nullptr);
+    Click(TabNote(eighth)->GetFretRect());
+    ASSERT_TRUE(eighth->IsSelected());
+    Key(VK_UP);
+    EXPECT_EQ(eighth->GetA(), 61);
+    Repaint();
+    ASSERT_NE(TabNote(eighth), nullptr);
+    EXPECT_EQ(TabNote(eighth)->GetString(), 3);
+    EXPECT_EQ(TabNote(eighth)->GetFret(), 6);
 }
 
 TEST_F(TabRow, TheTabStaffGoesBelowOrAboveItsStringsAsTheSongKeepsIt)

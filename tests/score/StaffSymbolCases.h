@@ -225,13 +225,13 @@ inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
              f.StoredRest(960, 480, 2);
          }},
         // E minor (frets 0 2 2 0 0 0 from string 6), then eighths over strings 3 to 1 up to
-        // note 85, which no fret gives ("*").
+        // note 87, past the last fret of string 1 ("*").
         {"tab-e-minor-run", {0, 3839}, [](F& f) {
              f.Guitar();
              const int chord[6] = {64, 59, 55, 52, 47, 40};
              for (int string = 1; string <= 6; ++string)
                  f.StringNote(string, 0, 1920, chord[string - 1]);
-             const int run[8][2] = {{3, 55}, {3, 57}, {2, 59}, {2, 60}, {2, 62}, {1, 64}, {1, 67}, {1, 85}};
+             const int run[8][2] = {{3, 55}, {3, 57}, {2, 59}, {2, 60}, {2, 62}, {1, 64}, {1, 67}, {1, 87}};
              for (int i = 0; i < 8; ++i)
                  f.StringNote(run[i][0], 1920 + i * 240, 240, run[i][1]);
          }},
