@@ -35,8 +35,9 @@ TEST_F(NotationTrack, TheRowFactoryMakesAStaffOrALaneByTheTracksKind)
         std::unique_ptr<CAbstractScoreTrack> row = CreateScoreRow(&m_view, m_track);
         const auto it = made.find(k);
         ASSERT_EQ(row != nullptr, it != made.end()) << "kind " << k;
-        if (row)
+        if (row) {
             EXPECT_EQ(std::type_index(typeid(*row)), it->second) << "kind " << k;
+        }
     }
     m_track->SetKind(kind);
     EXPECT_EQ(CreateScoreRow(&m_view, nullptr), nullptr);
