@@ -384,7 +384,7 @@ TEST_F(MainFrame, AnEditRequestBlinksFourTimesOnTheFramesTimerAndIsAppliedAtTheF
         list->Add(doomed);
         const STickRange range{480, 959};
         request->SetDelete(std::move(list), &range);
-        request->SetRegister(std::make_unique<CStUndoRegisterTrack>(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &track));
+        request->SetRegister(MakeTrackRegister(*m_doc, track));
         return m_doc->SubmitEditRequest(std::move(request));
     };
     const int steps = m_doc->GetUndoStack()->GetCount();

@@ -367,8 +367,8 @@ TEST_F(UndoRegisterFailureTest, ASmallSnapshotOnAFullDiskIsReportedAndPushesNoth
     CTrack* track = Song().FindTrack(0);
     {
         FileSizeLimit full(16);
-        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_TRACK_NAME, 0, 0, track);
-        EXPECT_FALSE(reg.IsPending());
+        const auto reg = MakeTrackRegister(*m_doc, *track, KIVHINT_TRACK_NAME);
+        EXPECT_FALSE(reg->IsPending());
         track->SetName("钢琴");
     }
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
@@ -381,16 +381,15 @@ TEST_F(UndoRegisterFailureTest, ARegisterWhoseSnapshotFailsIsReportedAndPushesNo
     for (bool atOpen : {true, false}) {
         NewSong();
         CModalRunner::Get().Reset();
-        CKivSong& song = Song();
         {
             std::optional<FileSizeLimit> full;
             if (atOpen)
                 full.emplace(64);
-            CStUndoRegisterSong reg(m_doc.get(), 1, 2, 11, 0, 0, &song);
-            EXPECT_EQ(reg.IsPending(), !atOpen);
+            const auto reg = MakeSongRegister(*m_doc);
+            EXPECT_EQ(reg->IsPending(), !atOpen);
             if (!atOpen)
                 full.emplace(64);
-            EXPECT_EQ(reg.Commit(), 0);
+            EXPECT_EQ(reg->Commit(), 0);
         }
         EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0) << atOpen;
         EXPECT_EQ(SnapshotFileCount(), 0) << atOpen;

@@ -36,8 +36,7 @@ protected:
                 coming->Insert(entry.second, entry.first);
             request->SetInsert(std::move(coming), tick);
         }
-        request->SetRegister(std::make_unique<CStUndoRegisterTrack>(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0,
-                                                                    &Track(0)));
+        request->SetRegister(MakeTrackRegister(*m_doc, Track(0)));
         return request;
     }
 
@@ -108,8 +107,7 @@ TEST_F(EditRequestTest, ARequestWhoseDeletionFailsChangesNothingAndRecordsNothin
     auto insert = std::make_unique<CEventList>();
     insert->Add(NewNote(Track(0), 1000));
     request->SetInsert(std::move(insert), 1000);
-    request->SetRegister(
-        std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
+    request->SetRegister(MakeSongRegister(*m_doc));
 
     const std::vector<BYTE> before = SongBytes();
     const int steps = UndoSteps();
@@ -149,8 +147,7 @@ TEST_F(EditRequestTest, ASecondRequestWhileOneRunsIsRefusedAndRecordsNothing)
     Recorded(1, [&] {
         EXPECT_TRUE(m_doc->SubmitEditRequest(MakeRequest(nullptr, 0)));
         auto second = std::make_unique<CEditRequest>(m_doc.get());
-        second->SetRegister(
-            std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song()));
+        second->SetRegister(MakeSongRegister(*m_doc));
         EXPECT_FALSE(m_doc->SubmitEditRequest(std::move(second)));
         return TRUE;
     });

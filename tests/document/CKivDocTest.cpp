@@ -58,7 +58,7 @@ protected:
     void EditTrack0(int tick)
     {
         CKivSong& song = Song();
-        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &TrackAt(song, 0));
+        const auto reg = MakeTrackRegister(*m_doc, TrackAt(song, 0));
         auto* note = new CMidiEvent(0, 0, tick, MEK_NOTE, 60, 100, 0, 240);
         ASSERT_TRUE(song.InsertTrackEvent(&TrackAt(song, 0), note));
     }

@@ -238,7 +238,7 @@ TEST_F(DeletePrimitivesTest, DeleteTrackByTrackHintsTheListsTracksOrEveryTrack)
         CEventList list;
         c.fill(list);
         EXPECT_TRUE(Recorded(1, [&] {
-            CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song());
+            const auto reg = MakeSongRegister(*m_doc);
             return m_doc->DeleteEvents(list, TRUE, FALSE, TRUE);
         }));
         EXPECT_TRUE(NotesOf(0).empty());
@@ -263,7 +263,7 @@ TEST_F(DeletePrimitivesTest, EraseInRangeHintsTheSpanAndAlwaysSucceeds)
     EXPECT_TRUE(EditHints().empty());
 
     EXPECT_TRUE(Recorded(1, [&] {
-        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song());
+        const auto reg = MakeSongRegister(*m_doc);
         return m_doc->EraseEventsInRange(list, TRUE, TRUE);
     }));
     EXPECT_TRUE(NotesOf(2).empty());
@@ -281,7 +281,7 @@ TEST_F(DeletePrimitivesTest, EraseInRangeOfRepeatMarksHintsEveryTrackOfTheSong)
     CEventList list;
     list.Add(AddMark(2, 1919));
     Recorded(1, [&] {
-        CStUndoRegisterSong reg(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song());
+        const auto reg = MakeSongRegister(*m_doc);
         return m_doc->EraseEventsInRange(list, TRUE, TRUE);
     });
     std::vector<int> all;
@@ -317,7 +317,7 @@ TEST_F(DeletePrimitivesTest, CommitToTrackReplacesTheNotesOfTheRange)
             take.Add(NewNote(Track(0), tick, 67));
         const STickRange range{0, 959};
         Recorded(1, [&] {
-            CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 0, 0, &Track(0));
+            const auto reg = MakeTrackRegister(*m_doc, Track(0));
             m_doc->CommitToTrack(&Track(0), take, &range, c.clearFirst);
             return TRUE;
         });

@@ -58,7 +58,7 @@ TEST_P(InsertHintTest, OneUndoStepAndTheHintOfWhatChanged)
 // The song-wide edits bracket themselves in a register of the song, as their commands do.
 BOOL SongWide(CKivDoc& doc, const std::function<BOOL()>& edit)
 {
-    CStUndoRegisterSong reg(&doc, 1, 2, KIVHINT_EVENTS, 0, 0, doc.GetSong());
+    const auto reg = MakeSongRegister(doc);
     return edit();
 }
 
@@ -228,7 +228,7 @@ TEST_F(InsertPrimitivesTest, SongWideAddFinishesTheFreeTracksAndHandsTheRestToTh
     CEventList list;
     Notes(list, {{1, 0, 60}, {2, 480, 64}});
     const std::vector<BYTE> before = SongBytes();
-    auto reg = std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song());
+    auto reg = MakeSongRegister(*m_doc);
     std::unique_ptr<CStUndoRegister> held(std::move(reg));
 
     EXPECT_TRUE(m_doc->AddEvents(list, nullptr, 1000, TRUE, FALSE, FALSE, &held));
@@ -252,8 +252,7 @@ TEST_F(InsertPrimitivesTest, SongWidePasteThatCollidesPastesTheRestIntoTheSameAr
     CEventList list;
     Notes(list, {{1, 0, 60}, {2, 240, 64}});
     const CRect area(480, 0, 960, 0);
-    std::unique_ptr<CStUndoRegister> reg =
-        std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0, &Song());
+    std::unique_ptr<CStUndoRegister> reg = MakeSongRegister(*m_doc);
     const std::vector<BYTE> before = SongBytes();
     EXPECT_TRUE(m_doc->PasteEventsAt(list, nullptr, &area, TRUE, FALSE, &reg));
     EXPECT_EQ(reg, nullptr);

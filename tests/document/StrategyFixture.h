@@ -161,11 +161,9 @@ protected:
         {
             std::unique_ptr<CStUndoRegister> reg;
             if (auto* track = dynamic_cast<CMidiTrack*>(scope); track && IsMidiKind(track->GetKind()))
-                reg = std::make_unique<CStUndoRegisterTrack>(m_doc.get(), 1, 7, KIVHINT_EVENTS,
-                                                             track->GetId(), 0, track);
+                reg = MakeTrackRegister(*m_doc, *track);
             else
-                reg = std::make_unique<CStUndoRegisterSong>(m_doc.get(), 1, 2, KIVHINT_EVENTS, 0, 0,
-                                                            &Song());
+                reg = MakeSongRegister(*m_doc);
             result = edit();
             if (!result)
                 reg->Cancel();
