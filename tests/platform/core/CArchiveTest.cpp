@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "CFile.h"
+#include "StoredBytes.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ std::vector<BYTE> Bytes(std::initializer_list<int> v)
     for (int b : v)
         out.push_back(BYTE(b));
     return out;
-}
-
-std::vector<BYTE> Stored(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return file.Detach();
 }
 
 struct StringCase {

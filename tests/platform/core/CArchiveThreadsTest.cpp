@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "CFile.h"
+#include "StoredBytes.h"
 
 namespace {
-
-std::vector<BYTE> StoredInMemory(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return file.Detach();
-}
 
 // A long store goes to the file through a writer thread: fields, runs, writes longer than a
 // buffer and the position asked for on the way must come out as a memory file (written without
@@ -44,7 +34,7 @@ TEST(CArchiveThreadsTest, ALongStoreReachesTheFileInOrderClosedOrNot)
         ar << CString("尾");
     };
     positions.clear();
-    const std::vector<BYTE> expected = StoredInMemory(write);
+    const std::vector<BYTE> expected = Stored(write);
     const std::vector<ULONGLONG> expectedPositions = positions;
     ASSERT_GT(expected.size(), 2u * 1024 * 1024);
     const std::string path = std::string(KIV_BINARY_DIR) + "/archive_long_store.bin";
