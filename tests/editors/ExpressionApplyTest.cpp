@@ -53,7 +53,9 @@ TEST_F(ExpressionApply, ARampWritesEvery30TicksAndEndsOnTheShapesLastTickWithIts
     Kind(kVolume);
     for (int span : {60, 70}) {
         SCOPED_TRACE(span);
-        const auto [x0, x1] = XsApart(span);
+        // Plain names, not a structured binding: clang does not let the lambda below capture one.
+        const std::pair<int, int> xs = XsApart(span);
+        const int x0 = xs.first, x1 = xs.second;
         const int from = TickAt(x0);
         std::vector<int> expected;
         for (int t = from; t < from + span; t += CExpBodyView::kValueStep)

@@ -9,7 +9,14 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// As the pool itself asks: g++ says AddressSanitizer with __SANITIZE_ADDRESS__, clang through
+// __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_TEST_POOL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KIV_TEST_POOL_UNDER_ASAN)
 constexpr bool kPooled = false;  // AddressSanitizer sees every block as a heap block
 #else
 constexpr bool kPooled = true;
