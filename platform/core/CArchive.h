@@ -139,6 +139,15 @@ public:
         return TakeSlow(count);
     }
 
+    // Loading: the next count bytes when the buffer holds them already, else null; nothing is
+    // read. A reader that tells from the bytes whether a record takes its quick path looks
+    // before it takes.
+    const BYTE* Peek(size_t count) const
+    {
+        return m_mode == load && count <= m_bufferEnd - m_bufferPos ? m_buffer.get() + m_bufferPos
+                                                                    : nullptr;
+    }
+
     // Bytes between the read position and the end of the file.
     ULONGLONG BytesLeft() const;
     // Storing: the file's position once the bytes written so far reach it.
