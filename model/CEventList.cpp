@@ -20,7 +20,8 @@ namespace {
 constexpr ULONGLONG kMinEntryBytes = 4 + CMusicEvent::kStoredBytes + 8;
 constexpr std::int32_t kBatchedListSize = 256;
 
-// The lines of a MIDI event record's fields, asked for ahead of their use.
+// The lines of an event (as many as a MIDI event has, most of a song's), asked for ahead of
+// their use.
 void PrefetchEvent(const CMusicEvent* event)
 {
     const char* at = reinterpret_cast<const char*>(event);

@@ -54,10 +54,10 @@ public:
             ++m_buffers;
         }
         m_queue.push_back({std::move(buffer), capacity, count});
-        // Waking the thread costs the archive more than the copy of a buffer on a machine that
-        // must move it to another core first: a sleeping thread is woken for a pair of buffers,
-        // which it writes in one go. A single one waits for the next, or is written here when the
-        // archive needs its buffer back or flushes.
+        // Waking a sleeping thread costs the archive microseconds (the system signals another
+        // core), several hundredths of a song's store when done for each buffer: a sleeping
+        // thread is woken for a pair, which it writes in one go. A single one waits for the
+        // next, or is written here when the archive needs a buffer back or flushes.
         if (!m_asleep || m_queue.size() >= kWakeFor)
             m_changed.notify_all();
         while (!fresh) {
