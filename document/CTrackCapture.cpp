@@ -347,7 +347,7 @@ bool CTrackCapture::SamePacked(const SEvent& event, const BYTE* record) const
     // records of a long track are compared at each edit and found the same. The last word is
     // the record's tail, the template's past it being zero.
     constexpr size_t kLastBytes = CMidiEvent::kPlainRecordBytes - sizeof(std::uint64_t) * (kPlainWords - 1);
-    static_assert(kLastBytes > 0 && kLastBytes <= sizeof(std::uint64_t));
+    static_assert(kLastBytes > 0 && kLastBytes < sizeof(std::uint64_t) && std::endian::native == std::endian::little);
     const BYTE* at = m_bytes.data() + event.offset;
     std::uint16_t mask = 0;
     std::memcpy(&mask, at, sizeof mask);
@@ -359,8 +359,15 @@ bool CTrackCapture::SamePacked(const SEvent& event, const BYTE* record) const
             std::memcpy(&expected, at, sizeof expected);
             at += sizeof expected;
         }
-        std::uint64_t mine = 0;
-        std::memcpy(&mine, record + sizeof mine * w, w + 1 < kPlainWords ? sizeof mine : kLastBytes);
+        std::uint64_t mine;
+        if (w + 1 < kPlainWords) {
+            std::memcpy(&mine, record + sizeof mine * w, sizeof mine);
+        } else {
+            // The word that ends with the record, shifted down to its last bytes: a word put
+            // together from smaller pieces waited for them to be stored first.
+            std::memcpy(&mine, record + CMidiEvent::kPlainRecordBytes - sizeof mine, sizeof mine);
+            mine >>= 8 * (sizeof mine - kLastBytes);
+        }
         differ |= expected ^ mine;
     }
     return differ == 0;
