@@ -271,6 +271,11 @@ void CEventList::Store(CArchive& ar) const
     constexpr size_t kTag = sizeof(std::int32_t);
     // The events lie wherever the pool put them, and reading each in turn waited on memory for
     // most of a song's store: the walk asks for an event a few entries ahead of the one packed.
+    // The walk itself waits for each node before it can find the next; the nodes of a list filed
+    // in tick order (loaded or recorded) lie one after another in the pool's slabs, so it also
+    // asks for the memory some twenty nodes past the one ahead. A prefetch of memory that holds
+    // something else costs nothing but the request.
+    constexpr size_t kNodesAheadBytes = 1024;
     constexpr int kAhead = 6;
     const_iterator ahead = begin();
     for (int i = 0; i < kAhead && ahead != end(); ++i)
@@ -278,6 +283,7 @@ void CEventList::Store(CArchive& ar) const
     for (const value_type& entry : *this) {
         if (ahead != end()) {
             PrefetchEvent(ahead->second);
+            __builtin_prefetch(reinterpret_cast<const char*>(&*ahead) + kNodesAheadBytes);
             ++ahead;
         }
         const CMusicEvent& event = *entry.second;
