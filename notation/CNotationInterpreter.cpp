@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <queue>
 
 #include "CAttributeList.h"
 #include "CBeamNoteItem.h"
@@ -214,10 +216,11 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         m_nFrom = from;
         m_nTo = to;
         TieEqualPitches(array);
-        EqualizeChords(array);
-        // Cuts under later notes make new chords to even out; without a cut there are none.
+        EqualizeChords(array, nullptr);
+        // Cuts under later notes make new chords to even out, only where they cut; without a
+        // cut there are none.
         if (SplitUnderLaterNotes(array))
-            EqualizeChords(array);
+            EqualizeChords(array, &m_cutTicks);
         BuildChords(array);
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
@@ -458,14 +461,32 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
         TrimAndTie(p, q->GetTick() - p->GetTick(), q, q->GetLength());
 }
 
-void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
+void CNotationInterpreter::EqualizeChords(CScoreItemArray& array, const std::vector<int>* ticks)
 {
     if (array.size() < 2)
         return;
     std::vector<CSingleNoteItem*> members;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
+    // With ticks given, only the chords at them and at the remainders cut from those: every
+    // other chord of the measures is even already, and would be passed over here.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> pending;
+    if (ticks) {
+        for (int tick : *ticks)
+            pending.push(tick);
+    }
+    int done = m_nFrom - 1;
     for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+        if (ticks) {
+            while (!pending.empty() && pending.top() <= done)
+                pending.pop();
+            if (pending.empty())
+                break;
+            it = array.lower_bound(pending.top());
+            if (it == array.end() || it->first > m_nTo)
+                break;
+        }
         const int tick = it->first;
+        done = tick;
         it = NotesAt(array, it, members);
         if (!IsGridTick(tick) || members.size() < 2)
             continue;
@@ -489,6 +510,8 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
             while (excess > 0) {
                 const int length = NoteValueTable::FirstTiedPiece(excess);
                 CSingleNoteItem* piece = PieceOf(*member, position, length, array);
+                if (ticks)
+                    pending.push(position);
                 ties.emplace_back(previous, piece);
                 previous = piece;
                 position += length;
@@ -524,6 +547,7 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
     }
     std::vector<int> cuts;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
+    m_cutTicks.clear();
     for (size_t i = 0; i < notes.size(); ++i) {
         CSingleNoteItem* p = notes[i].note;
         const int end = p->GetTick() + p->GetLength();
@@ -537,6 +561,9 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         }
         if (cuts.empty())
             continue;
+        // The chords that may now be uneven: p's, shorter now, and those the pieces join.
+        m_cutTicks.push_back(notes[i].tick);
+        m_cutTicks.insert(m_cutTicks.end(), cuts.begin(), cuts.end());
         CSingleNoteItem* oldNext = p->GetNext();
         CSingleNoteItem* previous = p;
         ties.clear();

@@ -87,7 +87,9 @@ protected:
 
     // The grouping passes, in the order InterpretList runs them.
     void TieEqualPitches(CScoreItemArray& array);
-    void EqualizeChords(CScoreItemArray& array);
+    // With ticks, only the chords at those ticks and those their cuts reach: the others must be
+    // even already.
+    void EqualizeChords(CScoreItemArray& array, const std::vector<int>* ticks);
     // True when it cut a note.
     bool SplitUnderLaterNotes(CScoreItemArray& array);
     void BeamGroups(CScoreItemArray& array);
@@ -170,6 +172,8 @@ private:
     // The two measures asked for last: a note across a bar line asks for both in turn.
     mutable SMeasure m_measures[2];
     mutable int m_nKnownMeasures = 0;
+    // The ticks of the chords SplitUnderLaterNotes changed last.
+    std::vector<int> m_cutTicks;
     // Working lists of the beam passes, kept from group to group.
     std::vector<CSingleNoteItem*> m_groupScratch;
     std::vector<CSingleNoteItem*> m_plainScratch;

@@ -217,6 +217,23 @@ TEST_F(InterpreterTest, ChordsTakeTheShortestLengthAndTieTheRest)
          "1 Single t=480 l=480 n=67 st=u\n"
          "2 Single t=480 l=480 n=60 st=u tie=0,- bare\n"
          "3 Rest t=960 l=960\n"},
+        {"cuts under later notes make chords that are evened out in turn",
+         [](TestSong& s) {
+             s.Note(0, 60, 1920);
+             s.Note(480, 67, 480);
+             s.Note(960, 64, 240);
+             s.Note(1440, 62, 120);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u tie=-,2\n"
+         "1 Single t=480 l=480 n=67 st=u\n"
+         "2 Single t=480 l=480 n=60 st=u tie=0,4 bare\n"
+         "3 Beam t=960 l=240 n=64 st=u grp=-,4 bare\n"
+         "4 Beam t=960 l=240 n=60 st=u tie=2,5 grp=3,5 bare\n"
+         "5 Beam t=1200 l=240 n=60 st=u tie=4,7 grp=4,- bare\n"
+         "6 Beam t=1440 l=120 n=62 st=u grp=-,7 bare other\n"
+         "7 Beam t=1440 l=120 n=60 st=u tie=5,8 grp=6,8 bare\n"
+         "8 Beam t=1560 l=360 n=60 st=u tie=7,- grp=7,- bare\n"},
         {"a cluster of seconds",
          [](TestSong& s) {
              for (int key : {67, 69, 71})
