@@ -177,6 +177,17 @@ int CNotationInterpreter::RunPart(const CEventList& list, CScoreItemArray& array
     return 1;
 }
 
+int CNotationInterpreter::RunOnlyPart(const CEventList& list, CScoreItemArray& array)
+{
+    // As in Run with one part: each measure's rests are made while its symbols are at hand.
+    m_bFillRestsInPasses = true;
+    const int result = RunPart(list, array);
+    m_bFillRestsInPasses = false;
+    if (!result)
+        FillRests({m_nFrom, m_nTo}, array);
+    return result;
+}
+
 bool CNotationInterpreter::IsTripletEvent(const CMidiEvent* event) const
 {
     if (!IsNote(event) || (!m_endedTriplets.empty() && m_endedTriplets.count(event)))

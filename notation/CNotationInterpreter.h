@@ -46,6 +46,9 @@ public:
     int Run(CScoreItemArray& array);
     // One event list as a part of Run, without rests and repeat marks; 1 when it had events.
     int RunPart(const CEventList& list, CScoreItemArray& array);
+    // The one event list of a staff, with the rests of the range (FillRests) but not its repeat
+    // marks; 1 when it had events.
+    int RunOnlyPart(const CEventList& list, CScoreItemArray& array);
     // Rests for every measure of the range before the song end (CRestFiller).
     void FillRests(std::pair<int, int> range, CScoreItemArray& array);
     // The song's repeat marks in the range; true when there were any.
