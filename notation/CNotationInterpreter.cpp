@@ -190,13 +190,15 @@ int CNotationInterpreter::RunOnlyPart(const CEventList& list, CScoreItemArray& a
 
 bool CNotationInterpreter::IsTripletEvent(const CMidiEvent* event) const
 {
-    if (!IsNote(event) || (!m_endedTriplets.empty() && m_endedTriplets.count(event)))
+    if (!IsNote(event))
         return false;
     const int length = event->GetLength();
-    if (m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
-        && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick())))
-        return true;
-    return HasNoteAttribute7(event);
+    const bool triplet = (m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
+                          && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick())))
+        || HasNoteAttribute7(event);
+    // Asked of every piece made: the set of ended triplets (which grows over a run) only for a
+    // triplet.
+    return triplet && (m_endedTriplets.empty() || !m_endedTriplets.count(event));
 }
 
 bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
@@ -275,8 +277,9 @@ void CNotationInterpreter::InterpretEvent(CMusicEvent* item, CScoreItemArray& ar
 
 void CNotationInterpreter::InterpretNote(CMidiEvent* note, CScoreItemArray& array)
 {
-    // A note that an earlier note's bar-line cut took as its continuation is shown already.
-    if (!m_continuations.empty() && m_continuations.count(note))
+    // A note that an earlier note's bar-line cut took as its continuation is shown already. Each
+    // event comes here once a run: its entry is done with, and the set stays small.
+    if (!m_continuations.empty() && m_continuations.erase(note))
         return;
     if (SplitAtBarLine(note, array))
         return;
@@ -441,13 +444,28 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
 {
     if (array.size() < 2)
         return;
-    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
-        CSingleNoteItem* p = BoundNote(it->second);
-        if (!p)
+    // The notes of the measures and those after them up to the last end among them, in array
+    // order: each note looks ahead over its own length, which in a dense chord-filled texture
+    // walks the tree over the same symbols again and again; a list is quicker to walk.
+    std::vector<STieNote>& notes = m_tieScratch;
+    notes.clear();
+    int reach = m_nTo;
+    size_t own = 0;
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= reach; ++it) {
+        CSingleNoteItem* note = BoundNote(it->second);
+        if (!note)
             continue;
+        if (it->first <= m_nTo) {
+            reach = std::max(reach, note->GetTick() + note->GetLength());
+            own = notes.size() + 1;
+        }
+        notes.push_back({note, it->first, Pitch(note)});
+    }
+    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
+    for (size_t i = 0; i < own; ++i) {
+        CSingleNoteItem* p = notes[i].note;
         const CMidiEvent* event = p->GetEvent();
-        const int pitch = event->GetA();
+        const int pitch = notes[i].pitch;
         // A tie in the song to a note of another pitch is no tie on the staff; the song keeps it.
         bool tiedForward = event->IsTied() && event->GetTieTo() != -1;
         if (tiedForward && m_pCurrentList) {
@@ -457,13 +475,13 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
                 tiedForward = false;
         }
         const int end = p->GetTick() + p->GetLength();
-        for (auto q = std::next(it); q != array.end() && q->first <= end; ++q) {
-            CSingleNoteItem* candidate = q->first > p->GetTick() ? BoundNote(q->second) : nullptr;
+        for (size_t j = i + 1; j < notes.size() && notes[j].tick <= end; ++j) {
+            const STieNote& candidate = notes[j];
             // The note's own pieces are chained already.
-            if (!candidate || candidate->GetEvent() == event || Pitch(candidate) != pitch)
+            if (candidate.tick <= p->GetTick() || candidate.pitch != pitch || candidate.note->GetEvent() == event)
                 continue;
-            if (tiedForward || candidate->GetTick() < end) {
-                pairs.emplace_back(p, candidate);
+            if (tiedForward || candidate.note->GetTick() < end) {
+                pairs.emplace_back(p, candidate.note);
                 break;
             }
         }

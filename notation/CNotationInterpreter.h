@@ -142,6 +142,11 @@ private:
         int tick;
         int length;
     };
+    struct STieNote {
+        CSingleNoteItem* note;
+        int tick;  // where the array files it
+        int pitch;
+    };
     struct SOpenSlur {
         int startSerial;
         int endSerial;
@@ -175,6 +180,8 @@ private:
     // The two measures asked for last: a note across a bar line asks for both in turn.
     mutable SMeasure m_measures[2];
     mutable int m_nKnownMeasures = 0;
+    // The notes TieEqualPitches looks over, kept from pass to pass.
+    std::vector<STieNote> m_tieScratch;
     // The ticks of the chords SplitUnderLaterNotes changed last.
     std::vector<int> m_cutTicks;
     // Working lists of the beam passes, kept from group to group.
