@@ -409,10 +409,13 @@ void CNotationInterpreter::MakeTiedChain(const std::vector<SPiece>& pieces, CSco
     }
 }
 
-CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array)
+CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array,
+                                              CScoreItemArray::const_iterator& near)
 {
     CScoreItemArray::const_iterator after;
-    auto found = array.FindByEvent(note.GetEvent(), tick, length, after);
+    auto found = array.FindByEvent(note.GetEvent(), tick, length, after, near);
+    if (found != array.end())
+        near = found;
     if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
         return piece;
     // A piece of a note of the beam group's class is of that class too. Few such pieces end in a
@@ -425,7 +428,7 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
     piece->SetBeamStandIn(standIn);
     piece->SetTick(tick);
     piece->SetLength(length);
-    array.Insert(tick, piece, after);
+    near = array.Insert(tick, piece, after);
     return piece;
 }
 
@@ -516,6 +519,9 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array, const std::vec
         }
         const int tick = it->first;
         done = tick;
+        // Every entry before the chord's first lies before its tick: the pieces' searches start
+        // there and then at the piece cut last.
+        CScoreItemArray::const_iterator near = it;
         it = NotesAt(array, it, members);
         if (!IsGridTick(tick) || members.size() < 2)
             continue;
@@ -538,7 +544,7 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array, const std::vec
             // The remainder as tied note values, none of it dropped.
             while (excess > 0) {
                 const int length = NoteValueTable::FirstTiedPiece(excess);
-                CSingleNoteItem* piece = PieceOf(*member, position, length, array);
+                CSingleNoteItem* piece = PieceOf(*member, position, length, array, near);
                 if (ticks)
                     pending.push(position);
                 ties.emplace_back(previous, piece);
@@ -568,11 +574,13 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         CSingleNoteItem* note;
         int tick;
         int pitch;
+        // The pass only adds entries: this one stays where it is.
+        CScoreItemArray::const_iterator entry;
     };
     std::vector<SNote> notes;
     for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
         if (CSingleNoteItem* note = BoundNote(it->second))
-            notes.push_back({note, it->first, Pitch(note)});
+            notes.push_back({note, it->first, Pitch(note), it});
     }
     std::vector<int> cuts;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
@@ -595,13 +603,14 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         m_cutTicks.insert(m_cutTicks.end(), cuts.begin(), cuts.end());
         CSingleNoteItem* oldNext = p->GetNext();
         CSingleNoteItem* previous = p;
+        CScoreItemArray::const_iterator near = notes[i].entry;
         ties.clear();
         // The pieces divide p's time at the cuts: each ends where the next begins, the last at
         // p's end.
         for (size_t k = 0; k < cuts.size(); ++k) {
             const int tick = cuts[k];
             const int length = (k + 1 < cuts.size() ? cuts[k + 1] : end) - tick;
-            CSingleNoteItem* piece = PieceOf(*previous, tick, length, array);
+            CSingleNoteItem* piece = PieceOf(*previous, tick, length, array, near);
             ties.emplace_back(previous, piece);
             previous = piece;
         }

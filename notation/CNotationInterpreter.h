@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "CScoreItemArray.h"
 #include "ScoreTime.h"
 
 class CAbstractScoreItem;
@@ -23,7 +24,6 @@ class CEventList;
 class CMidiEvent;
 class CMusicEvent;
 class CNotationInterpretee;
-class CScoreItemArray;
 class CSingleNoteItem;
 class CSong;
 
@@ -103,8 +103,10 @@ protected:
     // One symbol for a note within its measure (tied note values when no value holds it).
     void MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& array);
     // The piece of the note's event at the tick with the length: the one filed already, else a
-    // copy of the note, filed.
-    CSingleNoteItem* PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array);
+    // copy of the note, filed. The search starts from near (an entry of the array close to the
+    // tick, or its end), which then is the piece's entry.
+    CSingleNoteItem* PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array,
+                             CScoreItemArray::const_iterator& near);
     // Gives two filed symbols their lengths and stems from their events and ties them.
     void TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2);
     // Down (1) when the notes' staff positions weigh below the middle line, else up (0).
