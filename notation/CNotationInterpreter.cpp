@@ -137,6 +137,8 @@ void CNotationInterpreter::SetRange(int from, int to)
     m_nTo = std::max(m_pSong ? std::min(to, m_pSong->GetSongEnd()) : to, from);
     // Slurs left open by an earlier run point at symbols that may be gone.
     m_openSlurs.clear();
+    m_nBeamTaken = m_nBeamLeft = 0;
+    m_bBeamClass = m_interpretee.NewBeamedNoteItem() != nullptr;
 }
 
 int CNotationInterpreter::Run(CScoreItemArray& array)
@@ -298,16 +300,20 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
         MakeTiedChain(pieces, array);
         return;
     }
-    // A note that a beam will likely take (a short value within one beat) is made of the beam
-    // group's class at once: the beam pass then links it where it stands, and gives a plain
-    // note to one it leaves alone. Making every note plain first would make most notes twice.
+    // A note that a beam may take (a short value within one beat) is made of the beam group's
+    // class at once while beams take most such notes: the beam pass then links it where it
+    // stands, and gives a plain note to one it leaves alone. Where beams leave most of them
+    // (short notes among chords of other lengths), it is made plain and stands in for one of
+    // that class, as the pieces cut from it do: the beam pass then copies only those it takes.
     const SMeasure& measure = MeasureAt(note->GetTick());
     const bool beamable = NoteValueTable::GetBeamCount(RowOf(length)) > 0
         && measure.BeatStart(note->GetTick()) == measure.BeatStart(note->GetTick() + length - 1);
-    CSingleNoteItem* item = beamable ? m_interpretee.AddBeamableNoteItem(note->GetTick(), length, note, array)
-                                     : m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
+    const bool standIn = beamable && m_bBeamClass && m_nBeamLeft > m_nBeamTaken;
+    CSingleNoteItem* item = beamable && !standIn ? m_interpretee.AddBeamableNoteItem(note->GetTick(), length, note, array)
+                                                 : m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
     if (!item)
         return;
+    item->SetBeamStandIn(standIn);
     item->SetTripletMark(IsTripletEvent(note));
     item->SetStem(item->GetEventStem());
 }
@@ -813,6 +819,8 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
     CSingleNoteItem* previous = nullptr;
     for (CSingleNoteItem* member : group) {
         CSingleNoteItem* note = member;
+        if (member->IsBeamStandIn() || IsUnlinkedBeamNote(*member))
+            ++m_nBeamTaken;
         if (member->IsBeamStandIn()) {
             // The note it stands for would serve as it is: a copy of that class takes its place.
             note = member->CopyAsClass(true).release();
@@ -911,6 +919,7 @@ void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
         if (note && note->IsBeamStandIn()) {
             // A stand-in is the copy made below already, but for what the copy does not take
             // over: the chord state of a note outside a chord's beam, and the staff's own data.
+            ++m_nBeamLeft;
             note->SetBeamStandIn(false);
             if (!note->IsBeamed())
                 note->TakeBeamState(false, -1, -1);
@@ -919,6 +928,7 @@ void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
         }
         if (!note || !IsUnlinkedBeamNote(*note))
             continue;
+        ++m_nBeamLeft;
         std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewNoteItem();
         if (!made)
             continue;

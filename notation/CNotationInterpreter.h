@@ -174,6 +174,11 @@ private:
     bool m_bSkipStoredRests = false;
     // Run has one part: InterpretList fills the rests of its measures as it goes.
     bool m_bFillRestsInPasses = false;
+    // Short notes of the run so far that a beam took and that it left alone, counted where the
+    // beam pass decides; and whether the staff has a beam group class at all.
+    int m_nBeamTaken = 0;
+    int m_nBeamLeft = 0;
+    bool m_bBeamClass = false;
     std::vector<SOpenSlur> m_openSlurs;
     // Triplets that a cut into plain values ended for this run.
     std::unordered_set<const CMidiEvent*> m_endedTriplets;
