@@ -220,6 +220,10 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
     const std::pair<int, int> range{m_nFrom, m_nTo};
     for (int from = range.first; from <= range.second;) {
         const int to = std::min(GetMeasure(MeasureAt(from).index + kPassMeasures - 1).Last(), range.second);
+        // Every symbol made or cut from here on lies within its event, at or after from: an
+        // ended triplet that ends before is asked for no more, and the set stays small.
+        std::erase_if(m_endedTriplets,
+                      [from](const CMidiEvent* event) { return event->GetTick() + event->GetLength() <= from; });
         for (; event != last && event->first <= to + 1; ++event) {
             if (ahead != last) {
                 __builtin_prefetch(ahead->second);
