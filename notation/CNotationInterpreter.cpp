@@ -234,6 +234,7 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         }
         m_nFrom = from;
         m_nTo = to;
+        m_pEntriesArray = nullptr;
         TieEqualPitches(array);
         EqualizeChords(array, nullptr);
         // Cuts under later notes make new chords to even out, only where they cut; without a
@@ -243,6 +244,7 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         BuildChords(array);
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
+        m_pEntriesArray = nullptr;
         if (m_bFillRestsInPasses)
             FillRests({from, to}, array);
         from = to + 1;
@@ -667,11 +669,33 @@ void CNotationInterpreter::PlaceChordHeads(const std::vector<CSingleNoteItem*>& 
     }
 }
 
+const std::vector<CScoreItemArray::const_iterator>& CNotationInterpreter::PassEntries(const CScoreItemArray& array)
+{
+    // Kept while the passes' measures, the array and its size stay: the passes that use it
+    // put symbols in the place of others, which keeps every entry.
+    if (m_pEntriesArray != &array || m_nEntriesSize != array.size() || m_nEntriesFrom != m_nFrom
+        || m_nEntriesTo != m_nTo) {
+        m_entries.clear();
+        for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it)
+            m_entries.push_back(it);
+        m_pEntriesArray = &array;
+        m_nEntriesSize = array.size();
+        m_nEntriesFrom = m_nFrom;
+        m_nEntriesTo = m_nTo;
+    }
+    return m_entries;
+}
+
 void CNotationInterpreter::BuildChords(CScoreItemArray& array)
 {
     std::vector<CSingleNoteItem*> members;
-    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
-        it = NotesAt(array, it, members);
+    const std::vector<CScoreItemArray::const_iterator>& entries = PassEntries(array);
+    for (size_t i = 0; i < entries.size();) {
+        members.clear();
+        for (const int tick = entries[i]->first; i < entries.size() && entries[i]->first == tick; ++i) {
+            if (CSingleNoteItem* note = BoundNote(entries[i]->second))
+                members.push_back(note);
+        }
         if (members.size() < 2)
             continue;
         const int stem = GetGroupStem(members);
@@ -701,8 +725,8 @@ void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
         if (notes.size() > (runEnds.empty() ? 0 : runEnds.back()))
             runEnds.push_back(notes.size());
     };
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
-        CAbstractScoreItem* item = it->second;
+    for (CScoreItemArray::const_iterator entry : PassEntries(array)) {
+        CAbstractScoreItem* item = entry->second;
         if (item->GetKind() == SIK_REST) {
             endRun();
             continue;
@@ -918,7 +942,7 @@ void CNotationInterpreter::TakeOverTies(const std::vector<CSingleNoteItem*>& old
 void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
 {
     std::vector<CSingleNoteItem*> one(1), plain(1);
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+    for (CScoreItemArray::const_iterator it : PassEntries(array)) {
         CSingleNoteItem* note = BoundNote(it->second);
         if (note && note->IsBeamStandIn()) {
             // A stand-in is the copy made below already, but for what the copy does not take
@@ -943,7 +967,7 @@ void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
         one[0] = note;
         plain[0] = made.get();
         TakeOverTies(one, plain);
-        it = array.Replace(it, made.release());
+        array.Replace(it, made.release());
     }
 }
 
@@ -955,13 +979,14 @@ void CNotationInterpreter::MarkAccidentalsAndSlurs(CScoreItemArray& array)
         bool handled;
     };
     std::vector<SNote> measureNotes;
-    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+    const std::vector<CScoreItemArray::const_iterator>& entries = PassEntries(array);
+    for (size_t e = 0; e < entries.size();) {
         // One measure at a time: a sign holds to the bar line.
-        const int measureLast = MeasureAt(it->first).Last();
+        const int measureLast = MeasureAt(entries[e]->first).Last();
         measureNotes.clear();
         bool signs = false;
-        for (; it != array.end() && it->first <= measureLast && it->first <= m_nTo; ++it) {
-            if (CSingleNoteItem* note = BoundNote(it->second)) {
+        for (; e < entries.size() && entries[e]->first <= measureLast; ++e) {
+            if (CSingleNoteItem* note = BoundNote(entries[e]->second)) {
                 measureNotes.push_back({note, 0, false});
                 signs = signs || note->HasSharpOrFlat() || note->HasNaturalSign();
             }

@@ -187,6 +187,15 @@ private:
     // The two measures asked for last: a note across a bar line asks for both in turn.
     mutable SMeasure m_measures[2];
     mutable int m_nKnownMeasures = 0;
+    // The entries of the passes' measures, for the passes that add and remove none (chords,
+    // beams, signs): one walk of the tree for all of them. Taken anew when the array or its size
+    // or the measures changed.
+    const std::vector<CScoreItemArray::const_iterator>& PassEntries(const CScoreItemArray& array);
+    std::vector<CScoreItemArray::const_iterator> m_entries;
+    const CScoreItemArray* m_pEntriesArray = nullptr;
+    size_t m_nEntriesSize = 0;
+    int m_nEntriesFrom = 0;
+    int m_nEntriesTo = 0;
     // The notes TieEqualPitches looks over, kept from pass to pass.
     std::vector<STieNote> m_tieScratch;
     // The ticks of the chords SplitUnderLaterNotes changed last.
