@@ -41,10 +41,17 @@ public:
     CFieldWriter& operator<<(char) = delete;
 
 private:
+    // Stored as the field's own type, not as bytes: a store of bytes may change any object, the
+    // cursor included, so the cursor went through memory and back at every field, one field
+    // waiting on the last (a plain note record is thirty of them).
+    template <typename T>
+    struct [[gnu::packed]] SUnaligned {
+        T value;
+    };
     template <typename T>
     CFieldWriter& Put(T v)
     {
-        std::memcpy(m_at, &v, sizeof v);
+        reinterpret_cast<SUnaligned<T>*>(m_at)->value = v;
         m_at += sizeof v;
         return *this;
     }
