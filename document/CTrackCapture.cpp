@@ -217,11 +217,16 @@ private:
         const CTrackCapture::SEvent& old = events[index];
         if (old.serial != event.serial || old.type != event.type || old.size != event.size)
             return false;
-        std::uint64_t room[CTrackCapture::kPlainWords];
-        const BYTE* theirs = base.Record(old, room);
-        if (event.size == CMidiEvent::kPlainRecordBytes ? !SamePlainRecord(theirs, record)
-                                                        : std::memcmp(theirs, record, event.size) != 0)
-            return false;
+        if (base.Packs(old)) {
+            if (!base.SamePacked(old, record))
+                return false;
+        } else {
+            std::uint64_t room[CTrackCapture::kPlainWords];
+            const BYTE* theirs = base.Record(old, room);
+            if (event.size == CMidiEvent::kPlainRecordBytes ? !SamePlainRecord(theirs, record)
+                                                            : std::memcmp(theirs, record, event.size) != 0)
+                return false;
+        }
         m_capture.m_keptBase[index] = 1;
         return true;
     }
@@ -336,6 +341,38 @@ bool CTrackCapture::Packs(const SEvent& event) const
     return m_bPacked && event.size == CMidiEvent::kPlainRecordBytes;
 }
 
+bool CTrackCapture::SamePacked(const SEvent& event, const BYTE* record) const
+{
+    // The words as Record would unpack them, compared as they come, with no copy between: most
+    // records of a long track are compared at each edit and found the same. The last word is
+    // the record's tail, the template's past it being zero.
+    constexpr size_t kLastBytes = CMidiEvent::kPlainRecordBytes - sizeof(std::uint64_t) * (kPlainWords - 1);
+    static_assert(kLastBytes > 0 && kLastBytes < sizeof(std::uint64_t) && std::endian::native == std::endian::little);
+    const BYTE* at = m_bytes.data() + event.offset;
+    std::uint16_t mask = 0;
+    std::memcpy(&mask, at, sizeof mask);
+    at += sizeof mask;
+    std::uint64_t differ = 0;
+    for (size_t w = 0; w < kPlainWords; ++w) {
+        std::uint64_t expected = m_template[w];
+        if ((mask >> w) & 1u) {
+            std::memcpy(&expected, at, sizeof expected);
+            at += sizeof expected;
+        }
+        std::uint64_t mine;
+        if (w + 1 < kPlainWords) {
+            std::memcpy(&mine, record + sizeof mine * w, sizeof mine);
+        } else {
+            // The word that ends with the record, shifted down to its last bytes: a word put
+            // together from smaller pieces waited for them to be stored first.
+            std::memcpy(&mine, record + CMidiEvent::kPlainRecordBytes - sizeof mine, sizeof mine);
+            mine >>= 8 * (sizeof mine - kLastBytes);
+        }
+        differ |= expected ^ mine;
+    }
+    return differ == 0;
+}
+
 size_t CTrackCapture::StoredSize(const SEvent& event) const
 {
     if (!Packs(event))
@@ -420,7 +457,7 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
     const bool samePacking = before.m_bPacked == after.m_bPacked &&
                              std::memcmp(before.m_template, after.m_template, sizeof before.m_template) == 0;
     std::vector<size_t> gone, come;
-    std::vector<bool> keptBefore(b.size(), false);
+    std::vector<char> keptBefore(b.size(), 0);
     size_t i = 0;
     size_t j = 0;
     while (i < b.size() || j < a.size()) {
@@ -443,7 +480,7 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
                                           to - from) == 0;
             for (size_t n = 0; n < k; ++n, ++i, ++j) {
                 if (same || before.SameRecord(b[i], after, a[j])) {
-                    keptBefore[i] = true;
+                    keptBefore[i] = 1;
                 } else {
                     gone.push_back(i);
                     come.push_back(j);
@@ -460,9 +497,8 @@ bool CTrackCapture::FormDiffAgainstBase(const CTrackCapture& before, const CTrac
     // Every event the capture kept differs from the base; the base's events it did not find
     // unchanged are gone.
     std::vector<size_t> gone, come(after.m_events.size());
-    std::vector<bool> keptBefore(before.m_events.size());
-    for (size_t k = 0; k < before.m_events.size(); ++k) {
-        keptBefore[k] = after.m_keptBase[k] != 0;
+    const std::vector<char>& keptBefore = after.m_keptBase;
+    for (size_t k = 0; k < keptBefore.size(); ++k) {
         if (!keptBefore[k])
             gone.push_back(k);
     }
@@ -473,7 +509,7 @@ bool CTrackCapture::FormDiffAgainstBase(const CTrackCapture& before, const CTrac
 
 bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture& after,
                                 const std::vector<size_t>& gone, const std::vector<size_t>& come,
-                                const std::vector<bool>& keptBefore, std::vector<BYTE>& undoBody,
+                                const std::vector<char>& keptBefore, std::vector<BYTE>& undoBody,
                                 std::vector<BYTE>& redoBody)
 {
     const auto& b = before.m_events;
@@ -491,8 +527,12 @@ bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     // Undo and redo take out the events by serial: an event left in place must not share one.
     if (!changed.empty()) {
+        // Every event of a long track is looked at: most fall outside the serials' span.
+        const int lowest = changed.front(), highest = changed.back();
         for (size_t k = 0; k < b.size(); ++k) {
-            if (keptBefore[k] && std::binary_search(changed.begin(), changed.end(), b[k].serial))
+            const int serial = b[k].serial;
+            if (serial >= lowest && serial <= highest && keptBefore[k] &&
+                std::binary_search(changed.begin(), changed.end(), serial))
                 return false;
         }
     }

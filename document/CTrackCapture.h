@@ -80,7 +80,7 @@ private:
     // keptBefore tells the before events left in place.
     static bool WriteBodies(const CTrackCapture& before, const CTrackCapture& after,
                             const std::vector<size_t>& gone, const std::vector<size_t>& come,
-                            const std::vector<bool>& keptBefore, std::vector<BYTE>& undoBody,
+                            const std::vector<char>& keptBefore, std::vector<BYTE>& undoBody,
                             std::vector<BYTE>& redoBody);
 
     // Everything outside the event lists' contents (their counts included) is the same.
@@ -90,6 +90,8 @@ private:
     // into `room` (kPlainWords words).
     const BYTE* Record(const SEvent& event, std::uint64_t* room) const;
     bool Packs(const SEvent& event) const;
+    // Whether a packed event's record is the plain record at `record`.
+    bool SamePacked(const SEvent& event, const BYTE* record) const;
     // The bytes the event's record takes in the capture's bytes.
     size_t StoredSize(const SEvent& event) const;
 

@@ -20,6 +20,15 @@ namespace {
 constexpr ULONGLONG kMinEntryBytes = 4 + CMusicEvent::kStoredBytes + 8;
 constexpr std::int32_t kBatchedListSize = 256;
 
+// The lines of an event (as many as a MIDI event has, most of a song's), asked for ahead of
+// their use.
+void PrefetchEvent(const CMusicEvent* event)
+{
+    const char* at = reinterpret_cast<const char*>(event);
+    for (size_t line = 0; line < sizeof(CMidiEvent); line += 64)
+        __builtin_prefetch(at + line);
+}
+
 CMusicEvent* CreateEvent(std::int32_t type)
 {
     switch (type) {
@@ -260,17 +269,36 @@ void CEventList::Store(CArchive& ar) const
 {
     ar << std::int32_t(size());
     constexpr size_t kTag = sizeof(std::int32_t);
+    // The events lie wherever the pool put them, and reading each in turn waited on memory for
+    // most of a song's store: the walk asks for an event a few entries ahead of the one packed.
+    // The walk itself waits for each node before it can find the next; the nodes of a list filed
+    // in tick order (loaded or recorded) lie one after another in the pool's slabs, so it also
+    // asks for the memory some twenty nodes past the one ahead. A prefetch of memory that holds
+    // something else costs nothing but the request.
+    constexpr size_t kNodesAheadBytes = 1024;
+    constexpr int kAhead = 6;
+    const_iterator ahead = begin();
+    for (int i = 0; i < kAhead && ahead != end(); ++i)
+        ++ahead;
     for (const value_type& entry : *this) {
+        if (ahead != end()) {
+            PrefetchEvent(ahead->second);
+            __builtin_prefetch(reinterpret_cast<const char*>(&*ahead) + kNodesAheadBytes);
+            ++ahead;
+        }
         const CMusicEvent& event = *entry.second;
         // Most of a song is MIDI events without data or attributes: their tag and record go out
         // as one piece, where the general path checks the buffer for the tag, the fields and the
-        // attribute count apart and calls out for each.
+        // attribute count apart and calls out for each. They are packed in the archive's buffer
+        // itself: a copy from a record packed on the stack read back fields just stored one by
+        // one, which the processor cannot forward, and was a third of a song's store.
         if (typeid(event) == typeid(CMidiEvent)) {
-            BYTE plain[kTag + CMidiEvent::kPlainRecordBytes];
-            if (static_cast<const CMidiEvent&>(event).StorePlain(plain + kTag)) {
+            const auto& midi = static_cast<const CMidiEvent&>(event);
+            if (midi.HasPlainRecord()) {
+                BYTE* at = ar.Reserve(kTag + CMidiEvent::kPlainRecordBytes);
                 const std::int32_t type = EET_MIDI;
-                std::memcpy(plain, &type, kTag);
-                ar.Write(plain, UINT(sizeof plain));
+                std::memcpy(at, &type, kTag);
+                midi.StorePlain(at + kTag);
                 continue;
             }
         }
@@ -305,14 +333,29 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
     std::optional<kiv::PoolBatch> batch;
     if (count >= kBatchedListSize)
         batch.emplace();
+    constexpr size_t kTag = sizeof(std::int32_t);
+    constexpr size_t kPlain = kTag + CMidiEvent::kPlainRecordBytes;
     for (std::int32_t i = 0; i < count; ++i) {
-        std::int32_t type = 0;
-        ar >> type;
-        std::unique_ptr<CMusicEvent> event(CreateEvent(type));
-        if (type == EET_MIDI)
-            static_cast<CMidiEvent*>(event.get())->LoadWithKeyBase(ar, keyBase);
-        else
-            event->Load(ar);
+        std::unique_ptr<CMusicEvent> event;
+        // Most records are plain MIDI events, read from the buffer in one piece; the rest, and
+        // a record the buffer holds only part of, take the general path.
+        const BYTE* at = ar.Peek(kPlain);
+        std::int32_t type = -1;
+        if (at)
+            std::memcpy(&type, at, kTag);
+        if (type == EET_MIDI && CMidiEvent::IsPlainRecord(at + kTag)) {
+            auto* midi = new CMidiEvent(CMusicEvent::ToBeLoaded{});
+            event.reset(midi);
+            midi->LoadPlain(at + kTag, keyBase);
+            ar.Take(kPlain);
+        } else {
+            ar >> type;
+            event.reset(CreateEvent(type));
+            if (type == EET_MIDI)
+                static_cast<CMidiEvent*>(event.get())->LoadWithKeyBase(ar, keyBase);
+            else
+                event->Load(ar);
+        }
         // From here the list's reference owns the event; a reference-only list leaves it to the
         // caller.
         CMusicEvent* loaded = event.release();

@@ -1,6 +1,7 @@
 #include "CMidiEvent.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "CArchive.h"
@@ -186,7 +187,7 @@ void CMidiEvent::Store(CArchive& ar) const
 
 bool CMidiEvent::StorePlain(BYTE* at) const
 {
-    if (m_pExtras && (!m_pExtras->data.empty() || !m_pExtras->attributes.IsEmpty()))
+    if (!HasPlainRecord())
         return false;
     CFieldWriter out(at);
     PutFixedFields(out);
@@ -206,23 +207,7 @@ void CMidiEvent::PutFixedFields(CFieldWriter& out) const
 
 void CMidiEvent::LoadWithKeyBase(CArchive& ar, int keyBase)
 {
-    CFieldReader in(ar.Take(kFixedBytes));
-    GetFields(in);
-    std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
-    in >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
-       >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
-    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset) || m_nKind < MEK_NONE
-        || m_nKind > MEK_REST)
-        ThrowFormatError();
-    SetC(c);
-    SetStartOffset(startOffset);
-    SetLengthOffset(lengthOffset);
-    SetThirdLink(thirdLink);
-    if (m_nKind == MEK_NOTE) {
-        m_nA = std::clamp(m_nA, -keyBase, 127 - keyBase);
-        m_nB = std::clamp(m_nB, 0, 127);
-        SetLength(std::clamp(GetLength(), 0, kMaxNoteLength));
-    }
+    const std::int32_t length = GetFixedFields(ar.Take(kFixedBytes), keyBase);
     // A length of 0 or less means no data, as the writer of such records meant; a positive one
     // must fit in what is left before anything is allocated.
     if (length > 0) {
@@ -241,6 +226,43 @@ void CMidiEvent::LoadWithKeyBase(CArchive& ar, int keyBase)
         if (!attributes.IsEmpty())
             MutableExtras().attributes = std::move(attributes);
     }
+}
+
+std::int32_t CMidiEvent::GetFixedFields(const BYTE* at, int keyBase)
+{
+    CFieldReader in(at);
+    GetFields(in);
+    std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
+    in >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
+       >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
+    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset) || m_nKind < MEK_NONE
+        || m_nKind > MEK_REST)
+        ThrowFormatError();
+    SetC(c);
+    SetStartOffset(startOffset);
+    SetLengthOffset(lengthOffset);
+    SetThirdLink(thirdLink);
+    if (m_nKind == MEK_NOTE) {
+        m_nA = std::clamp(m_nA, -keyBase, 127 - keyBase);
+        m_nB = std::clamp(m_nB, 0, 127);
+        SetLength(std::clamp(GetLength(), 0, kMaxNoteLength));
+    }
+    return length;
+}
+
+bool CMidiEvent::IsPlainRecord(const BYTE* at)
+{
+    std::int32_t length = 0, attributes = 0;
+    std::memcpy(&length, at + kFixedBytes - sizeof length, sizeof length);
+    std::memcpy(&attributes, at + kFixedBytes, sizeof attributes);
+    return length <= 0 && attributes == 0;
+}
+
+void CMidiEvent::LoadPlain(const BYTE* at, int keyBase)
+{
+    GetFixedFields(at, keyBase);
+    if (m_pExtras)
+        m_pExtras->data.clear();
 }
 
 namespace {

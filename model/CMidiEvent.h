@@ -121,6 +121,11 @@ public:
     // false with nothing written when the event has either.
     static constexpr size_t kPlainRecordBytes = kFixedBytes + 4;
     bool StorePlain(BYTE* at) const;
+    // Whether Store's record is the plain one.
+    bool HasPlainRecord() const
+    {
+        return !m_pExtras || (m_pExtras->data.empty() && m_pExtras->attributes.IsEmpty());
+    }
     // A kind the program does not know and offsets outside the tick limit are a format error. A note takes its key and velocity into
     // 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback compute
     // past int, and nothing the editors make is changed.
@@ -129,9 +134,17 @@ public:
     // keys below its highest copied key, 0 or less): keyBase + key is taken into 0..127 and the
     // key stays counted from keyBase.
     void LoadWithKeyBase(CArchive& ar, int keyBase);
+    // Whether the kPlainRecordBytes at `at` are a whole plain record: no data (a length of 0 or
+    // less, as Load reads it) and no attributes.
+    static bool IsPlainRecord(const BYTE* at);
+    // LoadWithKeyBase of a plain record held at `at`, for a reader that has the bytes in hand:
+    // the same fields, checks and limits.
+    void LoadPlain(const BYTE* at, int keyBase);
 
 private:
     void PutFixedFields(CFieldWriter& out) const;
+    // The fields up to the data, checked and limited; returns the stored data length.
+    std::int32_t GetFixedFields(const BYTE* at, int keyBase);
 
     struct Extras {
         int c = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <queue>
 
 #include "CAttributeList.h"
 #include "CBeamNoteItem.h"
@@ -135,6 +137,8 @@ void CNotationInterpreter::SetRange(int from, int to)
     m_nTo = std::max(m_pSong ? std::min(to, m_pSong->GetSongEnd()) : to, from);
     // Slurs left open by an earlier run point at symbols that may be gone.
     m_openSlurs.clear();
+    m_nBeamTaken = m_nBeamLeft = 0;
+    m_bBeamClass = m_interpretee.NewBeamedNoteItem() != nullptr;
 }
 
 int CNotationInterpreter::Run(CScoreItemArray& array)
@@ -175,15 +179,28 @@ int CNotationInterpreter::RunPart(const CEventList& list, CScoreItemArray& array
     return 1;
 }
 
+int CNotationInterpreter::RunOnlyPart(const CEventList& list, CScoreItemArray& array)
+{
+    // As in Run with one part: each measure's rests are made while its symbols are at hand.
+    m_bFillRestsInPasses = true;
+    const int result = RunPart(list, array);
+    m_bFillRestsInPasses = false;
+    if (!result)
+        FillRests({m_nFrom, m_nTo}, array);
+    return result;
+}
+
 bool CNotationInterpreter::IsTripletEvent(const CMidiEvent* event) const
 {
-    if (!IsNote(event) || (!m_endedTriplets.empty() && m_endedTriplets.count(event)))
+    if (!IsNote(event))
         return false;
     const int length = event->GetLength();
-    if (m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
-        && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick())))
-        return true;
-    return HasNoteAttribute7(event);
+    const bool triplet = (m_bMarkTriplets && NoteValueTable::IsTripletRow(RowOf(length))
+                          && TripletGrid::IsOnTripletGrid(event->GetTick(), length, MeasureAt(event->GetTick())))
+        || HasNoteAttribute7(event);
+    // Asked of every piece made: the set of ended triplets (which grows over a run) only for a
+    // triplet.
+    return triplet && (m_endedTriplets.empty() || !m_endedTriplets.count(event));
 }
 
 bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
@@ -203,6 +220,10 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
     const std::pair<int, int> range{m_nFrom, m_nTo};
     for (int from = range.first; from <= range.second;) {
         const int to = std::min(GetMeasure(MeasureAt(from).index + kPassMeasures - 1).Last(), range.second);
+        // Every symbol made or cut from here on lies within its event, at or after from: an
+        // ended triplet that ends before is asked for no more, and the set stays small.
+        std::erase_if(m_endedTriplets,
+                      [from](const CMidiEvent* event) { return event->GetTick() + event->GetLength() <= from; });
         for (; event != last && event->first <= to + 1; ++event) {
             if (ahead != last) {
                 __builtin_prefetch(ahead->second);
@@ -213,14 +234,17 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         }
         m_nFrom = from;
         m_nTo = to;
+        m_pEntriesArray = nullptr;
         TieEqualPitches(array);
-        EqualizeChords(array);
-        // Cuts under later notes make new chords to even out; without a cut there are none.
+        EqualizeChords(array, nullptr);
+        // Cuts under later notes make new chords to even out, only where they cut; without a
+        // cut there are none.
         if (SplitUnderLaterNotes(array))
-            EqualizeChords(array);
+            EqualizeChords(array, &m_cutTicks);
         BuildChords(array);
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
+        m_pEntriesArray = nullptr;
         if (m_bFillRestsInPasses)
             FillRests({from, to}, array);
         from = to + 1;
@@ -261,8 +285,9 @@ void CNotationInterpreter::InterpretEvent(CMusicEvent* item, CScoreItemArray& ar
 
 void CNotationInterpreter::InterpretNote(CMidiEvent* note, CScoreItemArray& array)
 {
-    // A note that an earlier note's bar-line cut took as its continuation is shown already.
-    if (!m_continuations.empty() && m_continuations.count(note))
+    // A note that an earlier note's bar-line cut took as its continuation is shown already. Each
+    // event comes here once a run: its entry is done with, and the set stays small.
+    if (!m_continuations.empty() && m_continuations.erase(note))
         return;
     if (SplitAtBarLine(note, array))
         return;
@@ -281,16 +306,20 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
         MakeTiedChain(pieces, array);
         return;
     }
-    // A note that a beam will likely take (a short value within one beat) is made of the beam
-    // group's class at once: the beam pass then links it where it stands, and gives a plain
-    // note to one it leaves alone. Making every note plain first would make most notes twice.
+    // A note that a beam may take (a short value within one beat) is made of the beam group's
+    // class at once while beams take most such notes: the beam pass then links it where it
+    // stands, and gives a plain note to one it leaves alone. Where beams leave most of them
+    // (short notes among chords of other lengths), it is made plain and stands in for one of
+    // that class, as the pieces cut from it do: the beam pass then copies only those it takes.
     const SMeasure& measure = MeasureAt(note->GetTick());
     const bool beamable = NoteValueTable::GetBeamCount(RowOf(length)) > 0
         && measure.BeatStart(note->GetTick()) == measure.BeatStart(note->GetTick() + length - 1);
-    CSingleNoteItem* item = beamable ? m_interpretee.AddBeamableNoteItem(note->GetTick(), length, note, array)
-                                     : m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
+    const bool standIn = beamable && m_bBeamClass && m_nBeamLeft > m_nBeamTaken;
+    CSingleNoteItem* item = beamable && !standIn ? m_interpretee.AddBeamableNoteItem(note->GetTick(), length, note, array)
+                                                 : m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
     if (!item)
         return;
+    item->SetBeamStandIn(standIn);
     item->SetTripletMark(IsTripletEvent(note));
     item->SetStem(item->GetEventStem());
 }
@@ -392,10 +421,13 @@ void CNotationInterpreter::MakeTiedChain(const std::vector<SPiece>& pieces, CSco
     }
 }
 
-CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array)
+CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array,
+                                              CScoreItemArray::const_iterator& near)
 {
     CScoreItemArray::const_iterator after;
-    auto found = array.FindByEvent(note.GetEvent(), tick, length, after);
+    auto found = array.FindByEvent(note.GetEvent(), tick, length, after, near);
+    if (found != array.end())
+        near = found;
     if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
         return piece;
     // A piece of a note of the beam group's class is of that class too. Few such pieces end in a
@@ -408,7 +440,7 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
     piece->SetBeamStandIn(standIn);
     piece->SetTick(tick);
     piece->SetLength(length);
-    array.Insert(tick, piece, after);
+    near = array.Insert(tick, piece, after);
     return piece;
 }
 
@@ -427,13 +459,28 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
 {
     if (array.size() < 2)
         return;
-    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
-        CSingleNoteItem* p = BoundNote(it->second);
-        if (!p)
+    // The notes of the measures and those after them up to the last end among them, in array
+    // order: each note looks ahead over its own length, which in a dense chord-filled texture
+    // walks the tree over the same symbols again and again; a list is quicker to walk.
+    std::vector<STieNote>& notes = m_tieScratch;
+    notes.clear();
+    int reach = m_nTo;
+    size_t own = 0;
+    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= reach; ++it) {
+        CSingleNoteItem* note = BoundNote(it->second);
+        if (!note)
             continue;
+        if (it->first <= m_nTo) {
+            reach = std::max(reach, note->GetTick() + note->GetLength());
+            own = notes.size() + 1;
+        }
+        notes.push_back({note, it->first, Pitch(note)});
+    }
+    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
+    for (size_t i = 0; i < own; ++i) {
+        CSingleNoteItem* p = notes[i].note;
         const CMidiEvent* event = p->GetEvent();
-        const int pitch = event->GetA();
+        const int pitch = notes[i].pitch;
         // A tie in the song to a note of another pitch is no tie on the staff; the song keeps it.
         bool tiedForward = event->IsTied() && event->GetTieTo() != -1;
         if (tiedForward && m_pCurrentList) {
@@ -443,13 +490,13 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
                 tiedForward = false;
         }
         const int end = p->GetTick() + p->GetLength();
-        for (auto q = std::next(it); q != array.end() && q->first <= end; ++q) {
-            CSingleNoteItem* candidate = q->first > p->GetTick() ? BoundNote(q->second) : nullptr;
+        for (size_t j = i + 1; j < notes.size() && notes[j].tick <= end; ++j) {
+            const STieNote& candidate = notes[j];
             // The note's own pieces are chained already.
-            if (!candidate || candidate->GetEvent() == event || Pitch(candidate) != pitch)
+            if (candidate.tick <= p->GetTick() || candidate.pitch != pitch || candidate.note->GetEvent() == event)
                 continue;
-            if (tiedForward || candidate->GetTick() < end) {
-                pairs.emplace_back(p, candidate);
+            if (tiedForward || candidate.note->GetTick() < end) {
+                pairs.emplace_back(p, candidate.note);
                 break;
             }
         }
@@ -458,14 +505,35 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
         TrimAndTie(p, q->GetTick() - p->GetTick(), q, q->GetLength());
 }
 
-void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
+void CNotationInterpreter::EqualizeChords(CScoreItemArray& array, const std::vector<int>* ticks)
 {
     if (array.size() < 2)
         return;
     std::vector<CSingleNoteItem*> members;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
+    // With ticks given, only the chords at them and at the remainders cut from those: every
+    // other chord of the measures is even already, and would be passed over here.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> pending;
+    if (ticks) {
+        for (int tick : *ticks)
+            pending.push(tick);
+    }
+    int done = m_nFrom - 1;
     for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+        if (ticks) {
+            while (!pending.empty() && pending.top() <= done)
+                pending.pop();
+            if (pending.empty())
+                break;
+            it = array.lower_bound(pending.top());
+            if (it == array.end() || it->first > m_nTo)
+                break;
+        }
         const int tick = it->first;
+        done = tick;
+        // Every entry before the chord's first lies before its tick: the pieces' searches start
+        // there and then at the piece cut last.
+        CScoreItemArray::const_iterator near = it;
         it = NotesAt(array, it, members);
         if (!IsGridTick(tick) || members.size() < 2)
             continue;
@@ -488,7 +556,9 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array)
             // The remainder as tied note values, none of it dropped.
             while (excess > 0) {
                 const int length = NoteValueTable::FirstTiedPiece(excess);
-                CSingleNoteItem* piece = PieceOf(*member, position, length, array);
+                CSingleNoteItem* piece = PieceOf(*member, position, length, array, near);
+                if (ticks)
+                    pending.push(position);
                 ties.emplace_back(previous, piece);
                 previous = piece;
                 position += length;
@@ -516,14 +586,17 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         CSingleNoteItem* note;
         int tick;
         int pitch;
+        // The pass only adds entries: this one stays where it is.
+        CScoreItemArray::const_iterator entry;
     };
     std::vector<SNote> notes;
     for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
         if (CSingleNoteItem* note = BoundNote(it->second))
-            notes.push_back({note, it->first, Pitch(note)});
+            notes.push_back({note, it->first, Pitch(note), it});
     }
     std::vector<int> cuts;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
+    m_cutTicks.clear();
     for (size_t i = 0; i < notes.size(); ++i) {
         CSingleNoteItem* p = notes[i].note;
         const int end = p->GetTick() + p->GetLength();
@@ -537,15 +610,19 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         }
         if (cuts.empty())
             continue;
+        // The chords that may now be uneven: p's, shorter now, and those the pieces join.
+        m_cutTicks.push_back(notes[i].tick);
+        m_cutTicks.insert(m_cutTicks.end(), cuts.begin(), cuts.end());
         CSingleNoteItem* oldNext = p->GetNext();
         CSingleNoteItem* previous = p;
+        CScoreItemArray::const_iterator near = notes[i].entry;
         ties.clear();
         // The pieces divide p's time at the cuts: each ends where the next begins, the last at
         // p's end.
         for (size_t k = 0; k < cuts.size(); ++k) {
             const int tick = cuts[k];
             const int length = (k + 1 < cuts.size() ? cuts[k + 1] : end) - tick;
-            CSingleNoteItem* piece = PieceOf(*previous, tick, length, array);
+            CSingleNoteItem* piece = PieceOf(*previous, tick, length, array, near);
             ties.emplace_back(previous, piece);
             previous = piece;
         }
@@ -592,11 +669,33 @@ void CNotationInterpreter::PlaceChordHeads(const std::vector<CSingleNoteItem*>& 
     }
 }
 
+const std::vector<CScoreItemArray::const_iterator>& CNotationInterpreter::PassEntries(const CScoreItemArray& array)
+{
+    // Kept while the passes' measures, the array and its size stay: the passes that use it
+    // put symbols in the place of others, which keeps every entry.
+    if (m_pEntriesArray != &array || m_nEntriesSize != array.size() || m_nEntriesFrom != m_nFrom
+        || m_nEntriesTo != m_nTo) {
+        m_entries.clear();
+        for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it)
+            m_entries.push_back(it);
+        m_pEntriesArray = &array;
+        m_nEntriesSize = array.size();
+        m_nEntriesFrom = m_nFrom;
+        m_nEntriesTo = m_nTo;
+    }
+    return m_entries;
+}
+
 void CNotationInterpreter::BuildChords(CScoreItemArray& array)
 {
     std::vector<CSingleNoteItem*> members;
-    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
-        it = NotesAt(array, it, members);
+    const std::vector<CScoreItemArray::const_iterator>& entries = PassEntries(array);
+    for (size_t i = 0; i < entries.size();) {
+        members.clear();
+        for (const int tick = entries[i]->first; i < entries.size() && entries[i]->first == tick; ++i) {
+            if (CSingleNoteItem* note = BoundNote(entries[i]->second))
+                members.push_back(note);
+        }
         if (members.size() < 2)
             continue;
         const int stem = GetGroupStem(members);
@@ -626,8 +725,8 @@ void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
         if (notes.size() > (runEnds.empty() ? 0 : runEnds.back()))
             runEnds.push_back(notes.size());
     };
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
-        CAbstractScoreItem* item = it->second;
+    for (CScoreItemArray::const_iterator entry : PassEntries(array)) {
+        CAbstractScoreItem* item = entry->second;
         if (item->GetKind() == SIK_REST) {
             endRun();
             continue;
@@ -748,6 +847,8 @@ void CNotationInterpreter::ReplaceByBeamGroup(const std::vector<CSingleNoteItem*
     CSingleNoteItem* previous = nullptr;
     for (CSingleNoteItem* member : group) {
         CSingleNoteItem* note = member;
+        if (member->IsBeamStandIn() || IsUnlinkedBeamNote(*member))
+            ++m_nBeamTaken;
         if (member->IsBeamStandIn()) {
             // The note it stands for would serve as it is: a copy of that class takes its place.
             note = member->CopyAsClass(true).release();
@@ -841,11 +942,12 @@ void CNotationInterpreter::TakeOverTies(const std::vector<CSingleNoteItem*>& old
 void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
 {
     std::vector<CSingleNoteItem*> one(1), plain(1);
-    for (auto it = array.lower_bound(m_nFrom), last = array.upper_bound(m_nTo); it != last; ++it) {
+    for (CScoreItemArray::const_iterator it : PassEntries(array)) {
         CSingleNoteItem* note = BoundNote(it->second);
         if (note && note->IsBeamStandIn()) {
             // A stand-in is the copy made below already, but for what the copy does not take
             // over: the chord state of a note outside a chord's beam, and the staff's own data.
+            ++m_nBeamLeft;
             note->SetBeamStandIn(false);
             if (!note->IsBeamed())
                 note->TakeBeamState(false, -1, -1);
@@ -854,6 +956,7 @@ void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
         }
         if (!note || !IsUnlinkedBeamNote(*note))
             continue;
+        ++m_nBeamLeft;
         std::unique_ptr<CSingleNoteItem> made = m_interpretee.NewNoteItem();
         if (!made)
             continue;
@@ -864,7 +967,7 @@ void CNotationInterpreter::MakeUnbeamedNotesPlain(CScoreItemArray& array)
         one[0] = note;
         plain[0] = made.get();
         TakeOverTies(one, plain);
-        it = array.Replace(it, made.release());
+        array.Replace(it, made.release());
     }
 }
 
@@ -876,13 +979,14 @@ void CNotationInterpreter::MarkAccidentalsAndSlurs(CScoreItemArray& array)
         bool handled;
     };
     std::vector<SNote> measureNotes;
-    for (auto it = array.lower_bound(m_nFrom); it != array.end() && it->first <= m_nTo;) {
+    const std::vector<CScoreItemArray::const_iterator>& entries = PassEntries(array);
+    for (size_t e = 0; e < entries.size();) {
         // One measure at a time: a sign holds to the bar line.
-        const int measureLast = MeasureAt(it->first).Last();
+        const int measureLast = MeasureAt(entries[e]->first).Last();
         measureNotes.clear();
         bool signs = false;
-        for (; it != array.end() && it->first <= measureLast && it->first <= m_nTo; ++it) {
-            if (CSingleNoteItem* note = BoundNote(it->second)) {
+        for (; e < entries.size() && entries[e]->first <= measureLast; ++e) {
+            if (CSingleNoteItem* note = BoundNote(entries[e]->second)) {
                 measureNotes.push_back({note, 0, false});
                 signs = signs || note->HasSharpOrFlat() || note->HasNaturalSign();
             }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "CScoreItemArray.h"
 #include "ScoreTime.h"
 
 class CAbstractScoreItem;
@@ -23,7 +24,6 @@ class CEventList;
 class CMidiEvent;
 class CMusicEvent;
 class CNotationInterpretee;
-class CScoreItemArray;
 class CSingleNoteItem;
 class CSong;
 
@@ -46,6 +46,9 @@ public:
     int Run(CScoreItemArray& array);
     // One event list as a part of Run, without rests and repeat marks; 1 when it had events.
     int RunPart(const CEventList& list, CScoreItemArray& array);
+    // The one event list of a staff, with the rests of the range (FillRests) but not its repeat
+    // marks; 1 when it had events.
+    int RunOnlyPart(const CEventList& list, CScoreItemArray& array);
     // Rests for every measure of the range before the song end (CRestFiller).
     void FillRests(std::pair<int, int> range, CScoreItemArray& array);
     // The song's repeat marks in the range; true when there were any.
@@ -87,7 +90,9 @@ protected:
 
     // The grouping passes, in the order InterpretList runs them.
     void TieEqualPitches(CScoreItemArray& array);
-    void EqualizeChords(CScoreItemArray& array);
+    // With ticks, only the chords at those ticks and those their cuts reach: the others must be
+    // even already.
+    void EqualizeChords(CScoreItemArray& array, const std::vector<int>* ticks);
     // True when it cut a note.
     bool SplitUnderLaterNotes(CScoreItemArray& array);
     void BeamGroups(CScoreItemArray& array);
@@ -98,8 +103,10 @@ protected:
     // One symbol for a note within its measure (tied note values when no value holds it).
     void MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& array);
     // The piece of the note's event at the tick with the length: the one filed already, else a
-    // copy of the note, filed.
-    CSingleNoteItem* PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array);
+    // copy of the note, filed. The search starts from near (an entry of the array close to the
+    // tick, or its end), which then is the piece's entry.
+    CSingleNoteItem* PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array,
+                             CScoreItemArray::const_iterator& near);
     // Gives two filed symbols their lengths and stems from their events and ties them.
     void TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2);
     // Down (1) when the notes' staff positions weigh below the middle line, else up (0).
@@ -137,6 +144,11 @@ private:
         int tick;
         int length;
     };
+    struct STieNote {
+        CSingleNoteItem* note;
+        int tick;  // where the array files it
+        int pitch;
+    };
     struct SOpenSlur {
         int startSerial;
         int endSerial;
@@ -162,6 +174,11 @@ private:
     bool m_bSkipStoredRests = false;
     // Run has one part: InterpretList fills the rests of its measures as it goes.
     bool m_bFillRestsInPasses = false;
+    // Short notes of the run so far that a beam took and that it left alone, counted where the
+    // beam pass decides; and whether the staff has a beam group class at all.
+    int m_nBeamTaken = 0;
+    int m_nBeamLeft = 0;
+    bool m_bBeamClass = false;
     std::vector<SOpenSlur> m_openSlurs;
     // Triplets that a cut into plain values ended for this run.
     std::unordered_set<const CMidiEvent*> m_endedTriplets;
@@ -170,6 +187,19 @@ private:
     // The two measures asked for last: a note across a bar line asks for both in turn.
     mutable SMeasure m_measures[2];
     mutable int m_nKnownMeasures = 0;
+    // The entries of the passes' measures, for the passes that add and remove none (chords,
+    // beams, signs): one walk of the tree for all of them. Taken anew when the array or its size
+    // or the measures changed.
+    const std::vector<CScoreItemArray::const_iterator>& PassEntries(const CScoreItemArray& array);
+    std::vector<CScoreItemArray::const_iterator> m_entries;
+    const CScoreItemArray* m_pEntriesArray = nullptr;
+    size_t m_nEntriesSize = 0;
+    int m_nEntriesFrom = 0;
+    int m_nEntriesTo = 0;
+    // The notes TieEqualPitches looks over, kept from pass to pass.
+    std::vector<STieNote> m_tieScratch;
+    // The ticks of the chords SplitUnderLaterNotes changed last.
+    std::vector<int> m_cutTicks;
     // Working lists of the beam passes, kept from group to group.
     std::vector<CSingleNoteItem*> m_groupScratch;
     std::vector<CSingleNoteItem*> m_plainScratch;

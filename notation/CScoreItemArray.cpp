@@ -14,6 +14,8 @@ namespace {
 
 // How far ahead of the symbol at hand a walk over every symbol asks for the next ones.
 constexpr size_t kRemovalLookAhead = 8;
+// How many entries a search from a nearby entry walks before it searches the tree instead.
+constexpr size_t kNearSteps = 16;
 // From this many symbols on, removing them all frees their blocks in a batch.
 constexpr size_t kBatchedRemoval = 1024;
 
@@ -268,9 +270,33 @@ CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* e
 CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length,
                                                              const_iterator& after) const
 {
-    // One descent of the tree: the interpreter asks this for every piece it cuts, and files the
-    // pieces it does not find where the search stopped.
-    auto it = m_items.lower_bound(tick);
+    return FindByEvent(event, tick, length, after, end());
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::LowerBoundNear(int tick, const_iterator near) const
+{
+    auto it = near;
+    if (it == end() || it->first >= tick) {
+        for (size_t step = 0; step < kNearSteps; ++step) {
+            if (it == begin() || std::prev(it)->first < tick)
+                return it;
+            --it;
+        }
+    } else {
+        for (size_t step = 0; step < kNearSteps; ++step) {
+            if (++it == end() || it->first >= tick)
+                return it;
+        }
+    }
+    return m_items.lower_bound(tick);
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length,
+                                                             const_iterator& after, const_iterator near) const
+{
+    // One descent of the tree at most: the interpreter asks this for every piece it cuts, and
+    // files the pieces it does not find where the search stopped.
+    auto it = near == end() ? m_items.lower_bound(tick) : LowerBoundNear(tick, near);
     for (; it != m_items.end() && it->first == tick; ++it) {
         if (it->second->GetEvent() == event && it->second->GetLength() == length)
             return it;

@@ -81,6 +81,10 @@ public:
     // The same, telling where a symbol at the tick would be filed when there is none: the first
     // entry after those at the tick.
     const_iterator FindByEvent(const CMidiEvent* event, int tick, int length, const_iterator& after) const;
+    // The same from any entry of the array near the tick: a few entries walked from it instead
+    // of a search of the tree (which it falls back on when the tick lies further away).
+    const_iterator FindByEvent(const CMidiEvent* event, int tick, int length, const_iterator& after,
+                               const_iterator near) const;
 
     // Lays every symbol out in tick order when something was inserted or removed since the last
     // time, or the layout went stale; true when it did.
@@ -112,6 +116,8 @@ public:
     bool empty() const { return m_items.empty(); }
 
 private:
+    // The first entry at or after the tick, walked to from the entry near it.
+    const_iterator LowerBoundNear(int tick, const_iterator near) const;
     const_iterator FindAtTick(const CAbstractScoreItem* item) const;
     const_iterator FindAnywhere(const CAbstractScoreItem* item) const;
     void Erase(const_iterator pos, bool free);

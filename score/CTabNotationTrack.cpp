@@ -155,25 +155,41 @@ public:
         CScoreItemArray& staff = GetItems();
         CScoreItemArray& tablature = GetTabItems();
         m_tablature.HoldRowItems();
+        // Both clears run on threads of their own while this one gathers the strings' events of
+        // the range; those of the measures the clears add at either end follow.
         auto tabCleared = std::async(std::launch::async, [&] { return m_tablature.ClearForReinterpret(tablature, range); });
-        const std::pair<int, int> staffRange = ClearForReinterpret(staff, range);
+        auto staffCleared = std::async(std::launch::async, [&] { return ClearForReinterpret(staff, range); });
+        // The strings' events in tick order, only referenced: the song's lists stay as they are.
+        // The ranges gathered one after another do not meet, so that the events of a tick keep
+        // the order of their strings.
+        CEventList events(true);
+        const auto gather = [&](int from, int to) {
+            if (from > to)
+                return;
+            for (int string = 1; string <= GuitarTuning::kStrings; ++string) {
+                CMidiTrack* track = m_row.GetStringTrack(string);
+                if (!track)
+                    continue;
+                for (const auto& entry : track->GetParts()) {
+                    const CPart* part = entry.second.get();
+                    if (GetPartClassCode(part) != 2)
+                        continue;
+                    const CEventList& list = part->GetEvents();
+                    for (auto it = list.lower_bound(from), last = list.upper_bound(to); it != last; ++it)
+                        events.Insert(it->second, it->first);
+                }
+            }
+        };
+        gather(range.first, range.second);
+        const std::pair<int, int> staffRange = staffCleared.get();
         const std::pair<int, int> tabRange = tabCleared.get();
         m_tablature.ForgetRemovedItems();
         const std::pair<int, int> both{std::min(staffRange.first, tabRange.first), std::max(staffRange.second, tabRange.second)};
-        // The strings' events in tick order, only referenced: the song's lists stay as they are.
-        CEventList events(true);
-        for (int string = 1; string <= GuitarTuning::kStrings; ++string) {
-            CMidiTrack* track = m_row.GetStringTrack(string);
-            if (!track)
-                continue;
-            for (const auto& entry : track->GetParts()) {
-                const CPart* part = entry.second.get();
-                if (GetPartClassCode(part) != 2)
-                    continue;
-                const CEventList& list = part->GetEvents();
-                for (auto it = list.lower_bound(both.first), last = list.upper_bound(both.second); it != last; ++it)
-                    events.Insert(it->second, it->first);
-            }
+        if (range.first <= range.second) {
+            gather(both.first, range.first - 1);
+            gather(range.second + 1, both.second);
+        } else {
+            gather(both.first, both.second);
         }
         // The list builds its index of serials (for ties) when first asked: here, before both
         // threads read it.
@@ -189,9 +205,7 @@ public:
         {
             kiv::PoolBatch batch;
             interpreter.SetRange(staffRange.first, staffRange.second);
-            int result = interpreter.RunPart(events, staff);
-            if (result != 2)
-                interpreter.FillRests(interpreter.GetRange(), staff);
+            int result = interpreter.RunOnlyPart(events, staff);
             if (interpreter.AddRepeatMarks(staff))
                 result = 1;
             if (result)

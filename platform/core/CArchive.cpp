@@ -54,7 +54,12 @@ public:
             ++m_buffers;
         }
         m_queue.push_back({std::move(buffer), capacity, count});
-        m_changed.notify_all();
+        // Waking a sleeping thread costs the archive microseconds (the system signals another
+        // core), several hundredths of a song's store when done for each buffer: a sleeping
+        // thread is woken for a pair, which it writes in one go. A single one waits for the
+        // next, or is written here when the archive needs a buffer back or flushes.
+        if (!m_asleep || m_queue.size() >= kWakeFor)
+            m_changed.notify_all();
         while (!fresh) {
             if (!m_spare.empty()) {
                 fresh = std::move(m_spare.back());
@@ -83,6 +88,7 @@ public:
 
 private:
     static constexpr int kMaxBuffers = 3;  // besides the one the archive fills
+    static constexpr size_t kWakeFor = 2;   // queued buffers that wake a sleeping thread
 
     struct Full {
         std::unique_ptr<BYTE[]> bytes;
@@ -129,7 +135,11 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return CanWrite() || (m_stop && m_queue.empty()); });
+            while (!CanWrite() && !(m_stop && m_queue.empty())) {
+                m_asleep = true;
+                m_changed.wait(lock);
+                m_asleep = false;
+            }
             if (!CanWrite())
                 return;
             WriteFront(lock);
@@ -143,6 +153,7 @@ private:
     std::vector<std::unique_ptr<BYTE[]>> m_spare;
     int m_buffers = 0;
     bool m_writing = false;
+    bool m_asleep = false;  // the thread waits for a buffer
     bool m_stop = false;
     std::exception_ptr m_failure;  // the first failed write's
     std::thread m_thread;          // last: it starts once the fields it uses are made

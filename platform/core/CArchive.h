@@ -41,10 +41,17 @@ public:
     CFieldWriter& operator<<(char) = delete;
 
 private:
+    // Stored as the field's own type, not as bytes: a store of bytes may change any object, the
+    // cursor included, so the cursor went through memory and back at every field, one field
+    // waiting on the last (a plain note record is thirty of them).
+    template <typename T>
+    struct [[gnu::packed]] SUnaligned {
+        T value;
+    };
     template <typename T>
     CFieldWriter& Put(T v)
     {
-        std::memcpy(m_at, &v, sizeof v);
+        reinterpret_cast<SUnaligned<T>*>(m_at)->value = v;
         m_at += sizeof v;
         return *this;
     }
@@ -137,6 +144,15 @@ public:
             return at;
         }
         return TakeSlow(count);
+    }
+
+    // Loading: the next count bytes when the buffer holds them already, else null; nothing is
+    // read. A reader that tells from the bytes whether a record takes its quick path looks
+    // before it takes.
+    const BYTE* Peek(size_t count) const
+    {
+        return m_mode == load && count <= m_bufferEnd - m_bufferPos ? m_buffer.get() + m_bufferPos
+                                                                    : nullptr;
     }
 
     // Bytes between the read position and the end of the file.

@@ -108,6 +108,8 @@ class TrackCaptureEditTest : public TrackCaptureTest, public ::testing::WithPara
 const CaptureEdit kCaptureEdits[] = {
     {"NothingChanged", [](TrackCaptureTest&) {}, true},
     {"VelocityOfAPlainNote", [](TrackCaptureTest& t) { t.Find(64)->SetB(20); }, true},
+    // The last fields of a plain record, in its last words.
+    {"LinkOfAPlainNote", [](TrackCaptureTest& t) { t.Find(64)->SetThirdLink(7); }, true},
     // The first plain record of a capture is what the others are held against: a change to it
     // must not hide, or fake, a change to the rest.
     {"VelocityOfTheFirstNote", [](TrackCaptureTest& t) { t.Find(60)->SetB(20); }, true},

@@ -1,5 +1,8 @@
 #include "CEventList.h"
 
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ArchiveHelpers.h"
@@ -230,6 +233,48 @@ TEST(CEventListTest, AllSixEventClassesRoundTrip)
                                         EET_REPEAT}));
     EXPECT_EQ(Serials(back), Serials(list));
     EXPECT_EQ(StoreBytes(back), bytes);
+}
+
+// Plain MIDI records are read in one piece while the buffer holds them whole, and the general way
+// otherwise: a list of plain records mixed with records of data and attributes, long enough for
+// the buffer's edge to fall at many places inside them, reads back field for field. A plain
+// record whose stored data length is negative (no data) stays exactly its size.
+TEST(CEventListTest, PlainAndFullRecordsReadBackTheSameWhereverTheBufferEnds)
+{
+    constexpr int kEvents = 3000;
+    CEventList list;
+    for (int i = 0; i < kEvents; ++i) {
+        CMidiEvent* event = nullptr;
+        if (i % 7 == 3) {
+            const std::vector<BYTE> data(size_t(1 + i % 40), BYTE(i));
+            event = new CMidiEvent(1, 2, i * 5, MEK_SYSEX, int(data.size()), data.data());
+        } else {
+            event = new CMidiEvent(0, i % 16, i * 5, MEK_NOTE, i % 128, 1 + i % 127, i % 300, 1 + i % 50);
+            event->SetStartOffset(i % 5 - 2);
+            event->SetThirdLink(i % 3 == 0 ? -1 : i);
+            event->SetTied(i % 2 == 0);
+            event->SetTieTo(i % 2 == 0 ? i + 1 : -1);
+            if (i % 11 == 5)
+                event->ModifyAttributes().Add(CAttribute(2, i, -i, "记号"));
+        }
+        event->SetSerial(5000 + i);
+        list.Add(event);
+    }
+    std::vector<BYTE> bytes = StoreBytes(list);
+    ASSERT_GT(bytes.size(), 4u * 64 * 1024);
+    // The first note's data length, after the count and the record's tag.
+    constexpr size_t kFirstLength = 4 + 4 + CMidiEvent::kFixedBytes - 4;
+    std::vector<BYTE> negative = bytes;
+    const std::int32_t minusThree = -3;
+    std::memcpy(negative.data() + kFirstLength, &minusThree, 4);
+
+    for (const std::vector<BYTE>* file : {&bytes, &negative}) {
+        CEventList back;
+        EXPECT_EQ(LoadBytes(back, *file), 0u);
+        ASSERT_EQ(back.GetCount(), kEvents);
+        EXPECT_EQ(Serials(back), Serials(list));
+        EXPECT_EQ(StoreBytes(back), bytes);
+    }
 }
 
 TEST(CEventListTest, SerialCounterAfterALoadExceedsEveryLoadedSerial)

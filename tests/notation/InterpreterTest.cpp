@@ -217,6 +217,23 @@ TEST_F(InterpreterTest, ChordsTakeTheShortestLengthAndTieTheRest)
          "1 Single t=480 l=480 n=67 st=u\n"
          "2 Single t=480 l=480 n=60 st=u tie=0,- bare\n"
          "3 Rest t=960 l=960\n"},
+        {"cuts under later notes make chords that are evened out in turn",
+         [](TestSong& s) {
+             s.Note(0, 60, 1920);
+             s.Note(480, 67, 480);
+             s.Note(960, 64, 240);
+             s.Note(1440, 62, 120);
+             s.Cover(1);
+         },
+         "0 Single t=0 l=480 n=60 st=u tie=-,2\n"
+         "1 Single t=480 l=480 n=67 st=u\n"
+         "2 Single t=480 l=480 n=60 st=u tie=0,4 bare\n"
+         "3 Beam t=960 l=240 n=64 st=u grp=-,4 bare\n"
+         "4 Beam t=960 l=240 n=60 st=u tie=2,5 grp=3,5 bare\n"
+         "5 Beam t=1200 l=240 n=60 st=u tie=4,7 grp=4,- bare\n"
+         "6 Beam t=1440 l=120 n=62 st=u grp=-,7 bare other\n"
+         "7 Beam t=1440 l=120 n=60 st=u tie=5,8 grp=6,8 bare\n"
+         "8 Beam t=1560 l=360 n=60 st=u tie=7,- grp=7,- bare\n"},
         {"a cluster of seconds",
          [](TestSong& s) {
              for (int key : {67, 69, 71})
@@ -342,6 +359,41 @@ TEST_F(InterpreterTest, BeamsGroupByHalfMeasureOrBeat)
          "5 Rest t=480 l=480\n"
          "6 Rest t=960 l=960\n"},
     });
+}
+
+// After bars whose short notes stand alone the interpreter makes such notes otherwise (plain, then
+// of the beam group's class where a beam takes them): the beams must come out as they would.
+TEST_F(InterpreterTest, BeamsAfterBarsOfLoneShortNotesComeOutAlike)
+{
+    Restore();
+    TestSong song;
+    for (int beat = 0; beat < 16; ++beat)
+        song.Note(beat * 480, 67, 240);
+    const int bar = 4 * 1920;
+    for (int tick = bar; tick < bar + 960; tick += 240)
+        song.Note(tick, 71, 240);
+    // A chord of eighths and one tied over from an eighth cut by a shorter note.
+    song.Note(bar + 960, 72, 240);
+    song.Note(bar + 960, 76, 240);
+    song.Note(bar + 1200, 74, 240);
+    song.Note(bar + 1200, 77, 120);
+    song.Cover(5);
+    CStaffInterpretee staff(song.Song(), song.Track());
+    staff.InterpretAll();
+    CScoreItemArray last(false);
+    for (auto it = staff.GetItems().lower_bound(bar); it != staff.GetItems().end(); ++it)
+        last.Insert(it->first, it->second);
+    EXPECT_EQ(DumpSymbols(last),
+              "0 Beam t=7680 l=240 n=71 st=d grp=-,1 bare\n"
+              "1 Beam t=7920 l=240 n=71 st=d grp=0,- bare\n"
+              "2 Beam t=8160 l=240 n=71 st=d grp=-,3 bare\n"
+              "3 Beam t=8400 l=240 n=71 st=d grp=2,- bare\n"
+              "4 Beam t=8640 l=240 n=72 st=d grp=-,5 bare\n"
+              "5 Beam t=8640 l=240 n=76 st=d grp=4,6 bare\n"
+              "6 Beam t=8880 l=120 n=74 st=d tie=-,8 grp=5,7 bare\n"
+              "7 Beam t=8880 l=120 n=77 st=d grp=6,8 bare\n"
+              "8 Beam t=9000 l=120 n=74 st=d tie=6,- grp=7,- bare\n"
+              "9 Rest t=9120 l=480\n");
 }
 
 TEST_F(InterpreterTest, AccidentalsHoldToTheBarLine)

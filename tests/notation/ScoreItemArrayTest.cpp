@@ -173,6 +173,47 @@ TEST_F(ScoreItemArrayTest, PiecesOfAnEventInTheNextMeasureAreCollectedNotFound)
     event->Release();
 }
 
+// A search that starts from an entry near the tick (before or after it, on equal ticks, or too far
+// to walk) must answer what a search of the whole tree answers, including where to file a piece.
+TEST_F(ScoreItemArrayTest, ASearchFromANearbyEntryFindsWhatATreeSearchFinds)
+{
+    CMidiEvent* event = NewNote(480, 480);
+    event->AddRef();
+    CScoreItemArray array;
+    for (int tick : {0, 120, 120, 120, 240, 480, 480, 960})
+        array.Insert(new CountedRest(tick));
+    for (int length : {240, 480}) {
+        auto* note = new CSingleNoteItem(nullptr);
+        note->SetEvent(event);
+        note->SetLength(length);
+        array.Insert(note);
+    }
+    // A long run of entries between, further apart than a walk goes.
+    for (int i = 0; i < 40; ++i)
+        array.Insert(new CountedRest(1000 + i));
+    array.Insert(new CountedRest(2000));
+    std::vector<CScoreItemArray::const_iterator> nears;
+    for (auto it = array.begin(); it != array.end(); ++it)
+        nears.push_back(it);
+    nears.push_back(array.end());
+    const std::pair<int, int> queries[] = {{0, 480}, {120, 480}, {300, 480}, {480, 480}, {480, 240},
+                                           {480, 120}, {960, 480}, {1020, 480}, {1999, 480}, {2000, 480},
+                                           {3000, 480}, {-5, 480}};
+    for (const auto& [tick, length] : queries) {
+        CScoreItemArray::const_iterator treeAfter;
+        const auto tree = array.FindByEvent(event, tick, length, treeAfter);
+        for (size_t n = 0; n < nears.size(); ++n) {
+            CScoreItemArray::const_iterator after;
+            EXPECT_EQ(array.FindByEvent(event, tick, length, after, nears[n]), tree) << tick << " from entry " << n;
+            if (tree == array.end()) {
+                EXPECT_EQ(after, treeAfter) << tick << " from entry " << n;
+            }
+        }
+    }
+    array.RemoveAll();
+    event->Release();
+}
+
 TEST_F(ScoreItemArrayTest, DrawCoversTheRangeAndHairpinsThatReachIntoIt)
 {
     CountedRest::s_drawn.clear();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace kiv::test {
@@ -547,6 +548,27 @@ TEST_F(TabRow, ARebuildDuringAFretDragEndsTheDragWithoutAChange)
     ASSERT_NE(TabNote(m_d4), nullptr);
     EXPECT_EQ(TabNote(m_d4)->GetFret(), 3);
     EXPECT_EQ(TabNote(m_d4)->GetString(), 2);
+}
+
+// A rebuild of a few ticks takes in their whole bar and whatever is tied to it: the events the
+// widened bar adds must be read as well, on both staves.
+TEST_F(TabRow, ARebuildOfPartOfABarRebuildsTheWholeBarOnBothStaves)
+{
+    Repaint();
+    const auto symbols = [this](int staff) {
+        std::vector<std::tuple<int, int, int, const CMidiEvent*>> found;
+        for (const auto& [tick, item] : *Tab()->GetStaffItems(staff))
+            found.emplace_back(tick, item->GetKind(), item->GetLength(), item->GetEvent());
+        return found;
+    };
+    const auto staffBefore = symbols(1);
+    const auto tabBefore = symbols(2);
+    ASSERT_NE(TabNote(m_open), nullptr);
+    Tab()->Reinterpret({Bar(1) + 700, Bar(1) + 800});
+    EXPECT_EQ(symbols(1), staffBefore);
+    EXPECT_EQ(symbols(2), tabBefore);
+    ASSERT_NE(TabNote(m_open), nullptr);
+    EXPECT_EQ(TabNote(m_open)->GetString(), 1);
 }
 
 TEST_F(TabRow, UpAndDownChangeTheSelectedFretAndStopAtTheEndsOfTheNeck)
