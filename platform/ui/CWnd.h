@@ -47,7 +47,9 @@ public:
     ~CWnd() override;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+    // Only on a window that exists: a member called through null is undefined, and compilers
+    // drop a test of `this` against null, so a caller that may hold none tests its pointer.
+    HWND GetSafeHwnd() const { return m_hWnd; }
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromWidget(const QWidget* widget);
     QWidget* GetWidget() const { return m_pWidget; }
