@@ -127,7 +127,31 @@ int CWinApp::Run()
     m_bRunning = true;
     m_nExitCode = QApplication::exec();
     m_bRunning = false;
+    EndMainWindow();
     return ExitInstance();
+}
+
+int CWinApp::RunInstance()
+{
+    g_quitBeforeRun = -1;
+    if (InitInstance())
+        return Run();
+    // Read before the main window goes: its destruction posts a quit of its own.
+    m_nExitCode = g_quitBeforeRun >= 0 ? g_quitBeforeRun : 1;
+    EndMainWindow();
+    return ExitInstance();
+}
+
+void CWinApp::EndMainWindow()
+{
+    if (!m_pMainWnd)
+        return;
+    if (m_pMainWnd->m_hWnd) {
+        CloseAllDocuments(FALSE);
+        if (m_pMainWnd)
+            m_pMainWnd->DestroyWindow();
+    }
+    m_pMainWnd = nullptr;
 }
 
 void AfxPostQuitMessage(int exitCode)
@@ -208,12 +232,7 @@ int AfxWinMain(int argc, char** argv, const std::function<std::unique_ptr<CWinAp
     // UTF-8 (one in CP936) must still name its file, which a text reading of it would not.
     std::vector<CString> arguments(argv, argv + argc);
     app->SetArguments(std::move(arguments));
-    g_quitBeforeRun = -1;
-    if (!app->InitInstance()) {
-        app->m_nExitCode = g_quitBeforeRun >= 0 ? g_quitBeforeRun : 1;
-        return app->ExitInstance();
-    }
-    return app->Run();
+    return app->RunInstance();
 }
 
 void CWinApp::SetRegistryKey(const char* maker) { m_pszRegistryKey = maker ? maker : ""; }

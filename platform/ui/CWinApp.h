@@ -31,6 +31,10 @@ public:
     // Runs the event loop until the main window is destroyed (or AfxPostQuitMessage); answers
     // ExitInstance's code.
     virtual int Run();
+    // InitInstance, then Run when it succeeds; when it fails, ExitInstance with the code given to
+    // AfxPostQuitMessage (1 when none was). Either way a main window still standing is destroyed,
+    // its documents closed, before ExitInstance.
+    int RunInstance();
     // Called when the event loop goes idle: toolbars and other visible command items update.
     virtual BOOL OnIdle(LONG count);
     // Every input message (keys, mouse buttons) is offered here first; the default offers it to
@@ -96,8 +100,9 @@ private:
     QObject* m_pIdleHook = nullptr;
     bool m_bInIdle = false;
     bool m_bRunning = false;
+    // ExitInstance frees what windows and documents use (fonts, ports, tables): they end first.
+    void EndMainWindow();
     friend void AfxPostQuitMessage(int exitCode);
-    friend int AfxWinMain(int, char**, const std::function<std::unique_ptr<CWinApp>()>&);
 };
 
 CWinApp* AfxGetApp();

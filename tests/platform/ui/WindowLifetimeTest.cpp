@@ -217,5 +217,67 @@ TEST_F(MainWindow, ClosingItEndsTheApplicationsLoop)
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
 }
 
+// The application's own teardown frees what its windows and documents use: whether the start
+// gives up or the loop ends with the main window up, they go before ExitInstance runs.
+class CEndingApp : public CTestApp {
+public:
+    std::function<BOOL(CEndingApp&)> m_init;
+    bool m_bWindowAtExit = true;
+    size_t m_documentsAtExit = 99;
+    BOOL InitInstance() override
+    {
+        AddDocTemplate(new CMultiDocTemplate(
+            IDR_TEST_DOC, [] { return new CTestDoc; }, [] { return new CTestChildFrame; }, [] { return new CTestView; }));
+        auto* frame = new CTestMainFrame;
+        if (!frame->CreateAll())
+            return FALSE;
+        m_pMainWnd = frame;
+        for (int i = 0; i < 2; ++i) {
+            CDocument* doc = GetDocTemplates().back()->OpenDocumentFile(nullptr);
+            if (!doc)
+                return FALSE;
+            doc->SetModifiedFlag();  // closed all the same: nobody is there to answer
+        }
+        return m_init(*this);
+    }
+    int ExitInstance() override
+    {
+        m_bWindowAtExit = AfxGetMainWnd() != nullptr;
+        m_documentsAtExit = GetDocTemplates().back()->GetDocuments().size();
+        return CTestApp::ExitInstance();
+    }
+};
+
+TEST(ApplicationEnd, TheMainWindowGoesWithItsDocumentsBeforeTheTeardown)
+{
+    UiApp();
+    RegisterTestResources();
+    CModalRunner::Get().Reset();
+    const struct {
+        const char* name;
+        std::function<BOOL(CEndingApp&)> init;
+        int exitCode;
+    } cases[] = {
+        // The command-line print: done before any loop, it gives its own code.
+        {"a start that gives up", [](CEndingApp&) { AfxPostQuitMessage(3); return FALSE; }, 3},
+        {"a start that gives up without a code", [](CEndingApp&) { return FALSE; }, 1},
+        {"a loop that ends with the window up",
+         [](CEndingApp&) {
+             QTimer::singleShot(0, [] { AfxPostQuitMessage(4); });
+             return TRUE;
+         },
+         4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEndingApp app;
+        app.m_init = c.init;
+        EXPECT_EQ(app.RunInstance(), c.exitCode);
+        EXPECT_FALSE(app.m_bWindowAtExit);
+        EXPECT_EQ(app.m_documentsAtExit, 0u);
+    }
+    EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+}
+
 }  // namespace
 }  // namespace kiv::test
