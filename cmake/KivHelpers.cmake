@@ -29,6 +29,12 @@ set(KIV_QT_PCH <QApplication> <QEvent> <QImage> <QMouseEvent> <QPainter> <QWidge
 # kiv_warnings(target): the warning level every target of ours builds with.
 function(kiv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # A control's Create takes the control's own arguments and hides the window's general one, as
+  # the classic window classes do on purpose; clang's -Wall says so for every control in every
+  # file that includes it (g++ 12 does not), burying the warnings that matter.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
+  endif()
 endfunction()
 
 # kiv_test_code(target): the flags of a test program's own code.

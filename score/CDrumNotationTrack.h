@@ -69,7 +69,7 @@ public:
     std::unique_ptr<CSingleNoteItem> NewInputNoteItem() override;
     // A new assignment: every drum note whose position's drum changed takes the new drum of its
     // position. The song's events change; the caller holds the lock and the undo scope.
-    void ApplyDrumAssign(const CDrumAssign& assign);
+    void ApplyDrumAssign(const CDrumAssign& assign) override;
 
 protected:
     std::unique_ptr<CStaffInterpretee> CreateInterpretee() override;

@@ -53,7 +53,7 @@ CExpLeftView::CExpLeftView() : CFormView(IDD)
     HandleControl(CBN_SELCHANGE, IDC_METHOD, &CExpLeftView::OnMethodChosen);
     HandleControlRange(EN_KILLFOCUS, IDC_START, IDC_END, &CExpLeftView::OnLeaveField);
     HandleControl(BN_CLICKED, IDC_APPLY, &CExpLeftView::OnApply);
-    HandleControl(BN_CLICKED, IDC_CLOSE, &CExpLeftView::OnClose);
+    HandleControl(BN_CLICKED, IDC_CLOSE, &CExpLeftView::OnCloseButton);
 }
 
 int CExpLeftView::OnCreate(void* createStruct)
@@ -247,7 +247,7 @@ void CExpLeftView::OnApply()
         m_pBody->Apply();
 }
 
-void CExpLeftView::OnClose()
+void CExpLeftView::OnCloseButton()
 {
     if (m_pBody)
         m_pBody->ClearShape();

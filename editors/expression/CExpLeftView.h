@@ -82,7 +82,7 @@ private:
     // The field's number to the body's start or end point, unless it had to be limited.
     void Commit(CMaskedIntegerEdit& field);
     void OnApply();
-    void OnClose();
+    void OnCloseButton();
 
     CMaskedIntegerEdit m_start{9};
     CMaskedIntegerEdit m_end{9};

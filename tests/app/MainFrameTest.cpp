@@ -480,8 +480,9 @@ TEST_F(MainFrame, TheSettingsDialogsRunWhenTheSongAllowsAndTheSongTakesNoKeysMea
             m_frame->SetActiveDocument(nullptr);
         }
         EXPECT_EQ(enabled(ID_DRUM_SET_ASSIGN), c.drumSet);
-        if (c.document)  // without a song no editor is open to ask
+        if (c.document) {  // without a song no editor is open to ask
             EXPECT_EQ(enabled(ID_MIDI_PORT_SETTINGS), c.midiPorts);
+        }
         m_doc->SetEditLock(0, FALSE);
         m_frame->SetActiveDocument(m_doc.get());
     }

@@ -84,8 +84,9 @@ protected:
         m_doc->SetDialogService(std::make_unique<CKivDocCommands>(*m_doc));
         m_dialogs.Arm();
         m_app->DeleteProfileSection(CPianoView::kSettingsSection);
-        if (const char* file = SongFile())
+        if (const char* file = SongFile()) {
             ASSERT_TRUE(m_doc->OnOpenDocument(file));
+        }
         m_doc->ApplyDefaultTrackSelection();
         for (int id : {STI_TEMPO, STI_BEAT, STI_MEMO, STI_CODE_NAME, STI_VOLUME})
             Song().FindTrack(id)->SetSelected(true);

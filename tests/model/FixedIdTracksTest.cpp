@@ -47,11 +47,14 @@ TEST_F(SpecialTracksTest, KindsIdsAndNames)
         EXPECT_EQ(track->GetName(), CString(c.name));
 
         std::unique_ptr<CTrack> empty(track->CreateEmpty());
-        EXPECT_EQ(typeid(*empty), typeid(*track)) << c.name;
+        const CTrack& made = *empty;
+        const CTrack& original = *track;
+        EXPECT_EQ(typeid(made), typeid(original)) << c.name;
         EXPECT_EQ(empty->GetId(), c.id) << c.name;
         // A copy carries a counter id, not the special one.
         std::unique_ptr<CTrack> clone(track->Clone());
-        EXPECT_EQ(typeid(*clone), typeid(*track)) << c.name;
+        const CTrack& copy = *clone;
+        EXPECT_EQ(typeid(copy), typeid(original)) << c.name;
         EXPECT_GE(clone->GetId(), 0) << c.name;
         EXPECT_EQ(clone->GetKind(), c.kind) << c.name;
     }

@@ -416,8 +416,9 @@ TEST_F(KivSongEditTest, ABatchOfTimeSignaturesIsMadeWholeOrNotAtAll)
         const std::vector<BYTE> before = StoreBytes(*m_song);
         EXPECT_EQ(m_song->EditTimeSignatures(c.edits), c.made);
         EXPECT_EQ(BeatStarts(), c.expected);
-        if (!c.made)
+        if (!c.made) {
             EXPECT_EQ(StoreBytes(*m_song), before);
+        }
     }
 }
 

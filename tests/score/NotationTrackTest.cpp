@@ -36,7 +36,8 @@ TEST_F(NotationTrack, TheRowFactoryMakesAStaffOrALaneByTheTracksKind)
         const auto it = made.find(k);
         ASSERT_EQ(row != nullptr, it != made.end()) << "kind " << k;
         if (row) {
-            EXPECT_EQ(std::type_index(typeid(*row)), it->second) << "kind " << k;
+            const auto& made = *row;
+            EXPECT_EQ(std::type_index(typeid(made)), it->second) << "kind " << k;
         }
     }
     m_track->SetKind(kind);

@@ -177,7 +177,7 @@ TEST_F(DrumSetAssignDialog, AFailedWriteIsReportedAndLeftForTheSongToTryAgain)
 
 TEST_F(DrumSetAssignDialog, ListenSoundsTheNoteUntilItsTimer)
 {
-    Run([this](A& d) {
+    Run([](A& d) {
         Sent();
         Button(d, A::IDC_LISTEN);
         EXPECT_EQ(Sent(), (Messages{{0x99, 41, 127}}));

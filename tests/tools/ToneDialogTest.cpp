@@ -180,7 +180,7 @@ TEST_F(ToneDialog, WithoutItsToneDefinitionTheGridKeepsNumbersAndOkKeepsTheBanks
 
 TEST_F(ToneDialog, ACellSoundsItsToneUntilTheButtonIsLetGo)
 {
-    Run({0, 0, 0, 1, 0}, [this](CDlgTone& d) {
+    Run({0, 0, 0, 1, 0}, [](CDlgTone& d) {
         Sent();
         Press(d, 5);
         EXPECT_EQ(d.GetSelectedCell(), 5);
@@ -200,7 +200,7 @@ TEST_F(ToneDialog, ACellSoundsItsToneUntilTheButtonIsLetGo)
 TEST_F(ToneDialog, TheDrumChannelListsKitsAndTheirNotes)
 {
     m_pEntry->SetBankProgram(9, 120, 0, 0);
-    const SResult result = Run({0, 9, 120, 0, 0}, [this](CDlgTone& d) {
+    const SResult result = Run({0, 9, 120, 0, 0}, [](CDlgTone& d) {
         EXPECT_TRUE(d.GetDlgItem(T::IDC_VIEW_SWITCH)->IsWindowEnabled());
         EXPECT_TRUE(d.GetDlgItem(T::IDC_DRUM_ASSIGN)->IsWindowEnabled());
         EXPECT_EQ(d.GetDlgItemText(T::IDC_VIEW_SWITCH), T::kToNoteView);
