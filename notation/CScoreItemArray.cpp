@@ -79,6 +79,30 @@ void CScoreItemArray::RemoveAll(const std::function<void(CAbstractScoreItem*)>& 
     m_bChanged = true;
 }
 
+void CScoreItemArray::RemoveAllInto(CScoreItemArray& other, const std::function<void(CAbstractScoreItem*)>& visit)
+{
+    if (&other == this || !other.empty() || other.m_bOwning != m_bOwning) {
+        RemoveAll(visit);
+        return;
+    }
+    if (visit) {
+        // As in RemoveAll: over a list, the symbols a few places ahead asked for early.
+        std::vector<CAbstractScoreItem*> items;
+        items.reserve(m_items.size());
+        for (const auto& entry : m_items)
+            items.push_back(entry.second);
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + kRemovalLookAhead < items.size())
+                PrefetchSymbol(items[i + kRemovalLookAhead]);
+            visit(items[i]);
+        }
+    }
+    other.m_items.swap(m_items);
+    other.m_spans.swap(m_spans);
+    other.m_bChanged = true;
+    m_bChanged = true;
+}
+
 CScoreItemArray::iterator CScoreItemArray::Insert(CAbstractScoreItem* item)
 {
     return Insert(item->GetTick(), item);

@@ -61,6 +61,10 @@ public:
     // The same, showing each symbol to the visitor before any is deleted: one walk over a
     // large array instead of two.
     void RemoveAll(const std::function<void(CAbstractScoreItem*)>& visit);
+    // Shows each symbol to the visitor, then hands every one over to the other array, which must
+    // be empty and own its symbols as this one does (else they are deleted here): whoever holds
+    // the other array deletes them later, where nothing waits for it.
+    void RemoveAllInto(CScoreItemArray& other, const std::function<void(CAbstractScoreItem*)>& visit);
 
     // The entry of the symbol, searched from the first entry at its tick on; end() when absent.
     const_iterator FindPosition(const CAbstractScoreItem* item) const;

@@ -117,7 +117,8 @@ std::pair<int, int> CStaffInterpretee::InterpretAll()
     return Reinterpret({0, std::max(m_song.GetSongEnd() - 1, 0)});
 }
 
-std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& array, std::pair<int, int> range)
+std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& array, std::pair<int, int> range,
+                                                           CScoreItemArray* graveyard)
 {
     if (array.empty())
         return range;
@@ -140,12 +141,16 @@ std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& arra
         if (array.lower_bound(from) == array.begin() && array.lower_bound(end) == array.end()) {
             // Everything goes (a whole song rebuilt): no links to follow and no entries to seek
             // one by one, which in a chord-dense array costs far more than the rebuild.
-            array.RemoveAll([&](CAbstractScoreItem* item) {
+            const auto removing = [&](CAbstractScoreItem* item) {
                 const auto [start, last] = item->GetTickSpan();
                 from = std::min(from, start);
                 end = std::max(end, last + 1);
                 OnItemRemoving(item);
-            });
+            };
+            if (graveyard)
+                array.RemoveAllInto(*graveyard, removing);
+            else
+                array.RemoveAll(removing);
             continue;
         }
         // Symbols past the song's end go whatever the range.

@@ -56,8 +56,10 @@ public:
     // song end, and every symbol tied, slurred or beamed to a removed one, widening the range
     // over them until it holds nothing more. Returns the range the interpreter must rebuild:
     // from the first tick of a measure to the last tick before a bar line, or further where a
-    // removed symbol reached.
-    std::pair<int, int> ClearForReinterpret(CScoreItemArray& array, std::pair<int, int> range);
+    // removed symbol reached. With a graveyard (an empty owning array), when every symbol goes
+    // they go there instead, for the caller to delete while the symbols are built anew.
+    std::pair<int, int> ClearForReinterpret(CScoreItemArray& array, std::pair<int, int> range,
+                                            CScoreItemArray* graveyard = nullptr);
 
 protected:
     virtual std::unique_ptr<CNotationInterpreter> CreateInterpreter();

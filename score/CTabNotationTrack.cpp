@@ -157,8 +157,12 @@ public:
         m_tablature.HoldRowItems();
         // Both clears run on threads of their own while this one gathers the strings' events of
         // the range; those of the measures the clears add at either end follow.
-        auto tabCleared = std::async(std::launch::async, [&] { return m_tablature.ClearForReinterpret(tablature, range); });
-        auto staffCleared = std::async(std::launch::async, [&] { return ClearForReinterpret(staff, range); });
+        // A whole array's symbols are not deleted here: they are handed over, and deleted on a
+        // thread of their own while both arrays are built anew.
+        auto tabCleared = std::async(std::launch::async,
+                                     [&] { return m_tablature.ClearForReinterpret(tablature, range, &m_tabGraveyard); });
+        auto staffCleared = std::async(std::launch::async,
+                                       [&] { return ClearForReinterpret(staff, range, &m_staffGraveyard); });
         // The strings' events in tick order, only referenced: the song's lists stay as they are.
         // The ranges gathered one after another do not meet, so that the events of a tick keep
         // the order of their strings.
@@ -184,6 +188,12 @@ public:
         const std::pair<int, int> staffRange = staffCleared.get();
         const std::pair<int, int> tabRange = tabCleared.get();
         m_tablature.ForgetRemovedItems();
+        std::future<void> buried;
+        if (!m_staffGraveyard.empty() || !m_tabGraveyard.empty())
+            buried = std::async(std::launch::async, [this] {
+                m_staffGraveyard.RemoveAll();
+                m_tabGraveyard.RemoveAll();
+            });
         const std::pair<int, int> both{std::min(staffRange.first, tabRange.first), std::max(staffRange.second, tabRange.second)};
         if (range.first <= range.second) {
             gather(both.first, range.first - 1);
@@ -212,6 +222,8 @@ public:
                 staff.SetChanged(true);
         }
         tabBuilt.get();
+        if (buried.valid())
+            buried.get();
         return both;
     }
 
@@ -221,6 +233,9 @@ protected:
 private:
     CTabNotationTrack& m_row;
     CTablatureInterpretee m_tablature;
+    // The symbols of a whole array cleared, until they are deleted beside the build.
+    CScoreItemArray m_staffGraveyard;
+    CScoreItemArray m_tabGraveyard;
 };
 
 CTabNotationTrack::CTabNotationTrack(CKivMultiTrView* view, CTrack* track) : CStaveNotationTrack(view, track)

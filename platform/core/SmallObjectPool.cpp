@@ -194,6 +194,12 @@ struct BatchRuns {
         void* blocks[kRunBlocks];
         std::size_t next = 0;
         std::size_t count = 0;
+        // A slab's whole list of freed blocks, taken under the lock at once and handed out after
+        // the blocks above: popping them one by one under the lock waited on each block's memory
+        // while the other threads of a build waited for the lock. They count as used in their
+        // slab, so that it cannot start again from its first block meanwhile.
+        FreeBlock* list = nullptr;
+        std::size_t listCount = 0;
     };
     struct Freed {
         void* blocks[kRunBlocks];
@@ -207,6 +213,9 @@ void GiveBackFreed(BatchRuns::Freed& freed, std::size_t index)
 {
     if (freed.count == 0)
         return;
+    // Each block is written on its way back: its memory is asked for before the lock is taken.
+    for (std::size_t i = 0; i < freed.count; ++i)
+        __builtin_prefetch(freed.blocks[i], 1);
     SizeClass& sc = ThePool().classes[index];
     std::lock_guard guard(sc.lock);
     for (std::size_t i = 0; i < freed.count; ++i)
@@ -232,8 +241,8 @@ void PrefetchBlock(void* p, std::size_t block)
 void* TakeFromBatch(BatchRuns& batch, std::size_t index)
 {
     BatchRuns::Run& run = batch.runs[index];
-    if (run.next == run.count) {
-        const std::size_t block = (index + 1) * kGranule;
+    const std::size_t block = (index + 1) * kGranule;
+    if (run.next == run.count && !run.list) {
         Pool& pool = ThePool();
         SizeClass& sc = pool.classes[index];
         std::lock_guard guard(sc.lock);
@@ -241,7 +250,18 @@ void* TakeFromBatch(BatchRuns& batch, std::size_t index)
         run.next = run.count = 0;
         while (run.count < kRunBlocks) {
             Slab* slab = sc.current;
-            if (slab && !slab->free && slab->bumpNext + block <= slab->bumpEnd) {
+            if (slab && slab->free) {
+                // Every block the slab has cut and does not count as used is on its list.
+                const std::size_t n = std::size_t(slab->bumpNext - slab->first) / block - slab->used;
+                run.list = slab->free;
+                run.listCount = n;
+                slab->free = nullptr;
+                slab->used += n;
+                const std::size_t used = sc.usedBlocks.load(std::memory_order_relaxed);
+                sc.usedBlocks.store(used + n, std::memory_order_relaxed);
+                break;
+            }
+            if (slab && slab->bumpNext + block <= slab->bumpEnd) {
                 // The untouched tail of a slab: many blocks at once.
                 const std::size_t room = std::size_t(slab->bumpEnd - slab->bumpNext) / block;
                 const std::size_t n = std::min(kRunBlocks - run.count, room);
@@ -257,10 +277,51 @@ void* TakeFromBatch(BatchRuns& batch, std::size_t index)
         }
         for (std::size_t i = 0; i < kPrefetchAhead && i < run.count; ++i)
             PrefetchBlock(run.blocks[i], block);
+        if (run.list)
+            PrefetchBlock(run.list, block);
     }
-    if (run.next + kPrefetchAhead < run.count)
-        PrefetchBlock(run.blocks[run.next + kPrefetchAhead], (index + 1) * kGranule);
-    return run.blocks[run.next++];
+    if (run.next < run.count) {
+        if (run.next + kPrefetchAhead < run.count)
+            PrefetchBlock(run.blocks[run.next + kPrefetchAhead], block);
+        return run.blocks[run.next++];
+    }
+    // The next block of the list is asked for while the caller fills this one.
+    FreeBlock* b = run.list;
+    run.list = b->next;
+    --run.listCount;
+    if (run.list)
+        PrefetchBlock(run.list, block);
+    return b;
+}
+
+// The rest of a list a batch took goes back to its slab at once; its end is found before the
+// lock is taken.
+void GiveBackList(BatchRuns::Run& run, SizeClass& sc)
+{
+    if (!run.list)
+        return;
+    FreeBlock* tail = run.list;
+    while (tail->next)
+        tail = tail->next;
+    Slab* slab = SlabOf(run.list);
+    std::lock_guard guard(sc.lock);
+    slab->used -= run.listCount;
+    const std::size_t used = sc.usedBlocks.load(std::memory_order_relaxed);
+    sc.usedBlocks.store(used - run.listCount, std::memory_order_relaxed);
+    if (slab->used == 0) {
+        slab->free = nullptr;
+        slab->bumpNext = slab->first;
+    } else {
+        tail->next = slab->free;
+        slab->free = run.list;
+    }
+    if (slab != sc.current && !slab->inPartialList) {
+        slab->nextPartial = sc.partial;
+        sc.partial = slab;
+        slab->inPartialList = true;
+    }
+    run.list = nullptr;
+    run.listCount = 0;
 }
 
 }  // namespace
@@ -281,9 +342,10 @@ PoolBatch::~PoolBatch()
     for (std::size_t index = 0; index < kClasses; ++index) {
         GiveBackFreed(batch->freed[index], index);
         BatchRuns::Run& run = batch->runs[index];
+        SizeClass& sc = pool.classes[index];
+        GiveBackList(run, sc);
         if (run.next == run.count)
             continue;
-        SizeClass& sc = pool.classes[index];
         std::lock_guard guard(sc.lock);
         // Backwards, so that the slab's free list hands them out again in address order.
         for (std::size_t i = run.count; i-- > run.next;)

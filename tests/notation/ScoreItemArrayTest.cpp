@@ -111,6 +111,49 @@ TEST_F(ScoreItemArrayTest, RemovingEverythingShowsEachSymbolBeforeAnyIsFreed)
     event->Release();
 }
 
+// Everything handed over to another array (to be deleted elsewhere): each symbol is shown, then
+// lies in the other array in the same order, none freed; where the other array cannot take them
+// (it holds symbols, or does not own its symbols as this one does) they are freed here instead.
+TEST_F(ScoreItemArrayTest, HandingEverythingOverShowsEachSymbolAndFreesNoneUnlessTheOtherCannotTakeThem)
+{
+    const struct {
+        const char* name;
+        bool otherOwning;
+        bool otherHoldsOne;
+        bool handedOver;
+    } cases[] = {
+        {"an empty owning array", true, false, true},
+        {"an owning array that holds a symbol", true, true, false},
+        {"a collecting array", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountedRest::s_destroyed = 0;
+        CScoreItemArray other(c.otherOwning);
+        if (c.otherHoldsOne)
+            other.Insert(new CountedRest(5000));
+        {
+            CScoreItemArray array;
+            for (int tick : {960, 0, 480, 0})
+                array.Insert(new CountedRest(tick));
+            std::vector<int> shown;
+            array.RemoveAllInto(other, [&](CAbstractScoreItem* item) { shown.push_back(item->GetTick()); });
+            EXPECT_EQ(shown, (std::vector<int>{0, 0, 480, 960}));
+            EXPECT_TRUE(array.empty());
+            EXPECT_TRUE(array.IsChanged());
+            EXPECT_EQ(CountedRest::s_destroyed, c.handedOver ? 0 : 4);
+        }
+        std::vector<int> ticks;
+        for (const auto& [tick, item] : other)
+            ticks.push_back(tick);
+        const std::vector<int> expected = c.handedOver ? std::vector<int>{0, 0, 480, 960}
+                                          : c.otherHoldsOne ? std::vector<int>{5000}
+                                                            : std::vector<int>{};
+        EXPECT_EQ(ticks, expected);
+        other.RemoveAll();
+    }
+}
+
 TEST_F(ScoreItemArrayTest, SymbolsMovedAfterInsertionAreFoundOnlyByTheSearchAnywhere)
 {
     CScoreItemArray array;

@@ -116,6 +116,42 @@ TEST_F(StaffInterpreteeTest, RebuildingTwiceDoublesNothingAndDropsWhatLiesPastTh
     EXPECT_EQ(staff.GetItems().lower_bound(2 * 1920), staff.GetItems().end());
 }
 
+// A clear that leaves its symbols to a graveyard rebuilds the same range and the same symbols:
+// the graveyard takes every symbol when all of them go, none when only some do (those are
+// deleted at once, as without one).
+TEST_F(StaffInterpreteeTest, AGraveyardTakesTheSymbolsOfAWholeClearOnly)
+{
+    const struct {
+        const char* name;
+        std::pair<int, int> range;
+        bool whole;
+    } cases[] = {
+        {"the whole song", {0, 4 * 1920 - 1}, true},
+        {"one measure", {1920 + 100, 1920 + 100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSong song;
+        BuildBusySong(song);
+        CStaffInterpretee plain(song.Song(), song.Track());
+        CStaffInterpretee buried(song.Song(), song.Track());
+        plain.InterpretAll();
+        buried.InterpretAll();
+        const size_t before = buried.GetItems().size();
+        CScoreItemArray graveyard;
+        const std::pair<int, int> expected = plain.ClearForReinterpret(plain.GetItems(), c.range);
+        EXPECT_EQ(buried.ClearForReinterpret(buried.GetItems(), c.range, &graveyard), expected);
+        EXPECT_EQ(graveyard.size(), c.whole ? before : 0u);
+        EXPECT_EQ(DumpSymbols(buried.GetItems()), DumpSymbols(plain.GetItems()));
+        graveyard.RemoveAll();
+        for (CStaffInterpretee* staff : {&plain, &buried}) {
+            staff->GetInterpreter().SetRange(expected.first, expected.second);
+            staff->GetInterpreter().Run(staff->GetItems());
+        }
+        EXPECT_EQ(DumpSymbols(buried.GetItems()), DumpSymbols(plain.GetItems()));
+    }
+}
+
 // A track of two parts shows what the same events in one part show: the passes of the second
 // part go over the first part's symbols again without changing them.
 TEST_F(StaffInterpreteeTest, PartsOfATrackShowAsOne)

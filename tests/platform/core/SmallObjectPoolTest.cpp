@@ -110,6 +110,62 @@ TEST(SmallObjectPoolTest, ABatchHandsOutDistinctBlocksAndGivesBackWhatItDidNotUs
     }
 }
 
+// A batch takes the freed blocks of a slab all at once and hands them out one by one: none of
+// them is one still held, none is handed out twice, no slab is mapped while freed blocks wait,
+// and the ones it did not hand out go back when it ends, counted, so that the slabs start again
+// from their first blocks once everything is freed.
+TEST(SmallObjectPoolTest, ABatchHandsOutFreedBlocksOnceAndGivesBackTheRest)
+{
+    if (!kPooled)
+        GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
+    constexpr size_t kSize = 80;
+    const kiv::PoolStats before = kiv::GetPoolStats();
+    std::vector<void*> held;
+    for (int i = 0; i < 3000; ++i)
+        held.push_back(kiv::PoolAllocate(kSize));
+    const kiv::PoolStats full = kiv::GetPoolStats();
+    std::vector<void*> kept;
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (i % 2)
+            kiv::PoolFree(held[i], kSize);
+        else
+            kept.push_back(held[i]);
+    }
+    for (size_t taken : {size_t(1), size_t(400), size_t(1500)}) {
+        SCOPED_TRACE(taken);
+        std::vector<void*> fresh;
+        {
+            kiv::PoolBatch batch;
+            for (size_t i = 0; i < taken; ++i) {
+                void* p = kiv::PoolAllocate(kSize);
+                std::fill_n(static_cast<char*>(p), kSize, char(i));
+                fresh.push_back(p);
+            }
+        }
+        std::vector<void*> all = kept;
+        all.insert(all.end(), fresh.begin(), fresh.end());
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a block handed out twice";
+        EXPECT_EQ(kiv::GetPoolStats().slabBytes, full.slabBytes) << "a slab mapped while freed blocks waited";
+        EXPECT_EQ(kiv::GetPoolStats().usedBytes - before.usedBytes, (kept.size() + taken) * kSize);
+        for (void* p : fresh)
+            kiv::PoolFree(p, kSize);
+    }
+    for (void* p : kept)
+        kiv::PoolFree(p, kSize);
+    EXPECT_EQ(kiv::GetPoolStats().usedBytes, before.usedBytes);
+    std::vector<void*> again;
+    for (int i = 0; i < 3000; ++i)
+        again.push_back(kiv::PoolAllocate(kSize));
+    EXPECT_EQ(kiv::GetPoolStats().slabBytes, full.slabBytes);
+    int ascending = 0;
+    for (size_t i = 1; i < again.size(); ++i)
+        ascending += again[i] > again[i - 1];
+    EXPECT_GT(ascending, 2990) << "emptied slabs start again from their first blocks";
+    for (void* p : again)
+        kiv::PoolFree(p, kSize);
+}
+
 TEST(SmallObjectPoolTest, LargeAndEmptySizesGoToTheHeap)
 {
     void* big = kiv::PoolAllocate(kiv::kMaxPooledSize + 1);
