@@ -11,16 +11,20 @@ CEventChangeLog::CEventChangeLog(std::vector<const CEventList*> lists) : m_pOute
     std::sort(lists.begin(), lists.end());
     lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
     m_lists = std::move(lists);
-    // A few thousand notes cost little even where they outnumber the lists' events.
-    constexpr size_t kAlwaysNoted = 4096;
-    m_nMostEvents = kAlwaysNoted;
+    // A thousand cost little even where they outnumber the lists' events.
+    constexpr size_t kAlwaysNoted = 1024;
+    size_t events = 0;
     for (const CEventList* list : m_lists)
-        m_nMostEvents += list->size();
+        events += list->size();
+    m_nMostNoted = kAlwaysNoted + events / 16;
     t_pInnermost = this;
+    ++t_nKeeping;
 }
 
 CEventChangeLog::~CEventChangeLog()
 {
+    if (!m_bLost)
+        --t_nKeeping;
     // A register on the heap (an edit request's) may close after one opened later.
     if (t_pInnermost == this) {
         t_pInnermost = m_pOuter;
@@ -45,6 +49,8 @@ int CEventChangeLog::Watched(const CEventList& list) const
 
 void CEventChangeLog::GiveUp()
 {
+    if (!m_bLost)
+        --t_nKeeping;
     m_bLost = true;
     m_events = {};
     m_keys = {};
@@ -59,7 +65,7 @@ void CEventChangeLog::NoteEvent(const CMusicEvent& event)
         if (!log->m_events.empty() && log->m_events.back().first == &event &&
             log->m_events.back().second == event.GetSerial())
             continue;
-        if (log->m_events.size() >= log->m_nMostEvents) {
+        if (log->m_events.size() >= log->m_nMostNoted) {
             log->GiveUp();
             continue;
         }
@@ -73,7 +79,7 @@ void CEventChangeLog::NoteKey(const CEventList& list, int key)
         const int watched = log->Watched(list);
         if (watched < 0 || log->m_bLost)
             continue;
-        if (log->m_keys.size() >= log->m_nMostEvents) {
+        if (log->m_keys.size() >= log->m_nMostNoted) {
             log->GiveUp();
             continue;
         }

@@ -28,8 +28,9 @@ public:
     CEventChangeLog(const CEventChangeLog&) = delete;
     CEventChangeLog& operator=(const CEventChangeLog&) = delete;
 
-    // Whether a log is open on this thread: the hooks' one test while none is.
-    static bool AnyOpen() { return t_pInnermost != nullptr; }
+    // Whether a log that still keeps track is open on this thread: the hooks' one test while
+    // none is.
+    static bool AnyOpen() { return t_nKeeping > 0; }
     // The hooks of the model: an event whose stored fields are about to change (and, where its
     // serial may have changed, again after); a list filing or taking out an entry under a tick;
     // a list filing every entry afresh.
@@ -48,10 +49,12 @@ private:
     void GiveUp();
 
     static inline thread_local CEventChangeLog* t_pInnermost = nullptr;
+    static inline thread_local int t_nKeeping = 0;  // the open logs not lost
     CEventChangeLog* m_pOuter;
     std::vector<const CEventList*> m_lists;
-    // Noting stops past this many events or ticks: a compare of the whole lists costs no more.
-    size_t m_nMostEvents = 0;
+    // Noting stops past this many events or ticks: each costs a search of its list at the end,
+    // and a compare of the whole lists costs no more than a sixteenth of them searched for.
+    size_t m_nMostNoted = 0;
     std::vector<std::pair<const CMusicEvent*, int>> m_events;
     std::vector<std::pair<int, int>> m_keys;  // (list's place, tick)
     bool m_bLost = false;
