@@ -1,6 +1,6 @@
 #pragma once
 // While one is open on a thread, what that thread changes in some event lists is noted: each
-// event whose stored fields are about to change (by its address and serial), each tick under
+// event whose stored fields change (by its address and serial), each tick under
 // which one of the lists files or takes out an entry, and each of the lists that files all its
 // entries afresh. An undo register of one track of a hundred thousand events then compares, at
 // the end of the edit, the events filed under the ticks the edit touched, not the whole track.
@@ -9,7 +9,7 @@
 // destroyed since. At the end, each noted serial is looked up in the lists, and an event there
 // at the noted address gives its tick; where the lists hold another event of that serial, the
 // log cannot tell which changed and gives up (Keys fails), as it does when a list was filed
-// afresh or more events were noted than the lists hold.
+// afresh or the edit touched so much of the lists that comparing them whole costs less.
 //
 // Logs opened inside one another on a thread all take every note. The thread that opens one
 // holds the song lock while it is open: changes made on other threads are not noted (they cannot
@@ -31,9 +31,9 @@ public:
     // Whether a log that still keeps track is open on this thread: the hooks' one test while
     // none is.
     static bool AnyOpen() { return t_nKeeping > 0; }
-    // The hooks of the model: an event whose stored fields are about to change (and, where its
-    // serial may have changed, again after); a list filing or taking out an entry under a tick;
-    // a list filing every entry afresh.
+    // The hooks of the model: an event whose stored fields change, told before or after (the
+    // log reads the lists only at the end), and after any change of its serial; a list filing or
+    // taking out an entry under a tick; a list about to file every entry afresh.
     static void NoteEvent(const CMusicEvent& event);
     static void NoteKey(const CEventList& list, int key);
     static void NoteRefiled(const CEventList& list);
