@@ -14,14 +14,14 @@
 
 namespace {
 
-CMidiEvent* Note(int tick, int key)
+CMidiEvent* LoggedNote(int tick, int key)
 {
     return new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, 240);
 }
 
 // Two watched lists: the first with notes at 0, 480 (two) and 960, the second with one at 480;
 // and a list nobody watches with a note at 480 and one at 720, made before the log opens.
-struct SLists {
+struct SLoggedLists {
     CEventList first;
     CEventList second;
     CEventList other;
@@ -33,15 +33,15 @@ struct SLists {
     CMidiEvent* secondAt480;
     CMidiEvent* otherAt480;
 
-    SLists()
+    SLoggedLists()
     {
-        at0 = Note(0, 60);
-        at480 = Note(480, 62);
-        alsoAt480 = Note(480, 64);
-        at960 = Note(960, 65);
-        secondAt480 = Note(480, 67);
-        otherAt480 = Note(480, 69);
-        loose = Note(720, 70);
+        at0 = LoggedNote(0, 60);
+        at480 = LoggedNote(480, 62);
+        alsoAt480 = LoggedNote(480, 64);
+        at960 = LoggedNote(960, 65);
+        secondAt480 = LoggedNote(480, 67);
+        otherAt480 = LoggedNote(480, 69);
+        loose = LoggedNote(720, 70);
         other.Add(loose);
         for (CMidiEvent* note : {at0, at480, alsoAt480, at960})
             first.Add(note);
@@ -51,32 +51,32 @@ struct SLists {
 };
 
 // What an edit made under the log: the ticks per watched list, or none where the log lost track.
-struct LogCase {
+struct SLogCase {
     const char* name;
-    std::function<void(SLists&)> edit;
+    std::function<void(SLoggedLists&)> edit;
     std::optional<std::vector<std::vector<int>>> keys;
 };
 
-void PrintTo(const LogCase& c, std::ostream* os)
+void PrintTo(const SLogCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const LogCase kCases[] = {
-    {"NothingChanged", [](SLists&) {}, std::vector<std::vector<int>>{{}, {}}},
-    {"VelocitySet", [](SLists& l) { l.alsoAt480->SetB(20); }, std::vector<std::vector<int>>{{480}, {}}},
-    {"LengthSet", [](SLists& l) { l.at960->SetLength(10); }, std::vector<std::vector<int>>{{960}, {}}},
-    {"AttributeAdded", [](SLists& l) { l.at0->ModifyAttributes().Add(CAttribute(3)); },
+const SLogCase kLogCases[] = {
+    {"NothingChanged", [](SLoggedLists&) {}, std::vector<std::vector<int>>{{}, {}}},
+    {"VelocitySet", [](SLoggedLists& l) { l.alsoAt480->SetB(20); }, std::vector<std::vector<int>>{{480}, {}}},
+    {"LengthSet", [](SLoggedLists& l) { l.at960->SetLength(10); }, std::vector<std::vector<int>>{{960}, {}}},
+    {"AttributeAdded", [](SLoggedLists& l) { l.at0->ModifyAttributes().Add(CAttribute(3)); },
      std::vector<std::vector<int>>{{0}, {}}},
-    {"SecondsFilled", [](SLists& l) { l.at960->GetSeconds(); }, std::vector<std::vector<int>>{{960}, {}}},
-    {"Selected", [](SLists& l) { l.secondAt480->SetSelected(true); }, std::vector<std::vector<int>>{{}, {480}}},
-    {"Filed", [](SLists& l) { l.second.Insert(l.loose, 720); }, std::vector<std::vector<int>>{{}, {720}}},
-    {"FiledFirstAtItsTick", [](SLists& l) { l.first.InsertBefore(l.first.lower_bound(480), l.loose, 480); },
+    {"SecondsFilled", [](SLoggedLists& l) { l.at960->GetSeconds(); }, std::vector<std::vector<int>>{{960}, {}}},
+    {"Selected", [](SLoggedLists& l) { l.secondAt480->SetSelected(true); }, std::vector<std::vector<int>>{{}, {480}}},
+    {"Filed", [](SLoggedLists& l) { l.second.Insert(l.loose, 720); }, std::vector<std::vector<int>>{{}, {720}}},
+    {"FiledFirstAtItsTick", [](SLoggedLists& l) { l.first.InsertBefore(l.first.lower_bound(480), l.loose, 480); },
      std::vector<std::vector<int>>{{480}, {}}},
-    {"Erased", [](SLists& l) { l.first.Erase(l.first.begin(), l.first.lower_bound(960)); },
+    {"Erased", [](SLoggedLists& l) { l.first.Erase(l.first.begin(), l.first.lower_bound(960)); },
      std::vector<std::vector<int>>{{0, 480}, {}}},
     {"MovedAcrossLists",
-     [](SLists& l) {
+     [](SLoggedLists& l) {
          CMidiEvent* note = l.at0;
          l.second.Insert(note, 240);
          l.first.EraseAt(l.first.begin());
@@ -84,39 +84,39 @@ const LogCase kCases[] = {
      },
      std::vector<std::vector<int>>{{0}, {240}}},
     // The log looks up the serial as it is at the end.
-    {"SerialRenewed", [](SLists& l) { l.at960->RenewSerial(); }, std::vector<std::vector<int>>{{960}, {}}},
-    {"CopiedOver", [](SLists& l) { *l.at480 = *l.at960; }, std::vector<std::vector<int>>{{480}, {}}},
+    {"SerialRenewed", [](SLoggedLists& l) { l.at960->RenewSerial(); }, std::vector<std::vector<int>>{{960}, {}}},
+    {"CopiedOver", [](SLoggedLists& l) { *l.at480 = *l.at960; }, std::vector<std::vector<int>>{{480}, {}}},
     // Events no watched list holds cost nothing at the end.
     {"UnwatchedListChanged",
-     [](SLists& l) {
+     [](SLoggedLists& l) {
          l.otherAt480->SetB(1);
-         l.other.Insert(Note(0, 72), 0);
+         l.other.Insert(LoggedNote(0, 72), 0);
      },
      std::vector<std::vector<int>>{{}, {}}},
     {"EventOnTheStackChanged",
-     [](SLists&) {
+     [](SLoggedLists&) {
          CMidiEvent pattern;
          pattern.SetKind(MEK_NOTE);
          pattern.SetA(40);
      },
      std::vector<std::vector<int>>{{}, {}}},
     // A list filed afresh, or an event whose serial another filed event shares ahead of it.
-    {"TailShifted", [](SLists& l) { l.first.ShiftTail(480, 500); }, std::nullopt},
-    {"StartMoved", [](SLists& l) { l.second.MoveStartTo(0); }, std::nullopt},
+    {"TailShifted", [](SLoggedLists& l) { l.first.ShiftTail(480, 500); }, std::nullopt},
+    {"StartMoved", [](SLoggedLists& l) { l.second.MoveStartTo(0); }, std::nullopt},
     {"SerialShared",
-     [](SLists& l) {
+     [](SLoggedLists& l) {
          l.at960->SetSerial(l.at0->GetSerial());
          l.at960->SetB(1);
      },
      std::nullopt},
 };
 
-class EventChangeLogTest : public ::testing::TestWithParam<LogCase> {};
+class EventChangeLogTest : public ::testing::TestWithParam<SLogCase> {};
 
 TEST_P(EventChangeLogTest, NamesTheTicksAnEditTouchedOrLosesTrack)
 {
-    const LogCase& c = GetParam();
-    SLists lists;
+    const SLogCase& c = GetParam();
+    SLoggedLists lists;
     const std::vector<const CEventList*> watched{&lists.first, &lists.second};
     CEventChangeLog log(watched);
     c.edit(lists);
@@ -132,14 +132,14 @@ TEST_P(EventChangeLogTest, NamesTheTicksAnEditTouchedOrLosesTrack)
     EXPECT_EQ(byGiven, *c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogTest, ::testing::ValuesIn(kLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Logs opened inside one another each see every change; one closed before an inner one leaves
 // the others noting.
 TEST(EventChangeLogScopeTest, EveryOpenLogNotesAndAnyMayCloseFirst)
 {
-    SLists lists;
+    SLoggedLists lists;
     auto outer = std::make_unique<CEventChangeLog>(std::vector<const CEventList*>{&lists.first});
     CEventChangeLog inner(std::vector<const CEventList*>{&lists.first});
     lists.at0->SetB(1);
@@ -157,10 +157,10 @@ TEST(EventChangeLogScopeTest, AnEditOfManyEventsLosesTrack)
 {
     CEventList list;
     for (int i = 0; i < 100; ++i)
-        list.Add(Note(i * 10, 60));
+        list.Add(LoggedNote(i * 10, 60));
     CEventChangeLog log(std::vector<const CEventList*>{&list});
     for (int i = 0; i < 1100; ++i)
-        list.Insert(Note(2000 + i, 60), 2000 + i);
+        list.Insert(LoggedNote(2000 + i, 60), 2000 + i);
     std::vector<std::vector<int>> keys;
     EXPECT_FALSE(log.Keys(keys));
     EXPECT_FALSE(CEventChangeLog::AnyOpen());
