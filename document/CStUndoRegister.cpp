@@ -1,8 +1,12 @@
 #include "CStUndoRegister.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <typeinfo>
 
+#include "CEventChangeLog.h"
 #include "CKivCmdOperation.h"
 #include "CKivCmdPacket.h"
 #include "CKivCmdStack.h"
@@ -12,6 +16,27 @@
 #include "CPart.h"
 #include "CTrackCapture.h"
 #include "EditHelpers.h"
+
+namespace {
+
+// The lists of the track's parts, as a change log watches them.
+std::vector<const CEventList*> ListsOf(const CMidiTrack& track)
+{
+    std::vector<const CEventList*> lists;
+    for (const auto& entry : track.GetParts())
+        lists.push_back(&entry.second->GetEvents());
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    return lists;
+}
+
+bool CheckingChangeLogs()
+{
+    static const bool checking = std::getenv("KIV_CHECK_CHANGE_LOG") != nullptr;
+    return checking;
+}
+
+}  // namespace
 
 CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hintCode, int track,
                                  int value, void* data, std::optional<STickRange> keys)
@@ -32,6 +57,8 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         // Written at the end, once the edit shows what it touched.
         m_beforePosition = m_pDocument->SnapshotPosition();
         m_pBefore = m_keys ? std::make_unique<CTrackCapture>(*track, *m_keys) : std::make_unique<CTrackCapture>(*track);
+        if (!m_keys)
+            m_pLog = std::make_unique<CEventChangeLog>(ListsOf(*track));
         return;
     }
     if (m_nKind == SNAPSHOT_SONG) {
@@ -69,6 +96,7 @@ CStUndoRegister::~CStUndoRegister()
 void CStUndoRegister::Cancel()
 {
     m_pOperation.reset();
+    m_pLog.reset();
     m_pBefore.reset();
     m_pSongBefore.reset();
 }
@@ -92,14 +120,44 @@ CMidiTrack* CStUndoRegister::CapturedTrack() const
     return events <= kMostEventsCaptured ? static_cast<CMidiTrack*>(track) : nullptr;
 }
 
+std::unique_ptr<CTrackCapture> CStUndoRegister::CaptureAfter(const CMidiTrack& track, bool& keyed) const
+{
+    keyed = false;
+    std::vector<std::vector<int>> keys;
+    // The parts must hold the lists the log watched: a list of a part added meanwhile went
+    // unwatched.
+    if (m_pLog && !m_bLockReleased && !m_keys && ListsOf(track) == m_pLog->Lists() && m_pLog->Keys(keys)) {
+        CTrackCapture::KeysByList byList;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!keys[i].empty())
+                byList.emplace_back(m_pLog->Lists()[i], std::move(keys[i]));
+        }
+        keyed = true;
+        return std::make_unique<CTrackCapture>(track, *m_pBefore, byList);
+    }
+    return std::make_unique<CTrackCapture>(track, *m_pBefore);
+}
+
 bool CStUndoRegister::SaveCaptured()
 {
     const CMidiTrack* track = CapturedTrack();
     std::unique_ptr<CTrackCapture> after;
+    bool keyed = false;
     if (track)
-        after = std::make_unique<CTrackCapture>(*track, *m_pBefore);
+        after = CaptureAfter(*track, keyed);
+    m_pLog.reset();
     std::vector<BYTE> undoBody, redoBody;
     const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody);
+    if (keyed && CheckingChangeLogs()) {
+        // The whole track's compare must find what the log's found.
+        CTrackCapture whole(*track, *m_pBefore);
+        std::vector<BYTE> wholeUndo, wholeRedo;
+        const bool wholeDiff = CTrackCapture::FormDiff(*m_pBefore, whole, wholeUndo, wholeRedo);
+        if (wholeDiff != diff || (diff && (wholeUndo != undoBody || wholeRedo != redoBody))) {
+            std::fprintf(stderr, "The change log of track %d missed a change of the edit\n", m_nTrack);
+            std::abort();
+        }
+    }
     // A range's captures are no track record to fall back on: an edit that broke its promise
     // records nothing rather than a step that would undo something else.
     if (!diff && m_keys)
@@ -160,6 +218,7 @@ bool CStUndoRegister::SaveCapturedSong()
 
 void CStUndoRegister::ReleaseSongLock()
 {
+    m_bLockReleased = true;
     if (m_lock.owns_lock())
         m_lock.unlock();
 }
@@ -181,6 +240,7 @@ int CStUndoRegister::Commit()
         if (saved)
             cursor = m_pDocument->GetUndoStack()->Push(std::move(m_pOperation));
         m_pOperation.reset();
+        m_pLog.reset();
         m_pBefore.reset();
         m_pSongBefore.reset();
     }

@@ -21,6 +21,10 @@
 // edit changed more than the track's events, it writes the whole track as it was and is. Given
 // a range of ticks, it captures only the events filed there: the edit then must change nothing
 // else of the track (no event filed elsewhere, no part), and costs the range, not the track.
+// Without one, a change log (CEventChangeLog) notes the ticks the edit touched in the track's
+// lists, and the second capture takes those alone where the log kept track of every change; with
+// KIV_CHECK_CHANGE_LOG set in the environment (the tests'), the whole track is compared as well,
+// and a change the log missed ends the program with a message naming the track.
 //
 // An event-list register records, at each end, which of its events the song holds and which it
 // does not, so that undoing and redoing an erase (or an insert) takes out what the other side
@@ -40,6 +44,7 @@
 #include "EKivHint.h"
 #include "STickRange.h"
 
+class CEventChangeLog;
 class CEventList;
 class CKivCmdOperation;
 class CKivDoc;
@@ -88,6 +93,9 @@ private:
     CMidiTrack* CapturedTrack() const;
     // Writes both snapshots of a captured track; false when one cannot be written.
     bool SaveCaptured();
+    // The track as it is now against the first capture, of the ticks the change log names where
+    // it can (keyed), of the whole track otherwise.
+    std::unique_ptr<CTrackCapture> CaptureAfter(const CMidiTrack& track, bool& keyed) const;
     // The same for a captured song.
     bool SaveCapturedSong();
 
@@ -101,6 +109,9 @@ private:
     void* m_pData;
     std::unique_ptr<CTrackCapture> m_pBefore;
     std::unique_ptr<CSongCapture> m_pSongBefore;
+    std::unique_ptr<CEventChangeLog> m_pLog;
+    // Once the song lock is let go, changes on other threads go unnoted.
+    bool m_bLockReleased = false;
     std::optional<STickRange> m_keys;
     std::vector<BYTE> m_beforePosition;
     CSongLock m_lock;

@@ -123,6 +123,11 @@ void GiveSpare(std::vector<T>& used)
 class CTrackCaptureWriter : public CPart::ListWriter {
 public:
     CTrackCaptureWriter(CTrackCapture& capture, const STickRange* keys) : m_capture(capture), m_pKeys(keys) {}
+    // Only the events filed under the keys given for their list (none for a list not named).
+    CTrackCaptureWriter(CTrackCapture& capture, const CTrackCapture::KeysByList& keys)
+        : m_capture(capture), m_pKeys(nullptr), m_pKeysByList(&keys)
+    {
+    }
 
     void WriteList(CArchive& ar, const CEventList& list) override
     {
@@ -140,68 +145,102 @@ public:
         int rank = 0;
         bool first = true;
         // A range starts on the first event of its first key: the ranks count from there as
-        // they do from the list's start.
-        const auto begin = m_pKeys ? list.lower_bound(m_pKeys->from) : list.begin();
-        const auto end = m_pKeys ? list.upper_bound(m_pKeys->to) : list.end();
-        for (auto entry = begin; entry != end; ++entry) {
-            rank = !first && entry->first == key ? rank + 1 : 0;
-            key = entry->first;
-            first = false;
-            const CMusicEvent& event = *entry->second;
-            CTrackCapture::SEvent noted{event.GetSerial(), part, key, rank, event.GetType(), 0, 0};
-            // The type tag, then the record.
-            if (typeid(event) == typeid(CMidiEvent)) {
-                // A packed record's room: its tag, mask and every word.
-                constexpr size_t kMostPacked =
-                    sizeof(std::int32_t) + sizeof(std::uint16_t) + sizeof(std::uint64_t) * CTrackCapture::kPlainWords;
-                if (bytes.size() - used < std::max(kTagged, kMostPacked))
-                    bytes.resize(used + kRoom);
-                BYTE* at = bytes.data() + used;
-                if (m_capture.m_bPacked) {
-                    std::uint64_t plain[CTrackCapture::kPlainWords];
-                    plain[CTrackCapture::kPlainWords - 1] = 0;
-                    if (static_cast<const CMidiEvent&>(event).StorePlain(reinterpret_cast<BYTE*>(plain))) {
-                        if (!m_bTemplate) {
-                            std::memcpy(m_capture.m_template, plain, sizeof plain);
-                            m_bTemplate = true;
+        // they do from the list's start; so does each key of a list's keys.
+        struct SSpan {
+            CEventList::const_iterator begin, end;
+            int key;
+        };
+        std::vector<SSpan> spans;
+        if (m_pKeysByList) {
+            for (const auto& [named, keys] : *m_pKeysByList) {
+                if (named != &list)
+                    continue;
+                for (int k : keys) {
+                    const auto [begin, end] = list.equal_range(k);
+                    spans.push_back({begin, end, k});
+                }
+            }
+        } else {
+            spans.push_back({m_pKeys ? list.lower_bound(m_pKeys->from) : list.begin(),
+                             m_pKeys ? list.upper_bound(m_pKeys->to) : list.end(), 0});
+        }
+        for (const SSpan& span : spans) {
+            if (m_pKeysByList)
+                ForgetBase(part, span.key);
+            for (auto entry = span.begin; entry != span.end; ++entry) {
+                rank = !first && entry->first == key ? rank + 1 : 0;
+                key = entry->first;
+                first = false;
+                const CMusicEvent& event = *entry->second;
+                CTrackCapture::SEvent noted{event.GetSerial(), part, key, rank, event.GetType(), 0, 0};
+                // The type tag, then the record.
+                if (typeid(event) == typeid(CMidiEvent)) {
+                    // A packed record's room: its tag, mask and every word.
+                    constexpr size_t kMostPacked =
+                        sizeof(std::int32_t) + sizeof(std::uint16_t) + sizeof(std::uint64_t) * CTrackCapture::kPlainWords;
+                    if (bytes.size() - used < std::max(kTagged, kMostPacked))
+                        bytes.resize(used + kRoom);
+                    BYTE* at = bytes.data() + used;
+                    if (m_capture.m_bPacked) {
+                        std::uint64_t plain[CTrackCapture::kPlainWords];
+                        plain[CTrackCapture::kPlainWords - 1] = 0;
+                        if (static_cast<const CMidiEvent&>(event).StorePlain(reinterpret_cast<BYTE*>(plain))) {
+                            if (!m_bTemplate) {
+                                std::memcpy(m_capture.m_template, plain, sizeof plain);
+                                m_bTemplate = true;
+                            }
+                            std::memcpy(at, &noted.type, sizeof noted.type);
+                            noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
+                            noted.offset = std::uint32_t(used + sizeof noted.type);
+                            used += sizeof noted.type + Pack(plain, at + sizeof noted.type);
+                            m_capture.m_events.push_back(noted);
+                            continue;
                         }
+                    } else if (static_cast<const CMidiEvent&>(event).StorePlain(at + sizeof noted.type)) {
                         std::memcpy(at, &noted.type, sizeof noted.type);
                         noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
+                        // Against a base, a record found unchanged is never kept at all.
+                        if (m_capture.m_pBase && SameAsBase(noted, at + sizeof noted.type))
+                            continue;
                         noted.offset = std::uint32_t(used + sizeof noted.type);
-                        used += sizeof noted.type + Pack(plain, at + sizeof noted.type);
+                        used += kTagged;
                         m_capture.m_events.push_back(noted);
                         continue;
                     }
-                } else if (static_cast<const CMidiEvent&>(event).StorePlain(at + sizeof noted.type)) {
-                    std::memcpy(at, &noted.type, sizeof noted.type);
-                    noted.size = std::uint32_t(CMidiEvent::kPlainRecordBytes);
-                    // Against a base, a record found unchanged is never kept at all.
-                    if (m_capture.m_pBase && SameAsBase(noted, at + sizeof noted.type))
-                        continue;
-                    noted.offset = std::uint32_t(used + sizeof noted.type);
-                    used += kTagged;
-                    m_capture.m_events.push_back(noted);
+                }
+                bytes.resize(used);
+                ar << noted.type;
+                event.Store(ar);
+                ar.Flush();
+                noted.offset = std::uint32_t(used + sizeof noted.type);
+                noted.size = std::uint32_t(bytes.size() - noted.offset);
+                if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
+                    bytes.resize(used);
                     continue;
                 }
+                used = bytes.size();
+                m_capture.m_events.push_back(noted);
             }
-            bytes.resize(used);
-            ar << noted.type;
-            event.Store(ar);
-            ar.Flush();
-            noted.offset = std::uint32_t(used + sizeof noted.type);
-            noted.size = std::uint32_t(bytes.size() - noted.offset);
-            if (m_capture.m_pBase && SameAsBase(noted, bytes.data() + noted.offset)) {
-                bytes.resize(used);
-                continue;
-            }
-            used = bytes.size();
-            m_capture.m_events.push_back(noted);
         }
         bytes.resize(used);
         m_capture.m_lists.emplace_back(from, size_t(ar.GetStorePosition()));
     }
 
 private:
+    // A capture of some keys against a base: the base's events filed under the key are gone
+    // unless found again unchanged; the search for them starts there.
+    void ForgetBase(int part, int key)
+    {
+        const auto& events = m_capture.m_pBase->m_events;
+        auto place = [](const CTrackCapture::SEvent& e) { return std::pair(e.part, e.key); };
+        const auto [from, to] = std::equal_range(events.begin() + std::ptrdiff_t(m_nextBase), events.end(),
+                                                 CTrackCapture::SEvent{0, part, key, 0, 0, 0, 0},
+                                                 [&](const auto& a, const auto& b) { return place(a) < place(b); });
+        std::fill(m_capture.m_keptBase.begin() + (from - events.begin()),
+                  m_capture.m_keptBase.begin() + (to - events.begin()), char(0));
+        m_nextBase = size_t(from - events.begin());
+    }
+
     // Both sides come in filing order, (part, key, rank) ascending: the base's events passed
     // over are gone, and one at the same place is unchanged when its record is the same.
     bool SameAsBase(const CTrackCapture::SEvent& event, const BYTE* record)
@@ -250,6 +289,7 @@ private:
 
     CTrackCapture& m_capture;
     const STickRange* m_pKeys;
+    const CTrackCapture::KeysByList* m_pKeysByList = nullptr;
     size_t m_nextBase = 0;
     bool m_bTemplate = false;
 };
@@ -279,6 +319,17 @@ CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base)
     // The frame and the changed events only: room for an edit of a few hundred events.
     constexpr size_t kChangedBytesGuess = 64 << 10;
     Capture(track, kChangedBytesGuess);
+}
+
+CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base, const KeysByList& keys)
+    : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>()), m_pBase(&base), m_keptBase(base.m_events.size(), 1)
+{
+    constexpr size_t kChangedBytesGuess = 64 << 10;
+    CCaptureSink sink(m_bytes, kChangedBytesGuess);
+    CArchive ar(&sink, CArchive::store);
+    CTrackCaptureWriter writer(*this, keys);
+    track.Store(ar);
+    ar.Close();
 }
 
 void CTrackCapture::CaptureWhole(const CMidiTrack& track)

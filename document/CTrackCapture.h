@@ -24,6 +24,7 @@
 #include "WinTypes.h"
 
 class CArchive;
+class CEventList;
 class CKivSong;
 class CMidiTrack;
 class CTrack;
@@ -51,6 +52,11 @@ public:
     // found unchanged: where FormDiff fails, the track is captured again whole. A range's base
     // gives its range.
     CTrackCapture(const CMidiTrack& track, const CTrackCapture& base);
+    // The same where the edit changed only events filed under the keys given for their list
+    // (CEventChangeLog): those alone are stored and compared, every other event of the base
+    // taken as unchanged. The base is a whole capture.
+    using KeysByList = std::vector<std::pair<const CEventList*, std::vector<int>>>;
+    CTrackCapture(const CMidiTrack& track, const CTrackCapture& base, const KeysByList& keys);
     ~CTrackCapture();
     CTrackCapture(const CTrackCapture&) = delete;
     CTrackCapture& operator=(const CTrackCapture&) = delete;

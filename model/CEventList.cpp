@@ -8,6 +8,7 @@
 
 #include "CArchive.h"
 #include "CBeatEvent.h"
+#include "CEventChangeLog.h"
 #include "CKeySigEvent.h"
 #include "CMidiEvent.h"
 #include "CRepeatEvent.h"
@@ -71,6 +72,8 @@ CEventList::const_iterator CEventList::File(CMusicEvent* event, int tick)
     const_iterator pos = Base::insert(Base::cend(), {tick, event});
     if (m_pSerialIndex)
         m_pSerialIndex->Insert(event->GetSerial(), pos);
+    if (CEventChangeLog::AnyOpen())
+        CEventChangeLog::NoteKey(*this, tick);
     return pos;
 }
 
@@ -81,11 +84,15 @@ CEventList::const_iterator CEventList::InsertBefore(const_iterator pos, CMusicEv
     const_iterator at = Base::insert(pos, {tick, event});
     if (m_pSerialIndex)
         m_pSerialIndex->Insert(event->GetSerial(), at);
+    if (CEventChangeLog::AnyOpen())
+        CEventChangeLog::NoteKey(*this, tick);
     return at;
 }
 
 void CEventList::Reorder(const std::vector<value_type>& order)
 {
+    if (CEventChangeLog::AnyOpen())
+        CEventChangeLog::NoteRefiled(*this);
     m_pSerialIndex.reset();
     // The entries go without releasing and come back without taking: each event keeps the one
     // reference the list holds. In ascending order every entry goes to the end, where the hint
@@ -140,6 +147,10 @@ CEventList::const_iterator CEventList::FindBySerial(int serial) const
 
 CEventList::const_iterator CEventList::Erase(const_iterator first, const_iterator last)
 {
+    if (CEventChangeLog::AnyOpen()) {
+        for (auto it = first; it != last; ++it)
+            CEventChangeLog::NoteKey(*this, it->first);
+    }
     if (m_pSerialIndex && first == begin() && last == end()) {
         // Emptying the list (closing a song) need not take out its entries one by one.
         m_pSerialIndex->Clear();
@@ -182,6 +193,8 @@ void CEventList::MoveStartTo(int tick)
         return;
     // The entries are taken out without releasing and filed again without taking, so every
     // event keeps its references throughout; refiling in the former order keeps equal-tick order.
+    if (CEventChangeLog::AnyOpen())
+        CEventChangeLog::NoteRefiled(*this);
     m_pSerialIndex.reset();
     std::vector<CMusicEvent*> events;
     events.reserve(size());
@@ -203,6 +216,8 @@ void CEventList::ShiftTail(int from, int to)
     int offset = to - from;
     // Every entry left in front lies below both from and to, so the moved entries, taken in
     // order, all go to the end, where the hint files each in constant time.
+    if (CEventChangeLog::AnyOpen())
+        CEventChangeLog::NoteRefiled(*this);
     m_pSerialIndex.reset();
     std::vector<Base::node_type> moved;
     for (auto it = lower_bound(from); it != cend();) {
@@ -324,6 +339,8 @@ void CEventList::LoadEach(CArchive& ar, LoadedEventHook each, void* context)
 
 void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context)
 {
+    if (CEventChangeLog::AnyOpen())
+        CEventChangeLog::NoteRefiled(*this);
     RemoveAll();
     std::int32_t count = 0;
     ar >> count;

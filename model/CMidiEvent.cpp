@@ -70,6 +70,7 @@ CMidiEvent& CMidiEvent::operator=(const CMidiEvent& other)
     if (this == &other)
         return *this;
     CMusicEvent::operator=(other);
+    Changing();
     m_byEnh = other.m_byEnh;
     m_byVoice = other.m_byVoice;
     m_byStem = other.m_byStem;
@@ -95,6 +96,8 @@ CMidiEvent* CMidiEvent::CloneIfInRange(const CPos& from, const CPos& to) const
 
 CMidiEvent::Extras& CMidiEvent::MutableExtras()
 {
+    // Every change of the extras comes through here, the attributes' after it returns.
+    Changing();
     if (!m_pExtras) {
         m_pExtras = std::make_unique<Extras>();
         m_pExtras->c = m_byC;
@@ -104,6 +107,7 @@ CMidiEvent::Extras& CMidiEvent::MutableExtras()
 
 void CMidiEvent::SetC(int c)
 {
+    Changing();
     if (!m_pExtras && c >= 0 && c <= 0xFF)
         m_byC = BYTE(c);
     else
@@ -143,8 +147,10 @@ void CMidiEvent::SetData(const BYTE* bytes, int count)
 {
     if (count > 0)
         MutableExtras().data.assign(bytes, bytes + count);
-    else if (m_pExtras)
+    else if (m_pExtras) {
+        Changing();
         m_pExtras->data.clear();
+    }
 }
 
 const CAttributeList& CMidiEvent::GetAttributes() const

@@ -60,29 +60,65 @@ public:
     void WriteXml(int level, CXmlWriter& writer, int tickOrigin) const override;
 
     int GetKind() const { return m_nKind; }
-    void SetKind(int kind) { m_nKind = kind; }
+    void SetKind(int kind)
+    {
+        Changing();
+        m_nKind = kind;
+    }
     int GetA() const { return m_nA; }
-    void SetA(int a) { m_nA = a; }
+    void SetA(int a)
+    {
+        Changing();
+        m_nA = a;
+    }
     int GetB() const { return m_nB; }
-    void SetB(int b) { m_nB = b; }
+    void SetB(int b)
+    {
+        Changing();
+        m_nB = b;
+    }
     int GetC() const { return m_pExtras ? m_pExtras->c : m_byC; }
     void SetC(int c);
 
     BYTE GetEnh() const { return m_byEnh; }
-    void SetEnh(BYTE enh) { m_byEnh = enh; }
+    void SetEnh(BYTE enh)
+    {
+        Changing();
+        m_byEnh = enh;
+    }
     BYTE GetVoice() const { return m_byVoice; }
-    void SetVoice(BYTE voice) { m_byVoice = voice; }
+    void SetVoice(BYTE voice)
+    {
+        Changing();
+        m_byVoice = voice;
+    }
     // The stem direction code of a note or rest; the verse number of a lyric meta event.
     BYTE GetStem() const { return m_byStem; }
-    void SetStem(BYTE stem) { m_byStem = stem; }
+    void SetStem(BYTE stem)
+    {
+        Changing();
+        m_byStem = stem;
+    }
 
     // Tie links name the neighbouring notes by serial; -1 = none.
     bool IsTied() const { return m_bTied; }
-    void SetTied(bool tied) { m_bTied = tied; }
+    void SetTied(bool tied)
+    {
+        Changing();
+        m_bTied = tied;
+    }
     int GetTieFrom() const { return m_nTieFrom; }
-    void SetTieFrom(int serial) { m_nTieFrom = serial; }
+    void SetTieFrom(int serial)
+    {
+        Changing();
+        m_nTieFrom = serial;
+    }
     int GetTieTo() const { return m_nTieTo; }
-    void SetTieTo(int serial) { m_nTieTo = serial; }
+    void SetTieTo(int serial)
+    {
+        Changing();
+        m_nTieTo = serial;
+    }
     // Carried for the editors: the third link is stored, the fourth is not.
     int GetThirdLink() const { return m_pExtras ? m_pExtras->thirdLink : -1; }
     void SetThirdLink(int value);

@@ -57,6 +57,7 @@ CMusicEvent::~CMusicEvent()
 
 void CMusicEvent::FileSelected(bool selected)
 {
+    Changing();
     SSelectedSet& set = SelectedSet();
     std::lock_guard lock(set.mutex);
     m_bSelected = selected;
@@ -94,6 +95,7 @@ CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)
         m_nOwnerId = other.m_nOwnerId;
         m_wState = other.m_wState;
         ChangeSelected(other.m_bSelected);
+        Changing();
     }
     return *this;
 }
@@ -101,6 +103,12 @@ CMusicEvent& CMusicEvent::operator=(const CMusicEvent& other)
 void CMusicEvent::RenewSerial()
 {
     m_nSerial = TakeSerial();
+    Changing();
+}
+
+void CMusicEvent::NoteChange() const
+{
+    CEventChangeLog::NoteEvent(*this);
 }
 
 void CMusicEvent::Release()
@@ -149,6 +157,7 @@ void CMusicEvent::GetFields(CFieldReader& in)
     if (serial == INT_MAX)
         ThrowFormatError();
     m_nSerial = serial;
+    Changing();
     if (s_foreignDepth > 0)
         return;
     if (LoadedSerials* scope = s_pLoadedSerials)

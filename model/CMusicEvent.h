@@ -90,7 +90,11 @@ public:
     virtual void WriteXml(int level, CXmlWriter& writer, int value) const = 0;
 
     int GetSerial() const { return m_nSerial; }
-    void SetSerial(int serial) { m_nSerial = serial; }
+    void SetSerial(int serial)
+    {
+        m_nSerial = serial;
+        Changing();
+    }
     void RenewSerial();
 
     // Each list or map that holds the event takes one reference and releases it when it lets the
@@ -103,9 +107,17 @@ public:
     int GetRefCount() const { return m_nRefCount.load(std::memory_order_relaxed); }
 
     int GetPort() const { return m_nPort; }
-    void SetPort(int port) { m_nPort = port; }
+    void SetPort(int port)
+    {
+        Changing();
+        m_nPort = port;
+    }
     int GetChannel() const { return m_nChannel; }
-    void SetChannel(int channel) { m_nChannel = channel; }
+    void SetChannel(int channel)
+    {
+        Changing();
+        m_nChannel = channel;
+    }
     bool IsSelected() const { return m_bSelected; }
     void SetSelected(bool selected) { ChangeSelected(selected); }
     // Whether any event of the process is selected: while none is, a walk for the selection
@@ -118,7 +130,11 @@ public:
     static std::vector<CMusicEvent*> TakeSelectedEvents();
     static long SelectedCount() { return s_nSelected.load(std::memory_order_relaxed); }
     int GetOwnerId() const { return m_nOwnerId; }
-    void SetOwnerId(int id) { m_nOwnerId = id; }
+    void SetOwnerId(int id)
+    {
+        Changing();
+        m_nOwnerId = id;
+    }
     // Transient display state of edit requests (4 about to be inserted, 1 blinking before
     // removal); copied with the event, never stored.
     WORD GetState() const { return m_wState; }
@@ -134,6 +150,11 @@ public:
     static constexpr size_t kStoredBytes = CPosLength::kStoredBytes + 17;
     void PutFields(CFieldWriter& out) const;
     void GetFields(CFieldReader& in);
+
+protected:
+    // The open change logs note the event by its serial as it is now: a change of the serial
+    // notes it again after.
+    void NoteChange() const override;
 
 private:
     static int TakeSerial() { return s_nNextSerial.fetch_add(1, std::memory_order_relaxed); }

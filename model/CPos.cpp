@@ -18,17 +18,23 @@ LONGLONG CPos::GetSamplePos() const
 
 double CPos::GetSeconds() const
 {
+    // Filling the cache changes the stored seconds.
+    double cached = 0;
+    if (CEventChangeLog::AnyOpen() && !m_seconds.TryRead(g_tempoMap.GetChangeCounter(), cached))
+        NoteChange();
     return g_tempoMap.GetCachedSeconds(GetTick(), m_seconds);
 }
 
 void CPos::SetTick(int tick)
 {
+    Changing();
     m_nTick = tick;
     m_seconds.Invalidate();
 }
 
 void CPos::SetSamplePos(int samplePos)
 {
+    Changing();
     m_nSamplePos = samplePos;
     SetTick(g_tempoMap.SecondsToTick(samplePos / double(g_nSampleRate)));
 }
@@ -66,6 +72,7 @@ void CPos::GetFields(CFieldReader& in)
     std::int32_t reserved = 0;
     double firstSeconds = 0;
     double seconds = 0;
+    Changing();
     in >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
     // The tick may have changed under a cache that was valid, so the loaded value starts stale.
     m_seconds.SetRawStale(seconds);

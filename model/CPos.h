@@ -2,6 +2,7 @@
 // A point in time on the song's timeline. The tick is the truth; seconds are a cache of the
 // tempo map's answer, valid while the stamp equals the map's change counter, so an edit of the
 // tempo map makes every cached time stale at once without visiting the positions.
+#include "CEventChangeLog.h"
 #include "CSecondsCache.h"
 #include "CStreamable.h"
 #include "WinTypes.h"
@@ -58,6 +59,14 @@ public:
     void GetFields(CFieldReader& in);
 
 protected:
+    // Before or after a stored field changes: an event tells the open change logs.
+    void Changing() const
+    {
+        if (CEventChangeLog::AnyOpen())
+            NoteChange();
+    }
+    virtual void NoteChange() const {}
+
     int m_nTick = 0;
     int m_nSamplePos = 0;            // as loaded or set; never recomputed
     CSecondsCache m_seconds;         // seconds of the tick at a version of g_tempoMap

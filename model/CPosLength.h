@@ -10,11 +10,23 @@ public:
     CPosLength() = default;
 
     int GetLength() const { return m_nLength; }
-    void SetLength(int length) { m_nLength = length; }
+    void SetLength(int length)
+    {
+        Changing();
+        m_nLength = length;
+    }
     int GetLengthSamples() const { return m_nLengthSamples; }
-    void SetLengthSamples(int samples) { m_nLengthSamples = samples; }
+    void SetLengthSamples(int samples)
+    {
+        Changing();
+        m_nLengthSamples = samples;
+    }
     double GetLengthSeconds() const { return m_dLengthSeconds; }
-    void SetLengthSeconds(double seconds) { m_dLengthSeconds = seconds; }
+    void SetLengthSeconds(double seconds)
+    {
+        Changing();
+        m_dLengthSeconds = seconds;
+    }
 
     // {first tick, last tick} covered; a length of 0 or less covers the start tick alone.
     std::pair<int, int> GetTickRange() const;

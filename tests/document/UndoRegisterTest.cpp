@@ -1,11 +1,14 @@
 // Undo registers over every snapshot kind and restore rule: an edit bracketed by a register, then
 // undo, redo and undo again, each checked against the song file's bytes; and the hints a view is
 // sent when each snapshot is restored.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <utility>
 
+#include "CAttribute.h"
 #include "CBeatEvent.h"
 #include "CCmdOperation.h"
 #include "CEventList.h"
@@ -365,6 +368,48 @@ const TrackEditCase kTrackEdits[] = {
     {"NothingChanged", [](CKivSong&, CMidiTrack&) {}, SNAPSHOT_TRACK_EVENTS, {480, 480}},
     {"ChannelChanged", [](CKivSong&, CMidiTrack& t) { t.SetChannel(5); }, SNAPSHOT_TRACK, {0, 960}},
     {"PartRenamed", [](CKivSong&, CMidiTrack& t) { t.GetParts().begin()->second->SetName("主歌"); }, SNAPSHOT_TRACK, {0, 960}},
+    // Each way the model changes a filed event's record, which the track's change log must see.
+    {"LengthShortened", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 62)->SetLength(10); }, SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"AttributeAdded",
+     [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 64)->ModifyAttributes().Add(CAttribute(3, 1, 2, "p")); },
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"DataSet",
+     [](CKivSong&, CMidiTrack& t) {
+         const BYTE data[] = {1, 2, 3};
+         NoteWithKey(t, 64)->SetData(data, 3);
+     },
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"TiedAcrossTicks",
+     [](CKivSong&, CMidiTrack& t) {
+         CMidiEvent* from = NoteWithKey(t, 65);
+         CMidiEvent* to = NoteWithKey(t, 67);
+         from->SetTied(true);
+         from->SetTieTo(to->GetSerial());
+         to->SetTieFrom(from->GetSerial());
+     },
+     SNAPSHOT_TRACK_EVENTS, {480, 960}},
+    {"ThirdValueAndOffsets",
+     [](CKivSong&, CMidiTrack& t) {
+         CMidiEvent* note = NoteWithKey(t, 64);
+         note->SetC(300);
+         note->SetStartOffset(5);
+         note->SetLengthOffset(-5);
+         note->SetThirdLink(7);
+     },
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    // Reading the time of a note fills the seconds its record carries.
+    {"SecondsFilled", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 67)->GetSeconds(); }, SNAPSHOT_TRACK_EVENTS, {960, 960}},
+    {"SerialRenewed", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 64)->RenewSerial(); }, SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"CopiedOver", [](CKivSong&, CMidiTrack& t) { *NoteWithKey(t, 64) = *NoteWithKey(t, 60); },
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"FiledFirstAtATick",
+     [](CKivSong&, CMidiTrack& t) {
+         CEventList& list = t.GetPartAt(480)->GetEvents();
+         list.InsertBefore(list.lower_bound(480), NewNote(t, 480, 71), 480);
+     },
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"TailShifted", [](CKivSong&, CMidiTrack& t) { t.GetPartAt(480)->GetEvents().ShiftTail(480, 470); },
+     SNAPSHOT_TRACK_EVENTS, {470, 960}},
 };
 
 class TrackEventsUndoTest : public DocumentFixture, public ::testing::WithParamInterface<TrackEditCase> {
@@ -462,6 +507,55 @@ TEST_F(TrackEventsUndoTest, AnUndoLeavesTheNotesItDidNotChangeInPlace)
     EXPECT_EQ(NoteWithKey(track, 67), kept);
     EXPECT_EQ(NoteWithKey(track, 60)->GetB(), 100);
     EXPECT_EQ(NoteWithKey(track, 60)->GetTrack(), &track);
+}
+
+// A restore clears the selection and binds the events it puts back to their track: a step that
+// selected a note or bound it elsewhere is undone to the bytes before, and its redo puts the
+// note back as a restore leaves it, which is as before.
+const TrackEditCase kUndoneOnly[] = {
+    {"Selected", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 65)->SetSelected(true); }, SNAPSHOT_TRACK_EVENTS, {480, 480}},
+    {"BoundToAnotherTrack", [](CKivSong& s, CMidiTrack& t) { NoteWithKey(t, 62)->SetTrack(&TrackAt(s, 2), true); },
+     SNAPSHOT_TRACK_EVENTS, {480, 480}},
+};
+
+class TrackEventsUndoneTest : public TrackEventsUndoTest {};
+
+TEST_P(TrackEventsUndoneTest, UndoRedoUndoGiveTheBytesBeforeTwice)
+{
+    const TrackEditCase& c = GetParam();
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 1);
+    const std::vector<BYTE> before = SongBytes();
+    {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 1, 0, &track);
+        c.edit(song, track);
+    }
+    ASSERT_NE(SongBytes(), before);
+    ExpectBothFilesHold(c.writtenKind);
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+    m_doc->OnEditRedo();
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdit, TrackEventsUndoneTest, ::testing::ValuesIn(kUndoneOnly),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A change made where the track's change log cannot see it (on another thread, which the song
+// lock keeps out of the song in the program) is found by the compare of the whole track that
+// the tests run with.
+TEST_F(TrackEventsUndoTest, AChangeTheLogMissesEndsACheckedRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ::setenv("KIV_CHECK_CHANGE_LOG", "1", 1);
+            CMidiTrack& track = TrackAt(Song(), 1);
+            CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 1, 0, &track);
+            std::thread([&track] { NoteWithKey(track, 64)->SetB(50); }).join();
+        },
+        "change log of track 1 missed");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, TrackEventsUndoTest, ::testing::ValuesIn(kTrackEdits),

@@ -1,0 +1,125 @@
+#include "CEventChangeLog.h"
+
+#include <algorithm>
+
+#include "CEventList.h"
+#include "CMusicEvent.h"
+
+CEventChangeLog::CEventChangeLog(std::vector<const CEventList*> lists) : m_pOuter(t_pInnermost)
+{
+    // A list two parts share is one list.
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    m_lists = std::move(lists);
+    // A thousand cost little even where they outnumber the lists' events.
+    constexpr size_t kAlwaysNoted = 1024;
+    size_t events = 0;
+    for (const CEventList* list : m_lists)
+        events += list->size();
+    m_nMostNoted = kAlwaysNoted + events / 16;
+    t_pInnermost = this;
+    ++t_nKeeping;
+}
+
+CEventChangeLog::~CEventChangeLog()
+{
+    if (!m_bLost)
+        --t_nKeeping;
+    // A register on the heap (an edit request's) may close after one opened later.
+    if (t_pInnermost == this) {
+        t_pInnermost = m_pOuter;
+        return;
+    }
+    for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
+        if (log->m_pOuter == this) {
+            log->m_pOuter = m_pOuter;
+            return;
+        }
+    }
+}
+
+int CEventChangeLog::Watched(const CEventList& list) const
+{
+    for (size_t i = 0; i < m_lists.size(); ++i) {
+        if (m_lists[i] == &list)
+            return int(i);
+    }
+    return -1;
+}
+
+void CEventChangeLog::GiveUp()
+{
+    if (!m_bLost)
+        --t_nKeeping;
+    m_bLost = true;
+    m_events = {};
+    m_keys = {};
+}
+
+void CEventChangeLog::NoteEvent(const CMusicEvent& event)
+{
+    for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
+        if (log->m_bLost)
+            continue;
+        // One edit mostly sets several fields of an event in a row.
+        if (!log->m_events.empty() && log->m_events.back().first == &event &&
+            log->m_events.back().second == event.GetSerial())
+            continue;
+        if (log->m_events.size() >= log->m_nMostNoted) {
+            log->GiveUp();
+            continue;
+        }
+        log->m_events.emplace_back(&event, event.GetSerial());
+    }
+}
+
+void CEventChangeLog::NoteKey(const CEventList& list, int key)
+{
+    for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
+        const int watched = log->Watched(list);
+        if (watched < 0 || log->m_bLost)
+            continue;
+        if (log->m_keys.size() >= log->m_nMostNoted) {
+            log->GiveUp();
+            continue;
+        }
+        log->m_keys.emplace_back(watched, key);
+    }
+}
+
+void CEventChangeLog::NoteRefiled(const CEventList& list)
+{
+    for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
+        if (log->Watched(list) >= 0)
+            log->GiveUp();
+    }
+}
+
+bool CEventChangeLog::Keys(std::vector<std::vector<int>>& keys) const
+{
+    if (m_bLost)
+        return false;
+    keys.assign(m_lists.size(), {});
+    for (const auto& [list, key] : m_keys)
+        keys[size_t(list)].push_back(key);
+    std::vector<std::pair<const CMusicEvent*, int>> events = m_events;
+    std::sort(events.begin(), events.end());
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    for (const auto& [event, serial] : events) {
+        for (size_t i = 0; i < m_lists.size(); ++i) {
+            const CEventList& list = *m_lists[i];
+            const auto found = list.FindBySerial(serial);
+            if (found == list.end())
+                continue;
+            // Another event of the serial comes first: the noted one may lie anywhere.
+            if (found->second != event)
+                return false;
+            keys[i].push_back(found->first);
+        }
+    }
+    for (std::vector<int>& ticks : keys) {
+        std::sort(ticks.begin(), ticks.end());
+        ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
+    }
+    return true;
+}

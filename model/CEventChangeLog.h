@@ -1,0 +1,61 @@
+#pragma once
+// While one is open on a thread, what that thread changes in some event lists is noted: each
+// event whose stored fields change (by its address and serial), each tick under
+// which one of the lists files or takes out an entry, and each of the lists that files all its
+// entries afresh. An undo register of one track of a hundred thousand events then compares, at
+// the end of the edit, the events filed under the ticks the edit touched, not the whole track.
+//
+// The log never reads an event it was told about: a note may name an event on the stack or one
+// destroyed since. At the end, each noted serial is looked up in the lists, and an event there
+// at the noted address gives its tick; where the lists hold another event of that serial, the
+// log cannot tell which changed and gives up (Keys fails), as it does when a list was filed
+// afresh or the edit touched so much of the lists that comparing them whole costs less.
+//
+// Logs opened inside one another on a thread all take every note. The thread that opens one
+// holds the song lock while it is open: changes made on other threads are not noted (they cannot
+// touch the song's lists meanwhile).
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+class CEventList;
+class CMusicEvent;
+
+class CEventChangeLog {
+public:
+    explicit CEventChangeLog(std::vector<const CEventList*> lists);
+    ~CEventChangeLog();
+    CEventChangeLog(const CEventChangeLog&) = delete;
+    CEventChangeLog& operator=(const CEventChangeLog&) = delete;
+
+    // Whether a log that still keeps track is open on this thread: the hooks' one test while
+    // none is.
+    static bool AnyOpen() { return t_nKeeping > 0; }
+    // The hooks of the model: an event whose stored fields change, told before or after (the
+    // log reads the lists only at the end), and after any change of its serial; a list filing or
+    // taking out an entry under a tick; a list about to file every entry afresh.
+    static void NoteEvent(const CMusicEvent& event);
+    static void NoteKey(const CEventList& list, int key);
+    static void NoteRefiled(const CEventList& list);
+
+    // Per list, in the order given, the ticks under which an entry may have changed, ascending
+    // and each once; false when the log lost track of some change.
+    bool Keys(std::vector<std::vector<int>>& keys) const;
+    const std::vector<const CEventList*>& Lists() const { return m_lists; }
+
+private:
+    // The list's place among m_lists, or -1.
+    int Watched(const CEventList& list) const;
+    void GiveUp();
+
+    static inline thread_local CEventChangeLog* t_pInnermost = nullptr;
+    static inline thread_local int t_nKeeping = 0;  // the open logs not lost
+    CEventChangeLog* m_pOuter;
+    std::vector<const CEventList*> m_lists;
+    // Noting stops past this many events or ticks: each costs a search of its list at the end,
+    // and a compare of the whole lists costs no more than a sixteenth of them searched for.
+    size_t m_nMostNoted = 0;
+    std::vector<std::pair<const CMusicEvent*, int>> m_events;
+    std::vector<std::pair<int, int>> m_keys;  // (list's place, tick)
+    bool m_bLost = false;
+};

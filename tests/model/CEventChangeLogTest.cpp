@@ -1,0 +1,180 @@
+#include "CEventChangeLog.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CAttribute.h"
+#include "CEventList.h"
+#include "CMidiEvent.h"
+
+namespace {
+
+CMidiEvent* LoggedNote(int tick, int key)
+{
+    return new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, 240);
+}
+
+// Two watched lists: the first with notes at 0, 480 (two) and 960, the second with one at 480;
+// and a list nobody watches with a note at 480 and one at 720, made before the log opens.
+struct SLoggedLists {
+    CEventList first;
+    CEventList second;
+    CEventList other;
+    CMidiEvent* loose;
+    CMidiEvent* at0;
+    CMidiEvent* at480;
+    CMidiEvent* alsoAt480;
+    CMidiEvent* at960;
+    CMidiEvent* secondAt480;
+    CMidiEvent* otherAt480;
+
+    SLoggedLists()
+    {
+        at0 = LoggedNote(0, 60);
+        at480 = LoggedNote(480, 62);
+        alsoAt480 = LoggedNote(480, 64);
+        at960 = LoggedNote(960, 65);
+        secondAt480 = LoggedNote(480, 67);
+        otherAt480 = LoggedNote(480, 69);
+        loose = LoggedNote(720, 70);
+        other.Add(loose);
+        for (CMidiEvent* note : {at0, at480, alsoAt480, at960})
+            first.Add(note);
+        second.Add(secondAt480);
+        other.Add(otherAt480);
+    }
+};
+
+// What an edit made under the log: the ticks per watched list, or none where the log lost track.
+struct SLogCase {
+    const char* name;
+    std::function<void(SLoggedLists&)> edit;
+    std::optional<std::vector<std::vector<int>>> keys;
+};
+
+void PrintTo(const SLogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SLogCase kLogCases[] = {
+    {"NothingChanged", [](SLoggedLists&) {}, std::vector<std::vector<int>>{{}, {}}},
+    {"VelocitySet", [](SLoggedLists& l) { l.alsoAt480->SetB(20); }, std::vector<std::vector<int>>{{480}, {}}},
+    {"LengthSet", [](SLoggedLists& l) { l.at960->SetLength(10); }, std::vector<std::vector<int>>{{960}, {}}},
+    {"AttributeAdded", [](SLoggedLists& l) { l.at0->ModifyAttributes().Add(CAttribute(3)); },
+     std::vector<std::vector<int>>{{0}, {}}},
+    {"SecondsFilled", [](SLoggedLists& l) { l.at960->GetSeconds(); }, std::vector<std::vector<int>>{{960}, {}}},
+    {"Selected", [](SLoggedLists& l) { l.secondAt480->SetSelected(true); }, std::vector<std::vector<int>>{{}, {480}}},
+    {"Filed", [](SLoggedLists& l) { l.second.Insert(l.loose, 720); }, std::vector<std::vector<int>>{{}, {720}}},
+    {"FiledFirstAtItsTick", [](SLoggedLists& l) { l.first.InsertBefore(l.first.lower_bound(480), l.loose, 480); },
+     std::vector<std::vector<int>>{{480}, {}}},
+    {"Erased", [](SLoggedLists& l) { l.first.Erase(l.first.begin(), l.first.lower_bound(960)); },
+     std::vector<std::vector<int>>{{0, 480}, {}}},
+    {"MovedAcrossLists",
+     [](SLoggedLists& l) {
+         CMidiEvent* note = l.at0;
+         l.second.Insert(note, 240);
+         l.first.EraseAt(l.first.begin());
+         note->SetTick(240);
+     },
+     std::vector<std::vector<int>>{{0}, {240}}},
+    // The log looks up the serial as it is at the end.
+    {"SerialRenewed", [](SLoggedLists& l) { l.at960->RenewSerial(); }, std::vector<std::vector<int>>{{960}, {}}},
+    {"CopiedOver", [](SLoggedLists& l) { *l.at480 = *l.at960; }, std::vector<std::vector<int>>{{480}, {}}},
+    // Events no watched list holds cost nothing at the end.
+    {"UnwatchedListChanged",
+     [](SLoggedLists& l) {
+         l.otherAt480->SetB(1);
+         l.other.Insert(LoggedNote(0, 72), 0);
+     },
+     std::vector<std::vector<int>>{{}, {}}},
+    {"EventOnTheStackChanged",
+     [](SLoggedLists&) {
+         CMidiEvent pattern;
+         pattern.SetKind(MEK_NOTE);
+         pattern.SetA(40);
+     },
+     std::vector<std::vector<int>>{{}, {}}},
+    // A list filed afresh, or an event whose serial another filed event shares ahead of it.
+    {"TailShifted", [](SLoggedLists& l) { l.first.ShiftTail(480, 500); }, std::nullopt},
+    {"StartMoved", [](SLoggedLists& l) { l.second.MoveStartTo(0); }, std::nullopt},
+    {"SerialShared",
+     [](SLoggedLists& l) {
+         l.at960->SetSerial(l.at0->GetSerial());
+         l.at960->SetB(1);
+     },
+     std::nullopt},
+};
+
+class EventChangeLogTest : public ::testing::TestWithParam<SLogCase> {};
+
+TEST_P(EventChangeLogTest, NamesTheTicksAnEditTouchedOrLosesTrack)
+{
+    const SLogCase& c = GetParam();
+    SLoggedLists lists;
+    const std::vector<const CEventList*> watched{&lists.first, &lists.second};
+    CEventChangeLog log(watched);
+    c.edit(lists);
+    // The log keeps its lists in an order of its own.
+    std::vector<std::vector<int>> keys;
+    const bool kept = log.Keys(keys);
+    ASSERT_EQ(kept, c.keys.has_value());
+    if (!kept)
+        return;
+    std::vector<std::vector<int>> byGiven(2);
+    for (size_t i = 0; i < log.Lists().size(); ++i)
+        byGiven[log.Lists()[i] == &lists.first ? 0 : 1] = keys[i];
+    EXPECT_EQ(byGiven, *c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogTest, ::testing::ValuesIn(kLogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Logs opened inside one another each see every change; one closed before an inner one leaves
+// the others noting.
+TEST(EventChangeLogScopeTest, EveryOpenLogNotesAndAnyMayCloseFirst)
+{
+    SLoggedLists lists;
+    auto outer = std::make_unique<CEventChangeLog>(std::vector<const CEventList*>{&lists.first});
+    CEventChangeLog inner(std::vector<const CEventList*>{&lists.first});
+    lists.at0->SetB(1);
+    outer.reset();
+    lists.at960->SetB(1);
+    std::vector<std::vector<int>> keys;
+    ASSERT_TRUE(inner.Keys(keys));
+    EXPECT_EQ(keys, (std::vector<std::vector<int>>{{0, 960}}));
+    EXPECT_TRUE(CEventChangeLog::AnyOpen());
+}
+
+// Past a sixteenth of the lists' events (a thousand at least), the log gives up, and with every
+// open log given up the hooks stop noting.
+TEST(EventChangeLogScopeTest, AnEditOfManyEventsLosesTrack)
+{
+    CEventList list;
+    for (int i = 0; i < 100; ++i)
+        list.Add(LoggedNote(i * 10, 60));
+    CEventChangeLog log(std::vector<const CEventList*>{&list});
+    for (int i = 0; i < 1100; ++i)
+        list.Insert(LoggedNote(2000 + i, 60), 2000 + i);
+    std::vector<std::vector<int>> keys;
+    EXPECT_FALSE(log.Keys(keys));
+    EXPECT_FALSE(CEventChangeLog::AnyOpen());
+}
+
+TEST(EventChangeLogScopeTest, OpenOnlyWhileALogLives)
+{
+    EXPECT_FALSE(CEventChangeLog::AnyOpen());
+    {
+        CEventList list;
+        CEventChangeLog log(std::vector<const CEventList*>{&list});
+        EXPECT_TRUE(CEventChangeLog::AnyOpen());
+    }
+    EXPECT_FALSE(CEventChangeLog::AnyOpen());
+}
+
+}  // namespace
