@@ -1,9 +1,12 @@
 #include "CEventList.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 #include "CArchive.h"
@@ -44,6 +47,117 @@ CMusicEvent* CreateEvent(std::int32_t type)
     }
 }
 }  // namespace
+
+// A stored list comes back in its order, and filing its records one by one into the tree was
+// a third of a song's load: each insert rebalances the tree from the new node up. Records in
+// tick order (every stored list, save a damaged or hand-made one) wait in a chain instead, and
+// the tree is then built from the chain in one pass, balanced by its shape: each subtree's
+// root is the middle entry of its range, so the empty places below the tree lie at two depths
+// at most; the nodes above the deeper of them are black and those on it red, which gives every
+// path the same count of black nodes and no red node a red child. Equal ticks stay in the
+// order they came. The tree is the standard library's own (GNU's): its nodes and head are
+// public structures of that library, and the asserts below tie this code to their layout;
+// another library files each record the usual way.
+#if defined(__GLIBCXX__)
+class CEventList::SortedRun {
+public:
+    explicit SortedRun(CEventList& list) : m_list(list) {}
+    // Files the run into the list, also when the load ends by an exception.
+    ~SortedRun() { Close(); }
+    SortedRun(const SortedRun&) = delete;
+    SortedRun& operator=(const SortedRun&) = delete;
+
+    // Whether an entry at the tick may join the run: the run is open and the tick is not below
+    // the last one's.
+    bool Takes(int tick) const { return m_open && (m_count == 0 || tick >= m_lastTick); }
+    // Adds the entry at the end of the run; the list takes the event's first reference once
+    // the node is allocated (a failure there leaves the event to the caller).
+    void Append(CMusicEvent* event, int tick)
+    {
+        Node* node = kiv::PoolAllocator<Node>().allocate(1);
+        ::new (node) Node;
+        ::new (node->_M_valptr()) value_type(tick, event);
+        if (!m_list.m_bReferenceOnly)
+            event->AddFirstRef();
+        // The run is chained through the right links, which the build sets last. A vector of
+        // the nodes instead made the build touch each node twice.
+        node->_M_right = nullptr;
+        if (m_last)
+            m_last->_M_right = node;
+        else
+            m_first = node;
+        m_last = node;
+        m_lastTick = tick;
+        ++m_count;
+    }
+    // Builds the tree of the run; entries filed later go the usual way.
+    void Close()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_count == 0)
+            return;
+        auto* head = const_cast<std::_Rb_tree_node_base*>(m_list.Base::cend()._M_node);
+        // floor(log2(count + 1)): the depth of the shallowest empty place below the tree.
+        int redDepth = 0;
+        for (size_t n = m_count + 1; n > 1; n >>= 1)
+            ++redDepth;
+        std::_Rb_tree_node_base* cursor = m_first;
+        std::_Rb_tree_node_base* root = Build(cursor, m_count, 0, redDepth);
+        root->_M_parent = head;
+        head->_M_parent = root;
+        head->_M_left = m_first;
+        head->_M_right = m_last;
+        reinterpret_cast<std::_Rb_tree_header*>(head)->_M_node_count = m_count;
+    }
+
+private:
+    using Node = std::_Rb_tree_node<value_type>;
+    static_assert(std::is_standard_layout_v<std::_Rb_tree_header>
+                      && offsetof(std::_Rb_tree_header, _M_header) == 0,
+                  "the tree's count follows its head");
+    static_assert(std::is_same_v<Base::iterator, std::_Rb_tree_iterator<value_type>>,
+                  "the list is GNU's red-black tree");
+
+    // The subtree of the next count entries of the chain, its root at the depth; the cursor
+    // moves past them. Recursion as deep as the tree, some twenty for a million entries.
+    static std::_Rb_tree_node_base* Build(std::_Rb_tree_node_base*& cursor, size_t count,
+                                          int depth, int redDepth)
+    {
+        if (count == 0)
+            return nullptr;
+        const size_t leftCount = count / 2;
+        std::_Rb_tree_node_base* left = Build(cursor, leftCount, depth + 1, redDepth);
+        std::_Rb_tree_node_base* node = cursor;
+        cursor = cursor->_M_right;
+        node->_M_left = left;
+        if (left)
+            left->_M_parent = node;
+        node->_M_color = depth < redDepth ? std::_S_black : std::_S_red;
+        std::_Rb_tree_node_base* right = Build(cursor, count - leftCount - 1, depth + 1, redDepth);
+        node->_M_right = right;
+        if (right)
+            right->_M_parent = node;
+        return node;
+    }
+
+    CEventList& m_list;
+    Node* m_first = nullptr;
+    Node* m_last = nullptr;
+    size_t m_count = 0;
+    int m_lastTick = 0;
+    bool m_open = true;
+};
+#else
+class CEventList::SortedRun {
+public:
+    explicit SortedRun(CEventList&) {}
+    bool Takes(int) const { return false; }
+    void Append(CMusicEvent*, int) {}
+    void Close() {}
+};
+#endif
 
 CEventList::~CEventList()
 {
@@ -325,6 +439,8 @@ void CEventList::LoadEach(CArchive& ar, LoadedEventHook each, void* context)
 void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context)
 {
     RemoveAll();
+    // The run files its entries without the index, which the first search builds again.
+    m_pSerialIndex.reset();
     std::int32_t count = 0;
     ar >> count;
     ar.CheckCount(count, kMinEntryBytes);
@@ -335,6 +451,7 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
         batch.emplace();
     constexpr size_t kTag = sizeof(std::int32_t);
     constexpr size_t kPlain = kTag + CMidiEvent::kPlainRecordBytes;
+    SortedRun run(*this);
     for (std::int32_t i = 0; i < count; ++i) {
         std::unique_ptr<CMusicEvent> event;
         // Most records are plain MIDI events, read from the buffer in one piece; the rest, and
@@ -357,9 +474,17 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
                 event->Load(ar);
         }
         // From here the list's reference owns the event; a reference-only list leaves it to the
-        // caller.
-        CMusicEvent* loaded = event.release();
-        InsertNew(loaded, loaded->GetTick());
+        // caller. A record before the one read last ends the run (a damaged or hand-made file):
+        // it and the rest are filed one by one, after their equals, as Insert files them.
+        const int tick = event->GetTick();
+        CMusicEvent* loaded = event.get();
+        if (run.Takes(tick)) {
+            run.Append(loaded, tick);
+        } else {
+            run.Close();
+            InsertNew(loaded, tick);
+        }
+        event.release();
         if (each)
             each(loaded, context);
     }
