@@ -102,36 +102,10 @@ CMidiEvent::Extras& CMidiEvent::MutableExtras()
     return *m_pExtras;
 }
 
-void CMidiEvent::SetC(int c)
-{
-    if (!m_pExtras && c >= 0 && c <= 0xFF)
-        m_byC = BYTE(c);
-    else
-        MutableExtras().c = c;
-}
-
-void CMidiEvent::SetThirdLink(int value)
-{
-    if (m_pExtras || value != -1)
-        MutableExtras().thirdLink = value;
-}
-
 void CMidiEvent::SetFourthLink(int value)
 {
     if (m_pExtras || value != -1)
         MutableExtras().fourthLink = value;
-}
-
-void CMidiEvent::SetStartOffset(int ticks)
-{
-    if (m_pExtras || ticks != 0)
-        MutableExtras().startOffset = ticks;
-}
-
-void CMidiEvent::SetLengthOffset(int ticks)
-{
-    if (m_pExtras || ticks != 0)
-        MutableExtras().lengthOffset = ticks;
 }
 
 const BYTE* CMidiEvent::GetData() const

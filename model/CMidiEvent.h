@@ -171,6 +171,34 @@ private:
     CMidiTrack* m_pTrack = nullptr;
 };
 
+// The setters a loaded record goes through, inline: a song holds their events by the hundred
+// thousand, and most set nothing beyond the event itself.
+inline void CMidiEvent::SetC(int c)
+{
+    if (!m_pExtras && c >= 0 && c <= 0xFF)
+        m_byC = BYTE(c);
+    else
+        MutableExtras().c = c;
+}
+
+inline void CMidiEvent::SetThirdLink(int value)
+{
+    if (m_pExtras || value != -1)
+        MutableExtras().thirdLink = value;
+}
+
+inline void CMidiEvent::SetStartOffset(int ticks)
+{
+    if (m_pExtras || ticks != 0)
+        MutableExtras().startOffset = ticks;
+}
+
+inline void CMidiEvent::SetLengthOffset(int ticks)
+{
+    if (m_pExtras || ticks != 0)
+        MutableExtras().lengthOffset = ticks;
+}
+
 // The event as a MIDI event (the class of notes, controllers and the rest), null for any other
 // class or for null.
 inline const CMidiEvent* AsMidiEvent(const CMusicEvent* event)
