@@ -224,14 +224,6 @@ std::int32_t CMidiEvent::GetFixedFields(const BYTE* at, int keyBase)
     return length;
 }
 
-bool CMidiEvent::IsPlainRecord(const BYTE* at)
-{
-    std::int32_t length = 0, attributes = 0;
-    std::memcpy(&length, at + kFixedBytes - sizeof length, sizeof length);
-    std::memcpy(&attributes, at + kFixedBytes, sizeof attributes);
-    return length <= 0 && attributes == 0;
-}
-
 void CMidiEvent::LoadPlain(const BYTE* at, int keyBase)
 {
     GetFixedFields(at, keyBase);

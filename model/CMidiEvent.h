@@ -7,6 +7,8 @@
 // imported note sets (its release velocity), is kept in a byte of the event while it fits one and
 // no block exists, in the block otherwise. The stored record does not depend on this; it always
 // carries every field.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -136,7 +138,13 @@ public:
     void LoadWithKeyBase(CArchive& ar, int keyBase);
     // Whether the kPlainRecordBytes at `at` are a whole plain record: no data (a length of 0 or
     // less, as Load reads it) and no attributes.
-    static bool IsPlainRecord(const BYTE* at);
+    static bool IsPlainRecord(const BYTE* at)
+    {
+        std::int32_t length = 0, attributes = 0;
+        std::memcpy(&length, at + kFixedBytes - sizeof length, sizeof length);
+        std::memcpy(&attributes, at + kFixedBytes, sizeof attributes);
+        return length <= 0 && attributes == 0;
+    }
     // LoadWithKeyBase of a plain record held at `at`, for a reader that has the bytes in hand:
     // the same fields, checks and limits.
     void LoadPlain(const BYTE* at, int keyBase);

@@ -169,7 +169,8 @@ inline void CMusicEvent::PutFields(CFieldWriter& out) const
         << m_bSelected << std::int32_t(m_nOwnerId);
 }
 
-inline void CMusicEvent::GetFields(CFieldReader& in)
+// Forced inline: the compilers left it a call in a note's load, the record a song holds most of.
+[[gnu::always_inline]] inline void CMusicEvent::GetFields(CFieldReader& in)
 {
     CPosLength::GetFields(in);
     std::int32_t serial = 0;
