@@ -1,9 +1,13 @@
 #include "CEventList.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 #include "CArchive.h"
@@ -45,6 +49,211 @@ CMusicEvent* CreateEvent(std::int32_t type)
     }
 }
 }  // namespace
+
+// A stored list comes back in its order, and filing its records one by one into the tree was
+// a third of a song's load: each insert rebalances the tree from the new node up. The stored
+// count tells the shape of a balanced tree beforehand, and records in tick order (every stored
+// list, save a damaged or hand-made one) take their places in it as they come, linked while
+// they are still in the cache: each subtree's root is the middle entry of its range, so the
+// empty places below the tree lie at two depths at most; the nodes above the deeper of them
+// are black and those on it red, which gives every path the same count of black nodes and no
+// red node a red child. Equal ticks stay in the order they came. A run cut short (a damaged
+// record, a record out of order, a count above the records) is built again in one pass from
+// the entries it holds, in the shape of their count. The tree is the standard library's own
+// (GNU's): its nodes and head are public structures of that library, and the asserts below tie
+// this code to their layout; another library files each record the usual way.
+#if defined(__GLIBCXX__)
+class CEventList::SortedRun {
+public:
+    // count: the entries the stored list holds.
+    SortedRun(CEventList& list, size_t count) : m_list(list), m_count(count)
+    {
+        if (count == 0)
+            return;
+        m_redDepth = RedDepth(count);
+        Push(0, count, 0);
+        Descend();
+    }
+    // Files the run into the list, also when the load ends by an exception.
+    ~SortedRun() { Close(); }
+    SortedRun(const SortedRun&) = delete;
+    SortedRun& operator=(const SortedRun&) = delete;
+
+    // Whether an entry at the tick may join the run: the run is open and the tick is not below
+    // the last one's.
+    bool Takes(int tick) const
+    {
+        return m_open && m_taken < m_count && (m_taken == 0 || tick >= m_lastTick);
+    }
+    // Puts the entry in its place; the list takes the event's first reference once the node is
+    // allocated (a failure there leaves the event to the caller).
+    void Append(CMusicEvent* event, int tick)
+    {
+        Node* node = kiv::PoolAllocator<Node>().allocate(1);
+        ::new (node) Node;
+        ::new (node->_M_valptr()) value_type(tick, event);
+        if (!m_list.m_bReferenceOnly)
+            event->AddFirstRef();
+        if (m_taken == 0)
+            m_first = node;
+        m_last = node;
+        m_lastTick = tick;
+        ++m_taken;
+        // The entry is the root of the range on top, whose left part is complete.
+        Frame& frame = m_frames[m_top - 1];
+        frame.node = node;
+        node->_M_left = frame.left;
+        if (frame.left)
+            frame.left->_M_parent = node;
+        node->_M_color = frame.depth < m_redDepth ? std::_S_black : std::_S_red;
+        node->_M_right = nullptr;
+        if (frame.middle + 1 < frame.last) {
+            Push(frame.middle + 1, frame.last, frame.depth + 1);
+            Descend();
+        } else {
+            Complete(node);
+        }
+    }
+    // Files the run into the list; entries filed later go the usual way.
+    void Close()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_taken == 0)
+            return;
+        std::_Rb_tree_node_base* root = m_root;
+        if (m_taken < m_count)
+            root = Rebuild();
+        auto* head = const_cast<std::_Rb_tree_node_base*>(m_list.Base::cend()._M_node);
+        root->_M_parent = head;
+        head->_M_parent = root;
+        head->_M_left = m_first;
+        head->_M_right = m_last;
+        reinterpret_cast<std::_Rb_tree_header*>(head)->_M_node_count = m_taken;
+    }
+
+private:
+    using Node = std::_Rb_tree_node<value_type>;
+    using NodeBase = std::_Rb_tree_node_base;
+    static_assert(std::is_standard_layout_v<std::_Rb_tree_header>
+                      && offsetof(std::_Rb_tree_header, _M_header) == 0,
+                  "the tree's count follows its head");
+    static_assert(std::is_same_v<Base::iterator, std::_Rb_tree_iterator<value_type>>,
+                  "the list is GNU's red-black tree");
+
+    // A range of entries [first, last) whose subtree is being filled, its root the middle entry.
+    struct Frame {
+        size_t first;
+        size_t middle;
+        size_t last;
+        int depth;
+        NodeBase* node;  // the root once it came
+        NodeBase* left;  // the left part's root once that part is complete
+    };
+
+    // floor(log2(count + 1)): the depth of the shallowest empty place below the tree.
+    static int RedDepth(size_t count)
+    {
+        int depth = 0;
+        for (size_t n = count + 1; n > 1; n >>= 1)
+            ++depth;
+        return depth;
+    }
+
+    void Push(size_t first, size_t last, int depth)
+    {
+        m_frames[m_top++] = {first, first + (last - first) / 2, last, depth, nullptr, nullptr};
+    }
+    // Down the left parts to the range whose root is the next entry.
+    void Descend()
+    {
+        for (Frame* frame = &m_frames[m_top - 1]; frame->middle > frame->first;
+             frame = &m_frames[m_top - 1])
+            Push(frame->first, frame->middle, frame->depth + 1);
+    }
+    // The subtree on top is complete: it becomes the left part of the range below, or its right
+    // part, which completes that range in turn.
+    void Complete(NodeBase* root)
+    {
+        --m_top;
+        while (m_top > 0) {
+            Frame& below = m_frames[m_top - 1];
+            if (!below.node) {
+                below.left = root;
+                return;
+            }
+            below.node->_M_right = root;
+            root->_M_parent = below.node;
+            root = below.node;
+            --m_top;
+        }
+        m_root = root;
+    }
+
+    static void CollectInOrder(NodeBase* root, std::vector<NodeBase*>& out)
+    {
+        if (!root)
+            return;
+        CollectInOrder(root->_M_left, out);
+        out.push_back(root);
+        CollectInOrder(root->_M_right, out);
+    }
+    // The tree of the entries that came, for a run cut short. Each range below holds the entries
+    // of the ranges above it: a range whose root came has its left part complete and its right
+    // part in the ranges above; one whose root did not come has its left part above, or complete
+    // when it is the top one.
+    NodeBase* Rebuild()
+    {
+        std::vector<NodeBase*> entries;
+        entries.reserve(m_taken);
+        for (size_t i = 0; i < m_top; ++i) {
+            CollectInOrder(m_frames[i].left, entries);
+            if (m_frames[i].node)
+                entries.push_back(m_frames[i].node);
+        }
+        return Build(entries, 0, entries.size(), 0, RedDepth(entries.size()));
+    }
+    static NodeBase* Build(const std::vector<NodeBase*>& entries, size_t first, size_t last,
+                           int depth, int redDepth)
+    {
+        if (first == last)
+            return nullptr;
+        const size_t middle = first + (last - first) / 2;
+        NodeBase* node = entries[middle];
+        node->_M_color = depth < redDepth ? std::_S_black : std::_S_red;
+        node->_M_left = Build(entries, first, middle, depth + 1, redDepth);
+        if (node->_M_left)
+            node->_M_left->_M_parent = node;
+        node->_M_right = Build(entries, middle + 1, last, depth + 1, redDepth);
+        if (node->_M_right)
+            node->_M_right->_M_parent = node;
+        return node;
+    }
+
+    CEventList& m_list;
+    const size_t m_count;
+    size_t m_taken = 0;
+    int m_redDepth = 0;
+    // The ranges being filled, from the whole list down: one a level of the tree, some twenty
+    // for a million entries.
+    std::array<Frame, 64> m_frames;
+    size_t m_top = 0;
+    NodeBase* m_root = nullptr;
+    Node* m_first = nullptr;
+    Node* m_last = nullptr;
+    int m_lastTick = 0;
+    bool m_open = true;
+};
+#else
+class CEventList::SortedRun {
+public:
+    SortedRun(CEventList&, size_t) {}
+    bool Takes(int) const { return false; }
+    void Append(CMusicEvent*, int) {}
+    void Close() {}
+};
+#endif
 
 CEventList::~CEventList()
 {
@@ -342,6 +551,8 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
     if (CEventChangeLog::AnyOpen())
         CEventChangeLog::NoteRefiled(*this);
     RemoveAll();
+    // The run files its entries without the index, which the first search builds again.
+    m_pSerialIndex.reset();
     std::int32_t count = 0;
     ar >> count;
     ar.CheckCount(count, kMinEntryBytes);
@@ -352,6 +563,7 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
         batch.emplace();
     constexpr size_t kTag = sizeof(std::int32_t);
     constexpr size_t kPlain = kTag + CMidiEvent::kPlainRecordBytes;
+    SortedRun run(*this, size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
         std::unique_ptr<CMusicEvent> event;
         // Most records are plain MIDI events, read from the buffer in one piece; the rest, and
@@ -374,9 +586,17 @@ void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, vo
                 event->Load(ar);
         }
         // From here the list's reference owns the event; a reference-only list leaves it to the
-        // caller.
-        CMusicEvent* loaded = event.release();
-        InsertNew(loaded, loaded->GetTick());
+        // caller. A record before the one read last ends the run (a damaged or hand-made file):
+        // it and the rest are filed one by one, after their equals, as Insert files them.
+        const int tick = event->GetTick();
+        CMusicEvent* loaded = event.get();
+        if (run.Takes(tick)) {
+            run.Append(loaded, tick);
+        } else {
+            run.Close();
+            InsertNew(loaded, tick);
+        }
+        event.release();
         if (each)
             each(loaded, context);
     }

@@ -118,13 +118,15 @@ public:
     virtual void Load(CArchive& ar);
     // Load for a record whose note keys count from keyBase (CMidiEvent::LoadWithKeyBase).
     void LoadWithKeyBase(CArchive& ar, int keyBase);
-    // Load that hands each event to each(event, context) once the list holds it, before the next
-    // record is read; what each throws ends the load as a damaged record does.
+    // Load that hands each event to each(event, context) as it is read, before the next record
+    // is; what each throws ends the load as a damaged record does, the event it was handed kept
+    // in the list with those before it.
     using LoadedEventHook = void (*)(CMusicEvent* event, void* context);
     void LoadEach(CArchive& ar, LoadedEventHook each, void* context);
 
 private:
     using SerialIndex = CSerialIndex<const_iterator>;
+    class SortedRun;
     void LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context);
     // Files the entry after its equals, without a reference.
     const_iterator File(CMusicEvent* event, int tick);

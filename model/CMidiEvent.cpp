@@ -105,37 +105,10 @@ CMidiEvent::Extras& CMidiEvent::MutableExtras()
     return *m_pExtras;
 }
 
-void CMidiEvent::SetC(int c)
-{
-    Changing();
-    if (!m_pExtras && c >= 0 && c <= 0xFF)
-        m_byC = BYTE(c);
-    else
-        MutableExtras().c = c;
-}
-
-void CMidiEvent::SetThirdLink(int value)
-{
-    if (m_pExtras || value != -1)
-        MutableExtras().thirdLink = value;
-}
-
 void CMidiEvent::SetFourthLink(int value)
 {
     if (m_pExtras || value != -1)
         MutableExtras().fourthLink = value;
-}
-
-void CMidiEvent::SetStartOffset(int ticks)
-{
-    if (m_pExtras || ticks != 0)
-        MutableExtras().startOffset = ticks;
-}
-
-void CMidiEvent::SetLengthOffset(int ticks)
-{
-    if (m_pExtras || ticks != 0)
-        MutableExtras().lengthOffset = ticks;
 }
 
 const BYTE* CMidiEvent::GetData() const
@@ -254,14 +227,6 @@ std::int32_t CMidiEvent::GetFixedFields(const BYTE* at, int keyBase)
         SetLength(std::clamp(GetLength(), 0, kMaxNoteLength));
     }
     return length;
-}
-
-bool CMidiEvent::IsPlainRecord(const BYTE* at)
-{
-    std::int32_t length = 0, attributes = 0;
-    std::memcpy(&length, at + kFixedBytes - sizeof length, sizeof length);
-    std::memcpy(&attributes, at + kFixedBytes, sizeof attributes);
-    return length <= 0 && attributes == 0;
 }
 
 void CMidiEvent::LoadPlain(const BYTE* at, int keyBase)

@@ -7,6 +7,8 @@
 // imported note sets (its release velocity), is kept in a byte of the event while it fits one and
 // no block exists, in the block otherwise. The stored record does not depend on this; it always
 // carries every field.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -172,7 +174,13 @@ public:
     void LoadWithKeyBase(CArchive& ar, int keyBase);
     // Whether the kPlainRecordBytes at `at` are a whole plain record: no data (a length of 0 or
     // less, as Load reads it) and no attributes.
-    static bool IsPlainRecord(const BYTE* at);
+    static bool IsPlainRecord(const BYTE* at)
+    {
+        std::int32_t length = 0, attributes = 0;
+        std::memcpy(&length, at + kFixedBytes - sizeof length, sizeof length);
+        std::memcpy(&attributes, at + kFixedBytes, sizeof attributes);
+        return length <= 0 && attributes == 0;
+    }
     // LoadWithKeyBase of a plain record held at `at`, for a reader that has the bytes in hand:
     // the same fields, checks and limits.
     void LoadPlain(const BYTE* at, int keyBase);
@@ -206,6 +214,35 @@ private:
     std::unique_ptr<Extras> m_pExtras;
     CMidiTrack* m_pTrack = nullptr;
 };
+
+// The setters a loaded record goes through, inline: a song holds their events by the hundred
+// thousand, and most set nothing beyond the event itself.
+inline void CMidiEvent::SetC(int c)
+{
+    Changing();
+    if (!m_pExtras && c >= 0 && c <= 0xFF)
+        m_byC = BYTE(c);
+    else
+        MutableExtras().c = c;
+}
+
+inline void CMidiEvent::SetThirdLink(int value)
+{
+    if (m_pExtras || value != -1)
+        MutableExtras().thirdLink = value;
+}
+
+inline void CMidiEvent::SetStartOffset(int ticks)
+{
+    if (m_pExtras || ticks != 0)
+        MutableExtras().startOffset = ticks;
+}
+
+inline void CMidiEvent::SetLengthOffset(int ticks)
+{
+    if (m_pExtras || ticks != 0)
+        MutableExtras().lengthOffset = ticks;
+}
 
 // The event as a MIDI event (the class of notes, controllers and the rest), null for any other
 // class or for null.

@@ -138,33 +138,6 @@ void CMusicEvent::Load(CArchive& ar)
     GetFields(in);
 }
 
-void CMusicEvent::PutFields(CFieldWriter& out) const
-{
-    CPosLength::PutFields(out);
-    out << std::int32_t(m_nSerial) << std::int32_t(m_nPort) << std::int32_t(m_nChannel)
-        << m_bSelected << std::int32_t(m_nOwnerId);
-}
-
-void CMusicEvent::GetFields(CFieldReader& in)
-{
-    CPosLength::GetFields(in);
-    std::int32_t serial = 0;
-    bool selected = false;
-    in >> serial >> m_nPort >> m_nChannel >> selected >> m_nOwnerId;
-    ChangeSelected(selected);
-    // The counter must end above every loaded serial; one at the top of the range would leave
-    // no serial for the next event.
-    if (serial == INT_MAX)
-        ThrowFormatError();
-    m_nSerial = serial;
-    Changing();
-    if (s_foreignDepth > 0)
-        return;
-    if (LoadedSerials* scope = s_pLoadedSerials)
-        scope->m_nHighest = std::max(scope->m_nHighest, serial);
-    else
-        RaiseSerialAbove(serial);
-}
 
 void CMusicEvent::RaiseSerialAbove(int serial)
 {

@@ -7,6 +7,7 @@
 // timer thread reads them while playing. The reference count and the serial counter are atomic so
 // that taking and releasing references and creating events may happen on any of them; the other
 // fields are plain and belong to the song's editing rules.
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <vector>
@@ -181,3 +182,33 @@ private:
     WORD m_wState = 0;
     bool m_bSelected = false;
 };
+
+inline void CMusicEvent::PutFields(CFieldWriter& out) const
+{
+    CPosLength::PutFields(out);
+    out << std::int32_t(m_nSerial) << std::int32_t(m_nPort) << std::int32_t(m_nChannel)
+        << m_bSelected << std::int32_t(m_nOwnerId);
+}
+
+// Forced inline: the compilers left it a call in a note's load, the record a song holds most of.
+[[gnu::always_inline]] inline void CMusicEvent::GetFields(CFieldReader& in)
+{
+    CPosLength::GetFields(in);
+    std::int32_t serial = 0;
+    bool selected = false;
+    in >> serial >> m_nPort >> m_nChannel >> selected >> m_nOwnerId;
+    ChangeSelected(selected);
+    // The counter must end above every loaded serial; one at the top of the range would leave
+    // no serial for the next event.
+    if (serial == INT_MAX)
+        ThrowFormatError();
+    m_nSerial = serial;
+    Changing();
+    if (s_foreignDepth > 0)
+        return;
+    if (LoadedSerials* scope = s_pLoadedSerials)
+        scope->m_nHighest = std::max(scope->m_nHighest, serial);
+    else
+        RaiseSerialAbove(serial);
+}
+

@@ -60,22 +60,3 @@ void CPos::Load(CArchive& ar)
     GetFields(in);
 }
 
-void CPos::PutFields(CFieldWriter& out) const
-{
-    double seconds = m_seconds.GetRaw();
-    out << std::int32_t(0) << std::int32_t(m_nTick) << std::int32_t(m_nSamplePos) << seconds
-        << seconds;
-}
-
-void CPos::GetFields(CFieldReader& in)
-{
-    std::int32_t reserved = 0;
-    double firstSeconds = 0;
-    double seconds = 0;
-    Changing();
-    in >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
-    // The tick may have changed under a cache that was valid, so the loaded value starts stale.
-    m_seconds.SetRawStale(seconds);
-    if (!IsTickDistance(m_nTick))
-        ThrowFormatError();
-}

@@ -3,13 +3,13 @@
 // tempo map's answer, valid while the stamp equals the map's change counter, so an edit of the
 // tempo map makes every cached time stale at once without visiting the positions.
 #include "CEventChangeLog.h"
+#include "CException.h"
 #include "CSecondsCache.h"
 #include "CStreamable.h"
+#include "RecordFields.h"
 #include "WinTypes.h"
 
 class CBeatMap;
-class CFieldReader;
-class CFieldWriter;
 
 constexpr int g_nTickResolution = 480;  // ticks per quarter note
 constexpr int g_nSmfDivision = 480;     // division written into Standard MIDI File headers
@@ -53,7 +53,8 @@ public:
     void Load(CArchive& ar) override;
 
     // The record as a run of fixed size, so that a derived record packs its own fields behind it
-    // and the archive checks the whole run once.
+    // and the archive checks the whole run once. Inline, as are the derived records' own: a song
+    // file holds a few million fields.
     static constexpr size_t kStoredBytes = 28;
     void PutFields(CFieldWriter& out) const;
     void GetFields(CFieldReader& in);
@@ -71,3 +72,23 @@ protected:
     int m_nSamplePos = 0;            // as loaded or set; never recomputed
     CSecondsCache m_seconds;         // seconds of the tick at a version of g_tempoMap
 };
+
+inline void CPos::PutFields(CFieldWriter& out) const
+{
+    double seconds = m_seconds.GetRaw();
+    out << std::int32_t(0) << std::int32_t(m_nTick) << std::int32_t(m_nSamplePos) << seconds
+        << seconds;
+}
+
+inline void CPos::GetFields(CFieldReader& in)
+{
+    std::int32_t reserved = 0;
+    double firstSeconds = 0;
+    double seconds = 0;
+    Changing();
+    in >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
+    // The tick may have changed under a cache that was valid, so the loaded value starts stale.
+    m_seconds.SetRawStale(seconds);
+    if (!IsTickDistance(m_nTick))
+        ThrowFormatError();
+}

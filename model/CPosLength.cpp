@@ -19,17 +19,3 @@ void CPosLength::Load(CArchive& ar)
     CFieldReader in(ar.Take(kStoredBytes));
     GetFields(in);
 }
-
-void CPosLength::PutFields(CFieldWriter& out) const
-{
-    CPos::PutFields(out);
-    out << std::int32_t(m_nLength) << std::int32_t(m_nLengthSamples) << m_dLengthSeconds;
-}
-
-void CPosLength::GetFields(CFieldReader& in)
-{
-    CPos::GetFields(in);
-    in >> m_nLength >> m_nLengthSamples >> m_dLengthSeconds;
-    if (!IsTickDistance(m_nLength))
-        ThrowFormatError();
-}

@@ -44,3 +44,17 @@ protected:
     int m_nLengthSamples = 0;
     double m_dLengthSeconds = 0;
 };
+
+inline void CPosLength::PutFields(CFieldWriter& out) const
+{
+    CPos::PutFields(out);
+    out << std::int32_t(m_nLength) << std::int32_t(m_nLengthSamples) << m_dLengthSeconds;
+}
+
+inline void CPosLength::GetFields(CFieldReader& in)
+{
+    CPos::GetFields(in);
+    in >> m_nLength >> m_nLengthSamples >> m_dLengthSeconds;
+    if (!IsTickDistance(m_nLength))
+        ThrowFormatError();
+}

@@ -1,11 +1,17 @@
 #include "CEventList.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ArchiveHelpers.h"
+#include "CArchive.h"
+#include "CFile.h"
 #include "CBeatEvent.h"
 #include "CKeySigEvent.h"
 #include "CMidiEvent.h"
@@ -495,6 +501,189 @@ TEST(CEventListTest, FindBySerialAfterTheListShrinksEmptiesAndRefills)
     list.Add(again);
     EXPECT_EQ(list.FindBySerial(again->GetSerial())->second, again);
     EXPECT_EQ(list.FindBySerial(serials[2999]), list.end());
+}
+
+// The tree under a list, checked where the standard library is GNU's (whose nodes are public
+// structures): each node's links agree with its children's, no red node has a red child and
+// every path down holds the same count of black nodes; the head names the first and last
+// entries. A load that files a stored list at once builds this tree itself, and an edit after it
+// relies on all of it.
+void ExpectValidTree(const CEventList& list, const char* what)
+{
+#if defined(__GLIBCXX__)
+    using NodeBase = std::_Rb_tree_node_base;
+    const NodeBase* head = list.end()._M_node;
+    const NodeBase* root = head->_M_parent;
+    if (list.empty()) {
+        EXPECT_EQ(root, nullptr) << what;
+        return;
+    }
+    ASSERT_NE(root, nullptr) << what;
+    EXPECT_EQ(root->_M_parent, head) << what;
+    EXPECT_EQ(root->_M_color, std::_S_black) << what;
+    EXPECT_EQ(head->_M_left, list.begin()._M_node) << what;
+    EXPECT_EQ(head->_M_right, std::prev(list.end())._M_node) << what;
+    size_t nodes = 0;
+    bool valid = true;
+    // The black count of the subtree's paths, -1 when it is broken.
+    auto blackHeight = [&](auto&& self, const NodeBase* node) -> int {
+        if (!node)
+            return 0;
+        ++nodes;
+        for (const NodeBase* child : {node->_M_left, node->_M_right}) {
+            if (!child)
+                continue;
+            valid = valid && child->_M_parent == node;
+            valid = valid && !(node->_M_color == std::_S_red && child->_M_color == std::_S_red);
+        }
+        const int left = self(self, node->_M_left);
+        const int right = self(self, node->_M_right);
+        if (left < 0 || left != right)
+            return -1;
+        return left + (node->_M_color == std::_S_black ? 1 : 0);
+    };
+    EXPECT_GT(blackHeight(blackHeight, root), 0) << what;
+    EXPECT_TRUE(valid) << what;
+    EXPECT_EQ(nodes, list.size()) << what;
+#else
+    (void)list;
+    (void)what;
+#endif
+}
+
+// Stored lists of every shape of tree, small and large, read back: the entries and their order,
+// a valid tree, and a tree that inserts, erases and finds by serial afterwards as any other.
+TEST(CEventListTest, LoadedListsOfAnySizeAreSoundTreesThatEditsKeepSound)
+{
+    for (int count : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 255, 256, 257,
+                      1000, 1023, 1024, 1025, 4097}) {
+        const std::string what = std::to_string(count) + " entries";
+        CEventList list;
+        // Pairs of equal ticks, so that the read-back order of equals shows.
+        for (int i = 0; i < count; ++i)
+            list.Add(ListNote(i / 2 * 10, 40 + i % 50));
+        CEventList back;
+        back.Add(ListNote(5));  // replaced by the load
+        ASSERT_FALSE(back.FindBySerial(back.begin()->second->GetSerial()) == back.end());
+        EXPECT_EQ(LoadBytes(back, StoreBytes(list)), 0u) << what;
+        EXPECT_EQ(Serials(back), Serials(list)) << what;
+        EXPECT_EQ(Ticks(back), Ticks(list)) << what;
+        ExpectValidTree(back, what.c_str());
+        for (const auto& entry : back) {
+            EXPECT_EQ(entry.second->GetRefCount(), 1) << what;
+            EXPECT_EQ(back.FindBySerial(entry.second->GetSerial())->second, entry.second) << what;
+        }
+
+        // Edits at the front, in the middle and at the end, then erasures of every third entry.
+        std::vector<int> expected = Ticks(back);
+        for (int tick : {-5, count / 4 * 10 + 3, count * 5, 0}) {
+            back.Add(ListNote(tick));
+            expected.insert(std::upper_bound(expected.begin(), expected.end(), tick), tick);
+        }
+        ExpectValidTree(back, what.c_str());
+        auto it = back.begin();
+        for (size_t i = 0; it != back.end(); ++i) {
+            if (i % 3 == 1)
+                it = back.EraseAt(it);
+            else
+                ++it;
+        }
+        std::vector<int> kept;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (i % 3 != 1)
+                kept.push_back(expected[i]);
+        }
+        EXPECT_EQ(Ticks(back), kept) << what;
+        ExpectValidTree(back, what.c_str());
+    }
+}
+
+// Records out of tick order (a hand-made or damaged file; the program writes lists in order) are
+// filed by their ticks, equal ticks in the order they came, wherever the order breaks.
+TEST(CEventListTest, RecordsOutOfTickOrderAreFiledByTheirTicks)
+{
+    std::vector<int> longRun(600);
+    std::iota(longRun.begin(), longRun.end(), 0);
+    longRun[400] = 3;
+    longRun[401] = 0;
+    const std::vector<std::vector<int>> cases = {
+        {480, 0},
+        {0, 480, 240, 240, 960, 100},
+        {5, 4, 3, 2, 1},
+        {7, 7, 7, 6, 7, 6},
+        longRun,
+    };
+    for (const std::vector<int>& ticks : cases) {
+        const std::string what = std::to_string(ticks.size()) + " ticks from " + std::to_string(ticks[0]);
+        // The list's keys keep the records in this order whatever the events' own ticks are.
+        CEventList stored;
+        std::vector<std::pair<int, int>> expected;  // tick, serial
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            CMidiEvent* note = ListNote(ticks[i]);
+            stored.Insert(note, int(i));
+            expected.emplace_back(ticks[i], note->GetSerial());
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        CEventList back;
+        EXPECT_EQ(LoadBytes(back, StoreBytes(stored)), 0u) << what;
+        std::vector<std::pair<int, int>> loaded;
+        for (const auto& entry : back)
+            loaded.emplace_back(entry.first, entry.second->GetSerial());
+        EXPECT_EQ(loaded, expected) << what;
+        EXPECT_EQ(Ticks(back).size(), ticks.size()) << what;
+        ExpectValidTree(back, what.c_str());
+    }
+}
+
+// What the hook of LoadEach throws ends the load: the events read until then, the one handed to
+// the hook included, stay in the list with one reference each, in order or not.
+TEST(CEventListTest, AHookThatThrowsKeepsTheEventsReadUpToIt)
+{
+    struct Case {
+        int events;
+        int throwAt;
+        bool inOrder;
+    };
+    const Case cases[] = {{1, 0, true}, {1000, 0, true}, {1000, 1, true}, {1000, 999, true},
+                          {1000, 500, false}, {1000, 600, false}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.events) + " events, thrown at "
+                                 + std::to_string(c.throwAt) + (c.inOrder ? "" : ", out of order");
+        CEventList stored;
+        for (int i = 0; i < c.events; ++i)
+            stored.Insert(ListNote(c.inOrder || i < 550 ? i : 1000 - i), i);
+        struct Hook {
+            int seen = 0;
+            int throwAt;
+            CMusicEvent* thrown = nullptr;
+        } hook{0, c.throwAt};
+        CEventList back;
+        CMemFile file(StoreBytes(stored));
+        CArchive ar(&file, CArchive::load);
+        try {
+            back.LoadEach(ar, [](CMusicEvent* event, void* context) {
+                auto& h = *static_cast<Hook*>(context);
+                if (h.seen++ == h.throwAt) {
+                    h.thrown = event;
+                    ThrowFormatError();
+                }
+            }, &hook);
+            ADD_FAILURE() << what << ": loaded";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::badSchema) << what;
+        }
+        ASSERT_EQ(back.GetCount(), c.throwAt + 1) << what;
+        bool held = false;
+        for (const auto& entry : back) {
+            held = held || entry.second == hook.thrown;
+            EXPECT_EQ(entry.second->GetRefCount(), 1) << what;
+        }
+        EXPECT_TRUE(held) << what;
+        std::vector<int> ticks = Ticks(back);
+        EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << what;
+        ExpectValidTree(back, what.c_str());
+    }
 }
 
 }  // namespace
