@@ -58,6 +58,8 @@ protected:
             p->waitForFinished(5000);
             delete p;
         }
+        // A test's own snapshot files go on a thread of their own: done before their folder goes.
+        FlushSnapshotRemovals();
         fs::remove_all(m_dir);
     }
 
