@@ -27,6 +27,29 @@ void PrefetchSymbol(const CAbstractScoreItem* item)
         __builtin_prefetch(p + line * 64);
 }
 
+// A long song's symbols are far more than the caches hold, and a walk over all of them waits on
+// every one in turn: such walks go over a list of them instead of the map, asking for the
+// symbols a few places ahead while they deal with the current one.
+template <class Map>
+std::vector<CAbstractScoreItem*> ListOf(const Map& items)
+{
+    std::vector<CAbstractScoreItem*> list;
+    list.reserve(items.size());
+    for (const auto& entry : items)
+        list.push_back(entry.second);
+    return list;
+}
+
+template <class Visit>
+void WalkAhead(const std::vector<CAbstractScoreItem*>& items, Visit&& visit)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + kRemovalLookAhead < items.size())
+            PrefetchSymbol(items[i + kRemovalLookAhead]);
+        visit(items[i]);
+    }
+}
+
 }  // namespace
 
 CScoreItemArray::~CScoreItemArray()
@@ -47,32 +70,19 @@ void CScoreItemArray::RemoveAll(const std::function<void(CAbstractScoreItem*)>& 
     if (m_items.size() >= kBatchedRemoval)
         batch.emplace();
     if (m_bOwning || visit) {
-        // A long song's symbols are far more than the caches hold, and each walk below waits on
-        // every one of them in turn: the walks go over a list of them instead of the map, asking
-        // for the symbols a few places ahead while they deal with the current one.
-        std::vector<CAbstractScoreItem*> items;
-        items.reserve(m_items.size());
-        for (const auto& entry : m_items)
-            items.push_back(entry.second);
+        const std::vector<CAbstractScoreItem*> items = ListOf(m_items);
         // Whole chains go at once: no piece needs to join its neighbours on the way out. Ties
         // may point either way, so every symbol is untied before the first one is deleted.
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i + kRemovalLookAhead < items.size())
-                PrefetchSymbol(items[i + kRemovalLookAhead]);
+        WalkAhead(items, [&](CAbstractScoreItem* item) {
             if (visit)
-                visit(items[i]);
+                visit(item);
             if (!m_bOwning)
-                continue;
-            if (CSingleNoteItem* note = AsNoteItem(items[i]))
+                return;
+            if (CSingleNoteItem* note = AsNoteItem(item))
                 note->DetachTies();
-        }
-        if (m_bOwning) {
-            for (size_t i = 0; i < items.size(); ++i) {
-                if (i + kRemovalLookAhead < items.size())
-                    PrefetchSymbol(items[i + kRemovalLookAhead]);
-                delete items[i];
-            }
-        }
+        });
+        if (m_bOwning)
+            WalkAhead(items, [](CAbstractScoreItem* item) { delete item; });
     }
     m_items.clear();
     m_spans.clear();
@@ -85,18 +95,8 @@ void CScoreItemArray::RemoveAllInto(CScoreItemArray& other, const std::function<
         RemoveAll(visit);
         return;
     }
-    if (visit) {
-        // As in RemoveAll: over a list, the symbols a few places ahead asked for early.
-        std::vector<CAbstractScoreItem*> items;
-        items.reserve(m_items.size());
-        for (const auto& entry : m_items)
-            items.push_back(entry.second);
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i + kRemovalLookAhead < items.size())
-                PrefetchSymbol(items[i + kRemovalLookAhead]);
-            visit(items[i]);
-        }
-    }
+    if (visit)
+        WalkAhead(ListOf(m_items), visit);
     other.m_items.swap(m_items);
     other.m_spans.swap(m_spans);
     other.m_bChanged = true;
