@@ -308,6 +308,11 @@ void CMidiEventListView::OnGridBeginEdit(NMHDR* hdr, LRESULT* result)
     *result = -1;
     if (!IsArrowTool() || !m_pGrid)
         return;
+    // While a request blinks the notes an edit covered, that edit's undo step is still open on
+    // the track: a step recorded now would come before it, and undoing both would put back the
+    // track as it stood between them. The other editors take no edits then either.
+    if (CKivDoc* doc = GetKivDoc(); doc && doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST))
+        return;
     if (notice->key == VK_RETURN) {
         InsertAfterFocus();
         return;

@@ -229,6 +229,51 @@ TEST_F(EventListEdit, EntersStepTakesBackWhatItsNoteTouched)
     }
 }
 
+// A gate typed long enough to cover the next note of its key hands the change to a request that
+// blinks that note before it goes. A value typed on the next row while it blinks, as a quick
+// typist does, must not leave the song unrestorable: undoing every step gives back the song as
+// it was before the gate.
+TEST_F(EventListEdit, AValueTypedWhileAnOverlappedNoteBlinksLeavesEveryStepUndoable)
+{
+    struct Case {
+        const char* what;
+        int col;
+        const char* typed;
+    } cases[] = {
+        {"a key", 3, "65"},
+        {"a measure", 0, "6"},
+        {"a velocity", 5, "50"},
+        {"a gate", 4, "240"},
+    };
+    for (const Case& c : cases) {
+        EmptyTrack(m_track);
+        Add(m_track, 2 * kBar, MEK_NOTE, 60, 100, 480);
+        Add(m_track, 2 * kBar + 960, MEK_NOTE, 60, 90, 240);
+        Add(m_track, 3 * kBar, MEK_NOTE, 64, 80, 480);
+        Refresh();
+        m_doc->GetUndoStack()->Clear();
+        const std::vector<BYTE> before = SongBytes();
+        TypeInto(1, 4, "1920");
+        ASSERT_TRUE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST)) << c.what << ": the covered note blinks";
+        ClickCell(3, c.col);
+        const QPoint p = TextPoint(3, c.col);
+        Press(p);
+        Release(p);
+        if (CInPlaceEdit* editor = Editor()) {
+            editor->SetWindowText(c.typed);
+            KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
+            QApplication::processEvents();
+        }
+        m_frame.RunCallbackTimer();
+        ASSERT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST)) << c.what;
+        EXPECT_EQ(m_view->GetEventRowCount(), 2) << c.what << ": the covered note went";
+        while (m_doc->GetUndoStack()->GetCursor() > 0)
+            m_doc->OnEditUndo();
+        m_doc->ClearSelection(FALSE);
+        EXPECT_EQ(SongBytes(), before) << c.what << " typed while the note blinked, everything undone";
+    }
+}
+
 TEST_F(EventListEdit, TheEraserTakesTheClickedRowsEventAsOneStep)
 {
     Layout();
