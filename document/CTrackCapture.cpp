@@ -53,6 +53,9 @@ private:
 // below that grew the vector past the size kept for the next capture, so that every capture of a
 // large track faulted in fresh memory again.
 constexpr size_t kEventBytesGuess = 120;
+// A capture against a base keeps the frame and the changed events only: room for an edit of a
+// few hundred events.
+constexpr size_t kChangedBytesGuess = 64 << 10;
 
 // The events of a MIDI track's parts; 0 for any other track.
 size_t EventsOf(const CTrack& track)
@@ -122,10 +125,10 @@ void GiveSpare(std::vector<T>& used)
 // in one go, any other through the archive, flushed at once.
 class CTrackCaptureWriter : public CPart::ListWriter {
 public:
-    CTrackCaptureWriter(CTrackCapture& capture, const STickRange* keys) : m_capture(capture), m_pKeys(keys) {}
-    // Only the events filed under the keys given for their list (none for a list not named).
-    CTrackCaptureWriter(CTrackCapture& capture, const CTrackCapture::KeysByList& keys)
-        : m_capture(capture), m_pKeys(nullptr), m_pKeysByList(&keys)
+    // With keysByList, only the events filed under the keys given for their list (none for a
+    // list not named); else those of the range, or every event.
+    CTrackCaptureWriter(CTrackCapture& capture, const STickRange* keys, const CTrackCapture::KeysByList* keysByList)
+        : m_capture(capture), m_pKeys(keys), m_pKeysByList(keysByList)
     {
     }
 
@@ -289,7 +292,7 @@ private:
 
     CTrackCapture& m_capture;
     const STickRange* m_pKeys;
-    const CTrackCapture::KeysByList* m_pKeysByList = nullptr;
+    const CTrackCapture::KeysByList* m_pKeysByList;
     size_t m_nextBase = 0;
     bool m_bTemplate = false;
 };
@@ -316,20 +319,13 @@ CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base)
       m_pBase(&base),
       m_keptBase(base.m_events.size(), 0)
 {
-    // The frame and the changed events only: room for an edit of a few hundred events.
-    constexpr size_t kChangedBytesGuess = 64 << 10;
     Capture(track, kChangedBytesGuess);
 }
 
 CTrackCapture::CTrackCapture(const CMidiTrack& track, const CTrackCapture& base, const KeysByList& keys)
     : m_bytes(TakeSpare<BYTE>()), m_events(TakeSpare<SEvent>()), m_pBase(&base), m_keptBase(base.m_events.size(), 1)
 {
-    constexpr size_t kChangedBytesGuess = 64 << 10;
-    CCaptureSink sink(m_bytes, kChangedBytesGuess);
-    CArchive ar(&sink, CArchive::store);
-    CTrackCaptureWriter writer(*this, keys);
-    track.Store(ar);
-    ar.Close();
+    Capture(track, kChangedBytesGuess, &keys);
 }
 
 void CTrackCapture::CaptureWhole(const CMidiTrack& track)
@@ -344,11 +340,11 @@ void CTrackCapture::CaptureWhole(const CMidiTrack& track)
     Capture(track, count * kEventBytesGuess + 4096);
 }
 
-void CTrackCapture::Capture(const CMidiTrack& track, size_t expected)
+void CTrackCapture::Capture(const CMidiTrack& track, size_t expected, const KeysByList* keysByList)
 {
     CCaptureSink sink(m_bytes, expected);
     CArchive ar(&sink, CArchive::store);
-    CTrackCaptureWriter writer(*this, m_bRange ? &m_keys : nullptr);
+    CTrackCaptureWriter writer(*this, m_bRange ? &m_keys : nullptr, keysByList);
     track.Store(ar);
     ar.Close();
 }

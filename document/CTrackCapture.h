@@ -79,7 +79,8 @@ private:
     friend class CTrackCaptureWriter;
 
     void CaptureWhole(const CMidiTrack& track);
-    void Capture(const CMidiTrack& track, size_t expected);
+    // keysByList: only the events filed under those keys (see the constructor taking them).
+    void Capture(const CMidiTrack& track, size_t expected, const KeysByList* keysByList = nullptr);
     static bool FormDiffAgainstBase(const CTrackCapture& before, const CTrackCapture& after,
                                     std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody);
     // The bodies for the events gone from before and come in after (indices into their events);
