@@ -26,6 +26,7 @@
 #include "NotationFont.h"
 #include "CPortEntry.h"
 #include "CRecentFileList.h"
+#include "CSimplePlayer.h"
 #include "CSplashWnd.h"
 #include "CStringTable.h"
 #include "CTestHarness.h"
@@ -45,6 +46,7 @@
 #include "WindowPlacement.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +56,10 @@ namespace {
 // How long a second start waits for the running copy to take its file: a copy still starting up
 // or loading a song answers within it.
 constexpr int kHandOffMs = 5000;
+
+// How long the end of the program waits for a MIDI thread that did not end with its song (a
+// synthesizer still loading its sound bank holds its sends that long).
+constexpr std::chrono::seconds kEndWait{30};
 
 // Every song keeps its own drum-staff assignment; one that could not be written when the song
 // went is reported, so the user knows the change is not kept.
@@ -271,7 +277,7 @@ BOOL CKivApp::LoadDefinitions()
     kiv::SetMidiPortSettings(settings);
     SetMidiAlertHandler([frame = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr](const CString& text, EMidiAlert kind) {
         // From any thread: the main window shows it.
-        PostMessageToHandle(frame, WM_KIV_MIDI_ALERT, WPARAM(kind), LPARAM(new CString(text)));
+        CMainFrame::QueueMidiAlert(frame, text, int(kind));
     });
     if (CDirectMusic::Initialize() != 0) {
         AfxMessageBox(kiv::LoadResString(IDS_DIRECTMUSIC_FAILED), MB_OK);
@@ -344,8 +350,17 @@ void CKivApp::RegisterShellFileTypes()
 
 int CKivApp::ExitInstance()
 {
+    // The end, in this order: the main window and the documents are gone (their players and the
+    // MIDI threads that ended in time with them); the threads that did not are waited for, since
+    // they may still send through the port table; then what the program holds is freed.
     SetMidiAlertHandler(nullptr);
     m_pChannel.reset();
+    if (!CSimplePlayer::JoinAbandonedThreads(kEndWait)) {
+        // A device that never answers: its thread may still use the ports, the devices and the
+        // definitions, which the end of the process frees instead.
+        CTestHarness::End();
+        return CWinApp::ExitInstance();
+    }
     DeleteMidiInstList();
     DeleteMidiDeviceList();
     DeletePortTable();

@@ -40,6 +40,8 @@
 #include "WindowPlacement.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -767,12 +769,52 @@ LRESULT CMainFrame::OnDropFiles(WPARAM wParam, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnMidiAlert(WPARAM kind, LPARAM text)
+namespace {
+
+struct PendingMidiAlerts {
+    std::mutex mutex;
+    struct Alert {
+        HWND frame;
+        CString text;
+        int kind;
+    };
+    std::deque<Alert> alerts;  // under mutex
+
+    static PendingMidiAlerts& Get()
+    {
+        static PendingMidiAlerts pending;
+        return pending;
+    }
+};
+
+}  // namespace
+
+void CMainFrame::QueueMidiAlert(HWND frame, const CString& text, int kind)
 {
-    std::unique_ptr<CString> message(reinterpret_cast<CString*>(text));
-    if (message)
-        MessageBox(*message, nullptr, EMidiAlert(kind) == EMidiAlert::Warning ? MB_ICONEXCLAMATION : MB_OK);
-    return 0;
+    PendingMidiAlerts& pending = PendingMidiAlerts::Get();
+    {
+        std::lock_guard lock(pending.mutex);
+        pending.alerts.push_back({frame, text, kind});
+    }
+    PostMessageToHandle(frame, WM_KIV_MIDI_ALERT, 0, 0);
+}
+
+LRESULT CMainFrame::OnMidiAlert(WPARAM, LPARAM)
+{
+    PendingMidiAlerts& pending = PendingMidiAlerts::Get();
+    for (;;) {
+        PendingMidiAlerts::Alert alert;
+        {
+            std::lock_guard lock(pending.mutex);
+            if (pending.alerts.empty())
+                return 0;
+            alert = std::move(pending.alerts.front());
+            pending.alerts.pop_front();
+        }
+        // One for a main window gone before it could show it is dropped with it.
+        if (alert.frame == m_hWnd)
+            MessageBox(alert.text, nullptr, EMidiAlert(alert.kind) == EMidiAlert::Warning ? MB_ICONEXCLAMATION : MB_OK);
+    }
 }
 
 // ---- The blink timer of edit requests ----

@@ -28,12 +28,15 @@ class CKivView;
 class CMidiTrack;
 class CTrack;
 
-// A MIDI alert of the engine (any thread), shown by the main window: wParam the EMidiAlert kind,
-// lParam a CString the window deletes.
+// MIDI alerts of the engine wait (CMainFrame::QueueMidiAlert); the main window shows them.
 constexpr UINT WM_KIV_MIDI_ALERT = WM_APP + 103;
 
 class CMainFrame : public CMDIFrameWnd, public CMainFrameLink, public CNotifyTarget, public CProgressTarget {
 public:
+    // Any thread: a MIDI alert for the main window (its handle, null when there is none) to
+    // show. The text waits here, not in the posted message, so that an alert posted as the
+    // window goes is freed with the rest.
+    static void QueueMidiAlert(HWND frame, const CString& text, int kind);
     // Bar ids.
     enum : UINT {
         ID_FILE_BAR = 0xE806, ID_EDITOR_BAR = 0xE807, ID_MODE_BAR = 0xE808, ID_PLAYER_BAR = 0xE809,
@@ -144,7 +147,7 @@ private:
     LRESULT OnProgress(WPARAM percent, LPARAM);
     LRESULT OnCurrentTrack(WPARAM trackId, LPARAM);
     LRESULT OnDropFiles(WPARAM drop, LPARAM);
-    LRESULT OnMidiAlert(WPARAM kind, LPARAM text);
+    LRESULT OnMidiAlert(WPARAM, LPARAM);
     BOOL CreateToolBar(CToolBar& bar, UINT id, UINT resourceId, UINT captionId, DWORD style);
     // The toolbars' tool tips, off while the song plays.
     void EnableBarToolTips(bool enable);

@@ -174,8 +174,9 @@ CKivDoc::~CKivDoc()
     m_pUndoStack.reset();
     // The strategies hold no song events outside an edit, but go before the song all the same.
     m_eventEdits.clear();
+    // A MIDI thread that does not end in time still reads the song: it goes with the thread.
+    m_pPlayer->GiveSong(std::move(m_pSong));
     m_pPlayer.reset();
-    m_pSong.reset();
 }
 
 void CKivDoc::SetEditTool(UINT commandId)

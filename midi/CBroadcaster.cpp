@@ -23,7 +23,18 @@ BOOL CBroadcaster::Broadcast(UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard lock(m_lock);
     BOOL result = FALSE;
-    for (CNotifyTarget* window : m_windows)
+    for (CNotifyTarget* window : m_windows) {
+        if (m_bClosed.load(std::memory_order_acquire))
+            return FALSE;
         result = window->PostNotify(message, wParam, lParam);
+    }
     return result;
+}
+
+bool CBroadcaster::Close(std::chrono::milliseconds wait)
+{
+    m_bClosed.store(true, std::memory_order_release);
+    // Once the lock is had, no broadcast is under way and every later one sees the flag.
+    std::unique_lock lock(m_lock, wait);
+    return lock.owns_lock();
 }

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "CMidiThread.h"
+#include "CMidiThreadCore.h"
 #include "CMidiThreadMessage.h"
 #include "CSong.h"
 #include "MidiAlert.h"
@@ -29,13 +32,43 @@ enum ELowPriorityNotice : int { NOTICE_NONE, NOTICE_PENDING, NOTICE_TAKEN };
 std::atomic<int> g_lowPriorityNotice{NOTICE_NONE};
 
 DWORD s_nQuitTimeoutMs = 2000;
-std::atomic<int> s_nAbandoned{0};
+// How long a player given up on waits for a notice under way before its receivers may go.
+constexpr std::chrono::milliseconds kBroadcastCloseWait{100};
+
+// The MIDI threads given up on that are still running. Never destroyed: a thread that ends
+// after the program's static objects are gone still reports here.
+struct AbandonedThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;  // under mutex
+
+    static AbandonedThreads& Get()
+    {
+        static auto* threads = new AbandonedThreads;
+        return *threads;
+    }
+};
 
 }  // namespace
 
 DWORD CSimplePlayer::GetQuitTimeout() { return s_nQuitTimeoutMs; }
 void CSimplePlayer::SetQuitTimeout(DWORD milliseconds) { s_nQuitTimeoutMs = milliseconds; }
-int CSimplePlayer::CountAbandonedThreads() { return s_nAbandoned.load(std::memory_order_acquire); }
+
+int CSimplePlayer::CountAbandonedThreads()
+{
+    AbandonedThreads& threads = AbandonedThreads::Get();
+    std::lock_guard lock(threads.mutex);
+    return threads.count;
+}
+
+bool CSimplePlayer::JoinAbandonedThreads(std::chrono::milliseconds wait)
+{
+    AbandonedThreads& threads = AbandonedThreads::Get();
+    std::unique_lock lock(threads.mutex);
+    return threads.ended.wait_for(lock, wait, [&] { return threads.count == 0; });
+}
+
+void CSimplePlayer::GiveSong(std::unique_ptr<CSong> song) { m_pGivenSong = std::move(song); }
 
 CSimplePlayer::CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackClock& clock) : m_pSong(song)
 {
@@ -61,16 +94,27 @@ CSimplePlayer::~CSimplePlayer()
     kiv::PostThreadMessage(m_pThread->GetThreadId(), WM_QUIT, 0, 0);
     if (!m_pThread->GetHandle()->WaitForExit(s_nQuitTimeoutMs)) {
         ShowMidiAlert("MIDI 线程没有响应，未能正常结束。", EMidiAlert::Error);
-        // The thread object must outlive the thread that runs on it: both go together once it
-        // has ended, on a thread of their own (or never, when no thread can be had for that).
+        // The receivers go with their owners after this.
+        m_pMidiThread->GetCore().Close(kBroadcastCloseWait);
+        // The thread object must outlive the thread that runs on it, and so must the song it
+        // reads: they go together once it has ended, on a thread of their own (or never, when no
+        // thread can be had for that).
         CSyncThread* thread = m_pThread.release();
         CMidiThread* handler = m_pMidiThread.release();
-        s_nAbandoned.fetch_add(1, std::memory_order_relaxed);
+        CSong* song = m_pGivenSong.release();
+        AbandonedThreads& threads = AbandonedThreads::Get();
+        {
+            std::lock_guard lock(threads.mutex);
+            ++threads.count;
+        }
         try {
-            std::thread([thread, handler] {
+            std::thread([thread, handler, song, &threads] {
                 delete thread;  // joins
                 delete handler;
-                s_nAbandoned.fetch_sub(1, std::memory_order_release);
+                delete song;
+                std::lock_guard lock(threads.mutex);
+                --threads.count;
+                threads.ended.notify_all();
             }).detach();
         } catch (const std::system_error&) {
         }
@@ -78,6 +122,7 @@ CSimplePlayer::~CSimplePlayer()
     }
     m_pThread = nullptr;
     m_pMidiThread.reset();
+    m_pGivenSong.reset();
 }
 
 bool CSimplePlayer::TakeLowPriorityNotice()

@@ -6,6 +6,7 @@
 //
 // Threads: every operation runs on the user-interface thread. A posted message belongs to the
 // MIDI thread; a message that cannot be posted is dropped.
+#include <chrono>
 #include <memory>
 
 #include "CPlaybackClock.h"
@@ -29,8 +30,10 @@ public:
     CSimplePlayer(CSong* song, CNotifyTarget* listener, CPlaybackClock& clock = CPlaybackClock::Steady());
     // Ends the MIDI thread (stopping the timer): the thread wakes on its quit message at once and
     // is waited for at most GetQuitTimeout. A thread still running then (blocked in a device or a
-    // receiver) is reported through the MIDI alert and left to end by itself; its thread object
-    // goes when it has, so the user-interface thread never hangs on it.
+    // receiver) is reported through the MIDI alert and left to end by itself, so the user-
+    // interface thread never hangs on it: its receivers get no further notice, and its thread
+    // object and the song given to the player (GiveSong) go when it has ended. What else it uses
+    // (the port table, the devices) must stay until JoinAbandonedThreads says it has.
     virtual ~CSimplePlayer();
     CSimplePlayer(const CSimplePlayer&) = delete;
     CSimplePlayer& operator=(const CSimplePlayer&) = delete;
@@ -79,6 +82,13 @@ public:
     static void SetQuitTimeout(DWORD milliseconds);
     // The MIDI threads given up on that have not ended yet (with their thread objects). Any thread.
     static int CountAbandonedThreads();
+    // Where the program ends, before it frees what a MIDI thread may use: waits at most the time
+    // for every thread given up on to end; true when none is left.
+    static bool JoinAbandonedThreads(std::chrono::milliseconds wait);
+
+    // The owner of the song hands it over as it goes: the song is freed after the MIDI thread
+    // that reads it has ended (with the player, or later when the thread is given up on).
+    void GiveSong(std::unique_ptr<CSong> song);
 
     // Any thread: true once in the process, for the first player whose MIDI thread could be
     // given neither real-time scheduling nor a raised nice value, so that the user hears why
@@ -96,4 +106,5 @@ private:
     CSyncDerivedAutoPtr<CSyncThread> m_pThread;
     UINT m_nPeriod = 10;  // ms
     CSong* m_pSong;
+    std::unique_ptr<CSong> m_pGivenSong;  // GiveSong's; goes after the thread
 };

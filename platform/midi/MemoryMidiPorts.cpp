@@ -19,6 +19,8 @@ struct Shared {
     std::vector<CapturedMidiMessage> captured;
     // The open input port's queue, or null.
     MidiInputQueue* input = nullptr;
+    // Shared so that a hook being replaced outlives the call under way.
+    std::shared_ptr<const MemoryMidiPorts::SendHook> sendHook;
 
     static Shared& Instance()
     {
@@ -68,6 +70,13 @@ private:
         CapturedMidiMessage message{std::vector<BYTE>(data, data + length), CurrentThreadId(),
                                     std::chrono::steady_clock::now(), CurrentMidiStamp()};
         Shared& shared = Shared::Instance();
+        std::shared_ptr<const MemoryMidiPorts::SendHook> hook;
+        {
+            std::lock_guard lock(shared.mutex);
+            hook = shared.sendHook;
+        }
+        if (hook)
+            (*hook)(message.bytes);
         std::lock_guard lock(shared.mutex);
         shared.captured.push_back(std::move(message));
     }
@@ -129,6 +138,13 @@ std::vector<CapturedMidiMessage> MemoryMidiPorts::TakeCaptured()
     Shared& shared = Shared::Instance();
     std::lock_guard lock(shared.mutex);
     return std::exchange(shared.captured, {});
+}
+
+void MemoryMidiPorts::SetSendHook(SendHook hook)
+{
+    auto shared = hook ? std::make_shared<const SendHook>(std::move(hook)) : nullptr;
+    std::lock_guard lock(Shared::Instance().mutex);
+    Shared::Instance().sendHook = std::move(shared);
 }
 
 void MemoryMidiPorts::FeedInput(std::vector<BYTE> message)

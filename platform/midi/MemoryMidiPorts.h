@@ -4,6 +4,7 @@
 // feeds.
 // They are offered only when the port settings ask for them.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     static std::vector<CapturedMidiMessage> TakeCaptured();
     // Any thread: a message the open input port receives; dropped while it is closed.
     static void FeedInput(std::vector<BYTE> message);
+    // Called on the sender's thread with each message the capture port is handed, before it is
+    // recorded: a test holds a sender inside its send there. An empty function: none.
+    using SendHook = std::function<void(const std::vector<BYTE>&)>;
+    static void SetSendHook(SendHook hook);
 };
 
 }  // namespace kiv

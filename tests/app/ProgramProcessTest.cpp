@@ -308,6 +308,32 @@ TEST_F(ProgramProcess, AHandedOverFifoIsRefusedAndTheProgramGoesOn)
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
 }
 
+// Programs started side by side (other users, or a script's runs), each with its own folders,
+// each ending once ready: the end stops every thread before it frees what they use, however
+// busy the machine is meanwhile.
+TEST_F(ProgramProcess, ManyStartsAtOnceEachEndCleanly)
+{
+    constexpr int kStarts = 8;
+    std::vector<QProcess*> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        const std::string own = m_dir + "/start" + std::to_string(i);
+        fs::create_directories(own + "/home");
+        starts.push_back(Start({}, {{"HOME", QString::fromStdString(own + "/home")},
+                                    {"XDG_CONFIG_HOME", QString::fromStdString(own + "/home/.config")},
+                                    {"XDG_DATA_HOME", QString::fromStdString(own + "/home/.local/share")},
+                                    {"XDG_RUNTIME_DIR", QString::fromStdString(own)},
+                                    {"KIV_TEST_QUIT", "1"}}));
+    }
+    for (int i = 0; i < kStarts; ++i) {
+        QProcess* p = starts[std::size_t(i)];
+        ASSERT_TRUE(p->waitForFinished(120000)) << "start " << i;
+        const QString log = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << "start " << i << "\n" << log.toStdString();
+        EXPECT_EQ(p->exitCode(), 0) << "start " << i << "\n" << p->readAllStandardError().toStdString();
+        EXPECT_TRUE(log.contains("ready")) << "start " << i;
+    }
+}
+
 // A start's clean-up of undo snapshots leaves those of a program that still runs (here: this
 // test, with a snapshot in the runtime directory the program uses).
 TEST_F(ProgramProcess, AStartLeavesTheSnapshotsOfARunningProgram)

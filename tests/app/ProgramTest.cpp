@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 
 #include "CDialog.h"
+#include "CDirectMusic.h"
 #include "CDocTemplate.h"
 #include "CEventListView.h"
 #include "CFileDialog.h"
@@ -9,11 +10,17 @@
 #include "CKivDocTemplate.h"
 #include "CLocatorCtrl.h"
 #include "CMenu.h"
+#include "CMidiDeviceDX.h"
+#include "CMidiDeviceList.h"
+#include "CPortEntry.h"
+#include "CRecordablePlayer.h"
 #include "CView.h"
 #include "Desktop.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "KivResourceIds.h"
+#include "MemoryMidiPorts.h"
+#include "MidiAlert.h"
 #include "CMidiGridCtrl.h"
 #include "ShellUtils.h"
 #include "WindowTestSupport.h"
@@ -24,8 +31,12 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace kiv::test {
 namespace {
@@ -158,6 +169,97 @@ TEST_F(Program, TheWindowAndItsBarsComeBackAfterARestartWithinTheScreen)
     EXPECT_LE(placed.right, 1280);
     EXPECT_LE(placed.bottom, 800);
     kiv::SetWorkAreaHook(nullptr);
+}
+
+// A MIDI thread held inside a device's send (a synthesizer still loading its sound bank, a
+// device that does not answer) until the test lets it go.
+class HeldSend {
+public:
+    explicit HeldSend(std::vector<BYTE> message) : m_message(std::move(message)) {}
+    // The capture port's hook: holds the sender of the message, once.
+    void operator()(const std::vector<BYTE>& bytes)
+    {
+        std::unique_lock lock(m_mutex);
+        if (bytes != m_message || m_bEntered)
+            return;
+        m_bEntered = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_bReleased; });
+        // What the sender goes back to must still be there.
+        m_bTableAfterRelease = GetPortEntry(0) != nullptr;
+    }
+    bool WaitEntered()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_bEntered; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bReleased = true;
+        m_changed.notify_all();
+    }
+    bool TableAfterRelease()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bTableAfterRelease;
+    }
+
+private:
+    const std::vector<BYTE> m_message;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bEntered = false;
+    bool m_bReleased = false;
+    bool m_bTableAfterRelease = false;
+};
+
+TEST_F(Program, TheEndWaitsForAMidiThreadHeldInADeviceResetBeforeFreeingThePorts)
+{
+    CDirectMusicPort* port = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kCapturePortId);
+    ASSERT_NE(port, nullptr);
+    CMidiDevice* device = GetMidiDeviceList()->AddUnique(std::make_unique<CMidiDeviceDX>("capture", port));
+    GetPortEntry(0)->SetDevice(device);
+    GetPortEntry(0)->SetResetKind(RESET_GM);
+    auto held = std::make_shared<HeldSend>(std::vector<BYTE>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    kiv::MemoryMidiPorts::SetSendHook([held](const std::vector<BYTE>& bytes) { (*held)(bytes); });
+    const DWORD timeout = CSimplePlayer::GetQuitTimeout();
+    CSimplePlayer::SetQuitTimeout(100);
+
+    Doc()->GetPlayer()->ResetDevices(false);
+    ASSERT_TRUE(held->WaitEntered());
+    // The song closes and the thread is given up on; the program then ends while the reset is
+    // still under way, and the reset goes on some time later.
+    std::thread releaser([held] {
+        const auto start = std::chrono::steady_clock::now();
+        while (CSimplePlayer::CountAbandonedThreads() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held->Release();
+    });
+    Frame()->SendMessage(WM_CLOSE);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_app->m_pMainWnd, nullptr);
+    m_app->ExitInstance();
+    releaser.join();
+    EXPECT_TRUE(held->TableAfterRelease());
+    EXPECT_EQ(CSimplePlayer::CountAbandonedThreads(), 0);
+
+    kiv::MemoryMidiPorts::SetSendHook(nullptr);
+    CSimplePlayer::SetQuitTimeout(timeout);
+    m_app.reset();
+    m_app = std::make_unique<CKivApp>();
+    m_app->SetArguments(m_arguments);
+    ASSERT_TRUE(m_app->InitInstance());
+    QCoreApplication::processEvents();
+    // The alert of the thread given up on was for the window that went; the next window shows
+    // only its own.
+    const std::size_t shown = CModalRunner::Get().MessageBoxesShown().size();
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    std::thread([] { ShowMidiAlert("端口没有回答", EMidiAlert::Warning); }).join();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), shown + 1);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().back().text, "端口没有回答");
 }
 
 TEST_F(Program, UntitledNumbersRunOnAcrossTheEditors)

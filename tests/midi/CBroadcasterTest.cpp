@@ -1,6 +1,8 @@
-// Player notices: delivery order, one copy per receiver, removal.
+// Player notices: delivery order, one copy per receiver, removal, closing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -77,6 +79,60 @@ TEST(CBroadcasterTest, ARemovedReceiverGetsOnlyTheNoticesBeforeItsRemoval)
     EXPECT_EQ(leaves.Notices(), (std::vector<Notice>{{WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_LOCATED, 960}}));
     EXPECT_EQ(stays.Notices(), (std::vector<Notice>{{WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_LOCATED, 960},
                                                     {WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STOPPED, 0}}));
+}
+
+// Holds the broadcasting thread inside its first notice until released.
+class HoldingTarget : public RecordingTarget {
+public:
+    BOOL PostNotify(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_bEntered = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_bReleased; });
+        }
+        return RecordingTarget::PostNotify(message, wParam, lParam);
+    }
+    void WaitEntered()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_bEntered; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_bReleased = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bEntered = false;
+    bool m_bReleased = false;
+};
+
+TEST(CBroadcasterTest, AClosedBroadcasterReachesNoReceiverNotEvenTheRestOfABroadcastUnderWay)
+{
+    using namespace std::chrono_literals;
+    CBroadcaster broadcaster;
+    HoldingTarget holding;
+    RecordingTarget after;
+    broadcaster.AddWindow(&holding);
+    broadcaster.AddWindow(&after);
+    std::thread worker([&] { broadcaster.Broadcast(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STOPPED, 0); });
+    holding.WaitEntered();
+    // The receiver under way does not return: Close gives up waiting for it.
+    EXPECT_FALSE(broadcaster.Close(10ms));
+    holding.Release();
+    worker.join();
+    EXPECT_EQ(holding.Notices().size(), 1u);
+    EXPECT_TRUE(after.Notices().empty());
+    EXPECT_EQ(broadcaster.Broadcast(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_LOCATED, 0), FALSE);
+    EXPECT_EQ(holding.Notices().size(), 1u);
+    // With no broadcast under way, Close answers at once that none is.
+    EXPECT_TRUE(broadcaster.Close(0ms));
 }
 
 TEST(PlayerNotifyTest, MessageNumbersAndPackedValues)

@@ -3,6 +3,7 @@
 #include "PlayerFixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -168,25 +169,45 @@ private:
     bool m_bReleased = false;
 };
 
-TEST_F(CSimplePlayerTest, AThreadThatDoesNotEndIsReportedAndLeftToEndByItself)
+// A song that says when it goes.
+class WatchedSong : public CSong {
+public:
+    explicit WatchedSong(std::atomic<bool>& gone) : m_gone(gone) {}
+    ~WatchedSong() override { m_gone.store(true); }
+
+private:
+    std::atomic<bool>& m_gone;
+};
+
+TEST_F(CSimplePlayerTest, AThreadThatDoesNotEndIsReportedAndLeftToEndByItselfWithItsSong)
 {
     HoldingListener listener;
+    WaitableNoticeLog later;
     const DWORD timeout = CSimplePlayer::GetQuitTimeout();
     CSimplePlayer::SetQuitTimeout(100);
-    auto player = std::make_unique<CSimplePlayer>(m_song.get(), &listener);
+    std::atomic<bool> songGone{false};
+    auto song = std::make_unique<WatchedSong>(songGone);
+    auto player = std::make_unique<CSimplePlayer>(song.get(), &listener);
+    player->AddListener(&later);
+    player->GiveSong(std::move(song));
     player->Locate(0, false);
     ASSERT_TRUE(listener.WaitEntered());
+    // Queued behind the notice under way: the thread reads the song once it is let go.
+    player->Locate(960, false);
     const auto before = std::chrono::steady_clock::now();
     player.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     ASSERT_EQ(m_alerts.Shown().size(), 1u);
     EXPECT_EQ(m_alerts.Shown()[0].kind, EMidiAlert::Error);
     EXPECT_EQ(CSimplePlayer::CountAbandonedThreads(), 1);
+    EXPECT_FALSE(CSimplePlayer::JoinAbandonedThreads(10ms));
+    EXPECT_FALSE(songGone.load());
     listener.Release();
-    const auto released = std::chrono::steady_clock::now();
-    while (CSimplePlayer::CountAbandonedThreads() > 0 && std::chrono::steady_clock::now() - released < 10s)
-        std::this_thread::yield();
+    EXPECT_TRUE(CSimplePlayer::JoinAbandonedThreads(10s));
     EXPECT_EQ(CSimplePlayer::CountAbandonedThreads(), 0);
+    EXPECT_TRUE(songGone.load());
+    // The receivers went with the player: nothing reached them after it.
+    EXPECT_TRUE(later.Take().empty());
     CSimplePlayer::SetQuitTimeout(timeout);
 }
 
