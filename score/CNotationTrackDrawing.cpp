@@ -307,7 +307,7 @@ CRect CNotationTrack::GetToneLabelRect(CScoreCanvas& dc, const CMidiEvent* event
     const CSize size = dc.GetTextExtent(text);
     const int tick = CBeatMap::GetGlobal()->SnapNearest(event->GetTick(), kToneStep);
     const int x = TickToX(tick) + m_staffOrigin[0].x + 2;
-    const int bottom = m_staffOrigin[0].y - m_pView->GetScoreTopMargin();
+    const int bottom = m_staffOrigin[0].y - m_nTopMargin;
     return CRect(x, bottom - size.cy, x + size.cx, bottom);
 }
 

@@ -150,6 +150,7 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
     m_pRowSet->SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
     m_pRowSet->Relayout(canvas);
+    FitHeaderWidth(canvas);
 
     SPrintRows rows;
     rows.total = m_pRowSet->GetTotalHeight();
@@ -171,7 +172,7 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     const int header = GetPrintHeaderHeight(dc);
     const double scale = double(std::max(1, draw.Height() - header)) / std::max(1, m_printPage.logicalPageHeight);
     const int width = int(draw.Width() / scale);
-    m_nPrintBarWidth = std::max(kMinBarWidth, (width - kHeaderWidth) / kPrintBarsPerSystem);
+    m_nPrintBarWidth = std::max(kMinBarWidth, (width - GetHeaderWidth()) / kPrintBarsPerSystem);
     LayoutBars(&measure, kBars);
     m_pRowSet->Layout(canvas);
     if (info)
@@ -309,8 +310,8 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         // The rows draw in the linear layout: the offset puts the system's first tick at the
         // header strip's edge and the system's top where it stands on the page.
         const int top = s * m_printPage.systemHeight;
-        const CPoint content(kHeaderWidth - originX - TickToX(ticks.from), top);
-        const int width = std::max(1, kHeaderWidth + GetBarX(end) - TickToX(ticks.from));
+        const CPoint content(GetHeaderWidth() - originX - TickToX(ticks.from), top);
+        const int width = std::max(1, GetHeaderWidth() + GetBarX(end) - TickToX(ticks.from));
         dc->SetMapMode(MM_ANISOTROPIC);
         dc->SetWindowOrg(0, 0);
         dc->SetWindowExt(width, std::max(1, m_printPage.logicalPageHeight));
@@ -332,7 +333,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
             }
             {
                 CDrawOffsetScope offset(dc, content);
-                CScoreClipScope bars(canvas, WithLeadRoom(CRect(kHeaderWidth - content.x, rect.top, width - content.x, rect.bottom)));
+                CScoreClipScope bars(canvas, WithLeadRoom(CRect(GetHeaderWidth() - content.x, rect.top, width - content.x, rect.bottom)));
                 row->Refresh(canvas);
             }
             row->SetUserValue2(savedValue);
