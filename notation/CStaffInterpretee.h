@@ -66,7 +66,7 @@ public:
     // Returns the range rebuilt, {1, 0} when nothing was. Without on demand: Reinterpret.
     std::pair<int, int> ReinterpretChange(std::pair<int, int> range);
     // Every symbol goes; on demand, nothing is interpreted afterwards.
-    void Forget();
+    virtual void Forget();
     const CInterpretedRanges& GetInterpretedRanges() const { return m_interpreted; }
 
     // Removes the symbols of the range widened to whole measures, every symbol at or after the

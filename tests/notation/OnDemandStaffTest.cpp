@@ -1,5 +1,5 @@
-// A staff that interprets on demand: the measures asked for, in any order and around any edit,
-// hold the symbols that interpreting the whole song gives them, and nothing more is interpreted
+// A staff that interprets on demand (a drum staff's two voices too): the measures asked for, in
+// any order and around any edit, hold the symbols that interpreting the whole song gives them, and nothing more is interpreted
 // than the measures asked for and what reaches into them.
 #include "CStaffInterpretee.h"
 
@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CDrumAssign.h"
+#include "CDrumStaffInterpretee.h"
 #include "CInterpretedRanges.h"
 #include "CKivSong.h"
 #include "CMidiTrack.h"
@@ -94,26 +97,39 @@ TEST_F(OnDemandStaffTest, MeasuresAskedForInAnyOrderGiveTheWholeSongsSymbols)
     }
 
     const ScopedProgramDirectories dirs(ScopedProgramDirectories::kShippedData);
-    int tracks = 0;
+    int tracks = 0, drumTracks = 0;
     for (const auto& file : fs::directory_iterator(fs::path(KIV_TESTDATA_DIR) / "midi" / "songs")) {
         Restore();
+        CDrumAssign assign;
         CKivSong song;
         CSMFImporter importer(&song);
         ASSERT_TRUE(importer.ImportFile(file.path().string().c_str())) << file.path();
         for (CTrack* track : song.GetTracks()) {
             auto* midi = dynamic_cast<CMidiTrack*>(track);
-            if (!midi || !IsMidiKind(midi->GetKind()) || midi->GetKind() == TK_DRUM || midi->GetChannel() == 9)
+            if (!midi || !IsMidiKind(midi->GetKind()))
                 continue;
-            CStaffInterpretee staff(song, *midi);
-            staff.SetOnDemand(true);
+            const bool drums = midi->GetKind() == TK_DRUM || midi->GetChannel() == 9;
+            std::unique_ptr<CStaffInterpretee> staff, whole;
+            if (drums) {
+                staff = std::make_unique<CDrumStaffInterpretee>(song, *midi, assign);
+                whole = std::make_unique<CDrumStaffInterpretee>(song, *midi, assign);
+            } else {
+                staff = std::make_unique<CStaffInterpretee>(song, *midi);
+                whole = std::make_unique<CStaffInterpretee>(song, *midi);
+            }
+            staff->SetOnDemand(true);
             for (const auto& window : ScatteredWindows(song.GetSongEnd(), 3))
-                staff.EnsureInterpreted(window);
-            EXPECT_EQ(DumpSymbols(staff.GetItems()), WholeSongDump(song, *midi))
-                << file.path().filename() << " track " << midi->GetId();
+                staff->EnsureInterpreted(window);
+            whole->InterpretAll();
+            for (int voice : {CDrumStaffInterpretee::kUpperVoice, CDrumStaffInterpretee::kLowerVoice})
+                EXPECT_EQ(DumpSymbols(staff->GetStaffItems(voice)), DumpSymbols(whole->GetStaffItems(voice)))
+                    << file.path().filename() << " track " << midi->GetId() << " voice " << voice;
             ++tracks;
+            drumTracks += drums;
         }
     }
     EXPECT_GE(tracks, 20);
+    EXPECT_GE(drumTracks, 3);
 }
 
 TEST_F(OnDemandStaffTest, OnlyTheMeasuresAskedForAndWhatReachesIntoThemAreInterpreted)
