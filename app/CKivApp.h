@@ -64,6 +64,7 @@ public:
 
 protected:
     void OnUpdateRecentFileMenu(CCmdUI* ui) override;
+    void OnOpenRecentFile(UINT id) override;
 
 private:
     struct CommandLine;
@@ -83,5 +84,9 @@ private:
     CKivDocTemplate* m_pTemplates[3] = {};
     UINT m_nPendingWarning = 0;
     CString m_strHelpFile;
-    bool m_bFirstFileDialog = true;
+    // Where the file dialogs start.
+    CString StartingFolder() const;
+
+    // Set while a recent file opens after its save offer was answered.
+    bool m_bSaveOffered = false;
 };

@@ -242,15 +242,19 @@ TEST_F(GuitarTool, PastBar999SaveRefusesAndChangesNothing)
     EXPECT_EQ(Steps(), steps);
 }
 
+// Save says what is missing; the audition only sounds nothing.
 TEST_F(GuitarTool, WithoutANoteValueSaveAndAuditionChangeNothing)
 {
     ClickItem(Notes(), N::IDC_DYNAMIC_FIRST);
     const std::vector<BYTE> before = SongBytes();
     const int steps = Steps();
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
     Press(G::IDC_SAVE);
     Press(G::IDC_AUDITION);
     EXPECT_EQ(SongBytes(), before);
     EXPECT_EQ(Steps(), steps);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], kiv::LoadResString(IDS_GUITAR_SAVE_NO_VALUE));
 }
 
 TEST_F(GuitarTool, AnAuditionPlaysTheChordWithTheStringsAloneAndLeavesEverythingAsItWas)
