@@ -26,7 +26,7 @@ KIV_PACKAGES=(
 )
 
 kiv_package_installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
 }
 
 # Installs what is missing, and never removes a package to do it: when apt would, the set-up
