@@ -199,9 +199,9 @@ void CKivDoc::OnPlayerCommand(UINT id)
             AfxMessageBox("未设置录音用音轨", MB_ICONHAND);
             break;
         }
-        // Armed without an input port, the take would start and stay empty: the user hears why
-        // instead. Disarming needs no input.
-        if (!m_pSong->IsRecording() && !HasMidiInput()) {
+        // Armed with nothing to play into it (no input port, neither note tool open), the take
+        // would start and stay empty: the user hears why instead. Disarming needs no input.
+        if (!m_pSong->IsRecording() && !HasMidiInput() && !m_frame.IsKeyboardToolOpen() && !m_frame.IsGuitarToolOpen()) {
             AfxMessageBox(kiv::LoadResString(IDS_RECORD_NO_INPUT), MB_ICONEXCLAMATION);
             break;
         }

@@ -28,7 +28,6 @@
 #include "WindowTestSupport.h"
 
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QMimeData>
@@ -38,7 +37,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -59,20 +57,6 @@ int KindOfFrame(CFrameWnd* frame)
 {
     auto* child = dynamic_cast<CChildFrame*>(frame);
     return child ? child->GetEditorKind() : EDITOR_NONE;
-}
-
-// Runs the event loop until the condition holds (the player's notices arrive as posted
-// messages); false when it did not within ten seconds.
-bool TurnLoopUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // ---- Which editor a new song opens in ----
@@ -537,8 +521,9 @@ TEST_F(ProgramWithoutSplash, SpaceAfterAMenuClosedWithEscPlays)
     Doc()->StopAndReturn();
 }
 
-// Recording asked for with no MIDI input port would start and record nothing: the user is told
-// why and nothing is armed. With an input the command arms without a word.
+// Recording asked for with no MIDI input port (and no note tool to play into it) would start and
+// record nothing: the user is told why and nothing is armed. With the keyboard tool open, or an
+// input, the command arms without a word.
 TEST_F(Program, RecordingWithoutAMidiInputSaysWhyAndArmsNothing)
 {
     ASSERT_EQ(GetPortEntry(2)->GetDevice(), nullptr);  // the shipped port settings name no input
@@ -552,11 +537,21 @@ TEST_F(Program, RecordingWithoutAMidiInputSaysWhyAndArmsNothing)
     EXPECT_NE(CModalRunner::Get().MessageBoxesShown()[0].text.Find("未设置"), -1);
     EXPECT_FALSE(song.IsRecording());
 
+    Frame()->SendMessage(WM_COMMAND, ID_VIEW_KEYBOARD_TOOL);
+    ASSERT_TRUE(Frame()->IsKeyboardToolOpen());
+    Frame()->SendMessage(WM_COMMAND, ID_PLAY_RECORD);
+    EXPECT_TRUE(RunEventsUntil([&] { return song.IsRecording(); }));
+    Frame()->SendMessage(WM_COMMAND, ID_PLAY_RECORD);
+    EXPECT_TRUE(RunEventsUntil([&] { return !song.IsRecording(); }));
+    Frame()->SendMessage(WM_COMMAND, ID_VIEW_KEYBOARD_TOOL);
+    ASSERT_FALSE(Frame()->IsKeyboardToolOpen());
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+
     CDirectMusicPort* port = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kInputPortId);
     ASSERT_NE(port, nullptr);
     GetPortEntry(2)->SetDevice(GetMidiDeviceList()->AddUnique(std::make_unique<CMidiDeviceDX>("input", port)));
     Frame()->SendMessage(WM_COMMAND, ID_PLAY_RECORD);
-    EXPECT_TRUE(TurnLoopUntil([&] { return song.IsRecording(); }));
+    EXPECT_TRUE(RunEventsUntil([&] { return song.IsRecording(); }));
     EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
     GetPortEntry(2)->SetDevice(nullptr);
 }
@@ -762,13 +757,13 @@ TEST_F(EventListProgram, PlayingLeavesTheActiveEditorInFront)
 
     Doc()->TogglePlay();
     const auto listDisabled = [&] { return !list->GetGrid()->IsWindowEnabled(); };
-    ASSERT_TRUE(TurnLoopUntil(listDisabled));
+    ASSERT_TRUE(RunEventsUntil(listDisabled));
     QCoreApplication::processEvents();
     EXPECT_EQ(Frame()->MDIGetActive(), pianoFrame);
     EXPECT_EQ(Frame()->GetEditorKind(), EDITOR_PIANO_ROLL);
     EXPECT_EQ(CWnd::GetFocus(), piano);
     Doc()->TogglePlay();
-    EXPECT_TRUE(TurnLoopUntil([&] { return !listDisabled(); }));
+    EXPECT_TRUE(RunEventsUntil([&] { return !listDisabled(); }));
 }
 
 TEST_F(EventListProgram, TheListTakesTheToolTheSongOpensWith)
