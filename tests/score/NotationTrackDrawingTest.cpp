@@ -236,6 +236,28 @@ TEST_F(ToneLabels, AProgramChangeShowsItsToneAndBankAboveTheStaff)
     EXPECT_TRUE(Labels(Draw(range)).empty());
 }
 
+// Two tones an eighth apart, as a song that changes its program at its start holds them: both
+// names stand whole in the band above the staff, neither drawn over the other.
+TEST_F(ToneLabels, TonesLessThanABeatApartAreDrawnWhereEachCanBeRead)
+{
+    using tonetest::Gbk;
+    auto instrument = tonetest::LoadBytes("HORIZ_XSB,1\nKIVSX_TN\nTYPE,T\nPAGE,0,Main\nTONE\n" + Gbk("原声大钢琴") + "\n" +
+                                          Gbk("明亮的钢琴") + "\n" + std::string(126, '\n'));
+    g_portInstruments[0] = instrument.get();
+    AddTone(240, 1, 0, 0);
+    const std::vector<Mark> labels = Labels(Draw({0, CKivView::BarStartTick(2) - 1}));
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].text, "原声大钢琴");
+    EXPECT_EQ(labels[1].text, "明亮的钢琴");
+    const auto box = [](const Mark& m) {
+        return CRect(m.x, m.y, m.x + m.text.GetLength() * RecordingScoreCanvas::kTextByte, m.y + RecordingScoreCanvas::kTextHeight);
+    };
+    CRect meet;
+    EXPECT_FALSE(meet.IntersectRect(box(labels[0]), box(labels[1]))) << "drawn over each other";
+    for (const Mark& m : labels)
+        EXPECT_GE(m.y, m_row->GetOrigin().y) << "above the row";
+}
+
 // Tool tips and the cursors they leave for the arrow tool, over the header's clef, time and key
 // signatures, over the tone band and over a bar's signature area.
 TEST_F(NotationDrawing, ToolTipsAndCursorsOverTheHeaderTheToneBandAndSignatureAreas)

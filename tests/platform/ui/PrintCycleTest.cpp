@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -240,6 +241,22 @@ TEST_F(PrintCycle, DirectPrintingSkipsTheDialog)
     EXPECT_EQ(PdfPageCount(m_pdf), 3);
     EXPECT_EQ(m_view->m_calls.front(), "prepare");
     EXPECT_EQ(m_view->m_calls.back(), "end");
+}
+
+// A printer is chosen by its name only when the print system has one of that name (where the
+// machine has no printer, only the refusal is tried).
+TEST_F(PrintCycle, APrinterIsChosenByNameOnlyWhenThePrintSystemKnowsIt)
+{
+    const QString before = CPrintDialog::GetPrinter().printerName();
+    EXPECT_FALSE(CPrintDialog::SelectPrinter("kiv-no-such-printer"));
+    EXPECT_FALSE(CPrintDialog::SelectPrinter(""));
+    EXPECT_EQ(CPrintDialog::GetPrinter().printerName(), before);
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(CPrintDialog::SelectPrinter(CString(name.toStdString())));
+        EXPECT_EQ(CPrintDialog::GetPrinter().printerName(), name);
+    }
+    CPrintDialog::GetPrinter().setPrinterName(before);
 }
 
 // The calls of every job the preview laid out, each OnBeginPrinting with its OnEndPrinting.
