@@ -922,6 +922,57 @@ bool DropRepeat(int kind, const CMidiEvent& event, int (*controllers)[128],
     }
 }
 
+struct SWrittenSignature {
+    int tick;
+    int numerator;
+    int denominator;
+};
+
+// A signature as long as a bar cut short, on the section's beat unit when that divides it, else on
+// the longest unit that does; false when no signature a file can hold is that long.
+bool ShortBarSignature(long long length, int denominator, SWrittenSignature& out)
+{
+    constexpr int kMaxFileNumerator = 255;  // one byte in the file
+    for (int unit : {denominator, 1, 2, 4, 8, 16, 32, 64, 128}) {
+        if (unit < 1 || unit > 128 || (unit & (unit - 1)) != 0)
+            continue;
+        const int ticks = CBeatMap::GetTicksPerBeat(unit);
+        if (length % ticks == 0 && length / ticks <= kMaxFileNumerator) {
+            out.numerator = int(length / ticks);
+            out.denominator = unit;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The time signatures that give a file the map's bars. A reader sets each signature at the start
+// of the bar it falls in, on the bars laid so far, so a section that a later signature cut off
+// inside a bar (an import of signatures that fall inside a bar of the one before leaves them)
+// would lose its closing bar: that bar is written as a signature of its own length at its start.
+std::vector<SWrittenSignature> SignaturesOfBars(const CBeatMap& beats)
+{
+    std::vector<SWrittenSignature> out;
+    for (auto it = beats.begin(); it != beats.end(); ++it) {
+        const CBeatEvent& beat = *it->second;
+        SWrittenSignature own{beat.GetTick(), beat.GetNumerator(), beat.GetDenominator()};
+        const long long measure =
+            (long long)CBeatMap::GetTicksPerBeat(beat.GetDenominator()) * std::max(beat.GetNumerator(), 1);
+        const long long length = (long long)it->first - beat.GetTick();
+        SWrittenSignature closing{};
+        if (std::next(it) == beats.end() || length % measure == 0 ||
+            !ShortBarSignature(length % measure, beat.GetDenominator(), closing)) {
+            out.push_back(own);
+            continue;
+        }
+        closing.tick = int(it->first - length % measure);
+        if (closing.tick > own.tick)
+            out.push_back(own);
+        out.push_back(closing);
+    }
+    return out;
+}
+
 }  // namespace
 
 void CMidiFile::Write(CFile* file)
@@ -1188,13 +1239,12 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const std::string bytes = {char(value >> 16), char(value >> 8), char(value)};
         conductor.push_back(state.Own(MakeMeta(0, 0, tempo->GetTick(), 0x51, bytes)));
     }
-    for (const auto& entry : beats) {
-        const auto* beat = static_cast<const CBeatEvent*>(entry.second);
+    for (const SWrittenSignature& beat : SignaturesOfBars(beats)) {
         int power = 0;
-        while (power < 7 && (1 << power) < beat->GetDenominator())
+        while (power < 7 && (1 << power) < beat.denominator)
             ++power;
-        const std::string bytes = {char(beat->GetNumerator()), char(power), 24, 8};
-        conductor.push_back(state.Own(MakeMeta(0, 0, beat->GetTick(), 0x58, bytes)));
+        const std::string bytes = {char(beat.numerator), char(power), 24, 8};
+        conductor.push_back(state.Own(MakeMeta(0, 0, beat.tick, 0x58, bytes)));
     }
     for (const auto& entry : g_keySigMap) {
         const auto* key = static_cast<const CKeySigEvent*>(entry.second);

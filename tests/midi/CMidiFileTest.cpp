@@ -869,6 +869,78 @@ TEST_F(MidiFileTest, TheClosingBarSurvivesExportAndImport)
     }
 }
 
+// The ticks where the song's bars start, up to the song's end.
+std::vector<int> BarStarts(const CKivSong& song)
+{
+    std::vector<int> starts;
+    const CBeatMap& beats = *CBeatMap::GetGlobal();
+    for (int measure = 0;; ++measure) {
+        const int tick = beats.MeasureToTick(measure, 0, 0);
+        if (tick >= song.GetSongEnd())
+            return starts;
+        starts.push_back(tick);
+    }
+}
+
+// A file whose time signatures fall inside a bar of the one set before them (they come from
+// several chunks, or out of order) imports to sections that end inside a bar. The export writes
+// such a closing bar as a signature of its own, so the file imported again has the same bars, and
+// its export is the same file.
+TEST_F(MidiFileTest, BarsCutShortByALaterSignatureSurviveExportAndImport)
+{
+    auto signature = [](int delta, int numerator, int power) {
+        Bytes bytes;
+        if (delta >= 128)
+            bytes.push_back(BYTE(0x80 | (delta >> 7)));
+        bytes.push_back(BYTE(delta & 0x7F));
+        bytes.insert(bytes.end(), {0xFF, 0x58, 0x04, BYTE(numerator), BYTE(power), 24, 8});
+        return bytes;
+    };
+    struct SCase {
+        const char* what;
+        std::vector<Bytes> conductorChunks;
+        std::vector<int> bars;  // of the first import
+    };
+    const std::vector<SCase> cases = {
+        {"8/8, 8/8 at 3840, then 3/4 at 1920 and 6/4 at 2880: a 6/4 bar of 1920 ticks",
+         {Concat(signature(0, 8, 3), signature(3840, 8, 3)), Concat(signature(1920, 3, 2), signature(960, 6, 2))},
+         {0, 1920, 3840, 5760, 7680}},
+        {"8/8, 3/4 at 1920, 8/8 at 3840, then 6/4 at 2880: a 6/4 bar of 1440 ticks",
+         {Concat(Concat(signature(0, 8, 3), signature(1920, 3, 2)), signature(1920, 8, 3)), signature(2880, 6, 2)},
+         {0, 1920, 3360, 5280, 7200}},
+        {"8/8, 8/8 at 3840, 6/4 at 2880, 3/4 at 1920: a 3/4 bar and a bar of one beat",
+         {Concat(signature(0, 8, 3), signature(3840, 8, 3)), signature(2880, 6, 2), signature(1920, 3, 2)},
+         {0, 1920, 3360, 3840, 5760, 7680}},
+        {"4/4, 3/4 at 7680, then 5/8 at 1920: 5/8 bars and one of four eighths",
+         {Concat(signature(0, 4, 2), signature(7680, 3, 2)), signature(1920, 5, 3)},
+         {0, 1920, 3120, 4320, 5520, 6720, 7680}},
+    };
+    // A note that gives the song its length.
+    const Bytes note = {0xBE, 0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};  // 7936 to 8416
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> chunks;
+        for (const Bytes& body : c.conductorChunks)
+            chunks.push_back(Concat(body, kEnd));
+        chunks.push_back(Concat(note, kEnd));
+        Bytes first;
+        std::vector<int> bars;
+        {
+            CKivSong song;
+            CTrack::s_nNextId = 0;
+            ASSERT_EQ(ReadInto(song, Smf(1, 480, chunks)), EOutcome::Read);
+            bars = BarStarts(song);
+            EXPECT_EQ(std::vector<int>(bars.begin(), bars.begin() + std::min(bars.size(), c.bars.size())), c.bars);
+            first = CMidiFile(&song).WriteBytes();
+        }
+        CKivSong again;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(again, first), EOutcome::Read);
+        EXPECT_EQ(BarStarts(again), bars);
+        EXPECT_EQ(CMidiFile(&again).WriteBytes(), first);
+    }
+}
+
 // A note held across the bar limit is split by the import into a tied chain whose later notes
 // lie past bar 999; the export stops at the limit and closes the note there.
 TEST_F(MidiFileTest, ATieChainPastTheBarLimitIsClosedAtTheLimit)
