@@ -46,6 +46,8 @@ const BYTE kGMReset[] = {0x7E, 0x7F, 0x09, 0x01};
 const BYTE kGSReset[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
 const BYTE kXGReset[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00};
 const BYTE kMasterVolumeHead[] = {0x7F, 0x7F, 0x04, 0x01};
+// Message 414: a written file ends at bar 999.
+const char* const kPastBarLimitText = "展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。";
 
 // Controller 111 in a file marks the game-engine loop; the last one read is written back.
 CMidiEvent& LoopMarkerEvent()
@@ -381,6 +383,10 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
     }
     g_tempoMap.SetTempos(state.tempos);
     FinishRead(state);
+    // The song keeps what lies past bar 999, but no editor shows it and every file written from
+    // the song ends there: the user hears of it now, before a save can write over the file.
+    if (state.highestTick >= CBeatMap::GetGlobal()->MeasureToTick(CSong::kMaxMeasures, 0, 0))
+        ShowMidiAlert(kPastBarLimitText, EMidiAlert::Warning);
 }
 
 void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
@@ -1090,8 +1096,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
             copyRange(songEnd, songEnd + 1, first ? songEnd : outEnd);
         if (state.stopped && !m_bLimitShown) {
             m_bLimitShown = true;
-            ShowMidiAlert("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。",
-                          EMidiAlert::Warning);
+            ShowMidiAlert(kPastBarLimitText, EMidiAlert::Warning);
         }
         std::stable_sort(result.begin(), result.end(),
                          [](const SOutEvent& x, const SOutEvent& y) { return x.tick < y.tick; });

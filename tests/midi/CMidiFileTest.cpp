@@ -544,6 +544,50 @@ TEST_F(MidiFileTest, UnrollingStopsAtTheBarLimitWithOneWarning)
     EXPECT_EQ(notes.back().start, 998 * kBar);
 }
 
+// A file that reaches past bar 999 is cut there by every file written from the song: the import
+// says so as it reads it, once, before anything can be written over the file.
+TEST_F(MidiFileTest, AFileLongerThan999BarsIsReportedWhenItIsRead)
+{
+    constexpr int kLimit = 999 * 1920;
+    auto varLen = [](int value) {
+        Bytes bytes = {BYTE(value & 0x7F)};
+        for (value >>= 7; value; value >>= 7)
+            bytes.insert(bytes.begin(), BYTE(0x80 | (value & 0x7F)));
+        return bytes;
+    };
+    struct SCase {
+        const char* what;
+        int start, length;
+        bool reported;
+    };
+    const SCase cases[] = {
+        {"the last note ends on bar 1000's line", kLimit - 480, 480, false},
+        {"a note sounds into bar 1000", kLimit - 480, 481, true},
+        {"notes start in bar 1000", kLimit, 480, true},
+        {"notes start in bar 1500", 1499 * 1920, 480, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes body = varLen(c.start);
+        for (int key : {60, 64})  // two notes, one message
+            body = Concat(body, Bytes{0x90, BYTE(key), 100, 0x00});
+        body.pop_back();
+        body = Concat(body, varLen(c.length));
+        body = Concat(body, {0x80, 60, 0, 0x00, 0x80, 64, 0});
+        RecordingMidiAlerts alerts;
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+        ASSERT_EQ(alerts.Shown().size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
+            EXPECT_EQ(alerts.Shown()[0].text,
+                      CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
+        }
+        EXPECT_EQ(NotesOf(song).size(), 2u);
+    }
+}
+
 // Names, lyrics and markers travel as CP936 bytes both ways.
 TEST_F(MidiFileTest, TextsAreCp936InTheFile)
 {
