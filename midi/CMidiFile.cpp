@@ -20,6 +20,7 @@
 #include "CPlayOrder.h"
 #include "CPortEntry.h"
 #include "CPos.h"
+#include "CScale.h"
 #include "CSong.h"
 #include "CTempoEvent.h"
 #include "CTempoMap.h"
@@ -183,6 +184,16 @@ struct CMidiFile::ReadState {
     // map recomputes its section times on every change, which would cost the square of their
     // number.
     std::vector<std::pair<int, int>> tempos;
+    // Key signatures in file order, with the chunk (the count of track chunks before it) each
+    // came in, and per chunk the last channel its messages used (-1: none, the conductor's).
+    struct SKeyRead {
+        int tick;
+        int key;
+        bool minor;
+        size_t chunk;
+    };
+    std::vector<SKeyRead> keys;
+    std::vector<int> chunkChannels;
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -377,11 +388,13 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
             ++index;
         }
     } catch (...) {
-        // The song keeps what was read before the error, its tempo changes too.
+        // The song keeps what was read before the error, its tempo and key changes too.
         g_tempoMap.SetTempos(state.tempos);
+        SetSongKeys(state);
         throw;
     }
     g_tempoMap.SetTempos(state.tempos);
+    SetSongKeys(state);
     FinishRead(state);
     // The song keeps what lies past bar 999, but no editor shows it and every file written from
     // the song ends there: the user hears of it now, before a save can write over the file.
@@ -397,7 +410,8 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
     for (int ch = 0; ch < kChannels; ++ch)
         state.UnsetRegisters(ch);
     std::uint64_t absolute = 0;
-    int lastChannel = -1;
+    state.chunkChannels.push_back(-1);
+    int& lastChannel = state.chunkChannels.back();
 
     while (state.pos < end) {
         ReportProgress(state.pos, state.size);
@@ -592,7 +606,7 @@ void CMidiFile::ReadMeta(ReadState& state, int tick, int type, const BYTE* data,
                 key = 0;
                 minor = false;
             }
-            g_keySigMap.SetKeySig(tick, key, minor);
+            state.keys.push_back({tick, key, minor, state.chunkChannels.size() - 1});
         }
         return;
     default:
@@ -674,6 +688,21 @@ void CMidiFile::ReadControlChange(ReadState& state, int tick, int ch, int contro
         state.Keep(ch, tick, event);
 }
 
+void CMidiFile::SetSongKeys(ReadState& state)
+{
+    // The song's key signatures come from every chunk, in file order; where a chunk of the
+    // conductor's (one without channel messages) and a music chunk set one at the same tick, the
+    // conductor's holds. A music chunk's key that differs from the song's at its start is kept
+    // as its track's own (FinishRead).
+    auto isMusic = [&state](const ReadState::SKeyRead& read) {
+        return read.chunk < state.chunkChannels.size() && state.chunkChannels[read.chunk] >= 0;
+    };
+    for (bool music : {true, false})
+        for (const ReadState::SKeyRead& read : state.keys)
+            if (isMusic(read) == music)
+                g_keySigMap.SetKeySig(read.tick, read.key, read.minor);
+}
+
 void CMidiFile::FinishRead(ReadState& state)
 {
     CSong& song = *m_pSong;
@@ -737,14 +766,24 @@ void CMidiFile::FinishRead(ReadState& state)
             g_keySigMap.SetKeySig(beats.MeasureToTick(measure, 0, 0), move.key, move.minor);
         }
     }
+    // Each staff takes the song's key at its start, or the key its own chunk starts in where
+    // that differs (a file of parts in different keys): the staff shows its own key then.
+    std::array<const ReadState::SKeyRead*, kChannels> ownKeys{};
+    for (const ReadState::SKeyRead& read : state.keys)
+        if (read.tick == 0 && read.chunk < state.chunkChannels.size() && state.chunkChannels[read.chunk] >= 0)
+            ownKeys[size_t(state.chunkChannels[read.chunk])] = &read;
     const auto firstKey = g_keySigMap.begin();
     for (int ch = 0; ch < kChannels; ++ch) {
         CMidiTrack* track = state.channelTracks[ch];
         if (track->GetKind() == TK_DRUM || firstKey == g_keySigMap.end())
             continue;
         const auto* keySig = static_cast<const CKeySigEvent*>(firstKey->second);
-        track->ModifyScale(0).SetAccidentals(g_keySigMap.GetKeyAt(0));
-        track->ModifyScale(0).SetMinor(keySig->IsMinor());
+        CScale& scale = track->ModifyScale(0);
+        const ReadState::SKeyRead* own = ownKeys[size_t(ch)];
+        const bool ownKey = own && own->key != keySig->GetKey();
+        scale.SetAccidentals(ownKey ? own->key : keySig->GetKey());
+        scale.SetMinor(ownKey ? own->minor : keySig->IsMinor());
+        scale.SetOwnKey(ownKey);
     }
 
     for (CTrack* track : song.GetTracks()) {
@@ -1305,6 +1344,11 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         if (!track->GetComment().IsEmpty())
             sources.push_back(state.Own(
                 MakeMeta(track->GetPort(), track->GetChannel(), 0, 1, text(track->GetComment()))));
+        // A staff's own key goes with its part, where a reader finds it apart from the song's.
+        if (const CScale& scale = track->GetScale(0); scale.IsOwnKey() && !track->GetParts().empty()) {
+            const std::string bytes = {char(scale.GetAccidentals()), char(scale.IsMinor() ? 1 : 0)};
+            sources.push_back(state.Own(MakeMeta(track->GetPort(), track->GetChannel(), 0, 0x59, bytes)));
+        }
         partEvents(*track, sources);
         writeChunk(unroll(std::move(sources)), nullptr, 0, 0);
         ReportProgress(++written, chunks);

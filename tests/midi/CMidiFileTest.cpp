@@ -770,6 +770,74 @@ TEST_F(MidiFileTest, KeyChangesInsideABarMoveToItsStart)
     }
 }
 
+// A staff's key at the song's start: the song's, or the key its own chunk starts in where the
+// parts of a file are in different keys (a key the song's map cannot hold for every staff).
+TEST_F(MidiFileTest, APartInAKeyOfItsOwnKeepsItOnItsStaff)
+{
+    auto key = [](int delta, int accidentals) {
+        return Bytes{BYTE(delta), 0xFF, 0x59, 0x02, BYTE(accidentals), 0x00};
+    };
+    auto part = [](int channel, const Bytes& keys) {
+        return Concat(Concat(keys, {0x00, BYTE(0x90 | channel), 69, 100, 0x60, BYTE(0x80 | channel), 69, 0}), kEnd);
+    };
+    const Bytes conductor = Concat({0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8}, kEnd);
+    const Bytes inC = key(0, 0);
+    struct SStaff {
+        int channel, accidentals;
+        bool own;
+    };
+    struct SCase {
+        const char* what;
+        Bytes file;
+        int songKey;
+        std::vector<SStaff> staves;  // those not named take the song's key
+    };
+    const std::vector<SCase> cases = {
+        {"A major in two solo parts, C in the others and in a chunk without messages",
+         Smf(1, 480, {conductor, part(0, key(0, 3)), part(1, key(0, 3)), part(2, inC), part(3, inC),
+                      Concat(inC, kEnd)}),
+         0, {{0, 3, true}, {1, 3, true}, {2, 0, false}, {3, 0, false}}},
+        {"the conductor's key holds over a part's at the same tick",
+         Smf(1, 480, {Concat(inC, kEnd), part(0, key(0, 2))}), 0, {{0, 2, true}, {1, 0, false}}},
+        {"a key only in a part is the song's", Smf(1, 480, {conductor, part(0, key(0, 2))}), 2,
+         {{0, 2, false}, {5, 2, false}}},
+        {"parts that agree with the conductor", Smf(1, 480, {Concat(key(0, -2), kEnd), part(0, key(0, -2))}), -2,
+         {{0, -2, false}}},
+        {"one chunk of two channels",
+         Smf(0, 480, {Concat(Concat(key(0, 4), {0x00, 0x90, 69, 100, 0x00, 0x91, 69, 100, 0x60, 0x80, 69, 0, 0x00,
+                                                0x81, 69, 0}),
+                             kEnd)}),
+         4, {{0, 4, false}, {1, 4, false}}},
+        {"the drum part has no key", Smf(1, 480, {Concat(inC, kEnd), part(9, key(0, 3))}), 0, {{9, 0, false}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes written;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "read" : "written and read again");
+            g_keySigMap.Reset();
+            CKivSong song;
+            CTrack::s_nNextId = 0;
+            ASSERT_EQ(ReadInto(song, round == 0 ? c.file : written), EOutcome::Read);
+            EXPECT_EQ(KeySections(), (std::vector<std::pair<int, int>>{{0, c.songKey}}));
+            for (int channel = 0; channel < 16; ++channel) {
+                SCOPED_TRACE(channel);
+                SStaff expected{channel, channel == 9 ? 0 : c.songKey, false};
+                for (const SStaff& staff : c.staves)
+                    if (staff.channel == channel)
+                        expected = staff;
+                const CScale& scale = TrackOnChannel(song, channel)->GetScale(0);
+                EXPECT_EQ(scale.GetAccidentals(), expected.accidentals);
+                EXPECT_EQ(scale.IsOwnKey(), expected.own);
+            }
+            const Bytes again = CMidiFile(&song).WriteBytes();
+            if (round == 1)
+                EXPECT_EQ(again, written);
+            written = again;
+        }
+    }
+}
+
 // The master-volume message's value byte, the sixth, is the volume; its bytes stay as read.
 TEST_F(MidiFileTest, MasterVolumeTakesItsValueByte)
 {
