@@ -3,10 +3,10 @@
 #include "CStringTable.h"
 #include "PagesView.h"
 #include "PdfPages.h"
+#include "PreviewZooms.h"
 #include "UiTestApp.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -309,7 +309,7 @@ TEST_F(PrintCycle, TheThinnestLinesShowInThePreviewAtEveryZoom)
         return lines;
     };
     struct SSeen {
-        double zoom;
+        int percent;
         int rows, columns;
     };
     std::vector<SSeen> seen;
@@ -318,18 +318,18 @@ TEST_F(PrintCycle, TheThinnestLinesShowInThePreviewAtEveryZoom)
         auto* pages = preview.findChild<QPrintPreviewWidget*>();
         ASSERT_NE(pages, nullptr);
         preview.resize(1700, 1400);  // the top half of a page at twice its size
-        for (double zoom : {0.77, 0.93, 1.37, 2.0}) {
-            pages->setZoomFactor(zoom);
-            QCoreApplication::processEvents();
+        for (int percent : kPreviewZoomPercents) {
+            ZoomPreview(preview, percent);
+            EXPECT_DOUBLE_EQ(pages->zoomFactor(), percent / 100.0);
             const QImage image = pages->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            seen.push_back({zoom, countLines(image, true, true), countLines(image, false, false)});
+            seen.push_back({percent, countLines(image, true, true), countLines(image, false, false)});
         }
     });
     m_view->OnFilePrintPreview();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), std::size(kPreviewZoomPercents));
     for (const SSeen& s : seen) {
-        EXPECT_EQ(s.rows, CPagesView::kHairRows) << "zoom " << s.zoom;
-        EXPECT_EQ(s.columns, CPagesView::kHairColumns) << "zoom " << s.zoom;
+        EXPECT_EQ(s.rows, CPagesView::kHairRows) << s.percent << " %";
+        EXPECT_EQ(s.columns, CPagesView::kHairColumns) << s.percent << " %";
     }
 }
 
