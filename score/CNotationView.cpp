@@ -339,6 +339,8 @@ void CNotationView::BuildLanes()
     {
         SClientCanvas client(this);
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
+        if (!IsPrinting())
+            TakeBarRooms(client.canvas);
     }
     LayoutSystems();
     if (IsPrinting())
@@ -351,6 +353,42 @@ void CNotationView::BuildLanes()
     }
     UpdateCaretBars();
     Invalidate(TRUE);
+}
+
+std::array<int, CNotationView::kBars> CNotationView::GatherBarRooms(CScoreCanvas& dc)
+{
+    std::array<int, kBars> rooms{};
+    if (!m_pRowSet)
+        return rooms;
+    // A bar is never laid narrower than kMinBarWidth, of which its margins keep less than half:
+    // the rooms hold at every horizontal zoom.
+    const int lead = GetBarLeadRoom();
+    const int narrowest = kMinBarWidth / 2;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
+            staff->MeasureBarRooms(dc, lead, narrowest);
+            for (int bar = 0; bar < kBars; ++bar)
+                rooms[size_t(bar)] = std::max(rooms[size_t(bar)], staff->GetBarRoom(bar));
+        }
+    return rooms;
+}
+
+void CNotationView::TakeBarRooms(CScoreCanvas& dc)
+{
+    if (!m_pRowSet || !m_pLayout->SetRooms(GatherBarRooms(dc)))
+        return;
+    RebuildBarPositions();
+    m_pRowSet->RecalcRows(dc);
+    LayoutSystems();
+    if (m_hWnd) {
+        ResetScrollBars();
+        if (!IsFolded())
+            ScrollToPosition(CPoint(GetBarScrollX(GetFirstVisibleBar()), GetScrollPosition().y));
+    }
+    AnnounceBarLayout(-1);
+    m_bRepaintAll = true;
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
 void CNotationView::OnBarWidthsChanged(int bar, int width)
@@ -526,6 +564,10 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
         row->SetRepaintPending(true);
     }
     m_bRepaintAll = false;
+    if (m_hWnd && !IsPrinting()) {
+        SClientCanvas client(this);
+        TakeBarRooms(client.canvas);
+    }
 }
 
 void CNotationView::OnTabModeHint(int below)

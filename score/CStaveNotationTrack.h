@@ -195,6 +195,15 @@ public:
 
     CStaffInterpretee* GetInterpretee() const;
 
+    // ---- Spacing ----
+    // The usable width the row's symbols need in the bar so that none meets another (0: any
+    // width will do), as last measured.
+    int GetBarRoom(int bar) const;
+    // Measures the bars whose symbols were rebuilt since the last time, or every bar when the
+    // score font is not the one measured with; the lead room and the narrowest usable width are
+    // the bar layout's. True when a bar's room changed.
+    bool MeasureBarRooms(CScoreCanvas& dc, int leadRoom, int narrowest);
+
 protected:
     // The staff's symbols and interpreter, made at the first layout (the drum staff's has two
     // voices).
@@ -255,4 +264,10 @@ private:
     int m_nDragDelta = 0;
     // StaffSettingsKey of the last whole interpretation; -1 before the first.
     int m_nInterpretedSettings = -1;
+    // The rooms by bar (empty before the first measure), the bars to measure again and the cell
+    // height of the score font they were measured with.
+    std::vector<int> m_barRooms;
+    int m_nRoomsFrom = 0;
+    int m_nRoomsTo = -1;
+    int m_nRoomsCell = -1;
 };
