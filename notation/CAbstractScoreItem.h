@@ -86,9 +86,9 @@ public:
     // The symbol's box in layout coordinates; empty in the base.
     virtual RECT GetBounds(CScoreCanvas& dc);
     // Appends the pieces of ink the symbol draws beside its tick, as its layout would place them
-    // (it need not have been laid out), measured with the row's score font; nothing for symbols
-    // that stand apart from the notes (marks above or below the staff). The row's geometry must
-    // be laid out.
+    // (it need not have been laid out), measured with the row's score font selected; nothing for
+    // symbols that stand apart from the notes (marks above or below the staff). The row's geometry
+    // must be laid out.
     virtual void GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const {}
     // The point, relative to the row origin, lies in the bounds moved by minus the row origin.
     virtual bool HitTest(CScoreCanvas& dc, POINT point);

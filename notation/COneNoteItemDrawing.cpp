@@ -174,7 +174,6 @@ void COneNoteItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) c
     const CScoreRowLayout* row = GetRow();
     if (!row || !GetStaff() || GetLength() <= 0)
         return;
-    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
     SHeadLayout head = MeasureHead(dc, *row);
     const int valueRow = NoteValueTable::FindRow(GetLength());
     const bool groupMember = GetKind() == SIK_BEAM_NOTE;

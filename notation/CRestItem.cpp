@@ -75,7 +75,6 @@ void CRestItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) cons
     const int valueRow = NoteValueTable::FindRow(GetLength());
     if (GetLength() <= 0 || !row || valueRow < 0)
         return;
-    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
     const int width = dc.GetCharWidth(GetRestGlyph(GetLength()));
     const int cell = dc.GetFontHeight();
     const CScoreRowLayout::SRestMetrics m = row->GetRestMetrics(valueRow);

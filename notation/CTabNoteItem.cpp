@@ -146,11 +146,7 @@ void CTabNoteItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) c
     const CScoreRowLayout* row = GetRow();
     if (!row || !GetStaff() || GetLength() <= 0)
         return;
-    SHeadLayout head;
-    {
-        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-        head = MeasureHead(dc, *row);
-    }
+    const SHeadLayout head = MeasureHead(dc, *row);
     SIZE text;
     {
         CScoreFontScope font(dc, CScoreCanvas::EFont::Text);

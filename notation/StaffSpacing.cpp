@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "CAbstractScoreItem.h"
+#include "CScoreCanvas.h"
 #include "CScoreItemArray.h"
 #include "ScoreTime.h"
 
@@ -55,6 +56,7 @@ void MeasureBars(CScoreCanvas& dc, const std::vector<const CScoreItemArray*>& ar
     const int to = GetMeasure(last + 1).End();
     std::vector<STickInk> ink;
     std::vector<SInkPiece> pieces;
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
     for (const CScoreItemArray* array : arrays) {
         if (!array)
             continue;
@@ -67,7 +69,11 @@ void MeasureBars(CScoreCanvas& dc, const std::vector<const CScoreItemArray*>& ar
     }
     if (ink.empty())
         return;
-    std::stable_sort(ink.begin(), ink.end(), [](const STickInk& a, const STickInk& b) { return a.tick < b.tick; });
+    // A staff's one array gives its ticks in order; a second one (a drum staff's lower voice, the
+    // tablature) is merged in.
+    const auto byTick = [](const STickInk& a, const STickInk& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(ink.begin(), ink.end(), byTick))
+        std::stable_sort(ink.begin(), ink.end(), byTick);
     // The farthest any piece can reach into a later tick's: beyond it no pair is compared.
     int right = INT_MIN, left = INT_MAX;
     for (const STickInk& t : ink) {
@@ -87,16 +93,21 @@ void MeasureBars(CScoreCanvas& dc, const std::vector<const CScoreItemArray*>& ar
     const long long narrowest = std::max(spacing.narrowest, 1);
     SMeasure measure = GetMeasureAt(columns.front().first);
     SMeasure next = GetMeasure(measure.index + 1);
+    size_t nextBarColumn = 0;  // the first column of the measure after the current one
     for (size_t i = 0; i + 1 < columns.size(); ++i) {
         const int tick = columns[i].first;
-        if (tick >= measure.End()) {
+        if (tick >= measure.End() || i == 0) {
             measure = GetMeasureAt(tick);
             next = GetMeasure(measure.index + 1);
+            nextBarColumn = i;
+            while (nextBarColumn + 1 < columns.size() && columns[nextBarColumn].first < measure.End())
+                ++nextBarColumn;
         }
         if (measure.index < first || measure.index > last)
             continue;
         const long long length = FullLength(measure);
-        long long room = 0;
+        int& slot = rooms[measure.index - first];
+        long long room = slot;
         for (size_t j = i + 1; j + 1 < columns.size(); ++j) {
             const int later = columns[j].first;
             if (later >= next.End())
@@ -106,6 +117,12 @@ void MeasureBars(CScoreCanvas& dc, const std::vector<const CScoreItemArray*>& ar
                 continue;
             if (apart * narrowest >= reach * std::max<long long>(length, FullLength(next)))
                 break;
+            // Within the bar, a pair further apart than the room found so far can hold what any
+            // ink reaches cannot ask for more: on to the next bar's ticks.
+            if (later < measure.End() && reach * length <= std::max(room, narrowest) * apart) {
+                j = nextBarColumn - 1;
+                continue;
+            }
             const int distance = RequiredDistance(&flat[columns[i].second], &flat[columns[i + 1].second],
                                                   &flat[columns[j].second], &flat[columns[j + 1].second], spacing.gap);
             if (distance <= 0)
@@ -121,8 +138,7 @@ void MeasureBars(CScoreCanvas& dc, const std::vector<const CScoreItemArray*>& ar
             if (rest > 0)
                 room = std::max(room, (rest * length + remaining - 1) / remaining);
         }
-        int& slot = rooms[measure.index - first];
-        slot = std::max(slot, int(std::min(room, kMostRoom)));
+        slot = int(std::min(room, kMostRoom));
     }
 }
 
