@@ -373,22 +373,65 @@ std::array<int, CNotationView::kBars> CNotationView::GatherBarRooms(CScoreCanvas
     return rooms;
 }
 
-void CNotationView::TakeBarRooms(CScoreCanvas& dc)
+bool CNotationView::EnsureStavesInterpreted(const STickRange& ticks) const
 {
+    bool pending = false;
+    if (m_pRowSet && ticks.from <= ticks.to)
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
+                staff->EnsureMeasuresAround(ticks.from, ticks.to);
+                pending = pending || staff->HasRoomsToMeasure();
+            }
+    return pending;
+}
+
+void CNotationView::TakeShownRooms()
+{
+    // A widened bar pushes others out of the window, never new ones in, unless a bar narrowed:
+    // then the bars it lets in are taken on the next round.
+    for (int round = 0; round < 3; ++round) {
+        STickRange shown = GetVisibleTickRange();
+        if (IsFolded()) {
+            int first = 0, last = 0;
+            GetVisibleSystems(first, last);
+            if (first < 0)
+                return;
+            shown = {GetSystemTicks(first).from, GetSystemTicks(last).to};
+        }
+        if (!EnsureStavesInterpreted(shown))
+            return;
+        SClientCanvas client(this);
+        if (!TakeBarRooms(client.canvas))
+            return;
+    }
+}
+
+bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
+{
+    // The bar at the window's left edge and how far into it the window stands, from the scroll
+    // position: a scroll from elsewhere need not have moved the first visible bar.
+    const int scrollX = GetScrollPosition().x;
+    int anchor = 0;
+    while (anchor < kLastBar && GetBarScrollX(anchor + 1) <= scrollX)
+        ++anchor;
+    const int into = scrollX - GetBarScrollX(anchor);
     if (!m_pRowSet || !m_pLayout->SetRooms(GatherBarRooms(dc)))
-        return;
+        return false;
     RebuildBarPositions();
     m_pRowSet->RecalcRows(dc);
     LayoutSystems();
     if (m_hWnd) {
         ResetScrollBars();
-        if (!IsFolded())
-            ScrollToPosition(CPoint(GetBarScrollX(GetFirstVisibleBar()), GetScrollPosition().y));
+        if (!IsFolded()) {
+            SetFirstVisibleBar(anchor);
+            ScrollToPosition(CPoint(GetBarScrollX(anchor) + std::min(into, std::max(GetBarWidth(anchor) - 1, 0)), GetScrollPosition().y));
+        }
     }
     AnnounceBarLayout(-1);
     m_bRepaintAll = true;
     if (m_hWnd)
         Invalidate(FALSE);
+    return true;
 }
 
 void CNotationView::OnBarWidthsChanged(int bar, int width)

@@ -207,8 +207,17 @@ private:
     // (a system whose bars need more than the page's width then prints smaller: DrawPageSystems).
     void SpreadPrintRooms(const std::array<int, kBars>& rooms);
     // The staves' rooms into the bar layout; where a bar's width changed, the rows, the systems,
-    // the scroll range and the other panes follow, and the bar shown first stays first.
-    void TakeBarRooms(CScoreCanvas& dc);
+    // the scroll range and the other panes follow, and the bar shown first stays first. True
+    // when a width changed.
+    bool TakeBarRooms(CScoreCanvas& dc);
+    // Before a paint: the staves interpret the measures the window shows and their rooms are
+    // taken, so that a bar widens before it is first drawn (only the bars shown are ever laid
+    // out, a long song's too).
+    void TakeShownRooms();
+    // The same for the systems of a printed page, before they are drawn.
+    void TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar);
+    // The shown staves interpret the ticks; true when one has bars to measure.
+    bool EnsureStavesInterpreted(const STickRange& ticks) const;
     // Caret hidden, rows rebuilt, caret at the song's position, repainted at once.
     void RebuildAll();
     // The rows a tick-range hint names, their symbols rebuilt over its range and painted again.

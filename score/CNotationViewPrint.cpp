@@ -181,6 +181,14 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
         info->SetMaxPage(UINT(PrintedPageCount(GetLastPrintedBar(), m_printPage.systemsPerPage)));
 }
 
+void CNotationView::TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar)
+{
+    if (firstBar >= endBar || !EnsureStavesInterpreted({BarStartTick(firstBar), BarStartTick(endBar) - 1}))
+        return;
+    SpreadPrintRooms(GatherBarRooms(dc));
+    m_pRowSet->RecalcRows(dc);
+}
+
 void CNotationView::SpreadPrintRooms(const std::array<int, kBars>& rooms)
 {
     m_pLayout->SetRooms(rooms);
@@ -342,6 +350,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
     const int originX = GetOrigin().x;
     const int savedFirstBar = GetFirstVisibleBar();
     CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
+    TakePrintedRooms(canvas, first, std::min(first + m_printPage.systemsPerPage * kPrintBarsPerSystem, lastBar + 1));
     bool more = true;
     for (int s = 0; s < m_printPage.systemsPerPage; ++s) {
         const int bar = first + s * kPrintBarsPerSystem;

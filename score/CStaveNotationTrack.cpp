@@ -53,7 +53,16 @@ std::unique_ptr<CStaffInterpretee> CStaveNotationTrack::CreateInterpretee()
 void CStaveNotationTrack::EnsureInterpreted(std::pair<int, int> range) const
 {
     if (m_pInterpretee)
-        m_pInterpretee->EnsureInterpreted(range);
+        MarkRoomsToMeasure(m_pInterpretee->EnsureInterpreted(range));
+}
+
+void CStaveNotationTrack::MarkRoomsToMeasure(std::pair<int, int> rebuilt) const
+{
+    if (rebuilt.first > rebuilt.second)
+        return;
+    // The bar before compares its last ticks with the first ones rebuilt.
+    m_nRoomsFrom = std::min(m_nRoomsFrom, std::max(GetMeasureAt(rebuilt.first).index - 1, 0));
+    m_nRoomsTo = std::max(m_nRoomsTo, std::min(GetMeasureAt(rebuilt.second).index, CKivView::kLastBar));
 }
 
 void CStaveNotationTrack::EnsureMeasuresAround(int from, int to) const
@@ -139,11 +148,7 @@ std::pair<int, int> CStaveNotationTrack::Reinterpret(std::pair<int, int> range)
         TakeSettings(*m_pMidiTrack);
     const std::pair<int, int> rebuilt = m_pInterpretee->ReinterpretChange(range);
     SetStateB(false);
-    if (rebuilt.first <= rebuilt.second) {
-        // The bar before compares its last ticks with the first ones rebuilt.
-        m_nRoomsFrom = std::min(m_nRoomsFrom, std::max(GetMeasureAt(rebuilt.first).index - 1, 0));
-        m_nRoomsTo = std::max(m_nRoomsTo, std::min(GetMeasureAt(rebuilt.second).index, CKivView::kLastBar));
-    }
+    MarkRoomsToMeasure(rebuilt);
     return rebuilt;
 }
 

@@ -92,11 +92,11 @@ protected:
         g_notationTextMetrics = m_metrics;
         g_restMetricsB[15] = m_restCell;
     }
-    void Open(const char* name)
+    void Open(const char* name, int width = kWidth)
     {
         CloseWindow();
         ASSERT_TRUE(m_doc->OnOpenDocument((std::string(KIV_TESTDATA_DIR) + "/score/spacing/" + name).c_str()));
-        OpenWindow();
+        OpenWindow(width);
         ASSERT_EQ(m_score->GetZoom(), CSize(30, 80)) << "the default zoom";
         m_staff = nullptr;
         for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
@@ -203,6 +203,24 @@ TEST_F(ScoreSpacing, NoInkOfOneTickMeetsAnothersWhereTimeSetsTheNotesClose)
                 EXPECT_EQ(m_score->GetBarWidth(bar), NaturalWidth(bar, c.timeWidth)) << "bar " << bar;
         }
     }
+}
+
+// Only the bars a window shows are interpreted and measured: a bar widens when it first comes
+// into view, and the bar the window scrolled to stays where it stands.
+TEST_F(ScoreSpacing, ABarWidensWhenTheWindowFirstShowsItAndStaysInPlace)
+{
+    // Narrow: the first bar shown, the run of 32nds beside it interpreted with it.
+    Open("thirty-second-run.mid", 300);
+    ASSERT_GT(m_score->GetBarWidth(1), NaturalWidth(1, 230)) << "the run, next to the bar shown";
+    ASSERT_EQ(m_score->GetBarWidth(2), NaturalWidth(2, 230)) << "the dotted sixteenths, not shown yet";
+
+    m_score->ScrollToPosition(CPoint(m_score->GetBarScrollX(2), 0));
+    Repaint();
+    EXPECT_GT(m_score->GetBarWidth(2), NaturalWidth(2, 230));
+    EXPECT_EQ(m_score->GetFirstVisibleBar(), 2);
+    EXPECT_EQ(m_score->GetScrollPosition().x, m_score->GetBarScrollX(2));
+    const std::vector<std::string> collisions = Collisions(2, 2);
+    EXPECT_TRUE(collisions.empty()) << collisions.size() << " overlaps, the first at " << collisions.front();
 }
 
 // The panes under the score share its bar layout: a bar the staves widen stands as wide under
