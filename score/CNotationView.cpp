@@ -415,6 +415,19 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
     while (anchor < kLastBar && GetBarScrollX(anchor + 1) <= scrollX)
         ++anchor;
     const int into = scrollX - GetBarScrollX(anchor);
+    // Where the bars up to the last one shown stand: a bar that widens beyond the window (the
+    // one a scroll to the right interprets ahead) leaves the picture as it is.
+    int shownFirst = 0, shownLast = kLastBar;
+    if (m_hWnd && !IsFolded())
+        GetVisibleBarRange(shownFirst, shownLast);
+    shownLast = std::clamp(shownLast, 0, kLastBar);
+    auto shownStarts = [&] {
+        std::vector<int> starts(size_t(shownLast) + 2);
+        for (int bar = 0; bar <= shownLast + 1; ++bar)
+            starts[size_t(bar)] = GetBarScrollX(bar);
+        return starts;
+    };
+    const std::vector<int> before = shownStarts();
     if (!m_pRowSet || !m_pLayout->SetRooms(GatherBarRooms(dc)))
         return false;
     RebuildBarPositions();
@@ -428,9 +441,11 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
         }
     }
     AnnounceBarLayout(-1);
-    m_bRepaintAll = true;
-    if (m_hWnd)
-        Invalidate(FALSE);
+    if (IsFolded() || shownStarts() != before) {
+        m_bRepaintAll = true;
+        if (m_hWnd)
+            Invalidate(FALSE);
+    }
     return true;
 }
 
