@@ -447,6 +447,8 @@ BOOL CKivDoc::OnSaveDocument(const char* path)
                 if (!exporter.Export(ar)) {
                     if (exporter.WasRefusedForTrackCount())
                         throw CTooManyTracksException();
+                    if (const std::exception_ptr error = exporter.GetFileError())
+                        std::rethrow_exception(error);
                     throw CFileException(CFileException::genericException, path);
                 }
             } else {
