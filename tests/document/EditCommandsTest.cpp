@@ -762,6 +762,58 @@ TEST_F(EditCommandsTest, ATrackUnitRecordRunningPastBar999IsRefused)
     }
 }
 
+// A part that ends inside a bar, as an imported file leaves one, keeps its end through a step of
+// another track: the step records that track alone, and its undo gives the song back byte for
+// byte.
+TEST_F(EditCommandsTest, AStepOfOneTrackLeavesTheEndsOfTheOtherTracksParts)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"a track-unit paste",
+         [this] {
+             Use(EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT);
+             PutRecord(*m_doc, {Note(0, 0, 62)});
+             SetNow(kBar);
+             Recorded(1, ID_EDIT_PASTE);
+         }},
+        {"a track-unit repeat",
+         [this] {
+             Use(EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT);
+             PutRecord(*m_doc, {Note(0, 0, 62)});
+             SetNow(kBar);
+             Recorded(1, ID_EDIT_REPEAT);
+         }},
+        {"a quantize of one track's notes",
+         [this] {
+             Use(EDITOR_SCORE, EDIT_TOOL_ARROW);
+             SelectedNote(0, 250);
+             PrimitiveFixture::Recorded(1, [this] {
+                 m_doc->QuantizeSelection(120);
+                 return TRUE;
+             });
+         }},
+        {"a deletion of one track's note",
+         [this] {
+             Use(EDITOR_EVENT_LIST, EDIT_TOOL_ARROW);
+             SelectedNote(0, 250);
+             Recorded(1, ID_EDIT_DELETE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSong();
+        Song().SetActiveTrack(&Track(0));
+        AddNote(2, 480, 48, 3000);
+        Track(2).GetParts().begin()->second->SetLength(480 + 3000 + 7);
+        const std::vector<STickRange> parts = PartsOf(Track(2));
+        c.step();
+        EXPECT_EQ(PartsOf(Track(2)), parts);
+    }
+}
+
 // A record's serials name events of the song it was copied from: reading one (refused or not)
 // leaves this song's serial counter where it was, so the next new event can still be saved.
 TEST_F(EditCommandsTest, TheSerialsOfARecordStayOutOfTheSong)
