@@ -417,6 +417,8 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     m_bMidiFile = kind == EFileKind::MidiFile;
     SetPathName(path);
     SetModifiedFlag(FALSE);
+    // A save of this song that a kill cut short left its new file beside it for good.
+    CAtomicFile::RemoveLeftovers(path);
     Attach();
     m_pPlayer->ResetDevices(false);
     m_pPlayer->Locate(0, false);

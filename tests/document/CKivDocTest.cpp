@@ -141,6 +141,9 @@ TEST_F(CKivDocTest, ASongFileSavesAndOpensByteForByte)
     EXPECT_FALSE(m_doc->IsModified());
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
 
+    // A save of it that a kill cut short left its new file (of a process id no process has):
+    // opening the song removes it.
+    std::ofstream(PathOf(".song.kiv.2147483647-0.tmp")) << "partial";
     NewSong();
     g_gameLoopSetting.Clear();
     ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
