@@ -87,6 +87,8 @@ std::unique_ptr<CStaffInterpretee> CDrumNotationTrack::CreateInterpretee()
     return interpretee;
 }
 
+const CStaffPitchMap& CDrumNotationTrack::GetSymbolPitchMap() const { return *m_pMap; }
+
 // ---- Staff positions ----
 
 int CDrumNotationTrack::NoteToStep(int note, bool* sharp) const { return m_pMap->NoteToStep(note, sharp); }
@@ -130,8 +132,8 @@ int CDrumNotationTrack::VoiceOfStep(int step)
 int CDrumNotationTrack::HitVoice(CPoint point) const
 {
     // The point's step counted on the staff, not through the assignment: an empty position
-    // still has its voice.
-    const int step = DrumStepFloor(GetStaffLineHeight() + GetStaffOrigin(0).y - point.y, GetStepHeight());
+    // still has its voice. The nearest line or space, as the pencil's note takes it.
+    const int step = DrumStepFloor(GetStaffLineHeight() + GetStaffOrigin(0).y - point.y + GetStepHeight() / 2, GetStepHeight());
     return VoiceOfStep(step);
 }
 

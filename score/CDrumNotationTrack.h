@@ -73,6 +73,9 @@ public:
 
 protected:
     std::unique_ptr<CStaffInterpretee> CreateInterpretee() override;
+    const CStaffPitchMap& GetSymbolPitchMap() const override;
+    bool RespellsNotes() const override { return false; }
+    bool ShowsKeySignature() const override { return false; }
 
 private:
     class CRowDrumMap;

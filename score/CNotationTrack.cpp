@@ -4,6 +4,7 @@
 #include "CBeatMap.h"
 #include "CBeatTrack.h"
 #include "CKeySigEvent.h"
+#include "CKeySigMap.h"
 #include "CKeySigTrack.h"
 #include "CKivDoc.h"
 #include "CKivMultiTrView.h"
@@ -29,6 +30,10 @@ namespace {
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 constexpr int kToneStep = 240;
+// The header's room for a key signature without accidentals, and the sign whose width it keeps
+// at least.
+constexpr int kEmptyKeyRoom = 16;
+constexpr int kSharpSign = 35;
 
 }  // namespace
 
@@ -53,22 +58,34 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
         CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
         m_nLabelBandHeight = (m_bShowToneNames ? 2 : 1) * dc.GetFontHeight() + 2;
     }
+    int cell = 0;
     {
         CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
         m_nHeaderGap = dc.GetCharWidth(65) * 15 / 72;
-        m_nStaffHeight = dc.GetFontHeight() * 96 / 244;
+        cell = dc.GetFontHeight();
+        m_nStaffHeight = cell * 96 / 244;
     }
     m_nLineSpacing = m_nStaffHeight / 4;
     m_nStepHeight = std::max(1, m_nLineSpacing / 2);
     m_pView->RaiseScoreMargins(m_nLineSpacing);
-    const int top = m_pView->GetScoreTopMargin();
-    const int bottom = m_pView->GetScoreBottomMargin();
+    // The shared margins are the least a staff gets: notes further out take the room they
+    // reach into (above the staff the caption band serves as well), so that nothing of the row
+    // is cut off or drawn over the next one.
+    SStaffGeometry geometry;
+    geometry.cell = cell;
+    geometry.lineSpacing = m_nLineSpacing;
+    geometry.stepHeight = m_nStepHeight;
+    geometry.staffHeight = m_nStaffHeight;
+    geometry.lowestBottom = HasSecondStaff() ? GetStaffGap() * m_nLineSpacing + GetStaffHeight() : 0;
+    const SStaffReach reach = MeasureReach(geometry);
+    m_nTopMargin = std::max(m_pView->GetScoreTopMargin(), reach.above - m_nLabelBandHeight);
+    m_nBottomMargin = std::max(m_pView->GetScoreBottomMargin(), reach.below);
     m_extent.cx = m_pView->GetBarX(CKivView::kBars);
-    m_extent.cy = m_nLabelBandHeight + top + m_nStaffHeight + bottom;
+    m_extent.cy = m_nLabelBandHeight + m_nTopMargin + m_nStaffHeight + m_nBottomMargin;
     if (HasSecondStaff())
         m_extent.cy += GetStaffHeight() + GetStaffGap() * m_nLineSpacing;
     const CPoint origin = GetOrigin();
-    m_staffOrigin[0] = CPoint(origin.x, origin.y + m_nLabelBandHeight + top);
+    m_staffOrigin[0] = CPoint(origin.x, origin.y + m_nLabelBandHeight + m_nTopMargin);
     m_staffOrigin[1] = CPoint(origin.x, m_staffOrigin[0].y + m_nStaffHeight + GetStaffGap() * m_nLineSpacing);
     m_nStaffTopY = m_staffOrigin[0].y;
     m_nStaffBottomY = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
@@ -116,8 +133,15 @@ int CNotationTrack::YToNote(int, int y, bool withClef) const
 
 int CNotationTrack::PointToNote(CPoint point) const
 {
-    const int step = FloorDiv(m_nStaffHeight + m_staffOrigin[0].y - point.y, m_nStepHeight);
-    return StepToNote(step - 2 * ClefOffset(GetFirstClef()));
+    return StaffPointToNote(m_staffOrigin[0].y + m_nStaffHeight, GetFirstClef(), point.y);
+}
+
+int CNotationTrack::StaffPointToNote(int bottomLine, int clef, int y) const
+{
+    // The line or space nearest the point, where the symbols draw that note: the steps count
+    // from the bottom line, the clef moves them by whole line spacings.
+    const int height = bottomLine - m_nLineSpacing * ClefOffset(clef) - y;
+    return StepToNote(FloorDiv(height + m_nStepHeight / 2, m_nStepHeight));
 }
 
 int CNotationTrack::GetItemY(int x, int y) const
@@ -166,7 +190,7 @@ int CNotationTrack::HeaderX(CPoint point) const
     if (m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED)
         return -1;
     const int x = m_pView->LayoutToClient(point).x;
-    return x <= CKivMultiTrView::kLaneLeft ? x : -1;
+    return x <= m_pView->GetHeaderWidth() ? x : -1;
 }
 
 CRect CNotationTrack::GetClefBox(CScoreCanvas& dc)
@@ -222,18 +246,38 @@ int CNotationTrack::HeaderKeyX(CScoreCanvas& dc, int which)
     return x;
 }
 
+int CNotationTrack::HeaderKeyRoom(CScoreCanvas& dc, const CScale& key)
+{
+    if (!m_pSong || !m_pSong->GetKeySigTrack() || !ShowsKeySignature())
+        return kEmptyKeyRoom;
+    CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
+    // A key without accidentals keeps a strip to double-click, at least one sign wide.
+    const int width = key.GetWidth(dc, GetFirstClef());
+    return width < 8 ? width + std::max(kEmptyKeyRoom, dc.GetCharWidth(kSharpSign)) : width;
+}
+
 int CNotationTrack::HeaderTimeX(CScoreCanvas& dc, int which)
 {
-    int x = HeaderKeyX(dc, which);
+    // The time signature follows the key signature drawn: the view's header strip is as wide as
+    // the widest header needs (GetHeaderNeed).
+    return HeaderKeyX(dc, which) + HeaderKeyRoom(dc, KeyAt(GetRowStartTick(&dc), true));
+}
+
+int CNotationTrack::GetHeaderNeed(CScoreCanvas& dc)
+{
+    if (!m_pMidiTrack)
+        return 0;
+    CHeaderScope header(*this);
+    // Every key the header may show at a row's start, a cancellation's naturals too.
+    int room = HeaderKeyRoom(dc, CScale());
     if (m_pSong && m_pSong->GetKeySigTrack()) {
-        CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
-        const int width = KeyAt(GetRowStartTick(&dc), false).GetWidth(dc, GetFirstClef());
-        x += width < 8 ? width + 16 : width;
-    } else {
-        x += 16;
+        int start = 0;
+        for (const auto& [end, event] : g_keySigMap) {
+            room = std::max(room, HeaderKeyRoom(dc, KeyAt(start, true)));
+            start = end;
+        }
     }
-    const CRect box = GetTimeSignatureBox(dc);
-    return std::min(x, GetStaffOrigin(0).x + m_pView->GetHeaderWidth() - m_nHeaderGap - box.Width());
+    return HeaderKeyX(dc, 1) - GetStaffOrigin(0).x + room + GetTimeSignatureBox(dc).Width() + m_nHeaderGap;
 }
 
 int CNotationTrack::GetRowStartTick(CScoreCanvas*) { return m_pView->GetRowFirstTick(this); }
@@ -292,19 +336,15 @@ bool CNotationTrack::HitTestKeySignature(CScoreCanvas& dc, CPoint point, CMusicE
         return false;
     const int startTick = CKivView::BarStartTick(GetRowStartMeasure(&dc));
     CHeaderScope header(*this);
-    const CScale key = KeyAt(startTick, false);
-    const CRect clef = GetClefBox(dc);
-    CRect box = GetKeySignatureBox(dc, &key);
+    // Where the key signature is drawn (a key without accidentals: its strip).
+    const int room = HeaderKeyRoom(dc, KeyAt(GetRowStartTick(&dc), true));
     const int ascent = [&] {
         CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
         return dc.GetFontAscent();
     }();
-    if (key.GetAccidentals() == 0)
-        box.right = std::max(0, HeaderTimeX(dc, 1) - clef.right);
     for (int staff = 0; staff < (HasSecondStaff() ? 2 : 1); ++staff) {
-        CRect placed = box;
-        placed.OffsetRect(m_staffOrigin[staff].x + clef.right, m_staffOrigin[staff].y + m_nStaffHeight - ascent);
-        if (placed.PtInRect(point)) {
+        const int left = HeaderKeyX(dc, staff + 1), bottom = m_staffOrigin[staff].y + m_nStaffHeight;
+        if (CRect(left, bottom - ascent, left + room, bottom).PtInRect(point)) {
             if (tick)
                 *tick = startTick;
             if (event)
@@ -350,9 +390,9 @@ bool CNotationTrack::HitTestLowerEdge(CScoreCanvas&, CPoint point)
 
 int CNotationTrack::HitStaff(CPoint point, bool withMargins) const
 {
-    const int top = withMargins ? GetOrigin().y : GetOrigin().y + m_pView->GetScoreTopMargin() + m_nLabelBandHeight;
-    const int height = withMargins ? m_nStaffHeight + m_pView->GetScoreTopMargin() + m_nLabelBandHeight : m_nStaffHeight;
-    const int extra = withMargins ? m_pView->GetScoreBottomMargin() : 0;
+    const int top = withMargins ? GetOrigin().y : GetOrigin().y + m_nTopMargin + m_nLabelBandHeight;
+    const int height = withMargins ? m_nStaffHeight + m_nTopMargin + m_nLabelBandHeight : m_nStaffHeight;
+    const int extra = withMargins ? m_nBottomMargin : 0;
     if (HasSecondStaff()) {
         if (point.y >= top && point.y <= top + height + height / 4)
             return 1;

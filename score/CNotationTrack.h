@@ -18,6 +18,7 @@
 #include "CEventList.h"
 #include "CScoreRowLayout.h"
 #include "CStaffPitchMap.h"
+#include "StaffReach.h"
 #include "KivResourceIds.h"
 
 class CKivDoc;
@@ -125,8 +126,10 @@ public:
     // The note of the step under y (steps counted from the first staff's bottom line, each band
     // one step high, rounding down); withClef adds the first clef's offset.
     virtual int YToNote(int x, int y, bool withClef) const;
-    // The note of the staff position under the point, under the first staff's clef.
+    // The note of the line or space nearest the point, on the first staff under its clef.
     virtual int PointToNote(CPoint point) const;
+    // The same on a staff whose bottom line lies at the y, under the clef.
+    int StaffPointToNote(int bottomLine, int clef, int y) const;
     virtual int NoteToYTop(int x) const { return NoteToY(x, 127); }
     virtual int NoteToYBottom(int x) const { return NoteToY(x, 0); }
     virtual bool HitTestClef(CScoreCanvas& dc, CPoint point);
@@ -156,6 +159,9 @@ public:
     // The first tick and bar the row shows (the view says).
     virtual int GetRowStartTick(CScoreCanvas* dc);
     virtual int GetRowStartMeasure(CScoreCanvas* dc);
+    // The width of header strip the row needs for clef, key and time signature side by side,
+    // with the widest key signature of the song.
+    int GetHeaderNeed(CScoreCanvas& dc);
 
     // ---- Drawing ----
     virtual void DrawTrackName(CScoreCanvas& dc);
@@ -202,6 +208,10 @@ public:
 
     // ---- Numbers of the last layout ----
     int GetLabelBandHeight() const { return m_nLabelBandHeight; }
+    // The room above the first staff (below the caption band) and below the last one: the
+    // view's shared margins, or more where the notes reach further.
+    int GetTopMargin() const { return m_nTopMargin; }
+    int GetBottomMargin() const { return m_nBottomMargin; }
     int GetStaffLineHeight() const { return m_nStaffHeight; }
     int GetLineSpacing() const override { return m_nLineSpacing; }
     int GetStepHeight() const override { return m_nStepHeight; }
@@ -214,13 +224,20 @@ public:
     bool IsShowingToneNames() const { return m_bShowToneNames; }
 
 protected:
+    // How far the row's notes reach past its staves (nothing in a row without notes).
+    virtual SStaffReach MeasureReach(const SStaffGeometry& geometry) const { return SStaffReach{}; }
+    // Whether the header shows the song's key signature (a drum staff shows none and keeps no
+    // room for it).
+    virtual bool ShowsKeySignature() const { return true; }
     // The key signature in force at the tick as a scale (empty without a key-signature track);
     // with cancelAtChange, a key without accidentals that starts at the tick shows the naturals of
     // the key before it.
     CScale KeyAt(int tick, bool cancelAtChange) const;
-    // Where the header's key and time signatures start (header coordinates, staff which).
+    // Where the header's key and time signatures start (header coordinates, staff which), and
+    // the room a key signature takes there.
     int HeaderKeyX(CScoreCanvas& dc, int which);
     int HeaderTimeX(CScoreCanvas& dc, int which);
+    int HeaderKeyRoom(CScoreCanvas& dc, const CScale& key);
     // Header coordinates (the row's x at 0) around a header test or drawing.
     class CHeaderScope {
     public:
@@ -253,6 +270,8 @@ protected:
     void EndToneDrag(CScoreCanvas& dc);
 
     int m_nLabelBandHeight = 0;
+    int m_nTopMargin = 0;
+    int m_nBottomMargin = 0;
     int m_nStaffHeight = 0;
     int m_nLineSpacing = 0;
     int m_nStepHeight = 1;

@@ -323,7 +323,7 @@ CRect CNotationTrack::GetToneLabelRect(CScoreCanvas& dc, const CMidiEvent* event
         place = PlaceToneLabelOf(*m_pMidiTrack, event, geometry);
     }
     const int x = left(event);
-    const int bottom = m_staffOrigin[0].y - m_pView->GetScoreTopMargin() - place.line * height;
+    const int bottom = m_staffOrigin[0].y - m_nTopMargin - place.line * height;
     return CRect(x, bottom - height, x + std::min(measure(text), place.width), bottom);
 }
 

@@ -485,7 +485,7 @@ bool CNotationTrack::InsertToneAt(CScoreCanvas& dc, CPoint point)
 {
     CKivDoc* doc = m_pView->GetKivDoc();
     const int height = dc.GetTextExtent("XXXX").cy;
-    const int bottom = m_staffOrigin[0].y - m_pView->GetScoreTopMargin();
+    const int bottom = m_staffOrigin[0].y - m_nTopMargin;
     if (!doc || point.y < bottom - height || point.y > bottom)
         return false;
     const int tick = CBeatMap::GetGlobal()->SnapNearest(std::max(RowXToTick(&dc, point.x), 0), kToneKeyStep);

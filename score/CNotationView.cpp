@@ -3,6 +3,7 @@
 #include "CNotationView.h"
 
 #include "CChordCheckView.h"
+#include "CChordPane.h"
 #include "CDrumAssign.h"
 #include "CDrumNotationTrack.h"
 #include "CEditRequest.h"
@@ -88,7 +89,7 @@ void CNotationView::LayoutSystems()
     std::vector<int> widths(kBars);
     for (int bar = 0; bar < kBars; ++bar)
         widths[size_t(bar)] = GetBarWidth(bar);
-    m_systems = FoldBarsIntoSystems(widths, m_clientRect.Width() - kHeaderWidth);
+    m_systems = FoldBarsIntoSystems(widths, m_clientRect.Width() - GetHeaderWidth());
     for (const SScoreSystem& system : m_systems)
         m_nWidestSystem = std::max(m_nWidestSystem, system.width);
     m_nSystemHeight = (m_pRowSet ? m_pRowSet->GetTotalHeight() : 0) + kRulerHeight;
@@ -145,7 +146,7 @@ CPoint CNotationView::LinearToFolded(CPoint linear, int system) const
     if (SystemOfBar(BarOfTick(tick)) != system)
         tick = ticks.to;
     // The inverse of FoldedToLinear, on the snapped tick.
-    const int x = kHeaderWidth + TickToSnappedX(tick) - TickToX(ticks.from);
+    const int x = GetHeaderWidth() + TickToSnappedX(tick) - TickToX(ticks.from);
     return CPoint(x, linear.y + system * m_nSystemHeight);
 }
 
@@ -154,7 +155,7 @@ CPoint CNotationView::TickToFoldedPoint(int tick) const
     const int s = SystemOfBar(BarOfTick(tick));
     if (s < 0)
         return CPoint(0, 0);
-    return CPoint(kHeaderWidth + TickToX(tick) - TickToX(GetSystemTicks(s).from), s * m_nSystemHeight);
+    return CPoint(GetHeaderWidth() + TickToX(tick) - TickToX(GetSystemTicks(s).from), s * m_nSystemHeight);
 }
 
 int CNotationView::FoldedPointToTick(CPoint folded, bool snapped) const
@@ -189,7 +190,7 @@ CSize CNotationView::GetLayoutSize(CDC* dc) const
     if (!m_pRowSet)
         return CSize(0, 0);
     if (IsFolded() && !m_systems.empty())
-        return CSize(m_nWidestSystem + kHeaderWidth, int(m_systems.size()) * m_nSystemHeight);
+        return CSize(m_nWidestSystem + GetHeaderWidth(), int(m_systems.size()) * m_nSystemHeight);
     return CKivMultiTrView::GetLayoutSize(dc);
 }
 
@@ -236,7 +237,7 @@ int CNotationView::GetBarScreenX(int bar) const
     const int s = SystemOfBar(bar);
     if (s < 0)
         return -1;
-    return kHeaderWidth + TickToX(BarStartTick(bar)) - TickToX(GetSystemTicks(s).from) - GetFirstBarLeftMargin();
+    return GetHeaderWidth() + TickToX(BarStartTick(bar)) - TickToX(GetSystemTicks(s).from) - GetFirstBarLeftMargin();
 }
 
 int CNotationView::HitBarLine(CPoint layout) const
@@ -252,7 +253,7 @@ int CNotationView::HitBarLine(CPoint layout) const
         return -1;
     const int t0 = GetSystemTicks(s).from;
     for (int bar = m_systems[size_t(s)].firstBar; bar <= m_systems[size_t(s)].lastBar; ++bar) {
-        const int x = kHeaderWidth + TickToX(BarStartTick(bar + 1) - 1) - TickToX(t0);
+        const int x = GetHeaderWidth() + TickToX(BarStartTick(bar + 1) - 1) - TickToX(t0);
         if (layout.x >= x - 2 && layout.x <= x + 2)
             return bar;
     }
@@ -339,6 +340,7 @@ void CNotationView::BuildLanes()
     {
         SClientCanvas client(this);
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
+        FitHeaderWidth(client.canvas);
         if (!IsPrinting())
             TakeBarRooms(client.canvas);
     }
@@ -458,6 +460,35 @@ void CNotationView::OnBarWidthsChanged(int bar, int width)
     }
 }
 
+bool CNotationView::FitHeaderWidth(CScoreCanvas& dc)
+{
+    if (!m_pRowSet)
+        return false;
+    int width = kHeaderWidth;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetNotationRows())
+        if (auto* staff = dynamic_cast<CNotationTrack*>(row); staff && staff->GetStateA())
+            width = std::max(width, staff->GetHeaderNeed(dc));
+    if (width == m_nHeaderWidth)
+        return false;
+    m_nHeaderWidth = width;
+    m_pRowSet->SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
+    m_pRowSet->Layout(dc);
+    // The panes above the score keep their ticks under its bars (a print job's header is the
+    // page's alone).
+    if (IsPrinting())
+        return true;
+    if (m_pChordStrip)
+        if (auto* pane = dynamic_cast<CChordPane*>(m_pChordStrip->GetParent()))
+            pane->SetStripLeft(m_nHeaderWidth);
+    if (CWnd* body = GetHeaderView())
+        if (CWnd* strip = body->GetParent(); strip && strip->m_hWnd) {
+            CRect client;
+            strip->GetClientRect(&client);
+            strip->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+        }
+    return true;
+}
+
 void CNotationView::RelayoutLanes(CScoreCanvas& dc)
 {
     CKivMultiTrView::RelayoutLanes(dc);
@@ -568,7 +599,7 @@ void CNotationView::UpdateLinkedMarks()
             --system;
         source = this;
         ticks = {BarStartTick(system->firstBar), BarStartTick(system->lastBar + 1) - 1};
-        const int left = GetOrigin().x - kHeaderWidth;
+        const int left = GetOrigin().x - GetHeaderWidth();
         xRange = {left + TickToX(ticks.from), left + TickToX(ticks.to)};
     }
     // The expression body takes the marks when it is shown; the chord strip only without it.
@@ -615,9 +646,12 @@ void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTi
 
 void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows)
 {
+    bool heights = false;
     for (CAbstractScoreTrack* row : rows) {
-        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row))
+        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
             staff->Reinterpret({range.from, std::max(range.from, range.to)});
+            heights = staff->TakeReachChange() || heights;
+        }
         InvalidateLane(row);
         row->SetRepaintPending(true);
     }
@@ -626,6 +660,28 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
         SClientCanvas client(this);
         TakeBarRooms(client.canvas);
     }
+    if (heights)
+        RestackRows();
+}
+
+void CNotationView::RestackRows()
+{
+    if (!m_pRowSet || !m_hWnd || IsPrinting())
+        return;
+    if (m_pCaret)
+        m_pCaret->Hide();
+    {
+        SClientCanvas client(this);
+        m_pRowSet->Layout(client.canvas);
+    }
+    LayoutSystems();
+    ResetScrollBars();
+    UpdateCaretBars();
+    if (m_pCaret)
+        m_pCaret->Show();
+    SetCaretTick(GetCaretTick());
+    m_bRepaintAll = true;
+    Invalidate(FALSE);
 }
 
 void CNotationView::OnTabModeHint(int below)
@@ -1068,7 +1124,7 @@ bool CNotationView::GetToolTipText(UINT flags, int layoutX, int layoutY, CString
         return false;
     const int s = SystemAtY(layoutY);
     CPoint asked;
-    if (LayoutToClient(point).x < kHeaderWidth) {
+    if (LayoutToClient(point).x < GetHeaderWidth()) {
         if (row->GetTrack() && IsConductorLaneKind(row->GetTrack()->GetKind()))
             return false;
         // The header of a system: the row's header at its place in the first system.

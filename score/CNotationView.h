@@ -1,10 +1,11 @@
 #pragma once
 // The score editor's view: the rows of the song's shown tracks (staves below, conductor lanes
-// above) against the bar axis, under a bar ruler, with a 108-pixel header strip on the left that
-// shows each row's clef, key and time signature. Two layouts: linear (all bars side by side,
-// scrolled by bars) and folded (the bars wrapped into systems that fit the window, stacked from
-// top to bottom like a printed page, without horizontal scrolling). Rows know only the linear
-// layout: in the folded one the view converts points and draws each system with an offset.
+// above) against the bar axis, under a bar ruler, with a header strip on the left that shows each
+// row's clef, key and time signature (108 pixels, or as wide as the widest of them needs). Two
+// layouts: linear (all bars side by side, scrolled by bars) and folded (the bars wrapped into
+// systems that fit the window, stacked from top to bottom like a printed page, without
+// horizontal scrolling). Rows know only the linear layout: in the folded one the view converts
+// points and draws each system with an offset.
 //
 // It draws through the off-screen bitmap of its base, keeps its zoom pair in the profile
 // ("ScoreView"/"Score:Settings"), and follows the player. User-interface thread.
@@ -30,9 +31,13 @@ class CStaveNotationTrack;
 class CNotationView : public CKivMultiTrView {
     DECLARE_DYNCREATE(CNotationView)
 public:
+    // The header strip's width at the least: a header whose clef, key and time signature need
+    // more widens it.
     static constexpr int kHeaderWidth = 108;
     static constexpr int kRulerHeight = 24;
-    static constexpr int kClickLeft = kHeaderWidth - 25;
+    // A click on the time area counts from this far left of the header's edge.
+    static constexpr int kClickInset = 25;
+    static constexpr int kClickLeft = kHeaderWidth - kClickInset;
     // The auto-scroll timer of a press on the time area (its id is the edit tool).
     static constexpr UINT kAutoScrollMs = 300;
     // The timer's active rectangle: the view's window less the label strip and the right edge.
@@ -78,9 +83,9 @@ public:
     void SaveSettings() const;
 
     // ---- CKivView's and CKivMultiTrView's ----
-    int GetHeaderWidth() const override { return kHeaderWidth; }
+    int GetHeaderWidth() const override { return m_nHeaderWidth; }
     int GetRulerHeight() const override { return kRulerHeight; }
-    CPoint GetOrigin() const override { return CPoint(kHeaderWidth - GetFirstBarLeftMargin(), kRulerHeight); }
+    CPoint GetOrigin() const override { return CPoint(m_nHeaderWidth - GetFirstBarLeftMargin(), kRulerHeight); }
     std::unique_ptr<CAbstractScoreTrack> CreateRow(CTrack& track) override;
     CSize GetLayoutSize(CDC* dc = nullptr) const override;
     void SetScrollSizes(int mapMode, SIZE total, SIZE page = CSize(0, 0), SIZE line = CSize(0, 0)) override;
@@ -229,6 +234,11 @@ private:
     void OnTabModeHint(int below);
     // The staff rows among the rows rebuild the range; each row is painted again.
     void RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows);
+    // The rows stacked again where a staff's height changed with its notes, and all painted.
+    void RestackRows();
+    // The header strip as wide as the widest staff header needs (kHeaderWidth at the least),
+    // the rows placed after it; whether its width changed.
+    bool FitHeaderWidth(CScoreCanvas& dc);
     // The symbols of the listed events that are shown are painted again (their selection or
     // edit state changed); a repeat mark's on every staff. With no listed event in view, the
     // list's hairpin marks and what lies between them.
@@ -259,6 +269,7 @@ private:
     CRect WithLeadRoom(CRect bars) const;
 
     std::vector<SScoreSystem> m_systems;
+    int m_nHeaderWidth = kHeaderWidth;
     CChordCheckView* m_pChordStrip = nullptr;
     int m_nSystemHeight = 0;
     int m_nWidestSystem = 0;

@@ -91,7 +91,7 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
         CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
         canvas.FillRect(CRect(scroll.x, top, scroll.x + width, top + kBandHeight), kBackground);
         CKivViewGridDrawer grid(dc, 0);
-        grid.SetRect(CRect(scroll.x + kHeaderWidth, top, scroll.x + width, top + kBandHeight));
+        grid.SetRect(CRect(scroll.x + GetHeaderWidth(), top, scroll.x + width, top + kBandHeight));
         grid.SetGridLines(gridLines);
         WalkBars(grid, range);
     };
@@ -111,7 +111,7 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
         }
         {
             CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
-            const CRect bars(scroll.x + kHeaderWidth, rect.top, scroll.x + width, rect.bottom);
+            const CRect bars(scroll.x + GetHeaderWidth(), rect.top, scroll.x + width, rect.bottom);
             {
                 CScoreClipScope clip(canvas, bars);
                 CKivViewGridDrawer grid(dc, 0);
@@ -163,16 +163,16 @@ void CNotationView::DrawRuler(CDC* dc, const CRect& clip)
     const int width = m_clientRect.Width();
     {
         const int saved = dc->SaveDC();
-        dc->IntersectClipRect(kHeaderWidth, 0, width, kRulerHeight);
+        dc->IntersectClipRect(GetHeaderWidth(), 0, width, kRulerHeight);
         CDrawOffsetScope offset(dc, CPoint(-scroll.x, 0));
         CKivViewRulerDrawer ruler(dc, kRulerHeight);
         ruler.SetRect(CRect(0, 0, 1, 1));
         WalkBars(ruler, GetVisibleTickRange());
         dc->RestoreDC(saved);
     }
-    const CRect corner(0, 0, kHeaderWidth, kRulerHeight);
+    const CRect corner(0, 0, GetHeaderWidth(), kRulerHeight);
     dc->FillRect(&corner, static_cast<CBrush*>(GetStockGdiObject(LTGRAY_BRUSH)));
-    DrawLineColor(dc, CPoint(0, kRulerHeight - 1), CPoint(kHeaderWidth, kRulerHeight - 1), RGB(0, 0, 0));
+    DrawLineColor(dc, CPoint(0, kRulerHeight - 1), CPoint(GetHeaderWidth(), kRulerHeight - 1), RGB(0, 0, 0));
 }
 
 void CNotationView::DrawFolded(CDC* dc, const CRect& clip)
@@ -220,13 +220,13 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
         return;
     // Rows and rulers draw in the linear layout; the offset puts the system's first bar at the
     // header's edge and the system's top where it stands.
-    const CPoint content(kHeaderWidth - GetOrigin().x - TickToX(ticks.from) - scroll.x, top);
+    const CPoint content(GetHeaderWidth() - GetOrigin().x - TickToX(ticks.from) - scroll.x, top);
     {
         CDrawOffsetScope offset(dc, content);
         CNotationRulerDrawer ruler(dc, kRulerHeight);
         ruler.SetRect(CRect(0, 0, 1, 1));
         CKivViewGridDrawer grid(dc, 0);
-        grid.SetRect(CRect(-content.x + kHeaderWidth, kRulerHeight, -content.x + width, m_nSystemHeight));
+        grid.SetRect(CRect(-content.x + GetHeaderWidth(), kRulerHeight, -content.x + width, m_nSystemHeight));
         CKivDoc* doc = GetKivDoc();
         grid.SetGridLines(doc && doc->GetGridShown() != 0);
         CSystemVisitor both(ruler, grid);
@@ -253,7 +253,7 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
             // next system) stop there, not at the window's edge.
             CDrawOffsetScope offset(dc, content);
             const int end = std::min(width - content.x, GetOrigin().x + TickToX(ticks.to) + 1);
-            CScoreClipScope bars(canvas, WithLeadRoom(CRect(kHeaderWidth - content.x, rowTop, end, rowBottom)));
+            CScoreClipScope bars(canvas, WithLeadRoom(CRect(GetHeaderWidth() - content.x, rowTop, end, rowBottom)));
             row->Refresh(canvas);
         }
         row->SetUserValue2(saved);
@@ -267,7 +267,7 @@ void CNotationView::InvertClipRect(CDC* dc, CRect layout)
         return;
     // The lane area of the client, in the coordinates the context draws in now.
     CRect lanes = m_clientRect;
-    lanes.left = kHeaderWidth;
+    lanes.left = GetHeaderWidth();
     if (!IsFolded())
         lanes.top = kRulerHeight;
     lanes.OffsetRect(-dc->GetDrawOffset().x, -dc->GetDrawOffset().y);

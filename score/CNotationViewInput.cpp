@@ -30,7 +30,7 @@ bool IsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 void CNotationView::OnLButtonDown(UINT flags, CPoint p)
 {
     // The label strip and, in the linear layout, the ruler take no press.
-    if (p.x < kClickLeft || (!IsFolded() && p.y <= kRulerHeight))
+    if (p.x < GetHeaderWidth() - kClickInset || (!IsFolded() && p.y <= kRulerHeight))
         return;
     CKivMultiTrView::OnLButtonDown(flags, p);
 }
@@ -39,7 +39,7 @@ bool CNotationView::OnClickTime(int clientX, int clientY)
 {
     CKivDoc* doc = GetKivDoc();
     CKivSong* song = GetSong();
-    if (clientX < kClickLeft || !doc || !song || doc->IsBusy(kBusy))
+    if (clientX < GetHeaderWidth() - kClickInset || !doc || !song || doc->IsBusy(kBusy))
         return false;
     const int tool = doc->GetEditTool();
     SetTimer(UINT_PTR(tool), kAutoScrollMs);
@@ -119,7 +119,7 @@ bool CNotationView::ClampBandToSystem(CRect& rect) const
         rect.bottom = (m_nBandSystem + 1) * m_nSystemHeight - 1;
         unchanged = false;
     }
-    const int right = m_systems[size_t(m_nBandSystem)].width + kHeaderWidth - GetFirstBarLeftMargin();
+    const int right = m_systems[size_t(m_nBandSystem)].width + GetHeaderWidth() - GetFirstBarLeftMargin();
     if (rect.right >= right) {
         rect.right = right - 1;
         unchanged = false;
@@ -216,7 +216,7 @@ void CNotationView::OnLButtonDblClk(UINT flags, CPoint p)
     CKivDoc* doc = GetKivDoc();
     if (!doc || doc->IsBusy(kBusy) || doc->GetEditTool() == EDIT_TOOL_ERASER || (!IsFolded() && p.y < kRulerHeight))
         return;
-    if (p.x >= kHeaderWidth || !m_pRowSet || !m_hWnd) {
+    if (p.x >= GetHeaderWidth() || !m_pRowSet || !m_hWnd) {
         CKivMultiTrView::OnLButtonDblClk(flags, p);
         return;
     }

@@ -152,6 +152,7 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
     m_pRowSet->SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
     m_pRowSet->Relayout(canvas);
+    FitHeaderWidth(canvas);
 
     SPrintRows rows;
     rows.total = m_pRowSet->GetTotalHeight();
@@ -173,7 +174,7 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     const int header = GetPrintHeaderHeight(dc);
     const double scale = double(std::max(1, draw.Height() - header)) / std::max(1, m_printPage.logicalPageHeight);
     const int width = int(draw.Width() / scale);
-    m_nPrintBarWidth = std::max(kMinBarWidth, (width - kHeaderWidth) / kPrintBarsPerSystem);
+    m_nPrintBarWidth = std::max(kMinBarWidth, (width - GetHeaderWidth()) / kPrintBarsPerSystem);
     LayoutBars(&measure, kBars);
     SpreadPrintRooms(GatherBarRooms(canvas));
     m_pRowSet->Layout(canvas);
@@ -363,7 +364,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         // The rows draw in the linear layout: the offset puts the system's first tick at the
         // header strip's edge and the system's top where it stands on the page.
         int top = s * m_printPage.systemHeight;
-        const int width = std::max(1, kHeaderWidth + GetBarX(end) - TickToX(ticks.from));
+        const int width = std::max(1, GetHeaderWidth() + GetBarX(end) - TickToX(ticks.from));
         const int pageHeight = std::max(1, m_printPage.logicalPageHeight);
         dc->SetMapMode(MM_ANISOTROPIC);
         dc->SetWindowOrg(0, 0);
@@ -378,7 +379,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
             dc->SetViewportOrg(band.left, band.top + int((long long)top * band.Height() / pageHeight));
             top = 0;
         }
-        const CPoint content(kHeaderWidth - originX - TickToX(ticks.from), top);
+        const CPoint content(GetHeaderWidth() - originX - TickToX(ticks.from), top);
         m_clientRect = CRect(0, 0, width, m_printPage.systemHeight);
         SetFirstVisibleBar(bar);
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
@@ -395,7 +396,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
             }
             {
                 CDrawOffsetScope offset(dc, content);
-                CScoreClipScope bars(canvas, WithLeadRoom(CRect(kHeaderWidth - content.x, rect.top, width - content.x, rect.bottom)));
+                CScoreClipScope bars(canvas, WithLeadRoom(CRect(GetHeaderWidth() - content.x, rect.top, width - content.x, rect.bottom)));
                 row->Refresh(canvas);
             }
             row->SetUserValue2(savedValue);

@@ -74,7 +74,9 @@ void CScoreSplitView::OnZoom(UINT id)
 
 void CScoreSplitView::ShowChordPane()
 {
-    if (ShowChordPanel(GetNotationView(), kChordStripLeft, true))
+    CNotationView* score = GetNotationView();
+    // The strip's boxes stand under the score's bars: it starts where the header strip ends.
+    if (ShowChordPanel(score, score ? score->GetHeaderWidth() : kChordStripLeft, true))
         m_nChordShown = 1;
 }
 

@@ -102,6 +102,8 @@ int CStaveNotationTrack::StaffSettingsKey() const
 
 void CStaveNotationTrack::Recalc(CScoreCanvas& dc)
 {
+    if (!m_bNoteKeysKnown)
+        RefreshNoteKeys();
     CNotationTrack::Recalc(dc);
     if (CScoreItemArray* items = GetItemArray())
         items->SetLayoutStale();
@@ -142,6 +144,7 @@ std::pair<int, int> CStaveNotationTrack::Reinterpret(std::pair<int, int> range)
         // Hidden: rebuilt whole when it is shown again.
         SetStateB(true);
         m_nInterpretedSettings = -1;
+        m_bNoteKeysKnown = false;
         return {1, 0};
     }
     if (m_pMidiTrack)
@@ -149,7 +152,38 @@ std::pair<int, int> CStaveNotationTrack::Reinterpret(std::pair<int, int> range)
     const std::pair<int, int> rebuilt = m_pInterpretee->ReinterpretChange(range);
     SetStateB(false);
     MarkRoomsToMeasure(rebuilt);
+    const bool known = m_bNoteKeysKnown;
+    if (RefreshNoteKeys() && known)
+        m_bReachChanged = true;
     return rebuilt;
+}
+
+bool CStaveNotationTrack::TakeReachChange()
+{
+    const bool changed = m_bReachChanged;
+    m_bReachChanged = false;
+    return changed;
+}
+
+bool CStaveNotationTrack::RefreshNoteKeys()
+{
+    NoteKeySet keys;
+    CollectNoteKeys(keys);
+    const bool changed = !m_bNoteKeysKnown || keys != m_noteKeys;
+    m_noteKeys = keys;
+    m_bNoteKeysKnown = true;
+    return changed;
+}
+
+void CStaveNotationTrack::CollectNoteKeys(NoteKeySet& keys) const
+{
+    if (m_pMidiTrack)
+        AddNoteKeys(*m_pMidiTrack, keys);
+}
+
+SStaffReach CStaveNotationTrack::MeasureReach(const SStaffGeometry& geometry) const
+{
+    return MeasureStaffReach(GetSymbolPitchMap(), m_noteKeys, RespellsNotes(), geometry);
 }
 
 int CStaveNotationTrack::GetBarRoom(int bar) const

@@ -86,6 +86,10 @@ public:
     // note eraser, which unties its partners); a symbol without a selectable event counts not.
     // True when something went.
     virtual bool EraseItem(CScoreCanvas& dc, CAbstractScoreItem* item);
+    // The mark the eraser takes when it is pressed on a repeat mark: of marks of one type in one
+    // bar (their glyphs stand one on another, their numbers beside), the last with a number
+    // above the pressed one's, else the pressed one.
+    CAbstractScoreItem* PickRepeatToErase(CAbstractScoreItem* item, const CScoreItemArray* array) const;
     // The eraser's mark: the event's selected flag set directly (not a selection the document
     // announces) and the symbol painted again.
     virtual void MarkItem(CScoreCanvas& dc, CAbstractScoreItem* item, bool on);
@@ -146,11 +150,18 @@ public:
     CStaffInsertTracker& GetTracker() const { return *m_pTracker; }
     // The pencil shows its floating symbol at the point (show) or ends it; whether one shows.
     bool TrackerButton(CScoreCanvas& dc, bool show, CPoint point);
+    // The notes the floating note would join as a chord (those at its tick on the staff under
+    // the pointer, in the pointer's bar) light up (on) or go back to their colour (off); false
+    // when there are none to change.
+    bool HighlightChord(CScoreCanvas& dc, bool on);
 
     // ---- Symbols ----
     // Rebuilds the symbols of the tick range; answers the range rebuilt ({1, 0} when nothing
     // was: the row is hidden, or shows no MIDI track).
     virtual std::pair<int, int> Reinterpret(std::pair<int, int> range);
+    // Whether the keys the staff shows changed in a rebuild since the last call: its height may
+    // have, and the rows below it move.
+    bool TakeReachChange();
     // Every symbol of the event, in the event's measure and the next, along its tie chains.
     virtual bool FindItemsOfEvent(const CMidiEvent* event, CScoreItemArray& out) const;
     virtual CAbstractScoreItem* FindItemOfEvent(const CMidiEvent* event) const;
@@ -216,6 +227,12 @@ protected:
     // The staff's symbols and interpreter, made at the first layout (the drum staff's has two
     // voices).
     virtual std::unique_ptr<CStaffInterpretee> CreateInterpretee();
+    SStaffReach MeasureReach(const SStaffGeometry& geometry) const override;
+    // The keys of the notes the staff shows (the TAB row's are its strings').
+    virtual void CollectNoteKeys(NoteKeySet& keys) const;
+    // The positions the staff's symbols stand on, and whether it spells notes in keys.
+    virtual const CStaffPitchMap& GetSymbolPitchMap() const { return *this; }
+    virtual bool RespellsNotes() const { return true; }
     // A symbol a rebuild deletes: the row forgets it as its pressed or marked symbol.
     void ForgetItem(const CAbstractScoreItem* item);
     // Ends a drag and lets the floating symbol and the symbols go: a row whose symbols point at
@@ -274,6 +291,12 @@ private:
     int m_nDragDelta = 0;
     // StaffSettingsKey of the last whole interpretation; -1 before the first.
     int m_nInterpretedSettings = -1;
+    // The keys of the track's notes, read once and again after each rebuild of a shown row
+    // (a hidden one reads them when it is shown).
+    bool RefreshNoteKeys();
+    NoteKeySet m_noteKeys;
+    bool m_bNoteKeysKnown = false;
+    bool m_bReachChanged = false;
     // The rooms by bar (empty before the first measure), the bars to measure again and the cell
     // height of the score font they were measured with.
     std::vector<int> m_barRooms;

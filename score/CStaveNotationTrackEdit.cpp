@@ -60,6 +60,8 @@ bool CStaveNotationTrack::OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint poi
     case EDIT_TOOL_PENCIL: return OnPencilDown(dc, flags, point);
     case EDIT_TOOL_ERASER:
         if (CAbstractScoreItem* item = ItemAtPoint(dc, point, nullptr)) {
+            if (item->GetKind() == SIK_REPEAT)
+                item = PickRepeatToErase(item, FindArrayOfItem(item));
             const int tick = item->GetTick();
             if (EraseItem(dc, item)) {
                 m_pView->SetCaretTick(tick);
@@ -278,6 +280,7 @@ bool CStaveNotationTrack::OnCancelMode(CScoreCanvas& dc, CPoint point)
     bool pending = false;
     StopStaffAudition();
     if (m_pTracker->IsShown()) {
+        HighlightChord(dc, false);
         m_pTracker->End(dc);
         m_pTracker->Detach();
         pending = true;
@@ -360,6 +363,21 @@ void CStaveNotationTrack::MarkItem(CScoreCanvas& dc, CAbstractScoreItem* item, b
         return;
     item->SetEventSelected(on);
     RedrawItem(dc, item);
+}
+
+CAbstractScoreItem* CStaveNotationTrack::PickRepeatToErase(CAbstractScoreItem* item, const CScoreItemArray* array) const
+{
+    const auto* mark = dynamic_cast<const CRepeatEvent*>(item ? item->GetEvent() : nullptr);
+    const CRepeatTrack* marks = m_pSong ? m_pSong->GetRepeatTrack() : nullptr;
+    CEventList same(true);
+    if (!mark || !marks || !array || !marks->FindMark(same, mark->GetMarkType(), mark->GetMeasure()) || same.size() < 2)
+        return item;
+    const CRepeatEvent* higher = nullptr;
+    for (const auto& [tick, event] : same)
+        if (const auto* other = dynamic_cast<const CRepeatEvent*>(event); other && other->GetNumber() > mark->GetNumber())
+            higher = other;
+    CAbstractScoreItem* symbol = higher ? array->FindItemOfEvent(higher) : nullptr;
+    return symbol ? symbol : item;
 }
 
 bool CStaveNotationTrack::EraseItem(CScoreCanvas& dc, CAbstractScoreItem* item)

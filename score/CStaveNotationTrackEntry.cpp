@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kLastMeasure = 999;
 
-int FloorDivide(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 bool IsNote(const CMusicEvent* event)
 {
     const auto* midi = dynamic_cast<const CMidiEvent*>(event);
@@ -210,13 +208,8 @@ bool CStaveNotationTrack::HitPosition(CPoint point, SNotePosition& out, ESnap sn
     } else {
         tick = CBeatMap::GetGlobal()->SnapDown(raw, m_pView->GetGridTicks(true));
     }
-    int note = 0;
-    if (staff == 1) {
-        note = PointToNote(point);
-    } else {
-        const int step = FloorDivide(GetStaffHeight() + m_staffOrigin[1].y - point.y, m_nStepHeight);
-        note = StepToNote(step - 2 * ClefOffset((GetClefPair() >> 8) & 0xFF));
-    }
+    const int note = staff == 1 ? PointToNote(point)
+                                : StaffPointToNote(m_staffOrigin[1].y + GetStaffHeight(), (GetClefPair() >> 8) & 0xFF, point.y);
     out.staff = staff;
     out.note = note;
     out.key = ApplyKeySignature(note, tick, nullptr);
@@ -358,16 +351,51 @@ bool CStaveNotationTrack::OnPencilMove(CScoreCanvas& dc, UINT flags, CPoint poin
     }
     CAbstractScoreItem* item = m_pTracker->GetSymbol();
     const int before = item && item->GetEvent() ? item->GetEvent()->GetA() : -1;
+    HighlightChord(dc, false);
     m_pTracker->Track(dc, point);
     if ((flags & MK_LBUTTON) && item && item->GetEvent() && item->GetEvent()->GetA() != before) {
         StopStaffAudition();
         StartStaffAudition(item->GetEvent()->GetA());
     }
+    if (HitMeasureSignatureArea(dc, point, nullptr) < 0)
+        HighlightChord(dc, true);
     return true;
+}
+
+bool CStaveNotationTrack::HighlightChord(CScoreCanvas& dc, bool on)
+{
+    CAbstractScoreItem* symbol = m_pTracker->GetSymbol();
+    if (!m_pTracker->IsShown() || !symbol || !symbol->IsNoteKind())
+        return false;
+    const CPoint point = m_pTracker->GetLastPoint();
+    const int tick = symbol->GetTick();
+    if (GetMeasureAt(std::max(ViewXToTick(point.x - GetOrigin().x), 0)).index != GetMeasureAt(std::max(tick, 0)).index)
+        return false;
+    const int staff = HitStaff(point, true);
+    CScoreItemArray* items = staff ? GetStaffItems(staff) : nullptr;
+    if (!items)
+        return false;
+    // A note that may not go there joins nothing; from the left, one pointed in front of the
+    // notes at its tick goes before them.
+    CKivDoc* doc = m_pView->GetKivDoc();
+    const bool joins = m_pTracker->IsEnabled() && (!doc || doc->GetScoreInputMethod() != 0 || IsPointerOnChord(tick));
+    const bool lit = on && joins;
+    bool changed = false;
+    const auto [first, last] = items->equal_range(tick);
+    for (auto it = first; it != last; ++it) {
+        CAbstractScoreItem* note = it->second;
+        if (note == symbol || !note->IsNoteKind() || note->GetFlag17() == lit)
+            continue;
+        note->SetFlag17(lit);
+        RedrawItem(dc, note);
+        changed = true;
+    }
+    return changed;
 }
 
 bool CStaveNotationTrack::OnPencilUp(CScoreCanvas& dc, UINT flags, CPoint point)
 {
+    HighlightChord(dc, false);
     if (m_pTracker->IsShown() && !DropNote(dc)) {
         m_pTracker->End(dc);
         m_pTracker->Detach();

@@ -284,6 +284,13 @@ void CTabNotationTrack::RefillStrings()
             m_stringTracks[index++] = dynamic_cast<CMidiTrack*>(track);
 }
 
+void CTabNotationTrack::CollectNoteKeys(NoteKeySet& keys) const
+{
+    for (const CMidiTrack* track : m_stringTracks)
+        if (track)
+            AddNoteKeys(*track, keys);
+}
+
 CMidiTrack* CTabNotationTrack::GetStringTrack(int string) const
 {
     return string >= 1 && string <= GuitarTuning::kStrings ? m_stringTracks[size_t(string - 1)] : nullptr;

@@ -84,6 +84,7 @@ public:
 
 protected:
     std::unique_ptr<CStaffInterpretee> CreateInterpretee() override;
+    void CollectNoteKeys(NoteKeySet& keys) const override;
 
 private:
     class CTablatureInterpretee;

@@ -32,6 +32,7 @@
 #include "GridItem.h"
 #include "KivResourceIds.h"
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <utility>
@@ -364,7 +365,7 @@ void CKivMultiTrView::OnLButtonDown(UINT flags, CPoint p)
         SClientCanvas client(this);
         if (m_pRowSet && !playing) {
             const CPoint scroll = GetDeviceScrollPosition();
-            client.dc.IntersectClipRect(kLaneLeft + scroll.x, kLaneTop + scroll.y, INT_MAX / 2, INT_MAX / 2);
+            client.dc.IntersectClipRect(std::max(int(kLaneLeft), GetHeaderWidth()) + scroll.x, kLaneTop + scroll.y, INT_MAX / 2, INT_MAX / 2);
             m_pRowSet->ClearSelection(client.canvas);
         }
         CAbstractScoreTrack* row = HitLane(client.canvas, layout);

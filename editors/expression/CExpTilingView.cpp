@@ -51,9 +51,13 @@ void CExpTilingView::OnSize(UINT type, int cx, int cy)
     CRect parent;
     if (CWnd* owner = GetParent())
         owner->GetClientRect(&parent);
-    const int width = std::max(parent.Width(), int(CExpLeftView::kWidth + CExpRightView::kWidth));
-    m_pLeftPane->MoveWindow(0, 0, CExpLeftView::kWidth, kHeight);
-    m_pBody->MoveWindow(CExpLeftView::kWidth, 0, width - CExpRightView::kWidth - CExpLeftView::kWidth, kHeight);
+    // The body's ticks stand under the view's: beside a score the left pane is as wide as the
+    // score's header strip, which may be wider than the pane's own width.
+    const CKivView* owner = m_pBody->GetOwner();
+    const int left = std::max(int(CExpLeftView::kWidth), owner ? owner->GetHeaderWidth() : 0);
+    const int width = std::max(parent.Width(), left + int(CExpRightView::kWidth));
+    m_pLeftPane->MoveWindow(0, 0, left, kHeight);
+    m_pBody->MoveWindow(left, 0, width - CExpRightView::kWidth - left, kHeight);
     m_pRightPane->MoveWindow(width - CExpRightView::kWidth, 0, CExpRightView::kWidth, kHeight);
     // The strip is as large as its panes.
     if (cx != width || cy != kHeight)
@@ -87,6 +91,12 @@ void CExpTilingView::AttachToView(CKivView* view, bool attach)
     if (view) {
         view->SetHeaderView(m_pBody);
         m_pBody->SetShortBarEnds(view->HasShortBarEnds());
+    }
+    // The left pane takes the width of the view's header strip.
+    if (m_hWnd) {
+        CRect client;
+        GetClientRect(&client);
+        OnSize(SIZE_RESTORED, client.Width(), client.Height());
     }
 }
 

@@ -495,7 +495,7 @@ TEST_F(ChordTools, BoxesCloseAtTheBarsRightEdgesUnderTheScoreAndOpenAtTheirLeftE
             m_piano->GetPianoForm()->GetTilingView()->GetKeyboard()->GetWindowRect(&keyboard);
             EXPECT_EQ(m_chord->GetStripLeft(), keyboard.Width());
         } else {
-            EXPECT_EQ(m_chord->GetStripLeft(), CNotationView::kHeaderWidth);
+            EXPECT_EQ(m_chord->GetStripLeft(), m_score->GetHeaderWidth());
         }
         RepaintStrip();
         const CChordCheckView::SBox* box = Box(1);

@@ -228,11 +228,12 @@ TEST_F(DrumStaff, ARestClickedAtTheMiddleLineGoesToTheHandsAndOneStepLowerToTheF
         int y;
         int voice;
     };
-    // Within the step that a line or space covers, from its line up to the next.
+    // The line or space nearest the point decides, as for the note the pencil enters there.
     const Case cases[] = {
         {middle, CDrumNotationTrack::kUpperVoice},
+        {middle + step / 2 - 1, CDrumNotationTrack::kUpperVoice},  // still nearest the middle line
         {middle - 7 * step, CDrumNotationTrack::kUpperVoice},   // step 11, the highest position
-        {middle + 1, CDrumNotationTrack::kLowerVoice},          // step 3, the space below
+        {middle + step, CDrumNotationTrack::kLowerVoice},       // step 3, the space below
         {middle + 7 * step, CDrumNotationTrack::kLowerVoice},   // step -3, the lowest position
         {middle - 9 * step, 0},                                 // above every position
         {middle + 9 * step, 0},

@@ -13,6 +13,7 @@
 #include "ToneTestUtil.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace kiv::test {
 namespace {
@@ -220,6 +221,68 @@ TEST_F(NotationDrawing, TheHeaderOfAGrandStaffShowsItsOctaveSignUnderTheLowerSta
         if (m.text == "8vb" || m.text == "8va")
             octave.push_back(m);
     EXPECT_EQ(octave, (std::vector<Mark>{{Kind::Text, 108 - 18, StaffY(0) - 12, 0, 0, 0, "8va"}}));
+}
+
+// Clef, key signature and time signature stand side by side in the header whatever the key: the
+// time signature's box starts where the last sign ends, and the header asks for the room up to
+// its end. The key signature's double-click target is where its signs stand, or without signs a
+// strip beside the clef at least a sign wide.
+TEST_F(NotationDrawing, TheHeaderKeepsClefKeyAndTimeSignatureApart)
+{
+    struct Case {
+        const char* name;
+        int key, numerator, denominator;
+    } cases[] = {
+        {"C major", 0, 4, 4},
+        {"D major", 2, 4, 4},
+        {"E major in 8/4", 4, 8, 4},
+        {"C sharp major in 12/8", 7, 12, 8},
+        {"C flat major in 6/8", -7, 6, 8},
+    };
+    const int digit = 14, sharp = 12;
+    for (const Case& c : cases) {
+        g_keySigMap.SetKeySig(0, c.key, false);
+        InsertSignature(0, c.numerator, c.denominator);
+        Relayout();
+        MakeRow();
+        const RecordingScoreCanvas canvas = DrawHeader();
+        int clefRight = 0, signLeft = INT_MAX, signRight = 0, timeLeft = INT_MAX, timeRight = 0;
+        for (const Mark& m : canvas.marks) {
+            if (m.kind != Kind::Glyph && m.kind != Kind::Char)
+                continue;
+            const int advance = m_canvas.advances.count(m.code) ? m_canvas.advances.at(m.code) : 10;
+            if (m.code == 0x26) {
+                clefRight = m.x + advance;
+            } else if (m.code == 0x22 || m.code == 0x23) {
+                signLeft = std::min(signLeft, m.x);
+                signRight = std::max(signRight, m.x + advance);
+            } else if (m.code >= '0' && m.code <= '9') {
+                timeLeft = std::min(timeLeft, m.x);
+                timeRight = std::max(timeRight, m.x + advance);
+            }
+        }
+        ASSERT_GT(clefRight, 0) << c.name;
+        // The digits stand in a box two digits wide, the first half a digit in.
+        const int box = timeLeft - digit / 2;
+        if (c.key != 0) {
+            EXPECT_LE(signRight, box) << c.name << ": the time signature over the key";
+        } else {
+            EXPECT_GE(box - clefRight, sharp) << c.name << ": the strip for the key";
+        }
+        EXPECT_GE(m_row->GetHeaderNeed(m_canvas), box + 2 * digit + m_row->GetHeaderGap()) << c.name;
+        // The targets, in the header's coordinates.
+        m_row->SetUserValue(2);
+        const int y = StaffY() + 24;
+        const int keyLeft = c.key ? signLeft : clefRight;
+        const int keyRight = c.key ? signRight : box;
+        for (int x : {keyLeft + 1, (keyLeft + keyRight) / 2, keyRight - 2}) {
+            EXPECT_TRUE(m_row->HitTestKeySignature(m_canvas, CPoint(x, y), nullptr, nullptr)) << c.name << " at " << x;
+            EXPECT_FALSE(m_row->HitTestTimeSignature(m_canvas, CPoint(x, y), nullptr, nullptr)) << c.name << " at " << x;
+        }
+        EXPECT_FALSE(m_row->HitTestKeySignature(m_canvas, CPoint(clefRight - 4, y), nullptr, nullptr)) << c.name << ": the clef";
+        EXPECT_TRUE(m_row->HitTestTimeSignature(m_canvas, CPoint(box + digit, y), nullptr, nullptr)) << c.name;
+        m_row->SetUserValue(0);
+    }
 }
 
 class ToneLabels : public NotationDrawing {

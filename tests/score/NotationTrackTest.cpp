@@ -105,21 +105,24 @@ TEST_F(NotationTrack, NotesStandOnTheirStepsUnderEveryClefAndOctaveSign)
         EXPECT_EQ(m_row->NoteToY(0, c.note), (c.step - clef) * 6) << c.name;
         const int y = bottom - c.step * 6;
         EXPECT_EQ(m_row->PointToNote(CPoint(0, y)), c.note) << c.name;
-        // A step's band runs from its line (or space) up to the next step.
-        EXPECT_EQ(m_row->PointToNote(CPoint(0, y - 5)), c.note) << c.name;
-        EXPECT_NE(m_row->PointToNote(CPoint(0, y - 6)), c.note) << c.name;
+        // A step's band is centred on its line (or space): half a step each way.
+        EXPECT_EQ(m_row->PointToNote(CPoint(0, y - 2)), c.note) << c.name;
+        EXPECT_EQ(m_row->PointToNote(CPoint(0, y + 3)), c.note) << c.name;
+        EXPECT_NE(m_row->PointToNote(CPoint(0, y - 3)), c.note) << c.name;
+        EXPECT_NE(m_row->PointToNote(CPoint(0, y + 4)), c.note) << c.name;
     }
 }
 
-// Below the bottom line every band is one step high as above it: the pixels just under the line
-// are the step below, not a second band of the line's note.
+// Below the bottom line every band is one step high as above it, centred on its line or space:
+// the pixels a little under the line are still the line's note, not a band twice as high.
 TEST_F(NotationTrack, TheBandsBelowTheStaffAreOneStepHighToo)
 {
     const int bottom = StaffY() + 48;
-    EXPECT_EQ(m_row->PointToNote(CPoint(0, bottom)), 64);
-    for (int y = bottom + 1; y <= bottom + 6; ++y)
+    for (int y = bottom - 2; y <= bottom + 3; ++y)
+        EXPECT_EQ(m_row->PointToNote(CPoint(0, y)), 64) << "E4, " << y - bottom << " below";
+    for (int y = bottom + 4; y <= bottom + 9; ++y)
         EXPECT_EQ(m_row->PointToNote(CPoint(0, y)), 62) << "D4, " << y - bottom << " below";
-    EXPECT_EQ(m_row->PointToNote(CPoint(0, bottom + 7)), 60) << "C4";
+    EXPECT_EQ(m_row->PointToNote(CPoint(0, bottom + 10)), 60) << "C4";
     EXPECT_EQ(m_row->YToNote(0, bottom + 3, false), 62);
     // The item y of a point is the line or space of its note.
     EXPECT_EQ(m_row->GetItemY(0, bottom + 3), bottom + 6);

@@ -989,14 +989,14 @@ protected:
     {
         SetNoteInputSource([length] { return new CMidiEvent(0, 0, 0, MEK_NOTE, 60, 100, 0, length); });
     }
-    // The client point over the staff position of the key (a white key on a treble staff) at
-    // the tick.
+    // The client point at the centre of the key's line or space (a white key on a treble staff)
+    // at the tick.
     CPoint KeyPoint(int tick, int key)
     {
         CStaveNotationTrack* staff = Staff(0);
         const int height = staff->GetStepHeight();
         const int step = staff->NoteToStep(key) + 2 * CStaffPitchMap::ClefOffset(staff->GetFirstClef());
-        const int y = staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() - step * height - height / 2;
+        const int y = staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() - step * height;
         return CPoint(staff->TickToRowX(nullptr, tick), y) - m_score->GetScrollPosition();
     }
     void Hover(CPoint p)
@@ -1077,6 +1077,83 @@ TEST_F(ScoreEntry, FromTheLeftAMeasureIsFilledFromItsStart)
     }
 }
 
+// The pencil takes the line or space nearest the point: anywhere from half a step above its
+// centre to half a step below it, over the staff and on ledger lines, at two sizes of the staff;
+// the floating note shows that note and a click enters it.
+TEST_F(ScoreEntry, ThePencilTakesTheLineOrSpaceNearestThePoint)
+{
+    m_doc->SetScoreInputMethod(1);
+    Show();
+    for (bool zoomed : {false, true}) {
+        if (zoomed) {
+            Zoom(ID_ZOOM_VERT_IN);
+            Show();
+            // The view lets the first move after the click pass.
+            Hover(KeyPoint(Bar(2), 72));
+        }
+        const int height = Staff(0)->GetStepHeight();
+        ASSERT_GE(height, 4);
+        const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+        for (int key : {81, 79, 76, 72, 69, 64, 60, 57}) {  // A5 G5 E5 C5 A4 E4 C4 A3
+            for (int dy = -(height / 2 - 1); dy <= height / 2 - 1; ++dy) {
+                Hover(KeyPoint(Bar(2), key) + CPoint(0, dy));
+                ASSERT_TRUE(tracker.IsShown());
+                EXPECT_EQ(tracker.GetSymbol()->GetEvent()->GetA(), key)
+                    << "key " << key << ", " << dy << " pixels below" << (zoomed ? ", zoomed" : "");
+            }
+        }
+        const std::vector<BYTE> before = BytesWithoutSelection();
+        const CPoint below = KeyPoint(Bar(1), 79) + CPoint(0, height / 2 - 1);
+        Hover(below);
+        Enter(below);
+        EXPECT_EQ(Written(), (Notes3{{0, 79, 480}})) << (zoomed ? "zoomed" : "");
+        ExpectOneUndoStep(before, "G5");
+        ClearTrack();
+        Show();
+    }
+}
+
+// While the pencil floats over the notes of a tick, they light up as the chord the new note
+// joins; moved away from them, or out of the row, they do not.
+TEST_F(ScoreEntry, TheNotesTheNewNoteWouldJoinLightUp)
+{
+    CMidiEvent* chord[3] = {Note(TrackOf(0), Bar(1), 60), Note(TrackOf(0), Bar(1), 64), Note(TrackOf(0), Bar(1), 67)};
+    CMidiEvent* later = Note(TrackOf(0), Bar(1) + 480, 62);
+    auto lit = [&](const CMidiEvent* note) {
+        const CAbstractScoreItem* item = Staff(0)->FindItemOfEvent(note);
+        return item && item->GetFlag17();
+    };
+    for (int method : {1, 0}) {
+        m_doc->SetScoreInputMethod(method);
+        Show();
+        SCOPED_TRACE(method ? "where clicked" : "from the left");
+        Hover(KeyPoint(Bar(1) + 4, 72));
+        Hover(KeyPoint(Bar(1) + 6, 72));
+        ASSERT_TRUE(Staff(0)->GetTracker().IsShown());
+        for (const CMidiEvent* note : chord)
+            EXPECT_TRUE(lit(note)) << note->GetA();
+        EXPECT_FALSE(lit(later));
+        // The chord's heads show the highlight's colour.
+        Repaint();
+        auto* e4 = dynamic_cast<COneNoteItem*>(Staff(0)->FindItemOfEvent(chord[1]));
+        ASSERT_NE(e4, nullptr);
+        CRect head(e4->GetHeadRect());
+        head.OffsetRect(-m_score->GetScrollPosition());
+        bool blue = false;
+        for (int y = head.top; y < head.bottom; ++y)
+            for (int x = head.left; x < head.right; ++x)
+                blue = blue || (ClientPixel(m_score, x, y) & 0xFFFFFF) == 0x0000FFu;
+        EXPECT_TRUE(blue) << "E4's head";
+        Hover(KeyPoint(Bar(3) + 6, 72));
+        for (const CMidiEvent* note : chord)
+            EXPECT_FALSE(lit(note)) << note->GetA();
+        Hover(KeyPoint(Bar(1) + 6, 72));
+        EXPECT_TRUE(lit(chord[0]));
+        m_score->SendMessage(WM_MOUSELEAVE);
+        EXPECT_FALSE(lit(chord[0]));
+    }
+}
+
 TEST_F(ScoreEntry, WhereClickedANoteGoesOnTheGridAndMovesNothingElse)
 {
     m_doc->SetScoreInputMethod(1);
@@ -1110,13 +1187,13 @@ TEST_F(ScoreEntry, TheFloatingNoteIsGreyOverAFullMeasureAndHidesTheCaret)
 
     // Over an empty measure it may go: red, with the red line at its tick. (The view lets the
     // first move after a press pass.)
-    Hover(KeyPoint(Bar(3) + 690, 67));
-    Hover(KeyPoint(Bar(3) + 700, 67));
+    Hover(KeyPoint(Bar(2) + 690, 67));
+    Hover(KeyPoint(Bar(2) + 700, 67));
     ASSERT_TRUE(tracker.IsShown());
     EXPECT_TRUE(tracker.IsEnabled());
-    EXPECT_EQ(tracker.GetSymbol()->GetTick(), Bar(3));
+    EXPECT_EQ(tracker.GetSymbol()->GetTick(), Bar(2));
     Repaint();
-    const CPoint line = CPoint(Staff(0)->TickToRowX(nullptr, Bar(3)), Staff(0)->GetRect().top + 2) - m_score->GetScrollPosition();
+    const CPoint line = CPoint(Staff(0)->TickToRowX(nullptr, Bar(2)), Staff(0)->GetRect().top + 2) - m_score->GetScrollPosition();
     EXPECT_EQ(ClientPixel(m_score, line.x, line.y) & 0xFFFFFF, 0xFF0000u);
     // Leaving the row ends it and the caret shows again.
     Hover(CPoint(line.x, CNotationView::kRulerHeight + 1));
@@ -1283,6 +1360,49 @@ TEST_F(ScoreEntry, RepeatMarksGoToTheirMeasuresEdgeInTheRepeatLane)
     before = BytesWithoutSelection();
     EXPECT_FALSE(Staff(0)->InsertRepeat(canvas, fifth.get()));
     EXPECT_EQ(BytesWithoutSelection(), before);
+}
+
+// Two dal segnos in one bar (numbers 1 and 2) stand one on the other: the eraser pressed on them
+// takes the one of the higher number, as one undo step, and the other stays.
+TEST_F(ScoreEntry, TheEraserOnAPairOfNumberedMarksTakesTheHigherNumber)
+{
+    m_doc->SetScoreInputMethod(1);
+    Note(TrackOf(1), Bar(8), 60);
+    Show();
+    RecordingScoreCanvas canvas;
+    for (int i = 0; i < 2; ++i) {
+        auto mark = Repeat(RMT_DAL_SEGNO)(Staff(0));
+        mark->SetTick(Bar(1));
+        ASSERT_TRUE(Staff(0)->InsertRepeat(canvas, mark.get())) << i;
+    }
+    Show();
+    CRepeatTrack& marks = *Song().GetRepeatTrack();
+    auto numbers = [&] {
+        std::vector<int> found;
+        CEventList same(true);
+        if (marks.FindMark(same, RMT_DAL_SEGNO, 1))
+            for (const auto& [tick, event] : same)
+                found.push_back(static_cast<const CRepeatEvent*>(event)->GetNumber());
+        return found;
+    };
+    ASSERT_EQ(numbers(), (std::vector<int>{1, 2}));
+    CEventList same(true);
+    marks.FindMark(same, RMT_DAL_SEGNO, 1);
+    const auto* first = static_cast<const CRepeatEvent*>(same.begin()->second);
+    CAbstractScoreItem* pressed = Staff(0)->FindItemOfEvent(first);
+    ASSERT_NE(pressed, nullptr);
+    // The press lands on the glyph both marks draw, in the staff's row; the symbol under it is
+    // number 1's.
+    CRect box(pressed->GetBounds(canvas));
+    ASSERT_TRUE(box.IntersectRect(box, Staff(0)->GetRect()));
+    const CPoint at = box.CenterPoint();
+    ASSERT_EQ(Staff(0)->ItemAtPoint(canvas, at, nullptr), pressed);
+    Tool(EDIT_TOOL_ERASER);
+    const std::vector<BYTE> before = BytesWithoutSelection();
+    Mouse(QEvent::MouseMove, at - m_score->GetScrollPosition());
+    ClickAt(at - m_score->GetScrollPosition());
+    EXPECT_EQ(numbers(), (std::vector<int>{1}));
+    ExpectOneUndoStep(before, "the higher number");
 }
 
 // The first tick shown stands at the header's edge: what stands there shows as it does at any

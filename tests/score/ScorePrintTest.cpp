@@ -256,6 +256,38 @@ TEST_F(ScorePrint, ASelectedNotePrintsBlackAndNoRulerOrGridIsPrinted)
     EXPECT_LT(grey, ink / 50) << "nothing coloured: no ruler, no grid";
 }
 
+// A baritone part in treble clef prints whole: its heads and ledger lines stand under the first
+// system's staff, where the screen shows them (the rows are as tall on paper as on screen).
+TEST_F(ScorePrint, ALowPartPrintsItsHeadsUnderTheStaff)
+{
+    for (int beat = 0; beat < 8; ++beat)
+        Note(beat * 480, beat % 2 ? 43 : 45);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    PrintThroughDialog();
+    const QImage page = RenderPdfPage(m_pdf, 1, 150, m_dir);
+    ASSERT_FALSE(page.isNull());
+    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    // The first system's staff: its five lines run across most of the page.
+    std::vector<int> lines;
+    for (int y = page.height() / 10; y < page.height() && lines.size() < 5; ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x)
+            run += dark(x, y);
+        if (run > page.width() * 3 / 4 && (lines.empty() || y > lines.back() + 1))
+            lines.push_back(y);
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    const int spacing = (lines[4] - lines[0]) / 4;
+    ASSERT_GT(spacing, 4);
+    // A2 and G2 hang five and a half and six line spacings under the bottom line.
+    int ink = 0;
+    for (int y = lines[4] + 5 * spacing; y <= lines[4] + 13 * spacing / 2; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ink += dark(x, y);
+    EXPECT_GT(ink, 8 * spacing) << "the heads of the low notes";
+}
+
 // The staff under the tempo lane.
 class ScorePrintTempo : public ScorePrint {
 protected:

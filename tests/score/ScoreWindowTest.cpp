@@ -2,9 +2,12 @@
 // zoom buttons keep their limits, keys and presses reach the rows or the selection, the view
 // ignores its own hints, time signatures go through the dialog service, the folded layout keeps
 // its horizontal bar off, and the zoom pair lives in the profile.
+#include "CClientDC.h"
+#include "CDCScoreCanvas.h"
 #include "CDlgKey.h"
 #include "CDlgTimeSignature.h"
 #include "CKeySigEvent.h"
+#include "CKeySigMap.h"
 #include "CKeySigTrack.h"
 #include "CDocTemplate.h"
 #include "CFrameWnd.h"
@@ -363,7 +366,7 @@ TEST_F(ScoreWindow, SwitchingTheLayoutPutsTheCaretAndThePositionsAtTheStart)
     EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_START), 0);
     EXPECT_EQ(Song().GetPosition(CSong::POS_RANGE_END), 0);
     EXPECT_EQ(m_score->GetCaretTick(), 0);
-    EXPECT_EQ(m_score->GetCaret()->GetTop().x, CNotationView::kHeaderWidth);
+    EXPECT_EQ(m_score->GetCaret()->GetTop().x, m_score->GetHeaderWidth());
 }
 
 TEST_F(ScoreWindow, APressOnARowMakesItCurrentAndTheCaretMarksIt)
@@ -599,6 +602,76 @@ TEST_F(ScoreStaves, ASelectionMadeElsewhereTurnsTheNoteRed)
     m_doc->SelectEvents(one, 1, nullptr, FALSE);
     m_score->UpdateWindow();
     EXPECT_TRUE(redAtHead());
+}
+
+// A baritone part in treble clef: its heads show whole under the staff, the next row begins
+// below them, and a lower note written later pushes the rows below further down.
+TEST_F(ScoreStaves, ALowPartShowsItsHeadsAndTheRowsBelowMakeRoom)
+{
+    const int bar2 = CKivView::BarStartTick(1);
+    CMidiEvent* a2 = Note(TrackOf(0), bar2, 45);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    // Ink where the head stands (the window's font draws a glyph whose strokes cross the head's
+    // box).
+    auto inked = [&](const CMidiEvent* note) {
+        auto* head = dynamic_cast<COneNoteItem*>(Staff(0)->FindItemOfEvent(note));
+        if (!head)
+            return false;
+        CRect box(head->GetHeadRect());
+        box.OffsetRect(-m_score->GetScrollPosition());
+        int dark = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                dark += qGray(ClientPixel(m_score, x, y)) < 128;
+        return dark >= 5;
+    };
+    auto below = [&](const CMidiEvent* note) {
+        auto* head = dynamic_cast<COneNoteItem*>(Staff(0)->FindItemOfEvent(note));
+        return head && head->GetHeadRect().bottom <= Staff(0)->GetRect().bottom && Row(1)->GetRect().top >= Staff(0)->GetRect().bottom;
+    };
+    EXPECT_TRUE(inked(a2)) << "A2's head";
+    EXPECT_TRUE(below(a2));
+
+    // B flat 1 written through the document: the row grows, the next one moves down.
+    const int nextTop = Row(1)->GetRect().top;
+    auto* low = new CMidiEvent(0, TrackOf(0)->GetChannel(), bar2 + 480, MEK_NOTE, 34, 100, 0, 480);
+    CEventList list;
+    list.Add(low);
+    ASSERT_TRUE(m_doc->AddNotes(list, *TrackOf(0)));
+    Repaint();
+    EXPECT_GT(Row(1)->GetRect().top, nextTop);
+    EXPECT_TRUE(inked(low)) << "B flat 1's head";
+    EXPECT_TRUE(below(low));
+}
+
+// A key signature of seven sharps in 12/8 widens the header strip to hold clef, key and time
+// signature side by side; the bars start after it. Back in C major in 4/4 it narrows again.
+TEST_F(ScoreStaves, TheHeaderStripWidensForTheWidestSignatureOfTheSong)
+{
+    auto expected = [&] {
+        CClientDC dc(m_score);
+        const std::unique_ptr<CDCScoreCanvas> canvas = m_score->MakeCanvas(&dc);
+        int width = CNotationView::kHeaderWidth;
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
+            if (auto* staff = dynamic_cast<CNotationTrack*>(row))
+                width = std::max(width, staff->GetHeaderNeed(*canvas));
+        return width;
+    };
+    const int plain = m_score->GetHeaderWidth();
+    EXPECT_EQ(plain, expected());
+    g_keySigMap.SetKeySig(CKivView::BarStartTick(20), 7, false);
+    InsertSignature(CKivView::BarStartTick(30), 12, 8);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_KEY_SIGNATURE, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    const int wide = m_score->GetHeaderWidth();
+    EXPECT_EQ(wide, expected());
+    EXPECT_GT(wide, plain);
+    EXPECT_EQ(m_score->GetOrigin().x + m_score->GetFirstBarLeftMargin(), wide) << "bar 1 starts at the header's edge";
+    g_keySigMap.RemoveAt(CKivView::BarStartTick(20));
+    InsertSignature(CKivView::BarStartTick(30), 4, 4);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_KEY_SIGNATURE, KIVHINT_ALL_TRACKS), nullptr);
+    EXPECT_EQ(m_score->GetHeaderWidth(), plain);
 }
 
 TEST_F(ScoreStaves, EveryRealSongIsShownInBothLayoutsWithoutAChangeToItsBytes)

@@ -32,7 +32,8 @@ class StaffSymbolFixture : public NotationRowFixture {
 public:
     using NotationRowFixture::AddNote;
     CStaveNotationTrack& Staff() { return static_cast<CStaveNotationTrack&>(*m_row); }
-    // The row shown, its symbols interpreted from the song and laid out anew.
+    // The row shown, its symbols interpreted from the song and laid out anew (at the height its
+    // notes take, as the view stacks the rows again after a change of their reach).
     void Interpret()
     {
         Relayout();
@@ -40,6 +41,7 @@ public:
         m_row->Recalc(m_canvas);
         Staff().Reinterpret({0, std::max(Song().GetSongEnd() - 1, 0)});
         Staff().EnsureInterpreted({0, std::max(Song().GetSongEnd() - 1, 0)});
+        m_row->Recalc(m_canvas);
     }
     // What the symbols of the range draw (laid out as the row's drawing lays them out): the
     // staff's, then those of the drum staff's lower voice or the tablature.

@@ -345,6 +345,91 @@ TEST_F(StaffSymbols, MiddleCOfAGrandStaffHasItsLedgerLineBetweenTheStaves)
     EXPECT_LT(ledgers[0], StaffY(1));
 }
 
+// Notes far below or above the staff, under its clef and octave sign: the row is as tall as
+// they reach and nothing of them lies outside it; a row whose notes keep near the staff keeps the
+// height the shared margins give it.
+TEST_F(StaffSymbols, NotesFarFromTheStaffDrawInsideTheirRow)
+{
+    struct Case {
+        const char* name;
+        int clef, octave;
+        bool grand;
+        std::vector<int> keys;
+        int length;
+        bool grows;
+    } cases[] = {
+        {"a baritone part in treble clef", 0, 0, false, {45, 52, 52, 50, 48, 47, 45, 43}, 480, true},
+        {"the same as beamed eighths", 0, 0, false, {45, 52, 52, 50, 48, 47, 45, 43}, 240, true},
+        {"down to B flat 1 in bass clef", 3, 0, false, {34, 36, 38, 29}, 480, true},
+        {"a descant up to C7", 0, 0, false, {84, 88, 91, 96}, 480, true},
+        {"below a grand staff", 0, 0, true, {28, 31, 33, 35}, 480, true},
+        {"a tenor part under its octave sign", 0, 1, false, {48, 52, 55, 59}, 480, false},
+        {"a melody on the staff", 0, 0, false, {62, 67, 72, 77}, 480, false},
+    };
+    const int shared = m_row->GetExtent().cy;
+    for (const Case& c : cases) {
+        {
+            CSongLock lock = Song().Lock();
+            for (const auto& [start, part] : m_track->GetParts()) {
+                std::vector<CMusicEvent*> events;
+                for (const auto& [tick, event] : part->GetEvents())
+                    events.push_back(event);
+                for (CMusicEvent* event : events)
+                    Song().RemoveEvent(event, part.get(), false, false, false);
+            }
+        }
+        m_track->ModifyClef(0).SetCode(c.clef);
+        m_track->SetStaffOption(c.octave);
+        m_track->SetStaffMode(c.grand ? 1 : 0);
+        m_track->ModifyClef(1).SetCode(c.grand ? 3 : -1);
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            AddNote(int(i) * c.length, c.length, c.keys[i]);
+        MakeRow();
+        Interpret();
+        const int staves = c.grand ? m_row->GetStaffLineHeight() + 2 * m_row->GetLineSpacing() : 0;
+        if (c.grows)
+            EXPECT_GT(m_row->GetExtent().cy, shared + staves) << c.name;
+        else
+            EXPECT_EQ(m_row->GetExtent().cy, shared + staves) << c.name;
+        const CRect row = m_row->GetRect();
+        const RecordingScoreCanvas canvas = DrawSymbols({0, CKivView::BarStartTick(2) - 1});
+        const int head = RecordingScoreCanvas::kCell * 13 / 244;
+        const int stem = RecordingScoreCanvas::kCell * 96 / 244;
+        int notes = 0;
+        for (const Mark& m : canvas.marks) {
+            switch (m.kind) {
+            case Kind::Glyph: {
+                // Note glyphs (head, stem and flags) and the bare heads of beamed notes; their
+                // line is the font's baseline.
+                const int family = m.code & ~0x30;
+                const bool bare = family == (169 & ~0x30) || family == (170 & ~0x30);
+                if (!bare && (family < 'A' || family > 'G'))
+                    break;
+                ++notes;
+                const int line = m.y + RecordingScoreCanvas::kAscent;
+                const bool down = (m.code & 0x10) != 0;
+                const int reach = bare || family == 'A' ? head : stem;
+                EXPECT_GE(down ? line - head : line - reach, row.top) << c.name << ", glyph " << m.code;
+                EXPECT_LE(down ? line + reach : line + head, row.bottom) << c.name << ", glyph " << m.code;
+                break;
+            }
+            case Kind::Line:
+                EXPECT_GE(std::min(m.y, m.y2), row.top) << c.name << ", a line at " << m.x;
+                EXPECT_LE(std::max(m.y, m.y2), row.bottom) << c.name << ", a line at " << m.x;
+                break;
+            case Kind::Polygon:
+                for (POINT p : m.points) {
+                    EXPECT_GE(p.y, row.top) << c.name << ", a beam";
+                    EXPECT_LE(p.y, row.bottom) << c.name << ", a beam";
+                }
+                break;
+            default: break;
+            }
+        }
+        EXPECT_GT(notes, 0) << c.name;
+    }
+}
+
 TEST_F(StaffSymbols, DynamicsAndHairpinStandAboveTheStaff)
 {
     BuildCase("mf-and-crescendo");
