@@ -25,6 +25,7 @@
 #include "CNotationViewMetrics.h"
 #include "NotationFont.h"
 #include "CPortEntry.h"
+#include "CPrintDialog.h"
 #include "CRecentFileList.h"
 #include "CSimplePlayer.h"
 #include "CSplashWnd.h"
@@ -50,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -88,6 +90,8 @@ CView* MakeEditorView(int kind)
 
 const char* kUsage =
     "用法: kiv [选项] [文件]\n"
+    "KivStudio 是 MIDI 音序器与乐谱编辑器：以五线谱（含鼓谱和吉他 TAB 谱）、钢琴卷帘和事件列表编辑乐曲，\n"
+    "通过软件合成器或 MIDI 端口演奏，从 MIDI 键盘录音，并打印乐谱。\n\n"
     "打开 KivStudio 乐曲 (.kiv) 或标准 MIDI 文件 (.mid、.midi、.kar)；没有文件时新建一首乐曲。\n"
     "已有 KivStudio 运行时，文件交给它打开。\n\n"
     "  /p 文件                打印文件的乐谱后退出\n"
@@ -250,6 +254,15 @@ BOOL CKivApp::InitInstance()
         break;
     case CommandLine::Print:
     case CommandLine::PrintTo: {
+        // A printer that is not there is named before anything is read, rather than printing
+        // on another one.
+        if (line.action == CommandLine::PrintTo && !CPrintDialog::SelectPrinter(line.printer)) {
+            CString text = kiv::LoadResString(IDS_PRINTER_NOT_FOUND);
+            text.Replace("%1", line.printer.c_str());
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            AfxPostQuitMessage(1);
+            return FALSE;
+        }
         // Printing goes through the score editor; the program ends afterwards.
         CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file));
         AfxPostQuitMessage(doc && doc->PrintDirect() ? 0 : 1);
@@ -463,6 +476,18 @@ CKivDoc* CKivApp::OpenInLastEditor(const char* path, bool saveOffered)
     return doc;
 }
 
+void CKivApp::OnOpenRecentFile(UINT id)
+{
+    // The save offer comes first: answered Cancel, nothing opens and the list stays as it is
+    // (only a file that no longer opens leaves it).
+    for (CKivDocTemplate* t : m_pTemplates)
+        if (t && !t->CloseDocument(FALSE))
+            return;
+    m_bSaveOffered = true;
+    CWinApp::OnOpenRecentFile(id);
+    m_bSaveOffered = false;
+}
+
 CDocument* CKivApp::OpenDocumentFile(const char* path)
 {
     CString name(path ? path : "");
@@ -482,7 +507,7 @@ CDocument* CKivApp::OpenDocumentFile(const char* path)
         AfxMessageBox(kiv::LoadResString(IDS_FAILED_TO_OPEN_DOC), MB_OK);
         return nullptr;
     }
-    return OpenInLastEditor(full.string().c_str());
+    return OpenInLastEditor(full.string().c_str(), std::exchange(m_bSaveOffered, false));
 }
 
 void CKivApp::OnFileNew()
@@ -540,13 +565,36 @@ BOOL CKivApp::DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL op
     }
     CFileDialog dialog(open, defExt, proposed, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, filter, m_pMainWnd);
     dialog.m_ofn.title = kiv::LoadResString(titleId);
+    dialog.m_ofn.initialDir = StartingFolder();
     dialog.m_ofn.nFilterIndex = open ? DWORD(dialog.GetFilters().size() + 1) : index;
     CDocModalScope scope(GetMainFrame() ? GetMainFrame()->GetActiveKivDocument() : nullptr);
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    m_bFirstFileDialog = false;
     name = dialog.GetPathName();
     return TRUE;
+}
+
+CString CKivApp::StartingFolder() const
+{
+    // The folder of the song open; else of the newest recent file (every file opened or saved
+    // under a name becomes one); else the user's home, never the working directory the program
+    // happened to start in.
+    std::vector<CString> candidates;
+    if (const CMainFrame* frame = GetMainFrame(); frame && frame->GetActiveKivDocument())
+        candidates.push_back(frame->GetActiveKivDocument()->GetPathName());
+    if (const CRecentFileList* list = GetRecentFileList())
+        for (const CString& entry : list->GetEntries())
+            candidates.push_back(entry);
+    std::error_code ec;
+    for (const CString& path : candidates) {
+        if (path.IsEmpty())
+            continue;
+        const std::filesystem::path folder = std::filesystem::path(std::string(path)).parent_path();
+        if (std::filesystem::is_directory(folder, ec))
+            return CString(folder.string());
+    }
+    const char* home = std::getenv("HOME");
+    return CString(home && *home ? home : "");
 }
 
 UINT CKivApp::GetClipboardFormat(int editorKind, int editTool) const

@@ -64,6 +64,7 @@ public:
 
 protected:
     void OnUpdateRecentFileMenu(CCmdUI* ui) override;
+    void OnOpenRecentFile(UINT id) override;
 
 private:
     struct CommandLine;
@@ -79,10 +80,13 @@ private:
     void OnAppAbout();
     void OnHelpIndex();
     void OnContextHelp() {}
+    // Where the file dialogs start.
+    CString StartingFolder() const;
 
     std::unique_ptr<kiv::InstanceChannel> m_pChannel;
     CKivDocTemplate* m_pTemplates[3] = {};
     UINT m_nPendingWarning = 0;
     CString m_strHelpFile;
-    bool m_bFirstFileDialog = true;
+    // Set while a recent file opens after its save offer was answered.
+    bool m_bSaveOffered = false;
 };

@@ -513,7 +513,7 @@ void CMainFrame::OnViewMixer()
     if (!m_pMixer)
         m_pMixer = CToolWindows::Mixer()();
     if (m_bMixerNotCreated) {
-        if (!m_pMixer->Create())
+        if (!m_pMixer->Create(this))
             return;
         m_bMixerNotCreated = false;
     }

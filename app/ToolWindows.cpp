@@ -10,7 +10,7 @@ namespace {
 // The mixer dialog as the main frame knows it.
 class CMixerWindow final : public CMixerLink {
 public:
-    bool Create() override { return m_mixer.Create(CDlgMixer::IDD, nullptr) != FALSE; }
+    bool Create(CWnd* owner) override { return m_mixer.Create(CDlgMixer::IDD, owner) != FALSE; }
     void ShowWindow(bool show) override { m_mixer.ShowWindow(show ? SW_SHOW : SW_HIDE); }
     void SetDocument(CKivDoc* document) override { m_mixer.SetDocument(document); }
     void UpdateStrips() override { m_mixer.UpdateStrips(FALSE); }

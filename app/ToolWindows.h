@@ -37,12 +37,13 @@ public:
     virtual BOOL PreTranslateMessage(MSG* msg) = 0;
 };
 
-// The mixer: made without a parent. Its shown flag is set by the main frame when it shows the
-// mixer and cleared when the frame hides it or the user closes the window.
+// The mixer: a window the main window owns, as every tool is, so that it stays above the main
+// window and goes with it. Its shown flag is set by the main frame when it shows the mixer and
+// cleared when the frame hides it or the user closes the window.
 class CMixerLink {
 public:
     virtual ~CMixerLink() = default;
-    virtual bool Create() = 0;
+    virtual bool Create(CWnd* owner) = 0;
     virtual void ShowWindow(bool show) = 0;
     virtual void SetDocument(CKivDoc* document) = 0;
     virtual void UpdateStrips() = 0;

@@ -208,6 +208,12 @@ void CKivDoc::DeleteContents()
     m_pUndoStack->Clear();
 }
 
+bool CKivDoc::HasMidiInput()
+{
+    const CPortEntry* input = GetPortEntry(kInputEntry);
+    return input && input->GetDevice();
+}
+
 void CKivDoc::AttachMidiDevice()
 {
     CPortEntry* input = GetPortEntry(kInputEntry);

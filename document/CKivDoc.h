@@ -181,6 +181,8 @@ public:
     void SetTrackRecordFlag(int trackId, BOOL value);
     // The first MIDI track that is a record target, or null.
     CMidiTrack* FindRecordTarget() const;
+    // Whether the port table's INPUT entry has a device: without one a take would record nothing.
+    static bool HasMidiInput();
     // Both marks at the current position; the score and piano roll drop their own marks, and
     // every selected event is deselected (hint 4 with them).
     void ResetMarksAndSelection();

@@ -15,6 +15,7 @@
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CRecordablePlayer.h"
+#include "CStringTable.h"
 #include "CUpdateHint.h"
 #include "CWinApp.h"
 #include "EKivHint.h"
@@ -196,6 +197,12 @@ void CKivDoc::OnPlayerCommand(UINT id)
     case ID_PLAY_RECORD:
         if (!FindRecordTarget()) {
             AfxMessageBox("未设置录音用音轨", MB_ICONHAND);
+            break;
+        }
+        // Armed with nothing to play into it (no input port, neither note tool open), the take
+        // would start and stay empty: the user hears why instead. Disarming needs no input.
+        if (!m_pSong->IsRecording() && !HasMidiInput() && !m_frame.IsKeyboardToolOpen() && !m_frame.IsGuitarToolOpen()) {
+            AfxMessageBox(kiv::LoadResString(IDS_RECORD_NO_INPUT), MB_ICONEXCLAMATION);
             break;
         }
         m_pSong->SetLoop(false);

@@ -1,6 +1,7 @@
 #include "CBroadcaster.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "CNotifyTarget.h"
 
@@ -34,7 +35,16 @@ BOOL CBroadcaster::Broadcast(UINT message, WPARAM wParam, LPARAM lParam)
 bool CBroadcaster::Close(std::chrono::milliseconds wait)
 {
     m_bClosed.store(true, std::memory_order_release);
-    // Once the lock is had, no broadcast is under way and every later one sees the flag.
-    std::unique_lock lock(m_lock, wait);
-    return lock.owns_lock();
+    // Once the lock is had, no broadcast is under way and every later one sees the flag. Polled:
+    // a broadcast is seldom under way here, and a timed lock is not seen by ThreadSanitizer.
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (m_lock.try_lock()) {
+            m_lock.unlock();
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }

@@ -28,7 +28,7 @@ public:
 private:
     // Held for a whole broadcast: receivers only post, so a user-interface thread that adds or
     // removes one waits no longer than one round of posts.
-    std::timed_mutex m_lock;
+    std::mutex m_lock;
     std::vector<CNotifyTarget*> m_windows;
     // Release by Close, acquire before each receiver.
     std::atomic<bool> m_bClosed{false};

@@ -81,6 +81,12 @@ std::unique_ptr<CNotationInterpreter> CDrumStaffInterpretee::CreateInterpreter()
     return std::make_unique<CDrumNotationInterpreter>(*this);
 }
 
+void CDrumStaffInterpretee::Forget()
+{
+    m_pLowerItems->RemoveAll([this](CAbstractScoreItem* item) { OnItemRemoving(item); });
+    CStaffInterpretee::Forget();
+}
+
 std::pair<int, int> CDrumStaffInterpretee::Reinterpret(std::pair<int, int> range)
 {
     CNotationInterpreter& interpreter = GetInterpreter();

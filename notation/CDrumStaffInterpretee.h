@@ -30,6 +30,7 @@ public:
 
     // Both voices over the union of their widened ranges.
     std::pair<int, int> Reinterpret(std::pair<int, int> range) override;
+    void Forget() override;
 
 protected:
     std::unique_ptr<CNotationInterpreter> CreateInterpreter() override;

@@ -1,6 +1,7 @@
 #include "CStaffInterpretee.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -115,6 +116,60 @@ std::pair<int, int> CStaffInterpretee::Reinterpret(std::pair<int, int> range)
 std::pair<int, int> CStaffInterpretee::InterpretAll()
 {
     return Reinterpret({0, std::max(m_song.GetSongEnd() - 1, 0)});
+}
+
+void CStaffInterpretee::Forget()
+{
+    m_pItems->RemoveAll([this](CAbstractScoreItem* item) { OnItemRemoving(item); });
+    m_interpreted.Clear();
+}
+
+void CStaffInterpretee::EnsureInterpreted(std::pair<int, int> range)
+{
+    if (!m_bOnDemand)
+        return;
+    range.first = std::max(range.first, 0);
+    range.second = std::min(range.second, m_song.GetSongEnd() - 1);
+    if (range.first > range.second || m_interpreted.Covers(range.first, range.second))
+        return;
+    for (const std::pair<int, int>& gap : m_interpreted.Gaps(range.first, range.second)) {
+        // A gap another one's seams took in is interpreted already.
+        if (m_interpreted.Covers(gap.first, gap.second))
+            continue;
+        const std::pair<int, int> seams = m_interpreted.WidenToSeams(m_track, m_song.GetSongEnd(), gap);
+        const std::pair<int, int> rebuilt = Reinterpret(seams);
+        m_interpreted.Add(std::min(seams.first, rebuilt.first), std::max(seams.second, rebuilt.second));
+    }
+}
+
+std::pair<int, int> CStaffInterpretee::ReinterpretChange(std::pair<int, int> range)
+{
+    if (!m_bOnDemand)
+        return Reinterpret(range);
+    m_interpreted.SetSeamsStale();
+    const int songEnd = m_song.GetSongEnd();
+    // Symbols left past an end that moved back go with the change, wherever it lies.
+    if (m_pItems->lower_bound(songEnd) != m_pItems->end())
+        range.second = std::max(range.second, std::prev(m_pItems->end())->first);
+    if (range.first <= 0 && range.second >= songEnd - 1) {
+        Forget();
+        return {1, 0};
+    }
+    const std::pair<int, int> measures{GetMeasureAt(range.first).start, GetMeasureAt(std::max(range.first, range.second)).Last()};
+    if (m_interpreted.Covers(measures.first, measures.second)) {
+        const std::pair<int, int> rebuilt = Reinterpret(range);
+        m_interpreted.Add(rebuilt.first, rebuilt.second);
+        return rebuilt;
+    }
+    // Nothing of it was asked for yet: it is interpreted, as it now stands, when it is.
+    if (!m_interpreted.Meets(measures.first, measures.second))
+        return {1, 0};
+    // Partly interpreted: what lies between the seams around it is rebuilt whole, so that no
+    // interpreted measure keeps a symbol of the events as they were.
+    const std::pair<int, int> seams = m_interpreted.WidenToSeams(m_track, songEnd, measures);
+    const std::pair<int, int> rebuilt = Reinterpret(seams);
+    m_interpreted.Add(std::min(seams.first, rebuilt.first), std::max(seams.second, rebuilt.second));
+    return rebuilt;
 }
 
 std::pair<int, int> CStaffInterpretee::ClearForReinterpret(CScoreItemArray& array, std::pair<int, int> range,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "CInterpretedRanges.h"
 #include "CNotationInterpretee.h"
 
 class CNotationInterpreter;
@@ -52,6 +53,22 @@ public:
     // Every measure up to the song's end.
     std::pair<int, int> InterpretAll();
 
+    // A staff that interprets on demand holds the symbols of the measures asked for so far: a
+    // long song's view, print job or edit never waits for the measures it does not touch.
+    void SetOnDemand(bool onDemand) { m_bOnDemand = onDemand; }
+    bool IsOnDemand() const { return m_bOnDemand; }
+    // On demand: interprets what of the range (clipped to the song) is not interpreted yet,
+    // from seam to seam; whoever reads symbols of a range asks for it first. Otherwise nothing.
+    void EnsureInterpreted(std::pair<int, int> range);
+    // After a change of the track over the range: rebuilds the symbols of the range (as
+    // Reinterpret) where they are interpreted, and forgets them all when the change reaches
+    // over the whole song; a change where nothing is interpreted waits until it is asked for.
+    // Returns the range rebuilt, {1, 0} when nothing was. Without on demand: Reinterpret.
+    std::pair<int, int> ReinterpretChange(std::pair<int, int> range);
+    // Every symbol goes; on demand, nothing is interpreted afterwards.
+    virtual void Forget();
+    const CInterpretedRanges& GetInterpretedRanges() const { return m_interpreted; }
+
     // Removes the symbols of the range widened to whole measures, every symbol at or after the
     // song end, and every symbol tied, slurred or beamed to a removed one, widening the range
     // over them until it holds nothing more. Returns the range the interpreter must rebuild:
@@ -74,4 +91,6 @@ private:
     const CStaffPitchMap& m_staff;
     std::unique_ptr<CScoreItemArray> m_pItems;
     std::unique_ptr<CNotationInterpreter> m_pInterpreter;
+    bool m_bOnDemand = false;
+    CInterpretedRanges m_interpreted;
 };

@@ -55,6 +55,9 @@ enum : UINT {
     IDS_CLIPBOARD_REFUSED = 433,     // a paste, repeat or insert whose clipboard record is damaged
     IDS_MIDI_TOO_MANY_TRACKS = 434,  // %1: the title of a Standard MIDI File the song has too many tracks for
     IDS_INSTANCE_NO_ANSWER = 435,    // a second start found the running program, which did not take its file
+    IDS_PRINTER_NOT_FOUND = 436,     // the command line's print-to names no printer of the print system; %1: the name
+    IDS_RECORD_NO_INPUT = 437,       // recording asked for while no MIDI input port is set
+    IDS_GUITAR_SAVE_NO_VALUE = 438,  // the guitar tool's Save without a note value chosen in the palette
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -82,7 +82,9 @@ CDrumNotationTrack::~CDrumNotationTrack() { ReleaseSymbols(); }
 
 std::unique_ptr<CStaffInterpretee> CDrumNotationTrack::CreateInterpretee()
 {
-    return std::make_unique<CDrumRowInterpretee>(*this, *m_pSong, *m_pMidiTrack, *m_pMap);
+    auto interpretee = std::make_unique<CDrumRowInterpretee>(*this, *m_pSong, *m_pMidiTrack, *m_pMap);
+    interpretee->SetOnDemand(true);
+    return interpretee;
 }
 
 // ---- Staff positions ----
@@ -284,7 +286,10 @@ void CDrumNotationTrack::ApplyDrumAssign(const CDrumAssign& assign)
             target[before] = after;
     }
     // Each note once, by its key before any changed: the pieces of a tied note share their
-    // event, and a drum moved onto another's old note must not move on again.
+    // event, and a drum moved onto another's old note must not move on again. Every note of the
+    // track moves, wherever the staff has been shown.
+    if (m_pSong)
+        EnsureInterpreted({0, m_pSong->GetSongEnd() - 1});
     std::map<CDrumNoteItem*, int> moves;
     std::set<const CMidiEvent*> seen;
     for (int voice : {kUpperVoice, kLowerVoice})

@@ -76,7 +76,7 @@ void CNotationTrack::DrawBarLines(CScoreCanvas& dc)
             int numerator = 4, denominator = 4, nextNumerator = 4, nextDenominator = 4;
             beats->GetBeatAt(start, numerator, denominator);
             beats->GetBeatAt(end + 1, nextNumerator, nextDenominator);
-            const bool keyChanges = g_keySigMap.GetKeyAt(start) != g_keySigMap.GetKeyAt(end + 1);
+            const bool keyChanges = StaffKeyAt(start) != StaffKeyAt(end + 1);
             if (numerator != nextNumerator || denominator != nextDenominator || keyChanges)
                 dc.DrawLine(CPoint(x + gap, m_nStaffTopY), CPoint(x + gap, m_nStaffBottomY + 1), kInk);
         }
@@ -125,7 +125,9 @@ void CNotationTrack::DrawSignatureChange(CScoreCanvas& dc, int measure)
         width -= room;
     }
     const int start = CKivView::BarStartTick(measure);
-    if (m_pSong && m_pSong->GetKeySigTrack() && CKeySigTrack::FindEventAt(start)) {
+    // The song's key change is none on a staff whose own key it only confirms.
+    if (m_pSong && m_pSong->GetKeySigTrack() && CKeySigTrack::FindEventAt(start) &&
+        StaffKeyAt(start) != StaffKeyAt(start - 1)) {
         const int keyWidth = DrawKeySignatureAt(dc, start, x);
         x += keyWidth;
         width -= keyWidth;
@@ -304,11 +306,25 @@ CRect CNotationTrack::GetToneLabelRect(CScoreCanvas& dc, const CMidiEvent* event
     if (!event || event->GetKind() != MEK_PROGRAM_CHANGE)
         return CRect(0, 0, 0, 0);
     CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
-    const CSize size = dc.GetTextExtent(text);
-    const int tick = CBeatMap::GetGlobal()->SnapNearest(event->GetTick(), kToneStep);
-    const int x = TickToX(tick) + m_staffOrigin[0].x + 2;
-    const int bottom = m_staffOrigin[0].y - m_pView->GetScoreTopMargin();
-    return CRect(x, bottom - size.cy, x + size.cx, bottom);
+    const auto measure = [&dc](const CString& t) { return int(dc.GetTextExtent(t).cx); };
+    const auto left = [this](const CMidiEvent* e) {
+        return TickToX(CBeatMap::GetGlobal()->SnapNearest(e->GetTick(), kToneStep)) + m_staffOrigin[0].x + 2;
+    };
+    const int height = dc.GetTextExtent(text).cy;
+    SToneLabelPlace place{0, measure(text)};
+    if (m_pMidiTrack) {
+        // The band over the staff has two lines: the tone's, and above it the track name's,
+        // which holds nothing over the bars.
+        SToneLabelGeometry geometry;
+        geometry.left = left;
+        geometry.width = [&](const CMidiEvent* e) { return e == event ? measure(text) : measure(GetToneLabelText(e)); };
+        geometry.tickAt = [this](int x) { return m_pView->XToTick(std::max(x - m_staffOrigin[0].x - 2, 0)); };
+        geometry.lines = 2;
+        place = PlaceToneLabelOf(*m_pMidiTrack, event, geometry);
+    }
+    const int x = left(event);
+    const int bottom = m_staffOrigin[0].y - m_pView->GetScoreTopMargin() - place.line * height;
+    return CRect(x, bottom - height, x + std::min(measure(text), place.width), bottom);
 }
 
 void CNotationTrack::DrawToneLabel(CScoreCanvas& dc, const CMidiEvent* event)
@@ -320,5 +336,6 @@ void CNotationTrack::DrawToneLabel(CScoreCanvas& dc, const CMidiEvent* event)
     if (!dc.IsVisible(rect))
         return;
     CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
-    dc.DrawText(rect.left, rect.top, text, GetEventColor(event));
+    dc.DrawText(rect.left, rect.top, FitToneLabel(text, rect.Width(), [&dc](const CString& t) { return int(dc.GetTextExtent(t).cx); }),
+                GetEventColor(event));
 }

@@ -44,7 +44,21 @@ CStaffInterpretee* CStaveNotationTrack::GetInterpretee() const { return m_pInter
 
 std::unique_ptr<CStaffInterpretee> CStaveNotationTrack::CreateInterpretee()
 {
-    return std::make_unique<CRowInterpretee>(*this, *m_pSong, *m_pMidiTrack);
+    auto interpretee = std::make_unique<CRowInterpretee>(*this, *m_pSong, *m_pMidiTrack);
+    interpretee->SetOnDemand(true);
+    return interpretee;
+}
+
+void CStaveNotationTrack::EnsureInterpreted(std::pair<int, int> range) const
+{
+    if (m_pInterpretee)
+        m_pInterpretee->EnsureInterpreted(range);
+}
+
+void CStaveNotationTrack::EnsureMeasuresAround(int from, int to) const
+{
+    if (m_pInterpretee && m_pInterpretee->IsOnDemand())
+        EnsureInterpreted({GetMeasureAt(GetMeasureAt(from).start - 1).start, GetMeasureAt(GetMeasureAt(to).End()).Last()});
 }
 
 void CStaveNotationTrack::ForgetItem(const CAbstractScoreItem* item)
@@ -97,6 +111,13 @@ void CStaveNotationTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool force)
         return;
     TakeSettings(*m_pMidiTrack);
     if (StaffSettingsKey() != m_nInterpretedSettings || GetStateB() || m_nInterpretedSettings == -1) {
+        if (m_pInterpretee->IsOnDemand()) {
+            // What is drawn, printed or edited next is interpreted when it is.
+            m_pInterpretee->Forget();
+            SetStateB(false);
+            m_nInterpretedSettings = StaffSettingsKey();
+            return;
+        }
         const std::pair<int, int> rebuilt = Reinterpret({0, std::max(m_pSong->GetSongEnd() - 1, 0)});
         if (rebuilt.first <= rebuilt.second)
             m_nInterpretedSettings = StaffSettingsKey();
@@ -115,7 +136,7 @@ std::pair<int, int> CStaveNotationTrack::Reinterpret(std::pair<int, int> range)
     }
     if (m_pMidiTrack)
         TakeSettings(*m_pMidiTrack);
-    const std::pair<int, int> rebuilt = m_pInterpretee->Reinterpret(range);
+    const std::pair<int, int> rebuilt = m_pInterpretee->ReinterpretChange(range);
     SetStateB(false);
     return rebuilt;
 }
@@ -124,12 +145,16 @@ CScoreItemArray* CStaveNotationTrack::GetItemArray() const { return m_pInterpret
 
 bool CStaveNotationTrack::FindItemsOfEvent(const CMidiEvent* event, CScoreItemArray& out) const
 {
+    if (event)
+        EnsureMeasuresAround(event->GetTick(), GetMeasureAt(event->GetTick()).End());
     const CScoreItemArray* items = GetItemArray();
     return items && items->CollectItemsOfEvent(event, out);
 }
 
 CAbstractScoreItem* CStaveNotationTrack::FindItemOfEvent(const CMidiEvent* event) const
 {
+    if (event)
+        EnsureMeasuresAround(event->GetTick(), event->GetTick());
     const CScoreItemArray* items = GetItemArray();
     return items ? items->FindItemOfEvent(event) : nullptr;
 }
@@ -145,6 +170,9 @@ CScoreItemArray* CStaveNotationTrack::FindArrayOfItem(const CAbstractScoreItem* 
 void CStaveNotationTrack::DrawBackground(CScoreCanvas& dc)
 {
     CNotationTrack::DrawBackground(dc);
+    // The symbols of the measure on either side are laid out with the range's: tied pieces
+    // reach into their neighbours.
+    EnsureMeasuresAround(m_range.from, m_range.to);
     if (CScoreItemArray* items = GetItemArray())
         items->LayoutRange(dc, 0, {m_range.from, m_range.to});
     if (CScoreItemArray* second = GetSecondItems())
@@ -183,6 +211,7 @@ CAbstractScoreItem* CStaveNotationTrack::ItemAtPoint(CScoreCanvas& dc, CPoint po
     const int raw = std::max(ViewXToTick(at.x), 0);
     const SMeasure measure = GetMeasureAt(raw);
     const int tick = measure.start + (raw - measure.start + 15) / 30 * 30;
+    EnsureMeasuresAround(measure.start, measure.Last());
     if (tickOut)
         *tickOut = tick;
     auto first = items->lower_bound(tick);
@@ -292,6 +321,7 @@ bool CStaveNotationTrack::IsClearOfStoredRest(const CAbstractScoreItem* item) co
         return true;
     // A rest starting in the measure before may reach into the tick.
     const int tick = item->GetTick();
+    EnsureMeasuresAround(tick, tick);
     for (auto it = items->lower_bound(GetMeasureAt(GetMeasureAt(tick).start - 1).start), last = items->upper_bound(tick);
          it != last; ++it) {
         const CAbstractScoreItem* rest = it->second;
@@ -307,6 +337,7 @@ bool CStaveNotationTrack::HasNoSamePitchAtTick(const CAbstractScoreItem* item) c
     const CScoreItemArray* items = GetItemArray();
     if (!item || !items || !item->IsNoteKind())
         return true;
+    EnsureMeasuresAround(item->GetTick(), item->GetTick());
     const auto [first, last] = items->equal_range(item->GetTick());
     for (auto it = first; it != last; ++it)
         if (it->second != item && it->second->IsNoteKind() && it->second->GetStep() == item->GetStep())

@@ -154,8 +154,12 @@ public:
     // Every symbol of the event, in the event's measure and the next, along its tie chains.
     virtual bool FindItemsOfEvent(const CMidiEvent* event, CScoreItemArray& out) const;
     virtual CAbstractScoreItem* FindItemOfEvent(const CMidiEvent* event) const;
-    // The row's symbols; null before the first layout.
+    // The row's symbols; null before the first layout. A staff row interprets on demand: only
+    // the measures asked for so far hold their symbols (EnsureInterpreted).
     virtual CScoreItemArray* GetItemArray() const;
+    // Interprets what of the tick range is not interpreted yet (nothing for a row that
+    // interprets its whole track); whoever reads the symbols of a range asks for it first.
+    void EnsureInterpreted(std::pair<int, int> range) const;
     virtual CScoreItemArray* GetStaffItems(int staff) const { return GetItemArray(); }
     // Draws an array of the row's symbols over the tick range shown.
     void DrawItems(CScoreCanvas& dc, CScoreItemArray& items);
@@ -209,6 +213,8 @@ private:
     class CRowInterpretee;
     // The clefs and octave sign the symbols were interpreted with.
     int StaffSettingsKey() const;
+    // On demand: the measures of [from, to] and the measure on either side.
+    void EnsureMeasuresAround(int from, int to) const;
     // The arrow's press on a symbol; false when none lies under the point.
     bool OnToolDown(CScoreCanvas& dc, UINT flags, CPoint point);
     bool OnArrowDrag(CScoreCanvas& dc, UINT flags, CPoint point);

@@ -11,28 +11,49 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 # hash, so that another clone or worktree (a CI runner's fresh checkout) reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KIV_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
-# Debian 12 packages the build, the tests and the program need.
+# Debian 12 packages the build, the tests and the program need. An entry "a|b" is there when
+# either is installed, and the first is installed when neither is. JACK 2's development package
+# comes before FluidSynth's, whose development package needs one of JACK's: JACK 2 is what the
+# music programs beside this one use, and JACK 1's would push it out (or be pushed out by it).
 KIV_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n
-  libfluidsynth-dev timgm6mb-soundfont
+  "libjack-jackd2-dev|libjack-dev" libfluidsynth-dev timgm6mb-soundfont
   libasound2-dev uuid-dev libx11-dev
   fonts-noto-cjk xvfb xauth poppler-utils
   clang libclang-rt-14-dev ccache lld
 )
 
+kiv_package_installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
+
+# Installs what is missing, and never removes a package to do it: when apt would, the set-up
+# stops and names them, so that the user decides (a removal apt plans for a conflict would take
+# other programs with it).
 kiv_install_packages() {
-  local missing=()
-  for p in "${KIV_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  local missing=() entry alternative have
+  for entry in "${KIV_PACKAGES[@]}"; do
+    have=""
+    for alternative in ${entry//|/ }; do
+      kiv_package_installed "$alternative" && have=1 && break
+    done
+    [ -z "$have" ] && missing+=("${entry%%|*}")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local removed
+  removed=$(DEBIAN_FRONTEND=noninteractive apt-get -s install --no-install-recommends "${missing[@]}" | awk '$1 == "Remv" { print $2 }' | tr '\n' ' ')
+  if [ -n "$removed" ]; then
+    echo "The set-up stops: apt would remove ${removed% } to install ${missing[*]}." >&2
+    echo "Nothing was changed. Install the missing packages yourself once you have decided about those." >&2
+    return 1
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}"
 }
 
 # kiv_build DIR [cmake options...]; KIV_BUILD_TARGET names the targets to build instead of all

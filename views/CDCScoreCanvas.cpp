@@ -87,7 +87,17 @@ void CDCScoreCanvas::PopFont()
     m_selected.pop_back();
 }
 
-SIZE CDCScoreCanvas::GetTextExtent(const CString& text) const { return m_pDC->GetTextExtent(text); }
+SIZE CDCScoreCanvas::GetTextExtent(const CString& text) const
+{
+    SFontMetrics* metrics = CurrentMetrics();
+    const int code = text.GetLength() == 1 ? static_cast<unsigned char>(text[0]) : -1;
+    if (!metrics || code < 0 || code >= int(metrics->extents.size()))
+        return m_pDC->GetTextExtent(text);
+    SIZE& extent = metrics->extents[size_t(code)];
+    if (extent.cx < 0)
+        extent = m_pDC->GetTextExtent(text);
+    return extent;
+}
 
 void CDCScoreCanvas::DrawLine(POINT from, POINT to, COLORREF colour) { DrawLineColor(m_pDC, from, to, colour); }
 

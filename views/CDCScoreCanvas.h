@@ -46,12 +46,18 @@ private:
     CFont* m_pScoreFont;
     CFont* m_pTextFont;
     // The metrics of the view's two fonts, measured once a canvas: a paint asks them for every
-    // symbol. Widths of -1 are not measured yet.
+    // symbol. Widths and extents of -1 are not measured yet; the extents are those of texts of
+    // one character (a triplet's "3" is asked for by every note of its group).
     struct SFontMetrics {
         int height = -1;
         int ascent = -1;
         std::array<int, 256> widths;
-        SFontMetrics() { widths.fill(-1); }
+        std::array<SIZE, 128> extents;
+        SFontMetrics()
+        {
+            widths.fill(-1);
+            extents.fill(SIZE{-1, -1});
+        }
     };
     // The metrics of the font selected through the canvas, or null when the context's own font
     // is selected.

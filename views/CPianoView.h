@@ -109,13 +109,15 @@ public:
     // The labels of the shown track's program changes in the range widened to whole bars.
     void DrawToneLabels(CDC* dc, const STickRange& range);
     void DrawToneLabel(CDC* dc, const CMidiEvent* event, const CRect* clip);
-    // The rectangle (layout) the label of the program change takes.
+    // The rectangle (layout) the label of the program change takes as drawn: on the lane's lower
+    // line, or the upper one when the label before would run into it, cut to the room before
+    // the next label on its line (ToneLabels.h). Hit tests use it too.
     CRect GetToneLabelRect(CDC* dc, const CMidiEvent* event);
     // The shown track's program change in the bar under the point whose label holds it, or null.
     CMidiEvent* ToneLabelAt(CDC* dc, CPoint layout);
     // The label text of a program change: the tone's name (the drum set's on the drum track)
     // from the port's tone definition, with the bank as "(msb:lsb)" unless it is 0:0 and named.
-    CString GetToneLabelText(const CMidiEvent* event, bool forHitTest) const;
+    CString GetToneLabelText(const CMidiEvent* event) const;
 
     // ---- Caret key, centring and the drum set ----
     int GetCurrentKey() const { return m_nCurrentKey; }
@@ -266,6 +268,8 @@ protected:
 
     void DrawKeyRows(CDC* dc, const CRect& clip);
     void DrawNotes(CDC* dc, const STickRange& range, const CRect& clip);
+    // A tone label as drawn: its rectangle, and its text cut to its room; the text font selected.
+    CRect PlaceToneLabel(CDC* dc, const CMidiEvent* event, CString* text);
     void OnNoteBarColor();
     void OnZoomHorzIn() { ZoomHorizontal(+1); }
     void OnZoomHorzOut() { ZoomHorizontal(-1); }

@@ -24,6 +24,7 @@
 #include "ToneLabels.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -149,33 +150,48 @@ void CPianoView::DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const
 
 // ---- Tone labels ----
 
-CString CPianoView::GetToneLabelText(const CMidiEvent* event, bool forHitTest) const
+CString CPianoView::GetToneLabelText(const CMidiEvent* event) const
 {
     int msb = 0, lsb = 0;
     FindBankSelect(m_pTrack, event, msb, lsb, nullptr, nullptr);
-    const CString name = GetProgramToneName(event, msb, lsb, IsDrumTrack());
-    if (!forHitTest)
-        return FormatToneLabel(name, msb, lsb);
-    CString text;
-    text.Format("%d:%d:%s", msb, lsb, name.c_str());
-    return text;
+    return FormatToneLabel(GetProgramToneName(event, msb, lsb, IsDrumTrack()), msb, lsb);
+}
+
+CRect CPianoView::PlaceToneLabel(CDC* dc, const CMidiEvent* event, CString* text)
+{
+    const CString whole = GetToneLabelText(event);
+    const auto measure = [dc](const CString& t) { return int(dc->GetTextExtent(t).cx); };
+    const int height = dc->GetTextExtent(whole).cy;
+    const int bottom = GetBorderSize().cy + GetRulerHeight() - 1;
+    // The lane is as tall as the ruler: two lines of its text, one above the other.
+    const int lineStep = std::abs(int(m_textFont.LogFont().lfHeight)) + GetRulerMargin();
+    SToneLabelPlace place{0, std::min(measure(whole), kToneLabelMaxWidth)};
+    if (m_pTrack) {
+        SToneLabelGeometry geometry;
+        geometry.left = [this](const CMidiEvent* e) { return TickToX(e->GetTick()) + 2; };
+        geometry.width = [&](const CMidiEvent* e) { return e == event ? measure(whole) : measure(GetToneLabelText(e)); };
+        geometry.tickAt = [this](int x) { return XToTick(std::max(x - 2, 0)); };
+        geometry.lines = std::max(1, bottom / std::max(lineStep, 1));
+        place = PlaceToneLabelOf(*m_pTrack, event, geometry);
+    }
+    const CString shown = FitToneLabel(whole, place.width, measure);
+    if (text)
+        *text = shown;
+    const int left = TickToX(event->GetTick()) + 2;
+    const int lineBottom = bottom - place.line * lineStep;
+    return CRect(left, lineBottom - height, left + measure(shown), lineBottom);
 }
 
 CRect CPianoView::GetToneLabelRect(CDC* dc, const CMidiEvent* event)
 {
     CDCObjectGuard font(dc, dc->SelectObject(&m_textFont));
-    const CSize extent = dc->GetTextExtent(GetToneLabelText(event, true));
-    const int bottom = GetBorderSize().cy + GetRulerHeight() - 1;
-    const int left = TickToX(event->GetTick()) + 2;
-    return CRect(left, bottom - extent.cy, left + extent.cx, bottom);
+    return PlaceToneLabel(dc, event, nullptr);
 }
 
 void CPianoView::DrawToneLabel(CDC* dc, const CMidiEvent* event, const CRect* clip)
 {
-    const CString text = GetToneLabelText(event, false);
-    const CSize extent = dc->GetTextExtent(text);
-    const int bottom = GetBorderSize().cy + GetRulerHeight() - 1;
-    const CRect r(TickToX(event->GetTick()) + 2, bottom - extent.cy, TickToX(event->GetTick()) + 2 + extent.cx, bottom);
+    CString text;
+    const CRect r = PlaceToneLabel(dc, event, &text);
     CRect meet;
     if (clip && !meet.IntersectRect(r, *clip))
         return;

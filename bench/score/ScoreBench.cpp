@@ -3,14 +3,16 @@
 // its notes; first with 200,000 notes, then with 1,000,000 (each note a chord of five). Prints
 // one line a song:
 //   notes=<n> repaint_ms=<a> hscroll_ms=<b> vscroll_ms=<c> zoom_ms=<d> fold_ms=<e> edit_ms=<f>
-//   relayout_ms=<g> open_ms=<h>
+//   relayout_ms=<g> open_ms=<h> interpret_ms=<i> open_bytes_per_note=<j> whole_bytes_per_note=<k>
 // the median time of a full repaint, of one scroll step a bar to the right, of one step down, of
 // a horizontal zoom step (the 1000 bars and every row laid out again and repainted), of a switch
 // of the layout (to the folded one or back, each repainted), of an edit (one note's key changed
 // through the document: from the hint to its row's measures rebuilt and invalidated; the
 // symbols are laid out as the next repaint draws them), of laying out every symbol of every staff
-// (what a print job needs) and of opening the score (the rows made, the song interpreted, the
-// first repaint). Targets on the first line: repaint and each scroll step at most 8 ms, zoom at
+// (what a print job needs) and of opening the score (the rows made, what the window shows
+// interpreted, the first repaint); then the time the rest of the song takes to interpret when a
+// print job or a scroll asks for it, and the memory the score holds beyond the song's, in bytes a
+// note: once open, and with every staff interpreted whole. Targets on the first line: repaint and each scroll step at most 8 ms, zoom at
 // most 30 ms, the switch at most 50 ms, edit at most 4 ms, relayout at most 150 ms, open at most
 // 300 ms; on the second, repaint, scroll, zoom and edit within twice those.
 #include "BenchTiming.h"
@@ -33,6 +35,7 @@
 #include "FakeMainFrame.h"
 #include "ScoreBenchWindow.h"
 #include "KivResourceIds.h"
+#include "ProcessMemory.h"
 #include "UiTestApp.h"
 
 #include <QByteArray>
@@ -64,11 +67,13 @@ void RunSong(int notes)
     CWnd host;
     CScoreSplitForm* window = nullptr;
     CScoreForm* form = nullptr;
+    const long songKb = ProcessStatusKb("VmRSS");
     auto openStart = BenchClock::now();
     CNotationView* score = OpenScoreBenchWindow(doc, host, window, form);
     if (!score || !edited)
         return;
     const double open = Milliseconds(openStart);
+    const double openBytes = (ProcessStatusKb("VmRSS") - songKb) * 1024.0 / notes;
 
     const LPARAM hbar = LPARAM(window->GetScrollBar()->m_hWnd);
     const LPARAM vbar = LPARAM(form->GetScrollBar()->m_hWnd);
@@ -125,6 +130,13 @@ void RunSong(int notes)
         edit.push_back(Milliseconds(start));
         score->UpdateWindow();
     }
+    auto interpretStart = BenchClock::now();
+    const int songLast = doc.GetSong()->GetSongEnd() - 1;
+    for (CAbstractScoreTrack* row : score->GetRowSet()->GetNotationRows())
+        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row))
+            staff->EnsureInterpreted({0, songLast});
+    const double interpret = Milliseconds(interpretStart);
+    const double wholeBytes = (ProcessStatusKb("VmRSS") - songKb) * 1024.0 / notes;
     {
         CClientDC dc(score);
         std::unique_ptr<CDCScoreCanvas> canvas = score->MakeCanvas(&dc);
@@ -139,9 +151,9 @@ void RunSong(int notes)
         }
     }
     std::printf("notes=%d repaint_ms=%.2f hscroll_ms=%.2f vscroll_ms=%.2f zoom_ms=%.2f fold_ms=%.2f edit_ms=%.2f "
-                "relayout_ms=%.2f open_ms=%.2f\n",
+                "relayout_ms=%.2f open_ms=%.2f interpret_ms=%.2f open_bytes_per_note=%.0f whole_bytes_per_note=%.0f\n",
                 notes, Median(repaint), Median(hscroll), Median(vscroll), Median(zoom), Median(fold), Median(edit),
-                Median(relayout), open);
+                Median(relayout), open, interpret, openBytes, wholeBytes);
     std::fflush(stdout);
     host.DestroyWindow();
 }

@@ -927,13 +927,21 @@ LRESULT CMidiEventListView::OnPlayerNotify(WPARAM code, LPARAM value)
     if (!GetKivDoc() || !m_pGrid || !m_pGrid->m_hWnd)
         return 1;
     switch (code) {
-    case PLAYER_NOTIFY_STARTED:
+    case PLAYER_NOTIFY_STARTED: {
+        // The disabled grid cannot keep the keys: they come to the view, but only when the list
+        // had them. Taking them from another editor would bring this window in front of the one
+        // the user plays from.
+        bool listHadKeys = false;
+        for (CWnd* w = CWnd::GetFocus(); w && !listHadKeys; w = w->GetParent())
+            listHadKeys = w == this;
         StopAudition();
         m_pGrid->EndEditing();
         m_pGrid->SetEditable(FALSE);
         m_pGrid->EnableWindow(FALSE);
-        SetFocus();
+        if (listHadKeys)
+            SetFocus();
         break;
+    }
     case PLAYER_NOTIFY_STOPPED:
         m_pGrid->EnableWindow(TRUE);
         m_pGrid->SetEditable(TRUE);

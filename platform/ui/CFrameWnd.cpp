@@ -14,10 +14,13 @@
 #include "Desktop.h"
 #include "UiResources.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -98,6 +101,19 @@ void CFrameWnd::BuildMenu(UINT resourceId)
             frame->PostMessage(WM_COMMAND, action->data().toUInt());
     });
     m_pMenu = CMenu::Wrap(bar);
+    // A menu closed with Esc leaves Qt's bar holding the keys, its title marked, so that the next
+    // Space or Enter opens the menu again instead of reaching the window that had them. Once no
+    // menu is open any more (Left and Right open the next one), the bar lets them go back.
+    for (QAction* title : bar->actions())
+        if (QMenu* menu = title->menu())
+            QObject::connect(menu, &QMenu::aboutToHide, bar, [bar] {
+                QTimer::singleShot(0, bar, [bar] {
+                    if (bar->hasFocus() && !QApplication::activePopupWidget()) {
+                        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(bar, &esc);
+                    }
+                });
+            });
     for (QMenu* menu : bar->findChildren<QMenu*>()) {
         menu->setProperty("kivUpdates", true);
         QObject::connect(menu, &QMenu::aboutToShow, menu, [hwnd, menu] {

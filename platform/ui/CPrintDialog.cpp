@@ -6,6 +6,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,6 +88,15 @@ QPrinter& CPrintDialog::PrinterForJob()
     }
     fileSet = file;
     return printer;
+}
+
+BOOL CPrintDialog::SelectPrinter(const CString& name)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromUtf8(name.c_str()));
+    if (name.IsEmpty() || info.isNull())
+        return FALSE;
+    GetPrinter().setPrinterName(info.printerName());
+    return TRUE;
 }
 
 INT_PTR CPrintDialog::DoModal() { return CModalRunner::Get().RunPrintDialog(*this); }

@@ -41,6 +41,10 @@ public:
     // Prepares the program's printer for a job: the file named by SetPrintToFile when there is
     // one, else the printer chosen.
     static QPrinter& PrinterForJob();
+    // Makes the printer of that name the program's for the jobs that follow (the command line's
+    // print-to). FALSE when the print system knows no printer of that name: the printer stays as
+    // it was.
+    static BOOL SelectPrinter(const CString& name);
 
     PRINTDLG m_pd;
 

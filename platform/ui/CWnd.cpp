@@ -982,7 +982,10 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     m_strClassName = className ? className : "";
     Qt::WindowFlags flags;
     if (!(style & WS_CHILD)) {
-        flags = Qt::Window;
+        // An owned window with a caption is a tool window of its owner: X11 window managers keep
+        // only a dialog or tool window above the window it belongs to (and take it along to
+        // another desktop), never a plain one, however it is owned.
+        flags = parent && (style & WS_CAPTION) == WS_CAPTION ? Qt::Tool : Qt::Window;
         if ((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION)
             flags |= Qt::FramelessWindowHint;
     }

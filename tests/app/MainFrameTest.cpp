@@ -48,7 +48,6 @@
 #include "WindowTestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QToolBar>
 #include <QDockWidget>
@@ -658,21 +657,6 @@ TEST_F(MainFrame, StoppingWithoutRecordingCommitsNothing)
 namespace kiv::test {
 namespace {
 
-// Runs the event loop until the condition holds (the MIDI thread's notices arrive as posted
-// messages); false when it did not within the time.
-template <class Condition>
-bool RunUntil(Condition condition, int milliseconds = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 TEST_F(MainFrame, ATakePlayedOnTheInputPortDuringPlaybackEntersTheRecordTrack)
 {
     CDirectMusicPort* port = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kInputPortId);
@@ -693,20 +677,20 @@ TEST_F(MainFrame, ATakePlayedOnTheInputPortDuringPlaybackEntersTheRecordTrack)
     player.Locate(0, true);
     player.StartTimer();
     // Playing begins (after the count-in) when the frame switches its bars' tips off.
-    ASSERT_TRUE(RunUntil([&] { return !(m_frame->m_wndPlayerBar.GetBarStyle() & CBRS_TOOLTIPS); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return !(m_frame->m_wndPlayerBar.GetBarStyle() & CBRS_TOOLTIPS); }));
     kiv::MemoryMidiPorts::FeedInput({0x90, 60, 100});
     kiv::MemoryMidiPorts::FeedInput({0x90, 64, 90});
-    ASSERT_TRUE(RunUntil([&] { return track.GetRecordedCount() == 2; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return track.GetRecordedCount() == 2; }));
     // Held a while (a note released where it began would be no note).
     const int pressed = m_frame->GetCurrentPosition();
-    ASSERT_TRUE(RunUntil([&] { return m_frame->GetCurrentPosition() > pressed + 60; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return m_frame->GetCurrentPosition() > pressed + 60; }));
     kiv::MemoryMidiPorts::FeedInput({0x80, 60, 0});
     kiv::MemoryMidiPorts::FeedInput({0x80, 64, 0});
-    RunUntil([] { return false; }, 100);
+    RunEventsUntil([] { return false; }, 100);
     player.Stop();
     // The stopped notice commits the take.
-    ASSERT_TRUE(RunUntil([&] { return m_doc->GetUndoStack()->GetCount() == steps + 1; }));
-    RunUntil([] { return false; }, 50);  // any notice still on its way
+    ASSERT_TRUE(RunEventsUntil([&] { return m_doc->GetUndoStack()->GetCount() == steps + 1; }));
+    RunEventsUntil([] { return false; }, 50);  // any notice still on its way
 
     std::vector<int> keys;
     for (const Note& n : Notes(0))
@@ -871,7 +855,7 @@ TEST_F(MainFrame, WhatIsPlayedOnTheKeyboardAndGuitarToolsWhileRecordingJoinsTheT
     CRecordablePlayer& player = *m_doc->GetPlayer();
     auto at = [&](int tick) {
         player.Locate(tick, false);
-        return RunUntil([&] { return player.GetHeardTick() == tick; });
+        return RunEventsUntil([&] { return player.GetHeardTick() == tick; });
     };
     ASSERT_TRUE(at(0));
     keyboard->GetPiano().KeyDown(4, TRUE);  // C

@@ -395,6 +395,10 @@ TEST_F(ProgramProcess, HelpAndVersionAnswerWithoutADisplay)
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_TRUE(out.startsWith(option == std::string("--help") ? QString::fromUtf8("用法: kiv") : QStringLiteral("KivStudio ")))
             << out.toStdString();
+        // The help says what the program is before what it opens.
+        if (option == std::string("--help")) {
+            EXPECT_TRUE(out.contains(QString::fromUtf8("MIDI 音序器与乐谱编辑器"))) << out.toStdString();
+        }
         EXPECT_TRUE(p->readAllStandardError().isEmpty());
     }
 }
@@ -445,6 +449,21 @@ TEST_F(ProgramProcess, PrintFromTheCommandLineWritesTheScoreAndEnds)
                   {{"KIV_PRINT_PDF", QString::fromStdString(m_dir + "/none.pdf")}}),
               1);
     EXPECT_FALSE(fs::exists(m_dir + "/none.pdf"));
+}
+
+// Printing to a printer the print system does not know is refused by name before the song is
+// read, rather than going to another printer.
+TEST_F(ProgramProcess, PrintToAPrinterThatDoesNotExistSaysSoAndPrintsNothing)
+{
+    const std::string pdf = m_dir + "/score.pdf";
+    QStringList lines;
+    EXPECT_EQ(Run({"/pt", QString::fromStdString(kSongs + "MIDI_sample-480.mid"), "kiv-no-such-printer"}, lines,
+                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}),
+              1);
+    EXPECT_EQ(Starting(lines, "box "), QStringList{QString::fromUtf8("box 找不到名为“kiv-no-such-printer”的打印机，没有打印。")})
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(Starting(lines, "opened ").isEmpty());
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace

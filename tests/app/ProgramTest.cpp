@@ -6,6 +6,7 @@
 #include "CDocTemplate.h"
 #include "CEventListView.h"
 #include "CFileDialog.h"
+#include "CKivSong.h"
 #include "CStringTable.h"
 #include "CKivDocTemplate.h"
 #include "CLocatorCtrl.h"
@@ -13,6 +14,7 @@
 #include "CMidiDeviceDX.h"
 #include "CMidiDeviceList.h"
 #include "CPortEntry.h"
+#include "CRecentFileList.h"
 #include "CRecordablePlayer.h"
 #include "CView.h"
 #include "Desktop.h"
@@ -409,6 +411,33 @@ TEST_F(Program, SaveAsAsksThroughTheProgramsFileDialog)
     EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
 }
 
+// The open and save dialogs start in the folder of the song open, else in the folder used last
+// (the newest recent file's, across a restart too), never in the program's working directory.
+TEST_F(Program, TheFileDialogsStartInTheSongsFolderElseInTheFolderUsedLast)
+{
+    const std::string folder = PathOf("songs");
+    std::filesystem::create_directories(folder);
+    const auto startOf = [&](UINT command) {
+        CString start = "(no dialog)";
+        CModalRunner::Get().QueueFileDialog([&](CFileDialog& dialog) {
+            start = dialog.m_ofn.initialDir;
+            return INT_PTR(IDCANCEL);
+        });
+        Frame()->SendMessage(WM_COMMAND, command);
+        QCoreApplication::processEvents();
+        return start;
+    };
+    ASSERT_TRUE(Doc()->DoSave((folder + "/a.kiv").c_str()));
+    EXPECT_EQ(startOf(ID_FILE_OPEN), CString(folder));
+    EXPECT_EQ(startOf(ID_FILE_SAVE_AS), CString(folder));
+    m_app->OnFileNew();
+    EXPECT_EQ(startOf(ID_FILE_OPEN), CString(folder));
+    EXPECT_EQ(startOf(ID_FILE_SAVE_AS), CString(folder));
+    Restart();
+    EXPECT_EQ(Doc()->GetPathName(), CString());
+    EXPECT_EQ(startOf(ID_FILE_OPEN), CString(folder));
+}
+
 TEST_F(Program, ARecentFileIsGreyedOnceItIsGone)
 {
     const std::string path = SaveSong("recent.kiv");
@@ -424,6 +453,107 @@ TEST_F(Program, ARecentFileIsGreyedOnceItIsGone)
     std::filesystem::remove(path);
     Frame()->UpdateMenu(*file);
     EXPECT_EQ(file->GetMenuState(ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
+}
+
+// A cancelled save offer opens nothing and changes nothing, the recent-file list included;
+// answered No, the file opens after that one offer.
+TEST_F(Program, ARecentFileStaysInTheListWhenItsSaveOfferIsCancelled)
+{
+    const std::string b = SaveSong("b.kiv");
+    const std::string a = SaveSong("a.kiv");
+    ASSERT_NE(m_app->OpenDocumentFile(b.c_str()), nullptr);
+    ASSERT_NE(m_app->OpenDocumentFile(a.c_str()), nullptr);
+    CRecentFileList* list = m_app->GetRecentFileList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetEntries(), (std::vector<CString>{CString(a), CString(b)}));
+    Doc()->SetModifiedFlag(TRUE);
+
+    CModalRunner::Get().QueueMessageBoxAnswer(IDCANCEL);
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, kiv::LoadResString(IDS_ASK_TO_SAVE));
+    EXPECT_EQ(Doc()->GetPathName(), CString(a));
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(list->GetEntries(), (std::vector<CString>{CString(a), CString(b)}));
+
+    CModalRunner::Get().Reset();
+    CModalRunner::Get().QueueMessageBoxAnswer(IDNO);
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1 + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(Doc()->GetPathName(), CString(b));
+    EXPECT_EQ(list->GetEntries(), (std::vector<CString>{CString(b), CString(a)}));
+}
+
+// The program started without its splash window, which would take the first key.
+class ProgramWithoutSplash : public Program {
+protected:
+    void PrepareProfile() override { m_arguments.push_back("/nologo"); }
+};
+
+// A menu closed with Esc gives the keys back to the editor that had them: Space then plays, and
+// no menu opens.
+TEST_F(ProgramWithoutSplash, SpaceAfterAMenuClosedWithEscPlays)
+{
+    CView* view = Doc()->FindEditorView(EDITOR_SCORE);
+    ASSERT_NE(view, nullptr);
+    Frame()->SetForegroundWindow();
+    view->SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Frame()->ShowMenuBarPopup(0));
+    QCoreApplication::processEvents();
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    SendKey(menu, QEvent::KeyPress, {Qt::Key_Escape});
+    SendKey(menu, QEvent::KeyRelease, {Qt::Key_Escape});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(CWnd::GetFocus(), view);
+
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    SendKey(keys, QEvent::KeyPress, {Qt::Key_Space, Qt::NoModifier, " "});
+    SendKey(keys, QEvent::KeyRelease, {Qt::Key_Space, Qt::NoModifier, " "});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_NE(Doc()->GetPlayStartTick(), -1);
+    Doc()->StopAndReturn();
+}
+
+// Recording asked for with no MIDI input port (and no note tool to play into it) would start and
+// record nothing: the user is told why and nothing is armed. With the keyboard tool open, or an
+// input, the command arms without a word.
+TEST_F(Program, RecordingWithoutAMidiInputSaysWhyAndArmsNothing)
+{
+    ASSERT_EQ(GetPortEntry(2)->GetDevice(), nullptr);  // the shipped port settings name no input
+    CKivSong& song = *Doc()->GetSong();
+    Doc()->SetTrackRecordFlag(0, TRUE);
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    Frame()->SendMessage(WM_COMMAND, ID_PLAY_RECORD);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, kiv::LoadResString(IDS_RECORD_NO_INPUT));
+    EXPECT_NE(CModalRunner::Get().MessageBoxesShown()[0].text.Find("未设置"), -1);
+    EXPECT_FALSE(song.IsRecording());
+
+    Frame()->SendMessage(WM_COMMAND, ID_VIEW_KEYBOARD_TOOL);
+    ASSERT_TRUE(Frame()->IsKeyboardToolOpen());
+    Frame()->SendMessage(WM_COMMAND, ID_PLAY_RECORD);
+    EXPECT_TRUE(RunEventsUntil([&] { return song.IsRecording(); }));
+    Frame()->SendMessage(WM_COMMAND, ID_PLAY_RECORD);
+    EXPECT_TRUE(RunEventsUntil([&] { return !song.IsRecording(); }));
+    Frame()->SendMessage(WM_COMMAND, ID_VIEW_KEYBOARD_TOOL);
+    ASSERT_FALSE(Frame()->IsKeyboardToolOpen());
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+
+    CDirectMusicPort* port = CDirectMusic::FindPort(kiv::MemoryMidiPorts::kInputPortId);
+    ASSERT_NE(port, nullptr);
+    GetPortEntry(2)->SetDevice(GetMidiDeviceList()->AddUnique(std::make_unique<CMidiDeviceDX>("input", port)));
+    Frame()->SendMessage(WM_COMMAND, ID_PLAY_RECORD);
+    EXPECT_TRUE(RunEventsUntil([&] { return song.IsRecording(); }));
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    GetPortEntry(2)->SetDevice(nullptr);
 }
 
 TEST_F(Program, TheHelpCommandOpensOurHelpPage)
@@ -607,6 +737,34 @@ protected:
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, nullptr);
     }
 };
+
+// Playing disables the list's cells but leaves the editor the user works in where it is, in
+// front with the keys.
+TEST_F(EventListProgram, PlayingLeavesTheActiveEditorInFront)
+{
+    ASSERT_NE(m_app->OpenDocumentFile(KIV_TESTDATA_DIR "/midi/songs/MIDI_sample-480.mid"), nullptr);
+    auto* list = dynamic_cast<CEventListView*>(Doc()->FindEditorView(EDITOR_EVENT_LIST));
+    ASSERT_NE(list, nullptr);
+    Doc()->OnViewEditor(ID_VIEW_PIANO);
+    QCoreApplication::processEvents();
+    CView* piano = Doc()->FindEditorView(EDITOR_PIANO_ROLL);
+    ASSERT_NE(piano, nullptr);
+    CMDIChildWnd* pianoFrame = Frame()->MDIGetActive();
+    ASSERT_EQ(pianoFrame, piano->GetParentFrame());
+    Frame()->SetForegroundWindow();
+    piano->SetFocus();
+    QCoreApplication::processEvents();
+
+    Doc()->TogglePlay();
+    const auto listDisabled = [&] { return !list->GetGrid()->IsWindowEnabled(); };
+    ASSERT_TRUE(RunEventsUntil(listDisabled));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame()->MDIGetActive(), pianoFrame);
+    EXPECT_EQ(Frame()->GetEditorKind(), EDITOR_PIANO_ROLL);
+    EXPECT_EQ(CWnd::GetFocus(), piano);
+    Doc()->TogglePlay();
+    EXPECT_TRUE(RunEventsUntil([&] { return !listDisabled(); }));
+}
 
 TEST_F(EventListProgram, TheListTakesTheToolTheSongOpensWith)
 {

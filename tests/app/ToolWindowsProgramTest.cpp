@@ -1,7 +1,7 @@
 // The four tool windows of the main frame in the whole program: the View menu's commands that
 // toggle them, greyed and checked by the document, the player, the active editor and the song's
 // TAB group; the editors showing and hiding the note-entry tools; the close boxes; who owns each
-// window; the palette and the keyboard tool reopened from the settings with a song; and each
+// window; the guitar tool's Save without a note value; the palette and the keyboard tool reopened from the settings with a song; and each
 // window back where it was left at the next start.
 #include "ProgramFixture.h"
 
@@ -10,7 +10,10 @@
 #include "CDlgKeyboard.h"
 #include "CDlgMixer.h"
 #include "CEventListView.h"
+#include "CKivCmdStack.h"
 #include "CKivSong.h"
+#include "CModalRunner.h"
+#include "CStringTable.h"
 #include "CMainFramePalette.h"
 #include "CMidiTrack.h"
 #include "CPaletteSheet.h"
@@ -26,6 +29,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 
@@ -184,11 +188,17 @@ TEST_F(ToolWindowsProgram, EachCommandOpensItsWindowShownAndCheckedAndTheNextClo
         EXPECT_TRUE(tool->IsWindowVisible());
         EXPECT_TRUE(State(id).checked);
     }
-    // The palette and the note tools stay above the main window and go with it; the mixer is a
-    // window of its own.
-    for (UINT id : {ID_VIEW_PALETTE, ID_VIEW_KEYBOARD_TOOL, ID_VIEW_GUITAR_TOOL})
-        EXPECT_EQ(ToolWindow(id)->GetWidget()->parentWidget(), Frame()->GetWidget()) << id;
-    EXPECT_EQ(ToolWindow(ID_VIEW_MIXER)->GetWidget()->parentWidget(), nullptr);
+    // Every tool is a window of its own that the main window owns: it stays above the main
+    // window, however often that is clicked, and goes with it. (X11 window managers keep only a
+    // dialog or a tool window above the window it is transient for, not a plain one.)
+    for (UINT id : kToolCommands) {
+        QWidget* tool = ToolWindow(id)->GetWidget();
+        EXPECT_TRUE(tool->isWindow()) << id;
+        EXPECT_EQ(tool->parentWidget(), Frame()->GetWidget()) << id;
+        EXPECT_TRUE(tool->windowType() == Qt::Tool || tool->windowType() == Qt::Dialog) << id;
+        ASSERT_NE(tool->windowHandle(), nullptr) << id;
+        EXPECT_EQ(tool->windowHandle()->transientParent(), Frame()->GetWidget()->windowHandle()) << id;
+    }
 
     for (UINT id : kToolCommands) {
         SCOPED_TRACE(id);
@@ -262,6 +272,36 @@ TEST_F(ToolWindowsProgram, TheNoteToolsCloseBoxesCloseThemAndTheKeyboardsLetsThe
         EXPECT_EQ(ToolWindow(id), nullptr);
         EXPECT_FALSE(State(id).checked);
     }
+}
+
+// The guitar tool writes its chord with the note value chosen in the palette; without one its
+// Save says what is missing and writes nothing.
+TEST_F(ToolWindowsProgram, TheGuitarToolsSaveWithoutANoteValueSaysWhatIsMissing)
+{
+    MakeTabGroup();
+    ActivateEditor(EDITOR_SCORE);
+    Command(ID_VIEW_GUITAR_TOOL);
+    CWnd* guitar = ToolWindow(ID_VIEW_GUITAR_TOOL);
+    ASSERT_NE(guitar, nullptr);
+    ASSERT_FALSE(CPaletteSheet::GetPalette()->IsShown());
+    const int steps = Doc()->GetUndoStack()->GetCount();
+    const auto save = [&] {
+        guitar->SendMessage(WM_COMMAND, WPARAM(CDlgGuitar::IDC_SAVE | (UINT(BN_CLICKED) << 16)),
+                            LPARAM(guitar->GetDlgItem(CDlgGuitar::IDC_SAVE)->m_hWnd));
+        QCoreApplication::processEvents();
+    };
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    save();
+    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown()[0].text, kiv::LoadResString(IDS_GUITAR_SAVE_NO_VALUE));
+    EXPECT_EQ(Doc()->GetUndoStack()->GetCount(), steps);
+
+    // With the palette open on a note value the chord is written, without a word.
+    Command(ID_VIEW_PALETTE);
+    ASSERT_TRUE(CPaletteSheet::GetPalette()->IsShown());
+    save();
+    EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+    EXPECT_EQ(Doc()->GetUndoStack()->GetCount(), steps + 1);
 }
 
 TEST_F(ToolWindowsProgram, ASongOpensWithThePaletteWhenTheSettingsSayItWasShown)

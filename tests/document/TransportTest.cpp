@@ -250,6 +250,7 @@ TEST_F(TransportTest, RecordingNeedsOneRecordTarget)
     EXPECT_TRUE(Track(5).IsRecord());
     EXPECT_EQ(m_doc->FindRecordTarget(), &Track(5));
 
+    GetPortEntry(2)->SetDevice(m_pDevice.get());  // an input to record from
     Command(ID_PLAY_RECORD);
     EXPECT_FALSE(Song().IsLoop());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -265,6 +266,7 @@ TEST_F(TransportTest, RecordingNeedsOneRecordTarget)
     EXPECT_FALSE(record.m_bEnabled);
     EXPECT_EQ(record.m_nCheck, 0);
     EXPECT_FALSE(Song().IsRecording());
+    GetPortEntry(2)->SetDevice(nullptr);
 }
 
 TEST_F(TransportTest, ThePlayMenuFollowsThePlayerAndTheEditLock)

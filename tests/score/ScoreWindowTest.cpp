@@ -27,9 +27,11 @@
 #include "CStaveNotationTrack.h"
 #include "CUpdateHint.h"
 #include "RecordingScoreCanvas.h"
+#include "ScoreTime.h"
 #include "SongFileBytes.h"
 
 #include <filesystem>
+#include <vector>
 #include "EEditTool.h"
 #include "EKivHint.h"
 #include "EPlayerNotify.h"
@@ -464,6 +466,10 @@ TEST_F(ScoreStaves, ATickRangeHintRebuildsTheNamedRowsOverItsRangeOnly)
     ASSERT_NE(Staff(0), nullptr);
     ASSERT_NE(Staff(1), nullptr);
     const int bar3 = CKivView::BarStartTick(2), bar6 = CKivView::BarStartTick(5);
+    // Eight bars, both staves interpreted before the notes come, as when the whole song was shown.
+    Note(TrackOf(0), CKivView::BarStartTick(7), 60);
+    for (int row : {0, 1})
+        Staff(row)->EnsureInterpreted({0, Song().GetSongEnd() - 1});
     CMidiEvent* a3 = Note(TrackOf(0), bar3, 64);
     CMidiEvent* a6 = Note(TrackOf(0), bar6, 65);
     CMidiEvent* b3 = Note(TrackOf(1), bar3, 67);
@@ -537,6 +543,39 @@ TEST_F(ScoreStaves, ARubberBandOverTheStaffHeightTakesEveryPitchAndOneHeadTakesO
     EXPECT_FALSE(chord[2]->IsSelected());
 }
 
+// A long song's score interprets what the window shows, and what a reader asks for, when it is
+// shown or asked for: the measures far off hold no symbols until then.
+TEST_F(ScoreStaves, ALongSongIsInterpretedWhereItIsShownOrAskedFor)
+{
+    constexpr int kBars = 300;
+    std::vector<CMidiEvent*> notes;
+    for (int bar = 0; bar < kBars; ++bar)
+        notes.push_back(Note(TrackOf(0), CKivView::BarStartTick(bar) + 480, 60 + bar % 12, 960));
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    CStaveNotationTrack* staff = Staff(0);
+    const CScoreItemArray& items = *staff->GetItemArray();
+    const int shownLast = m_score->GetVisibleTickRange().to;
+    ASSERT_LT(shownLast, CKivView::BarStartTick(40));
+    ASSERT_FALSE(items.empty());
+    EXPECT_LE(std::prev(items.end())->first, CKivView::BarStartTick(GetMeasureAt(shownLast).index + 2));
+    EXPECT_TRUE(Shows(0, notes.front()));
+
+    // A reader asks for a far measure: only it and its neighbours are interpreted.
+    EXPECT_TRUE(Shows(0, notes[200]));
+    EXPECT_EQ(items.lower_bound(CKivView::BarStartTick(100)), items.lower_bound(CKivView::BarStartTick(199)));
+
+    // Scrolled to the song's end, the last measures show their notes.
+    m_score->ScrollToPosition(CPoint(m_score->TickToX(CKivView::BarStartTick(kBars - 3)), 0));
+    Repaint();
+    const STickRange shown = m_score->GetVisibleTickRange();
+    ASSERT_LE(shown.from, CKivView::BarStartTick(kBars - 1));
+    ASSERT_GT(shown.to, CKivView::BarStartTick(kBars - 1));
+    const auto last = items.lower_bound(CKivView::BarStartTick(kBars - 1) + 480);
+    ASSERT_NE(last, items.end());
+    EXPECT_EQ(last->second->GetEvent(), notes.back());
+}
+
 TEST_F(ScoreStaves, ASelectionMadeElsewhereTurnsTheNoteRed)
 {
     CMidiEvent* note = Note(TrackOf(0), CKivView::BarStartTick(1), 72, 1920);
@@ -577,10 +616,11 @@ TEST_F(ScoreStaves, EveryRealSongIsShownInBothLayoutsWithoutAChangeToItsBytes)
             m_score->SetLayoutMode(mode);
             Repaint();
         }
-        // Every symbol laid out, as a print job lays them out.
+        // Every symbol interpreted and laid out, as a print job of the whole song has them.
         RecordingScoreCanvas canvas;
         for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
             if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row); staff && staff->GetItemArray()) {
+                staff->EnsureInterpreted({0, Song().GetSongEnd() - 1});
                 staff->GetItemArray()->SetLayoutStale();
                 staff->GetItemArray()->LayoutIfChanged(canvas, 0);
                 staff->GetItemArray()->Draw(canvas, {0, Song().GetSongEnd()});

@@ -39,6 +39,7 @@ public:
         m_row->SetStateA(true);
         m_row->Recalc(m_canvas);
         Staff().Reinterpret({0, std::max(Song().GetSongEnd() - 1, 0)});
+        Staff().EnsureInterpreted({0, std::max(Song().GetSongEnd() - 1, 0)});
     }
     // What the symbols of the range draw (laid out as the row's drawing lays them out): the
     // staff's, then those of the drum staff's lower voice or the tablature.

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 
 #include <climits>
@@ -242,15 +241,19 @@ TEST_F(GuitarTool, PastBar999SaveRefusesAndChangesNothing)
     EXPECT_EQ(Steps(), steps);
 }
 
+// Save says what is missing; the audition only sounds nothing.
 TEST_F(GuitarTool, WithoutANoteValueSaveAndAuditionChangeNothing)
 {
     ClickItem(Notes(), N::IDC_DYNAMIC_FIRST);
     const std::vector<BYTE> before = SongBytes();
     const int steps = Steps();
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
     Press(G::IDC_SAVE);
     Press(G::IDC_AUDITION);
     EXPECT_EQ(SongBytes(), before);
     EXPECT_EQ(Steps(), steps);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], kiv::LoadResString(IDS_GUITAR_SAVE_NO_VALUE));
 }
 
 TEST_F(GuitarTool, AnAuditionPlaysTheChordWithTheStringsAloneAndLeavesEverythingAsItWas)
@@ -306,20 +309,6 @@ TEST_F(GuitarTool, LocatingOntoAChordLoadsItsFretsAndDelays)
         EXPECT_EQ(m_tool->GetDelaySlider(s)->GetPos(), delays[s]) << s;
 }
 
-// Runs the event loop until the condition holds or the time is up.
-template <class Condition>
-bool RunUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 TEST_F(GuitarTool, StringsStruckWhileRecordingAreCapturedAndPutOnTheGridWithTheirOffsets)
 {
     for (int sixth : {0, 1}) {
@@ -332,10 +321,10 @@ TEST_F(GuitarTool, StringsStruckWhileRecordingAreCapturedAndPutOnTheGridWithThei
         m_tool->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_STARTED, 0);
         CRecordablePlayer& player = *m_doc->GetPlayer();
         player.Locate(95, false);
-        ASSERT_TRUE(RunUntil([&] { return player.GetHeardTick() == 95; }));
+        ASSERT_TRUE(RunEventsUntil([&] { return player.GetHeardTick() == 95; }));
         SendMouse(Board(), QEvent::MouseButtonPress, Qt::RightButton, QPoint(300, G::kStringLines[0]));
         player.Locate(500, false);
-        ASSERT_TRUE(RunUntil([&] { return player.GetHeardTick() == 500; }));
+        ASSERT_TRUE(RunEventsUntil([&] { return player.GetHeardTick() == 500; }));
         m_tool->StopString(1);
         m_tool->CollectRecordedNotes();
         std::vector<NoteRow> captured;

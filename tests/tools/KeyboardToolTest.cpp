@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <climits>
 #include <tuple>
@@ -275,20 +274,6 @@ TEST_F(KeyboardTool, TheCaptionNamesTheInputTrackOrSaysThereIsNone)
     EXPECT_EQ(m_tool->GetWindowText(), CString("Tr1:Piano"));
 }
 
-// Runs the event loop until the condition holds or the time is up.
-template <class Condition>
-bool RunUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 TEST_F(KeyboardTool, WhileRecordingAKeyIsCapturedWithItsHeldLengthAndALongOneBecomesTiedPieces)
 {
     Track(0)->SetSelected(true);
@@ -300,14 +285,14 @@ TEST_F(KeyboardTool, WhileRecordingAKeyIsCapturedWithItsHeldLengthAndALongOneBec
     CRecordablePlayer& player = *m_doc->GetPlayer();
     // The tick the keys are stamped with is the player's own, not the last notice.
     player.Locate(100, false);
-    ASSERT_TRUE(RunUntil([&] { return player.GetHeardTick() == 100; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return player.GetHeardTick() == 100; }));
     Down(4);
     Down(8);
     player.Locate(160, false);
-    ASSERT_TRUE(RunUntil([&] { return player.GetHeardTick() == 160; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return player.GetHeardTick() == 160; }));
     Up(8);  // shorter than a position notice's interval: kept
     player.Locate(2600, false);
-    ASSERT_TRUE(RunUntil([&] { return player.GetHeardTick() == 2600; }));
+    ASSERT_TRUE(RunEventsUntil([&] { return player.GetHeardTick() == 2600; }));
     Up(4);
     std::vector<NoteRow> captured;
     for (const auto& [tick, event] : m_tool->GetNoteBuffer()) {

@@ -10,6 +10,7 @@
 #include "KeyState.h"
 #include "PianoWindowFixture.h"
 #include "ToneFiles.h"
+#include "ToneLabels.h"
 #include "ToneTestUtil.h"
 #include "WindowTestSupport.h"
 
@@ -126,12 +127,12 @@ TEST_F(ToneLane, LabelsNameTheToneWithItsBankUnlessTheBankIsZeroAndTheToneNamed)
         {"no name", unnamed.program, "(0:0)", "(0:0)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(m_roll->GetToneLabelText(c.program, false), c.withoutDefinition) << c.name;
+        EXPECT_EQ(m_roll->GetToneLabelText(c.program), c.withoutDefinition) << c.name;
     g_portInstruments[0] = instrument.get();
     for (const Case& c : cases)
-        EXPECT_EQ(m_roll->GetToneLabelText(c.program, false), c.withDefinition) << c.name;
+        EXPECT_EQ(m_roll->GetToneLabelText(c.program), c.withDefinition) << c.name;
     m_tiling->SetTrack(Track(9));
-    EXPECT_EQ(m_roll->GetToneLabelText(FindTone(Track(9), 0).program, false), "标准鼓") << "the drum set's name";
+    EXPECT_EQ(m_roll->GetToneLabelText(FindTone(Track(9), 0).program), "标准鼓") << "the drum set's name";
     // The label is drawn 2 pixels right of its tick, in black; a selected one in red.
     m_tiling->SetTrack(m_track);
     m_first.program->SetSelected(true);
@@ -142,6 +143,55 @@ TEST_F(ToneLane, LabelsNameTheToneWithItsBankUnlessTheBankIsZeroAndTheToneNamed)
         for (int y = 4; y < 30; ++y)
             red = red || ClientPixel(m_lane, x, y) == 0xFF0000;
     EXPECT_TRUE(red);
+}
+
+// Two tones of the track less than a beat apart: both names can be read, in the lane, neither
+// drawn over the other, and each is found where it is drawn.
+TEST_F(ToneLane, TonesLessThanABeatApartAreDrawnWhereEachCanBeRead)
+{
+    using tonetest::Gbk;
+    auto instrument = tonetest::LoadBytes("HORIZ_XSB,1\nKIVSX_TN\nTYPE,T\nPAGE,0,Main\nTONE\n" + Gbk("原声大钢琴") + "\n" +
+                                          Gbk("明亮的钢琴") + "\n" + std::string(126, '\n'));
+    g_portInstruments[0] = instrument.get();
+    const SToneEvents second = AddTone(m_track, 120, 1);
+    Repaint(m_lane);
+    CClientDC dc(m_lane);
+    const CRect first = m_roll->GetToneLabelRect(&dc, m_first.program);
+    const CRect next = m_roll->GetToneLabelRect(&dc, second.program);
+    CRect meet;
+    EXPECT_FALSE(meet.IntersectRect(first, next)) << "drawn over each other";
+    CRect lane;
+    m_lane->GetClientRect(&lane);
+    for (const CRect& label : {first, next}) {
+        const CRect shown(m_lane->LayoutToClient(label.TopLeft()), m_lane->LayoutToClient(label.BottomRight()));
+        EXPECT_GE(shown.top, lane.top);
+        EXPECT_LE(shown.bottom, lane.bottom);
+        // The whole name, not a cut of it: there is room for a line more.
+        EXPECT_GE(label.Width(), dc.GetTextExtent(m_roll->GetToneLabelText(m_first.program)).cx / 2);
+        EXPECT_EQ(m_roll->ToneLabelAt(&dc, label.CenterPoint()), label == first ? m_first.program : second.program);
+    }
+}
+
+// Where labels go on a lane of one or two lines (x and widths in pixels, the gap 3).
+TEST(ToneLabelPlaces, EachLabelStepsToTheNextLineOrIsCutToTheRoomBeforeTheNext)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        std::vector<SToneLabelSpan> spans;
+        std::vector<SToneLabelPlace> places;
+    } cases[] = {
+        {"far apart", 2, {{0, 50}, {100, 50}}, {{0, 50}, {0, 50}}},
+        {"the second within the first", 2, {{0, 50}, {10, 50}}, {{0, 50}, {1, 50}}},
+        {"a third back on the first line cuts the first", 2, {{0, 50}, {10, 50}, {20, 50}}, {{0, 17}, {1, 50}, {0, 50}}},
+        {"one line: cut to the room", 1, {{0, 50}, {10, 50}}, {{0, 7}, {0, 50}}},
+        {"one line, one tick: nothing left of the first", 1, {{0, 50}, {0, 50}}, {{0, 0}, {0, 50}}},
+        {"after a run the first line again", 2, {{0, 50}, {10, 50}, {100, 30}}, {{0, 50}, {1, 50}, {0, 30}}},
+        {"a long first label cut before the next on its line", 2, {{0, 150}, {10, 10}, {30, 20}}, {{0, 27}, {1, 10}, {0, 20}}},
+        {"no wider than the most", 2, {{0, 500}}, {{0, kToneLabelMaxWidth}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceToneLabels(c.spans, c.lines), c.places) << c.name;
 }
 
 TEST_F(ToneLane, ArrowKeysMoveTheShownTracksSelectedTonesByEighthNotesWithTheirBank)

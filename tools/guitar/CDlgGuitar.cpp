@@ -725,15 +725,19 @@ void CDlgGuitar::OnSave()
     if (!m_pSong || !m_pDocument)
         return;
     {
+        // The chord takes its length from the palette's note value: without one the user is
+        // told where to choose it, rather than nothing happening.
         std::unique_ptr<CMidiEvent> item(CPaletteSheet::GetPalette()->GetInputItem());
-        if (item && item->GetKind() == MEK_NOTE) {
-            int firstBar = 0, lastBar = 0, beat = 0, tick = 0;
-            CBeatMap::GetGlobal()->TickToMBT(m_range.from, firstBar, beat, tick);
-            CBeatMap::GetGlobal()->TickToMBT(m_range.from + item->GetLength() - 1, lastBar, beat, tick);
-            if (firstBar >= CSong::kMaxMeasures || lastBar >= CSong::kMaxMeasures) {
-                AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
-                return;
-            }
+        if (!item || item->GetKind() != MEK_NOTE) {
+            AfxMessageBox(kiv::LoadResString(IDS_GUITAR_SAVE_NO_VALUE), MB_ICONEXCLAMATION);
+            return;
+        }
+        int firstBar = 0, lastBar = 0, beat = 0, tick = 0;
+        CBeatMap::GetGlobal()->TickToMBT(m_range.from, firstBar, beat, tick);
+        CBeatMap::GetGlobal()->TickToMBT(m_range.from + item->GetLength() - 1, lastBar, beat, tick);
+        if (firstBar >= CSong::kMaxMeasures || lastBar >= CSong::kMaxMeasures) {
+            AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+            return;
         }
     }
     CWaitCursor wait;

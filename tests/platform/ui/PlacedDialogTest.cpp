@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -157,7 +158,8 @@ TEST_F(PlacedDialog, ControlsStartAtTheCornerAndStayWhereTheProgramPutsThem)
 }
 
 // A skinned tool window made without a parent belongs to no window, not even the main one: it
-// may go behind the main window.
+// may go behind the main window. With one, the window system keeps it above its owner (a window
+// transient for the owner's).
 TEST_F(PlacedDialog, WithoutAParentATopLevelOneHasNoOwnerWithOneItsParentOwnsIt)
 {
     CWinApp app;
@@ -172,6 +174,12 @@ TEST_F(PlacedDialog, WithoutAParentATopLevelOneHasNoOwnerWithOneItsParentOwnsIt)
     EXPECT_TRUE(lone.GetWidget()->isWindow());
     EXPECT_EQ(owned.GetWidget()->parentWidget(), main.GetWidget());
     EXPECT_TRUE(owned.GetWidget()->isWindow());
+    main.ShowWindow(SW_SHOW);
+    owned.ShowWindow(SW_SHOW);
+    ASSERT_NE(owned.GetWidget()->windowHandle(), nullptr);
+    EXPECT_EQ(owned.GetWidget()->windowHandle()->transientParent(), main.GetWidget()->windowHandle());
+    // X11 window managers keep only a dialog or tool window above the one it is transient for.
+    EXPECT_EQ(owned.GetWidget()->windowType(), Qt::Tool);
     lone.DestroyWindow();
     owned.DestroyWindow();
     app.m_pMainWnd = nullptr;

@@ -4,6 +4,8 @@
 #include "CWnd.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,6 +46,21 @@ struct KeyStroke {
     quint32 scanCode = 0;
     bool autoRepeat = false;
 };
+
+// Runs the event loop until the condition holds (a MIDI thread's notices arrive there as posted
+// messages); false when it did not within the time.
+template <class Condition>
+bool RunEventsUntil(Condition condition, int milliseconds = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 inline void SendKey(QWidget* widget, QEvent::Type type, const KeyStroke& k)
 {
