@@ -29,6 +29,7 @@
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
 #include "EKivHint.h"
+#include "EventListWalk.h"
 #include "WinUi.h"
 
 namespace {
@@ -382,7 +383,6 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         // The moved events, found where the snapshot says they stand before anything changes: a
         // walk over each part.
         std::vector<CEventList::const_iterator> entries(moves.size());
-        constexpr int kMostStepsWalked = 32;
         const CEventList* walked = nullptr;
         CEventList::const_iterator at;
         for (size_t k : standing) {
@@ -392,13 +392,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
                 walked = &list;
                 at = list.lower_bound(m.fromKey);
             }
-            int steps = 0;
-            while (at != list.end() && at->first < m.fromKey && steps++ < kMostStepsWalked)
-                ++at;
-            if (at != list.end() && at->first < m.fromKey)
-                at = list.lower_bound(m.fromKey);
-            while (at != list.begin() && std::prev(at)->first == m.fromKey)
-                --at;
+            at = StepToKey(list, at, m.fromKey);
             auto entry = at;
             for (int r = 0; r < m.fromRank && entry != list.end() && entry->first == m.fromKey; ++r)
                 ++entry;

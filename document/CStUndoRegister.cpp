@@ -22,6 +22,7 @@
 #include "CPart.h"
 #include "CTrackCapture.h"
 #include "EditHelpers.h"
+#include "EventListWalk.h"
 #include "SpareVector.h"
 
 namespace {
@@ -250,7 +251,6 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
         std::stable_sort(order.begin(), order.end(), byTick);
     }
     CMovedEvents undo(undoMoves), redo(redoMoves);
-    constexpr int kMostStepsWalked = 32;
     const CEventList* walked = nullptr;
     CEventList::const_iterator at;
     for (size_t n = 0; n < moves.size(); ++n) {
@@ -260,14 +260,8 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
             walked = &list;
             at = list.lower_bound(move.toKey);
         }
-        int steps = 0;
-        while (at != list.end() && at->first < move.toKey && steps++ < kMostStepsWalked)
-            ++at;
-        if (at != list.end() && at->first < move.toKey)
-            at = list.lower_bound(move.toKey);
         // From the tick's first entry: the rank counts from there.
-        while (at != list.begin() && std::prev(at)->first == move.toKey)
-            --at;
+        at = StepToKey(list, at, move.toKey);
         int rank = 0;
         auto entry = at;
         for (; entry != list.end() && entry->first == move.toKey && entry->second != move.event; ++entry)

@@ -13,6 +13,7 @@
 #include "CArchive.h"
 #include "CBeatEvent.h"
 #include "CEventChangeLog.h"
+#include "EventListWalk.h"
 #include "SpareVector.h"
 #include "CKeySigEvent.h"
 #include "CMidiEvent.h"
@@ -450,17 +451,12 @@ void CEventList::FileAtPlaces(const std::vector<SPlace>& places)
     }
     // The walk: keyStart is the first entry at or after the key of the place at hand (its
     // rank counts from there); places far apart are found by a search instead.
-    constexpr int kMostStepsWalked = 32;
     auto moved = nodes.begin();
     const_iterator keyStart = Base::lower_bound(places.front().key);
     int key = places.front().key;
     for (const SPlace& place : places) {
         if (place.key != key) {
-            int steps = 0;
-            while (keyStart != cend() && keyStart->first < place.key && steps++ < kMostStepsWalked)
-                ++keyStart;
-            if (keyStart != cend() && keyStart->first < place.key)
-                keyStart = Base::lower_bound(place.key);
+            keyStart = StepToKey(*this, keyStart, place.key);
             key = place.key;
         }
         const_iterator before = keyStart;
