@@ -67,9 +67,8 @@ enum ESnapshotKind : int {
     // writes it in place of the whole song where it can.
     SNAPSHOT_SONG_TRACKS = 12,
     // SNAPSHOT_TRACK_EVENTS's body, then the events an edit of one MIDI track moved without
-    // changing them otherwise (a block of notes pushed back), by serial and place alone:
-    //   int32 count, then per event: int32 serial, part, key and rank where it stands, then
-    //   int32 key, rank and tick where it goes.
+    // changing them otherwise (a block of notes pushed back), by serial and place alone, packed
+    // as CMovedEvents writes them (per event its serial, part, where it stands and where it goes).
     SNAPSHOT_TRACK_MOVES = 13,
 };
 // The scope every register of the program has.

@@ -73,7 +73,7 @@ public:
     //   is gone; int32 count, then per event of this side among them: int32 part, key, rank and
     //   type, then its record.
     // leftOut (ascending, when given): the serials of events whose change the bodies leave to
-    // another record (moved events, SMovedEvents); false when one of them is shared.
+    // another record (moved events, CMovedEvents); false when one of them is shared.
     static bool FormDiff(const CTrackCapture& before, const CTrackCapture& after,
                          std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody,
                          const std::vector<int>* leftOut = nullptr);
