@@ -241,7 +241,9 @@ BOOL CKivApp::InitInstance()
     PumpMessage();  // the window appears before the definitions load
     m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
 
-    if (!LoadDefinitions())
+    // A start that only prints plays nothing: no port, and no synthesizer loading its sound bank.
+    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
+    if (!LoadDefinitions(!printOnly))
         return FALSE;
 
     switch (line.action) {
@@ -280,9 +282,8 @@ void CKivApp::SetStatus(const char* text)
     CSplashWnd::SetStatusText(text);
 }
 
-BOOL CKivApp::LoadDefinitions()
+BOOL CKivApp::LoadDefinitions(bool openPorts)
 {
-    SetStatus("正在初始化 DirectMusic...");
     kiv::MidiPortSettings settings = kiv::GetMidiPortSettings();
     settings.loadInBackground = true;
     if (const char* wav = std::getenv("KIV_SYNTH_WAV"); wav && *wav)
@@ -292,14 +293,18 @@ BOOL CKivApp::LoadDefinitions()
         // From any thread: the main window shows it.
         CMainFrame::QueueMidiAlert(frame, text, int(kind));
     });
-    if (CDirectMusic::Initialize() != 0) {
-        AfxMessageBox(kiv::LoadResString(IDS_DIRECTMUSIC_FAILED), MB_OK);
-        return FALSE;
+    if (openPorts) {
+        SetStatus("正在初始化 DirectMusic...");
+        if (CDirectMusic::Initialize() != 0) {
+            AfxMessageBox(kiv::LoadResString(IDS_DIRECTMUSIC_FAILED), MB_OK);
+            return FALSE;
+        }
     }
     CreatePortTable();
     SetStatus("正在载入 MIDI 端口定义...");
     std::vector<CString> instruments;
-    m_nPendingWarning = ApplyPortSettingAtStartup(instruments, [this](const char* text) { SetStatus(text); });
+    m_nPendingWarning =
+        ApplyPortSettingAtStartup(instruments, [this](const char* text) { SetStatus(text); }, openPorts);
 
     SetStatus("正载入说明字体...");
     CFontLoader* font = CFontLoader::GetInstance();

@@ -71,7 +71,8 @@ private:
     static bool ParseCommandLine(const std::vector<CString>& args, CommandLine& line);
     void RegisterTemplates();
     void RegisterShellFileTypes();
-    BOOL LoadDefinitions();
+    // Without openPorts no MIDI port is looked for or opened (a start that only prints).
+    BOOL LoadDefinitions(bool openPorts);
     // A status line in the splash window (and in the test log).
     void SetStatus(const char* text);
     void ShowPendingWarning();

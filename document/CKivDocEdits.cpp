@@ -184,6 +184,8 @@ std::unique_ptr<CStUndoRegister> TakeGiven(std::unique_ptr<CStUndoRegister>* reg
 
 // What filing one MIDI event touches.
 struct SEventPlacement {
+    // The event's tick.
+    int tick;
     // The ticks the touched events are filed under: the event's own, and those of the block of
     // events it pushes back, where they stood and where they land.
     STickRange keys;
@@ -222,7 +224,7 @@ SEventPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event,
     const auto endOf = [](int start, const CMusicEvent& e) { return start + std::max(e.GetLength(), 1); };
     // The block lands where the event ends.
     const int landing = endOf(tick, event);
-    SEventPlacement placement{{tick, tick}, landing, false, 0};
+    SEventPlacement placement{tick, {tick, tick}, landing, false, 0};
     const CPart* part = PartTakingTick(track, tick);
     if (!part)
         return placement;
@@ -252,9 +254,11 @@ SEventPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event,
     return placement;
 }
 
-// The register of a move: a range's where the event lands in a part that holds it and pushes
-// back a few events or a small share of the track (Enter in the middle of a track of a million
-// events), the track's otherwise, which costs less where the event pushes much of the track.
+// The register of a move where the event lands in a part that holds it: a range's over the
+// ticks it touches where it pushes back a few events or a small share of the track (Enter in
+// the middle of a track of a million events). Where it pushes back much of the track (a chain
+// of overlapping notes), a range's over the event's own tick: the block's events go back and
+// forth as the moves the list tells the register, by place, not as their records.
 std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track,
                                                    const std::optional<SEventPlacement>& placement)
 {
@@ -267,7 +271,7 @@ std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track,
     for (const auto& entry : midiTrack.GetParts())
         events += entry.second->GetEvents().size();
     if (placement->walked > kFewEvents && placement->walked * kShareOfTrack > events)
-        return TrackRegister(doc, track);
+        return MakeTrackRangeRegister(doc, midiTrack, {placement->tick, placement->tick});
     return MakeTrackRangeRegister(doc, midiTrack, placement->keys);
 }
 

@@ -22,12 +22,14 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
+#include "CMovedEvents.h"
 #include "CRecordablePlayer.h"
 #include "CRepeatTrack.h"
 #include "CStUndoRegister.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
 #include "EKivHint.h"
+#include "EventListWalk.h"
 #include "WinUi.h"
 
 namespace {
@@ -185,6 +187,7 @@ void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
                 LoadTrack(packet, ar);
             break;
         case SNAPSHOT_TRACK_EVENTS:
+        case SNAPSHOT_TRACK_MOVES:
             if (!song.FindTrack(packet->track))
                 break;
             LoadTrackEvents(packet, ar);
@@ -343,45 +346,113 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             ThrowFormatError();
         placed.push_back(std::move(p));
     }
+    std::vector<CMovedEvents::SEvent> moves;
+    if (packet->kind == SNAPSHOT_TRACK_MOVES) {
+        CMovedEvents::Read(ar, moves);
+        for (const CMovedEvents::SEvent& m : moves) {
+            // A moved event is neither taken out nor made anew.
+            if (m.part < 0 || m.part >= partCount || m.fromRank < 0 || m.toRank < 0 || !IsTickDistance(m.toTick) ||
+                std::binary_search(serials.begin(), serials.end(), m.serial))
+                ThrowFormatError();
+        }
+    }
     RequireEnd(ar);
     std::stable_sort(placed.begin(), placed.end(), [](const SPlaced& x, const SPlaced& y) {
         return std::tie(x.part, x.key, x.rank) < std::tie(y.part, y.key, y.rank);
     });
+    // The moves in the order of where they stand and of where they go (a pushed block's own order
+    // both ways, so mostly no sort at all).
+    const auto inOrder = [&moves](auto key) {
+        std::vector<size_t> order(moves.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        bool sorted = true;
+        for (size_t k = 1; k < moves.size() && sorted; ++k)
+            sorted = !(key(moves[k]) < key(moves[k - 1]));
+        if (!sorted)
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(moves[a]) < key(moves[b]); });
+        return order;
+    };
+    const std::vector<size_t> standing =
+        inOrder([](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.fromKey, m.fromRank); });
+    const std::vector<size_t> going = inOrder([](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.toKey, m.toRank); });
     const int oldEnd = song.GetSongEnd();
     int newEnd = oldEnd;
     {
         CSongLock lock = song.Lock();
+        // The moved events, found where the snapshot says they stand before anything changes: a
+        // walk over each part.
+        std::vector<CEventList::const_iterator> entries(moves.size());
+        const CEventList* walked = nullptr;
+        CEventList::const_iterator at;
+        for (size_t k : standing) {
+            const CMovedEvents::SEvent& m = moves[k];
+            const CEventList& list = parts[size_t(m.part)]->GetEvents();
+            if (&list != walked) {
+                walked = &list;
+                at = list.lower_bound(m.fromKey);
+            }
+            at = StepToKey(list, at, m.fromKey);
+            auto entry = at;
+            for (int r = 0; r < m.fromRank && entry != list.end() && entry->first == m.fromKey; ++r)
+                ++entry;
+            if (entry == list.end() || entry->first != m.fromKey || entry->second->GetSerial() != m.serial)
+                ThrowFormatError();
+            entries[k] = entry;
+        }
         for (std::int32_t serial : serials) {
             CEventList::const_iterator node;
             CPart* part = nullptr;
             if (track->FindEventNodeBySerial(serial, node, part))
                 part->GetEvents().EraseAt(node);
         }
-        // In filing order each event goes in at its place among those of its tick: the events
-        // before it there are already in.
-        std::vector<std::unique_ptr<CEventList>> putBack(parts.size());
-        for (SPlaced& p : placed) {
-            CEventList& list = parts[size_t(p.part)]->GetEvents();
-            CMusicEvent* event = p.event.release();
-            auto& back = putBack[size_t(p.part)];
-            if (!back)
-                back = std::make_unique<CEventList>(true);
-            back->Insert(event, p.key);
-            if (auto* midi = dynamic_cast<CMidiEvent*>(event))
-                midi->SetTrack(track, true);
-            auto [at, stop] = list.equal_range(p.key);
-            for (std::int32_t r = 0; r < p.rank && at != stop; ++r)
-                ++at;
-            if (at == stop)
-                list.Insert(event, p.key);
-            else
-                list.InsertBefore(at, event, p.key);
+        // Each part's events in filing order, those made anew and those moved merged: each goes
+        // in at its place among those of its tick, the events before it there being in already.
+        std::vector<CEventList::SPlace> places;
+        auto nextPlaced = placed.begin();
+        auto nextMoved = going.begin();
+        for (std::int32_t part = 0; part < partCount; ++part) {
+            places.clear();
+            // Each part is fitted over the events put back in it (of those moved, the one that
+            // ends last), the others having stood in it already: a walk over every event of a
+            // long part would cost the track, not the change.
+            CEventList putBack(true);
+            const CMusicEvent* reachesFurthest = nullptr;
+            int furthest = 0;
+            while ((nextPlaced != placed.end() && nextPlaced->part == part) ||
+                   (nextMoved != going.end() && moves[*nextMoved].part == part)) {
+                const bool takeMoved =
+                    nextMoved != going.end() && moves[*nextMoved].part == part &&
+                    (nextPlaced == placed.end() || nextPlaced->part != part ||
+                     std::tie(moves[*nextMoved].toKey, moves[*nextMoved].toRank) < std::tie(nextPlaced->key, nextPlaced->rank));
+                if (takeMoved) {
+                    const CMovedEvents::SEvent& m = moves[*nextMoved];
+                    const CEventList::const_iterator entry = entries[*nextMoved++];
+                    places.push_back({m.toKey, m.toRank, nullptr, entry, m.toTick});
+                    const int end = m.toTick + std::max(entry->second->GetLength(), 1);
+                    if (!reachesFurthest || end > furthest) {
+                        reachesFurthest = entry->second;
+                        furthest = end;
+                    }
+                    continue;
+                }
+                CMusicEvent* event = nextPlaced->event.release();
+                if (auto* midi = dynamic_cast<CMidiEvent*>(event))
+                    midi->SetTrack(track, true);
+                places.push_back({nextPlaced->key, nextPlaced->rank, event, {}, 0});
+                ++nextPlaced;
+            }
+            if (places.empty())
+                continue;
+            parts[size_t(part)]->GetEvents().FileAtPlaces(places);
+            for (const CEventList::SPlace& place : places) {
+                if (place.event)
+                    putBack.Insert(place.event, place.key);
+            }
+            if (reachesFurthest)
+                putBack.Insert(const_cast<CMusicEvent*>(reachesFurthest), reachesFurthest->GetTick());
+            CSong::FitPartLength(parts[size_t(part)], &putBack, 0);
         }
-        // Each part is fitted over the events put back in it, the others having stood in it
-        // already: a walk over every event of a long part would cost the track, not the change.
-        const CEventList none(true);
-        for (size_t i = 0; i < parts.size(); ++i)
-            CSong::FitPartLength(parts[i], putBack[i] ? putBack[i].get() : &none, 0);
         newEnd = FinishTrackRestore_locked(packet->track, false);
     }
     SendTrackRestoreHints(packet, oldEnd, newEnd);

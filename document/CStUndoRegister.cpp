@@ -3,19 +3,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <tuple>
 #include <typeinfo>
+#include <unordered_map>
 
+#include "CArchive.h"
 #include "CEventChangeLog.h"
+#include "CFile.h"
 #include "CKivCmdOperation.h"
 #include "CKivCmdPacket.h"
 #include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
+#include "CMovedEvents.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CTrackCapture.h"
 #include "EditHelpers.h"
+#include "EventListWalk.h"
+#include "SpareVector.h"
 
 namespace {
 
@@ -57,8 +65,10 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         // Written at the end, once the edit shows what it touched.
         m_beforePosition = m_pDocument->SnapshotPosition();
         m_pBefore = m_keys ? std::make_unique<CTrackCapture>(*track, *m_keys) : std::make_unique<CTrackCapture>(*track);
-        if (!m_keys)
-            m_pLog = std::make_unique<CEventChangeLog>(ListsOf(*track));
+        if (m_keys && CheckingChangeLogs())
+            m_pWholeBefore = std::make_unique<CTrackCapture>(*track);
+        // The ticks the edit touches (a whole capture's), or the events it moves (a range's).
+        m_pLog = std::make_unique<CEventChangeLog>(ListsOf(*track));
         return;
     }
     if (m_nKind == SNAPSHOT_SONG) {
@@ -98,6 +108,7 @@ void CStUndoRegister::Cancel()
     m_pOperation.reset();
     m_pLog.reset();
     m_pBefore.reset();
+    m_pWholeBefore.reset();
     m_pSongBefore.reset();
 }
 
@@ -145,9 +156,29 @@ bool CStUndoRegister::SaveCaptured()
     bool keyed = false;
     if (track)
         after = CaptureAfter(*track, keyed);
+    kiv::CSpareVector<int> movedSerials;
+    std::vector<int>& moved = *movedSerials;
+    std::vector<BYTE> undoMoves, redoMoves;
+    const bool moves = m_keys && track && TakeMoves(*track, moved, undoMoves, redoMoves);
+    // Moves the log cannot tell, outside the range: the range's captures alone would undo the
+    // edit in part.
+    if (m_keys && !moves && m_pLog && m_pLog->HasMoves() && !m_pLog->MovesWithin(m_keys->from, m_keys->to)) {
+        if (CheckingChangeLogs()) {
+            std::fprintf(stderr, "The change log of track %d lost the moves of the edit\n", m_nTrack);
+            std::abort();
+        }
+        return false;
+    }
     m_pLog.reset();
     std::vector<BYTE> undoBody, redoBody;
-    const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody);
+    const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody, moves ? &moved : nullptr);
+    if (moves && diff) {
+        if (m_pWholeBefore)
+            CheckMoves(*track, undoBody, redoBody, undoMoves, redoMoves);
+        undoBody.insert(undoBody.end(), undoMoves.begin(), undoMoves.end());
+        redoBody.insert(redoBody.end(), redoMoves.begin(), redoMoves.end());
+    }
+    m_pWholeBefore.reset();
     if (keyed && CheckingChangeLogs()) {
         // The whole track's compare must find what the log's found.
         CTrackCapture whole(*track, *m_pBefore);
@@ -167,7 +198,7 @@ bool CStUndoRegister::SaveCaptured()
         after.reset();
         after = std::make_unique<CTrackCapture>(*track);
     }
-    const int kind = diff ? SNAPSHOT_TRACK_EVENTS : m_nKind;
+    const int kind = diff ? (moves ? SNAPSHOT_TRACK_MOVES : SNAPSHOT_TRACK_EVENTS) : m_nKind;
     const std::vector<BYTE> afterPosition = m_pDocument->SnapshotPosition();
     CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
     undo.position = &m_beforePosition;
@@ -181,6 +212,133 @@ bool CStUndoRegister::SaveCaptured()
         redo.body = diff ? &redoBody : &after->Bytes();
     }
     return m_pOperation->SaveRedo(redo);
+}
+
+bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& movedSerials, std::vector<BYTE>& undoMoves,
+                                std::vector<BYTE>& redoMoves) const
+{
+    // The lock let go: what other threads did to the moved events went unnoted.
+    if (!m_pLog || m_bLockReleased || ListsOf(track) != m_pLog->Lists())
+        return false;
+    const std::vector<CEventChangeLog::SMove>* noted = m_pLog->Moves();
+    if (!noted || noted->empty())
+        return false;
+    const std::vector<CEventChangeLog::SMove>& moves = *noted;
+    const std::vector<const CEventList*>& lists = m_pLog->Lists();
+    // Each list's place in the track's part order, as the bodies name parts.
+    std::vector<int> partOf(lists.size(), -1);
+    int index = 0;
+    for (const auto& entry : track.GetParts()) {
+        const auto at = std::find(lists.begin(), lists.end(), &entry.second->GetEvents()) - lists.begin();
+        if (partOf[size_t(at)] < 0)
+            partOf[size_t(at)] = index;
+        ++index;
+    }
+    // Where each moved event stands now, found by a walk over its list in the order of the ticks
+    // the moves took (a push's own order): its address is compared, never read, until the list
+    // shows it holds it. Both bodies are written on the way.
+    std::vector<size_t> order;
+    const auto byTick = [&](size_t a, size_t b) {
+        return std::tie(moves[a].list, moves[a].toKey) < std::tie(moves[b].list, moves[b].toKey);
+    };
+    bool ordered = true;
+    for (size_t k = 1; k < moves.size() && ordered; ++k)
+        ordered = !byTick(k, k - 1);
+    if (!ordered) {
+        order.resize(moves.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order.begin(), order.end(), byTick);
+    }
+    CMovedEvents undo(undoMoves), redo(redoMoves);
+    const CEventList* walked = nullptr;
+    CEventList::const_iterator at;
+    for (size_t n = 0; n < moves.size(); ++n) {
+        const CEventChangeLog::SMove& move = moves[ordered ? n : order[n]];
+        const CEventList& list = *lists[size_t(move.list)];
+        if (&list != walked) {
+            walked = &list;
+            at = list.lower_bound(move.toKey);
+        }
+        // From the tick's first entry: the rank counts from there.
+        at = StepToKey(list, at, move.toKey);
+        int rank = 0;
+        auto entry = at;
+        for (; entry != list.end() && entry->first == move.toKey && entry->second != move.event; ++entry)
+            ++rank;
+        if (entry == list.end() || entry->first != move.toKey || entry->second->GetSerial() != move.serial)
+            return false;
+        const int part = partOf[size_t(move.list)];
+        const int tick = entry->second->GetTick();
+        undo.Add({move.serial, part, move.toKey, rank, move.key, move.rank, move.tick});
+        redo.Add({move.serial, part, move.key, move.rank, move.toKey, rank, tick});
+    }
+    undo.Finish();
+    redo.Finish();
+    movedSerials.clear();
+    movedSerials.reserve(moves.size());
+    for (const CEventChangeLog::SMove& move : moves)
+        movedSerials.push_back(move.serial);
+    if (!std::is_sorted(movedSerials.begin(), movedSerials.end()))
+        std::sort(movedSerials.begin(), movedSerials.end());
+    return std::adjacent_find(movedSerials.begin(), movedSerials.end()) == movedSerials.end();
+}
+
+void CStUndoRegister::CheckMoves(const CMidiTrack& track, const std::vector<BYTE>& undoBody,
+                                 const std::vector<BYTE>& redoBody, const std::vector<BYTE>& undoMoves,
+                                 const std::vector<BYTE>& redoMoves) const
+{
+    const auto fail = [this](const char* what) {
+        std::fprintf(stderr, "The moves the change log of track %d told %s\n", m_nTrack, what);
+        std::abort();
+    };
+    const auto word = [](const std::vector<BYTE>& bytes, size_t index) {
+        std::int32_t value = 0;
+        std::memcpy(&value, bytes.data() + index * sizeof value, sizeof value);
+        return value;
+    };
+    // The serials the range's bodies take out and put back (after their part count).
+    std::vector<int> changed;
+    for (const std::vector<BYTE>* body : {&undoBody, &redoBody}) {
+        for (std::int32_t k = 0, count = word(*body, 1); k < count; ++k)
+            changed.push_back(word(*body, 2 + size_t(k)));
+    }
+    std::sort(changed.begin(), changed.end());
+    std::vector<CMovedEvents::SEvent> forth, back;
+    for (const auto& [bytes, events] : {std::pair{&redoMoves, &forth}, std::pair{&undoMoves, &back}}) {
+        CMemFile file{std::vector<BYTE>(*bytes)};
+        CArchive ar(&file, CArchive::load);
+        CMovedEvents::Read(ar, *events);
+    }
+    std::unordered_map<int, const CMovedEvents::SEvent*> moved;
+    for (const CMovedEvents::SEvent& event : forth)
+        moved[event.serial] = &event;
+    for (const CMovedEvents::SEvent& b : back) {
+        const auto found = moved.find(b.serial);
+        const CMovedEvents::SEvent* f = found == moved.end() ? nullptr : found->second;
+        if (forth.size() != back.size() || !f || f->part != b.part || f->fromKey != b.toKey || f->fromRank != b.toRank ||
+            f->toKey != b.fromKey || f->toRank != b.fromRank)
+            fail("backwards and forwards differently");
+    }
+    const CTrackCapture wholeAfter(track);
+    std::size_t movesFound = 0;
+    for (const CTrackCapture::SChange& change : CTrackCapture::Changes(*m_pWholeBefore, wholeAfter)) {
+        const auto found = moved.find(change.serial);
+        if (found == moved.end()) {
+            // An event that stays where it was, as it was, but for the events moved past it.
+            const bool rankOnly = change.part == change.nowPart && change.key == change.nowKey && !change.recordChanged;
+            if (!rankOnly && !std::binary_search(changed.begin(), changed.end(), change.serial))
+                fail("missed a change of the edit");
+            continue;
+        }
+        ++movesFound;
+        const CMovedEvents::SEvent& e = *found->second;
+        if (change.beyondTick || change.part != e.part || change.key != e.fromKey || change.rank != e.fromRank ||
+            change.nowPart != e.part || change.nowKey != e.toKey || change.nowRank != e.toRank)
+            fail("put an event elsewhere than the track's compare");
+    }
+    if (movesFound != moved.size())
+        fail("moved an event the track's compare finds in place");
 }
 
 bool CStUndoRegister::SaveCapturedSong()
@@ -242,6 +400,7 @@ int CStUndoRegister::Commit()
         m_pOperation.reset();
         m_pLog.reset();
         m_pBefore.reset();
+        m_pWholeBefore.reset();
         m_pSongBefore.reset();
     }
     ReleaseSongLock();

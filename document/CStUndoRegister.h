@@ -20,7 +20,9 @@
 // when it closes, and writes only the events the edit changed (keyed by their serial); where the
 // edit changed more than the track's events, it writes the whole track as it was and is. Given
 // a range of ticks, it captures only the events filed there: the edit then must change nothing
-// else of the track (no event filed elsewhere, no part), and costs the range, not the track.
+// else of the track (no event filed elsewhere, no part) but move events through their lists
+// (CEventList::FileAtPlaces, a push), which its change log tells it and it writes by serial and
+// place alone; it costs the range and the moves, not the track.
 // Without one, a change log (CEventChangeLog) notes the ticks the edit touched in the track's
 // lists, and the second capture takes those alone where the log kept track of every change; with
 // KIV_CHECK_CHANGE_LOG set in the environment (the tests'), the whole track is compared as well,
@@ -64,6 +66,10 @@ enum ESnapshotKind : int {
     // What a song-wide edit changed, track by track (CSongCapture::FormDiff): a song register
     // writes it in place of the whole song where it can.
     SNAPSHOT_SONG_TRACKS = 12,
+    // SNAPSHOT_TRACK_EVENTS's body, then the events an edit of one MIDI track moved without
+    // changing them otherwise (a block of notes pushed back), by serial and place alone, packed
+    // as CMovedEvents writes them (per event its serial, part, where it stands and where it goes).
+    SNAPSHOT_TRACK_MOVES = 13,
 };
 // The scope every register of the program has.
 constexpr int kUndoScope = 1;
@@ -98,6 +104,14 @@ private:
     std::unique_ptr<CTrackCapture> CaptureAfter(const CMidiTrack& track, bool& keyed) const;
     // The same for a captured song.
     bool SaveCapturedSong();
+    // The moves of a range register's edit (its change log's) with the place each moved event
+    // has now, written into both bodies after what the captures found; false when the log
+    // cannot tell them, and nothing is written.
+    bool TakeMoves(const CMidiTrack& track, std::vector<int>& movedSerials, std::vector<BYTE>& undoMoves,
+                   std::vector<BYTE>& redoMoves) const;
+    // Tests: what the whole track's compare finds must be what the range and the moves found.
+    void CheckMoves(const CMidiTrack& track, const std::vector<BYTE>& undoBody, const std::vector<BYTE>& redoBody,
+                    const std::vector<BYTE>& undoMoves, const std::vector<BYTE>& redoMoves) const;
 
     CKivDoc* m_pDocument;
     int m_nScope;
@@ -110,6 +124,8 @@ private:
     std::unique_ptr<CTrackCapture> m_pBefore;
     std::unique_ptr<CSongCapture> m_pSongBefore;
     std::unique_ptr<CEventChangeLog> m_pLog;
+    // With KIV_CHECK_CHANGE_LOG, a range register's capture of the whole track too.
+    std::unique_ptr<CTrackCapture> m_pWholeBefore;
     // Once the song lock is let go, changes on other threads go unnoted.
     bool m_bLockReleased = false;
     std::optional<STickRange> m_keys;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <tuple>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "CArchive.h"
 #include "CEventList.h"
@@ -489,12 +490,13 @@ bool SerialsUnique(std::vector<int> serials)
 }  // namespace
 
 bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& after,
-                             std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody)
+                             std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody,
+                             const std::vector<int>* leftOut)
 {
     if (before.m_nParts != after.m_nParts || !before.SameFrame(after))
         return false;
     if (after.m_pBase)
-        return after.m_pBase == &before && FormDiffAgainstBase(before, after, undoBody, redoBody);
+        return after.m_pBase == &before && FormDiffAgainstBase(before, after, undoBody, redoBody, leftOut);
     // Both sides list their events in filing order, (part, key, rank) ascending: walked side by
     // side, an event is unchanged when it sits in the same place with the same record on both.
     const auto& b = before.m_events;
@@ -535,11 +537,12 @@ bool CTrackCapture::FormDiff(const CTrackCapture& before, const CTrackCapture& a
             }
         }
     }
-    return WriteBodies(before, after, gone, come, keptBefore, undoBody, redoBody);
+    return WriteBodies(before, after, std::move(gone), std::move(come), keptBefore, undoBody, redoBody, leftOut);
 }
 
 bool CTrackCapture::FormDiffAgainstBase(const CTrackCapture& before, const CTrackCapture& after,
-                                        std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody)
+                                        std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody,
+                                        const std::vector<int>* leftOut)
 {
     // Every event the capture kept differs from the base; the base's events it did not find
     // unchanged are gone.
@@ -551,16 +554,29 @@ bool CTrackCapture::FormDiffAgainstBase(const CTrackCapture& before, const CTrac
     }
     for (size_t k = 0; k < come.size(); ++k)
         come[k] = k;
-    return WriteBodies(before, after, gone, come, keptBefore, undoBody, redoBody);
+    return WriteBodies(before, after, std::move(gone), std::move(come), keptBefore, undoBody, redoBody, leftOut);
 }
 
 bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture& after,
-                                const std::vector<size_t>& gone, const std::vector<size_t>& come,
+                                std::vector<size_t> gone, std::vector<size_t> come,
                                 const std::vector<char>& keptBefore, std::vector<BYTE>& undoBody,
-                                std::vector<BYTE>& redoBody)
+                                std::vector<BYTE>& redoBody, const std::vector<int>* leftOut)
 {
     const auto& b = before.m_events;
     const auto& a = after.m_events;
+    if (leftOut && !leftOut->empty()) {
+        // Those events come and go by another record; one that shares its serial with an event
+        // kept in place could not be told from it.
+        const auto isLeftOut = [leftOut](int serial) {
+            return std::binary_search(leftOut->begin(), leftOut->end(), serial);
+        };
+        for (size_t k = 0; k < b.size(); ++k) {
+            if (keptBefore[k] && isLeftOut(b[k].serial))
+                return false;
+        }
+        std::erase_if(gone, [&](size_t k) { return isLeftOut(b[k].serial); });
+        std::erase_if(come, [&](size_t k) { return isLeftOut(a[k].serial); });
+    }
     std::vector<int> changed, goneSerials, comeSerials;
     for (size_t k : gone)
         goneSerials.push_back(b[k].serial);
@@ -605,6 +621,50 @@ bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture
     write(before, gone, undoBody);
     write(after, come, redoBody);
     return true;
+}
+
+std::vector<CTrackCapture::SChange> CTrackCapture::Changes(const CTrackCapture& before, const CTrackCapture& after)
+{
+    std::vector<SChange> changes;
+    std::unordered_map<int, size_t> now;
+    for (size_t k = 0; k < after.m_events.size(); ++k)
+        now.emplace(after.m_events[k].serial, k);
+    // The tick lies in the record's first words: a reserved word, then the tick.
+    constexpr size_t kTickAt = sizeof(std::int32_t);
+    const auto differs = [](const SEvent& x, const BYTE* a, const SEvent& y, const BYTE* b, bool tickToo) {
+        if (x.type != y.type || x.size != y.size)
+            return true;
+        if (tickToo)
+            return std::memcmp(a, b, x.size) != 0;
+        return std::memcmp(a, b, kTickAt) != 0 ||
+               std::memcmp(a + kTickAt + sizeof(std::int32_t), b + kTickAt + sizeof(std::int32_t),
+                           x.size - kTickAt - sizeof(std::int32_t)) != 0;
+    };
+    for (const SEvent& e : before.m_events) {
+        SChange change{e.serial, e.part, e.key, e.rank, -1, 0, 0, true, true};
+        if (const auto found = now.find(e.serial); found != now.end()) {
+            const SEvent& n = after.m_events[found->second];
+            std::uint64_t mine[kPlainWords], theirs[kPlainWords];
+            const BYTE* a = before.Record(e, mine);
+            const BYTE* b = after.Record(n, theirs);
+            change.nowPart = n.part;
+            change.nowKey = n.key;
+            change.nowRank = n.rank;
+            change.beyondTick = differs(e, a, n, b, false);
+            change.recordChanged = differs(e, a, n, b, true);
+            if (std::tie(e.part, e.key, e.rank) == std::tie(n.part, n.key, n.rank) && !change.recordChanged)
+                continue;
+        }
+        changes.push_back(change);
+    }
+    std::unordered_map<int, bool> was;
+    for (const SEvent& e : before.m_events)
+        was.emplace(e.serial, true);
+    for (const SEvent& n : after.m_events) {
+        if (!was.count(n.serial))
+            changes.push_back({n.serial, -1, 0, 0, n.part, n.key, n.rank, true, true});
+    }
+    return changes;
 }
 
 namespace {

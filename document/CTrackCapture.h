@@ -72,8 +72,23 @@ public:
     //   int32 part count; int32 count, then the serials of every event that changed, is new or
     //   is gone; int32 count, then per event of this side among them: int32 part, key, rank and
     //   type, then its record.
+    // leftOut (ascending, when given): the serials of events whose change the bodies leave to
+    // another record (moved events, CMovedEvents); false when one of them is shared.
     static bool FormDiff(const CTrackCapture& before, const CTrackCapture& after,
-                         std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody);
+                         std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody,
+                         const std::vector<int>* leftOut = nullptr);
+
+    // One event two whole captures of a track disagree on, by serial: where it stood and where it
+    // stands (part -1 where it is not), and whether its records differ, and in more than the
+    // tick. For checking what an edit's register found against a compare of the whole track.
+    struct SChange {
+        int serial;
+        int part, key, rank;
+        int nowPart, nowKey, nowRank;
+        bool recordChanged;
+        bool beyondTick;
+    };
+    static std::vector<SChange> Changes(const CTrackCapture& before, const CTrackCapture& after);
 
 private:
     friend class CTrackCaptureWriter;
@@ -82,13 +97,14 @@ private:
     // keysByList: only the events filed under those keys (see the constructor taking them).
     void Capture(const CMidiTrack& track, size_t expected, const KeysByList* keysByList = nullptr);
     static bool FormDiffAgainstBase(const CTrackCapture& before, const CTrackCapture& after,
-                                    std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody);
+                                    std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody,
+                                    const std::vector<int>* leftOut);
     // The bodies for the events gone from before and come in after (indices into their events);
     // keptBefore tells the before events left in place.
     static bool WriteBodies(const CTrackCapture& before, const CTrackCapture& after,
-                            const std::vector<size_t>& gone, const std::vector<size_t>& come,
+                            std::vector<size_t> gone, std::vector<size_t> come,
                             const std::vector<char>& keptBefore, std::vector<BYTE>& undoBody,
-                            std::vector<BYTE>& redoBody);
+                            std::vector<BYTE>& redoBody, const std::vector<int>* leftOut);
 
     // Everything outside the event lists' contents (their counts included) is the same.
     bool SameFrame(const CTrackCapture& other) const;

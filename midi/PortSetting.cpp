@@ -204,7 +204,7 @@ BOOL IsTrackBindingValid()
 }
 
 UINT ApplyPortSettingAtStartup(std::vector<CString>& instruments,
-                               const std::function<void(const char*)>& status)
+                               const std::function<void(const char*)>& status, bool openPorts)
 {
     std::vector<CString> ports, initializes;
     ReadPortSetting(ports, instruments, initializes);
@@ -213,6 +213,10 @@ UINT ApplyPortSettingAtStartup(std::vector<CString>& instruments,
             status("未发现 MIDI 输出 [1] 的设置。正在使用默认定义...");
         instruments[0] = "GM";
         WritePortSetting(ports, instruments, initializes);
+    }
+    if (!openPorts) {
+        ApplyPortSetting(std::vector<CString>(ports.size()), instruments, initializes, FALSE);
+        return 0;
     }
     if (!ApplyPortSetting(ports, instruments, initializes, FALSE)) {
         // Without any output the user must hear why nothing plays; an output named but absent

@@ -52,5 +52,7 @@ BOOL IsTrackBindingValid();
 // once later: 410 when nothing was applied and neither output names a port, 413 when no output
 // could be applied although one is named, or when a track is bound to a port without a device;
 // 0 when all is well. instruments receives the names, whose tone definitions the outputs load.
+// Without openPorts (a start that only prints) no port is opened: the entries take their
+// instrument definitions and resets alone, and there is nothing to warn of.
 UINT ApplyPortSettingAtStartup(std::vector<CString>& instruments,
-                               const std::function<void(const char*)>& status);
+                               const std::function<void(const char*)>& status, bool openPorts = true);

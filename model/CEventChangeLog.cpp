@@ -4,6 +4,7 @@
 
 #include "CEventList.h"
 #include "CMusicEvent.h"
+#include "SpareVector.h"
 
 CEventChangeLog::CEventChangeLog(std::vector<const CEventList*> lists) : m_pOuter(t_pInnermost)
 {
@@ -23,6 +24,7 @@ CEventChangeLog::CEventChangeLog(std::vector<const CEventList*> lists) : m_pOute
 
 CEventChangeLog::~CEventChangeLog()
 {
+    kiv::GiveSpareVector(std::move(m_moves));
     if (!m_bLost)
         --t_nKeeping;
     // A register on the heap (an edit request's) may close after one opened later.
@@ -54,10 +56,14 @@ void CEventChangeLog::GiveUp()
     m_bLost = true;
     m_events = {};
     m_keys = {};
+    kiv::GiveSpareVector(std::move(m_moves));
+    m_moves = {};
 }
 
 void CEventChangeLog::NoteEvent(const CMusicEvent& event)
 {
+    if (t_nMuted > 0)
+        return;
     for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
         if (log->m_bLost)
             continue;
@@ -87,6 +93,35 @@ void CEventChangeLog::NoteKey(const CEventList& list, int key)
     }
 }
 
+void CEventChangeLog::NoteWalk(const CEventList& list, size_t count)
+{
+    for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
+        if (log->Watched(list) < 0 || count == 0)
+            continue;
+        log->m_bMoved = true;
+        if (log->m_bLost)
+            continue;
+        // A second walk's ranks count what the first one moved: its moves still name ticks.
+        if (log->m_moves.empty()) {
+            log->m_nKeysBeforeMoves = log->m_keys.size();
+            if (log->m_moves.capacity() == 0)
+                log->m_moves = kiv::TakeSpareVector<SMove>();
+        } else {
+            log->m_bMovesLost = true;
+        }
+        log->m_moves.reserve(log->m_moves.size() + count);
+    }
+}
+
+void CEventChangeLog::NoteMoved(const CEventList& list, const CMusicEvent& event, int key, int rank, int toKey)
+{
+    for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
+        const int watched = log->Watched(list);
+        if (watched >= 0 && !log->m_bLost)
+            log->m_moves.push_back({watched, &event, event.GetSerial(), key, rank, event.GetTick(), toKey});
+    }
+}
+
 void CEventChangeLog::NoteRefiled(const CEventList& list)
 {
     for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
@@ -97,11 +132,16 @@ void CEventChangeLog::NoteRefiled(const CEventList& list)
 
 bool CEventChangeLog::Keys(std::vector<std::vector<int>>& keys) const
 {
-    if (m_bLost)
+    // Each move costs a search here, as a noted event does.
+    if (m_bLost || m_moves.size() > m_nMostNoted)
         return false;
     keys.assign(m_lists.size(), {});
     for (const auto& [list, key] : m_keys)
         keys[size_t(list)].push_back(key);
+    for (const SMove& move : m_moves) {
+        keys[size_t(move.list)].push_back(move.key);
+        keys[size_t(move.list)].push_back(move.toKey);
+    }
     std::vector<std::pair<const CMusicEvent*, int>> events = m_events;
     std::sort(events.begin(), events.end());
     events.erase(std::unique(events.begin(), events.end()), events.end());
@@ -122,4 +162,37 @@ bool CEventChangeLog::Keys(std::vector<std::vector<int>>& keys) const
         ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
     }
     return true;
+}
+
+const std::vector<CEventChangeLog::SMove>* CEventChangeLog::Moves() const
+{
+    if (m_bLost || m_bMovesLost)
+        return nullptr;
+    std::vector<const CMusicEvent*> moved;
+    moved.reserve(m_moves.size());
+    for (const SMove& move : m_moves)
+        moved.push_back(move.event);
+    std::sort(moved.begin(), moved.end());
+    if (std::adjacent_find(moved.begin(), moved.end()) != moved.end())
+        return nullptr;
+    // A moved event whose fields changed otherwise.
+    for (const auto& [event, serial] : m_events) {
+        if (std::binary_search(moved.begin(), moved.end(), event))
+            return nullptr;
+    }
+    // A tick touched before the walk: the ranks there are not those the edit began with.
+    std::vector<std::pair<int, int>> before(m_keys.begin(), m_keys.begin() + std::ptrdiff_t(m_nKeysBeforeMoves));
+    std::sort(before.begin(), before.end());
+    for (const SMove& move : m_moves) {
+        if (std::binary_search(before.begin(), before.end(), std::pair(move.list, move.key)))
+            return nullptr;
+    }
+    return &m_moves;
+}
+
+bool CEventChangeLog::MovesWithin(int from, int to) const
+{
+    return !m_bLost && std::all_of(m_moves.begin(), m_moves.end(), [&](const SMove& move) {
+        return move.key >= from && move.key <= to && move.toKey >= from && move.toKey <= to;
+    });
 }

@@ -31,17 +31,58 @@ public:
     // Whether a log that still keeps track is open on this thread: the hooks' one test while
     // none is.
     static bool AnyOpen() { return t_nKeeping > 0; }
+    // Whether any log is open on this thread, one that lost track included: a move is told even
+    // there, since whoever reads such a log must know that entries moved.
+    static bool AnyListening() { return t_pInnermost != nullptr; }
     // The hooks of the model: an event whose stored fields change, told before or after (the
     // log reads the lists only at the end), and after any change of its serial; a list filing or
     // taking out an entry under a tick; a list about to file every entry afresh.
     static void NoteEvent(const CMusicEvent& event);
     static void NoteKey(const CEventList& list, int key);
     static void NoteRefiled(const CEventList& list);
+    // A list about to move count of its entries in one walk (CEventList::FileAtPlaces), then
+    // each entry about to be moved: its event, the tick it is filed under and its rank among the
+    // entries there, and the tick it goes to. The tick the move gives the event is not noted as
+    // a change of its fields.
+    static void NoteWalk(const CEventList& list, size_t count);
+    static void NoteMoved(const CEventList& list, const CMusicEvent& event, int key, int rank, int toKey);
+
+    // While one lives on a thread, changes of events' fields go unnoted there: a list moving
+    // its entries sets their ticks and tells the move instead.
+    class CMuteFields {
+    public:
+        CMuteFields() { ++t_nMuted; }
+        ~CMuteFields() { --t_nMuted; }
+        CMuteFields(const CMuteFields&) = delete;
+        CMuteFields& operator=(const CMuteFields&) = delete;
+    };
 
     // Per list, in the order given, the ticks under which an entry may have changed, ascending
-    // and each once; false when the log lost track of some change.
+    // and each once (those a moved entry left and took included); false when the log lost track
+    // of some change, or noted more moves than a compare of the whole lists costs.
     bool Keys(std::vector<std::vector<int>>& keys) const;
     const std::vector<const CEventList*>& Lists() const { return m_lists; }
+
+    // One entry moved by its list: where it stood before the edit (key, rank, its event's tick)
+    // and the tick it went to.
+    struct SMove {
+        int list;  // its list's place among Lists()
+        const CMusicEvent* event;
+        int serial;
+        int key;
+        int rank;
+        int tick;
+        int toKey;
+    };
+    bool HasMoves() const { return m_bMoved; }
+    // The moves, in the order noted, when they tell where each moved event stood before the
+    // edit: every moved event was moved once, in one walk, from a tick nothing the edit did
+    // before had touched, and none of its fields changed but the tick its move gave it (nor did
+    // the log lose track). Null otherwise. Valid while the log lives.
+    const std::vector<SMove>* Moves() const;
+    // Whether every move noted left and went to ticks from `from` to `to` (both included), as
+    // far as the log kept track of them.
+    bool MovesWithin(int from, int to) const;
 
 private:
     // The list's place among m_lists, or -1.
@@ -50,6 +91,7 @@ private:
 
     static inline thread_local CEventChangeLog* t_pInnermost = nullptr;
     static inline thread_local int t_nKeeping = 0;  // the open logs not lost
+    static inline thread_local int t_nMuted = 0;
     CEventChangeLog* m_pOuter;
     std::vector<const CEventList*> m_lists;
     // Noting stops past this many events or ticks: each costs a search of its list at the end,
@@ -58,4 +100,12 @@ private:
     std::vector<std::pair<const CMusicEvent*, int>> m_events;
     std::vector<std::pair<int, int>> m_keys;  // (list's place, tick)
     bool m_bLost = false;
+    // The moves are kept apart from the other notes and without their bound: a move restored
+    // is an event filed again, whatever their number. m_nKeysBeforeMoves: the ticks noted
+    // before the first move; m_bMovesLost: some move does not tell where its event stood (the
+    // moves still name the ticks they touched).
+    std::vector<SMove> m_moves;
+    size_t m_nKeysBeforeMoves = 0;
+    bool m_bMovesLost = false;
+    bool m_bMoved = false;  // some move was noted, even by a log that lost track since
 };

@@ -13,6 +13,8 @@
 #include "CArchive.h"
 #include "CBeatEvent.h"
 #include "CEventChangeLog.h"
+#include "EventListWalk.h"
+#include "SpareVector.h"
 #include "CKeySigEvent.h"
 #include "CMidiEvent.h"
 #include "CRepeatEvent.h"
@@ -413,6 +415,68 @@ void CEventList::MoveStartTo(int tick)
     for (CMusicEvent* event : events) {
         event->SetTick(event->GetTick() + offset);
         Base::insert(Base::cend(), {event->GetTick(), event});
+    }
+}
+
+void CEventList::FileAtPlaces(const std::vector<SPlace>& places)
+{
+    if (places.empty())
+        return;
+    const size_t moves = size_t(std::count_if(places.begin(), places.end(), [](const SPlace& p) { return !p.event; }));
+    if (CEventChangeLog::AnyListening()) {
+        // Where each moved entry stands before any of them goes: its rank counts from its key's
+        // first entry.
+        CEventChangeLog::NoteWalk(*this, moves);
+        for (const SPlace& place : places) {
+            if (place.event)
+                continue;
+            int rank = 0;
+            for (auto it = place.entry; it != cbegin() && std::prev(it)->first == place.entry->first; --it)
+                ++rank;
+            CEventChangeLog::NoteMoved(*this, *place.entry->second, place.entry->first, rank, place.key);
+        }
+    }
+    kiv::CSpareVector<Base::node_type> spare;
+    std::vector<Base::node_type>& nodes = *spare;
+    nodes.reserve(moves);
+    {
+        const CEventChangeLog::CMuteFields mute;
+        for (const SPlace& place : places) {
+            if (place.event)
+                continue;
+            place.entry->second->SetTick(place.tick);
+            // Taken out as it is: the node keeps its event, and the serial index its place.
+            nodes.push_back(Base::extract(place.entry));
+        }
+    }
+    // The walk: keyStart is the first entry at or after the key of the place at hand (its
+    // rank counts from there); places far apart are found by a search instead.
+    auto moved = nodes.begin();
+    const_iterator keyStart = Base::lower_bound(places.front().key);
+    int key = places.front().key;
+    for (const SPlace& place : places) {
+        if (place.key != key) {
+            keyStart = StepToKey(*this, keyStart, place.key);
+            key = place.key;
+        }
+        const_iterator before = keyStart;
+        for (int r = 0; r < place.rank && before != cend() && before->first == key; ++r)
+            ++before;
+        const_iterator filed;
+        if (place.event) {
+            if (!m_bReferenceOnly)
+                place.event->AddRef();
+            filed = Base::insert(before, {key, place.event});
+            if (m_pSerialIndex)
+                m_pSerialIndex->Insert(place.event->GetSerial(), filed);
+            if (CEventChangeLog::AnyOpen())
+                CEventChangeLog::NoteKey(*this, key);
+        } else {
+            moved->key() = key;
+            filed = Base::insert(before, std::move(*moved++));
+        }
+        if (before == keyStart)
+            keyStart = filed;
     }
 }
 

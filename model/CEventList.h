@@ -11,6 +11,7 @@
 // Threads: the list has no lock of its own. The song's lists are edited on the user-interface
 // thread and read by the playback threads, both under the song lock (CSong.h); temporary lists
 // belong to the thread that made them.
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -99,6 +100,26 @@ public:
     // Moves every event by one offset so that the first starts at the tick; equal-tick order is
     // kept.
     void MoveStartTo(int tick);
+    // Where FileAtPlaces files an event: under the key, as the rank-th of the entries then under
+    // it (kLastRank: after them all).
+    struct SPlace {
+        int key;
+        int rank;
+        // An event new to the list, which takes a reference to it; null for a move.
+        CMusicEvent* event;
+        // The list's entry moved there (event null), and the tick its event takes.
+        const_iterator entry;
+        int tick;
+    };
+    static constexpr int kLastRank = std::numeric_limits<int>::max();
+    // Files the places, given in ascending (key, rank) order, in one walk: the entries moved are
+    // taken out first (each keeping its reference and its place in the serial index) and take
+    // their ticks, then each place is filed at its rank among the entries then under its key.
+    // Linear in the places and the entries between them where they lie close, so that a block
+    // pushed back through half a long list, or put back by an undo, costs the block and not a
+    // search for each entry. The change logs hear where each moved entry was (NoteMoved) and
+    // each key a new event is filed under; the tick a move sets is not heard as a change.
+    void FileAtPlaces(const std::vector<SPlace>& places);
     // Measure insertion (from < to) or deletion (from > to): a deletion first erases the events
     // of [to, from); every event at or after from then moves by to - from, taking its key along.
     // Equal-tick order is kept and the moved events keep their references.

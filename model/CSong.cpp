@@ -19,6 +19,7 @@
 #include "CTempoMap.h"
 #include "CTempoTrack.h"
 #include "EventUtils.h"
+#include "SpareVector.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
 #include "SongTrackWriter.h"
@@ -853,55 +854,48 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
 {
     auto* track = static_cast<CMidiTrack*>(part.GetOwner());
     CEventList& list = part.GetEvents();
-    // The events pushed back, held here while they are out of the part.
-    CEventList block;
+    // The events pushed back, in list order, at their places once moved; they stay filed until
+    // the push is known to fit, and their ticks are set by the move.
+    kiv::CSpareVector<CEventList::SPlace> spare;
+    std::vector<CEventList::SPlace>& block = *spare;
     if (!list.empty()) {
         int s = event->GetTick();
         int e = EndOf(*event) - 1;
-        // For each event taken out, in order, the entry it stood before, so that a refusal puts
-        // it back exactly there; that entry may be the next one taken out (then it goes back
-        // before that one's new entry).
-        std::vector<std::pair<CEventList::const_iterator, bool>> before;
-        bool advanced = true;
-        for (auto it = list.lower_bound(std::max(s - kSoundingLookBack, 0));
-             it != list.end() && it->first <= e;) {
+        for (auto it = list.lower_bound(std::max(s - kSoundingLookBack, 0)); it != list.end() && it->first <= e; ++it) {
             const CMusicEvent* other = it->second;
             int start = other->GetTick();
             bool overlaps = start <= e && EndOf(*other) - 1 >= s;
             bool mayMove = other != event && !(group && group->count(other) != 0);
             if (mayMove && overlaps && MatchesEventKind(other, event)) {
                 e += other->GetLength();
-                block.Insert(it->second, it->first);
-                if (!before.empty() && !advanced)
-                    before.back().second = true;
-                it = list.EraseAt(it);
-                before.push_back({it, false});
-                advanced = false;
-            } else {
-                ++it;
-                advanced = true;
+                block.push_back({start, CEventList::kLastRank, nullptr, it, start});
             }
-        }
-        if (!MoveEventsIfFits(block, EndOf(*event))) {
-            // Last first: each goes back before the entry that followed it, or last among its
-            // tick's when that entry lay under a later tick.
-            std::vector<CEventList::value_type> taken(block.begin(), block.end());
-            CEventList::const_iterator next = list.end();
-            for (std::size_t i = taken.size(); i-- > 0;) {
-                const auto at = before[i].second ? next : before[i].first;
-                const auto& [key, held] = taken[i];
-                next = at != list.end() && at->first == key ? list.InsertBefore(at, held, key) : list.Insert(held, key);
-            }
-            return false;
         }
     }
+    int end = EndOf(*event);
+    if (!block.empty()) {
+        // The block moves as one, its first event to where the new one ends, unless its end would
+        // pass the last bar; it goes after the entries already under each tick it lands on, in
+        // its own order.
+        const CMusicEvent& first = *block.front().entry->second;
+        if (!MovedEventsFit(first, *block.back().entry->second, end))
+            return false;
+        const int shift = end - first.GetTick();
+        bool ordered = true;
+        for (size_t k = 0; k < block.size(); ++k) {
+            CEventList::SPlace& place = block[k];
+            place.key = place.tick = place.tick + shift;
+            end = std::max(end, place.tick + std::max(place.entry->second->GetLength(), 1));
+            ordered = ordered && (k == 0 || block[k - 1].key <= place.key);
+        }
+        if (!ordered)
+            std::stable_sort(block.begin(), block.end(),
+                             [](const CEventList::SPlace& a, const CEventList::SPlace& b) { return a.key < b.key; });
+        list.FileAtPlaces(block);
+    }
+    // The event goes in after those under its tick, the block gone from there.
     event->SetTrack(track, true);
     list.Add(event);
-    int end = EndOf(*event);
-    for (const auto& entry : block) {
-        list.Add(entry.second);
-        end = std::max(end, EndOf(*entry.second));
-    }
     CoverUpTo(&part, end);
     return true;
 }

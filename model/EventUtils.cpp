@@ -323,11 +323,15 @@ bool MoveEventsIfFits(CEventList& list, int tick)
 {
     if (list.empty())
         return true;
-    auto [first, last] = list.GetTickRange();
-    if (last + tick - first > LastAllowedTick())
+    if (!MovedEventsFit(*list.begin()->second, *list.rbegin()->second, tick))
         return false;
     list.MoveStartTo(tick);
     return true;
+}
+
+bool MovedEventsFit(const CMusicEvent& first, const CMusicEvent& last, int tick)
+{
+    return last.GetTick() + std::max(last.GetLength(), 1) - 1 + tick - first.GetTick() <= LastAllowedTick();
 }
 
 CEventList::const_iterator InsertEventOrdered(CEventList& list, CMidiEvent* event)

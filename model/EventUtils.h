@@ -80,6 +80,9 @@ bool CheckRangeMeasureLimit(int start, int length);
 // Moves the list so that its first event starts at the tick, unless its last event would then
 // end after the last tick of measure index 998; true when moved (or the list is empty).
 bool MoveEventsIfFits(CEventList& list, int tick);
+// Whether a span of events from the first's tick to the last's end, moved so that the first
+// starts at the tick, ends by the last tick of measure index 998 (MoveEventsIfFits's test).
+bool MovedEventsFit(const CMusicEvent& first, const CMusicEvent& last, int tick);
 
 // ---- Bank selects before their program change ----
 // Files the event under its tick (a reference unless the list is reference-only). When it is a

@@ -54,6 +54,10 @@ bool ReadAll(CFile& file, std::vector<BYTE>& out, std::size_t limit)
 
 }  // namespace
 
+CDib::CDib() = default;
+
+CDib::~CDib() = default;
+
 BOOL CDib::Load(const char* path)
 {
     CFile file;
@@ -250,17 +254,20 @@ int CDib::Stretch(CDC* dc, const CRect& source, const CRect& destination, DWORD 
 {
     if (IsEmpty() || !dc)
         return 0;
-    const CSize size = GetSize();
-    std::vector<std::uint32_t> opaque(m_pixels.size());
-    for (std::size_t i = 0; i < m_pixels.size(); ++i)
-        opaque[i] = m_pixels[i] | 0xFF000000u;
-    CBitmap bitmap;
-    if (!bitmap.CreateBitmap(size.cx, size.cy, 1, 32, opaque.data()))
-        return 0;
+    if (!m_pOpaque) {
+        const CSize size = GetSize();
+        std::vector<std::uint32_t> opaque(m_pixels.size());
+        for (std::size_t i = 0; i < m_pixels.size(); ++i)
+            opaque[i] = m_pixels[i] | 0xFF000000u;
+        auto bitmap = std::make_unique<CBitmap>();
+        if (!bitmap->CreateBitmap(size.cx, size.cy, 1, 32, opaque.data()))
+            return 0;
+        m_pOpaque = std::move(bitmap);
+    }
     CDC memory;
     if (!memory.CreateCompatibleDC(dc))
         return 0;
-    CBitmap* old = memory.SelectObject(&bitmap);
+    CBitmap* old = memory.SelectObject(m_pOpaque.get());
     const COLORREF oldText = dc->SetTextColor(RGB(0, 0, 0));
     const COLORREF oldBack = dc->SetBkColor(RGB(255, 255, 255));
     dc->StretchBlt(destination.left, destination.top, destination.Width(), destination.Height(), &memory, source.left,
@@ -277,4 +284,5 @@ void CDib::Clear()
     m_colors.clear();
     m_bits.clear();
     m_pixels.clear();
+    m_pOpaque.reset();
 }

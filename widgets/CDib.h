@@ -10,14 +10,21 @@
 #include "WinTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CArchive;
+class CBitmap;
 class CDC;
 class CFile;
 
 class CDib {
 public:
+    CDib();
+    ~CDib();
+    CDib(const CDib&) = delete;
+    CDib& operator=(const CDib&) = delete;
+
     // The 40-byte information header as the file stores it.
     struct InfoHeader {
         DWORD biSize = 40;
@@ -66,4 +73,7 @@ private:
     std::vector<std::uint32_t> m_colors;  // the colour table, 0x00RRGGBB
     std::vector<BYTE> m_bits;             // the pixel bits as the file stores them
     std::vector<std::uint32_t> m_pixels;  // decoded, rows top-down, 0x00RRGGBB
+    // The pixels as an opaque bitmap, made at the first drawing: a window that draws the picture
+    // at every paint would otherwise fill a new image of its size each time.
+    mutable std::unique_ptr<CBitmap> m_pOpaque;
 };

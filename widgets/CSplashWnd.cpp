@@ -92,10 +92,13 @@ CRect CSplashWnd::GetStatusRect()
 {
     CRect client;
     GetClientRect(&client);
-    CClientDC dc(this);
-    CFont* old = dc.SelectObject(&m_font);
-    const int height = dc.GetTextExtent("正").cy;
-    dc.SelectObject(old);
+    if (m_nStatusHeight < 0) {
+        CClientDC dc(this);
+        CFont* old = dc.SelectObject(&m_font);
+        m_nStatusHeight = dc.GetTextExtent("正").cy;
+        dc.SelectObject(old);
+    }
+    const int height = m_nStatusHeight;
     return CRect(client.left + kTextMargin, client.bottom - kTextMargin - height, client.right, client.bottom - kTextMargin);
 }
 

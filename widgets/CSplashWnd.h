@@ -42,4 +42,7 @@ private:
     CDib m_dib;
     CString m_strStatus;
     CFont m_font;
+    // The status line's height in its font, measured once: a line shown at every loading step
+    // need not ask the font again.
+    int m_nStatusHeight = -1;
 };

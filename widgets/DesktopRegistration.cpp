@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,26 +59,27 @@ std::string ExecQuoted(const std::string& path)
     return quoted + "\"";
 }
 
-// Runs the tool in the background when it is installed; the program never waits for it.
+// Runs the tool in the background when it is installed; the program never waits for it. A shell
+// started without copying this process (spawned, not forked: the program's memory runs to
+// hundreds of megabytes, whose page tables a fork would copy) starts the tool and ends at once.
 void RunInBackground(const std::string& tool, const std::string& directory)
 {
-    const pid_t child = fork();
-    if (child < 0)
+    posix_spawn_file_actions_t quiet;
+    if (posix_spawn_file_actions_init(&quiet) != 0)
         return;
-    if (child == 0) {
-        // The grandchild does the work; the child ends at once and is reaped below.
-        if (fork() == 0) {
-            // Quiet: the tools' chatter is not the program's.
-            if (FILE* null = std::freopen("/dev/null", "w", stdout))
-                (void)null;
-            if (FILE* null = std::freopen("/dev/null", "w", stderr))
-                (void)null;
-            execlp(tool.c_str(), tool.c_str(), directory.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        _exit(0);
-    }
-    waitpid(child, nullptr, 0);
+    // Quiet: the tools' chatter is not the program's.
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, STDOUT_FILENO, STDERR_FILENO);
+    char shell[] = "sh";
+    char dashC[] = "-c";
+    char script[] = "\"$0\" \"$1\" &";
+    std::string toolArg = tool;
+    std::string directoryArg = directory;
+    char* const argv[] = {shell, dashC, script, toolArg.data(), directoryArg.data(), nullptr};
+    pid_t shellPid = 0;
+    if (posix_spawnp(&shellPid, "sh", &quiet, nullptr, argv, environ) == 0)
+        waitpid(shellPid, nullptr, 0);
+    posix_spawn_file_actions_destroy(&quiet);
 }
 
 }  // namespace

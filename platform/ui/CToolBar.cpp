@@ -166,23 +166,29 @@ BOOL CToolBar::LoadToolBar(UINT resourceId)
     const SToolBarResource* res = kiv::FindToolBar(resourceId);
     if (!res)
         return FALSE;
-    if (!SetButtons(res->commands.data(), int(res->commands.size())))
-        return FALSE;
-    SetSizes(CSize(res->imageWidth + 7, res->imageHeight + 7), CSize(res->imageWidth, res->imageHeight));
-    int images = 0;
-    for (UINT id : res->commands)
-        images += id != 0;
-    QSvgRenderer svg(QByteArray(res->svg));
-    if (!svg.isValid())
-        return FALSE;
-    QImage strip(res->imageWidth * std::max(1, images), res->imageHeight, QImage::Format_RGB32);
-    strip.fill(Qt::white);  // the image well's transparent colour
-    QPainter p(&strip);
-    svg.render(&p, QRectF(0, 0, strip.width(), strip.height()));
-    p.end();
-    CBitmap bitmap;
-    bitmap.LoadFromImage(strip);
-    return SetBitmap(bitmap);
+    m_bHoldRebuild = true;
+    BOOL loaded = SetButtons(res->commands.data(), int(res->commands.size()));
+    if (loaded) {
+        SetSizes(CSize(res->imageWidth + 7, res->imageHeight + 7), CSize(res->imageWidth, res->imageHeight));
+        int images = 0;
+        for (UINT id : res->commands)
+            images += id != 0;
+        QSvgRenderer svg(QByteArray(res->svg));
+        loaded = svg.isValid();
+        if (loaded) {
+            QImage strip(res->imageWidth * std::max(1, images), res->imageHeight, QImage::Format_RGB32);
+            strip.fill(Qt::white);  // the image well's transparent colour
+            QPainter p(&strip);
+            svg.render(&p, QRectF(0, 0, strip.width(), strip.height()));
+            p.end();
+            CBitmap bitmap;
+            bitmap.LoadFromImage(strip);
+            loaded = SetBitmap(bitmap);
+        }
+    }
+    m_bHoldRebuild = false;
+    RebuildButtons();
+    return loaded;
 }
 
 BOOL CToolBar::SetButtons(const UINT* ids, int count)
@@ -220,7 +226,7 @@ void CToolBar::SetSizes(SIZE button, SIZE image)
 
 void CToolBar::RebuildButtons()
 {
-    if (!m_pToolBar)
+    if (!m_pToolBar || m_bHoldRebuild)
         return;
     // The places and drop-down buttons of the last layout go with their actions.
     std::vector<QAction*> owned;

@@ -98,4 +98,6 @@ protected:
     std::unique_ptr<CBitmap> m_pStrip;
     QToolBar* m_pToolBar = nullptr;
     QObject* m_pWatcher = nullptr;  // owned by the bar's widget
+    // While a resource sets the buttons, sizes and picture, the buttons are made once, at its end.
+    bool m_bHoldRebuild = false;
 };

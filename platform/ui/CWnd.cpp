@@ -488,8 +488,9 @@ public:
         case QEvent::ContextMenu: return ContextMenu(wnd, static_cast<QContextMenuEvent*>(e), msg);
         case QEvent::InputMethod: return InputMethod(wnd, widget, static_cast<QInputMethodEvent*>(e), msg);
         case QEvent::Resize: {
-            // The client image follows the size first, so OnSize may draw at the new size.
-            wnd->GetClientImage();
+            // The client image follows the size when it is next drawn into or shown (OnSize may
+            // draw at the new size); a window resized a few times while its frame lays out fills
+            // one image, not one a size.
             QSize size = wnd->GetClientWidget() == widget ? WndBridge::LayOutClient(wnd) : static_cast<QResizeEvent*>(e)->size();
             msg.message = WM_SIZE;
             msg.wParam = widget->isMaximized() ? SIZE_MAXIMIZED : widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
@@ -1029,7 +1030,6 @@ BOOL CWnd::AttachWidget(QWidget* widget, CWnd* parent, UINT id, DWORD style)
         widget->setParent(parent->GetWidget());
     ConnectDestroyed();
     if (m_bCustom) {
-        EnsureClientImage();
         Invalidate();
         if (style & (WS_HSCROLL | WS_VSCROLL)) {
             OwnBar(SB_HORZ);
@@ -1795,7 +1795,8 @@ void CWnd::EnsureClientImage()
     auto image = std::make_unique<QImage>(size, QImage::Format_RGB32);
     image->setDevicePixelRatio(dpr);
     image->fill(QColor(GetRValue(m_background), GetGValue(m_background), GetBValue(m_background)));
-    if (m_clientImage) {
+    // What a shown window showed stays until its repaint; a hidden one shows nothing meanwhile.
+    if (m_clientImage && m_pWidget->isVisible()) {
         QPainter p(image.get());
         p.drawImage(QPoint(0, 0), *m_clientImage);
     }

@@ -429,12 +429,15 @@ TEST_F(ProgramProcess, PrintFromTheCommandLineWritesTheScoreAndEnds)
     // The piano roll was the editor used last: the print opens the score editor for itself.
     StoreEditorKindUsedLast(2);
     const std::string pdf = m_dir + "/score.pdf";
+    // A synthesizer started would write its sound there: a print has nothing to play.
+    const std::string wav = m_dir + "/print.wav";
     QStringList lines;
     EXPECT_EQ(Run({"/p", QString::fromStdString(kSongs + "If_You_Could_Read_My_Mind.mid")}, lines,
-                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}),
+                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}, {"KIV_SYNTH_WAV", QString::fromStdString(wav)}}),
               0)
         << lines.join('\n').toStdString();
     EXPECT_TRUE(Starting(lines, "box ").isEmpty()) << "no print dialog, no message";
+    EXPECT_FALSE(fs::exists(wav)) << "the print started the synthesizer";
     std::ifstream in(pdf, std::ios::binary);
     std::string head(5, '\0');
     in.read(head.data(), 5);

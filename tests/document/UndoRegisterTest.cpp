@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "CCmdOperation.h"
 #include "CEventList.h"
 #include "CKivCmdStack.h"
+#include "CMemArchive.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
@@ -541,6 +543,121 @@ TEST_P(TrackEventsUndoneTest, UndoRedoUndoGiveTheBytesBeforeTwice)
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, TrackEventsUndoneTest, ::testing::ValuesIn(kUndoneOnly),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A note placed on a chain of overlapping notes pushes the whole chain back (a controller on
+// every fifth note's tick stays, its tick shared with notes that leave and with notes that
+// land). A register over the placed note's tick alone, one over the whole chain and one of the
+// whole track all give the bytes back; the range registers write the chain by place alone.
+class PushUndoTest : public DocumentFixture {
+protected:
+    static constexpr int kChainStart = 1000;
+    static constexpr int kStep = 10;
+
+    void SetUp() override
+    {
+        DocumentFixture::SetUp();
+        NewSong();
+    }
+    // The chain of the notes on track 1, and the part holding them; returns the part.
+    CPart* Chain(int notes)
+    {
+        CMidiTrack& track = TrackAt(Song(), 1);
+        CSongLock lock = Song().Lock();
+        CPart* part = Song().PreparePart(&track, 0);
+        part->SetLength(40 * kBar);
+        const int channel = track.GetChannel();
+        for (int i = 0; i < notes; ++i) {
+            const int tick = kChainStart + i * kStep;
+            for (auto* event : {new CMidiEvent(0, channel, tick, MEK_NOTE, 60 + i % 12, 100, 0, 25),
+                                i % 5 == 0 ? new CMidiEvent(0, channel, tick, MEK_CONTROL_CHANGE, 7, i % 128, 0, 0) : nullptr}) {
+                if (!event)
+                    continue;
+                event->SetTrack(&track, true);
+                Song().AddEventToPart(event, part);
+            }
+        }
+        Song().UpdateEnd(false);
+        return part;
+    }
+    // The placing of a note of 30 ticks on the chain's first tick.
+    void Place(CPart* part)
+    {
+        CMidiTrack& track = TrackAt(Song(), 1);
+        auto* note = new CMidiEvent(0, track.GetChannel(), kChainStart, MEK_NOTE, 72, 100, 0, 30);
+        note->SetTrack(&track, true);
+        ASSERT_TRUE(Song().PlaceEvent(note, part));
+    }
+};
+
+TEST_F(PushUndoTest, APushedChainComesBackByPlace)
+{
+    struct Case {
+        const char* name;
+        std::optional<STickRange> keys;  // none: the whole track's register
+        int writtenKind;
+    };
+    const Case cases[] = {
+        {"over the placed tick", STickRange{kChainStart, kChainStart}, SNAPSHOT_TRACK_MOVES},
+        {"over the chain", STickRange{kChainStart, kChainStart + 100 * kStep}, SNAPSHOT_TRACK_MOVES},
+        {"of the whole track", std::nullopt, SNAPSHOT_TRACK_EVENTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSong();
+        CPart* part = Chain(40);
+        CMidiTrack& track = TrackAt(Song(), 1);
+        const std::vector<BYTE> before = SongBytes();
+        {
+            const auto reg = c.keys ? MakeTrackRangeRegister(*m_doc, track, *c.keys) : MakeTrackRegister(*m_doc, track);
+            Place(part);
+        }
+        const std::vector<BYTE> after = SongBytes();
+        ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+        const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
+        EXPECT_EQ(KindWritten(operation->GetUndoFile().GetTempName()), c.writtenKind);
+        EXPECT_EQ(KindWritten(operation->GetRedoFile().GetTempName()), c.writtenKind);
+        for (int round = 0; round < 2; ++round) {
+            m_doc->OnEditUndo();
+            EXPECT_EQ(SongBytes(), before) << round;
+            m_doc->OnEditRedo();
+            EXPECT_EQ(SongBytes(), after) << round;
+        }
+    }
+}
+
+// A long chain's snapshots cost each pushed note its place, not its record (a note's record and
+// place take over 130 bytes), even where the register's range holds the whole chain (and the
+// controllers beside the notes, whose places among their tick's events change, go as records).
+TEST_F(PushUndoTest, ALongChainsSnapshotsHoldItsPlacesNotItsRecords)
+{
+    constexpr int kNotes = 3000;
+    CPart* part = Chain(kNotes);
+    {
+        const auto reg = MakeTrackRangeRegister(*m_doc, TrackAt(Song(), 1), {kChainStart, kChainStart + (kNotes + 10) * kStep});
+        Place(part);
+    }
+    ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+    const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
+    for (const CMemArchive* file : {&operation->GetUndoFile(), &operation->GetRedoFile()})
+        EXPECT_LT(std::filesystem::file_size(file->GetTempName().c_str()), 60u * kNotes);
+}
+
+// A range register's edit that moves events out of its range and then changes one of them: the
+// step cannot be written from the range and the moves, which the tests' compare of the whole
+// track finds.
+TEST_F(PushUndoTest, AMovedEventChangedOutsideTheRangeEndsACheckedRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ::setenv("KIV_CHECK_CHANGE_LOG", "1", 1);
+            CPart* part = Chain(40);
+            const auto reg = MakeTrackRangeRegister(*m_doc, TrackAt(Song(), 1), {kChainStart, kChainStart});
+            Place(part);
+            NoteAt(Song(), 1, kChainStart + 30 + 10 * kStep)->SetB(1);
+        },
+        "change log of track 1 lost the moves");
+}
 
 // A change made where the track's change log cannot see it (on another thread, which the song
 // lock keeps out of the song in the program) is found by the compare of the whole track that

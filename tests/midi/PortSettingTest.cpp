@@ -444,6 +444,24 @@ TEST_F(PortSettingTest, StartUpKeepsTheWarningForTheMainFrame)
     EXPECT_TRUE(m_alerts.Shown().empty());
 }
 
+// A start that only prints: the entries take their settings, no port opens, nothing is sent and
+// no warning waits for a window that will not ask for it.
+TEST_F(PortSettingTest, AStartWithoutPortsTakesTheSettingsAndOpensNothing)
+{
+    WriteIni(PortSection(kCapture, kAbsent) + "OUTPUT 1 INSTRUMENT=Generic GS\nOUTPUT 1 INITIALIZE=GS\n");
+    const std::string written = IniText();
+    std::vector<CString> instruments;
+    EXPECT_EQ(ApplyPortSettingAtStartup(instruments, nullptr, false), 0u);
+    EXPECT_EQ(instruments[0], "Generic GS");
+    for (int index = 0; index < PORT_TABLE_SIZE; ++index)
+        EXPECT_EQ(GetPortEntry(index)->GetDevice(), nullptr) << index;
+    EXPECT_EQ(GetPortEntry(0)->GetInstrument()->GetName(), "Generic GS");
+    EXPECT_EQ(GetPortEntry(0)->GetResetKind(), RESET_GS);
+    EXPECT_EQ(IniText(), written);
+    EXPECT_TRUE(Captured().empty());
+    EXPECT_TRUE(m_alerts.Shown().empty());
+}
+
 TEST_F(PortSettingTest, TheShippedSettingsStartThroughTheSynthesizerWithoutAWarning)
 {
     kiv::SetDataDirectory((fs::path(KIV_SOURCE_DIR) / "data").string());

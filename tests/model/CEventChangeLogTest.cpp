@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,104 @@ TEST_P(EventChangeLogTest, NamesTheTicksAnEditTouchedOrLosesTrack)
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogTest, ::testing::ValuesIn(kLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Entries a list moves itself (FileAtPlaces): where each stood, for a restore that files it back
+// by place; any other change of a moved event, a second walk, or a tick touched before the walk
+// leaves the moves untold, while Keys still names every tick they touched.
+struct SMoveCase {
+    const char* name;
+    std::function<void(SLoggedLists&)> edit;
+    // Per move: the event's note key, and the tick, rank and event tick it left, the tick it took.
+    std::optional<std::vector<std::tuple<int, int, int, int, int>>> moves;
+    std::vector<int> keys;  // of the first list
+};
+
+void PrintTo(const SMoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Moves the notes of the first list to ticks (each after what is filed there), in one walk.
+void MoveNotes(CEventList& list, const std::vector<std::pair<CMidiEvent*, int>>& moves)
+{
+    std::vector<CEventList::SPlace> places;
+    for (auto [note, tick] : moves)
+        places.push_back({tick, CEventList::kLastRank, nullptr, list.FindBySerial(note->GetSerial()), tick});
+    list.FileAtPlaces(places);
+}
+
+const SMoveCase kMoveCases[] = {
+    {"Pushed", [](SLoggedLists& l) { MoveNotes(l.first, {{l.at480, 700}, {l.alsoAt480, 700}}); },
+     std::vector<std::tuple<int, int, int, int, int>>{{62, 480, 0, 480, 700}, {64, 480, 1, 480, 700}},
+     {480, 700}},
+    {"WithANewEvent",
+     [](SLoggedLists& l) {
+         l.first.FileAtPlaces({{0, 0, LoggedNote(0, 71), {}, 0}, {100, 0, nullptr, l.first.FindBySerial(l.alsoAt480->GetSerial()), 100}});
+     },
+     std::vector<std::tuple<int, int, int, int, int>>{{64, 480, 1, 480, 100}}, {0, 100, 480}},
+    {"SecondWalk",
+     [](SLoggedLists& l) {
+         MoveNotes(l.first, {{l.at0, 100}});
+         MoveNotes(l.first, {{l.at960, 1000}});
+     },
+     std::nullopt, {0, 100, 960, 1000}},
+    {"FieldChangedToo",
+     [](SLoggedLists& l) {
+         MoveNotes(l.first, {{l.at0, 100}});
+         l.at0->SetB(1);
+     },
+     std::nullopt, {0, 100}},
+    {"TickTouchedBefore",
+     [](SLoggedLists& l) {
+         l.first.Insert(LoggedNote(480, 72), 480);
+         MoveNotes(l.first, {{l.at480, 700}});
+     },
+     std::nullopt, {480, 700}},
+};
+
+class EventChangeLogMoveTest : public ::testing::TestWithParam<SMoveCase> {};
+
+TEST_P(EventChangeLogMoveTest, TellsWhereMovedEntriesStoodOrThatItCannot)
+{
+    const SMoveCase& c = GetParam();
+    SLoggedLists lists;
+    CEventChangeLog log(std::vector<const CEventList*>{&lists.first});
+    c.edit(lists);
+    EXPECT_TRUE(log.HasMoves());
+    const std::vector<CEventChangeLog::SMove>* moves = log.Moves();
+    ASSERT_EQ(moves != nullptr, c.moves.has_value());
+    if (c.moves) {
+        std::vector<std::tuple<int, int, int, int, int>> told;
+        for (const CEventChangeLog::SMove& move : *moves) {
+            EXPECT_EQ(move.serial, move.event->GetSerial());
+            told.emplace_back(static_cast<const CMidiEvent*>(move.event)->GetA(), move.key, move.rank, move.tick, move.toKey);
+        }
+        EXPECT_EQ(told, *c.moves);
+    }
+    std::vector<std::vector<int>> keys;
+    ASSERT_TRUE(log.Keys(keys));
+    EXPECT_EQ(keys[0], c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogMoveTest, ::testing::ValuesIn(kMoveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A log that lost track of an edit still knows that entries moved, which a reader must not take
+// for an edit that moved nothing.
+TEST(EventChangeLogScopeTest, ALogThatLostTrackStillKnowsEntriesMoved)
+{
+    CEventList list;
+    for (int i = 0; i < 100; ++i)
+        list.Add(LoggedNote(i * 10, 60));
+    CEventChangeLog log(std::vector<const CEventList*>{&list});
+    for (int i = 0; i < 1100; ++i)
+        list.Insert(LoggedNote(2000 + i, 60), 2000 + i);
+    ASSERT_FALSE(CEventChangeLog::AnyOpen());
+    list.FileAtPlaces({{5, CEventList::kLastRank, nullptr, list.begin(), 5}});
+    EXPECT_TRUE(log.HasMoves());
+    EXPECT_EQ(log.Moves(), nullptr);
+    EXPECT_FALSE(log.MovesWithin(0, 10));
+}
 
 // Logs opened inside one another each see every change; one closed before an inner one leaves
 // the others noting.

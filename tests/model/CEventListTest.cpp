@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -595,6 +597,67 @@ TEST(CEventListTest, LoadedListsOfAnySizeAreSoundTreesThatEditsKeepSound)
         }
         EXPECT_EQ(Ticks(back), kept) << what;
         ExpectValidTree(back, what.c_str());
+    }
+}
+
+// Filing at places, moves and new events in one walk: each lands at its rank among what its tick
+// holds then, a moved event keeps its reference and is still found by its serial, a new one
+// takes a reference, and places far apart are found as well as near ones.
+TEST(CEventListTest, FileAtPlacesPutsEachWhereItsRankSays)
+{
+    struct Case {
+        const char* name;
+        // Places on the list a0 | b10 c10 | d20 (and a far e at 100000): an event by name moved
+        // to (key, rank), or "n" new there.
+        std::vector<std::tuple<char, int, int>> places;
+        const char* expected;  // the list's events in order, and each key of a moved or new one
+    };
+    const Case cases[] = {
+        {"first of its tick to last", {{'b', 10, CEventList::kLastRank}}, "a0 c10 b10 d20 e100000"},
+        {"into another tick first", {{'c', 0, 0}}, "c0 a0 b10 d20 e100000"},
+        {"a new event between moved ones",
+         {{'a', 20, 0}, {'n', 20, 1}, {'b', 20, 3}},
+         "c10 a20 n20 d20 b20 e100000"},
+        {"a block pushed over the next tick", {{'a', 15, 0}, {'b', 20, CEventList::kLastRank}, {'c', 20, CEventList::kLastRank}},
+         "a15 d20 b20 c20 e100000"},
+        {"far apart", {{'b', 50000, 0}, {'d', 80000, 0}, {'e', 200000, 0}}, "a0 c10 b50000 d80000 e200000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEventList list;
+        std::map<char, CMidiEvent*> named;
+        for (auto [name, tick] : {std::pair{'a', 0}, {'b', 10}, {'c', 10}, {'d', 20}, {'e', 100000}}) {
+            named[name] = ListNote(tick);
+            list.Add(named[name]);
+        }
+        for (int tick = 30; tick < 90000; tick += 7)
+            list.Add(ListNote(tick));  // far apart: more than a walk's steps between
+        ASSERT_EQ(list.FindBySerial(named['a']->GetSerial())->second, named['a']);
+        std::vector<CEventList::SPlace> places;
+        for (auto [name, key, rank] : c.places) {
+            if (name == 'n') {
+                named['n'] = ListNote(key);
+                places.push_back({key, rank, named['n'], {}, 0});
+                continue;
+            }
+            auto entry = list.FindBySerial(named[name]->GetSerial());
+            places.push_back({key, rank, nullptr, entry, key});
+        }
+        list.FileAtPlaces(places);
+        std::string order;
+        for (const auto& entry : list) {
+            const auto found = std::find_if(named.begin(), named.end(), [&](auto& n) { return n.second == entry.second; });
+            if (found == named.end())
+                continue;
+            EXPECT_EQ(entry.first, entry.second->GetTick());
+            order += (order.empty() ? "" : " ") + std::string(1, found->first) + std::to_string(entry.first);
+        }
+        EXPECT_EQ(order, c.expected);
+        ExpectValidTree(list, c.name);
+        for (const auto& [name, event] : named) {
+            EXPECT_EQ(event->GetRefCount(), 1) << name;
+            EXPECT_EQ(list.FindBySerial(event->GetSerial())->second, event) << name;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "CDib.h"
 
 #include "CArchive.h"
+#include "CBitmap.h"
+#include "CDC.h"
 #include "CFile.h"
 #include "CModalRunner.h"
 #include "UiTestApp.h"
@@ -191,6 +193,31 @@ TEST_F(CDibTest, RefusesDamagedFilesWithAMessageAndKeepsNothing)
         EXPECT_TRUE(m_dib.IsEmpty());
         EXPECT_EQ(m_dib.GetSize(), CSize(0, 0));
     }
+}
+
+// What a drawing shows is the picture read last, each time it is drawn (the splash window draws
+// its picture at every status line), stretched as asked.
+TEST_F(CDibTest, DrawsThePictureReadLastWhereverItIsDrawn)
+{
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(nullptr, 16, 8));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    ASSERT_EQ(ReadFrom(MakeBmp({4, 2, 24})), CString());
+    m_dib.Draw(&dc, 0, 0, 4, 2);
+    m_dib.Draw(&dc, 4, 0, 8, 4);
+    EXPECT_EQ(dc.GetPixel(3, 1), RGB(120, 80, 200));
+    EXPECT_EQ(dc.GetPixel(4 + 7, 3), RGB(120, 80, 200));
+    EXPECT_EQ(dc.GetPixel(4, 0), RGB(0, 0, 200));
+
+    BmpSpec other{2, 1, 8, 0, 0, 4};
+    ASSERT_EQ(ReadFrom(MakeBmp(other)), CString());
+    m_dib.Draw(&dc, 0, 0, 4, 2);
+    // Palette entries 0 and 1 side by side, each two pixels wide now.
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(3, 0), RGB(16, 0, 254));
+    dc.SelectObject(old);
 }
 
 TEST_F(CDibTest, AFileThatCannotBeOpenedIsRefusedWithoutAMessage)

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace kiv::test {
@@ -63,6 +67,33 @@ TEST_F(DesktopRegistration, WritesOnlyWhatIsMissingOrOutOfDate)
         EXPECT_EQ(InstallDesktopFiles(files, home, false), -1);
     }
     fs::permissions(m_home + "/applications", fs::perms::owner_all);
+}
+
+// New files start the desktop's cache tools on their folders, in the background; their output
+// goes nowhere. Stand-ins on the PATH note what they were given.
+TEST_F(DesktopRegistration, NewFilesStartTheCacheToolsOnTheirFolders)
+{
+    const fs::path bin = fs::path(m_home) / "bin";
+    fs::create_directories(bin);
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+        const fs::path script = bin / tool;
+        std::ofstream(script) << "#!/bin/sh\necho chatter\necho \"$1\" > \"$0.ran\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    DesktopFiles files;
+    ASSERT_TRUE(MakeDesktopFiles("/usr/bin/kiv", KIV_SOURCE_DIR "/data/", files));
+    const std::string home = m_home + "/data/";
+    EXPECT_EQ(InstallDesktopFiles(files, home, true), 3);
+    ::setenv("PATH", path.c_str(), 1);
+    // The tools run on their own: each is waited for (a few seconds at most) to have run.
+    for (const auto& [tool, folder] : {std::pair{"update-mime-database", "mime"}, std::pair{"update-desktop-database", "applications"}}) {
+        const fs::path ran = bin / (std::string(tool) + ".ran");
+        for (int wait = 0; wait < 500 && Read(ran).empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Read(ran), home + folder + "\n") << tool;
+    }
 }
 
 }  // namespace
