@@ -425,6 +425,43 @@ TEST_F(InterpreterTest, CompoundMetresBeamByTheDottedBeat)
     }
 }
 
+// A "3" stands over a triplet only: a note of a triplet's length that does not start on the
+// triplet grid (the way straight notes played short come in) is written as its plain value.
+TEST_F(InterpreterTest, OnlyTripletsShowTheirNumber)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> notes;  // tick, length
+        const char* numbered;                    // ticks of the notes that show a "3"
+    };
+    const Case cases[] = {
+        {"sixteenths played short", {{0, 75}, {120, 75}, {240, 75}, {360, 75}}, ""},
+        {"eighths played short", {{0, 130}, {240, 130}, {480, 130}, {720, 130}}, ""},
+        {"quarters played short", {{0, 260}, {480, 260}}, ""},
+        {"eighth triplets", {{0, 160}, {160, 160}, {320, 160}}, "0 160 320"},
+        {"quarter triplets", {{0, 320}, {320, 320}, {640, 320}}, "0 320 640"},
+        {"an eighth triplet's length off the grid", {{120, 160}}, ""},
+        // On the beat the grid cannot tell a short eighth from the first note of a triplet.
+        {"an eighth of a triplet's length on the beat", {{0, 150}, {240, 240}}, "0"},
+    };
+    for (const Case& c : cases) {
+        Restore();
+        TestSong song;
+        for (auto [tick, length] : c.notes)
+            song.Note(tick, 72, length);
+        song.Cover(1);
+        CStaffInterpretee staff(song.Song(), song.Track());
+        staff.InterpretAll();
+        std::string numbered;
+        for (const auto& entry : staff.GetItems()) {
+            const CSingleNoteItem* note = AsNoteItem(entry.second);
+            if (note && note->ShowsTupletNumber())
+                numbered += (numbered.empty() ? "" : " ") + std::to_string(entry.first);
+        }
+        EXPECT_EQ(numbered, c.numbered) << c.name;
+    }
+}
+
 // After bars whose short notes stand alone the interpreter makes such notes otherwise (plain, then
 // of the beam group's class where a beam takes them): the beams must come out as they would.
 TEST_F(InterpreterTest, BeamsAfterBarsOfLoneShortNotesComeOutAlike)

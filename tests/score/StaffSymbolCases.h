@@ -202,6 +202,16 @@ inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
                  tick += 240;
              }
          }},
+        // Sixteenths played short (75 of every 120 ticks): sixteenth heads with the rests of the
+        // gaps, and no "3" over a note that is off the triplet grid.
+        {"played-sixteenths", {0, 1919}, [](F& f) {
+             int tick = 0;
+             for (int key : {72, 74, 76, 77, 79, 77, 76, 74}) {
+                 f.AddNote(tick, 75, key);
+                 tick += 120;
+             }
+             f.AddNote(960, 960, 72);
+         }},
         // 6/8 with a quarter on beat 1, 9/8 with one eighth, an empty 3/4 bar, a full 3/4 bar.
         {"rests-of-metres", {0, 6479}, [](F& f) {
              f.Metre(0, 6, 8);
