@@ -20,6 +20,7 @@
 #include "CPlayOrder.h"
 #include "CPortEntry.h"
 #include "CPos.h"
+#include "CScale.h"
 #include "CSong.h"
 #include "CTempoEvent.h"
 #include "CTempoMap.h"
@@ -46,6 +47,8 @@ const BYTE kGMReset[] = {0x7E, 0x7F, 0x09, 0x01};
 const BYTE kGSReset[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
 const BYTE kXGReset[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00};
 const BYTE kMasterVolumeHead[] = {0x7F, 0x7F, 0x04, 0x01};
+// Message 414: a written file ends at bar 999.
+const char* const kPastBarLimitText = "展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。";
 
 // Controller 111 in a file marks the game-engine loop; the last one read is written back.
 CMidiEvent& LoopMarkerEvent()
@@ -181,6 +184,16 @@ struct CMidiFile::ReadState {
     // map recomputes its section times on every change, which would cost the square of their
     // number.
     std::vector<std::pair<int, int>> tempos;
+    // Key signatures in file order, with the chunk (the count of track chunks before it) each
+    // came in, and per chunk the last channel its messages used (-1: none, the conductor's).
+    struct SKeyRead {
+        int tick;
+        int key;
+        bool minor;
+        size_t chunk;
+    };
+    std::vector<SKeyRead> keys;
+    std::vector<int> chunkChannels;
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -375,12 +388,18 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
             ++index;
         }
     } catch (...) {
-        // The song keeps what was read before the error, its tempo changes too.
+        // The song keeps what was read before the error, its tempo and key changes too.
         g_tempoMap.SetTempos(state.tempos);
+        SetSongKeys(state);
         throw;
     }
     g_tempoMap.SetTempos(state.tempos);
+    SetSongKeys(state);
     FinishRead(state);
+    // The song keeps what lies past bar 999, but no editor shows it and every file written from
+    // the song ends there: the user hears of it now, before a save can write over the file.
+    if (state.highestTick >= CBeatMap::GetGlobal()->MeasureToTick(CSong::kMaxMeasures, 0, 0))
+        ShowMidiAlert(kPastBarLimitText, EMidiAlert::Warning);
 }
 
 void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
@@ -391,7 +410,8 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
     for (int ch = 0; ch < kChannels; ++ch)
         state.UnsetRegisters(ch);
     std::uint64_t absolute = 0;
-    int lastChannel = -1;
+    state.chunkChannels.push_back(-1);
+    int& lastChannel = state.chunkChannels.back();
 
     while (state.pos < end) {
         ReportProgress(state.pos, state.size);
@@ -586,7 +606,7 @@ void CMidiFile::ReadMeta(ReadState& state, int tick, int type, const BYTE* data,
                 key = 0;
                 minor = false;
             }
-            g_keySigMap.SetKeySig(tick, key, minor);
+            state.keys.push_back({tick, key, minor, state.chunkChannels.size() - 1});
         }
         return;
     default:
@@ -668,6 +688,21 @@ void CMidiFile::ReadControlChange(ReadState& state, int tick, int ch, int contro
         state.Keep(ch, tick, event);
 }
 
+void CMidiFile::SetSongKeys(ReadState& state)
+{
+    // The song's key signatures come from every chunk, in file order; where a chunk of the
+    // conductor's (one without channel messages) and a music chunk set one at the same tick, the
+    // conductor's holds. A music chunk's key that differs from the song's at its start is kept
+    // as its track's own (FinishRead).
+    auto isMusic = [&state](const ReadState::SKeyRead& read) {
+        return read.chunk < state.chunkChannels.size() && state.chunkChannels[read.chunk] >= 0;
+    };
+    for (bool music : {true, false})
+        for (const ReadState::SKeyRead& read : state.keys)
+            if (isMusic(read) == music)
+                g_keySigMap.SetKeySig(read.tick, read.key, read.minor);
+}
+
 void CMidiFile::FinishRead(ReadState& state)
 {
     CSong& song = *m_pSong;
@@ -731,14 +766,24 @@ void CMidiFile::FinishRead(ReadState& state)
             g_keySigMap.SetKeySig(beats.MeasureToTick(measure, 0, 0), move.key, move.minor);
         }
     }
+    // Each staff takes the song's key at its start, or the key its own chunk starts in where
+    // that differs (a file of parts in different keys): the staff shows its own key then.
+    std::array<const ReadState::SKeyRead*, kChannels> ownKeys{};
+    for (const ReadState::SKeyRead& read : state.keys)
+        if (read.tick == 0 && read.chunk < state.chunkChannels.size() && state.chunkChannels[read.chunk] >= 0)
+            ownKeys[size_t(state.chunkChannels[read.chunk])] = &read;
     const auto firstKey = g_keySigMap.begin();
     for (int ch = 0; ch < kChannels; ++ch) {
         CMidiTrack* track = state.channelTracks[ch];
         if (track->GetKind() == TK_DRUM || firstKey == g_keySigMap.end())
             continue;
         const auto* keySig = static_cast<const CKeySigEvent*>(firstKey->second);
-        track->ModifyScale(0).SetAccidentals(g_keySigMap.GetKeyAt(0));
-        track->ModifyScale(0).SetMinor(keySig->IsMinor());
+        CScale& scale = track->ModifyScale(0);
+        const ReadState::SKeyRead* own = ownKeys[size_t(ch)];
+        const bool ownKey = own && own->key != keySig->GetKey();
+        scale.SetAccidentals(ownKey ? own->key : keySig->GetKey());
+        scale.SetMinor(ownKey ? own->minor : keySig->IsMinor());
+        scale.SetOwnKey(ownKey);
     }
 
     for (CTrack* track : song.GetTracks()) {
@@ -922,6 +967,57 @@ bool DropRepeat(int kind, const CMidiEvent& event, int (*controllers)[128],
     }
 }
 
+struct SWrittenSignature {
+    int tick;
+    int numerator;
+    int denominator;
+};
+
+// A signature as long as a bar cut short, on the section's beat unit when that divides it, else on
+// the longest unit that does; false when no signature a file can hold is that long.
+bool ShortBarSignature(long long length, int denominator, SWrittenSignature& out)
+{
+    constexpr int kMaxFileNumerator = 255;  // one byte in the file
+    for (int unit : {denominator, 1, 2, 4, 8, 16, 32, 64, 128}) {
+        if (unit < 1 || unit > 128 || (unit & (unit - 1)) != 0)
+            continue;
+        const int ticks = CBeatMap::GetTicksPerBeat(unit);
+        if (length % ticks == 0 && length / ticks <= kMaxFileNumerator) {
+            out.numerator = int(length / ticks);
+            out.denominator = unit;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The time signatures that give a file the map's bars. A reader sets each signature at the start
+// of the bar it falls in, on the bars laid so far, so a section that a later signature cut off
+// inside a bar (an import of signatures that fall inside a bar of the one before leaves them)
+// would lose its closing bar: that bar is written as a signature of its own length at its start.
+std::vector<SWrittenSignature> SignaturesOfBars(const CBeatMap& beats)
+{
+    std::vector<SWrittenSignature> out;
+    for (auto it = beats.begin(); it != beats.end(); ++it) {
+        const CBeatEvent& beat = *it->second;
+        SWrittenSignature own{beat.GetTick(), beat.GetNumerator(), beat.GetDenominator()};
+        const long long measure =
+            (long long)CBeatMap::GetTicksPerBeat(beat.GetDenominator()) * std::max(beat.GetNumerator(), 1);
+        const long long length = (long long)it->first - beat.GetTick();
+        SWrittenSignature closing{};
+        if (std::next(it) == beats.end() || length % measure == 0 ||
+            !ShortBarSignature(length % measure, beat.GetDenominator(), closing)) {
+            out.push_back(own);
+            continue;
+        }
+        closing.tick = int(it->first - length % measure);
+        if (closing.tick > own.tick)
+            out.push_back(own);
+        out.push_back(closing);
+    }
+    return out;
+}
+
 }  // namespace
 
 void CMidiFile::Write(CFile* file)
@@ -1039,8 +1135,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
             copyRange(songEnd, songEnd + 1, first ? songEnd : outEnd);
         if (state.stopped && !m_bLimitShown) {
             m_bLimitShown = true;
-            ShowMidiAlert("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。",
-                          EMidiAlert::Warning);
+            ShowMidiAlert(kPastBarLimitText, EMidiAlert::Warning);
         }
         std::stable_sort(result.begin(), result.end(),
                          [](const SOutEvent& x, const SOutEvent& y) { return x.tick < y.tick; });
@@ -1188,13 +1283,12 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const std::string bytes = {char(value >> 16), char(value >> 8), char(value)};
         conductor.push_back(state.Own(MakeMeta(0, 0, tempo->GetTick(), 0x51, bytes)));
     }
-    for (const auto& entry : beats) {
-        const auto* beat = static_cast<const CBeatEvent*>(entry.second);
+    for (const SWrittenSignature& beat : SignaturesOfBars(beats)) {
         int power = 0;
-        while (power < 7 && (1 << power) < beat->GetDenominator())
+        while (power < 7 && (1 << power) < beat.denominator)
             ++power;
-        const std::string bytes = {char(beat->GetNumerator()), char(power), 24, 8};
-        conductor.push_back(state.Own(MakeMeta(0, 0, beat->GetTick(), 0x58, bytes)));
+        const std::string bytes = {char(beat.numerator), char(power), 24, 8};
+        conductor.push_back(state.Own(MakeMeta(0, 0, beat.tick, 0x58, bytes)));
     }
     for (const auto& entry : g_keySigMap) {
         const auto* key = static_cast<const CKeySigEvent*>(entry.second);
@@ -1250,6 +1344,11 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         if (!track->GetComment().IsEmpty())
             sources.push_back(state.Own(
                 MakeMeta(track->GetPort(), track->GetChannel(), 0, 1, text(track->GetComment()))));
+        // A staff's own key goes with its part, where a reader finds it apart from the song's.
+        if (const CScale& scale = track->GetScale(0); scale.IsOwnKey() && !track->GetParts().empty()) {
+            const std::string bytes = {char(scale.GetAccidentals()), char(scale.IsMinor() ? 1 : 0)};
+            sources.push_back(state.Own(MakeMeta(track->GetPort(), track->GetChannel(), 0, 0x59, bytes)));
+        }
         partEvents(*track, sources);
         writeChunk(unroll(std::move(sources)), nullptr, 0, 0);
         ReportProgress(++written, chunks);

@@ -78,6 +78,7 @@ private:
     void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);
     void ReadSysEx(ReadState& state, int tick, const BYTE* data, int length);
     void ReadControlChange(ReadState& state, int tick, int channel, int controller, int value);
+    void SetSongKeys(ReadState& state);
     void FinishRead(ReadState& state);
     void ReportProgress(size_t position, size_t size);
 

@@ -71,22 +71,40 @@ int CScale::GetMaxWidth(CGlyphCanvas& canvas) const
     return GetWidth(canvas, 0);
 }
 
+namespace {
+// Added to the stored accidentals of an own key: far from any count a key can have.
+constexpr int kOwnKeyMark = 0x100;
+}  // namespace
+
+int CScale::StoredValue() const
+{
+    return m_bOwnKey ? m_nAccidentals + kOwnKeyMark : m_nAccidentals;
+}
+
+void CScale::TakeStoredValue(int value)
+{
+    m_bOwnKey = value >= kOwnKeyMark - kMaxAccidentals && value <= kOwnKeyMark + kMaxAccidentals;
+    m_nAccidentals = m_bOwnKey ? value - kOwnKeyMark : value;
+}
+
 void CScale::Store(CArchive& ar) const
 {
-    ar << std::int32_t(m_nAccidentals);
+    ar << std::int32_t(StoredValue());
 }
 
 void CScale::Load(CArchive& ar)
 {
-    ar >> m_nAccidentals;
+    std::int32_t value = 0;
+    ar >> value;
+    TakeStoredValue(value);
 }
 
 void CScale::WriteXml(int level, CXmlWriter& writer) const
 {
-    writer.IntElement(level, "scale", m_nAccidentals);
+    writer.IntElement(level, "scale", StoredValue());
 }
 
 void CScale::ReadXml(CXmlLexer& lexer)
 {
-    m_nAccidentals = lexer.ReadInt();
+    TakeStoredValue(lexer.ReadInt());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A staff's key signature: the accidental count (sharps positive, flats negative) with the mode
-// and two drawing choices, and its layout for a clef. Only the count is stored.
+// and two drawing choices, and its layout for a clef. Only the count is stored, and whether the
+// key is the staff's own.
 //
 // Threads: user-interface thread only.
 #include "WinTypes.h"
@@ -28,6 +29,10 @@ public:
     void SetNaturals(bool naturals) { m_bNaturals = naturals; }
     bool GetPlainDrawing() const { return m_bPlainDrawing; }
     void SetPlainDrawing(bool plain) { m_bPlainDrawing = plain; }
+    // The staff shows this key from the song's start up to its first key change, whatever key the
+    // song starts in (a file gave the track a key of its own); otherwise the song's key holds.
+    bool IsOwnKey() const { return m_bOwnKey; }
+    void SetOwnKey(bool own) { m_bOwnKey = own; }
 
     // Lays the signature out for the clef from the point, drawing it when draw is set; returns
     // its width. The width does not depend on the clef. A count beyond seven draws seven; a clef
@@ -37,16 +42,22 @@ public:
     // The width the signature takes in the score header.
     int GetMaxWidth(CGlyphCanvas& canvas) const;
 
+    // One int32: the accidentals, an own key raised by kOwnKeyMark (so that the files written
+    // before a staff could have its own key read as they did).
     virtual void Store(CArchive& ar) const;
     virtual void Load(CArchive& ar);
-    // The text form: the integer element "scale" holding the accidentals; ReadXml reads the
-    // content of that element after its start tag.
+    // The text form: the integer element "scale" holding the accidentals as stored; ReadXml reads
+    // the content of that element after its start tag.
     void WriteXml(int level, CXmlWriter& writer) const;
     void ReadXml(CXmlLexer& lexer);
 
 private:
+    int StoredValue() const;
+    void TakeStoredValue(int value);
+
     int m_nAccidentals = 0;
     bool m_bMinor = false;
     bool m_bNaturals = false;
     bool m_bPlainDrawing = false;
+    bool m_bOwnKey = false;
 };

@@ -69,6 +69,8 @@ void CStaffPitchMap::TakeSettings(const CMidiTrack& track)
     m_nFirstClef = track.GetClef(0).GetCode();
     m_nSecondClef = track.GetClef(1).GetCode();
     m_nOctaveShift = track.GetStaffOption();
+    m_bOwnKey = track.GetScale(0).IsOwnKey();
+    m_nOwnKey = track.GetScale(0).GetAccidentals();
     BuildStepTables();
 }
 
@@ -158,6 +160,13 @@ bool CStaffPitchMap::NeedsLedgerLines(int note) const
 
 int CStaffPitchMap::GetKeyAt(int tick) const
 {
+    return StaffKeyAt(tick);
+}
+
+int CStaffPitchMap::StaffKeyAt(int tick) const
+{
+    if (m_bOwnKey && !g_keySigMap.empty() && tick < g_keySigMap.begin()->first)
+        return m_nOwnKey;
     return g_keySigMap.GetKeyAt(tick);
 }
 

@@ -52,8 +52,12 @@ public:
     virtual bool IsStemDown(int note) const;
     virtual bool NeedsLedgerLines(int note) const;
 
-    // The key in force at the tick (sharps positive, flats negative).
+    // The key in force at the tick (sharps positive, flats negative): StaffKeyAt, unless the
+    // staff has no key at all (the drum staff).
     virtual int GetKeyAt(int tick) const;
+    // The song's key at the tick, except that a staff with a key of its own (CScale::IsOwnKey)
+    // shows that one up to the song's first key change.
+    int StaffKeyAt(int tick) const;
     // The note raised or lowered to what the key signature makes of its letter.
     virtual int ApplyKeySignature(int note, int tick, bool* changed) const;
     // The note whose step a note is drawn on, and whether it needs a natural sign: in a sharp
@@ -76,6 +80,8 @@ private:
     int m_nFirstClef = 0;
     int m_nSecondClef = -1;
     int m_nOctaveShift = 0;
+    bool m_bOwnKey = false;
+    int m_nOwnKey = 0;
     bool m_bTables = true;
     signed char m_stepKeys[2][128];  // [fold][note]
 };

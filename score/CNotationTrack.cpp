@@ -247,11 +247,16 @@ CScale CNotationTrack::KeyAt(int tick, bool cancelAtChange) const
         return scale;
     const CKeySigEvent* event = CKeySigTrack::GetEventAt(tick);
     CKeySigTrack::ToScale(event, scale);
+    if (const int own = StaffKeyAt(tick); own != scale.GetAccidentals()) {
+        scale = CScale();
+        scale.SetAccidentals(own);
+        scale.SetMinor(m_pMidiTrack->GetScale(0).IsMinor());
+        return scale;
+    }
     if (scale.GetAccidentals() == 0 && cancelAtChange && event && CKeySigTrack::FindEventAt(tick) == event &&
         event->GetTick() > 0) {
         // A key without accidentals shows the naturals of the key it cancels.
-        CScale previous;
-        CKeySigTrack::ToScale(CKeySigTrack::GetEventAt(event->GetTick() - 1), previous);
+        const CScale previous = KeyAt(event->GetTick() - 1, false);
         if (previous.GetAccidentals() != 0) {
             scale = previous;
             scale.SetNaturals(true);

@@ -76,7 +76,7 @@ void CNotationTrack::DrawBarLines(CScoreCanvas& dc)
             int numerator = 4, denominator = 4, nextNumerator = 4, nextDenominator = 4;
             beats->GetBeatAt(start, numerator, denominator);
             beats->GetBeatAt(end + 1, nextNumerator, nextDenominator);
-            const bool keyChanges = g_keySigMap.GetKeyAt(start) != g_keySigMap.GetKeyAt(end + 1);
+            const bool keyChanges = StaffKeyAt(start) != StaffKeyAt(end + 1);
             if (numerator != nextNumerator || denominator != nextDenominator || keyChanges)
                 dc.DrawLine(CPoint(x + gap, m_nStaffTopY), CPoint(x + gap, m_nStaffBottomY + 1), kInk);
         }
@@ -125,7 +125,9 @@ void CNotationTrack::DrawSignatureChange(CScoreCanvas& dc, int measure)
         width -= room;
     }
     const int start = CKivView::BarStartTick(measure);
-    if (m_pSong && m_pSong->GetKeySigTrack() && CKeySigTrack::FindEventAt(start)) {
+    // The song's key change is none on a staff whose own key it only confirms.
+    if (m_pSong && m_pSong->GetKeySigTrack() && CKeySigTrack::FindEventAt(start) &&
+        StaffKeyAt(start) != StaffKeyAt(start - 1)) {
         const int keyWidth = DrawKeySignatureAt(dc, start, x);
         x += keyWidth;
         width -= keyWidth;

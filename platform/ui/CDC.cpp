@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QRegion>
 #include <QSvgRenderer>
@@ -1026,6 +1027,28 @@ void CDC::AlternateLine(QPainter& p, CPoint from, CPoint to)
     m_nStylePhase = (m_nStylePhase + count) & 1;
 }
 
+namespace {
+
+// A strip one logical unit wide on a page is thinner than a pixel where the print preview shows
+// the page small, and a fill that covers no pixel centre sets none: a hairline (one device pixel
+// wherever the page is shown) through the strip's middle keeps every line of the page in sight.
+// A page written as PDF needs none: its strips keep their width, and its readers draw them.
+void DrawHairlineAlong(QPainter& p, const QColor& colour, const QRect& strip, bool vertical)
+{
+    QPen hair(colour);
+    hair.setWidth(0);
+    hair.setCosmetic(true);
+    hair.setCapStyle(Qt::FlatCap);
+    p.setPen(hair);
+    const QRectF r(strip);
+    if (vertical)
+        p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+    else
+        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+}
+
+}  // namespace
+
 bool CDC::LineTo(int x, int y)
 {
     QPainter* p = Painter();
@@ -1045,8 +1068,11 @@ bool CDC::LineTo(int x, int y)
             r.bottom = r.top + 1;
             if (x < m_currentPos.x) r.OffsetRect(1, 0), r.right = m_currentPos.x + 1;
         }
-        if (!r.IsRectEmpty() && !FillPixels(r, m_pPen->GetColor()))
+        if (!r.IsRectEmpty() && !FillPixels(r, m_pPen->GetColor())) {
             p->fillRect(ToQRect(r), ToQColor(m_pPen->GetColor()));
+            if (m_bPrinting && p->paintEngine() && p->paintEngine()->type() != QPaintEngine::Pdf)
+                DrawHairlineAlong(*p, ToQColor(m_pPen->GetColor()), ToQRect(r), x == m_currentPos.x);
+        }
     } else {
         ApplyPen(*p);
         p->drawLine(m_currentPos.x, m_currentPos.y, x, y);

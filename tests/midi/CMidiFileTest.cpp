@@ -544,6 +544,50 @@ TEST_F(MidiFileTest, UnrollingStopsAtTheBarLimitWithOneWarning)
     EXPECT_EQ(notes.back().start, 998 * kBar);
 }
 
+// A file that reaches past bar 999 is cut there by every file written from the song: the import
+// says so as it reads it, once, before anything can be written over the file.
+TEST_F(MidiFileTest, AFileLongerThan999BarsIsReportedWhenItIsRead)
+{
+    constexpr int kLimit = 999 * 1920;
+    auto varLen = [](int value) {
+        Bytes bytes = {BYTE(value & 0x7F)};
+        for (value >>= 7; value; value >>= 7)
+            bytes.insert(bytes.begin(), BYTE(0x80 | (value & 0x7F)));
+        return bytes;
+    };
+    struct SCase {
+        const char* what;
+        int start, length;
+        bool reported;
+    };
+    const SCase cases[] = {
+        {"the last note ends on bar 1000's line", kLimit - 480, 480, false},
+        {"a note sounds into bar 1000", kLimit - 480, 481, true},
+        {"notes start in bar 1000", kLimit, 480, true},
+        {"notes start in bar 1500", 1499 * 1920, 480, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes body = varLen(c.start);
+        for (int key : {60, 64})  // two notes, one message
+            body = Concat(body, Bytes{0x90, BYTE(key), 100, 0x00});
+        body.pop_back();
+        body = Concat(body, varLen(c.length));
+        body = Concat(body, {0x80, 60, 0, 0x00, 0x80, 64, 0});
+        RecordingMidiAlerts alerts;
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+        ASSERT_EQ(alerts.Shown().size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
+            EXPECT_EQ(alerts.Shown()[0].text,
+                      CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
+        }
+        EXPECT_EQ(NotesOf(song).size(), 2u);
+    }
+}
+
 // Names, lyrics and markers travel as CP936 bytes both ways.
 TEST_F(MidiFileTest, TextsAreCp936InTheFile)
 {
@@ -726,6 +770,74 @@ TEST_F(MidiFileTest, KeyChangesInsideABarMoveToItsStart)
     }
 }
 
+// A staff's key at the song's start: the song's, or the key its own chunk starts in where the
+// parts of a file are in different keys (a key the song's map cannot hold for every staff).
+TEST_F(MidiFileTest, APartInAKeyOfItsOwnKeepsItOnItsStaff)
+{
+    auto key = [](int delta, int accidentals) {
+        return Bytes{BYTE(delta), 0xFF, 0x59, 0x02, BYTE(accidentals), 0x00};
+    };
+    auto part = [](int channel, const Bytes& keys) {
+        return Concat(Concat(keys, {0x00, BYTE(0x90 | channel), 69, 100, 0x60, BYTE(0x80 | channel), 69, 0}), kEnd);
+    };
+    const Bytes conductor = Concat({0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8}, kEnd);
+    const Bytes inC = key(0, 0);
+    struct SStaff {
+        int channel, accidentals;
+        bool own;
+    };
+    struct SCase {
+        const char* what;
+        Bytes file;
+        int songKey;
+        std::vector<SStaff> staves;  // those not named take the song's key
+    };
+    const std::vector<SCase> cases = {
+        {"A major in two solo parts, C in the others and in a chunk without messages",
+         Smf(1, 480, {conductor, part(0, key(0, 3)), part(1, key(0, 3)), part(2, inC), part(3, inC),
+                      Concat(inC, kEnd)}),
+         0, {{0, 3, true}, {1, 3, true}, {2, 0, false}, {3, 0, false}}},
+        {"the conductor's key holds over a part's at the same tick",
+         Smf(1, 480, {Concat(inC, kEnd), part(0, key(0, 2))}), 0, {{0, 2, true}, {1, 0, false}}},
+        {"a key only in a part is the song's", Smf(1, 480, {conductor, part(0, key(0, 2))}), 2,
+         {{0, 2, false}, {5, 2, false}}},
+        {"parts that agree with the conductor", Smf(1, 480, {Concat(key(0, -2), kEnd), part(0, key(0, -2))}), -2,
+         {{0, -2, false}}},
+        {"one chunk of two channels",
+         Smf(0, 480, {Concat(Concat(key(0, 4), {0x00, 0x90, 69, 100, 0x00, 0x91, 69, 100, 0x60, 0x80, 69, 0, 0x00,
+                                                0x81, 69, 0}),
+                             kEnd)}),
+         4, {{0, 4, false}, {1, 4, false}}},
+        {"the drum part has no key", Smf(1, 480, {Concat(inC, kEnd), part(9, key(0, 3))}), 0, {{9, 0, false}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes written;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "read" : "written and read again");
+            g_keySigMap.Reset();
+            CKivSong song;
+            CTrack::s_nNextId = 0;
+            ASSERT_EQ(ReadInto(song, round == 0 ? c.file : written), EOutcome::Read);
+            EXPECT_EQ(KeySections(), (std::vector<std::pair<int, int>>{{0, c.songKey}}));
+            for (int channel = 0; channel < 16; ++channel) {
+                SCOPED_TRACE(channel);
+                SStaff expected{channel, channel == 9 ? 0 : c.songKey, false};
+                for (const SStaff& staff : c.staves)
+                    if (staff.channel == channel)
+                        expected = staff;
+                const CScale& scale = TrackOnChannel(song, channel)->GetScale(0);
+                EXPECT_EQ(scale.GetAccidentals(), expected.accidentals);
+                EXPECT_EQ(scale.IsOwnKey(), expected.own);
+            }
+            const Bytes again = CMidiFile(&song).WriteBytes();
+            if (round == 1)
+                EXPECT_EQ(again, written);
+            written = again;
+        }
+    }
+}
+
 // The master-volume message's value byte, the sixth, is the volume; its bytes stay as read.
 TEST_F(MidiFileTest, MasterVolumeTakesItsValueByte)
 {
@@ -866,6 +978,78 @@ TEST_F(MidiFileTest, TheClosingBarSurvivesExportAndImport)
         EXPECT_EQ(third.GetSongEnd(), c.end);
         EXPECT_EQ(Signatures(), signatures);
         EXPECT_EQ(CMidiFile(&third).WriteBytes(), second);
+    }
+}
+
+// The ticks where the song's bars start, up to the song's end.
+std::vector<int> BarStarts(const CKivSong& song)
+{
+    std::vector<int> starts;
+    const CBeatMap& beats = *CBeatMap::GetGlobal();
+    for (int measure = 0;; ++measure) {
+        const int tick = beats.MeasureToTick(measure, 0, 0);
+        if (tick >= song.GetSongEnd())
+            return starts;
+        starts.push_back(tick);
+    }
+}
+
+// A file whose time signatures fall inside a bar of the one set before them (they come from
+// several chunks, or out of order) imports to sections that end inside a bar. The export writes
+// such a closing bar as a signature of its own, so the file imported again has the same bars, and
+// its export is the same file.
+TEST_F(MidiFileTest, BarsCutShortByALaterSignatureSurviveExportAndImport)
+{
+    auto signature = [](int delta, int numerator, int power) {
+        Bytes bytes;
+        if (delta >= 128)
+            bytes.push_back(BYTE(0x80 | (delta >> 7)));
+        bytes.push_back(BYTE(delta & 0x7F));
+        bytes.insert(bytes.end(), {0xFF, 0x58, 0x04, BYTE(numerator), BYTE(power), 24, 8});
+        return bytes;
+    };
+    struct SCase {
+        const char* what;
+        std::vector<Bytes> conductorChunks;
+        std::vector<int> bars;  // of the first import
+    };
+    const std::vector<SCase> cases = {
+        {"8/8, 8/8 at 3840, then 3/4 at 1920 and 6/4 at 2880: a 6/4 bar of 1920 ticks",
+         {Concat(signature(0, 8, 3), signature(3840, 8, 3)), Concat(signature(1920, 3, 2), signature(960, 6, 2))},
+         {0, 1920, 3840, 5760, 7680}},
+        {"8/8, 3/4 at 1920, 8/8 at 3840, then 6/4 at 2880: a 6/4 bar of 1440 ticks",
+         {Concat(Concat(signature(0, 8, 3), signature(1920, 3, 2)), signature(1920, 8, 3)), signature(2880, 6, 2)},
+         {0, 1920, 3360, 5280, 7200}},
+        {"8/8, 8/8 at 3840, 6/4 at 2880, 3/4 at 1920: a 3/4 bar and a bar of one beat",
+         {Concat(signature(0, 8, 3), signature(3840, 8, 3)), signature(2880, 6, 2), signature(1920, 3, 2)},
+         {0, 1920, 3360, 3840, 5760, 7680}},
+        {"4/4, 3/4 at 7680, then 5/8 at 1920: 5/8 bars and one of four eighths",
+         {Concat(signature(0, 4, 2), signature(7680, 3, 2)), signature(1920, 5, 3)},
+         {0, 1920, 3120, 4320, 5520, 6720, 7680}},
+    };
+    // A note that gives the song its length.
+    const Bytes note = {0xBE, 0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};  // 7936 to 8416
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> chunks;
+        for (const Bytes& body : c.conductorChunks)
+            chunks.push_back(Concat(body, kEnd));
+        chunks.push_back(Concat(note, kEnd));
+        Bytes first;
+        std::vector<int> bars;
+        {
+            CKivSong song;
+            CTrack::s_nNextId = 0;
+            ASSERT_EQ(ReadInto(song, Smf(1, 480, chunks)), EOutcome::Read);
+            bars = BarStarts(song);
+            EXPECT_EQ(std::vector<int>(bars.begin(), bars.begin() + std::min(bars.size(), c.bars.size())), c.bars);
+            first = CMidiFile(&song).WriteBytes();
+        }
+        CKivSong again;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(again, first), EOutcome::Read);
+        EXPECT_EQ(BarStarts(again), bars);
+        EXPECT_EQ(CMidiFile(&again).WriteBytes(), first);
     }
 }
 

@@ -135,4 +135,34 @@ TEST(CScaleTest, RecordIsTheAccidentalCount)
     EXPECT_EQ(back.GetAccidentals(), 6);
 }
 
+// A staff's own key keeps the record's one int32: the count raised by 256, so that every record
+// written before (counts -7 to 7, or a damaged count) reads as it did.
+TEST(CScaleTest, AnOwnKeyIsMarkedInTheSameRecord)
+{
+    struct SCase {
+        int accidentals;
+        bool own;
+        int stored;
+    };
+    const SCase cases[] = {{3, true, 259}, {-7, true, 249}, {0, true, 256}, {7, true, 263},
+                           {-3, false, -3}, {0, false, 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CScale scale;
+        scale.SetAccidentals(c.accidentals);
+        scale.SetOwnKey(c.own);
+        EXPECT_EQ(StoreBytes(scale), RecordBuilder().I32(c.stored).Get());
+        CScale back;
+        EXPECT_EQ(LoadBytes(back, RecordBuilder().I32(c.stored).Get()), 0u);
+        EXPECT_EQ(back.GetAccidentals(), c.accidentals);
+        EXPECT_EQ(back.IsOwnKey(), c.own);
+    }
+    for (int damaged : {248, 264, -256, 1000}) {
+        CScale back;
+        EXPECT_EQ(LoadBytes(back, RecordBuilder().I32(damaged).Get()), 0u);
+        EXPECT_EQ(back.GetAccidentals(), damaged);
+        EXPECT_FALSE(back.IsOwnKey());
+    }
+}
+
 }  // namespace

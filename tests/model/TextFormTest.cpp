@@ -241,6 +241,7 @@ TEST_F(TextFormTest, MidiTrackSettingsReadBackEqual)
     track.ModifyClef(0).SetCode(9);
     track.ModifyClef(1).SetCode(-1);
     track.ModifyScale(0).SetAccidentals(-4);
+    track.ModifyScale(0).SetOwnKey(true);
     track.ModifyScale(1).SetAccidentals(3);
     track.SetNoteQuant(96);
     track.SetRestQuant(192);
@@ -264,6 +265,7 @@ TEST_F(TextFormTest, MidiTrackSettingsReadBackEqual)
     for (int staff = 0; staff < 2; ++staff) {
         EXPECT_EQ(read.GetClef(staff).GetCode(), track.GetClef(staff).GetCode());
         EXPECT_EQ(read.GetScale(staff).GetAccidentals(), track.GetScale(staff).GetAccidentals());
+        EXPECT_EQ(read.GetScale(staff).IsOwnKey(), track.GetScale(staff).IsOwnKey());
     }
     EXPECT_EQ(read.GetNoteQuant(), 96);
     EXPECT_EQ(read.GetRestQuant(), 192);

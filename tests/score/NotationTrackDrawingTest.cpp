@@ -145,6 +145,43 @@ TEST_F(NotationDrawing, TheHeaderOfATrebleStaffInEFlatMajor)
     EXPECT_EQ(texts[1], (Mark{Kind::Text, 2, CNotationView::kRulerHeight + 14, 0, 0, 0, Song().GetToneTrack()->GetName()}));
 }
 
+// A track with a key of its own (a part of a file in another key than the song's) shows it in its
+// header and spells its notes in it up to the song's first key change, which it then follows: in
+// a double bar and a signature where the key changes for this staff, in neither where the song's
+// change only confirms its key.
+TEST_F(NotationDrawing, AStaffInAKeyOfItsOwnKeepsItUpToTheSongsFirstChange)
+{
+    constexpr int kSharp = 0x23;
+    m_track->ModifyScale(0).SetAccidentals(3);
+    m_track->ModifyScale(0).SetOwnKey(true);
+    struct SCase {
+        int songKeyFromBar5;
+        size_t sharpsAtBar5;
+        bool doubleBar;
+    };
+    for (const SCase& c : {SCase{2, 2, true}, SCase{3, 0, false}}) {
+        SCOPED_TRACE(c.songKeyFromBar5);
+        g_keySigMap.Reset();
+        g_keySigMap.SetKeySig(CKivView::BarStartTick(4), c.songKeyFromBar5, false);
+        Relayout();
+        MakeRow();
+        AddNote(CKivView::BarStartTick(6), 480);
+        EXPECT_EQ(DrawHeader().Glyphs(kSharp).size(), 3u);
+        const RecordingScoreCanvas bars = Draw({CKivView::BarStartTick(1), CKivView::BarStartTick(6) - 1});
+        EXPECT_EQ(bars.Glyphs(kSharp).size(), c.sharpsAtBar5);
+        const std::vector<int> lines = BarLines(bars);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), RowX(CKivView::BarStartTick(4) - 1) + 8), c.doubleBar ? 1 : 0);
+        bool changed = false;
+        EXPECT_EQ(m_row->ApplyKeySignature(67, 0, &changed), 68);  // G sharp in A major
+        EXPECT_EQ(m_row->ApplyKeySignature(67, CKivView::BarStartTick(4), &changed), c.songKeyFromBar5 == 3 ? 68 : 67);
+    }
+    // Without the mark the staff follows the song, whatever its stored count.
+    g_keySigMap.Reset();
+    m_track->ModifyScale(0).SetOwnKey(false);
+    MakeRow();
+    EXPECT_TRUE(DrawHeader().Glyphs(kSharp).empty());
+}
+
 TEST_F(NotationDrawing, TheHeaderOfABassStaffInCMajor)
 {
     m_track->ModifyClef(0).SetCode(3);

@@ -6,7 +6,8 @@
 // number, scrolls the linear layout to that bar. An eighth argument "lanes" shows every conductor
 // lane (memos, chord names, master volume, lyrics beside the tempo), "lanes-edit" also opens the
 // in-place editor on the song's first tempo, "drums" makes the tracks of MIDI channel 10 drum
-// tracks and shows them alone. The song
+// tracks and shows them alone. With the third argument "preview" the score's print preview is
+// pictured instead, at each zoom of PreviewZooms.h (<picture>-77.png ...). The song
 // "lyrics" is built here: a melody with two verses of lyrics, chord names, memos, tempo changes
 // and master volumes; so is "guitar": six string tracks shown as a guitar TAB row, an E minor
 // chord, runs of eighths over the upper strings, a note too high for a fret, and a drum track
@@ -30,13 +31,16 @@
 #include "CScoreForm.h"
 #include "CToneTrack.h"
 #include "CWinApp.h"
+#include "CModalRunner.h"
 #include "FakeMainFrame.h"
+#include "PreviewZooms.h"
 #include "ProgramDirectory.h"
 #include "ToneFiles.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStringList>
@@ -243,6 +247,19 @@ int main(int argc, char** argv)
     }
 
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kiv-score.png");
+    if (argc > 3 && std::string(argv[3]) == "preview") {
+        QTimer::singleShot(800, [&] {
+            CModalRunner::Get().SetScripted(true);
+            CModalRunner::Get().QueuePrintPreview([&](QDialog& preview) {
+                preview.resize(width, height);
+                kiv::test::SavePreviewAtZooms(preview, out);
+            });
+            score->OnFilePrintPreview();
+            doc.SetModifiedFlag(FALSE);
+            QApplication::quit();
+        });
+        return QApplication::exec();
+    }
     QTimer::singleShot(800, [&] {
         window->GetWidget()->grab().save(out);
         // The click selected the label: nothing to save.

@@ -1,8 +1,9 @@
 // Fuzz entry point for the Standard MIDI File import as the document runs it: any bytes are
 // imported into a song; a song that reads is stored as a song file and opened again (which must
 // work and store the same bytes), exported (a whole file with every note closed) and the export
-// imported again, to a song of the same bars (end and time signatures). Built as a libFuzzer target where the compiler has libFuzzer, otherwise with
-// StandaloneFuzzDriver.cpp.
+// imported again, to a song of the same bars (its end and where each bar starts), whose export
+// imports to the same time signatures again. Built as a libFuzzer target where the compiler has
+// libFuzzer, otherwise with StandaloneFuzzDriver.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +28,33 @@ std::vector<std::tuple<int, int, int>> Signatures()
     for (const auto& entry : *CBeatMap::GetGlobal())
         out.emplace_back(entry.second->GetTick(), entry.second->GetNumerator(), entry.second->GetDenominator());
     return out;
+}
+
+// Where the song's bars start (on the program's beat map), up to its end.
+std::vector<int> BarStarts(int end)
+{
+    std::vector<int> starts;
+    const CBeatMap& beats = *CBeatMap::GetGlobal();
+    for (int measure = 0; measure <= CSong::kMaxMeasures; ++measure) {
+        const int tick = beats.MeasureToTick(measure, 0, 0);
+        if (tick >= end)
+            break;
+        starts.push_back(tick);
+    }
+    return starts;
+}
+
+// Imports a file the program wrote into the song, afresh; it must read.
+void ImportExport(CKivSong& song, const std::vector<BYTE>& written)
+{
+    ResetSongState();
+    CMemFile file(written);
+    CArchive ar(&file, CArchive::load);
+    try {
+        CSMFImporter(&song).Import(ar);
+    } catch (const CArchiveException&) {
+        FuzzFailure("an export does not import");
+    }
 }
 
 }  // namespace
@@ -55,30 +83,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<BYTE> written;
     int end = 0;
     int limitTick = 0;
-    std::vector<std::tuple<int, int, int>> signatures;
+    std::vector<int> bars;
     {
         CKivSong again;
         ReopenStoredSong(again, stored);
         written = CMidiFile(&again).WriteBytes();
         end = again.GetSongEnd();
-        signatures = Signatures();
+        bars = BarStarts(end);
         limitTick = CBeatMap::GetGlobal()->MeasureToTick(CSong::kMaxMeasures, 0, 0);
     }
     const std::string fault = CheckWrittenSmf(written);
     if (!fault.empty())
         FuzzFailure(("an export is not a whole file: " + fault).c_str());
-    ResetSongState();
     CKivSong exported;
-    CMemFile file(written);
-    CArchive ar(&file, CArchive::load);
-    try {
-        CSMFImporter(&exported).Import(ar);
-    } catch (const CArchiveException&) {
-        FuzzFailure("an export does not import");
-    }
-    // Imported again, the export is the same song in its bars: its end and its time signatures
-    // (up to the 999-bar limit, where an export stops).
-    if (end <= limitTick && (exported.GetSongEnd() != end || Signatures() != signatures))
+    ImportExport(exported, written);
+    // Imported again, the export is the same song in its bars: its end and where each bar starts
+    // (up to the 999-bar limit, where an export stops). A bar that a later signature cut short
+    // comes back with a signature of its own; from then on the signatures stay as they are.
+    if (end > limitTick)
+        return 0;
+    if (exported.GetSongEnd() != end || BarStarts(end) != bars)
         FuzzFailure("an export imported again has other bars");
+    const std::vector<std::tuple<int, int, int>> signatures = Signatures();
+    // Written before another song is made: a song's making resets the program's maps.
+    const std::vector<BYTE> writtenAgain = CMidiFile(&exported).WriteBytes();
+    CKivSong third;
+    ImportExport(third, writtenAgain);
+    if (third.GetSongEnd() != end || Signatures() != signatures)
+        FuzzFailure("an export imported and exported again has other time signatures");
     return 0;
 }

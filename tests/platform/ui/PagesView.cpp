@@ -59,6 +59,28 @@ void CPagesView::OnPrint(CDC* dc, CPrintInfo* info)
     dc->LineTo(900, kRuleY);
     dc->SelectObject(oldPen);
 
+    if (page == 1) {
+        // A unit four times finer: far thinner than a screen pixel where the preview shows the
+        // page small.
+        constexpr int kFine = 4;
+        const CSize window = dc->SetWindowExt(kFine * kPageWidth, kFine * kPageWidth);
+        for (int row = 0; row < kHairRows; ++row) {
+            CPen hair(PS_SOLID, 1, kHairRowColour);
+            CPen* old = dc->SelectObject(&hair);
+            dc->MoveTo(kFine * 100, kFine * (600 + 12 * row));
+            dc->LineTo(kFine * 900, kFine * (600 + 12 * row));
+            dc->SelectObject(old);
+        }
+        for (int column = 0; column < kHairColumns; ++column) {
+            CPen hair(PS_SOLID, 0, kHairColumnColour);
+            CPen* old = dc->SelectObject(&hair);
+            dc->MoveTo(kFine * (200 + 200 * column), kFine * 590);
+            dc->LineTo(kFine * (200 + 200 * column), kFine * 665);
+            dc->SelectObject(old);
+        }
+        dc->SetWindowExt(window);
+    }
+
     CRect clip = ClipRect();
     dc->LPtoDP(&clip);
     CRgn region;

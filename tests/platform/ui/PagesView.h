@@ -4,7 +4,10 @@
 // wide (the printable width, the same scale down the page): page k has a black mark at
 // (100 k, 100)-(100 k + 80, 180), a rule 4 units thick along y = 250 from x = 100 to 900, a blue square clipped to a region in device units at
 // (500, 300)-(700, 500) of a fill twice its size, and "-k-" centred near the bottom in a
-// 24-point font made for the printer.
+// 24-point font made for the printer. Page 1 also has lines of the thinnest pen on a scale four
+// times finer (a staff's lines and bar lines on a printed score): kHairRows red ones across
+// x 100 to 900 from y = 600 on, 12 units apart, and kHairColumns green ones down from y = 590 to
+// 665 at x = 200, 400 ...
 #include "CDC.h"
 #include "CPrintInfo.h"
 #include "CView.h"
@@ -23,6 +26,10 @@ public:
     static constexpr COLORREF kClipColour = RGB(0, 0, 255);
     static constexpr int kRuleY = 250;
     static constexpr int kRuleWidth = 4;
+    static constexpr int kHairRows = 5;
+    static constexpr int kHairColumns = 4;
+    static constexpr COLORREF kHairRowColour = RGB(255, 0, 0);
+    static constexpr COLORREF kHairColumnColour = RGB(0, 200, 0);
 
     void OnDraw(CDC*) override {}
 

@@ -3,6 +3,7 @@
 #include "CStringTable.h"
 #include "PagesView.h"
 #include "PdfPages.h"
+#include "PreviewZooms.h"
 #include "UiTestApp.h"
 
 #include <QAction>
@@ -296,6 +297,57 @@ TEST_F(PrintCycle, ThePreviewShowsThePagesAndItsPrintButtonPrintsThroughTheDialo
     ExpectPreviewJobs(calls, 1, std::size_t(print - calls.begin()));
     EXPECT_EQ(Calls(print, calls.end()),
               (Calls{"prepare", "begin", "dc:1", "print:1", "dc:2", "print:2", "dc:3", "print:3", "end"}));
+}
+
+// The lines of the thinnest pen stay on the preview's pages at every zoom, however much smaller
+// than a screen pixel their logical unit is there: at least one pixel, as on the printed page.
+TEST_F(PrintCycle, TheThinnestLinesShowInThePreviewAtEveryZoom)
+{
+    // Bands of rows holding red (or columns holding green): the lines the picture shows.
+    auto countLines = [](const QImage& image, bool red, bool rows) {
+        const int along = rows ? image.height() : image.width();
+        const int across = rows ? image.width() : image.height();
+        int lines = 0;
+        bool inLine = false;
+        for (int i = 0; i < along; ++i) {
+            int hits = 0;
+            for (int j = 0; j < across; ++j) {
+                const QRgb pixel = rows ? reinterpret_cast<const QRgb*>(image.constScanLine(i))[j]
+                                        : reinterpret_cast<const QRgb*>(image.constScanLine(j))[i];
+                // The colour itself, or blended with the paper where the view smooths the page.
+                const int own = red ? qRed(pixel) - qMax(qGreen(pixel), qBlue(pixel))
+                                    : qGreen(pixel) - qMax(qRed(pixel), qBlue(pixel));
+                hits += own > 60 ? 1 : 0;
+            }
+            const bool line = hits >= 8;
+            lines += line && !inLine ? 1 : 0;
+            inLine = line;
+        }
+        return lines;
+    };
+    struct SSeen {
+        int percent;
+        int rows, columns;
+    };
+    std::vector<SSeen> seen;
+    m_view->m_nPages = 1;
+    CModalRunner::Get().QueuePrintPreview([&](QDialog& preview) {
+        auto* pages = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        preview.resize(1700, 1400);  // the top half of a page at twice its size
+        for (int percent : kPreviewZoomPercents) {
+            ZoomPreview(preview, percent);
+            EXPECT_DOUBLE_EQ(pages->zoomFactor(), percent / 100.0);
+            const QImage image = pages->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            seen.push_back({percent, countLines(image, true, true), countLines(image, false, false)});
+        }
+    });
+    m_view->OnFilePrintPreview();
+    ASSERT_EQ(seen.size(), std::size(kPreviewZoomPercents));
+    for (const SSeen& s : seen) {
+        EXPECT_EQ(s.rows, CPagesView::kHairRows) << s.percent << " %";
+        EXPECT_EQ(s.columns, CPagesView::kHairColumns) << s.percent << " %";
+    }
 }
 
 TEST_F(PrintCycle, APreviewClosedWithoutPrintingEndsItsJobsAndWritesNothing)

@@ -1,9 +1,11 @@
-// Shows the print preview of the test pages view in the test application, saves its picture,
-// presses its Print button, saves a picture of the print dialog that opens and prints to the PDF
-// file (scripts/screenshot-print-preview runs it under a virtual X server and renders the PDF).
+// Shows the print preview of the test pages view in the test application, saves its picture (and
+// one at each zoom of PreviewZooms.h: <preview>-77.png ...), presses its Print button, saves a
+// picture of the print dialog that opens and prints to the PDF file (scripts/screenshot-print-
+// preview runs it under a virtual X server and renders the PDF).
 //   kiv_print_preview_showcase <preview.png> <dialog.png> <pages.pdf>
 #include "CPrintDialog.h"
 #include "PagesView.h"
+#include "PreviewZooms.h"
 #include "TestShell.h"
 
 #include "KivStrings.h"
@@ -67,6 +69,7 @@ int main(int argc, char** argv)
     const QString dialogOut = QString::fromLocal8Bit(argv[2]);
     WhenShown<QDialog>([&](QDialog& preview) {
         preview.grab().save(previewOut);
+        kiv::test::SavePreviewAtZooms(preview, previewOut);
         if (auto* print = preview.findChild<QAction*>(QStringLiteral("kivPreviewPrint")))
             print->trigger();
         WhenShown<QPrintDialog>([&](QPrintDialog& dialog) {
