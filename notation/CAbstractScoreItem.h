@@ -13,6 +13,7 @@
 // User-interface thread only.
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "CString.h"
 #include "SmallObjectPool.h"
@@ -46,6 +47,15 @@ inline bool IsNoteItemKind(int kind)
 // The eight-character name of a kind in diagnostic text; "********" outside 0 to 10.
 const char* GetScoreItemKindName(int kind);
 
+// A piece of the ink a symbol puts on its staff, for spacing the staff's ticks: x from the x of
+// the symbol's tick, y from the row's origin, right and bottom exclusive. Guarded pieces (heads,
+// signs, dots, fret numbers) of different ticks share no column of pixels; the others (flags,
+// rests) keep clear of guarded pieces where they meet in height, and may meet each other.
+struct SInkPiece {
+    RECT box;
+    bool guarded;
+};
+
 class CAbstractScoreItem {
 public:
     // The staff the symbol belongs to; never null for symbols of a staff, may be null in tests
@@ -75,6 +85,11 @@ public:
     virtual void Draw(CScoreCanvas& dc) {}
     // The symbol's box in layout coordinates; empty in the base.
     virtual RECT GetBounds(CScoreCanvas& dc);
+    // Appends the pieces of ink the symbol draws beside its tick, as its layout would place them
+    // (it need not have been laid out), measured with the row's score font selected; nothing for
+    // symbols that stand apart from the notes (marks above or below the staff). The row's geometry
+    // must be laid out.
+    virtual void GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const {}
     // The point, relative to the row origin, lies in the bounds moved by minus the row origin.
     virtual bool HitTest(CScoreCanvas& dc, POINT point);
     // The bounds widened by a quarter of their width each side and half their height above and

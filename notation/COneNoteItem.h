@@ -5,6 +5,8 @@
 // User-interface thread only.
 #include "CAbstractScoreItem.h"
 
+class CScoreRowLayout;
+
 class COneNoteItem : public CAbstractScoreItem {
 public:
     // accidental values
@@ -95,6 +97,8 @@ public:
     void Layout(CScoreCanvas& dc, int arg) override;
     // Head, accidental, dot, ledger lines, triplet number, stem piece and slur.
     void Draw(CScoreCanvas& dc) override;
+    // The head, its sign and its dot (guarded), and its flags.
+    void GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const override;
     // The head with its stem, accidental, dot, ledger lines, triplet number and slur partners.
     RECT GetBounds(CScoreCanvas& dc) override;
     // The head (widened left for a note that starts its measure), relative to the row origin.
@@ -136,13 +140,29 @@ public:
     void GetStemPiece(CScoreCanvas& dc, POINT& from, POINT& to) const;
 
 protected:
+    // What the layout of the note works out before it places it: the stem direction, the glyph
+    // and its metrics, and the glyph's point from the x of the tick and the first staff's top.
+    struct SHeadLayout {
+        int stem = 0;
+        int glyph = 0;
+        SIZE glyphSize{0, 0};
+        int ascent = 0;
+        int headWidth = 0;
+        int headOffset = 0;
+        int headHeight = 0;
+        int stemLength = 0;
+        POINT at{0, 0};
+    };
+    // With the row's score font selected.
+    SHeadLayout MeasureHead(CScoreCanvas& dc, const CScoreRowLayout& row) const;
     // The row the note is laid out on, and the note's point in layout coordinates.
     POINT GetDrawPoint() const;
     // The head glyph (with its stem unless beamed) at the note's point.
     virtual void DrawHead(CScoreCanvas& dc, POINT at);
     void DrawAccidental(CScoreCanvas& dc);
-    // Where a sign of the width starts.
+    // Where a sign of the width starts; for a glyph drawn at x with the head's layout.
     int AccidentalX(int width) const;
+    static int AccidentalX(int width, int glyphX, int stem, int headWidth, int headOffset);
     void DrawLedgerLines(CScoreCanvas& dc);
     void DrawSlur(CScoreCanvas& dc);
     // Set while bounds of linked symbols are joined, so that partners do not go round.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "CMidiEvent.h"
 #include "CScoreCanvas.h"
@@ -22,6 +23,43 @@ namespace {
 constexpr int kSharpGlyph = 35;
 constexpr int kFlatGlyph = 34;
 constexpr int kNaturalGlyph = 42;
+
+// Where the font puts the ink of a note's parts, in 244ths of the cell from the glyph's start (a
+// note glyph advances 72). A head spans 30 from 0 with the stem up, from 29 with the stem down
+// (from 30 and from -1 on the other side of the stem); a whole note's overhangs that by 6 each
+// side. A dot lies 38 to 47 right of the start of the stem direction's head and up to 12 above
+// its line. The flags reach from the stem at 28 to 58, over the cell's height above the head
+// (stem up) or below it. A sign's ink lies 26 to 50 of its advance (sharp), 25 to 42 (natural)
+// or 24 to 46 (flat), and 36 above and below the head's line (a flat's 44 above, 20 below).
+constexpr int kHeadUnits = 30;
+constexpr int kWholeOverhang = 6;
+constexpr int kDotLeft = 38;
+constexpr int kDotRight = 47;
+constexpr int kDotRise = 12;
+constexpr int kFlagLeft = 28;
+constexpr int kFlagRight = 58;
+constexpr int kFlagClear = 16;
+constexpr int kSignReach = 36;
+constexpr int kFlatRise = 44;
+constexpr int kFlatDrop = 20;
+
+// The first unit of a head: by the stem's direction and the head's side of it.
+int HeadStartUnits(int stem, bool otherSide)
+{
+    if (otherSide)
+        return stem ? -1 : 30;
+    return stem ? 29 : 0;
+}
+
+// A sign's ink across its advance, in the same units.
+std::pair<int, int> SignInkUnits(int glyph)
+{
+    switch (glyph) {
+    case kSharpGlyph: return {26, 50};
+    case kFlatGlyph: return {24, 46};
+    default: return {25, 42};
+    }
+}
 
 // The glyph family letter of a note-value row: "A" whole, "B" half, "C" quarter, "D" eighth,
 // "E" 16th, "F" 32nd, "G" 64th; 0 outside the table.
@@ -94,30 +132,83 @@ POINT COneNoteItem::GetDrawPoint() const
     return POINT{origin.x + GetX(), origin.y + GetY()};
 }
 
+COneNoteItem::SHeadLayout COneNoteItem::MeasureHead(CScoreCanvas& dc, const CScoreRowLayout& row) const
+{
+    SHeadLayout head;
+    head.stem = m_nStemAnchorNote == -1 ? GetEventStem() : GetStem();
+    const int glyphLength = PlainLength(GetLength());
+    const bool headSide = GetValue32() != 0;
+    const bool bare = IsBeamed() && NoteValueTable::GetBeamCount(NoteValueTable::FindRow(GetLength())) > 0;
+    head.glyph = ChooseGlyph(glyphLength, head.stem, headSide, bare);
+    head.glyphSize = SIZE{dc.GetCharWidth(head.glyph), dc.GetFontHeight()};
+    head.ascent = dc.GetFontAscent();
+    head.headWidth = head.glyphSize.cx * 30 / 72;
+    head.headOffset = head.glyphSize.cx * 15 / 72;
+    head.headHeight = head.glyphSize.cy * 24 / 244;
+    head.stemLength = head.glyphSize.cy * 96 / 244;
+    head.at.x = -(head.stem ? head.headWidth : 0) - head.headOffset;
+    head.at.y = row.GetFirstStaffHeight() - row.NoteToY(m_nDisplayNote)
+        - row.GetLineSpacing() * CStaffPitchMap::ClefOffset(GetStaff()->GetFirstClef()) - head.ascent;
+    return head;
+}
+
 void COneNoteItem::Layout(CScoreCanvas& dc, int)
 {
     const CScoreRowLayout* row = GetRow();
     if (!row || !GetStaff())
         return;
-    if (m_nStemAnchorNote == -1)
-        SetStem(GetEventStem());
-    const int glyphLength = PlainLength(GetLength());
-    const bool headSide = GetValue32() != 0;
-    const bool bare = IsBeamed() && NoteValueTable::GetBeamCount(NoteValueTable::FindRow(GetLength())) > 0;
-    m_nGlyph = ChooseGlyph(glyphLength, GetStem(), headSide, bare);
-    m_glyphSize = SIZE{dc.GetCharWidth(m_nGlyph), dc.GetFontHeight()};
-    m_nGlyphAscent = dc.GetFontAscent();
-    m_nHeadWidth = m_glyphSize.cx * 30 / 72;
-    m_nHeadOffset = m_glyphSize.cx * 15 / 72;
-    m_nHeadHeight = m_glyphSize.cy * 24 / 244;
-    m_nStemLength = m_glyphSize.cy * 96 / 244;
-    int x = GetX() + row->TickToX(GetTick());
-    if (GetStem())
-        x -= m_nHeadWidth;
-    x -= m_nHeadOffset;
-    const int y = GetY() + row->GetFirstStaffHeight() - row->NoteToY(m_nDisplayNote)
-        - row->GetLineSpacing() * CStaffPitchMap::ClefOffset(GetStaff()->GetFirstClef()) - m_nGlyphAscent;
-    SetPosition(x, y);
+    const SHeadLayout head = MeasureHead(dc, *row);
+    SetStem(head.stem);
+    m_nGlyph = head.glyph;
+    m_glyphSize = head.glyphSize;
+    m_nGlyphAscent = head.ascent;
+    m_nHeadWidth = head.headWidth;
+    m_nHeadOffset = head.headOffset;
+    m_nHeadHeight = head.headHeight;
+    m_nStemLength = head.stemLength;
+    SetPosition(GetX() + row->TickToX(GetTick()) + head.at.x, GetY() + head.at.y);
+}
+
+void COneNoteItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row || !GetStaff() || GetLength() <= 0)
+        return;
+    SHeadLayout head = MeasureHead(dc, *row);
+    const int valueRow = NoteValueTable::FindRow(GetLength());
+    const bool groupMember = GetKind() == SIK_BEAM_NOTE;
+    if (groupMember)
+        head.glyph = ChooseGlyph(PlainLength(GetLength()), head.stem, GetValue32() != 0, true);
+    const int cell = head.glyphSize.cy;
+    // Pixels of n units from a point: the left edge rounded down, the right one up.
+    auto units = [cell](int n) { return n * cell / 244; };
+    auto unitsUp = [cell](int n) { return (n * cell + 243) / 244; };
+    const int x = head.at.x;
+    const int line = row->GetStaffTopLeft(0).y - row->GetRowOrigin().y + head.at.y + head.ascent;
+    const int headStart = HeadStartUnits(head.stem, GetValue32() != 0);
+    const int overhang = valueRow == NoteValueTable::kWholeRow ? kWholeOverhang : 0;
+    const int headLeft = x + units(headStart - overhang), headRight = x + unitsUp(headStart + kHeadUnits + overhang);
+    out.push_back({MakeRect(headLeft, line - cell * 13 / 244, headRight, line + cell * 11 / 244), true});
+    if (const int glyph = ShowsAccidental() ? GetAccidentalGlyph() : 0) {
+        const int left = AccidentalX(dc.GetCharWidth(glyph == kNaturalGlyph ? kSharpGlyph : glyph), x, head.stem, head.headWidth,
+                                     head.headOffset);
+        const auto [from, to] = SignInkUnits(glyph);
+        const int rise = units(glyph == kFlatGlyph ? kFlatRise : kSignReach);
+        const int drop = units(glyph == kFlatGlyph ? kFlatDrop : kSignReach);
+        out.push_back({MakeRect(left + units(from), line - rise, left + unitsUp(to), line + drop), true});
+    }
+    const int dotStart = HeadStartUnits(head.stem, false);
+    if (NoteValueTable::IsDottedRow(valueRow))
+        out.push_back({MakeRect(x + units(dotStart + kDotLeft), line - units(kDotRise), x + unitsUp(dotStart + kDotRight), line),
+                       true});
+    const int plainRow = NoteValueTable::FindRow(PlainLength(GetLength()));
+    const bool flagged = !groupMember && !IsBeamed() && NoteValueTable::GetBeamCount(plainRow) > 0;
+    if (flagged) {
+        const int ascent = units(136), descent = units(108), clear = units(kFlagClear);
+        const RECT flags = head.stem ? MakeRect(x + units(kFlagLeft), line + clear, x + unitsUp(kFlagRight), line + descent)
+                                     : MakeRect(x + units(kFlagLeft), line - ascent, x + unitsUp(kFlagRight), line - clear);
+        out.push_back({flags, false});
+    }
 }
 
 RECT COneNoteItem::GetHeadRect() const
@@ -132,10 +223,15 @@ RECT COneNoteItem::GetHeadRect() const
 
 int COneNoteItem::AccidentalX(int width) const
 {
+    return AccidentalX(width, GetDrawPoint().x, GetStem(), m_nHeadWidth, m_nHeadOffset);
+}
+
+int COneNoteItem::AccidentalX(int width, int glyphX, int stem, int headWidth, int headOffset)
+{
     // The sign stands left of the head, whichever side of the stem the head is on: a head with
     // its stem down lies a head's width right of the glyph's start.
-    const int headLeft = GetDrawPoint().x + (GetStem() ? m_nHeadWidth : 0);
-    return headLeft - width - m_nHeadOffset / 2;
+    const int headLeft = glyphX + (stem ? headWidth : 0);
+    return headLeft - width - headOffset / 2;
 }
 
 RECT COneNoteItem::GetAccidentalRect(CScoreCanvas& dc) const

@@ -52,19 +52,44 @@ void CRestItem::Layout(CScoreCanvas& dc, int)
     m_glyphSize = SIZE{dc.GetCharWidth(m_nGlyph), dc.GetFontHeight()};
     m_nGlyphAscent = dc.GetFontAscent();
     const int x = GetX() + row->TickToX(GetTick()) - m_glyphSize.cx * 15 / 72;
-    int y = GetY() + row->GetFirstStaffHeight() - m_nGlyphAscent;
-    int dotY = m_dotPosition.y;
-    if (m_nPlacement == kPlacementHigher) {
-        y -= row->GetLineSpacing();
-        dotY -= row->GetLineSpacing();
-    } else if (m_nPlacement == kPlacementLower) {
-        y += 2 * row->GetLineSpacing();
-        dotY += 2 * row->GetLineSpacing();
-    }
+    const int y = GetY() + row->GetFirstStaffHeight() - m_nGlyphAscent + PlacementShift(*row);
+    const int dotY = m_dotPosition.y + PlacementShift(*row);
     SetPosition(x, y);
     // The dot glyph's cell four line spacings above the staff puts its ink in the staff's third
     // space, right of the rest (the glyph's own advance sets it off).
     m_dotPosition = POINT{x, dotY - 8 * row->GetStepHeight()};
+}
+
+int CRestItem::PlacementShift(const CScoreRowLayout& row) const
+{
+    if (m_nPlacement == kPlacementHigher)
+        return -row.GetLineSpacing();
+    if (m_nPlacement == kPlacementLower)
+        return 2 * row.GetLineSpacing();
+    return 0;
+}
+
+void CRestItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const
+{
+    const CScoreRowLayout* row = GetRow();
+    const int valueRow = NoteValueTable::FindRow(GetLength());
+    if (GetLength() <= 0 || !row || valueRow < 0)
+        return;
+    const int width = dc.GetCharWidth(GetRestGlyph(GetLength()));
+    const int cell = dc.GetFontHeight();
+    const CScoreRowLayout::SRestMetrics m = row->GetRestMetrics(valueRow);
+    const int staffTop = row->GetStaffTopLeft(0).y - row->GetRowOrigin().y + PlacementShift(*row);
+    // As Layout and GetBounds place the glyph: its baseline on the staff's bottom line.
+    const int x = -width * 15 / 72 + m.left * width / 72;
+    const int top = staffTop + row->GetFirstStaffHeight() - m.top * cell / 244;
+    out.push_back({MakeRect(x, top, x + m.width * width / 72, top + m.height * cell / 244), false});
+    if (NoteValueTable::IsDottedRow(valueRow)) {
+        // The dot glyph's ink lies 38 to 47 of 244ths right of its start and up to 12 above its
+        // baseline; Layout puts the glyph's cell four line spacings above the staff's top.
+        const int dotX = -width * 15 / 72;
+        const int line = staffTop - 8 * row->GetStepHeight() + dc.GetFontAscent();
+        out.push_back({MakeRect(dotX + 38 * cell / 244, line - 12 * cell / 244, dotX + (47 * cell + 243) / 244, line), true});
+    }
 }
 
 RECT CRestItem::GetTupletNumberRect(CScoreCanvas& dc) const

@@ -42,12 +42,16 @@ public:
     void Draw(CScoreCanvas& dc) override;
     // The rest's ink by the font's rest metrics, with the dot and the "3", inflated by 1.
     RECT GetBounds(CScoreCanvas& dc) override;
+    // The rest's ink, and its dot (guarded).
+    void GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const override;
     static int GetRestGlyph(int length);
     int GetGlyph() const { return m_nGlyph; }
     POINT GetDotPosition() const { return m_dotPosition; }
 
 private:
     RECT GetTupletNumberRect(CScoreCanvas& dc) const;
+    // How far the placement moves the rest down (up when negative).
+    int PlacementShift(const CScoreRowLayout& row) const;
     int m_nGlyph = 0;
     SIZE m_glyphSize{0, 0};
     int m_nGlyphAscent = 0;

@@ -124,14 +124,15 @@ void CStaffInterpretee::Forget()
     m_interpreted.Clear();
 }
 
-void CStaffInterpretee::EnsureInterpreted(std::pair<int, int> range)
+std::pair<int, int> CStaffInterpretee::EnsureInterpreted(std::pair<int, int> range)
 {
+    std::pair<int, int> span{1, 0};
     if (!m_bOnDemand)
-        return;
+        return span;
     range.first = std::max(range.first, 0);
     range.second = std::min(range.second, m_song.GetSongEnd() - 1);
     if (range.first > range.second || m_interpreted.Covers(range.first, range.second))
-        return;
+        return span;
     for (const std::pair<int, int>& gap : m_interpreted.Gaps(range.first, range.second)) {
         // A gap another one's seams took in is interpreted already.
         if (m_interpreted.Covers(gap.first, gap.second))
@@ -139,7 +140,10 @@ void CStaffInterpretee::EnsureInterpreted(std::pair<int, int> range)
         const std::pair<int, int> seams = m_interpreted.WidenToSeams(m_track, m_song.GetSongEnd(), gap);
         const std::pair<int, int> rebuilt = Reinterpret(seams);
         m_interpreted.Add(std::min(seams.first, rebuilt.first), std::max(seams.second, rebuilt.second));
+        if (rebuilt.first <= rebuilt.second)
+            span = span.first > span.second ? rebuilt : std::pair{std::min(span.first, rebuilt.first), std::max(span.second, rebuilt.second)};
     }
+    return span;
 }
 
 std::pair<int, int> CStaffInterpretee::ReinterpretChange(std::pair<int, int> range)

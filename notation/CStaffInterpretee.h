@@ -59,7 +59,8 @@ public:
     bool IsOnDemand() const { return m_bOnDemand; }
     // On demand: interprets what of the range (clipped to the song) is not interpreted yet,
     // from seam to seam; whoever reads symbols of a range asks for it first. Otherwise nothing.
-    void EnsureInterpreted(std::pair<int, int> range);
+    // Returns the span of what was rebuilt, {1, 0} when nothing was.
+    std::pair<int, int> EnsureInterpreted(std::pair<int, int> range);
     // After a change of the track over the range: rebuilds the symbols of the range (as
     // Reinterpret) where they are interpreted, and forgets them all when the change reaches
     // over the whole song; a change where nothing is interpreted waits until it is asked for.

@@ -130,15 +130,32 @@ int CTabNoteItem::ChooseGlyph(int length, int stem, bool headSide, bool beamedHe
     return GetStemGlyph(length, stem, headSide);
 }
 
-CString CTabNoteItem::GetFretText() const
+CString CTabNoteItem::FretText(int fret) const
 {
-    if (m_nTextFret == kNoFretText)
-        return CString();
-    if (m_nTextFret == -1)
+    if (fret == -1)
         return CString("*");
     CString text;
-    text.Format("%d", m_nTextFret);
+    text.Format("%d", fret);
     return text;
+}
+
+CString CTabNoteItem::GetFretText() const { return m_nTextFret == kNoFretText ? CString() : FretText(m_nTextFret); }
+
+void CTabNoteItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const
+{
+    const CScoreRowLayout* row = GetRow();
+    if (!row || !GetStaff() || GetLength() <= 0)
+        return;
+    const SHeadLayout head = MeasureHead(dc, *row);
+    SIZE text;
+    {
+        CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+        text = dc.GetTextExtent(FretText(m_nFret));
+    }
+    // As Layout centres the number on its string's line.
+    const int x = head.at.x + head.headWidth - text.cx / 2 + (head.stem ? head.headOffset : -head.headOffset);
+    const int line = row->GetStaffTopLeft(1).y - row->GetRowOrigin().y + (m_nString - 1) * row->GetLineSpacing();
+    out.push_back({MakeRect(x, line - text.cy / 2, x + text.cx, line - text.cy / 2 + text.cy), true});
 }
 
 void CTabNoteItem::Layout(CScoreCanvas& dc, int arg)

@@ -55,6 +55,8 @@ public:
     // Stem, the fret number on an opaque background (the line behind it covered), dot.
     void Draw(CScoreCanvas& dc) override;
     RECT GetBounds(CScoreCanvas& dc) override;
+    // The fret number, guarded: the TAB's head.
+    void GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const override;
     bool HitTest(CScoreCanvas& dc, POINT point) override;
     // The fret text's box in layout coordinates.
     RECT GetFretRect() const;
@@ -65,6 +67,8 @@ public:
 
 private:
     void PlaceOnString(int string);
+    // The fret as text ("*" for none).
+    CString FretText(int fret) const;
 
     // Before the first layout: no fret text.
     static constexpr int kNoFretText = -2;

@@ -339,6 +339,8 @@ void CNotationView::BuildLanes()
     {
         SClientCanvas client(this);
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
+        if (!IsPrinting())
+            TakeBarRooms(client.canvas);
     }
     LayoutSystems();
     if (IsPrinting())
@@ -351,6 +353,100 @@ void CNotationView::BuildLanes()
     }
     UpdateCaretBars();
     Invalidate(TRUE);
+}
+
+std::array<int, CNotationView::kBars> CNotationView::GatherBarRooms(CScoreCanvas& dc)
+{
+    std::array<int, kBars> rooms{};
+    if (!m_pRowSet)
+        return rooms;
+    // A bar is never laid narrower than kMinBarWidth, of which its margins keep less than half:
+    // the rooms hold at every horizontal zoom.
+    const int lead = GetBarLeadRoom();
+    const int narrowest = kMinBarWidth / 2;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
+            staff->MeasureBarRooms(dc, lead, narrowest);
+            for (int bar = 0; bar < kBars; ++bar)
+                rooms[size_t(bar)] = std::max(rooms[size_t(bar)], staff->GetBarRoom(bar));
+        }
+    return rooms;
+}
+
+bool CNotationView::EnsureStavesInterpreted(const STickRange& ticks) const
+{
+    bool pending = false;
+    if (m_pRowSet && ticks.from <= ticks.to)
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
+                staff->EnsureMeasuresAround(ticks.from, ticks.to);
+                pending = pending || staff->HasRoomsToMeasure();
+            }
+    return pending;
+}
+
+void CNotationView::TakeShownRooms()
+{
+    // A widened bar pushes others out of the window, never new ones in, unless a bar narrowed:
+    // then the bars it lets in are taken on the next round.
+    for (int round = 0; round < 3; ++round) {
+        STickRange shown = GetVisibleTickRange();
+        if (IsFolded()) {
+            int first = 0, last = 0;
+            GetVisibleSystems(first, last);
+            if (first < 0)
+                return;
+            shown = {GetSystemTicks(first).from, GetSystemTicks(last).to};
+        }
+        if (!EnsureStavesInterpreted(shown))
+            return;
+        SClientCanvas client(this);
+        if (!TakeBarRooms(client.canvas))
+            return;
+    }
+}
+
+bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
+{
+    // The bar at the window's left edge and how far into it the window stands, from the scroll
+    // position: a scroll from elsewhere need not have moved the first visible bar.
+    const int scrollX = GetScrollPosition().x;
+    int anchor = 0;
+    while (anchor < kLastBar && GetBarScrollX(anchor + 1) <= scrollX)
+        ++anchor;
+    const int into = scrollX - GetBarScrollX(anchor);
+    // Where the bars up to the last one shown stand: a bar that widens beyond the window (the
+    // one a scroll to the right interprets ahead) leaves the picture as it is.
+    int shownFirst = 0, shownLast = kLastBar;
+    if (m_hWnd && !IsFolded())
+        GetVisibleBarRange(shownFirst, shownLast);
+    shownLast = std::clamp(shownLast, 0, kLastBar);
+    auto shownStarts = [&] {
+        std::vector<int> starts(size_t(shownLast) + 2);
+        for (int bar = 0; bar <= shownLast + 1; ++bar)
+            starts[size_t(bar)] = GetBarScrollX(bar);
+        return starts;
+    };
+    const std::vector<int> before = shownStarts();
+    if (!m_pRowSet || !m_pLayout->SetRooms(GatherBarRooms(dc)))
+        return false;
+    RebuildBarPositions();
+    m_pRowSet->RecalcRows(dc);
+    LayoutSystems();
+    if (m_hWnd) {
+        ResetScrollBars();
+        if (!IsFolded()) {
+            SetFirstVisibleBar(anchor);
+            ScrollToPosition(CPoint(GetBarScrollX(anchor) + std::min(into, std::max(GetBarWidth(anchor) - 1, 0)), GetScrollPosition().y));
+        }
+    }
+    AnnounceBarLayout(-1);
+    if (IsFolded() || shownStarts() != before) {
+        m_bRepaintAll = true;
+        if (m_hWnd)
+            Invalidate(FALSE);
+    }
+    return true;
 }
 
 void CNotationView::OnBarWidthsChanged(int bar, int width)
@@ -526,6 +622,10 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
         row->SetRepaintPending(true);
     }
     m_bRepaintAll = false;
+    if (m_hWnd && !IsPrinting()) {
+        SClientCanvas client(this);
+        TakeBarRooms(client.canvas);
+    }
 }
 
 void CNotationView::OnTabModeHint(int below)

@@ -13,6 +13,7 @@
 #include "ScorePrintPages.h"
 #include "ScoreSystems.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -198,6 +199,25 @@ private:
     int GetPrintHeaderHeight(CDC* dc);
     // Sets the scroll sizes from the layout (line: the width of bar 0) and brings the bars in line.
     void ResetScrollBars();
+    // The rooms the shown staves need (each measured again where its symbols were rebuilt or the
+    // font changed), gathered by bar: the widest of each bar's. Also while printing.
+    std::array<int, kBars> GatherBarRooms(CScoreCanvas& dc);
+    // The printed staves' rooms into the print layout: a bar that needs more than its share of
+    // its system takes it from the other bars of the system, none of them below what it needs
+    // (a system whose bars need more than the page's width then prints smaller: DrawPageSystems).
+    void SpreadPrintRooms(const std::array<int, kBars>& rooms);
+    // The staves' rooms into the bar layout; where a bar's width changed, the rows, the systems,
+    // the scroll range and the other panes follow, and the bar shown first stays first. True
+    // when a width changed.
+    bool TakeBarRooms(CScoreCanvas& dc);
+    // Before a paint: the staves interpret the measures the window shows and their rooms are
+    // taken, so that a bar widens before it is first drawn (only the bars shown are ever laid
+    // out, a long song's too).
+    void TakeShownRooms();
+    // The same for the systems of a printed page, before they are drawn.
+    void TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar);
+    // The shown staves interpret the ticks; true when one has bars to measure.
+    bool EnsureStavesInterpreted(const STickRange& ticks) const;
     // Caret hidden, rows rebuilt, caret at the song's position, repainted at once.
     void RebuildAll();
     // The rows a tick-range hint names, their symbols rebuilt over its range and painted again.

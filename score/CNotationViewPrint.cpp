@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -173,9 +175,60 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     const int width = int(draw.Width() / scale);
     m_nPrintBarWidth = std::max(kMinBarWidth, (width - kHeaderWidth) / kPrintBarsPerSystem);
     LayoutBars(&measure, kBars);
+    SpreadPrintRooms(GatherBarRooms(canvas));
     m_pRowSet->Layout(canvas);
     if (info)
         info->SetMaxPage(UINT(PrintedPageCount(GetLastPrintedBar(), m_printPage.systemsPerPage)));
+}
+
+void CNotationView::TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar)
+{
+    if (firstBar >= endBar || !EnsureStavesInterpreted({BarStartTick(firstBar), BarStartTick(endBar) - 1}))
+        return;
+    SpreadPrintRooms(GatherBarRooms(dc));
+    m_pRowSet->RecalcRows(dc);
+}
+
+void CNotationView::SpreadPrintRooms(const std::array<int, kBars>& rooms)
+{
+    m_pLayout->SetRooms(rooms);
+    const int narrowest = kMinBarWidth / 2;
+    bool spread = false;
+    for (int first = 0; first < kBars; first += kPrintBarsPerSystem) {
+        const int count = std::min(kPrintBarsPerSystem, kBars - first);
+        int budget = 0;
+        bool needsMore = false;
+        std::vector<int> margins(static_cast<size_t>(count)), needs(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int bar = first + i;
+            int left = 0, right = 0;
+            GetBarMargins(nullptr, bar, left, right);
+            margins[size_t(i)] = left + right;
+            const int usable = m_pLayout->Width(bar) - margins[size_t(i)];
+            budget += usable;
+            needs[size_t(i)] = rooms[size_t(bar)];
+            needsMore = needsMore || rooms[size_t(bar)] > usable;
+        }
+        if (!needsMore)
+            continue;
+        // The level the other bars keep: the widest needs take theirs, the rest share what is left.
+        std::vector<int> sorted = needs;
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        int taken = 0, level = 0, k = 0;
+        for (; k < count; ++k) {
+            level = (budget - taken) / (count - k);
+            if (level >= sorted[size_t(k)])
+                break;
+            taken += sorted[size_t(k)];
+        }
+        level = std::max(level, narrowest);
+        for (int i = 0; i < count; ++i)
+            m_pLayout->Width(first + i) = std::max(needs[size_t(i)], level) + margins[size_t(i)];
+        spread = true;
+    }
+    if (spread)
+        m_pLayout->SettleWidths();
+    RebuildBarPositions();
 }
 
 CRect CNotationView::GetPrintDrawRect(CDC* dc) const
@@ -297,6 +350,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
     const int originX = GetOrigin().x;
     const int savedFirstBar = GetFirstVisibleBar();
     CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
+    TakePrintedRooms(canvas, first, std::min(first + m_printPage.systemsPerPage * kPrintBarsPerSystem, lastBar + 1));
     bool more = true;
     for (int s = 0; s < m_printPage.systemsPerPage; ++s) {
         const int bar = first + s * kPrintBarsPerSystem;
@@ -308,14 +362,23 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         const STickRange ticks{BarStartTick(bar), BarStartTick(end) - 1};
         // The rows draw in the linear layout: the offset puts the system's first tick at the
         // header strip's edge and the system's top where it stands on the page.
-        const int top = s * m_printPage.systemHeight;
-        const CPoint content(kHeaderWidth - originX - TickToX(ticks.from), top);
+        int top = s * m_printPage.systemHeight;
         const int width = std::max(1, kHeaderWidth + GetBarX(end) - TickToX(ticks.from));
+        const int pageHeight = std::max(1, m_printPage.logicalPageHeight);
         dc->SetMapMode(MM_ANISOTROPIC);
         dc->SetWindowOrg(0, 0);
-        dc->SetWindowExt(width, std::max(1, m_printPage.logicalPageHeight));
+        dc->SetWindowExt(width, pageHeight);
         dc->SetViewportOrg(band.left, band.top);
         dc->SetViewportExt(band.Width(), band.Height());
+        if ((long long)width * band.Height() > (long long)band.Width() * pageHeight) {
+            // Bars that need more room than the page's width: the system prints smaller, the same
+            // across and down (squeezed across only, its glyphs would meet again), from where
+            // its top falls on the page.
+            dc->SetWindowExt(width, std::max(1, int((long long)band.Height() * width / std::max(1, band.Width()))));
+            dc->SetViewportOrg(band.left, band.top + int((long long)top * band.Height() / pageHeight));
+            top = 0;
+        }
+        const CPoint content(kHeaderWidth - originX - TickToX(ticks.from), top);
         m_clientRect = CRect(0, 0, width, m_printPage.systemHeight);
         SetFirstVisibleBar(bar);
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {

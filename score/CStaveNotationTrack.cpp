@@ -17,6 +17,7 @@
 #include "CSingleNoteItem.h"
 #include "EEditTool.h"
 #include "ScoreTime.h"
+#include "StaffSpacing.h"
 
 StaffAudition& GetStaffAudition()
 {
@@ -52,7 +53,16 @@ std::unique_ptr<CStaffInterpretee> CStaveNotationTrack::CreateInterpretee()
 void CStaveNotationTrack::EnsureInterpreted(std::pair<int, int> range) const
 {
     if (m_pInterpretee)
-        m_pInterpretee->EnsureInterpreted(range);
+        MarkRoomsToMeasure(m_pInterpretee->EnsureInterpreted(range));
+}
+
+void CStaveNotationTrack::MarkRoomsToMeasure(std::pair<int, int> rebuilt) const
+{
+    if (rebuilt.first > rebuilt.second)
+        return;
+    // The bar before compares its last ticks with the first ones rebuilt.
+    m_nRoomsFrom = std::min(m_nRoomsFrom, std::max(GetMeasureAt(rebuilt.first).index - 1, 0));
+    m_nRoomsTo = std::max(m_nRoomsTo, std::min(GetMeasureAt(rebuilt.second).index, CKivView::kLastBar));
 }
 
 void CStaveNotationTrack::EnsureMeasuresAround(int from, int to) const
@@ -138,7 +148,47 @@ std::pair<int, int> CStaveNotationTrack::Reinterpret(std::pair<int, int> range)
         TakeSettings(*m_pMidiTrack);
     const std::pair<int, int> rebuilt = m_pInterpretee->ReinterpretChange(range);
     SetStateB(false);
+    MarkRoomsToMeasure(rebuilt);
     return rebuilt;
+}
+
+int CStaveNotationTrack::GetBarRoom(int bar) const
+{
+    return bar >= 0 && size_t(bar) < m_barRooms.size() ? m_barRooms[size_t(bar)] : 0;
+}
+
+bool CStaveNotationTrack::MeasureBarRooms(CScoreCanvas& dc, int leadRoom, int narrowest)
+{
+    CScoreItemArray* items = GetItemArray();
+    if (!items) {
+        const bool had = !m_barRooms.empty();
+        m_barRooms.clear();
+        return had;
+    }
+    int cell = 0;
+    {
+        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+        cell = dc.GetFontHeight();
+    }
+    if (cell != m_nRoomsCell || m_barRooms.empty()) {
+        m_nRoomsCell = cell;
+        m_nRoomsFrom = 0;
+        m_nRoomsTo = CKivView::kLastBar;
+        m_barRooms.assign(size_t(CKivView::kBars), 0);
+    }
+    if (m_nRoomsFrom > m_nRoomsTo)
+        return false;
+    const SStaffSpacing spacing{leadRoom, narrowest, std::max(2, GetLineSpacing() / 4)};
+    const std::vector<int> rooms = ::MeasureBarRooms(dc, {items, GetSecondItems()}, m_nRoomsFrom, m_nRoomsTo, spacing);
+    bool changed = false;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        int& room = m_barRooms[size_t(m_nRoomsFrom) + i];
+        changed = changed || room != rooms[i];
+        room = rooms[i];
+    }
+    m_nRoomsFrom = CKivView::kBars;
+    m_nRoomsTo = -1;
+    return changed;
 }
 
 CScoreItemArray* CStaveNotationTrack::GetItemArray() const { return m_pInterpretee ? &m_pInterpretee->GetItems() : nullptr; }

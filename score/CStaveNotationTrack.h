@@ -199,6 +199,19 @@ public:
 
     CStaffInterpretee* GetInterpretee() const;
 
+    // ---- Spacing ----
+    // The usable width the row's symbols need in the bar so that none meets another (0: any
+    // width will do), as last measured.
+    int GetBarRoom(int bar) const;
+    // Symbols were rebuilt or interpreted since the rooms were last measured (or never were).
+    bool HasRoomsToMeasure() const { return m_barRooms.empty() || m_nRoomsFrom <= m_nRoomsTo; }
+    // On demand: the measures of [from, to] and the measure on either side.
+    void EnsureMeasuresAround(int from, int to) const;
+    // Measures the bars whose symbols were rebuilt since the last time, or every bar when the
+    // score font is not the one measured with; the lead room and the narrowest usable width are
+    // the bar layout's. True when a bar's room changed.
+    bool MeasureBarRooms(CScoreCanvas& dc, int leadRoom, int narrowest);
+
 protected:
     // The staff's symbols and interpreter, made at the first layout (the drum staff's has two
     // voices).
@@ -213,8 +226,8 @@ private:
     class CRowInterpretee;
     // The clefs and octave sign the symbols were interpreted with.
     int StaffSettingsKey() const;
-    // On demand: the measures of [from, to] and the measure on either side.
-    void EnsureMeasuresAround(int from, int to) const;
+    // The bars a rebuild or an interpretation of the tick span touched are measured again.
+    void MarkRoomsToMeasure(std::pair<int, int> rebuilt) const;
     // The arrow's press on a symbol; false when none lies under the point.
     bool OnToolDown(CScoreCanvas& dc, UINT flags, CPoint point);
     bool OnArrowDrag(CScoreCanvas& dc, UINT flags, CPoint point);
@@ -261,4 +274,10 @@ private:
     int m_nDragDelta = 0;
     // StaffSettingsKey of the last whole interpretation; -1 before the first.
     int m_nInterpretedSettings = -1;
+    // The rooms by bar (empty before the first measure), the bars to measure again and the cell
+    // height of the score font they were measured with.
+    std::vector<int> m_barRooms;
+    mutable int m_nRoomsFrom = 0;
+    mutable int m_nRoomsTo = -1;
+    int m_nRoomsCell = -1;
 };

@@ -22,6 +22,40 @@ int CBarLayout::RebuildStarts()
     return int(std::clamp<long long>(x, INT_MIN, INT_MAX));
 }
 
+int CBarLayout::Floor(int bar) const
+{
+    const std::size_t i = std::size_t(bar);
+    return m_rooms[i] > 0 ? m_leftMargins[i] + m_rightMargins[i] + m_rooms[i] : 0;
+}
+
+void CBarLayout::SettleWidths()
+{
+    m_natural = m_widths;
+    for (int i = 0; i < kBars; ++i)
+        m_widths[std::size_t(i)] = std::max(m_natural[std::size_t(i)], Floor(i));
+}
+
+void CBarLayout::SetNaturalWidth(int bar, int width)
+{
+    m_natural[std::size_t(bar)] = width;
+    m_widths[std::size_t(bar)] = std::max(width, Floor(bar));
+    RebuildStarts();
+}
+
+bool CBarLayout::SetRooms(const std::array<int, kBars>& rooms)
+{
+    m_rooms = rooms;
+    bool changed = false;
+    for (int i = 0; i < kBars; ++i) {
+        const int width = std::max(m_natural[std::size_t(i)], Floor(i));
+        changed = changed || width != m_widths[std::size_t(i)];
+        m_widths[std::size_t(i)] = width;
+    }
+    if (changed)
+        RebuildStarts();
+    return changed;
+}
+
 void CBarLayout::AddListener(CListener* listener)
 {
     if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())

@@ -274,6 +274,7 @@ BOOL CKivView::LayoutBars(CDC* dc, int bars)
     }
     m_pLayout->SetZoomX(m_zoom.cx);
     AddSignatureRoom(dc, true);
+    m_pLayout->SettleWidths();
     RebuildBarPositions();
     return TRUE;
 }
@@ -435,7 +436,7 @@ void CKivView::SetBarWidth(int bar, int width)
         return;
     int left = 0, right = 0;
     GetBarMargins(nullptr, bar, left, right);
-    m_pLayout->Width(bar) = std::max(width, left + right + 1);
+    m_pLayout->SetNaturalWidth(bar, std::max(width, left + right + 1));
     RebuildBarPositions();
     m_pLayout->Announce(this, bar);
 }

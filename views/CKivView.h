@@ -257,6 +257,8 @@ protected:
     int UsableWidth(int bar, int& left) const;
     // Ends a bar-line drag: the caret is shown again at its tick.
     void EndBarDrag();
+    // Tells the other panes of the bar layout that this view changed one bar (or, -1, all).
+    void AnnounceBarLayout(int bar) { m_pLayout->Announce(this, bar); }
     bool IsFocusInEdit() const;
 
     // The layout this view reads: m_ownLayout or the editor window's.

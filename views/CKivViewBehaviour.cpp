@@ -391,9 +391,10 @@ void CKivView::OnMouseMove(UINT flags, CPoint p)
         int left = 0, rightMargin = 0;
         GetBarMargins(nullptr, m_nDraggedBar, left, rightMargin);
         const int width = x - m_nDraggedBarX;
-        if (width >= std::max(kMinBarWidth, left + rightMargin + 1) && width <= kMaxDragWidth &&
-            width != GetBarWidth(m_nDraggedBar)) {
-            m_pLayout->Width(m_nDraggedBar) = width;
+        // A bar is never dragged narrower than what its staves draw needs.
+        const int floor = std::max({kMinBarWidth, left + rightMargin + 1, left + rightMargin + m_pLayout->Room(m_nDraggedBar)});
+        if (width >= floor && width <= kMaxDragWidth && width != GetBarWidth(m_nDraggedBar)) {
+            m_pLayout->SetNaturalWidth(m_nDraggedBar, width);
             RebuildBarPositions();
             OnBarWidthsChanged(m_nDraggedBar, width);
             m_pLayout->Announce(this, m_nDraggedBar);

@@ -1092,8 +1092,11 @@ TEST_F(ScoreEntry, WhereClickedANoteGoesOnTheGridAndMovesNothingElse)
 TEST_F(ScoreEntry, TheFloatingNoteIsGreyOverAFullMeasureAndHidesTheCaret)
 {
     m_doc->SetScoreInputMethod(0);
+    // White keys: the stand-in for the notation font these windows draw with has signs wide
+    // enough to widen the bar, which would push the empty bar below out of the window.
+    const int keys[] = {60, 62, 64, 65};
     for (int i = 0; i < 4; ++i)
-        Note(TrackOf(0), Bar(1) + 480 * i, 60 + i, 480);
+        Note(TrackOf(0), Bar(1) + 480 * i, keys[i], 480);
     Show();
     ASSERT_TRUE(m_score->GetCaret()->IsShown());
     Hover(KeyPoint(Bar(1) + 240, 67));

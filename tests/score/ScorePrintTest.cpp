@@ -69,16 +69,6 @@ QSizeF PdfPageSize(const QString& pdf)
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
-QImage RenderPdfPage(const QString& pdf, int page, int dpi, const QTemporaryDir& dir)
-{
-    const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
-    const int exit = QProcess::execute(QStringLiteral("pdftoppm"),
-                                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                                        QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-                                        QStringLiteral("-png"), pdf, prefix});
-    return exit == 0 ? QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32) : QImage();
-}
-
 class ScorePrint : public ScoreWindowFixture {
 protected:
     void SetUp() override

@@ -38,14 +38,14 @@ protected:
     }
     // The tracks the window shows when it opens: those a new document shows.
     virtual void ChooseTracks() { m_doc->ApplyDefaultTrackSelection(); }
-    void OpenWindow()
+    void OpenWindow(int width = kWidth)
     {
         CCreateContext context;
         context.m_pCurrentDoc = m_doc.get();
         context.m_newView = [] { return new CScoreSplitForm; };
         m_frame = new CFrameWnd;
         ASSERT_TRUE(m_frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context));
-        m_frame->MoveWindow(0, 0, kWidth, kHeight);
+        m_frame->MoveWindow(0, 0, width, kHeight);
         m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
         m_splitForm = dynamic_cast<CScoreSplitForm*>(m_frame->GetActiveView());
         ASSERT_NE(m_splitForm, nullptr);

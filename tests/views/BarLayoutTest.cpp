@@ -8,6 +8,8 @@
 #include "CKivView.h"
 #include "ViewFixture.h"
 
+#include <array>
+
 namespace kiv::test {
 namespace {
 
@@ -165,6 +167,33 @@ TEST_F(BarLayout, ADisabledLayoutKeepsItsBars)
     Layout();
     EXPECT_EQ(m_view.GetBarWidth(3), 20 + 10 * 35);
     EXPECT_EQ(m_view.GetBarLayout().GetZoomX(), 50);
+}
+
+// A bar whose notation needs more room than time gives it is that much wider at every zoom, and a
+// drag cannot take the room away; without the room the bar is as wide as time (or the drag) makes
+// it again.
+TEST_F(BarLayout, ARoomWidensItsBarThroughZoomsAndDrags)
+{
+    Layout();
+    std::array<int, CKivView::kBars> rooms{};
+    rooms[2] = 400;
+    rooms[4] = 50;  // less than its time gives it
+    EXPECT_TRUE(m_view.GetBarLayout().SetRooms(rooms));
+    EXPECT_FALSE(m_view.GetBarLayout().SetRooms(rooms)) << "nothing changed";
+    EXPECT_EQ(m_view.GetBarWidth(1), 230);
+    EXPECT_EQ(m_view.GetBarWidth(2), 20 + 400);
+    EXPECT_EQ(m_view.GetBarWidth(4), 230);
+    EXPECT_EQ(m_view.GetBarX(3), 2 * 230 + 420);
+    m_view.SetZoom(CSize(50, 80));
+    Layout();
+    EXPECT_EQ(m_view.GetBarWidth(1), 20 + 10 * 35);
+    EXPECT_EQ(m_view.GetBarWidth(2), 420);
+    m_view.SetBarWidth(2, 300);
+    EXPECT_EQ(m_view.GetBarWidth(2), 420);
+    rooms[2] = 0;
+    EXPECT_TRUE(m_view.GetBarLayout().SetRooms(rooms));
+    EXPECT_EQ(m_view.GetBarWidth(2), 300) << "the dragged width";
+    EXPECT_EQ(m_view.GetBarX(3), 2 * 370 + 300);
 }
 
 TEST_F(BarLayout, TheVerticalZoomPicksTheScoreFontAndItsStaffUnit)

@@ -1,8 +1,11 @@
 #pragma once
-// What poppler's tools read from a printed PDF file: its page count, one page's text.
+// What poppler's tools read from a printed PDF file: its page count, one page's text, one page's
+// picture.
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -28,6 +31,18 @@ inline std::string PdfPageText(const QString& pdf, int page)
     if (!text.waitForFinished(30000) || text.exitCode() != 0)
         return {};
     return text.readAllStandardOutput().toStdString();
+}
+
+// One page rendered by pdftoppm at the resolution given (its file left in the directory); a null
+// image when it cannot.
+inline QImage RenderPdfPage(const QString& pdf, int page, int dpi, const QTemporaryDir& dir)
+{
+    const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
+    const int exit = QProcess::execute(QStringLiteral("pdftoppm"),
+                                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                        QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                                        QStringLiteral("-png"), pdf, prefix});
+    return exit == 0 ? QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 }  // namespace kiv::test

@@ -27,19 +27,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// One page of a PDF file rendered by poppler's pdftoppm at the resolution given.
-QImage RenderPage(const QString& pdf, int page, int dpi, const QTemporaryDir& dir)
-{
-    const QString prefix = dir.filePath(QStringLiteral("page%1").arg(page));
-    const int exit = QProcess::execute(QStringLiteral("pdftoppm"),
-                                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                                        QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
-                                        QStringLiteral("-png"), pdf, prefix});
-    if (exit != 0)
-        return {};
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-}
-
 class PrintCycle : public ::testing::Test {
 protected:
     void SetUp() override
@@ -144,7 +131,7 @@ TEST_F(PrintCycle, PagesCarryTheirContentWhereTheMappingPutsItOnThePaper)
         return page.pixel(paperX((r.left + r.right) / 2.0), paperY((r.top + r.bottom) / 2.0)) & 0xFFFFFF;
     };
     for (UINT pageNumber : {1u, 2u}) {
-        const QImage page = RenderPage(m_pdf, int(pageNumber), kDpi, m_dir);
+        const QImage page = RenderPdfPage(m_pdf, int(pageNumber), kDpi, m_dir);
         ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) renders the PDF";
         EXPECT_NEAR(page.width(), caps.physicalWidth * kDpi / caps.logPixelsX, 1);
         EXPECT_NEAR(page.height(), caps.physicalHeight * kDpi / caps.logPixelsY, 1);
