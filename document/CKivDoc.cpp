@@ -423,6 +423,8 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     m_bMidiFile = kind == EFileKind::MidiFile;
     SetPathName(path);
     SetModifiedFlag(FALSE);
+    // A save of this song that a kill cut short left its new file beside it for good.
+    CAtomicFile::RemoveLeftovers(path);
     Attach();
     m_pPlayer->ResetDevices(false);
     m_pPlayer->Locate(0, false);
@@ -453,6 +455,8 @@ BOOL CKivDoc::OnSaveDocument(const char* path)
                 if (!exporter.Export(ar)) {
                     if (exporter.WasRefusedForTrackCount())
                         throw CTooManyTracksException();
+                    if (const std::exception_ptr error = exporter.GetFileError())
+                        std::rethrow_exception(error);
                     throw CFileException(CFileException::genericException, path);
                 }
             } else {

@@ -103,7 +103,7 @@ void PasteTrackUnit(CKivDoc& doc, CKivSong& song, CMidiTrack* track, CEventList&
         AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
         return;
     }
-    song.FitPartsToMeasures(nullptr);
+    song.FitTrackPartsToMeasures({track->GetId()});
     reg->Commit();
     SendEditHint(doc, KIVHINT_EVENTS, {track->GetId(), {track->GetId()}, RangeOf(list)}, oldEnd);
 }

@@ -667,6 +667,8 @@ BOOL CKivDoc::EraseEvents(CEventList& list, CTrack* track, BOOL notify, BOOL clo
     std::unique_ptr<CStUndoRegister> reg;
     if (withUndo)
         reg = EraseRegister(*this, list, track, closeGaps != FALSE);
+    // Taken before the strategy empties the list.
+    const std::vector<int> erased = track ? std::vector<int>{track->GetId()} : TrackIdsOf(list);
     const BOOL result = closeGaps ? strategy->DeleteClosingGaps(list, track, closeGapsFlag)
                                   : strategy->Delete(list, track, deleteFlag);
     if (!result) {
@@ -676,7 +678,11 @@ BOOL CKivDoc::EraseEvents(CEventList& list, CTrack* track, BOOL notify, BOOL clo
     }
     SetModifiedFlag(TRUE);
     std::vector<int> tracks;
-    song.FitPartsToMeasures(&tracks);
+    // A time signature that goes moves every bar line; anything else, only the tracks it was in.
+    if (Contains(erased, STI_BEAT))
+        song.FitPartsToMeasures(&tracks);
+    else
+        song.FitTrackPartsToMeasures(erased, &tracks);
     if (notify) {
         const int newEnd = song.GetSongEnd();
         if (newEnd != oldEnd || hintTrack == STI_REPEAT) {

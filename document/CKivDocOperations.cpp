@@ -86,7 +86,7 @@ void CKivDoc::QuantizeSelection(int unit)
     CQuantizer(song).QuantizeTracks(tracks, unit);
     song.UpdateEnd(false);
     // In whole bars before the step is recorded, so that a redo gives back what was seen.
-    song.FitPartsToMeasures(nullptr);
+    song.FitTrackPartsToMeasures(tracks);
     reg->Commit();
     SendEditHint(*this, KIVHINT_EVENTS, {KIVHINT_ALL_TRACKS, tracks, {rangeStart, rangeEnd}}, oldEnd);
 }

@@ -38,6 +38,7 @@ void CSMFExporter::OnProgress(int percent)
 bool CSMFExporter::Export(CArchive& ar)
 {
     m_bTooManyTracks = false;
+    m_fileError = nullptr;
     if (!m_pSong)
         return false;
     try {
@@ -49,6 +50,9 @@ bool CSMFExporter::Export(CArchive& ar)
         return true;
     } catch (const CMidiFile::CTooManyTracksException&) {
         m_bTooManyTracks = true;
+        return false;
+    } catch (const CFileException&) {
+        m_fileError = std::current_exception();
         return false;
     } catch (const CException&) {
         return false;

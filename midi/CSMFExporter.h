@@ -2,6 +2,8 @@
 // Saves a song as a Standard MIDI File for the document: runs CMidiFile's writer, forwards its
 // progress to a window and turns the framework's exceptions into a false answer. User-interface
 // thread.
+#include <exception>
+
 #include "WinTypes.h"
 
 class CArchive;
@@ -29,10 +31,15 @@ public:
     // Why the last export answered false, when the song was the cause: more ordinary tracks than a
     // file can hold (CMidiFile::kMaxTracks).
     bool WasRefusedForTrackCount() const { return m_bTooManyTracks; }
+    // Why the last Export answered false when the archive's file was the cause (a full disk, a
+    // file-size limit): the file's exception, for the caller to report as it reports a failed
+    // write of any file; null otherwise.
+    std::exception_ptr GetFileError() const { return m_fileError; }
 
 private:
     CSong* m_pSong;
     CProgressTarget* m_pWindow = nullptr;
     UINT m_nMessage = 0;
     bool m_bTooManyTracks = false;
+    std::exception_ptr m_fileError;
 };

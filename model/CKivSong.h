@@ -11,6 +11,7 @@
 // and key-signature tracks are not in it.
 //
 // Threads: user-interface thread; the song lock as in CSong.h (Load takes it).
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -169,6 +170,10 @@ public:
     // whose parts changed are appended to touched (when given); then the song end from the beat
     // map on. True when a part changed.
     bool FitPartsToMeasures(std::vector<int>* touched);
+    // The same over the MIDI tracks of the ids alone: an edit of some tracks leaves the parts of
+    // the others as they end (an imported song's may end inside a bar), as its undo step records
+    // only its own tracks. Only an edit that moves the bar lines fits every track.
+    bool FitTrackPartsToMeasures(const std::vector<int>& ids, std::vector<int>* touched = nullptr);
     // True when every part of the full list's music tracks and of the dynamics lane, the last
     // tempo change and the last key signature lie before measure index 999 on the map.
     bool AllPartsFit(const CBeatMap& map);
@@ -226,6 +231,8 @@ public:
 
 private:
     std::pair<int, int> ResolveRange(const std::pair<int, int>* range) const;
+    // The fit of both FitPartsToMeasures, over the MIDI tracks whose ids fits answers true for.
+    bool FitPartsOf(const std::function<bool(int)>& fits, std::vector<int>* touched);
     // GetSelectedTrackEvents by the process's selected events instead of the plain MIDI tracks'
     // events: false (nothing added) when the selection is too big for that to pay, and the
     // caller walks the tracks.

@@ -1,6 +1,7 @@
 // The document song's edits of the song as a whole: measures in and out, time signatures under
 // the 999-measure limit, event-list snapshots put back, ties and expression ramps.
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "CBeatMap.h"
@@ -147,11 +148,22 @@ bool CKivSong::DeleteMeasures()
 
 bool CKivSong::FitPartsToMeasures(std::vector<int>* touched)
 {
+    return FitPartsOf([](int) { return true; }, touched);
+}
+
+bool CKivSong::FitTrackPartsToMeasures(const std::vector<int>& ids, std::vector<int>* touched)
+{
+    const std::unordered_set<int> fitted(ids.begin(), ids.end());
+    return FitPartsOf([&fitted](int id) { return fitted.count(id) != 0; }, touched);
+}
+
+bool CKivSong::FitPartsOf(const std::function<bool(int)>& fits, std::vector<int>* touched)
+{
     CSongLock lock = Lock();
     bool any = false;
     for (CTrack* track : GetTrackList()) {
         auto* midi = dynamic_cast<CMidiTrack*>(track);
-        if (!midi)
+        if (!midi || !fits(midi->GetId()))
             continue;
         bool changed = false;
         for (const auto& entry : midi->GetParts())

@@ -649,10 +649,12 @@ bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool repla
     auto* midi = dynamic_cast<CMidiTrack*>(track);
     if (!midi || events.empty())
         return false;
-    // Refused up front, so that a paste that cannot be kept changes nothing.
-    int lastMeasure = 0, beat = 0, inBeat = 0;
-    CBeatMap::GetGlobal()->TickToMBT(events.rbegin()->first, lastMeasure, beat, inBeat);
-    if (events.begin()->first < 0 || lastMeasure >= kMaxMeasures)
+    // Refused up front, so that a paste that cannot be kept changes nothing. The part takes in
+    // every event whole: an event that starts early may run on further than the last one.
+    int lastTick = events.rbegin()->first;
+    for (const auto& entry : events)
+        lastTick = std::max(lastTick, EndOf(*entry.second) - 1);
+    if (events.begin()->first < 0 || !CheckMeasureLimit(lastTick))
         return false;
     CSongLock lock = Lock();
     CPart* part = nullptr;
@@ -691,7 +693,7 @@ bool CSong::PasteEvents(CMusicTrack* track, const CEventList& events, bool repla
     auto [first, last] = target.GetTickRange();
     const CBeatMap* map = CBeatMap::GetGlobal();
     int extent = last - first + 2;
-    int measure = 0;
+    int measure = 0, beat = 0, inBeat = 0;
     map->TickToMBT(extent, measure, beat, inBeat);
     if (inBeat != 0)
         extent = map->MeasureToTick(measure, beat + 1, 0);

@@ -243,7 +243,7 @@ public:
     // new part in place of all the track's parts. The part then starts at its first event and
     // reaches the end of its last event, rounded up to a beat; the song end follows. The pasted
     // list keeps its own references. False, with nothing changed, for an empty list, a null
-    // track or when the events cannot have a part (measure 999 or later).
+    // track or when the events cannot have a part (an event that reaches measure 999 or later).
     bool PasteEvents(CMusicTrack* track, const CEventList& events, bool replaceAll);
 
     // The note-edit strategies: files the event in the part. The part's MIDI events that overlap

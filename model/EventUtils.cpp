@@ -38,14 +38,6 @@ constexpr int kExpressionController = 11;
 constexpr int kBankMsb = 0;
 constexpr int kBankLsb = 32;
 
-// 0-based measure index of a tick on the program's beat map (negative ticks count as 0).
-int MeasureOf(int tick)
-{
-    int measure = 0, beat = 0, inBeat = 0;
-    CBeatMap::GetGlobal()->TickToMBT(std::max(tick, 0), measure, beat, inBeat);
-    return measure;
-}
-
 // The last tick of measure index 998, the last the song may use.
 int LastAllowedTick()
 {
@@ -317,7 +309,9 @@ bool IsSpannedExpression(const CMusicEvent* event)
 
 bool CheckMeasureLimit(int tick)
 {
-    return MeasureOf(tick) < CSong::kMaxMeasures;
+    // Counted as ticks, not as the measure that holds the tick: past the tick limit a measure
+    // count goes on where no measure starts.
+    return tick <= LastAllowedTick();
 }
 
 bool CheckRangeMeasureLimit(int start, int length)

@@ -71,8 +71,9 @@ bool IsSpannedExpression(const CMusicEvent* event);
 // The string the caller shows when a check below refuses ("小节数超过了 999。...").
 inline constexpr int kMeasureLimitMessageId = 408;
 // True when the tick (a negative tick counts as 0) lies before measure index 999 on the
-// program's beat map. The model shows nothing: on false the caller reports
-// kMeasureLimitMessageId with a stop icon and abandons the edit.
+// program's beat map, and so within the song's ticks: where the measures are longer than the
+// ticks hold, measure 999 starts at the tick limit. The model shows nothing: on false the caller
+// reports kMeasureLimitMessageId with a stop icon and abandons the edit.
 bool CheckMeasureLimit(int tick);
 // The same for the last tick of [start, start + length), or for start when length < 1.
 bool CheckRangeMeasureLimit(int start, int length);

@@ -296,7 +296,8 @@ void CNotationInterpreter::InterpretNote(CMidiEvent* note, CScoreItemArray& arra
 
 void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& array)
 {
-    const int length = note->GetLength();
+    // Up to the tick limit, as SplitAtBarLine shows a note.
+    const int length = std::min(note->GetLength(), g_nOpenEndTick - note->GetTick());
     if (length < 1)
         return;
     if (NoteValueTable::FindRow(length) < 0) {
@@ -339,8 +340,10 @@ CMidiEvent* CNotationInterpreter::FindNoteAt(int tick, int key) const
 
 bool CNotationInterpreter::SplitAtBarLine(CMidiEvent* note, CScoreItemArray& array)
 {
+    // Nothing shows past the tick limit, where no measure starts any more: a note that runs on
+    // past it (a song file may hold one) shows up to it.
     const int start = note->GetTick();
-    const int last = start + std::max(note->GetLength() - 1, 0);
+    const int last = std::min(start + std::max(note->GetLength() - 1, 0), g_nOpenEndTick - 1);
     const SMeasure first = MeasureAt(start);
     if (last <= first.Last())
         return false;
@@ -351,7 +354,7 @@ bool CNotationInterpreter::SplitAtBarLine(CMidiEvent* note, CScoreItemArray& arr
     int remaining = last - barLine + 1;
     if (CMidiEvent* continuation = FindNoteAt(barLine, note->GetA())) {
         rest = continuation;
-        remaining = continuation->GetLength();
+        remaining = std::min(continuation->GetLength(), g_nOpenEndTick - barLine);
         m_continuations.insert(continuation);
     }
     std::vector<SPiece> pieces;

@@ -1,6 +1,7 @@
 #include "ScoreTime.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "CBeatMap.h"
 
@@ -13,9 +14,12 @@ SMeasure GetMeasure(int index)
     map.GetBeatAt(m.start, m.numerator, m.denominator);
     m.beat = CBeatMap::GetTicksPerBeat(m.denominator);
     // The next measure's start rather than numerator x beat: a section that is not a whole
-    // number of measures ends with a shorter one.
+    // number of measures ends with a shorter one, and a measure of a vast signature ends at the
+    // tick limit, where the map ends it. Its whole length is counted in 64 bits: no int holds it.
     const int next = map.MeasureToTick(m.index + 1, 0, 0);
-    m.length = next > m.start ? std::min(next - m.start, m.numerator * m.beat) : m.numerator * m.beat;
+    const long long whole = (long long)m.numerator * m.beat;
+    m.length = int(next > m.start ? std::min<long long>(next - m.start, whole)
+                                  : std::clamp<long long>(whole, 1, INT_MAX - std::max(m.start, 0)));
     return m;
 }
 

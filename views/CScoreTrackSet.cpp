@@ -8,21 +8,22 @@
 #include "CKivSong.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "CDynamicsTrack.h"
+#include "CRepeatTrack.h"
 #include "CToneTrack.h"
+#include "CVolumeTrack.h"
 #include "EEditTool.h"
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 bool Contains(const std::vector<CAbstractScoreTrack*>& rows, const CAbstractScoreTrack* row)
 {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
-}
-
-void Remove(std::vector<CAbstractScoreTrack*>& rows, const CAbstractScoreTrack* row)
-{
-    rows.erase(std::remove(rows.begin(), rows.end(), row), rows.end());
 }
 
 int KindOf(const CAbstractScoreTrack* row) { return row->GetTrack() ? row->GetTrack()->GetKind() : -1; }
@@ -62,17 +63,25 @@ bool CScoreTrackSet::IsOwned(const CAbstractScoreTrack* row) const
     return std::any_of(m_owned.begin(), m_owned.end(), [row](const auto& owned) { return owned.get() == row; });
 }
 
-void CScoreTrackSet::DeleteRow(CAbstractScoreTrack* row)
+void CScoreTrackSet::DeleteRow(CAbstractScoreTrack* row) { DeleteRows({row}); }
+
+void CScoreTrackSet::DeleteRows(const std::vector<CAbstractScoreTrack*>& rows)
 {
-    m_pView->ForgetRow(row);
-    Remove(m_conductor, row);
-    Remove(m_notation, row);
-    Remove(m_displayed, row);
-    Remove(m_selected, row);
-    if (m_pCurrent == row)
+    if (rows.empty())
+        return;
+    // One pass over each list whatever the number of rows: a song of many tracks replaced by
+    // another takes all its rows at once.
+    const std::unordered_set<const CAbstractScoreTrack*> going(rows.begin(), rows.end());
+    const auto isGoing = [&going](const CAbstractScoreTrack* row) { return going.count(row) != 0; };
+    for (CAbstractScoreTrack* row : rows) {
+        m_pView->ForgetRow(row);
+        m_ownedById.erase(row->GetTrackId());
+    }
+    for (auto* list : {&m_conductor, &m_notation, &m_displayed, &m_selected})
+        std::erase_if(*list, isGoing);
+    if (isGoing(m_pCurrent))
         m_pCurrent = nullptr;
-    m_owned.erase(std::remove_if(m_owned.begin(), m_owned.end(), [row](const auto& owned) { return owned.get() == row; }),
-                  m_owned.end());
+    std::erase_if(m_owned, [&isGoing](const auto& owned) { return isGoing(owned.get()); });
 }
 
 CAbstractScoreTrack* CScoreTrackSet::RowOfTrack(CTrack* track)
@@ -86,6 +95,7 @@ CAbstractScoreTrack* CScoreTrackSet::RowOfTrack(CTrack* track)
     if (!made)
         return nullptr;
     m_owned.push_back(std::move(made));
+    m_ownedById[track->GetId()] = m_owned.back().get();
     return m_owned.back().get();
 }
 
@@ -98,43 +108,65 @@ void CScoreTrackSet::Rebuild(CScoreCanvas& dc, int flags)
     m_pCurrent = nullptr;
     SelectRowAt(dc, CPoint(0, 0), true);
 
-    // Rows whose tracks left the song go first: nothing may read their tracks again.
+    // Rows whose tracks left the song go first: nothing may read their tracks again. The song's
+    // tracks by id, as the song finds them (the first of an id in its full list, then the tracks
+    // outside it), looked up once a row.
+    std::unordered_map<int, const CTrack*> songTracks;
+    for (const CTrack* track : song->GetTrackList())
+        songTracks.try_emplace(track->GetId(), track);
+    for (const CTrack* track : {static_cast<const CTrack*>(song->GetRepeatTrack()),
+                                static_cast<const CTrack*>(song->GetDynamicsTrack()),
+                                static_cast<const CTrack*>(song->GetVolumeTrack()),
+                                static_cast<const CTrack*>(song->GetTabTrack()),
+                                static_cast<const CTrack*>(song->GetToneTrack())})
+        if (track)
+            songTracks.try_emplace(track->GetId(), track);
     std::vector<CAbstractScoreTrack*> gone;
-    for (const auto& owned : m_owned)
-        if (song->FindTrack(owned->GetTrackId()) != owned->GetTrack())
+    for (const auto& owned : m_owned) {
+        const auto found = songTracks.find(owned->GetTrackId());
+        if (found == songTracks.end() || found->second != owned->GetTrack()) {
+            if (owned->GetTrack() == currentTrack)
+                currentTrack = nullptr;
             gone.push_back(owned.get());
-    for (CAbstractScoreTrack* row : gone) {
-        if (row->GetTrack() == currentTrack)
-            currentTrack = nullptr;
-        DeleteRow(row);
-    }
-
-    for (auto* list : {&m_conductor, &m_notation}) {
-        const std::vector<CAbstractScoreTrack*> rows = *list;
-        for (CAbstractScoreTrack* row : rows) {
-            row->SetStateA(false);
-            if (!FitsTrack(row))
-                DeleteRow(row);
-            else if (!row->GetTrack()->IsSelected())
-                Remove(*list, row);
         }
     }
+    DeleteRows(gone);
 
+    std::vector<CAbstractScoreTrack*> unfit;
+    for (auto* list : {&m_conductor, &m_notation}) {
+        std::erase_if(*list, [this, &unfit](CAbstractScoreTrack* row) {
+            row->SetStateA(false);
+            if (!FitsTrack(row)) {
+                unfit.push_back(row);
+                return false;  // DeleteRows takes it out of every list
+            }
+            return !row->GetTrack()->IsSelected();
+        });
+    }
+    DeleteRows(unfit);
+
+    // The tracks whose rows each list holds, so that a track is listed once.
+    std::unordered_set<const CTrack*> listed[2];
+    for (int which : {0, 1})
+        for (const CAbstractScoreTrack* row : which == 0 ? m_conductor : m_notation)
+            listed[which].insert(row->GetTrack());
     bool stringShown = false;
     for (CTrack* track : song->GetTrackList()) {
         if (!track || !track->IsSelected())
             continue;
         const int kind = track->GetKind();
-        std::vector<CAbstractScoreTrack*>* list = nullptr;
+        int which = -1;
         if ((flags & BUILD_CONDUCTOR) && IsConductorKind(kind))
-            list = &m_conductor;
+            which = 0;
         else if ((flags & BUILD_NOTATION) && IsNotationKind(kind))
-            list = &m_notation;
-        if (!list)
+            which = 1;
+        if (which < 0)
             continue;
-        if (!std::any_of(list->begin(), list->end(), [track](const CAbstractScoreTrack* r) { return r->GetTrack() == track; }))
-            if (CAbstractScoreTrack* row = RowOfTrack(track))
-                list->push_back(row);
+        if (!listed[which].count(track))
+            if (CAbstractScoreTrack* row = RowOfTrack(track)) {
+                (which == 0 ? m_conductor : m_notation).push_back(row);
+                listed[which].insert(track);
+            }
         if (kind == TK_TAB_STRING)
             stringShown = true;
         if (kind == TK_TAB) {
@@ -170,19 +202,20 @@ void CScoreTrackSet::OrderRows(int)
 {
     CKivSong* song = m_pView->GetSong();
     song->InitDisplayOrder();
-    for (auto* list : {&m_conductor, &m_notation}) {
-        std::vector<CAbstractScoreTrack*> ordered;
-        ordered.reserve(list->size());
-        for (int id : song->GetDisplayOrder())
-            for (CAbstractScoreTrack* row : *list)
-                if (row->GetTrackId() == id && !Contains(ordered, row))
-                    ordered.push_back(row);
-        // A row whose track the display order lacks keeps its place after the ordered ones.
-        for (CAbstractScoreTrack* row : *list)
-            if (!Contains(ordered, row))
-                ordered.push_back(row);
-        *list = std::move(ordered);
-    }
+    // Rows go where their track's id first stands in the display order, rows of one id in the
+    // order they had; a row whose track the display order lacks keeps its place after the
+    // ordered ones.
+    const std::vector<int>& order = song->GetDisplayOrder();
+    std::unordered_map<int, size_t> place;
+    for (size_t at = 0; at < order.size(); ++at)
+        place.try_emplace(order[at], at);
+    const auto placeOf = [&place](const CAbstractScoreTrack* row) {
+        const auto found = place.find(row->GetTrackId());
+        return found == place.end() ? std::numeric_limits<size_t>::max() : found->second;
+    };
+    for (auto* list : {&m_conductor, &m_notation})
+        std::stable_sort(list->begin(), list->end(),
+                         [&placeOf](const CAbstractScoreTrack* a, const CAbstractScoreTrack* b) { return placeOf(a) < placeOf(b); });
 }
 
 void CScoreTrackSet::Stack(CScoreCanvas& dc, bool check)
@@ -282,10 +315,8 @@ CAbstractScoreTrack* CScoreTrackSet::FindByTrackId(int id) const
 
 CAbstractScoreTrack* CScoreTrackSet::FindOwnedByTrackId(int id) const
 {
-    for (const auto& row : m_owned)
-        if (row->GetTrackId() == id)
-            return row.get();
-    return nullptr;
+    const auto found = m_ownedById.find(id);
+    return found == m_ownedById.end() ? nullptr : found->second;
 }
 
 CAbstractScoreTrack* CScoreTrackSet::HitTest(CScoreCanvas& dc, CPoint point) const

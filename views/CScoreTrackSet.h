@@ -12,6 +12,7 @@
 #include "CRect.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CAbstractScoreTrack;
@@ -94,6 +95,7 @@ private:
     // The owned row of the track, or a new one (owned); null when the factory makes none.
     CAbstractScoreTrack* RowOfTrack(CTrack* track);
     void DeleteRow(CAbstractScoreTrack* row);
+    void DeleteRows(const std::vector<CAbstractScoreTrack*>& rows);
     void OrderRows(int flags);
     void Stack(CScoreCanvas& dc, bool check);
     // A row that may join the selection beside the current row.
@@ -106,6 +108,7 @@ private:
     std::vector<CAbstractScoreTrack*> m_notation;
     std::vector<CAbstractScoreTrack*> m_displayed;
     std::vector<std::unique_ptr<CAbstractScoreTrack>> m_owned;
+    std::unordered_map<int, CAbstractScoreTrack*> m_ownedById;  // m_owned by track id
     size_t m_nCursor = 0;
     std::vector<CAbstractScoreTrack*> m_selected;
     bool m_bAllRows = false;

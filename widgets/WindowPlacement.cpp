@@ -4,7 +4,9 @@
 #include "CWnd.h"
 #include "Desktop.h"
 
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr const char* kMainSection = "WindowState-Summary";
@@ -66,11 +68,24 @@ void ResetBarState(const char* name)
     CWinApp* app = AfxGetApp();
     if (!app)
         return;
-    CString summary = FormatString("%s-Summary", name);
-    int bars = int(app->GetProfileInt(summary, "Bars", 0));
-    app->DeleteProfileSection(summary);
-    for (int i = 0; i < bars; ++i)
-        app->DeleteProfileSection(FormatString("%s-Bar%d", name, i));
+    const CString summary = FormatString("%s-Summary", name);
+    const int bars = int(app->GetProfileInt(summary, "Bars", 0));
+    // The count is whatever the file holds: the sections that are there are the ones looked at,
+    // never every number below the count (2^31 of them in a damaged file), and they go in one
+    // write of the file.
+    std::vector<CString> doomed{summary};
+    const CString prefix = FormatString("%s-Bar", name);
+    for (const CString& section : app->GetProfileSectionNames()) {
+        if (section.Left(prefix.GetLength()) != prefix)
+            continue;
+        const CString number = section.Mid(prefix.GetLength());
+        int bar = -1;
+        std::from_chars(number.c_str(), number.c_str() + number.GetLength(), bar);
+        // Only the names the count spells: "Bar7", not "Bar07" or "Bar+7".
+        if (bar >= 0 && bar < bars && FormatString("%s%d", prefix.c_str(), bar) == section)
+            doomed.push_back(section);
+    }
+    app->DeleteProfileSections(doomed);
 }
 
 BOOL KeepWindowOnScreen(CWnd* wnd)

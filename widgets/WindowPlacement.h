@@ -15,7 +15,8 @@ void SaveMainWindowPlacement(CWnd* wnd);
 BOOL HasMainWindowPlacement();
 // Moves the window to the stored normal rectangle; answers the show command to use.
 int RestoreMainWindowPlacement(CWnd* wnd);
-// Deletes the bar-state sections "<name>-Summary" and "<name>-Bar0" ... of the stored count.
+// Deletes the bar-state sections "<name>-Summary" and "<name>-Bar0" ... of the stored count (those
+// of them the profile holds).
 void ResetBarState(const char* name);
 // A window on no monitor at all is moved back to the nearest edge of the work area; TRUE when moved.
 BOOL KeepWindowOnScreen(CWnd* wnd);

@@ -2,14 +2,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -73,7 +78,65 @@ private:
     sigset_t m_old;
 };
 
+// The name Open gives the new file of a target named base: "." base "." pid "-" number ".tmp".
+CString NewFileName(const CString& base, int pid, unsigned number)
+{
+    CString name;
+    name.Format(".%s.%d-%u.tmp", base.c_str(), pid, number);
+    return name;
+}
+
+// The process id in a name NewFileName gave for the base; 0 for any other name.
+pid_t LeftoverOwner(const char* name, const CString& base)
+{
+    const std::string_view text(name);
+    const std::string prefix = "." + std::string(base.c_str()) + ".";
+    constexpr std::string_view suffix = ".tmp";
+    if (text.size() <= prefix.size() + suffix.size() || text.substr(0, prefix.size()) != prefix
+        || text.substr(text.size() - suffix.size()) != suffix)
+        return 0;
+    const std::string_view middle = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+    const char* const end = middle.data() + middle.size();
+    int pid = 0;
+    unsigned number = 0;
+    const auto [dash, pidError] = std::from_chars(middle.data(), end, pid);
+    if (pidError != std::errc() || pid <= 0 || dash == end || *dash != '-')
+        return 0;
+    const auto [stop, numberError] = std::from_chars(dash + 1, end, number);
+    // Exactly the name Open would have given: no sign, no leading zero.
+    if (numberError != std::errc() || stop != end || NewFileName(base, pid, number) != CString(name))
+        return 0;
+    return pid;
+}
+
+// Whether a process of the id runs; one of another user counts as running.
+bool ProcessRuns(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
 }  // namespace
+
+void CAtomicFile::RemoveLeftovers(const char* target)
+{
+    const CString resolved = ResolveTarget(target);
+    const CString directory = DirectoryOf(resolved);
+    const CString base = resolved.Mid(resolved.ReverseFind('/') + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return;
+    std::vector<CString> ended;
+    while (const dirent* entry = ::readdir(dir)) {
+        // This program's own are its open files' (only one that ended with the same id could have
+        // left one, and its name may be in use again).
+        const pid_t owner = LeftoverOwner(entry->d_name, base);
+        if (owner > 0 && owner != ::getpid() && !ProcessRuns(owner))
+            ended.push_back(directory + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+    for (const CString& path : ended)
+        ::unlink(path.c_str());
+}
 
 CAtomicFile::~CAtomicFile()
 {
@@ -101,11 +164,12 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
     if (replacing)
         mode = st.st_mode & 07777;
 
+    RemoveLeftovers(m_target.c_str());
     int fd = -1;
     CString temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp.Format("%s/.%s.%d-%u.tmp", directory.c_str(), base.c_str(), int(::getpid()),
-                    s_nextName.fetch_add(1, std::memory_order_relaxed));
+        temp = directory + "/"
+            + NewFileName(base, int(::getpid()), s_nextName.fetch_add(1, std::memory_order_relaxed));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             break;

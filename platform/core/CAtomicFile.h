@@ -36,6 +36,12 @@ public:
 
     const CString& GetTargetPath() const { return m_target; }
 
+    // Removes the new files beside the target that programs ended before they committed them (a
+    // save cut short by a kill): those of the names Open gives for this target whose process no
+    // longer runs. Open runs it for its target; a reader of the target may run it too. Errors
+    // are ignored: a file that stays costs only its room.
+    static void RemoveLeftovers(const char* target);
+
 private:
     CString m_target;  // the path the file will have, links resolved
 };

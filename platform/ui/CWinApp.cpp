@@ -300,10 +300,24 @@ BOOL CWinApp::WriteProfileBinary(const char* section, const char* entry, const v
 
 BOOL CWinApp::DeleteProfileSection(const char* section)
 {
+    return DeleteProfileSections({CString(section)});
+}
+
+BOOL CWinApp::DeleteProfileSections(const std::vector<CString>& sections)
+{
     QSettings s = Profile(*this);
-    s.remove(QString::fromUtf8(section));
+    for (const CString& section : sections)
+        s.remove(QString::fromUtf8(section.c_str()));
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+std::vector<CString> CWinApp::GetProfileSectionNames()
+{
+    std::vector<CString> names;
+    for (const QString& group : Profile(*this).childGroups())
+        names.emplace_back(group.toStdString());
+    return names;
 }
 
 void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) { m_templates.emplace_back(docTemplate); }

@@ -51,6 +51,10 @@ public:
     BOOL WriteProfileBinary(const char* section, const char* entry, const void* data, UINT bytes);
     // Removes the whole section with its entries.
     BOOL DeleteProfileSection(const char* section);
+    // Removes the sections with one write of the profile.
+    BOOL DeleteProfileSections(const std::vector<CString>& sections);
+    // The sections the profile holds.
+    std::vector<CString> GetProfileSectionNames();
 
     // The recent-file list of maxFiles entries, read from the profile ("Recent File List",
     // "File1" ...); the File menu's entries ID_FILE_MRU_FILE1 ... open them.

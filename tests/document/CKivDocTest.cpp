@@ -55,12 +55,15 @@ CString NotValid(const char* title)
 class CKivDocTest : public DocumentFixture {
 protected:
     // A note edit of track 0 under a register: the document is modified and has history.
-    void EditTrack0(int tick)
+    // One undo step of the track: a chord of that many notes from key 60 down.
+    void EditTrack0(int tick, int notes = 1)
     {
         CKivSong& song = Song();
         const auto reg = MakeTrackRegister(*m_doc, TrackAt(song, 0));
-        auto* note = new CMidiEvent(0, 0, tick, MEK_NOTE, 60, 100, 0, 240);
-        ASSERT_TRUE(song.InsertTrackEvent(&TrackAt(song, 0), note));
+        for (int key = 60; key > 60 - notes; --key) {
+            auto* note = new CMidiEvent(0, 0, tick, MEK_NOTE, key, 100, 0, 240);
+            ASSERT_TRUE(song.InsertTrackEvent(&TrackAt(song, 0), note));
+        }
     }
 };
 
@@ -138,6 +141,9 @@ TEST_F(CKivDocTest, ASongFileSavesAndOpensByteForByte)
     EXPECT_FALSE(m_doc->IsModified());
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
 
+    // A save of it that a kill cut short left its new file (of a process id no process has):
+    // opening the song removes it.
+    std::ofstream(PathOf(".song.kiv.2147483647-0.tmp")) << "partial";
     NewSong();
     g_gameLoopSetting.Clear();
     ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
@@ -384,42 +390,50 @@ void WithoutWriteAccess(const std::string& directory, Call call)
     ::chmod(directory.c_str(), 0755);
 }
 
+// Saved in place, a song file and a Standard MIDI File alike.
 TEST_F(CKivDocTest, AFailedSaveKeepsTheOldFileAndTheDocumentModified)
 {
-    NewSong();
-    const std::string directory = PathOf("songs");
-    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
-    const std::string path = directory + "/song.kiv";
-    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
-    const Bytes old = ReadFile(path);
-    for (int bar = 0; bar < 40; ++bar)
-        EditTrack0(bar * 1920);
+    for (const char* name : {"song.kiv", "song.mid"}) {
+        SCOPED_TRACE(name);
+        NewSong();
+        const std::string directory = PathOf("songs");
+        std::filesystem::remove_all(directory);
+        ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+        const std::string path = directory + "/" + name;
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        m_doc->SetPathName(path.c_str());
+        const Bytes old = ReadFile(path);
+        // Chords of 100 notes: more than a write buffer holds, so that the disk fills while the
+        // song is being written, not only when the file is closed.
+        for (int bar = 0; bar < 40; ++bar)
+            EditTrack0(bar * 1920, 100);
 
-    struct Case {
-        const char* name;
-        std::function<void(std::function<void()>)> condition;
-        CString message;
-    };
-    const Case cases[] = {
-        {"read-only directory", [&](std::function<void()> call) { WithoutWriteAccess(directory, call); },
-         "无法写入 " + CString(path.c_str()) + "：没有访问权限，或文件是只读的。"},
-        {"full file system",
-         [&](std::function<void()> call) {
-             FileSizeLimit full(old.size() + 100);
-             call();
-         },
-         "磁盘空间不足，无法写入 " + CString(path.c_str()) + "。"},
-    };
-    for (const Case& c : cases) {
-        CModalRunner::Get().Reset();
-        BOOL saved = TRUE;
-        c.condition([&] { saved = m_doc->OnSaveDocument(path.c_str()); });
-        EXPECT_FALSE(saved) << c.name;
-        EXPECT_EQ(ReadFile(path), old) << c.name;
-        EXPECT_TRUE(m_doc->IsModified()) << c.name;
-        EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 40) << c.name;
-        EXPECT_EQ(BoxTexts(), std::vector<CString>{c.message}) << c.name;
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1) << c.name;
+        struct Case {
+            const char* name;
+            std::function<void(std::function<void()>)> condition;
+            CString message;
+        };
+        const Case cases[] = {
+            {"read-only directory", [&](std::function<void()> call) { WithoutWriteAccess(directory, call); },
+             "无法写入 " + CString(path.c_str()) + "：没有访问权限，或文件是只读的。"},
+            {"full file system",
+             [&](std::function<void()> call) {
+                 FileSizeLimit full(old.size() + 100);
+                 call();
+             },
+             "磁盘空间不足，无法写入 " + CString(path.c_str()) + "。"},
+        };
+        for (const Case& c : cases) {
+            CModalRunner::Get().Reset();
+            BOOL saved = TRUE;
+            c.condition([&] { saved = m_doc->OnSaveDocument(path.c_str()); });
+            EXPECT_FALSE(saved) << c.name;
+            EXPECT_EQ(ReadFile(path), old) << c.name;
+            EXPECT_TRUE(m_doc->IsModified()) << c.name;
+            EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 40) << c.name;
+            EXPECT_EQ(BoxTexts(), std::vector<CString>{c.message}) << c.name;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1) << c.name;
+        }
     }
 }
 

@@ -744,6 +744,76 @@ TEST_F(EditCommandsTest, ARecordANewSongFileWouldNotTakeIsRefusedWithAMessage)
     EXPECT_EQ(UndoSteps(), 0);
 }
 
+// A track-unit record whose event runs on past bar 999 (a controller holds any length a song file
+// holds) is refused as one whose event starts there: the track's parts would reach past the limit.
+TEST_F(EditCommandsTest, ATrackUnitRecordRunningPastBar999IsRefused)
+{
+    Use(EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT);
+    AddNote(0, 240);
+    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+        SCOPED_TRACE(id);
+        auto* control = new CMidiEvent(0, 0, 480, MEK_CONTROL_CHANGE, 7, 90, 0, 999 * kBar);
+        control->SetOwnerId(0);
+        PutRecord(*m_doc, {Note(0, 0, 62), control});
+        SetNow(0);
+        CModalRunner::Get().Reset();
+        Nothing(id);
+        EXPECT_TRUE(BarLimitShown(MB_ICONHAND));
+    }
+}
+
+// A part that ends inside a bar, as an imported file leaves one, keeps its end through a step of
+// another track: the step records that track alone, and its undo gives the song back byte for
+// byte.
+TEST_F(EditCommandsTest, AStepOfOneTrackLeavesTheEndsOfTheOtherTracksParts)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        {"a track-unit paste",
+         [this] {
+             Use(EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT);
+             PutRecord(*m_doc, {Note(0, 0, 62)});
+             SetNow(kBar);
+             Recorded(1, ID_EDIT_PASTE);
+         }},
+        {"a track-unit repeat",
+         [this] {
+             Use(EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT);
+             PutRecord(*m_doc, {Note(0, 0, 62)});
+             SetNow(kBar);
+             Recorded(1, ID_EDIT_REPEAT);
+         }},
+        {"a quantize of one track's notes",
+         [this] {
+             Use(EDITOR_SCORE, EDIT_TOOL_ARROW);
+             SelectedNote(0, 250);
+             PrimitiveFixture::Recorded(1, [this] {
+                 m_doc->QuantizeSelection(120);
+                 return TRUE;
+             });
+         }},
+        {"a deletion of one track's note",
+         [this] {
+             Use(EDITOR_EVENT_LIST, EDIT_TOOL_ARROW);
+             SelectedNote(0, 250);
+             Recorded(1, ID_EDIT_DELETE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSong();
+        Song().SetActiveTrack(&Track(0));
+        AddNote(2, 480, 48, 3000);
+        Track(2).GetParts().begin()->second->SetLength(480 + 3000 + 7);
+        const std::vector<STickRange> parts = PartsOf(Track(2));
+        c.step();
+        EXPECT_EQ(PartsOf(Track(2)), parts);
+    }
+}
+
 // A record's serials name events of the song it was copied from: reading one (refused or not)
 // leaves this song's serial counter where it was, so the next new event can still be saved.
 TEST_F(EditCommandsTest, TheSerialsOfARecordStayOutOfTheSong)
@@ -785,29 +855,34 @@ TEST_F(EditCommandsTest, AVastTimeSignatureFromTheClipboardLeavesASongThatOpensA
 }
 
 // In a song of bars longer than its ticks (a signature of a vast numerator, as a song file may
-// hold) the last bar ends at the tick limit: material pasted, repeated or inserted in the event
-// list whose events run past it (a controller holds any length a song file holds) is refused as
-// material past bar 999 is, and the song still saves and opens again.
+// hold) the last bar ends at the tick limit: material pasted, repeated or inserted in any editor
+// and tool whose events run past it (a controller holds any length a song file holds) is refused
+// as material past bar 999 is, and the song still saves and opens again.
 TEST_F(EditCommandsTest, MaterialRunningPastTheSongsTicksIsRefused)
 {
-    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
-        SCOPED_TRACE(id);
-        NewSong();
-        ASSERT_TRUE(Song().AddTimeSignature(0, CBeatEvent(1'000'000, 4, 0)));
-        Song().UpdateEnd(true);
-        Use(EDITOR_EVENT_LIST, EDIT_TOOL_ARROW);
-        AddNote(0, 240);
-        auto* control = new CMidiEvent(0, 0, 480, MEK_CONTROL_CHANGE, 7, 90, 0, g_nOpenEndTick);
-        control->SetOwnerId(0);
-        PutRecord(*m_doc, {Note(0, 0, 62), control});
-        SetNow(kBar);
-        const std::vector<BYTE> before = SongBytes();
-        CModalRunner::Get().Reset();
-        Command(id);
-        m_frame.RunCallbackTimer();
-        EXPECT_EQ(SongBytes(), before);
-        EXPECT_EQ(BoxTexts(), std::vector<CString>{kiv::LoadResString(IDS_BAR_LIMIT)});
-        ExpectReopens(*this, *m_doc, PathOf("long.kiv"));
+    const std::pair<int, EEditTool> modes[] = {
+        {EDITOR_EVENT_LIST, EDIT_TOOL_ARROW}, {EDITOR_SCORE, EDIT_TOOL_ARROW},
+        {EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW}, {EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT}};
+    for (auto [editor, tool] : modes) {
+        for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+            SCOPED_TRACE(std::to_string(editor) + ", tool " + std::to_string(tool) + ", command " + std::to_string(id));
+            NewSong();
+            ASSERT_TRUE(Song().AddTimeSignature(0, CBeatEvent(1'000'000, 4, 0)));
+            Song().UpdateEnd(true);
+            Use(editor, tool);
+            AddNote(0, 240);
+            auto* control = new CMidiEvent(0, 0, 480, MEK_CONTROL_CHANGE, 7, 90, 0, g_nOpenEndTick);
+            control->SetOwnerId(0);
+            PutRecord(*m_doc, {Note(0, 0, 62), control});
+            SetNow(kBar);
+            const std::vector<BYTE> before = SongBytes();
+            CModalRunner::Get().Reset();
+            Command(id);
+            m_frame.RunCallbackTimer();
+            EXPECT_EQ(SongBytes(), before);
+            EXPECT_EQ(BoxTexts(), std::vector<CString>{kiv::LoadResString(IDS_BAR_LIMIT)});
+            ExpectReopens(*this, *m_doc, PathOf("long.kiv"));
+        }
     }
 }
 

@@ -308,6 +308,12 @@ TEST_F(EventUtilsSongTest, MeasureLimit)
     CBeatMap::GetGlobal()->ChangeBeat(0, 3, 4);
     EXPECT_FALSE(CheckMeasureLimit(998 * 1440 + 1440));
     EXPECT_TRUE(CheckMeasureLimit(998 * 1440 + 1439));
+    // Measures longer than the ticks hold: measure 999 starts at the tick limit, and a tick past
+    // it, though its measure count stays low, is past the limit too.
+    CBeatMap::GetGlobal()->ChangeBeat(0, 1'000'000, 4);
+    EXPECT_TRUE(CheckMeasureLimit(g_nOpenEndTick - 1));
+    EXPECT_FALSE(CheckMeasureLimit(g_nOpenEndTick));
+    EXPECT_FALSE(CheckRangeMeasureLimit(g_nOpenEndTick - 480, 960));
 }
 
 TEST_F(EventUtilsSongTest, MoveEventsIfFits)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "CAbstractScoreItem.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "CScoreItemArray.h"
@@ -769,6 +770,41 @@ TEST_F(InterpreterTest, TiesOfTheSongAndNotesThatContinueAtTheBarLine)
          "6 Rest t=2400 l=480\n"
          "7 Rest t=2880 l=960\n"},
     });
+}
+
+// A note that runs past the tick limit (a song file may hold one at its last ticks) shows up to
+// the limit and no further, in bars of every size: plain ones, bars of 255 whole notes that reach
+// the limit long before bar 999, and a bar longer than any tick count holds.
+TEST_F(InterpreterTest, ANoteRunningPastTheTickLimitShowsUpToIt)
+{
+    struct Case {
+        const char* name;
+        int numerator, denominator, fromBar;
+        int tick, length;
+    };
+    const Case cases[] = {
+        {"4/4", 4, 4, 0, g_nOpenEndTick - 100, 1000},
+        {"255/1", 255, 1, 0, g_nOpenEndTick - 1000, CMidiEvent::kMaxNoteLength},
+        {"2000000/1 from bar 4", 2'000'000, 1, 3, g_nOpenEndTick - 100, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore();
+        TestSong song;
+        SetMetre(c.fromBar, c.numerator, c.denominator);
+        song.Note(c.tick, 60, c.length);
+        song.Part().SetLength(g_nOpenEndTick);
+        song.Song().UpdateEnd(true);
+        CStaffInterpretee staff(song.Song(), song.Track());
+        staff.Reinterpret({g_nOpenEndTick - 2000, g_nOpenEndTick - 1});
+        int noteEnd = 0;
+        for (const auto& [tick, item] : staff.GetItems()) {
+            EXPECT_LE(item->GetTickSpan().second, g_nOpenEndTick - 1) << tick;
+            if (item->GetEvent())
+                noteEnd = std::max(noteEnd, item->GetTickSpan().second + 1);
+        }
+        EXPECT_EQ(noteEnd, g_nOpenEndTick);
+    }
 }
 
 TEST_F(InterpreterTest, TheRangeEndsAtTheSongEnd)

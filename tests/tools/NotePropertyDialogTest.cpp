@@ -334,6 +334,23 @@ TEST_F(NotePropertyDialog, AGateTimeThatCarriesAnyLengthenedNotePastBar999IsRefu
     EXPECT_EQ(clicked->GetLength(), 480);
 }
 
+// A part of another track that ends inside a bar, as an imported file leaves one, keeps its end:
+// the step records the first track alone, and its undo gives the song back.
+TEST_F(NotePropertyDialog, AStepOfOneTrackLeavesTheEndsOfTheOtherTracksParts)
+{
+    auto* held = new CMidiEvent(0, 2, 480, MEK_NOTE, 48, 100, 0, 3000);
+    ASSERT_TRUE(Song().InsertTrackEvent(Track(2), held));
+    CPart& part = *Track(2)->GetParts().begin()->second;
+    part.SetLength(480 + 3000 + 7);
+    CMidiEvent* note = Add({0, 60, 100, 480});
+    EXPECT_EQ(Run(note, [&](CDialog& d) {
+        Type(d, N::IDC_GATE_EDIT, 240);
+        Ok(d);
+    }), IDOK);
+    EXPECT_EQ(part.GetLength(), 480 + 3000 + 7);
+    ExpectOneStep(Bytes(), "a gate time");
+}
+
 TEST_F(NotePropertyDialog, ValuesStayInTheirRangesAndVelocityZeroIsNotOffered)
 {
     CMidiEvent* note = Add({0, 60, 100, 480});

@@ -68,6 +68,13 @@ TEST_F(RowSet, RowsFollowTheDisplayOrderAndAGapOnlyBeforeTheFirstStaff)
     EXPECT_EQ(TopOf(m_set, lyrics), 24);
     EXPECT_EQ(TopOf(m_set, Midi(1)), 24 + LaneTestView::kLyrics + Set::kGapAfterLyrics + Set::kGapBeforeStaves);
     EXPECT_EQ(TopOf(m_set, Midi(0)), TopOf(m_set, Midi(1)) + LaneTestView::kStaff);
+
+    // A shown track the display order lacks comes after the ordered ones.
+    Show(Midi(2));
+    std::erase(Song().GetDisplayOrder(), Midi(2)->GetId());
+    m_set.Rebuild(m_canvas, kBoth);
+    EXPECT_EQ(TopOf(m_set, Midi(2)), TopOf(m_set, Midi(0)) + LaneTestView::kStaff);
+    EXPECT_EQ(TopOf(m_set, Midi(0)), TopOf(m_set, Midi(1)) + LaneTestView::kStaff);
 }
 
 TEST_F(RowSet, AHiddenTrackKeepsItsRowForWhenItIsShownAgain)

@@ -134,17 +134,25 @@ TEST_F(ShellServices, MainWindowPlacementAnswersTheShowCommand)
     EXPECT_EQ(CRect(saved.rcNormalPosition).TopLeft(), CPoint(0, 0));
 }
 
+// The count is the settings file's word, whatever a damaged file holds: a vast one deletes the
+// sections that are there without counting up to it (a start that went through 2^31 sections
+// would never show its window), a negative one none.
 TEST_F(ShellServices, ResetBarStateDeletesTheSummaryAndEachBar)
 {
-    m_app->WriteProfileInt("KIVSUITE_TOOLBAR-Summary", "Bars", 2);
-    m_app->WriteProfileInt("KIVSUITE_TOOLBAR-Bar0", "Visible", 1);
-    m_app->WriteProfileInt("KIVSUITE_TOOLBAR-Bar1", "Visible", 1);
-    m_app->WriteProfileInt("KIVSUITE_TOOLBAR-Bar2", "Visible", 1);
-    ResetBarState("KIVSUITE_TOOLBAR");
-    EXPECT_EQ(m_app->GetProfileInt("KIVSUITE_TOOLBAR-Summary", "Bars", -1), UINT(-1));
-    EXPECT_EQ(m_app->GetProfileInt("KIVSUITE_TOOLBAR-Bar0", "Visible", -1), UINT(-1));
-    EXPECT_EQ(m_app->GetProfileInt("KIVSUITE_TOOLBAR-Bar1", "Visible", -1), UINT(-1));
-    EXPECT_EQ(m_app->GetProfileInt("KIVSUITE_TOOLBAR-Bar2", "Visible", -1), 1u);  // beyond the count
+    for (int bars : {2, 2147483647, -1}) {
+        SCOPED_TRACE(bars);
+        m_app->WriteProfileInt("KIVSUITE_TOOLBAR-Summary", "Bars", bars);
+        for (int bar = 0; bar < 3; ++bar)
+            m_app->WriteProfileInt(FormatString("KIVSUITE_TOOLBAR-Bar%d", bar), "Visible", 1);
+        ResetBarState("KIVSUITE_TOOLBAR");
+        EXPECT_EQ(m_app->GetProfileInt("KIVSUITE_TOOLBAR-Summary", "Bars", -1), UINT(-1));
+        for (int bar = 0; bar < 3; ++bar)
+            EXPECT_EQ(m_app->GetProfileInt(FormatString("KIVSUITE_TOOLBAR-Bar%d", bar), "Visible", -1),
+                      bar < bars ? UINT(-1) : 1u)
+                << bar;
+    }
+    for (int bar = 0; bar < 3; ++bar)
+        m_app->DeleteProfileSection(FormatString("KIVSUITE_TOOLBAR-Bar%d", bar));
 }
 
 TEST_F(ShellServices, ToolWindowAboveTheScreenMovesDownToTheWorkArea)

@@ -310,7 +310,7 @@ void ApplyNoteProperties(CKivDoc& document, CMidiEvent& clicked, const CEventLis
         }
     }
     ThinSelection(selection);
-    song.FitPartsToMeasures(nullptr);
+    song.FitTrackPartsToMeasures(owners);
 
     auto overlapped = std::make_unique<CEventList>();
     if (gateChanged || keyChanged) {

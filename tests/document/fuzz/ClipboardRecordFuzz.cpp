@@ -6,7 +6,10 @@
 // Then the bytes go on the clipboard and are pasted, repeated and inserted into a song with each
 // tool (the arrow, the bar unit, the track unit; in the score and, with its keys counted from the
 // top, the piano roll; in the event list near the bar limit). Whatever a command does, the song it leaves must be saved and opened
-// again to the same bytes, and undoing the command must give back the song as it was.
+// again to the same bytes, and undoing the command must give back the song as it was. The
+// document has the editors' windows open (the score, the piano roll, the event list), which take
+// every hint and are painted after each step: a song that one of them cannot show in bounded
+// time is a hang, which libFuzzer reports (its -timeout).
 //
 // Built as a libFuzzer target where the compiler has libFuzzer, otherwise with
 // StandaloneFuzzDriver.cpp.
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -27,7 +31,11 @@
 #include "CBeatEvent.h"
 #include "CDirectMusic.h"
 #include "CEventList.h"
+#include "CDocTemplate.h"
+#include "CEventListView.h"
 #include "CFile.h"
+#include "CFontLoader.h"
+#include "CFrameWnd.h"
 #include "CGameLoopSetting.h"
 #include "CKivClipboard.h"
 #include "CKivCmdStack.h"
@@ -38,10 +46,14 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
+#include "CNotationViewMetrics.h"
+#include "CPart.h"
+#include "CPianoForm.h"
 #include "CPortEntry.h"
 #include "CRect.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
+#include "CScoreForm.h"
 #include "CTempoTrack.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
@@ -55,6 +67,8 @@
 #include "SmfFuzzTokens.h"
 #include "SongGlobals.h"
 #include "UiTestApp.h"
+
+#include <QCoreApplication>
 
 // For StandaloneFuzzDriver.cpp: the record's header words and counts at their edges, the event
 // classes and the MIDI kinds.
@@ -148,9 +162,15 @@ public:
         if (!m_doc->OnSaveDocument(m_basePath.c_str()) || !m_doc->OnOpenDocument(m_basePath.c_str()))
             Fail("the base song does not save and open");
         m_base = Bytes();
+        if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF"))
+            Fail("no notation font");
+        CNotationViewMetrics::Install();
     }
     ~PasteBench()
     {
+        CloseEditors();
+        // As the program ends: the font goes while the window layer's font table still stands.
+        CFontLoader::DeleteInstance();
         m_doc.reset();
         std::filesystem::remove_all(m_dir);
     }
@@ -176,12 +196,65 @@ public:
             // Near the bar limit, where material may run past the song's ticks.
             {EDITOR_EVENT_LIST, EDIT_TOOL_ARROW, 1919 * 997},
         };
+        // The editors are open while the commands run: each command is undone back to the base
+        // song, which they go on showing. They close only while the songs the commands left are
+        // opened again from their files, as the program closes them while a song is replaced.
+        if (!m_bBaseSong) {
+            CloseEditors();
+            Restore();
+            m_bBaseSong = true;
+        }
+        if (m_editors.empty())
+            OpenEditors();
+        std::vector<std::pair<std::string, std::vector<BYTE>>> left;
         for (const Mode& mode : modes)
             for (UINT command : {UINT(ID_EDIT_PASTE), UINT(ID_EDIT_REPEAT), UINT(ID_EDIT_INSERT)})
-                RunCommand(mode.editor, mode.tool, mode.now, command, record);
+                RunCommand(mode.editor, mode.tool, mode.now, command, record, left);
+        CheckReopens(left);
     }
 
 private:
+    // The score, the piano roll and the event list, each in a frame of its own over the document,
+    // as the program opens them.
+    void OpenEditors()
+    {
+        const std::function<CView*()> makers[] = {
+            [] { return new CScoreSplitForm; },
+            [] { return new CPianoSplitForm; },
+            [] { return new CEventListView; },
+        };
+        for (const auto& make : makers) {
+            CCreateContext context;
+            context.m_pCurrentDoc = m_doc.get();
+            context.m_newView = make;
+            auto* editor = new CFrameWnd;
+            if (!editor->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context))
+                Fail("an editor's window does not open");
+            editor->MoveWindow(0, 0, 400, 300);
+            editor->InitialUpdateFrame(m_doc.get(), TRUE);
+            m_editors.push_back(editor);
+        }
+        ShowEditors();
+    }
+
+    void CloseEditors()
+    {
+        for (CFrameWnd* editor : m_editors)
+            editor->DestroyWindow();
+        m_editors.clear();
+        QCoreApplication::processEvents();
+    }
+
+    // Every view of the document painted as the screen would ask for it now.
+    void ShowEditors()
+    {
+        for (CView* view : m_doc->GetViews()) {
+            view->Invalidate(FALSE);
+            view->UpdateWindow();
+        }
+        QCoreApplication::processEvents();
+    }
+
     // The base song back in the document, loaded in place as an undo loads it (the whole open
     // runs only where it is what is checked).
     void Restore()
@@ -231,15 +304,25 @@ private:
         auto* mark = new CRepeatEvent(RMT_REPEAT_END);
         mark->SetTick(3 * 1920);
         song.GetRepeatTrack()->AddEvent(mark);
+        // A part that ends inside a bar, as an imported file leaves one: no edit of another track,
+        // and no undo, may move its end.
+        auto* third = static_cast<CMidiTrack*>(song.FindTrack(2));
+        auto* held = new CMidiEvent(0, 2, 480, MEK_NOTE, 48, 100, 0, 3000);
+        held->SetTrack(third, true);
+        song.InsertTrackEvent(third, held);
+        third->GetParts().begin()->second->SetLength(480 + 3000 + 7);
         song.SetActiveTrack(first);
         song.UpdateEnd(false);
     }
 
-    void RunCommand(int editor, EEditTool tool, int now, UINT command, const std::vector<BYTE>& record)
+    // Runs the command on the base song and undoes it; a song it changed goes into left, named by
+    // the command.
+    void RunCommand(int editor, EEditTool tool, int now, UINT command, const std::vector<BYTE>& record,
+                    std::vector<std::pair<std::string, std::vector<BYTE>>>& left)
     {
         g_running = "editor " + std::to_string(editor) + ", tool " + std::to_string(tool) + ", command " +
                     std::to_string(command);
-        Restore();
+        m_doc->GetUndoStack()->Clear();
         m_frame.calls.clear();
         m_frame.editorKind = editor;
         m_doc->SetEditTool(kEditModeFirstCommand + tool);
@@ -250,7 +333,8 @@ private:
         kiv::SetClipboardData(m_doc->GetClipboardFormat(), record);
         m_doc->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
         m_frame.RunCallbackTimer();
-        const std::vector<BYTE> after = Bytes();
+        ShowEditors();
+        std::vector<BYTE> after = Bytes();
         if (after == m_base)
             return;
 
@@ -260,22 +344,34 @@ private:
             m_doc->OnEditUndo();
             Check(m_doc->GetUndoStack()->GetCursor() == cursor - 1, "an undo failed");
         }
+        ShowEditors();
         Check(Bytes() == m_base, "undoing the command does not give back the song");
+        left.emplace_back(g_running, std::move(after));
+    }
 
-        // Saved as it was after the command, the song opens again to the same bytes.
-        {
-            std::ofstream out(m_afterPath, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(after.data()), std::streamsize(after.size()));
-        }
-        CModalRunner::Get().Reset();
-        Check(m_doc->OnOpenDocument(m_afterPath.c_str()) != FALSE, "a song left by a paste does not open again");
-        const std::vector<BYTE> again = Bytes();
-        if (again != after) {
-            std::size_t at = 0;
-            while (at < again.size() && at < after.size() && again[at] == after[at])
-                ++at;
-            g_running += ", first difference at byte " + std::to_string(at) + " of " + std::to_string(after.size());
-            Fail("a song left by a paste opens to other bytes");
+    // Saved as it was after its command, each song opens again to the same bytes.
+    void CheckReopens(const std::vector<std::pair<std::string, std::vector<BYTE>>>& left)
+    {
+        if (left.empty())
+            return;
+        CloseEditors();
+        m_bBaseSong = false;
+        for (const auto& [running, after] : left) {
+            g_running = running;
+            {
+                std::ofstream out(m_afterPath, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(after.data()), std::streamsize(after.size()));
+            }
+            CModalRunner::Get().Reset();
+            Check(m_doc->OnOpenDocument(m_afterPath.c_str()) != FALSE, "a song left by a paste does not open again");
+            const std::vector<BYTE> again = Bytes();
+            if (again != after) {
+                std::size_t at = 0;
+                while (at < again.size() && at < after.size() && again[at] == after[at])
+                    ++at;
+                g_running += ", first difference at byte " + std::to_string(at) + " of " + std::to_string(after.size());
+                Fail("a song left by a paste opens to other bytes");
+            }
         }
     }
 
@@ -285,7 +381,9 @@ private:
     FakeMainFrame m_frame;
     std::unique_ptr<CWinApp> m_app;
     std::unique_ptr<CKivDoc> m_doc;
+    std::vector<CFrameWnd*> m_editors;  // destroyed (and freed) as windows
     std::vector<BYTE> m_base;
+    bool m_bBaseSong = false;
 };
 
 }  // namespace

@@ -2,19 +2,29 @@
 // INI file a user can edit or replace): any bytes are opened as an INI file. Whatever it holds,
 // every section and key it shows can be looked up without regard to case, and the text it would
 // be saved as is UTF-8 that opens again to the same sections, keys and values, so that saving
-// never changes a setting or turns the file into one read in the old code page. Built as a
-// libFuzzer target where the compiler has libFuzzer, otherwise with StandaloneFuzzDriver.cpp.
+// never changes a setting or turns the file into one read in the old code page. The same bytes
+// are then the program's own settings file at a start: what the start reads from it before the
+// main window shows (the recent files, the main window's placement, the toolbar layout it wipes
+// when there is none) must be done in bounded time whatever counts the file states, or libFuzzer
+// reports a hang (its -timeout). Built as a libFuzzer target where the compiler has libFuzzer,
+// otherwise with StandaloneFuzzDriver.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "CPrivateProfile.h"
+#include "CWinApp.h"
 #include "Cp936.h"
+#include "UiTestApp.h"
+#include "WindowPlacement.h"
+
+#include <QSettings>
 
 // For StandaloneFuzzDriver.cpp: the line shapes the reader tells apart, the blanks and quotes it
 // drops, a byte order mark, and CP936 and UTF-8 text.
@@ -53,6 +63,38 @@ const std::string& ScratchPath()
 {
     static const std::string path = "settings-fuzz-" + std::to_string(getpid()) + ".ini";
     return path;
+}
+
+// The reads of a start, over the bytes as the settings file of a program of its own (a new name
+// each time: the settings layer keeps files it has read).
+void StartOver(const std::uint8_t* data, std::size_t size)
+{
+    static CWinApp* app = [] {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        kiv::test::UiApp();
+        auto* made = new CWinApp("KivSettingsFuzz");  // lives as long as the process
+        made->SetRegistryKey("KivSettingsFuzz");
+        return made;
+    }();
+    static int starts = 0;
+    app->m_pszProfileName = "start-" + std::to_string(getpid()) + "-" + std::to_string(++starts);
+    const std::string path =
+        QSettings(QString::fromUtf8(app->m_pszRegistryKey.c_str()), QString::fromUtf8(app->m_pszProfileName.c_str()))
+            .fileName()
+            .toStdString();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        if (!out)
+            SettingsFuzzFailure("the settings file of a start cannot be written");
+    }
+    app->LoadStdProfileSettings(4);
+    if (!HasMainWindowPlacement())
+        ResetBarState("KIVSUITE_TOOLBAR");
+    RestoreMainWindowPlacement(nullptr);
+    std::remove(path.c_str());
 }
 
 }  // namespace
@@ -99,5 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SettingsFuzzFailure("UTF-8 text does not survive UTF-16");
     if (!kiv::IsValidUtf8(kiv::Cp936ToUtf8(kiv::Utf8ToCp936Lossy(converted))))
         SettingsFuzzFailure("text written as CP936 reads back as text that is not UTF-8");
+
+    StartOver(data, size);
     return 0;
 }

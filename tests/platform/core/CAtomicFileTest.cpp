@@ -114,4 +114,45 @@ TEST_F(CAtomicFileTest, TheFileSizeLimitIsAFailureNotTheEnd)
     EXPECT_EQ(EntryCount(), 1);
 }
 
+// A save cut short by a kill leaves its new file beside the target for good; the next save of
+// the target, or RemoveLeftovers (which opening the song runs), removes those of programs that
+// have ended, and nothing else.
+TEST_F(CAtomicFileTest, TheLeftoversOfEndedProgramsGoAtTheNextSave)
+{
+    // No process runs under the highest id: the system's ids stop far below (at most 2^22).
+    const std::string ended = "2147483647";
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool kept;
+    } cases[] = {
+        {".song.kiv." + ended + "-0.tmp", false},
+        {".song.kiv." + ended + "-123.tmp", false},
+        {".song.kiv.1-0.tmp", true},  // the first process runs as long as the system
+        {".song.kiv." + self + "-0.tmp", true},
+        {".other.kiv." + ended + "-0.tmp", true},
+        {".song.kiv." + ended + ".tmp", true},
+        {".song.kiv." + ended + "-0.tmp~", true},
+        {"song.kiv." + ended + "-0.tmp", true},
+        {".song.kiv.0-0.tmp", true},
+    };
+    const std::string target = m_dir + "/song.kiv";
+    for (bool save : {true, false}) {
+        SCOPED_TRACE(save ? "a save" : "RemoveLeftovers");
+        Write(target, "old");
+        for (const auto& c : cases)
+            Write(m_dir + "/" + c.name, "partial");
+        if (save) {
+            CAtomicFile file;
+            ASSERT_TRUE(file.Open(target.c_str()));
+            file.Write("new", 3);
+            file.Commit();
+        } else {
+            CAtomicFile::RemoveLeftovers(target.c_str());
+        }
+        for (const auto& c : cases)
+            EXPECT_EQ(std::filesystem::exists(m_dir + "/" + c.name), c.kept) << c.name;
+    }
+}
+
 }  // namespace
