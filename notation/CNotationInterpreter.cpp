@@ -314,7 +314,7 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
     // that class, as the pieces cut from it do: the beam pass then copies only those it takes.
     const SMeasure& measure = MeasureAt(note->GetTick());
     const bool beamable = NoteValueTable::GetBeamCount(RowOf(length)) > 0
-        && measure.BeatStart(note->GetTick()) == measure.BeatStart(note->GetTick() + length - 1);
+        && measure.PulseStart(note->GetTick()) == measure.PulseStart(note->GetTick() + length - 1);
     const bool standIn = beamable && m_bBeamClass && m_nBeamLeft > m_nBeamTaken;
     CSingleNoteItem* item = beamable && !standIn ? m_interpretee.AddBeamableNoteItem(note->GetTick(), length, note, array)
                                                  : m_interpretee.AddNoteItem(note->GetTick(), length, note, array);
@@ -742,8 +742,8 @@ void CNotationInterpreter::BeamGroups(CScoreItemArray& array)
         if (measure.index != runMeasure)
             endRun();
         runMeasure = measure.index;
-        // Only notes that start and end within one beat are beamed.
-        if (note->GetLength() < 1 || measure.BeatStart(note->GetTick()) != measure.BeatStart(lastTick)) {
+        // Only notes that start and end within one counted beat are beamed.
+        if (note->GetLength() < 1 || measure.PulseStart(note->GetTick()) != measure.PulseStart(lastTick)) {
             endRun();
             continue;
         }
@@ -766,8 +766,9 @@ void CNotationInterpreter::BeamRun(const std::vector<CSingleNoteItem*>& run, CSc
 {
     const SMeasure measure = MeasureAt(run.front()->GetTick());
     // Half a 4/4 measure per group when the rest of the run holds only eighths and longer
-    // values; a beat otherwise, in every metre. The rest of the run from pos holds only those
-    // once pos has passed the last other value.
+    // values; a dotted beat in a compound metre, where groups of three eighths show the beat;
+    // a quarter otherwise. The rest of the run from pos holds only those once pos has passed the
+    // last other value.
     size_t otherEnd = 0;
     for (size_t i = 0; i < run.size(); ++i) {
         const int row = RowOf(run[i]->GetLength());
@@ -777,7 +778,7 @@ void CNotationInterpreter::BeamRun(const std::vector<CSingleNoteItem*>& run, CSc
     const bool fourFour = measure.numerator == 4 && measure.denominator == 4;
     std::vector<CSingleNoteItem*>& group = m_groupScratch;
     for (size_t pos = 0; pos < run.size();) {
-        const int unit = fourFour && pos >= otherEnd ? 960 : 480;
+        const int unit = measure.IsCompound() ? measure.Pulse() : fourFour && pos >= otherEnd ? 960 : 480;
         while (pos < run.size() && !IsBeamable(run[pos]))
             ++pos;
         if (pos == run.size())

@@ -107,7 +107,9 @@ bool COneNoteItem::IsTripletNote() const
 
 bool COneNoteItem::ShowsTupletNumber() const
 {
-    return NoteValueTable::IsTripletRow(NoteValueTable::FindRow(GetLength()))
+    // A length of a triplet's row alone makes no triplet: straight notes played short come in
+    // with such lengths off the triplet grid, and read as their plain values without the "3".
+    return IsTripletNote() && NoteValueTable::IsTripletRow(NoteValueTable::FindRow(GetLength()))
         && (GetFlag39() || m_nStemAnchorNote == -1 || m_nDisplayNote == m_nTupletNumberNote);
 }
 

@@ -76,6 +76,7 @@ public:
     void SetTripletMark(bool mark) { m_bTripletMark = mark; }
     // Marked symbols (being entered) by their length's row, others by the triplet mark.
     bool IsTripletNote() const;
+    // A triplet of a triplet value, and in a chord only the note that carries the chord's number.
     bool ShowsTupletNumber() const;
 
     COneNoteItem* GetSlurFrom() const { return m_pSlurFrom; }

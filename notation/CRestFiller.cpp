@@ -14,9 +14,8 @@ constexpr int kHalfOfFourFour = 960;
 CRestFiller::CRestFiller(CNotationInterpreter& interpreter, CScoreItemArray& array, const SMeasure& measure)
     : m_interpreter(interpreter), m_array(array), m_measure(measure)
 {
-    const bool compound = measure.denominator == 8 && measure.numerator >= 6 && measure.numerator % 3 == 0;
-    if (compound) {
-        m_nBeat = m_nSpan = 3 * measure.beat;
+    if (measure.IsCompound()) {
+        m_nBeat = m_nSpan = measure.Pulse();
     } else {
         const int group = std::max(std::min(measure.numerator, 4), 1);
         m_nBeat = measure.beat;

@@ -3,8 +3,8 @@
 // part in the input) covers is filled, following the metre. A rest that starts off the beat
 // reaches at most the next beat; from a beat, a whole span that nothing touches takes one rest
 // of the span, anything shorter a rest per beat; in 4/4 an empty second half after the last
-// note is one half rest. In 6/8, 9/8 and 12/8 the beat is the dotted quarter: a free beat is
-// one dotted-quarter rest and no rest crosses a beat. Whether a measure's rests look so does
+// note is one half rest. In a compound metre (6/8, 9/8, 12/8, 6/16) the beat is the dotted one: a
+// free beat is one dotted rest and no rest crosses a beat. Whether a measure's rests look so does
 // not depend on what later measures hold.
 //
 // From the left, the stretch after a measure's last note stays open for the next entry.

@@ -19,6 +19,12 @@ struct SMeasure {
     // The first tick of the beat that holds the tick.
     int BeatStart(int tick) const { return start + (tick - start) / beat * beat; }
     bool IsOnBeat(int tick) const { return (tick - start) % beat == 0; }
+    // 6/8, 9/8, 12/8, 6/16: three written beats make one dotted beat, the one a musician counts
+    // and the one rests and beams follow. 3/8 and 6/4 are counted by their written beats.
+    bool IsCompound() const { return numerator >= 6 && numerator % 3 == 0 && denominator >= 8; }
+    // The counted beat: the dotted one in a compound metre, else the written one.
+    int Pulse() const { return IsCompound() ? 3 * beat : beat; }
+    int PulseStart(int tick) const { return start + (tick - start) / Pulse() * Pulse(); }
 };
 
 // The measure that holds the tick; a negative tick counts as 0.

@@ -10,6 +10,7 @@
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "CScoreItemArray.h"
+#include "CSingleNoteItem.h"
 #include "CStaffInterpretee.h"
 #include "EventUtils.h"
 #include "ScoreDump.h"
@@ -299,7 +300,7 @@ TEST_F(InterpreterTest, BeamsGroupByHalfMeasureOrBeat)
          "3 Beam t=480 l=240 n=69 st=d grp=-,4 bare\n"
          "4 Beam t=720 l=240 n=69 st=d grp=3,- bare\n"
          "5 Rest t=960 l=960\n"},
-        {"6/8 eighths",
+        {"6/8 eighths, by the dotted beat",
          [](TestSong& s) {
              SetMetre(0, 6, 8);
              for (int tick = 0; tick < 1440; tick += 240)
@@ -307,10 +308,10 @@ TEST_F(InterpreterTest, BeamsGroupByHalfMeasureOrBeat)
              s.Cover(1);
          },
          "0 Beam t=0 l=240 n=64 st=u grp=-,1 bare\n"
-         "1 Beam t=240 l=240 n=64 st=u grp=0,- bare\n"
-         "2 Beam t=480 l=240 n=64 st=u grp=-,3 bare\n"
-         "3 Beam t=720 l=240 n=64 st=u grp=2,- bare\n"
-         "4 Beam t=960 l=240 n=64 st=u grp=-,5 bare\n"
+         "1 Beam t=240 l=240 n=64 st=u grp=0,2 bare\n"
+         "2 Beam t=480 l=240 n=64 st=u grp=1,- bare\n"
+         "3 Beam t=720 l=240 n=64 st=u grp=-,4 bare\n"
+         "4 Beam t=960 l=240 n=64 st=u grp=3,5 bare\n"
          "5 Beam t=1200 l=240 n=64 st=u grp=4,- bare\n"},
         {"a chord in a beam group",
          [](TestSong& s) {
@@ -360,6 +361,106 @@ TEST_F(InterpreterTest, BeamsGroupByHalfMeasureOrBeat)
          "5 Rest t=480 l=480\n"
          "6 Rest t=960 l=960\n"},
     });
+}
+
+// The beam groups of the notes in array order: "[a b c]" for a group by its ticks, a bare tick for
+// a note that no beam takes.
+std::string BeamGroupsOf(const CScoreItemArray& items)
+{
+    std::string out;
+    for (const auto& entry : items) {
+        const CSingleNoteItem* note = AsNoteItem(entry.second);
+        if (!note)
+            continue;
+        const bool grouped = note->GetGroupPrevious() || note->GetGroupNext();
+        if (!out.empty())
+            out += " ";
+        if (grouped && !note->GetGroupPrevious())
+            out += "[";
+        out += std::to_string(entry.first);
+        if (grouped && !note->GetGroupNext())
+            out += "]";
+    }
+    return out;
+}
+
+TEST_F(InterpreterTest, CompoundMetresBeamByTheDottedBeat)
+{
+    struct Case {
+        const char* name;
+        int numerator;
+        int denominator;
+        std::vector<std::pair<int, int>> notes;  // tick, length
+        const char* groups;
+    };
+    const auto eighths = [](int count) {
+        std::vector<std::pair<int, int>> notes;
+        for (int i = 0; i < count; ++i)
+            notes.emplace_back(i * 240, 240);
+        return notes;
+    };
+    const Case cases[] = {
+        // Beats 2 and 3 of the first dotted beat lie in different quarters.
+        {"6/8 two eighths across a quarter", 6, 8, {{240, 240}, {480, 240}}, "[240 480]"},
+        {"6/8 dotted eighth, sixteenth, eighth", 6, 8, {{0, 360}, {360, 120}, {480, 240}, {720, 720}},
+         "[0 360 480] 720"},
+        {"9/8 eighths", 9, 8, eighths(9), "[0 240 480] [720 960 1200] [1440 1680 1920]"},
+        {"12/8 eighths and sixteenths", 12, 8,
+         {{0, 240}, {240, 240}, {480, 240}, {720, 120}, {840, 120}, {960, 120}, {1080, 120}, {1200, 240}, {1440, 1440}},
+         "[0 240 480] [720 840 960 1080 1200] 1440"},
+        {"6/16 sixteenths", 6, 16, {{0, 120}, {120, 120}, {240, 120}, {360, 120}, {480, 120}, {600, 120}},
+         "[0 120 240] [360 480 600]"},
+        // Not compound: three beats of an eighth, grouped by quarters as in 3/4.
+        {"3/8 eighths", 3, 8, eighths(3), "[0 240] 480"},
+    };
+    for (const Case& c : cases) {
+        Restore();
+        TestSong song;
+        SetMetre(0, c.numerator, c.denominator);
+        for (auto [tick, length] : c.notes)
+            song.Note(tick, 72, length);
+        song.Cover(1);
+        CStaffInterpretee staff(song.Song(), song.Track());
+        staff.InterpretAll();
+        EXPECT_EQ(BeamGroupsOf(staff.GetItems()), c.groups) << c.name;
+    }
+}
+
+// A "3" stands over a triplet only: a note of a triplet's length that does not start on the
+// triplet grid (the way straight notes played short come in) is written as its plain value.
+TEST_F(InterpreterTest, OnlyTripletsShowTheirNumber)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> notes;  // tick, length
+        const char* numbered;                    // ticks of the notes that show a "3"
+    };
+    const Case cases[] = {
+        {"sixteenths played short", {{0, 75}, {120, 75}, {240, 75}, {360, 75}}, ""},
+        {"eighths played short", {{0, 130}, {240, 130}, {480, 130}, {720, 130}}, ""},
+        {"quarters played short", {{0, 260}, {480, 260}}, ""},
+        {"eighth triplets", {{0, 160}, {160, 160}, {320, 160}}, "0 160 320"},
+        {"quarter triplets", {{0, 320}, {320, 320}, {640, 320}}, "0 320 640"},
+        {"an eighth triplet's length off the grid", {{120, 160}}, ""},
+        // On the beat the grid cannot tell a short eighth from the first note of a triplet.
+        {"an eighth of a triplet's length on the beat", {{0, 150}, {240, 240}}, "0"},
+    };
+    for (const Case& c : cases) {
+        Restore();
+        TestSong song;
+        for (auto [tick, length] : c.notes)
+            song.Note(tick, 72, length);
+        song.Cover(1);
+        CStaffInterpretee staff(song.Song(), song.Track());
+        staff.InterpretAll();
+        std::string numbered;
+        for (const auto& entry : staff.GetItems()) {
+            const CSingleNoteItem* note = AsNoteItem(entry.second);
+            if (note && note->ShowsTupletNumber())
+                numbered += (numbered.empty() ? "" : " ") + std::to_string(entry.first);
+        }
+        EXPECT_EQ(numbered, c.numbered) << c.name;
+    }
 }
 
 // After bars whose short notes stand alone the interpreter makes such notes otherwise (plain, then
@@ -537,6 +638,11 @@ TEST_F(InterpreterTest, RestsFillEveryMeasureByTheMetre)
          "4 Rest t=3600 l=720\n"
          "5 Rest t=4320 l=720\n"
          "6 Rest t=5040 l=720\n"},
+        // 6/16 goes by dotted eighths: the free second one is one rest.
+        {"6/16 an eighth on beat 1", [](TestSong& s) { SetMetre(0, 6, 16); s.Note(0, 60, 240); s.Cover(1); },
+         "0 Single t=0 l=240 n=60 st=u\n"
+         "1 Rest t=240 l=120\n"
+         "2 Rest t=360 l=360\n"},
     });
 }
 

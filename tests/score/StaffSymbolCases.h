@@ -188,6 +188,32 @@ inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
                  f.AddNote(480 + 320 * i, 320, 72);
              f.AddNote(1440, 480, 72);
          }},
+        // 6/8: two eighths in the first dotted beat, though in different quarters, beamed; then a
+        // dotted eighth, a sixteenth and an eighth, and three eighths, a beam each dotted beat.
+        {"compound-beams", {0, 2879}, [](F& f) {
+             f.Metre(0, 6, 8);
+             f.AddNote(240, 240, 72);
+             f.AddNote(480, 240, 74);
+             f.AddNote(720, 720, 76);
+             f.AddNote(1440, 360, 77);
+             f.AddNote(1800, 120, 76);
+             f.AddNote(1920, 240, 74);
+             int tick = 2160;
+             for (int key : {72, 71, 69}) {
+                 f.AddNote(tick, 240, key);
+                 tick += 240;
+             }
+         }},
+        // Sixteenths played short (75 of every 120 ticks): sixteenth heads with the rests of the
+        // gaps, and no "3" over a note that is off the triplet grid.
+        {"played-sixteenths", {0, 1919}, [](F& f) {
+             int tick = 0;
+             for (int key : {72, 74, 76, 77, 79, 77, 76, 74}) {
+                 f.AddNote(tick, 75, key);
+                 tick += 120;
+             }
+             f.AddNote(960, 960, 72);
+         }},
         // 6/8 with a quarter on beat 1, 9/8 with one eighth, an empty 3/4 bar, a full 3/4 bar.
         {"rests-of-metres", {0, 6479}, [](F& f) {
              f.Metre(0, 6, 8);
