@@ -50,25 +50,6 @@ double Best(const std::vector<double>& values)
     return *std::min_element(values.begin(), values.end());
 }
 
-std::unique_ptr<CSong> BuildSong()
-{
-    CBeatMap::GetGlobal()->Reset();
-    g_pCurrentBeatMap = CBeatMap::GetGlobal();
-    g_tempoMap.Reset();
-    g_keySigMap.Reset();
-    CTrack::s_nNextId = 0;
-    auto song = std::make_unique<CSong>();
-    std::vector<CMidiTrack*> tracks;
-    for (int t = 0; t < kTracks; ++t) {
-        auto* track = new CMidiTrack;
-        track->SetChannel(t);
-        song->AddTrack(track, true);
-        tracks.push_back(track);
-    }
-    FillInterpretSong(*song, tracks);
-    return song;
-}
-
 std::unique_ptr<CStaffInterpretee> MakeStaff(CSong& song, CMidiTrack& track, const CDrumAssign& assign)
 {
     if (track.GetKind() == TK_DRUM)
@@ -93,7 +74,7 @@ int main()
         CDrumAssign assign;
         assign.Parse("35:39:44:41:36:43:45:47:38:48:50:51:42:49:46");
         assign.SetDirty(false);
-        std::unique_ptr<CSong> song = BuildSong();
+        std::unique_ptr<CSong> song = MakeInterpretSong();
         std::vector<CMidiTrack*> tracks;
         for (CTrack* track : song->GetTracks())
             tracks.push_back(static_cast<CMidiTrack*>(track));

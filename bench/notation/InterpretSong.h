@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "CBeatMap.h"
 #include "CKeySigMap.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CSong.h"
+#include "CTempoMap.h"
 
 constexpr int kTracks = 16;
 constexpr int kBars = 999;
@@ -104,4 +106,24 @@ inline void FillInterpretSong(CSong& song, const std::vector<CMidiTrack*>& track
         }
     }
     song.UpdateEnd(true);
+}
+
+// The song above in a fresh song, on freshly reset conductor maps and track ids.
+inline std::unique_ptr<CSong> MakeInterpretSong(int notes = kNotes)
+{
+    CBeatMap::GetGlobal()->Reset();
+    g_pCurrentBeatMap = CBeatMap::GetGlobal();
+    g_tempoMap.Reset();
+    g_keySigMap.Reset();
+    CTrack::s_nNextId = 0;
+    auto song = std::make_unique<CSong>();
+    std::vector<CMidiTrack*> tracks;
+    for (int t = 0; t < kTracks; ++t) {
+        auto* track = new CMidiTrack;
+        track->SetChannel(t);
+        song->AddTrack(track, true);
+        tracks.push_back(track);
+    }
+    FillInterpretSong(*song, tracks, notes);
+    return song;
 }

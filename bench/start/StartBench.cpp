@@ -72,20 +72,7 @@ void PrintStarts(const char* what, const QString& program, const QStringList& ar
 // The score benchmarks' song with the notes asked for, written as a Standard MIDI File.
 bool WriteNoteSong(int notes, const QString& path)
 {
-    CBeatMap::GetGlobal()->Reset();
-    g_pCurrentBeatMap = CBeatMap::GetGlobal();
-    g_tempoMap.Reset();
-    g_keySigMap.Reset();
-    CTrack::s_nNextId = 0;
-    auto song = std::make_unique<CSong>();
-    std::vector<CMidiTrack*> tracks;
-    for (int t = 0; t < kTracks; ++t) {
-        auto* track = new CMidiTrack;
-        track->SetChannel(t);
-        song->AddTrack(track, true);
-        tracks.push_back(track);
-    }
-    FillInterpretSong(*song, tracks, notes);
+    const std::unique_ptr<CSong> song = MakeInterpretSong(notes);
     return CSMFExporter(song.get()).ExportFile(path.toUtf8().constData());
 }
 
