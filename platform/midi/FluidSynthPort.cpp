@@ -1,11 +1,16 @@
 #include "FluidSynthPort.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <fluidsynth.h>
+#include <mutex>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 #include "AlsaSeqPorts.h"
 #include "MidiBytes.h"
@@ -62,6 +67,57 @@ bool StartsWith(const BYTE* data, size_t length, std::initializer_list<int> patt
     return true;
 }
 
+// The resets the port understands, by the bytes between F0 and F7: FluidSynth resets on the GM
+// message itself but ignores the GS and XG resets.
+bool IsGmReset(const BYTE* body, size_t bodyLength)
+{
+    return bodyLength == 4 && StartsWith(body, bodyLength, {0x7E, -1, 0x09, 0x01});
+}
+
+bool IsGsReset(const BYTE* body, size_t bodyLength)
+{
+    return bodyLength == 9 && StartsWith(body, bodyLength, {0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41});
+}
+
+bool IsXgReset(const BYTE* body, size_t bodyLength)
+{
+    return bodyLength == 7 && StartsWith(body, bodyLength, {0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00});
+}
+
+// The messages held while the SoundFont loaded, as they go out once it is in: all of them in the
+// order sent, less the note-ons that a later held message ended (a note-off, all notes or sounds
+// off, a mode change, a reset). Those notes are over; sounding them now would only spring them on
+// the listener late.
+std::vector<std::vector<BYTE>> StillSounding(std::vector<std::vector<BYTE>> held)
+{
+    std::array<std::bitset<128>, kChannels> ended;
+    std::vector<bool> keep(held.size(), true);
+    for (size_t i = held.size(); i-- > 0;) {
+        const std::vector<BYTE>& m = held[i];
+        const int channel = m[0] & 0x0F;
+        if (m[0] == 0xFF || (m[0] == 0xF0 && (IsGmReset(m.data() + 1, m.size() - 2) ||
+                                              IsGsReset(m.data() + 1, m.size() - 2) ||
+                                              IsXgReset(m.data() + 1, m.size() - 2)))) {
+            for (std::bitset<128>& keys : ended)
+                keys.set();
+        } else if ((m[0] & 0xF0) == 0xB0 && m.size() > 1 && (m[1] == 120 || m[1] >= 123)) {
+            ended[size_t(channel)].set();
+        } else if ((m[0] & 0xF0) == 0x80 && m.size() > 1) {
+            ended[size_t(channel)].set(m[1] & 0x7F);
+        } else if ((m[0] & 0xF0) == 0x90 && m.size() > 2) {
+            if (m[2] == 0)
+                ended[size_t(channel)].set(m[1] & 0x7F);
+            else
+                keep[i] = !ended[size_t(channel)].test(m[1] & 0x7F);
+        }
+    }
+    std::vector<std::vector<BYTE>> out;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (keep[i])
+            out.push_back(std::move(held[i]));
+    return out;
+}
+
 }  // namespace
 
 struct FluidSynthPort::Synth {
@@ -107,12 +163,79 @@ struct FluidSynthPort::Synth {
         fluid_synth_set_gain(synth, float(baseGain));
     }
 
-    // The sending thread: queues the message for the renderer, or, without one, plays it at once.
+    // The synthesizer and, when asked for, its audio driver. On the opening thread, or on the
+    // loading thread before anything is sent through them.
+    HRESULT Make(bool audioOutput, const std::string& wavFile)
+    {
+        synth = new_fluid_synth(settings);
+        if (!synth)
+            return MIDI_E_CANNOT_OPEN_PORT;
+        baseGain = fluid_synth_get_gain(synth);
+        blockFrames = std::max(fluid_synth_get_internal_bufsize(synth), 1);
+        queue = std::make_unique<MidiStampQueue>(kQueueBytes);
+        if (audioOutput && !wavFile.empty()) {
+            // FluidSynth's file driver renders on its own timer and takes no rendering callback.
+            fluid_settings_setstr(settings, "audio.driver", "file");
+            fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
+            driver = new_fluid_audio_driver(settings, synth);
+            queue.reset();
+        } else if (audioOutput) {
+            driver = new_fluid_audio_driver2(settings, Synth::RenderForDriver, this);
+            // A machine without a sound device keeps a silent synthesizer that plays at once.
+            if (!driver)
+                queue.reset();
+        }
+        return S_OK;
+    }
+
+    // The loading thread: makes what the port plays through, loads the SoundFont, then lets out
+    // what was held meanwhile, ahead of anything sent after.
+    void Load(const std::string& path, bool audioOutput, const std::string& wavFile)
+    {
+        const bool made = synth || Make(audioOutput, wavFile) == S_OK;
+        if (made)
+            fluid_synth_sfload(synth, path.c_str(), 1);
+        std::lock_guard lock(heldLock);
+        if (made)
+            for (const std::vector<BYTE>& m : StillSounding(std::move(held)))
+                Pass(m.data(), m.size(), 0);
+        held.clear();
+        state.store(made ? kReady : kFailed, std::memory_order_release);
+    }
+
+    // The sending thread: queues the message for the renderer, or, without one, plays it at once;
+    // while the SoundFont loads, holds it.
     void Send(const BYTE* data, size_t length)
     {
-        if (!queue || !queue->Push(CurrentMidiStamp(), data, length))
+        if (state.load(std::memory_order_acquire) != kReady && Hold(data, length))
+            return;
+        Pass(data, length, CurrentMidiStamp());
+    }
+
+    void Pass(const BYTE* data, size_t length, MidiStamp stamp)
+    {
+        if (!queue || !queue->Push(stamp, data, length))
             Apply(data, length);
     }
+
+    // False when the synthesizer has come meanwhile and the message goes straight to it; a
+    // synthesizer that could not be made drops it.
+    bool Hold(const BYTE* data, size_t length)
+    {
+        std::lock_guard lock(heldLock);
+        switch (state.load(std::memory_order_relaxed)) {
+        case kReady:
+            return false;
+        case kLoading:
+            held.emplace_back(data, data + length);
+            return true;
+        case kFailed:
+            return true;
+        }
+        return true;
+    }
+
+    bool IsReady() const { return state.load(std::memory_order_acquire) == kReady; }
 
     // A whole short or system-exclusive message; on the renderer thread, or on the sender's
     // without a queue (FluidSynth serialises its own calls).
@@ -159,15 +282,11 @@ struct FluidSynthPort::Synth {
     // The bytes between F0 and F7.
     void ApplyLong(const BYTE* body, size_t bodyLength)
     {
-        // FluidSynth resets on the GM message itself but ignores GS and XG resets and master
-        // volume; all four are handled here so the synthesizer ends where the engine's channel
-        // cache says.
-        if (bodyLength == 4 && StartsWith(body, bodyLength, {0x7E, -1, 0x09, 0x01})) {
+        // The three resets and master volume are handled here, so that the synthesizer ends where
+        // the engine's channel cache says.
+        if (IsGmReset(body, bodyLength) || IsGsReset(body, bodyLength)) {
             ResetGm();
-        } else if (bodyLength == 9 &&
-                   StartsWith(body, bodyLength, {0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41})) {
-            ResetGm();
-        } else if (bodyLength == 7 && StartsWith(body, bodyLength, {0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00})) {
+        } else if (IsXgReset(body, bodyLength)) {
             ResetXg();
         } else if (bodyLength == 6 && StartsWith(body, bodyLength, {0x7F, -1, 0x04, 0x01})) {
             const int volume = (body[4] & 0x7F) | ((body[5] & 0x7F) << 7);
@@ -262,6 +381,12 @@ struct FluidSynthPort::Synth {
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     std::thread loader;  // loads the SoundFont in the background (Options::loadInBackground)
+    enum EState { kLoading, kReady, kFailed };
+    // kReady once synth, driver and queue are made and the SoundFont is in (written with release
+    // by the loading thread, under heldLock); until then the senders hold what they send.
+    std::atomic<EState> state{kReady};
+    std::mutex heldLock;
+    std::vector<std::vector<BYTE>> held;  // under heldLock
     double baseGain = 0.2;  // the gain at full master volume
     int sampleRate = 44100;
     // The messages on their way to the renderer; null when nothing renders (no audio driver
@@ -315,28 +440,17 @@ HRESULT FluidSynthPort::Open()
     synth->settings = new_fluid_settings();
     if (!synth->settings)
         return MIDI_E_OUT_OF_MEMORY;
-    synth->synth = new_fluid_synth(synth->settings);
-    if (!synth->synth)
-        return MIDI_E_CANNOT_OPEN_PORT;
-    synth->baseGain = fluid_synth_get_gain(synth->synth);
-    synth->blockFrames = std::max(fluid_synth_get_internal_bufsize(synth->synth), 1);
     double rate = 44100;
     fluid_settings_getnum(synth->settings, "synth.sample-rate", &rate);
     synth->sampleRate = int(rate);
     synth->clock = SynthFrameClock(synth->sampleRate);
-    synth->queue = std::make_unique<MidiStampQueue>(kQueueBytes);
-    if (m_options.audioOutput && !m_options.wavFile.empty()) {
-        // FluidSynth's file driver renders on its own timer and takes no rendering callback.
-        fluid_settings_setstr(synth->settings, "audio.driver", "file");
-        fluid_settings_setstr(synth->settings, "audio.file.name", m_options.wavFile.c_str());
-        synth->driver = new_fluid_audio_driver(synth->settings, synth->synth);
-        synth->queue.reset();
-    } else if (m_options.audioOutput) {
+    if (m_options.audioOutput && m_options.wavFile.empty())
         SilenceAlsaLibErrors();
-        synth->driver = new_fluid_audio_driver2(synth->settings, Synth::RenderForDriver, synth.get());
-        // A machine without a sound device keeps a silent synthesizer that plays at once.
-        if (!synth->driver)
-            synth->queue.reset();
+    if (m_options.loadInBackground) {
+        // Making the synthesizer and its driver takes a while too: the loading thread does it.
+        synth->state.store(Synth::kLoading, std::memory_order_relaxed);
+    } else if (const HRESULT made = synth->Make(m_options.audioOutput, m_options.wavFile); FAILED(made)) {
+        return made;
     }
     m_pSynth = std::move(synth);
     return S_OK;
@@ -354,10 +468,18 @@ HRESULT FluidSynthPort::DownloadGMInstruments()
             return MIDI_E_NOT_A_COLLECTION;
         if (m_pSynth->loader.joinable())
             m_pSynth->loader.join();
-        // FluidSynth's calls lock the synthesizer: notes sent meanwhile wait or play silent, and
-        // the channels take their programs from the SoundFont once it is in.
-        fluid_synth_t* synth = m_pSynth->synth;
-        m_pSynth->loader = std::thread([synth, path] { fluid_synth_sfload(synth, path.c_str(), 1); });
+        // A synthesizer already made loads a further SoundFont under FluidSynth's own lock: notes
+        // sent meanwhile wait, and the channels take their programs from it once it is in.
+        if (m_pSynth->IsReady()) {
+            fluid_synth_t* synth = m_pSynth->synth;
+            m_pSynth->loader = std::thread([synth, path] { fluid_synth_sfload(synth, path.c_str(), 1); });
+            return S_OK;
+        }
+        m_pSynth->loader = std::thread([synth = m_pSynth.get(), path, options = m_options] {
+            if (options.beforeLoad)
+                options.beforeLoad();
+            synth->Load(path, options.audioOutput, options.wavFile);
+        });
         return S_OK;
     }
     if (fluid_synth_sfload(m_pSynth->synth, path.c_str(), 1) == FLUID_FAILED)
@@ -394,7 +516,16 @@ HRESULT FluidSynthPort::SendLong(const BYTE* data, size_t length)
 
 bool FluidSynthPort::Render(float* interleavedStereo, int frames, MidiStamp firstFrame, const PlayedCallback& played)
 {
-    if (!m_pSynth || m_pSynth->driver)
+    if (!m_pSynth)
+        return false;
+    if (!m_pSynth->IsReady()) {
+        // Nothing renders from outside while a driver may yet come.
+        if (m_options.audioOutput)
+            return false;
+        std::fill(interleavedStereo, interleavedStereo + 2 * std::max(frames, 0), 0.0f);
+        return true;
+    }
+    if (m_pSynth->driver)
         return false;
     fluid_synth_t* synth = m_pSynth->synth;
     const MidiStamp firstTime = firstFrame != 0 ? firstFrame : MidiStampNow();
