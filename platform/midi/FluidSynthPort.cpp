@@ -5,6 +5,9 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <mutex>
 #include <sched.h>
@@ -37,15 +40,84 @@ constexpr MidiStamp kFarAhead = 3600LL * 1'000'000'000;
 // Buffers a driver hands the callback; more are left silent.
 constexpr int kMaxDriverBuffers = 32;
 
-// FluidSynth reports through its log; the port reports through its results only.
-void SilenceFluidSynthLog()
+// The FluidSynth functions the port calls, opened with the library.
+#define KIV_FLUID_FUNCTIONS(X) \
+    X(delete_fluid_audio_driver) \
+    X(delete_fluid_settings) \
+    X(delete_fluid_synth) \
+    X(fluid_free) \
+    X(fluid_set_log_function) \
+    X(fluid_settings_dupstr) \
+    X(fluid_settings_getnum) \
+    X(fluid_settings_setstr) \
+    X(fluid_synth_all_sounds_off) \
+    X(fluid_synth_cc) \
+    X(fluid_synth_channel_pressure) \
+    X(fluid_synth_get_gain) \
+    X(fluid_synth_get_internal_bufsize) \
+    X(fluid_synth_key_pressure) \
+    X(fluid_synth_noteoff) \
+    X(fluid_synth_noteon) \
+    X(fluid_synth_pitch_bend) \
+    X(fluid_synth_process) \
+    X(fluid_synth_program_change) \
+    X(fluid_synth_set_gain) \
+    X(fluid_synth_sfload) \
+    X(fluid_synth_sysex) \
+    X(fluid_synth_system_reset) \
+    X(fluid_synth_write_float) \
+    X(new_fluid_audio_driver) \
+    X(new_fluid_audio_driver2) \
+    X(new_fluid_settings) \
+    X(new_fluid_synth)
+
+struct FluidSynthApi {
+#define KIV_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+    KIV_FLUID_FUNCTIONS(KIV_FLUID_MEMBER)
+#undef KIV_FLUID_MEMBER
+};
+
+FluidSynthApi g_fluidSynthApi;
+
+// Opens FluidSynth once, on whichever thread first needs it; false when the library or one of
+// its functions is missing. FluidSynth reports through its log; the port reports through its
+// results only, so the log is silenced here.
+bool OpenFluidSynth()
 {
-    static const bool silenced = [] {
+    static const bool opened = [] {
+        void* library = dlopen(KIV_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+        bool complete = true;
+#define KIV_FLUID_LOOKUP(name)                                                              \
+    g_fluidSynthApi.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    complete = complete && g_fluidSynthApi.name;
+        KIV_FLUID_FUNCTIONS(KIV_FLUID_LOOKUP)
+#undef KIV_FLUID_LOOKUP
+        if (!complete)
+            return false;
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);
+            g_fluidSynthApi.fluid_set_log_function(level, nullptr, nullptr);
         return true;
     }();
-    (void)silenced;
+    return opened;
+}
+
+// The functions, once OpenFluidSynth has answered true.
+const FluidSynthApi& Fluid() { return g_fluidSynthApi; }
+
+// Whether the file is a SoundFont (or a DLS collection, which FluidSynth reads too), from its
+// RIFF header, as FluidSynth itself tells; without opening the library.
+bool IsSoundFontFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char header[12] = {};
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && std::memcmp(header, "RIFF", 4) == 0 &&
+           (std::memcmp(header + 8, "sfbk", 4) == 0 || std::memcmp(header + 8, "DLS ", 4) == 0);
 }
 
 bool FileExists(const std::string& path)
@@ -128,20 +200,20 @@ struct FluidSynthPort::Synth {
             loader.join();
         // The driver pulls from the synthesizer: it goes first.
         if (driver)
-            delete_fluid_audio_driver(driver);
+            Fluid().delete_fluid_audio_driver(driver);
         if (synth)
-            delete_fluid_synth(synth);
+            Fluid().delete_fluid_synth(synth);
         if (settings)
-            delete_fluid_settings(settings);
+            Fluid().delete_fluid_settings(settings);
     }
 
     // Every channel to the state the engine's channel cache assumes after a GM or GS reset.
     void ResetGm()
     {
-        fluid_synth_system_reset(synth);
+        Fluid().fluid_synth_system_reset(synth);
         for (int channel = 0; channel < kChannels; ++channel)
-            fluid_synth_cc(synth, channel, kReverbController, kResetReverb);
-        fluid_synth_set_gain(synth, float(baseGain));
+            Fluid().fluid_synth_cc(synth, channel, kReverbController, kResetReverb);
+        Fluid().fluid_synth_set_gain(synth, float(baseGain));
     }
 
     // An XG reset resets the controllers but, as the engine's cache expects, keeps the programs.
@@ -154,33 +226,43 @@ struct FluidSynthPort::Synth {
             {0, 0}, {1, 0}, {5, 0}, {32, 0}, {64, 0}, {65, 0}, {66, 0}, {67, 0}, {93, 0}, {94, 0},
             {7, 100}, {10, 64}, {11, 127}, {71, 64}, {72, 64}, {73, 64}, {74, 64}, {91, 40},
         };
-        fluid_synth_all_sounds_off(synth, -1);
+        Fluid().fluid_synth_all_sounds_off(synth, -1);
         for (int channel = 0; channel < kChannels; ++channel) {
-            fluid_synth_cc(synth, channel, 121, 0);  // reset all controllers: bend, pressure, RPN
+            Fluid().fluid_synth_cc(synth, channel, 121, 0);  // reset all controllers: bend, pressure, RPN
             for (const Controller& c : kControllers)
-                fluid_synth_cc(synth, channel, c.number, c.value);
+                Fluid().fluid_synth_cc(synth, channel, c.number, c.value);
         }
-        fluid_synth_set_gain(synth, float(baseGain));
+        Fluid().fluid_synth_set_gain(synth, float(baseGain));
     }
 
     // The synthesizer and, when asked for, its audio driver. On the opening thread, or on the
     // loading thread before anything is sent through them.
     HRESULT Make(bool audioOutput, const std::string& wavFile)
     {
-        synth = new_fluid_synth(settings);
+        if (!OpenFluidSynth())
+            return MIDI_E_CANNOT_OPEN_PORT;
+        if (!settings)
+            settings = Fluid().new_fluid_settings();
+        if (!settings)
+            return MIDI_E_OUT_OF_MEMORY;
+        double rate = 44100;
+        Fluid().fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+        sampleRate = int(rate);
+        clock = SynthFrameClock(sampleRate);
+        synth = Fluid().new_fluid_synth(settings);
         if (!synth)
             return MIDI_E_CANNOT_OPEN_PORT;
-        baseGain = fluid_synth_get_gain(synth);
-        blockFrames = std::max(fluid_synth_get_internal_bufsize(synth), 1);
+        baseGain = Fluid().fluid_synth_get_gain(synth);
+        blockFrames = std::max(Fluid().fluid_synth_get_internal_bufsize(synth), 1);
         queue = std::make_unique<MidiStampQueue>(kQueueBytes);
         if (audioOutput && !wavFile.empty()) {
             // FluidSynth's file driver renders on its own timer and takes no rendering callback.
-            fluid_settings_setstr(settings, "audio.driver", "file");
-            fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
-            driver = new_fluid_audio_driver(settings, synth);
+            Fluid().fluid_settings_setstr(settings, "audio.driver", "file");
+            Fluid().fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
+            driver = Fluid().new_fluid_audio_driver(settings, synth);
             queue.reset();
         } else if (audioOutput) {
-            driver = new_fluid_audio_driver2(settings, Synth::RenderForDriver, this);
+            driver = Fluid().new_fluid_audio_driver2(settings, Synth::RenderForDriver, this);
             // A machine without a sound device keeps a silent synthesizer that plays at once.
             if (!driver)
                 queue.reset();
@@ -194,7 +276,7 @@ struct FluidSynthPort::Synth {
     {
         const bool made = synth || Make(audioOutput, wavFile) == S_OK;
         if (made)
-            fluid_synth_sfload(synth, path.c_str(), 1);
+            Fluid().fluid_synth_sfload(synth, path.c_str(), 1);
         std::lock_guard lock(heldLock);
         if (made)
             for (const std::vector<BYTE>& m : StillSounding(std::move(held)))
@@ -252,25 +334,25 @@ struct FluidSynthPort::Synth {
         const int channel = status & 0x0F;
         switch (status & 0xF0) {
         case 0x80:
-            fluid_synth_noteoff(synth, channel, data1);
+            Fluid().fluid_synth_noteoff(synth, channel, data1);
             break;
         case 0x90:
-            fluid_synth_noteon(synth, channel, data1, data2);  // velocity 0 is a note-off
+            Fluid().fluid_synth_noteon(synth, channel, data1, data2);  // velocity 0 is a note-off
             break;
         case 0xA0:
-            fluid_synth_key_pressure(synth, channel, data1, data2);
+            Fluid().fluid_synth_key_pressure(synth, channel, data1, data2);
             break;
         case 0xB0:
-            fluid_synth_cc(synth, channel, data1, data2);
+            Fluid().fluid_synth_cc(synth, channel, data1, data2);
             break;
         case 0xC0:
-            fluid_synth_program_change(synth, channel, data1);
+            Fluid().fluid_synth_program_change(synth, channel, data1);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(synth, channel, data1);
+            Fluid().fluid_synth_channel_pressure(synth, channel, data1);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
+            Fluid().fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
             break;
         default:
             if (status == 0xFF)
@@ -290,9 +372,9 @@ struct FluidSynthPort::Synth {
             ResetXg();
         } else if (bodyLength == 6 && StartsWith(body, bodyLength, {0x7F, -1, 0x04, 0x01})) {
             const int volume = (body[4] & 0x7F) | ((body[5] & 0x7F) << 7);
-            fluid_synth_set_gain(synth, float(baseGain * volume / 0x3FFF));
+            Fluid().fluid_synth_set_gain(synth, float(baseGain * volume / 0x3FFF));
         } else {
-            fluid_synth_sysex(synth, reinterpret_cast<const char*>(body), int(bodyLength), nullptr, nullptr,
+            Fluid().fluid_synth_sysex(synth, reinterpret_cast<const char*>(body), int(bodyLength), nullptr, nullptr,
                               nullptr, 0);
         }
     }
@@ -372,8 +454,8 @@ struct FluidSynthPort::Synth {
             for (int i = 0; i < nfx; ++i)
                 fxs[i] = fx[i] + first;
             // Drivers without effect buffers get the effects mixed into the dry ones.
-            return nfx > 0 ? fluid_synth_process(synth.synth, count, nfx, fxs, nout, outs)
-                           : fluid_synth_process(synth.synth, count, nout, outs, nout, outs);
+            return nfx > 0 ? Fluid().fluid_synth_process(synth.synth, count, nfx, fxs, nout, outs)
+                           : Fluid().fluid_synth_process(synth.synth, count, nout, outs, nout, outs);
         }, PlayedCallback());
     }
 
@@ -404,7 +486,6 @@ FluidSynthPort::FluidSynthPort(Options options)
     : MidiPortBackend(MidiPortDescription{kPortId, "FluidSynth 软件合成器", false, true, true, true, false, false}),
       m_options(std::move(options))
 {
-    SilenceFluidSynthLog();
 }
 
 FluidSynthPort::~FluidSynthPort() = default;
@@ -413,17 +494,22 @@ std::string FluidSynthPort::FindSoundFont(const std::string& configured)
 {
     if (!configured.empty())
         return FileExists(configured) ? configured : std::string();
+    // FluidSynth's own default comes second; it is asked for (which opens the library) only when
+    // the system's first choice is missing.
+    const std::string systemDefault = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (FileExists(systemDefault))
+        return systemDefault;
     std::string fluidDefault;
-    if (fluid_settings_t* settings = new_fluid_settings()) {
-        char* path = nullptr;
-        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &path) == FLUID_OK && path) {
-            fluidDefault = path;
-            fluid_free(path);
+    if (OpenFluidSynth())
+        if (fluid_settings_t* settings = Fluid().new_fluid_settings()) {
+            char* path = nullptr;
+            if (Fluid().fluid_settings_dupstr(settings, "synth.default-soundfont", &path) == FLUID_OK && path) {
+                fluidDefault = path;
+                Fluid().fluid_free(path);
+            }
+            Fluid().delete_fluid_settings(settings);
         }
-        delete_fluid_settings(settings);
-    }
-    for (const std::string& candidate : {std::string("/usr/share/sounds/sf2/default-GM.sf2"), fluidDefault,
-                                         std::string("/usr/share/soundfonts/default.sf2"),
+    for (const std::string& candidate : {fluidDefault, std::string("/usr/share/soundfonts/default.sf2"),
                                          std::string("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
                                          std::string("/usr/share/sounds/sf2/TimGM6mb.sf2")}) {
         if (FileExists(candidate))
@@ -437,17 +523,11 @@ HRESULT FluidSynthPort::Open()
     if (m_pSynth)
         return MIDI_E_ALREADY_OPEN;
     auto synth = std::make_unique<Synth>();
-    synth->settings = new_fluid_settings();
-    if (!synth->settings)
-        return MIDI_E_OUT_OF_MEMORY;
-    double rate = 44100;
-    fluid_settings_getnum(synth->settings, "synth.sample-rate", &rate);
-    synth->sampleRate = int(rate);
-    synth->clock = SynthFrameClock(synth->sampleRate);
     if (m_options.audioOutput && m_options.wavFile.empty())
         SilenceAlsaLibErrors();
     if (m_options.loadInBackground) {
-        // Making the synthesizer and its driver takes a while too: the loading thread does it.
+        // Opening FluidSynth and making the synthesizer and its driver take a while too: the
+        // loading thread does it.
         synth->state.store(Synth::kLoading, std::memory_order_relaxed);
     } else if (const HRESULT made = synth->Make(m_options.audioOutput, m_options.wavFile); FAILED(made)) {
         return made;
@@ -464,7 +544,7 @@ HRESULT FluidSynthPort::DownloadGMInstruments()
     if (path.empty())
         return MIDI_E_OBJECT_NOT_FOUND;
     if (m_options.loadInBackground) {
-        if (!fluid_is_soundfont(path.c_str()))
+        if (!IsSoundFontFile(path))
             return MIDI_E_NOT_A_COLLECTION;
         if (m_pSynth->loader.joinable())
             m_pSynth->loader.join();
@@ -472,7 +552,7 @@ HRESULT FluidSynthPort::DownloadGMInstruments()
         // sent meanwhile wait, and the channels take their programs from it once it is in.
         if (m_pSynth->IsReady()) {
             fluid_synth_t* synth = m_pSynth->synth;
-            m_pSynth->loader = std::thread([synth, path] { fluid_synth_sfload(synth, path.c_str(), 1); });
+            m_pSynth->loader = std::thread([synth, path] { Fluid().fluid_synth_sfload(synth, path.c_str(), 1); });
             return S_OK;
         }
         m_pSynth->loader = std::thread([synth = m_pSynth.get(), path, options = m_options] {
@@ -482,7 +562,7 @@ HRESULT FluidSynthPort::DownloadGMInstruments()
         });
         return S_OK;
     }
-    if (fluid_synth_sfload(m_pSynth->synth, path.c_str(), 1) == FLUID_FAILED)
+    if (Fluid().fluid_synth_sfload(m_pSynth->synth, path.c_str(), 1) == FLUID_FAILED)
         return MIDI_E_NOT_A_COLLECTION;
     return S_OK;
 }
@@ -530,17 +610,15 @@ bool FluidSynthPort::Render(float* interleavedStereo, int frames, MidiStamp firs
     fluid_synth_t* synth = m_pSynth->synth;
     const MidiStamp firstTime = firstFrame != 0 ? firstFrame : MidiStampNow();
     return m_pSynth->RenderWithMessages(frames, firstTime, [&](int first, int count) {
-        return fluid_synth_write_float(synth, count, interleavedStereo, 2 * first, 2, interleavedStereo,
+        return Fluid().fluid_synth_write_float(synth, count, interleavedStereo, 2 * first, 2, interleavedStereo,
                                        2 * first + 1, 2);
     }, played) == FLUID_OK;
 }
 
 int FluidSynthPort::SampleRate() const
 {
-    double rate = 44100;
-    if (m_pSynth)
-        fluid_settings_getnum(m_pSynth->settings, "synth.sample-rate", &rate);
-    return int(rate);
+    // FluidSynth's default until a background load has made the synthesizer.
+    return m_pSynth && m_pSynth->IsReady() ? m_pSynth->sampleRate : 44100;
 }
 
 }  // namespace kiv
