@@ -15,6 +15,7 @@
 //
 // The event-list frame makes the concrete view CEventListView, which also lists the tempo,
 // time-signature and master-volume tracks. User-interface thread.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     WORD GetFilter() const { return m_wFilter; }
     // The number of event rows (header and end rows apart).
     int GetEventRowCount() const { return int(m_rows.size()); }
+    // How many event rows the view has made since it was created: what a change cost the list.
+    std::size_t GetRowsMade() const { return m_nRowsMade; }
 
     // ---- The table ----
     // The first MIDI track (kinds 0 to 2) of the track list, or null.
@@ -179,6 +182,11 @@ protected:
     // Puts the row of a listed event of the track in after the nearest listed event before it in
     // its part; false when there is none or its row is not found.
     bool PlaceRow(const CMidiTrack& track, const CMusicEvent* event);
+    // Makes again the rows of the events filed under the touched ticks of a one-part track, the
+    // program and bank in force taken from the row before them; false (nothing changed) where
+    // what is in force after them is no longer what their next row shows, or the rows are not in
+    // tick order: the rows are then rebuilt.
+    bool RemakeTouchedRows(const CMidiTrack& track, const STickRange& touched);
     void ClearRows();
     bool IsArrowTool() const;
     bool IsPlayerBusy() const;
@@ -241,6 +249,7 @@ protected:
     // Whether the rows' ticks never descend (they do where parts overlap): searches by tick
     // are then binary.
     bool m_bRowsInTickOrder = true;
+    std::size_t m_nRowsMade = 0;
     // The shown track's part count when the rows were built: a change that made a part reorders
     // rows beyond the one it added.
     std::size_t m_nRowParts = 0;
