@@ -383,7 +383,7 @@ bool CMidiEventListView::InsertAddedRow(const CMusicEvent* added, const STickRan
             ++kept;
         } else if (placing.size() == kMostMovedRows || !IsNoteEvent(row->event)) {
             // Nothing changed yet: the touched ticks' rows alone are made again.
-            return touched && RemakeTouchedRows(*track, *touched);
+            return touched && RemakeTouchedRows(*touched);
         } else {
             placing.push_back(row->event);
         }
@@ -456,11 +456,13 @@ bool CMidiEventListView::PlaceRow(const CMidiTrack& track, const CMusicEvent* ev
     return true;
 }
 
-bool CMidiEventListView::RemakeTouchedRows(const CMidiTrack& track, const STickRange& touched)
+bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
 {
-    if (track.GetParts().size() != 1 || !m_bRowsInTickOrder || m_rows.empty() || touched.to < touched.from)
+    const auto* track = dynamic_cast<const CMidiTrack*>(m_pTrack);
+    if (m_nListMode != ELM_MIDI || !m_pGrid || !track || !IsMidiKind(track->GetKind()) || track->GetParts().size() != 1 ||
+        m_nRowParts != 1 || !m_bRowsInTickOrder || m_rows.empty() || touched.to < touched.from)
         return false;
-    const CEventList& events = track.GetParts().begin()->second->GetEvents();
+    const CEventList& events = track->GetParts().begin()->second->GetEvents();
     const auto byTick = [](const SEventRow& r, int t) { return r.tick < t; };
     const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), touched.from, byTick);
     const auto last = std::lower_bound(first, m_rows.end(), touched.to + 1, byTick);
@@ -468,6 +470,7 @@ bool CMidiEventListView::RemakeTouchedRows(const CMidiTrack& track, const STickR
     // at its event, which its own bank select and the unlisted events after it then change.
     SRowInForce inForce{0, 0, 0};
     auto it = events.begin();
+    const CMusicEvent* anchor = nullptr;
     if (first != m_rows.begin()) {
         const SEventRow& before = *std::prev(first);
         auto [at, stop] = events.equal_range(before.tick);
@@ -477,10 +480,18 @@ bool CMidiEventListView::RemakeTouchedRows(const CMidiTrack& track, const STickR
             return false;
         inForce = {before.program, before.bankMsb, before.bankLsb};
         it = at;
+        anchor = before.event;
     }
-    const auto none = [](CMusicEvent*, const SRowInForce&) {};
+    // No listed event may lie between that row and the touched ticks: the rows would not be the
+    // list's (an event filed under another tick than its own).
+    bool stray = false;
+    const auto skip = [&](CMusicEvent* event, const SRowInForce&) {
+        stray = stray || (event != anchor && PassesFilter(event));
+    };
     while (it != events.end() && it->first < touched.from)
-        it = WalkRowTick(events, it, inForce, none);
+        it = WalkRowTick(events, it, inForce, skip);
+    if (stray)
+        return false;
     std::vector<SEventRow> made;
     while (it != events.end() && it->first <= touched.to) {
         it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce& now) {
@@ -865,13 +876,18 @@ void CMidiEventListView::FollowTick(int tick)
         SelectRow(last, m_pGrid->GetColumnCount() > COL_TYPE ? COL_TYPE : 0);
 }
 
-void CMidiEventListView::RefreshList(const CMusicEvent* added, const STickRange* touched)
+void CMidiEventListView::RefreshList(const CMusicEvent* added, const STickRange* touched, bool onlyTouched)
 {
     if (!m_pGrid)
         return;
     const SCellId focus = m_pGrid->GetFocusCell();
     const SCellRange selection = m_pGrid->GetSelectionBounds();
-    if (!added || !InsertAddedRow(added, touched))
+    bool kept = false;
+    if (added)
+        kept = InsertAddedRow(added, touched);
+    else if (onlyTouched && touched)
+        kept = RemakeTouchedRows(*touched);
+    if (!kept)
         BuildRows();
     if (m_pGrid->IsValid(selection))
         m_pGrid->SelectRange(selection);
@@ -968,6 +984,9 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
     }
     const CHintParam param(hint);
     CKivDoc* doc = GetKivDoc();
+    // The rows an undo or redo put aside serve the notice that follows it alone.
+    std::vector<SEventRow> held;
+    held.swap(m_heldRows);
     switch (param.code) {
     case KIVHINT_EVENTLIST_TRACK: ShowTrack(param.track); return;
     case KIVHINT_SELECTION:
@@ -987,6 +1006,17 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
     case KIVHINT_DRUM_ASSIGN:
     case KIVHINT_MIDI_PORTS: {
         const auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject);
+        // An undo or redo of the shown track's events: the rows of the keys it filed alone.
+        const auto* restore = dynamic_cast<CUpdateHintTrackRestore*>(hintObject);
+        if (param.code == KIVHINT_EVENTS && restore && m_pTrack && restore->track == m_pTrack->GetId()) {
+            if (!held.empty()) {
+                m_rows.swap(held);
+                m_bRowsInTickOrder = m_bHeldRowsInTickOrder;
+                m_nRowParts = m_nHeldRowParts;
+            }
+            RefreshList(nullptr, &restore->filed, true);
+            return;
+        }
         RefreshList(param.code == KIVHINT_EVENTS ? m_pAdding : nullptr, range ? &range->range : nullptr);
         return;
     }
@@ -1000,10 +1030,15 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
         return;
     case KIVHINT_BEFORE_UNDO:
     case KIVHINT_BEFORE_REDO:
-        // Undo and redo replace the events the rows point at; the hint after them rebuilds.
+        // Undo and redo replace the events the rows point at; the hint after them rebuilds. The
+        // rows are put aside for it: a restore of the shown track's events makes again only
+        // those of the ticks it filed.
         StopAudition();
         if (m_pGrid)
             m_pGrid->EndEditing();
+        m_heldRows.swap(m_rows);
+        m_bHeldRowsInTickOrder = m_bRowsInTickOrder;
+        m_nHeldRowParts = m_nRowParts;
         DropRows();
         return;
     default: return;

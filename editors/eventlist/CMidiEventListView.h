@@ -96,8 +96,10 @@ public:
     // ---- Showing, selecting, following ----
     // Rebuilds the rows keeping the focus and the selection; the palette hears the range. With
     // the event the change only added, its row goes in among the others where it can; with the
-    // ticks the change touched, only their rows are looked at for events it moved.
-    void RefreshList(const CMusicEvent* added = nullptr, const STickRange* touched = nullptr);
+    // ticks the change touched, only their rows are looked at for events it moved. onlyTouched:
+    // the change filed or took out events under the touched ticks alone, whose rows alone are
+    // made again where they can be.
+    void RefreshList(const CMusicEvent* added = nullptr, const STickRange* touched = nullptr, bool onlyTouched = false);
     // Selects the row of the event at the tick (or before it), the last event row at and after
     // the song's end.
     void FollowTick(int tick);
@@ -182,11 +184,11 @@ protected:
     // Puts the row of a listed event of the track in after the nearest listed event before it in
     // its part; false when there is none or its row is not found.
     bool PlaceRow(const CMidiTrack& track, const CMusicEvent* event);
-    // Makes again the rows of the events filed under the touched ticks of a one-part track, the
-    // program and bank in force taken from the row before them; false (nothing changed) where
+    // Makes again the rows of the events filed under the touched ticks of a one-part MIDI track,
+    // the program and bank in force taken from the row before them; false (nothing changed) where
     // what is in force after them is no longer what their next row shows, or the rows are not in
-    // tick order: the rows are then rebuilt.
-    bool RemakeTouchedRows(const CMidiTrack& track, const STickRange& touched);
+    // tick order or not the list's: the rows are then rebuilt.
+    bool RemakeTouchedRows(const STickRange& touched);
     void ClearRows();
     bool IsArrowTool() const;
     bool IsPlayerBusy() const;
@@ -250,6 +252,11 @@ protected:
     // are then binary.
     bool m_bRowsInTickOrder = true;
     std::size_t m_nRowsMade = 0;
+    // The rows as they stood before an undo or redo, for the notice that follows it, and their
+    // order and part count.
+    std::vector<SEventRow> m_heldRows;
+    bool m_bHeldRowsInTickOrder = true;
+    std::size_t m_nHeldRowParts = 0;
     // The shown track's part count when the rows were built: a change that made a part reorders
     // rows beyond the one it added.
     std::size_t m_nRowParts = 0;
