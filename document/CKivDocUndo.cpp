@@ -394,6 +394,10 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
     // The keys the restore files or takes out events under, for the views that keep a record an
     // event.
     STickRange filed{INT_MAX, INT_MIN};
+    const auto file = [&filed](int key) {
+        filed.from = std::min(filed.from, key);
+        filed.to = std::max(filed.to, key);
+    };
     {
         CSongLock lock = song.Lock();
         // The moved events, found where the snapshot says they stand before anything changes: a
@@ -418,11 +422,8 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             if (entry == list.end() || entry->first != m.fromKey || entry->second->GetSerial() != m.serial)
                 ThrowFormatError();
             entries[k] = entry;
+            file(entry->second->GetTick());
         }
-        const auto file = [&filed](int key) {
-            filed.from = std::min(filed.from, key);
-            filed.to = std::max(filed.to, key);
-        };
         // Ticks as well as keys: a view's record holds the event's tick.
         for (const CMovedEvents::SEvent& m : moves) {
             file(m.fromKey);

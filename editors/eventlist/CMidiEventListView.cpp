@@ -514,6 +514,15 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
         }
         if (!same)
             return false;
+    } else {
+        // Nor may a listed event follow them without a row.
+        bool more = false;
+        while (it != events.end() && !more)
+            it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce&) {
+                more = more || PassesFilter(event);
+            });
+        if (more)
+            return false;
     }
     int tick = first == m_rows.begin() ? 0 : std::prev(first)->tick;
     for (const SEventRow& row : made) {
@@ -975,6 +984,9 @@ void CMidiEventListView::ApplyEditTool(int tool)
 
 void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
 {
+    // The rows an undo or redo put aside serve the notice that follows it alone.
+    std::vector<SEventRow> held;
+    held.swap(m_heldRows);
     if (sender == this)
         return;
     if (hint == 0) {
@@ -984,9 +996,6 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
     }
     const CHintParam param(hint);
     CKivDoc* doc = GetKivDoc();
-    // The rows an undo or redo put aside serve the notice that follows it alone.
-    std::vector<SEventRow> held;
-    held.swap(m_heldRows);
     switch (param.code) {
     case KIVHINT_EVENTLIST_TRACK: ShowTrack(param.track); return;
     case KIVHINT_SELECTION:
