@@ -391,7 +391,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
     const auto goingEnd = orders.end();
     const int oldEnd = song.GetSongEnd();
     int newEnd = oldEnd;
-    // The keys the restore files or takes out events under, for the views that keep a record an
+    // The keys the restore files or takes out events under, for the views that keep a record per
     // event.
     STickRange filed{INT_MAX, INT_MIN};
     const auto file = [&filed](int key) {

@@ -28,7 +28,7 @@ public:
 
 // The restore of one MIDI track's changed events (an undo or a redo): besides the ticks every
 // view takes again, the keys under which it filed or took out events of that track, every other
-// entry of the track standing where and as it stood (a view that keeps one record an event may
+// entry of the track standing where and as it stood (a view that keeps a record per event may
 // make again only those of these keys).
 class CUpdateHintTrackRestore : public CUpdateHintTickRange {
 public:
