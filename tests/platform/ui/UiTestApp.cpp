@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace kiv::test {
 
@@ -16,6 +17,11 @@ QApplication& UiApp()
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
+        // The raster engine splits a fill of more than a few dozen spans (a glyph of the score's
+        // font, a scroll bar's lines) among the global pool's threads and waits for them: on a
+        // small test image the wake-ups cost many times the fill. One pool thread keeps every
+        // hand-off to a single sleeper and the pixels the same.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         static QString profileDir = QDir::tempPath() + "/kiv-ui-test-" + QString::number(QCoreApplication::applicationPid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profileDir);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profileDir);
