@@ -49,9 +49,17 @@ struct SRenderedGlyph {
     std::vector<BYTE> bits;
 };
 
+void ForgetRenderedGlyph();
+
 SRenderedGlyph& LastRenderedGlyph()
 {
     static SRenderedGlyph last;
+    // The raw font goes with the application object, not after it at the program's exit.
+    static const bool forgottenAtTheEnd = [] {
+        qAddPostRoutine(ForgetRenderedGlyph);
+        return true;
+    }();
+    (void)forgottenAtTheEnd;
     return last;
 }
 
