@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <malloc.h>
+
 namespace kiv::test {
 
 QApplication& UiApp()
@@ -16,6 +18,11 @@ QApplication& UiApp()
     static char name[] = "kiv-ui-test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // Window images are allocated and freed by the hundred: glibc maps each large one anew
+        // and gives freed memory back, so every image's pages fault in again, and those faults
+        // were half of a window-test program's CPU. Kept in the heap, they are reused.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
         auto* a = new QApplication(argc, argv);
         // The raster engine splits a fill of more than a few dozen spans (a glyph of the score's
         // font, a scroll bar's lines) among the global pool's threads and waits for them: on a
