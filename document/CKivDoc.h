@@ -604,8 +604,9 @@ private:
     // What every restore of one track ends with, song lock held: parts fitted (fitParts), the
     // song's end taken again, the selection cleared; returns the new end.
     int FinishTrackRestore_locked(int id, bool fitParts = true);
-    // The views are told of a track's restore (the song's end before and after it).
-    void SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd);
+    // The views are told of a track's restore (the song's end before and after it); filed, where
+    // known, the ticks under which the restore filed or took out the track's events.
+    void SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd, const STickRange* filed = nullptr);
     void LoadTrackName(CCmdPacket* packet, CArchive& ar);
 
     // The piano roll's caret key while it is the active editor, else -1.

@@ -1,6 +1,7 @@
 // The document as the undo framework's action: what each snapshot kind holds, how loading one
 // restores the song and tells the views, and the Undo and Redo commands.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <tuple>
@@ -28,6 +29,7 @@
 #include "CStUndoRegister.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
+#include "SpareVector.h"
 #include "EKivHint.h"
 #include "EventListWalk.h"
 #include "WinUi.h"
@@ -346,7 +348,10 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             ThrowFormatError();
         placed.push_back(std::move(p));
     }
-    std::vector<CMovedEvents::SEvent> moves;
+    // The vectors of a block's moves run to tens of megabytes: kept for the next undo, whose
+    // memory would otherwise be faulted in afresh.
+    kiv::CSpareVector<CMovedEvents::SEvent> spareMoves;
+    std::vector<CMovedEvents::SEvent>& moves = *spareMoves;
     if (packet->kind == SNAPSHOT_TRACK_MOVES) {
         CMovedEvents::Read(ar, moves);
         for (const CMovedEvents::SEvent& m : moves) {
@@ -361,31 +366,49 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         return std::tie(x.part, x.key, x.rank) < std::tie(y.part, y.key, y.rank);
     });
     // The moves in the order of where they stand and of where they go (a pushed block's own order
-    // both ways, so mostly no sort at all).
-    const auto inOrder = [&moves](auto key) {
-        std::vector<size_t> order(moves.size());
-        for (size_t k = 0; k < order.size(); ++k)
-            order[k] = k;
+    // both ways, so mostly no sort at all): the two orders one after the other in one vector.
+    kiv::CSpareVector<size_t> spareOrders;
+    std::vector<size_t>& orders = *spareOrders;
+    orders.resize(2 * moves.size());
+    const auto inOrder = [&moves](auto order, auto key) {
+        for (size_t k = 0; k < moves.size(); ++k)
+            order[std::ptrdiff_t(k)] = k;
         bool sorted = true;
         for (size_t k = 1; k < moves.size() && sorted; ++k)
             sorted = !(key(moves[k]) < key(moves[k - 1]));
         if (!sorted)
-            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(moves[a]) < key(moves[b]); });
+            std::stable_sort(order, order + std::ptrdiff_t(moves.size()),
+                             [&](size_t a, size_t b) { return key(moves[a]) < key(moves[b]); });
         return order;
     };
-    const std::vector<size_t> standing =
-        inOrder([](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.fromKey, m.fromRank); });
-    const std::vector<size_t> going = inOrder([](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.toKey, m.toRank); });
+    const auto standingFirst = inOrder(orders.begin(), [](const CMovedEvents::SEvent& m) {
+        return std::tie(m.part, m.fromKey, m.fromRank);
+    });
+    const auto goingFirst = inOrder(orders.begin() + std::ptrdiff_t(moves.size()), [](const CMovedEvents::SEvent& m) {
+        return std::tie(m.part, m.toKey, m.toRank);
+    });
+    const auto standingEnd = goingFirst;
+    const auto goingEnd = orders.end();
     const int oldEnd = song.GetSongEnd();
     int newEnd = oldEnd;
+    // The keys the restore files or takes out events under, for the views that keep a record per
+    // event.
+    STickRange filed{INT_MAX, INT_MIN};
+    const auto file = [&filed](int key) {
+        filed.from = std::min(filed.from, key);
+        filed.to = std::max(filed.to, key);
+    };
     {
         CSongLock lock = song.Lock();
         // The moved events, found where the snapshot says they stand before anything changes: a
         // walk over each part.
-        std::vector<CEventList::const_iterator> entries(moves.size());
+        kiv::CSpareVector<CEventList::const_iterator> spareEntries;
+        std::vector<CEventList::const_iterator>& entries = *spareEntries;
+        entries.resize(moves.size());
         const CEventList* walked = nullptr;
         CEventList::const_iterator at;
-        for (size_t k : standing) {
+        for (auto standing = standingFirst; standing != standingEnd; ++standing) {
+            const size_t k = *standing;
             const CMovedEvents::SEvent& m = moves[k];
             const CEventList& list = parts[size_t(m.part)]->GetEvents();
             if (&list != walked) {
@@ -399,18 +422,34 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             if (entry == list.end() || entry->first != m.fromKey || entry->second->GetSerial() != m.serial)
                 ThrowFormatError();
             entries[k] = entry;
+            file(entry->second->GetTick());
+        }
+        // Ticks as well as keys: a view's record holds the event's tick.
+        for (const CMovedEvents::SEvent& m : moves) {
+            file(m.fromKey);
+            file(m.toKey);
+            file(m.toTick);
+        }
+        for (const SPlaced& p : placed) {
+            file(p.key);
+            file(p.event->GetTick());
         }
         for (std::int32_t serial : serials) {
             CEventList::const_iterator node;
             CPart* part = nullptr;
-            if (track->FindEventNodeBySerial(serial, node, part))
+            if (track->FindEventNodeBySerial(serial, node, part)) {
+                file(node->first);
+                file(node->second->GetTick());
                 part->GetEvents().EraseAt(node);
+            }
         }
         // Each part's events in filing order, those made anew and those moved merged: each goes
         // in at its place among those of its tick, the events before it there being in already.
-        std::vector<CEventList::SPlace> places;
+        kiv::CSpareVector<CEventList::SPlace> sparePlaces;
+        std::vector<CEventList::SPlace>& places = *sparePlaces;
+        places.reserve(moves.size() + placed.size());
         auto nextPlaced = placed.begin();
-        auto nextMoved = going.begin();
+        auto nextMoved = goingFirst;
         for (std::int32_t part = 0; part < partCount; ++part) {
             places.clear();
             // Each part is fitted over the events put back in it (of those moved, the one that
@@ -420,9 +459,9 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             const CMusicEvent* reachesFurthest = nullptr;
             int furthest = 0;
             while ((nextPlaced != placed.end() && nextPlaced->part == part) ||
-                   (nextMoved != going.end() && moves[*nextMoved].part == part)) {
+                   (nextMoved != goingEnd && moves[*nextMoved].part == part)) {
                 const bool takeMoved =
-                    nextMoved != going.end() && moves[*nextMoved].part == part &&
+                    nextMoved != goingEnd && moves[*nextMoved].part == part &&
                     (nextPlaced == placed.end() || nextPlaced->part != part ||
                      std::tie(moves[*nextMoved].toKey, moves[*nextMoved].toRank) < std::tie(nextPlaced->key, nextPlaced->rank));
                 if (takeMoved) {
@@ -455,7 +494,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         }
         newEnd = FinishTrackRestore_locked(packet->track, false);
     }
-    SendTrackRestoreHints(packet, oldEnd, newEnd);
+    SendTrackRestoreHints(packet, oldEnd, newEnd, filed.from <= filed.to ? &filed : nullptr);
 }
 
 int CKivDoc::FinishTrackRestore_locked(int id, bool fitParts)
@@ -477,7 +516,7 @@ int CKivDoc::FinishTrackRestore_locked(int id, bool fitParts)
     return song.GetSongEnd();
 }
 
-void CKivDoc::SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd)
+void CKivDoc::SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd, const STickRange* filed)
 {
     CKivSong& song = *m_pSong;
     const int id = packet->track;
@@ -501,8 +540,10 @@ void CKivDoc::SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd)
     } else {
         tracks.push_back(id);
     }
-    CUpdateHintTickRange hint(std::move(tracks), range);
-    UpdateViews(nullptr, MakeHint(code, high), &hint);
+    std::unique_ptr<CUpdateHintTickRange> hint =
+        filed ? std::make_unique<CUpdateHintTrackRestore>(std::move(tracks), range, id, *filed)
+              : std::make_unique<CUpdateHintTickRange>(std::move(tracks), range);
+    UpdateViews(nullptr, MakeHint(code, high), hint.get());
     if (id == STI_REPEAT)
         m_frame.PaletteSelectionChanged(&song);
 }

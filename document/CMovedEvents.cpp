@@ -6,6 +6,7 @@
 
 #include "CArchive.h"
 #include "CException.h"
+#include "SpareVector.h"
 
 namespace {
 
@@ -83,7 +84,9 @@ void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)
     ar >> count >> length;
     if (count < 0 || length < 0 || ULONGLONG(length) > ar.BytesLeft() || size_t(count) > size_t(length) / kNumbersPerEvent)
         ThrowFormatError();
-    std::vector<BYTE> packed(static_cast<size_t>(length));
+    kiv::CSpareVector<BYTE> spare;
+    std::vector<BYTE>& packed = *spare;
+    packed.resize(static_cast<size_t>(length));
     ar.ReadExact(packed.data(), packed.size());
     const BYTE* at = packed.data();
     const BYTE* end = at + packed.size();

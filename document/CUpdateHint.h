@@ -26,6 +26,21 @@ public:
     STickRange range;
 };
 
+// The restore of one MIDI track's changed events (an undo or a redo): besides the ticks every
+// view takes again, the keys under which it filed or took out events of that track, every other
+// entry of the track standing where and as it stood (a view that keeps a record per event may
+// make again only those of these keys).
+class CUpdateHintTrackRestore : public CUpdateHintTickRange {
+public:
+    CUpdateHintTrackRestore(std::vector<int> trackIds, STickRange range, int restoredTrack, STickRange filedKeys)
+        : CUpdateHintTickRange(std::move(trackIds), range), track(restoredTrack), filed(filedKeys)
+    {
+    }
+
+    int track;
+    STickRange filed;
+};
+
 // A drum-staff assignment the user confirmed (not owned; the receivers copy it): the score
 // views take it into the song's assignment and lay out again the drum staves of the tracks.
 class CUpdateHintDrumAssign : public CUpdateHintTickRange {

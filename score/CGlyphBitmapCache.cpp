@@ -22,15 +22,35 @@ void CGlyphBitmapCache::Build(CDC* dc, CFont* font, bool fromOutlines)
     CFont* previous = dc->SelectObject(font);
     TEXTMETRIC tm;
     dc->GetTextMetrics(&tm);
+    m_outlineFont = fromOutlines ? *font : CFont{};
+    m_outlineMetrics = tm;
     for (UINT code = 0; code < m_entries.size(); ++code) {
         Entry& entry = m_entries[code];
         entry = Entry{};
-        if (fromOutlines)
-            BuildFromOutline(dc, tm, code, entry);
-        else
+        if (!fromOutlines) {
             BuildFromText(dc, tm, code, entry);
+            entry.built = true;
+        }
     }
     dc->SelectObject(previous);
+}
+
+CGlyphBitmapCache::Entry& CGlyphBitmapCache::BuiltEntry(UINT code) const
+{
+    Entry& entry = m_entries[code & 0xFF];
+    if (entry.built)
+        return entry;
+    entry.built = true;
+    if (!m_outlineFont.IsValid())
+        return entry;
+    // An outline's rendering depends on the font alone, not on the context drawn into.
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CFont* previous = memory.SelectObject(&m_outlineFont);
+    BuildFromOutline(&memory, m_outlineMetrics, code & 0xFF, entry);
+    memory.SelectObject(previous);
+    memory.DeleteDC();
+    return entry;
 }
 
 void CGlyphBitmapCache::BuildFromOutline(CDC* dc, const TEXTMETRIC& tm, UINT code, Entry& entry)
@@ -125,7 +145,7 @@ CBitmap* CGlyphBitmapCache::ColouredBitmap(Entry& entry, COLORREF text, COLORREF
 
 void CGlyphBitmapCache::Draw(CDC* dc, int x, int y, UINT code, DWORD rop) const
 {
-    Entry& entry = m_entries[code & 0xFF];
+    Entry& entry = BuiltEntry(code);
     if (!entry.bitmap)
         return;
     const CBitmap* target = dc->GetCurrentBitmap();

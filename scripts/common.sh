@@ -25,19 +25,23 @@ KIV_PACKAGES=(
   clang libclang-rt-14-dev ccache lld
 )
 
-kiv_package_installed() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+# The installed packages among the names given, each followed by a space. One query for them all:
+# every test run starts here, and a process start is not cheap.
+kiv_packages_installed() {
+  { dpkg-query -W -f='${Status}\t${Package}\n' "$@" 2>/dev/null || true; } \
+    | awk -F '\t' '$1 == "install ok installed" { printf "%s ", $2 }'
 }
 
 # Installs what is missing, and never removes a package to do it: when apt would, the set-up
 # stops and names them, so that the user decides (a removal apt plans for a conflict would take
 # other programs with it).
 kiv_install_packages() {
-  local missing=() entry alternative have
+  local missing=() entry alternative have installed
+  installed=" $(kiv_packages_installed ${KIV_PACKAGES[@]//|/ })"
   for entry in "${KIV_PACKAGES[@]}"; do
     have=""
     for alternative in ${entry//|/ }; do
-      kiv_package_installed "$alternative" && have=1 && break
+      case $installed in *" $alternative "*) have=1; break ;; esac
     done
     [ -z "$have" ] && missing+=("${entry%%|*}")
   done

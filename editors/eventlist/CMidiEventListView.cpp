@@ -47,6 +47,37 @@ constexpr int kBankLsbController = 32;
 // Widths of the seven columns of a MIDI track at creation.
 constexpr int kColumnWidths[] = {50, 30, 50, 100, 50, 100, 100};
 
+// The program and bank in force at a row, as the song plays the track.
+struct SRowInForce {
+    short program;
+    BYTE msb;
+    BYTE lsb;
+};
+
+// One walk step over a part's entries: the events filed under one tick from it, each handed to
+// each(event, inForce) before its own bank select counts (a program change counts for every event
+// at its tick). Returns the first entry of the next tick.
+template <typename Each>
+CEventList::const_iterator WalkRowTick(const CEventList& events, CEventList::const_iterator it, SRowInForce& inForce,
+                                       Each&& each)
+{
+    auto tickEnd = it;
+    for (; tickEnd != events.end() && tickEnd->first == it->first; ++tickEnd)
+        if (const CMidiEvent* midi = AsMidiEvent(tickEnd->second); midi && midi->GetKind() == MEK_PROGRAM_CHANGE)
+            inForce.program = short(midi->GetA());
+    for (; it != tickEnd; ++it) {
+        CMusicEvent* event = it->second;
+        each(event, inForce);
+        if (const CMidiEvent* midi = AsMidiEvent(event); midi && midi->GetKind() == MEK_CONTROL_CHANGE) {
+            if (midi->GetA() == kBankMsbController)
+                inForce.msb = BYTE(midi->GetB());
+            else if (midi->GetA() == kBankLsbController)
+                inForce.lsb = BYTE(midi->GetB());
+        }
+    }
+    return tickEnd;
+}
+
 // The names of the controllers the list shows.
 const char* ControllerName(int controller)
 {
@@ -296,6 +327,7 @@ void CMidiEventListView::AddRow(CMusicEvent* event, short program, BYTE msb, BYT
     if (!m_rows.empty() && tick < m_rows.back().tick)
         m_bRowsInTickOrder = false;
     m_rows.push_back({event, tick, program, msb, lsb});
+    ++m_nRowsMade;
 }
 
 void CMidiEventListView::BuildRows()
@@ -305,29 +337,17 @@ void CMidiEventListView::BuildRows()
     if (track && IsMidiKind(track->GetKind())) {
         // One walk over every event: the program in force carries from part to part, the bank
         // selects count within their part, as the song plays them.
-        short program = 0;
+        SRowInForce inForce{0, 0, 0};
         m_nRowParts = track->GetParts().size();
+        const auto add = [this](CMusicEvent* event, const SRowInForce& now) {
+            if (PassesFilter(event))
+                AddRow(event, now.program, now.msb, now.lsb);
+        };
         for (const auto& [start, part] : track->GetParts()) {
-            BYTE msb = 0, lsb = 0;
+            inForce.msb = inForce.lsb = 0;
             const CEventList& events = part->GetEvents();
-            for (auto it = events.begin(); it != events.end();) {
-                // A program change counts for every event at its tick.
-                auto groupEnd = it;
-                for (; groupEnd != events.end() && groupEnd->first == it->first; ++groupEnd)
-                    if (const CMidiEvent* midi = AsMidiEvent(groupEnd->second); midi && midi->GetKind() == MEK_PROGRAM_CHANGE)
-                        program = short(midi->GetA());
-                for (; it != groupEnd; ++it) {
-                    CMusicEvent* event = it->second;
-                    if (PassesFilter(event))
-                        AddRow(event, program, msb, lsb);
-                    if (const CMidiEvent* midi = AsMidiEvent(event); midi && midi->GetKind() == MEK_CONTROL_CHANGE) {
-                        if (midi->GetA() == kBankMsbController)
-                            msb = BYTE(midi->GetB());
-                        else if (midi->GetA() == kBankLsbController)
-                            lsb = BYTE(midi->GetB());
-                    }
-                }
-            }
+            for (auto it = events.begin(); it != events.end();)
+                it = WalkRowTick(events, it, inForce, add);
         }
     }
     if (m_pGrid)
@@ -362,7 +382,8 @@ bool CMidiEventListView::InsertAddedRow(const CMusicEvent* added, const STickRan
                 *kept = *row;
             ++kept;
         } else if (placing.size() == kMostMovedRows || !IsNoteEvent(row->event)) {
-            return false;
+            // Nothing changed yet: the touched ticks' rows alone are made again.
+            return touched && RemakeTouchedRows(*touched);
         } else {
             placing.push_back(row->event);
         }
@@ -432,6 +453,95 @@ bool CMidiEventListView::PlaceRow(const CMidiTrack& track, const CMusicEvent* ev
     if (before.tick > tick || (index + 1 < m_rows.size() && m_rows[index + 1].tick < tick))
         m_bRowsInTickOrder = false;
     m_rows.insert(m_rows.begin() + std::ptrdiff_t(index + 1), row);
+    return true;
+}
+
+bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
+{
+    const auto* track = dynamic_cast<const CMidiTrack*>(m_pTrack);
+    if (m_nListMode != ELM_MIDI || !m_pGrid || !track || !IsMidiKind(track->GetKind()) || track->GetParts().size() != 1 ||
+        m_nRowParts != 1 || !m_bRowsInTickOrder || m_rows.empty() || touched.to < touched.from)
+        return false;
+    const CEventList& events = track->GetParts().begin()->second->GetEvents();
+    const auto byTick = [](const SEventRow& r, int t) { return r.tick < t; };
+    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), touched.from, byTick);
+    const auto last = std::lower_bound(first, m_rows.end(), touched.to + 1, byTick);
+    // What is in force where the touched ticks start: the row before them holds what was in force
+    // at its event, which its own bank select and the unlisted events after it then change.
+    SRowInForce inForce{0, 0, 0};
+    auto it = events.begin();
+    const CMusicEvent* anchor = nullptr;
+    if (first != m_rows.begin()) {
+        const SEventRow& before = *std::prev(first);
+        auto [at, stop] = events.equal_range(before.tick);
+        while (at != stop && at->second != before.event)
+            ++at;
+        if (at == stop)
+            return false;
+        inForce = {before.program, before.bankMsb, before.bankLsb};
+        it = at;
+        anchor = before.event;
+    }
+    // No listed event may lie between that row and the touched ticks: the rows would not be the
+    // list's (an event filed under another tick than its own).
+    bool stray = false;
+    const auto skip = [&](CMusicEvent* event, const SRowInForce&) {
+        stray = stray || (event != anchor && PassesFilter(event));
+    };
+    while (it != events.end() && it->first < touched.from)
+        it = WalkRowTick(events, it, inForce, skip);
+    if (stray)
+        return false;
+    std::vector<SEventRow> made;
+    while (it != events.end() && it->first <= touched.to) {
+        it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce& now) {
+            if (PassesFilter(event))
+                made.push_back({event, event->GetTick(), now.program, now.msb, now.lsb});
+        });
+    }
+    // The rows after the touched ticks stand where their first one's event is the next listed
+    // one and shows what is in force there.
+    if (last != m_rows.end()) {
+        bool found = false, same = false;
+        while (it != events.end() && !found) {
+            it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce& now) {
+                if (found || !PassesFilter(event))
+                    return;
+                found = true;
+                same = event == last->event && now.program == last->program && now.msb == last->bankMsb &&
+                       now.lsb == last->bankLsb;
+            });
+        }
+        if (!same)
+            return false;
+    } else {
+        // Nor may a listed event follow them without a row.
+        bool more = false;
+        while (it != events.end() && !more)
+            it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce&) {
+                more = more || PassesFilter(event);
+            });
+        if (more)
+            return false;
+    }
+    int tick = first == m_rows.begin() ? 0 : std::prev(first)->tick;
+    for (const SEventRow& row : made) {
+        if (row.tick < tick)
+            m_bRowsInTickOrder = false;
+        tick = row.tick;
+    }
+    if (last != m_rows.end() && last->tick < tick)
+        m_bRowsInTickOrder = false;
+    m_nRowsMade += made.size();
+    // The rows in between replaced in place, the rows after moved once.
+    const std::size_t count = std::size_t(last - first);
+    const std::size_t common = std::min(count, made.size());
+    const auto rest = std::copy(made.begin(), made.begin() + std::ptrdiff_t(common), first);
+    if (made.size() > count)
+        m_rows.insert(rest, made.begin() + std::ptrdiff_t(common), made.end());
+    else
+        m_rows.erase(rest, last);
+    m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
     return true;
 }
 
@@ -775,13 +885,18 @@ void CMidiEventListView::FollowTick(int tick)
         SelectRow(last, m_pGrid->GetColumnCount() > COL_TYPE ? COL_TYPE : 0);
 }
 
-void CMidiEventListView::RefreshList(const CMusicEvent* added, const STickRange* touched)
+void CMidiEventListView::RefreshList(const CMusicEvent* added, const STickRange* touched, bool onlyTouched)
 {
     if (!m_pGrid)
         return;
     const SCellId focus = m_pGrid->GetFocusCell();
     const SCellRange selection = m_pGrid->GetSelectionBounds();
-    if (!added || !InsertAddedRow(added, touched))
+    bool kept = false;
+    if (added)
+        kept = InsertAddedRow(added, touched);
+    else if (onlyTouched && touched)
+        kept = RemakeTouchedRows(*touched);
+    if (!kept)
         BuildRows();
     if (m_pGrid->IsValid(selection))
         m_pGrid->SelectRange(selection);
@@ -869,6 +984,9 @@ void CMidiEventListView::ApplyEditTool(int tool)
 
 void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
 {
+    // The rows an undo or redo put aside serve the notice that follows it alone.
+    std::vector<SEventRow> held;
+    held.swap(m_heldRows);
     if (sender == this)
         return;
     if (hint == 0) {
@@ -897,6 +1015,17 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
     case KIVHINT_DRUM_ASSIGN:
     case KIVHINT_MIDI_PORTS: {
         const auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject);
+        // An undo or redo of the shown track's events: the rows of the keys it filed alone.
+        const auto* restore = dynamic_cast<CUpdateHintTrackRestore*>(hintObject);
+        if (param.code == KIVHINT_EVENTS && restore && m_pTrack && restore->track == m_pTrack->GetId()) {
+            if (!held.empty()) {
+                m_rows.swap(held);
+                m_bRowsInTickOrder = m_bHeldRowsInTickOrder;
+                m_nRowParts = m_nHeldRowParts;
+            }
+            RefreshList(nullptr, &restore->filed, true);
+            return;
+        }
         RefreshList(param.code == KIVHINT_EVENTS ? m_pAdding : nullptr, range ? &range->range : nullptr);
         return;
     }
@@ -910,10 +1039,15 @@ void CMidiEventListView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObjec
         return;
     case KIVHINT_BEFORE_UNDO:
     case KIVHINT_BEFORE_REDO:
-        // Undo and redo replace the events the rows point at; the hint after them rebuilds.
+        // Undo and redo replace the events the rows point at; the hint after them rebuilds. The
+        // rows are put aside for it: a restore of the shown track's events makes again only
+        // those of the ticks it filed.
         StopAudition();
         if (m_pGrid)
             m_pGrid->EndEditing();
+        m_heldRows.swap(m_rows);
+        m_bHeldRowsInTickOrder = m_bRowsInTickOrder;
+        m_nHeldRowParts = m_nRowParts;
         DropRows();
         return;
     default: return;

@@ -15,6 +15,7 @@
 //
 // The event-list frame makes the concrete view CEventListView, which also lists the tempo,
 // time-signature and master-volume tracks. User-interface thread.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     WORD GetFilter() const { return m_wFilter; }
     // The number of event rows (header and end rows apart).
     int GetEventRowCount() const { return int(m_rows.size()); }
+    // How many event rows the view has made since it was created: what a change cost the list.
+    std::size_t GetRowsMade() const { return m_nRowsMade; }
 
     // ---- The table ----
     // The first MIDI track (kinds 0 to 2) of the track list, or null.
@@ -93,8 +96,10 @@ public:
     // ---- Showing, selecting, following ----
     // Rebuilds the rows keeping the focus and the selection; the palette hears the range. With
     // the event the change only added, its row goes in among the others where it can; with the
-    // ticks the change touched, only their rows are looked at for events it moved.
-    void RefreshList(const CMusicEvent* added = nullptr, const STickRange* touched = nullptr);
+    // ticks the change touched, only their rows are looked at for events it moved. onlyTouched:
+    // the change filed or took out events under the touched ticks alone, whose rows alone are
+    // made again where they can be.
+    void RefreshList(const CMusicEvent* added = nullptr, const STickRange* touched = nullptr, bool onlyTouched = false);
     // Selects the row of the event at the tick (or before it), the last event row at and after
     // the song's end.
     void FollowTick(int tick);
@@ -179,6 +184,11 @@ protected:
     // Puts the row of a listed event of the track in after the nearest listed event before it in
     // its part; false when there is none or its row is not found.
     bool PlaceRow(const CMidiTrack& track, const CMusicEvent* event);
+    // Makes again the rows of the events filed under the touched ticks of a one-part MIDI track,
+    // the program and bank in force taken from the row before them; false (nothing changed) where
+    // what is in force after them is no longer what their next row shows, or the rows are not in
+    // tick order or not the list's: the rows are then rebuilt.
+    bool RemakeTouchedRows(const STickRange& touched);
     void ClearRows();
     bool IsArrowTool() const;
     bool IsPlayerBusy() const;
@@ -241,6 +251,12 @@ protected:
     // Whether the rows' ticks never descend (they do where parts overlap): searches by tick
     // are then binary.
     bool m_bRowsInTickOrder = true;
+    std::size_t m_nRowsMade = 0;
+    // The rows as they stood before an undo or redo, for the notice that follows it, and their
+    // order and part count.
+    std::vector<SEventRow> m_heldRows;
+    bool m_bHeldRowsInTickOrder = true;
+    std::size_t m_nHeldRowParts = 0;
     // The shown track's part count when the rows were built: a change that made a part reorders
     // rows beyond the one it added.
     std::size_t m_nRowParts = 0;

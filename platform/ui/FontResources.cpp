@@ -4,6 +4,7 @@
 #include "CWnd.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
@@ -34,61 +35,46 @@ bool IsIdentity(const MAT2* m)
            m->eM12.value == 0 && m->eM12.fract == 0 && m->eM21.value == 0 && m->eM21.fract == 0;
 }
 
-}  // namespace
+// The last glyph rendered for GetGlyphOutlineA and the raw font it came from. Callers ask twice
+// for each glyph (its size, then its bits), and a cache fills its glyphs one after another from
+// one font: the second call and the next glyph then neither render again nor look the font up.
+// Forgotten when the application's fonts change. User-interface thread only.
+struct SRenderedGlyph {
+    QFont qfont;
+    QRawFont font;
+    UINT ch = 0;
+    bool valid = false;  // ch's rendering below is in font
+    DWORD result = 0;
+    GLYPHMETRICS gm{};
+    std::vector<BYTE> bits;
+};
 
-int AddFontResourceA(const char* path)
+void ForgetRenderedGlyph();
+
+SRenderedGlyph& LastRenderedGlyph()
 {
-    if (!path)
-        return 0;
-    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
-    if (id < 0)
-        return 0;
-    const int faces = int(QFontDatabase::applicationFontFamilies(id).size());
-    if (faces == 0) {
-        QFontDatabase::removeApplicationFont(id);
-        return 0;
-    }
-    InstalledFonts()[path].push_back(id);
-    return faces;
+    static SRenderedGlyph last;
+    // The raw font goes with the application object, not after it at the program's exit.
+    static const bool forgottenAtTheEnd = [] {
+        qAddPostRoutine(ForgetRenderedGlyph);
+        return true;
+    }();
+    (void)forgottenAtTheEnd;
+    return last;
 }
 
-BOOL RemoveFontResourceA(const char* path)
-{
-    if (!path)
-        return FALSE;
-    auto it = InstalledFonts().find(path);
-    if (it == InstalledFonts().end())
-        return FALSE;
-    QFontDatabase::removeApplicationFont(it->second.back());
-    it->second.pop_back();
-    if (it->second.empty())
-        InstalledFonts().erase(it);
-    return TRUE;
-}
+void ForgetRenderedGlyph() { LastRenderedGlyph() = SRenderedGlyph{}; }
 
-void BroadcastFontChange()
+// Renders the glyph of ch in font as GetGlyphOutlineA hands it out: its metrics and its ink as
+// rows of bits padded to 32, the result the call returns.
+void RenderGlyph(const QRawFont& font, UINT ch, SRenderedGlyph& out)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    // Handles first: a window that closes while it handles the message drops out, not the loop.
-    std::vector<HWND> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (CWnd* wnd = CWnd::FromWidget(widget))
-            windows.push_back(wnd->m_hWnd);
-    for (HWND hwnd : windows)
-        if (CWnd* wnd = CWnd::FromHandle(hwnd))
-            wnd->SendMessage(WM_FONTCHANGE);
-}
-
-DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bufferSize, void* buffer,
-                       const MAT2* transform)
-{
-    if (!dc || !gm || format != GGO_BITMAP || !IsIdentity(transform) || !dc->GetCurrentFont() || ch > 0xFFFF)
-        return GDI_ERROR;
-    const QRawFont font = QRawFont::fromFont(dc->GetCurrentFont()->GetQFont());
+    out.result = GDI_ERROR;
+    out.gm = GLYPHMETRICS{};
+    out.bits.clear();
     const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(char16_t(ch))));
     if (!font.isValid() || glyphs.isEmpty() || glyphs.front() == 0)
-        return GDI_ERROR;
+        return;
     const quint32 glyph = glyphs.front();
 
     // Rendered as text is, the origin on a whole pixel, with a margin around the outline.
@@ -117,25 +103,96 @@ DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bu
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
-    *gm = GLYPHMETRICS{};
-    gm->gmCellIncX = short(std::lround(font.advancesForGlyphIndexes(QList<quint32>{glyph}).front().x()));
+    GLYPHMETRICS& gm = out.gm;
+    gm.gmCellIncX = short(std::lround(font.advancesForGlyphIndexes(QList<quint32>{glyph}).front().x()));
+    out.result = 0;
     if (x1 < 0)
-        return 0;
-    gm->gmBlackBoxX = UINT(x1 - x0 + 1);
-    gm->gmBlackBoxY = UINT(y1 - y0 + 1);
-    gm->gmptGlyphOrigin = POINT{x0 + left, -(y0 + top)};
+        return;
+    gm.gmBlackBoxX = UINT(x1 - x0 + 1);
+    gm.gmBlackBoxY = UINT(y1 - y0 + 1);
+    gm.gmptGlyphOrigin = POINT{x0 + left, -(y0 + top)};
 
-    const DWORD stride = (gm->gmBlackBoxX + 31) / 32 * 4;
-    const DWORD size = stride * gm->gmBlackBoxY;
-    if (!buffer || bufferSize == 0)
-        return size;
-    if (bufferSize < size)
-        return GDI_ERROR;
-    auto* bits = static_cast<BYTE*>(buffer);
-    std::memset(bits, 0, size);
+    const DWORD stride = (gm.gmBlackBoxX + 31) / 32 * 4;
+    out.result = stride * gm.gmBlackBoxY;
+    out.bits.assign(out.result, 0);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             if (isInk(x, y))
-                bits[DWORD(y - y0) * stride + DWORD(x - x0) / 8] |= BYTE(0x80 >> ((x - x0) % 8));
-    return size;
+                out.bits[DWORD(y - y0) * stride + DWORD(x - x0) / 8] |= BYTE(0x80 >> ((x - x0) % 8));
+}
+
+}  // namespace
+
+int AddFontResourceA(const char* path)
+{
+    if (!path)
+        return 0;
+    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
+    if (id < 0)
+        return 0;
+    const int faces = int(QFontDatabase::applicationFontFamilies(id).size());
+    if (faces == 0) {
+        QFontDatabase::removeApplicationFont(id);
+        return 0;
+    }
+    InstalledFonts()[path].push_back(id);
+    ForgetRenderedGlyph();
+    return faces;
+}
+
+BOOL RemoveFontResourceA(const char* path)
+{
+    if (!path)
+        return FALSE;
+    auto it = InstalledFonts().find(path);
+    if (it == InstalledFonts().end())
+        return FALSE;
+    QFontDatabase::removeApplicationFont(it->second.back());
+    ForgetRenderedGlyph();
+    it->second.pop_back();
+    if (it->second.empty())
+        InstalledFonts().erase(it);
+    return TRUE;
+}
+
+void BroadcastFontChange()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // Handles first: a window that closes while it handles the message drops out, not the loop.
+    std::vector<HWND> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (CWnd* wnd = CWnd::FromWidget(widget))
+            windows.push_back(wnd->m_hWnd);
+    for (HWND hwnd : windows)
+        if (CWnd* wnd = CWnd::FromHandle(hwnd))
+            wnd->SendMessage(WM_FONTCHANGE);
+}
+
+DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bufferSize, void* buffer,
+                       const MAT2* transform)
+{
+    if (!dc || !gm || format != GGO_BITMAP || !IsIdentity(transform) || !dc->GetCurrentFont() || ch > 0xFFFF)
+        return GDI_ERROR;
+    const QFont& qfont = dc->GetCurrentFont()->GetQFont();
+    SRenderedGlyph& last = LastRenderedGlyph();
+    if (!last.font.isValid() || !(qfont == last.qfont)) {
+        last.font = QRawFont::fromFont(qfont);
+        last.qfont = qfont;
+        last.valid = false;
+    }
+    if (!last.valid || last.ch != ch) {
+        RenderGlyph(last.font, ch, last);
+        last.ch = ch;
+        last.valid = true;
+    }
+    if (last.result == GDI_ERROR)
+        return GDI_ERROR;
+    *gm = last.gm;
+    if (last.result == 0 || !buffer || bufferSize == 0)
+        return last.result;
+    if (bufferSize < last.result)
+        return GDI_ERROR;
+    std::memcpy(buffer, last.bits.data(), last.result);
+    return last.result;
 }

@@ -229,6 +229,61 @@ TEST_F(EventListEdit, EntersStepTakesBackWhatItsNoteTouched)
     }
 }
 
+// Enter on a note in a long list whose copy pushes back a chain of overlapping notes, too many
+// to place row by row, and the undo and redo of that step: the rows before the ticks the change
+// touched are kept as they are, not made again, and every row reads as a rebuild of the whole
+// list reads it (the bank and program in force carried across the chain, the rows after it in
+// place); undo and redo give the song's bytes back.
+TEST_F(EventListEdit, EnterPushingALongChainAndItsUndoRemakeOnlyTheRowsOfTheTicksTheyTouch)
+{
+    constexpr int kLeading = 200;
+    constexpr int kChainStart = kLeading * 480;
+    EmptyTrack(m_track);
+    Add(m_track, 0, MEK_PROGRAM_CHANGE, 4);
+    for (int i = 0; i < kLeading; ++i)
+        Add(m_track, i * 480, MEK_NOTE, 60 + i % 12, 100, 240);
+    for (int i = 0; i < 100; ++i)
+        Add(m_track, kChainStart + i * 10, MEK_NOTE, 48 + i % 24, 90, 30);
+    Add(m_track, kChainStart + 500, MEK_CONTROL_CHANGE, 0, 1);
+    Add(m_track, kChainStart + 500, MEK_CONTROL_CHANGE, 32, 2);
+    Add(m_track, kChainStart + 500, MEK_PROGRAM_CHANGE, 17);
+    for (int i = 0; i < 100; ++i)
+        Add(m_track, kChainStart + 4000 + i * 480, MEK_NOTE, 72, 80, 240);
+    Add(m_track, kChainStart + 4000 + 50 * 480, MEK_PROGRAM_CHANGE, 30);
+    Refresh();
+    m_doc->GetUndoStack()->Clear();
+    const auto allRows = [this] {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 1; row < LastRow(); ++row)
+            rows.push_back(RowTexts(row));
+        return rows;
+    };
+    const auto expectRemade = [&](const std::function<void()>& change, const char* what) {
+        const std::size_t madeBefore = m_view->GetRowsMade();
+        change();
+        const std::size_t made = m_view->GetRowsMade() - madeBefore;
+        EXPECT_LE(made, std::size_t(m_view->GetEventRowCount() - kLeading)) << what << ": the leading rows are kept";
+        const auto shown = allRows();
+        Refresh();
+        EXPECT_EQ(shown, allRows()) << what << ": the rows as a rebuild makes them";
+        m_doc->ClearSelection(FALSE);
+    };
+    // The focus on the chain's second note: its copy overlaps the rest of the chain.
+    const int focused = 1 + 1 + kLeading + 1;
+    ASSERT_EQ(Text(focused, 3).substr(0, 3), " 49") << "the chain's second note";
+    Focus(focused, 3);
+    m_doc->ClearSelection(FALSE);
+    const std::vector<BYTE> before = SongBytes();
+    expectRemade([&] { Key(Qt::Key_Return, Qt::NoModifier, "\r"); }, "Enter");
+    ASSERT_EQ(m_doc->GetUndoStack()->GetCursor(), 1);
+    const std::vector<BYTE> after = SongBytes();
+    ASSERT_NE(after, before);
+    expectRemade([&] { m_doc->OnEditUndo(); }, "undo");
+    EXPECT_EQ(SongBytes(), before) << "undone";
+    expectRemade([&] { m_doc->OnEditRedo(); }, "redo");
+    EXPECT_EQ(SongBytes(), after) << "redone";
+}
+
 // A gate typed long enough to cover the next note of its key hands the change to a request that
 // blinks that note before it goes. A value typed on the next row while it blinks, as a quick
 // typist does, must not leave the song unrestorable: undoing every step gives back the song as

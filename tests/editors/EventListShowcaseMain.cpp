@@ -3,7 +3,8 @@
 // program's GM tone definition on OUTPUT 1; the list showing the first track with notes, the
 // track on the drum channel, and the tempo track (<prefix>-melodic.png, -drums.png, -tempo.png),
 // the position dialog the list opens for a paste (<prefix>-position.png), and the first track
-// again after Enter on its first note (<prefix>-enter.png: the new note's row below it, selected).
+// again after Enter on its first note (<prefix>-enter.png: the new note's row below it, selected)
+// and after its undo (<prefix>-undo.png: the rows as they were).
 // The first rows of each track go to <prefix>-rows.txt, cell by cell, to compare with the file's
 // own events.
 #include "CDlgEventPaste.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv)
         }
         Settle();
         window->GetWidget()->grab().save(QString::fromStdString(prefix + "-enter.png"));
+        doc.OnEditUndo();
+        Settle();
+        window->GetWidget()->grab().save(QString::fromStdString(prefix + "-undo.png"));
     }
 
     // The position dialog of a paste with the focus on the fourth row's event.

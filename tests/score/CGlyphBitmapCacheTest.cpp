@@ -142,4 +142,93 @@ TEST_F(GlyphBitmapCache, TextImagesHoldTheSameInkInTheirCells)
     EXPECT_EQ(text.Drawn(0x48).Width(), 0);
 }
 
+TEST_F(GlyphBitmapCache, DrawsInTheFontItWasBuiltFromWhenThatFontChangesLater)
+{
+    // Codes are rendered when first drawn; the font object they were built from may be made
+    // anew meanwhile (a zoom) or deleted.
+    CacheAt reference(122);
+    CacheAt changed(122);
+    CreateNotationFont(changed.font, 244);
+    CacheAt deleted(122);
+    deleted.font.DeleteObject();
+    for (UINT code : {0x26u, 0x40u, 0x43u, 0xE1u}) {
+        SCOPED_TRACE(code);
+        const CRect expected = reference.Drawn(code);
+        ASSERT_GT(expected.Width(), 0);
+        for (CacheAt* at : {&changed, &deleted}) {
+            const CRect drawn = at->Drawn(code);
+            EXPECT_EQ(drawn.TopLeft(), expected.TopLeft());
+            EXPECT_EQ(drawn.BottomRight(), expected.BottomRight());
+        }
+    }
+}
+
+TEST_F(GlyphBitmapCache, EachOutlineIsOfTheFontAndCodeAskedForWhateverWasAskedBefore)
+{
+    // Callers ask for a glyph's size, then for its bits: each answer is that of the context's
+    // font and of the code now, also when the call before was for another font or code.
+    NotationCanvas canvas(16, 16);
+    CFont small;
+    CFont large;
+    CreateNotationFont(small, 61);
+    CreateNotationFont(large, 183);
+    const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    struct Outline {
+        DWORD size = 0;
+        GLYPHMETRICS gm{};
+        std::vector<BYTE> bits;
+    };
+    // A size call, then a bits call with a buffer of bufferSize (the size answered when 0).
+    auto outline = [&](CFont* font, UINT code, DWORD bufferSize) {
+        canvas.Dc().SelectObject(font);
+        Outline o;
+        o.size = GetGlyphOutlineA(&canvas.Dc(), code, GGO_BITMAP, &o.gm, 0, nullptr, &identity);
+        if (o.size == 0 || o.size == GDI_ERROR)
+            return o;
+        o.bits.assign(bufferSize ? bufferSize : o.size, 0xAB);
+        o.size = GetGlyphOutlineA(&canvas.Dc(), code, GGO_BITMAP, &o.gm, DWORD(o.bits.size()), o.bits.data(),
+                                  &identity);
+        return o;
+    };
+    const Outline smallQuarter = outline(&small, 0x43, 0);
+    const Outline largeQuarter = outline(&large, 0x43, 0);
+    const Outline smallStaff = outline(&small, 0x40, 0);
+    ASSERT_GT(smallQuarter.size, 0u);
+    ASSERT_GT(largeQuarter.size, smallQuarter.size);
+    ASSERT_NE(smallStaff.size, smallQuarter.size);
+
+    // (font, code, buffer size or 0 for the size answered, what the answer must match or null
+    // for GDI_ERROR), each after the one before it
+    const struct {
+        CFont* font;
+        UINT code;
+        DWORD bufferSize;
+        const Outline* expected;
+    } cases[] = {
+        {&small, 0x43, 0, &smallQuarter},
+        {&large, 0x43, 0, &largeQuarter},
+        {&small, 0x43, 0, &smallQuarter},
+        {&small, 0x40, 0, &smallStaff},
+        {&large, 0x43, 0, &largeQuarter},
+        {&large, 0x43, smallQuarter.size, nullptr},
+        {&small, 0x43, 0, &smallQuarter},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = cases[i];
+        const Outline got = outline(c.font, c.code, c.bufferSize);
+        if (!c.expected) {
+            EXPECT_EQ(got.size, GDI_ERROR);
+            continue;
+        }
+        EXPECT_EQ(got.size, c.expected->size);
+        EXPECT_EQ(got.gm.gmBlackBoxX, c.expected->gm.gmBlackBoxX);
+        EXPECT_EQ(got.gm.gmBlackBoxY, c.expected->gm.gmBlackBoxY);
+        EXPECT_EQ(got.gm.gmptGlyphOrigin.x, c.expected->gm.gmptGlyphOrigin.x);
+        EXPECT_EQ(got.gm.gmptGlyphOrigin.y, c.expected->gm.gmptGlyphOrigin.y);
+        EXPECT_EQ(got.gm.gmCellIncX, c.expected->gm.gmCellIncX);
+        EXPECT_EQ(got.bits, c.expected->bits);
+    }
+}
+
 } // namespace

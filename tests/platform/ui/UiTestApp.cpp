@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
+
+#include <malloc.h>
 
 namespace kiv::test {
 
@@ -15,7 +18,17 @@ QApplication& UiApp()
     static char name[] = "kiv-ui-test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // Window images are allocated and freed by the hundred: glibc maps each large one anew
+        // and gives freed memory back, so every image's pages fault in again, and those faults
+        // were half of a window-test program's CPU. Kept in the heap, they are reused.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
         auto* a = new QApplication(argc, argv);
+        // The raster engine splits a fill of more than a few dozen spans (a glyph of the score's
+        // font, a scroll bar's lines) among the global pool's threads and waits for them: on a
+        // small test image the wake-ups cost many times the fill. One pool thread keeps every
+        // hand-off to a single sleeper and the pixels the same.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         static QString profileDir = QDir::tempPath() + "/kiv-ui-test-" + QString::number(QCoreApplication::applicationPid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profileDir);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profileDir);
