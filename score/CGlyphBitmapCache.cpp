@@ -57,18 +57,11 @@ void CGlyphBitmapCache::BuildFromOutline(CDC* dc, const TEXTMETRIC& tm, UINT cod
 {
     const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     GLYPHMETRICS gm;
-    // Each call renders the glyph afresh: a buffer room for twice the font's largest cell takes
-    // nearly every glyph in one call; only one that does not fit (or is missing) asks its size.
-    std::vector<BYTE> outline(size_t(OutlineRowBytes(2 * tm.tmMaxCharWidth)) * size_t(2 * tm.tmHeight));
-    if (GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, DWORD(outline.size()), outline.data(), &identity) == GDI_ERROR) {
-        const DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
-        if (size == 0 || size == GDI_ERROR)
-            return;
-        outline.assign(size, 0);
-        if (GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, size, outline.data(), &identity) == GDI_ERROR)
-            return;
-    }
-    if (gm.gmBlackBoxX == 0 || gm.gmBlackBoxY == 0)
+    const DWORD size = GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, 0, nullptr, &identity);
+    if (size == 0 || size == GDI_ERROR)
+        return;
+    std::vector<BYTE> outline(size);
+    if (GetGlyphOutlineA(dc, code, GGO_BITMAP, &gm, size, outline.data(), &identity) == GDI_ERROR)
         return;
     const int width = int(gm.gmBlackBoxX);
     const int height = int(gm.gmBlackBoxY);
