@@ -118,7 +118,11 @@ CKivApp::CKivApp() : CWinApp("KivStudio")
     HandleCommand(ID_CONTEXT_HELP, &CKivApp::OnContextHelp);
 }
 
-CKivApp::~CKivApp() = default;
+CKivApp::~CKivApp()
+{
+    if (m_desktopRegistration.joinable())
+        m_desktopRegistration.join();
+}
 
 void CKivApp::SetEditorViewFactory(int editorKind, std::function<CView*()> factory)
 {
@@ -362,8 +366,11 @@ void CKivApp::RegisterTemplates()
 void CKivApp::RegisterShellFileTypes()
 {
     kiv::DesktopFiles files;
-    if (kiv::MakeDesktopFiles(std::string(m_strModulePath), kiv::GetDataDirectory(), files))
-        kiv::InstallDesktopFiles(files, kiv::UserDataDirectory(), true);
+    if (!kiv::MakeDesktopFiles(std::string(m_strModulePath), kiv::GetDataDirectory(), files))
+        return;
+    m_desktopRegistration = std::thread([files = std::move(files), home = kiv::UserDataDirectory()] {
+        kiv::InstallDesktopFiles(files, home, true);
+    });
 }
 
 int CKivApp::ExitInstance()
@@ -373,6 +380,8 @@ int CKivApp::ExitInstance()
     // they may still send through the port table; then what the program holds is freed.
     SetMidiAlertHandler(nullptr);
     m_pChannel.reset();
+    if (m_desktopRegistration.joinable())
+        m_desktopRegistration.join();
     if (!CSimplePlayer::JoinAbandonedThreads(kEndWait)) {
         // A device that never answers: its thread may still use the ports, the devices and the
         // definitions, which the end of the process frees instead.

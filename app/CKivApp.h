@@ -9,6 +9,7 @@
 #include "CWinApp.h"
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 class CKivDoc;
@@ -84,6 +85,9 @@ private:
     CString StartingFolder() const;
 
     std::unique_ptr<kiv::InstanceChannel> m_pChannel;
+    // Writes the desktop's song file type and refreshes its caches, which starts other programs
+    // that the main window need not wait for; joined at the end.
+    std::thread m_desktopRegistration;
     CKivDocTemplate* m_pTemplates[3] = {};
     UINT m_nPendingWarning = 0;
     CString m_strHelpFile;

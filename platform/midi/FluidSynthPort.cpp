@@ -1,11 +1,19 @@
 #include "FluidSynthPort.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bitset>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
 #include <fluidsynth.h>
+#include <mutex>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 #include "AlsaSeqPorts.h"
 #include "MidiBytes.h"
@@ -32,15 +40,84 @@ constexpr MidiStamp kFarAhead = 3600LL * 1'000'000'000;
 // Buffers a driver hands the callback; more are left silent.
 constexpr int kMaxDriverBuffers = 32;
 
-// FluidSynth reports through its log; the port reports through its results only.
-void SilenceFluidSynthLog()
+// The FluidSynth functions the port calls, opened with the library.
+#define KIV_FLUID_FUNCTIONS(X) \
+    X(delete_fluid_audio_driver) \
+    X(delete_fluid_settings) \
+    X(delete_fluid_synth) \
+    X(fluid_free) \
+    X(fluid_set_log_function) \
+    X(fluid_settings_dupstr) \
+    X(fluid_settings_getnum) \
+    X(fluid_settings_setstr) \
+    X(fluid_synth_all_sounds_off) \
+    X(fluid_synth_cc) \
+    X(fluid_synth_channel_pressure) \
+    X(fluid_synth_get_gain) \
+    X(fluid_synth_get_internal_bufsize) \
+    X(fluid_synth_key_pressure) \
+    X(fluid_synth_noteoff) \
+    X(fluid_synth_noteon) \
+    X(fluid_synth_pitch_bend) \
+    X(fluid_synth_process) \
+    X(fluid_synth_program_change) \
+    X(fluid_synth_set_gain) \
+    X(fluid_synth_sfload) \
+    X(fluid_synth_sysex) \
+    X(fluid_synth_system_reset) \
+    X(fluid_synth_write_float) \
+    X(new_fluid_audio_driver) \
+    X(new_fluid_audio_driver2) \
+    X(new_fluid_settings) \
+    X(new_fluid_synth)
+
+struct FluidSynthApi {
+#define KIV_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+    KIV_FLUID_FUNCTIONS(KIV_FLUID_MEMBER)
+#undef KIV_FLUID_MEMBER
+};
+
+FluidSynthApi g_fluidSynthApi;
+
+// Opens FluidSynth once, on whichever thread first needs it; false when the library or one of
+// its functions is missing. FluidSynth reports through its log; the port reports through its
+// results only, so the log is silenced here.
+bool OpenFluidSynth()
 {
-    static const bool silenced = [] {
+    static const bool opened = [] {
+        void* library = dlopen(KIV_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+        bool complete = true;
+#define KIV_FLUID_LOOKUP(name)                                                              \
+    g_fluidSynthApi.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    complete = complete && g_fluidSynthApi.name;
+        KIV_FLUID_FUNCTIONS(KIV_FLUID_LOOKUP)
+#undef KIV_FLUID_LOOKUP
+        if (!complete)
+            return false;
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);
+            g_fluidSynthApi.fluid_set_log_function(level, nullptr, nullptr);
         return true;
     }();
-    (void)silenced;
+    return opened;
+}
+
+// The functions, once OpenFluidSynth has answered true.
+const FluidSynthApi& Fluid() { return g_fluidSynthApi; }
+
+// Whether the file is a SoundFont (or a DLS collection, which FluidSynth reads too), from its
+// RIFF header, as FluidSynth itself tells; without opening the library.
+bool IsSoundFontFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char header[12] = {};
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && std::memcmp(header, "RIFF", 4) == 0 &&
+           (std::memcmp(header + 8, "sfbk", 4) == 0 || std::memcmp(header + 8, "DLS ", 4) == 0);
 }
 
 bool FileExists(const std::string& path)
@@ -62,6 +139,57 @@ bool StartsWith(const BYTE* data, size_t length, std::initializer_list<int> patt
     return true;
 }
 
+// The resets the port understands, by the bytes between F0 and F7: FluidSynth resets on the GM
+// message itself but ignores the GS and XG resets.
+bool IsGmReset(const BYTE* body, size_t bodyLength)
+{
+    return bodyLength == 4 && StartsWith(body, bodyLength, {0x7E, -1, 0x09, 0x01});
+}
+
+bool IsGsReset(const BYTE* body, size_t bodyLength)
+{
+    return bodyLength == 9 && StartsWith(body, bodyLength, {0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41});
+}
+
+bool IsXgReset(const BYTE* body, size_t bodyLength)
+{
+    return bodyLength == 7 && StartsWith(body, bodyLength, {0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00});
+}
+
+// The messages held while the SoundFont loaded, as they go out once it is in: all of them in the
+// order sent, less the note-ons that a later held message ended (a note-off, all notes or sounds
+// off, a mode change, a reset). Those notes are over; sounding them now would only spring them on
+// the listener late.
+std::vector<std::vector<BYTE>> StillSounding(std::vector<std::vector<BYTE>> held)
+{
+    std::array<std::bitset<128>, kChannels> ended;
+    std::vector<bool> keep(held.size(), true);
+    for (size_t i = held.size(); i-- > 0;) {
+        const std::vector<BYTE>& m = held[i];
+        const int channel = m[0] & 0x0F;
+        if (m[0] == 0xFF || (m[0] == 0xF0 && (IsGmReset(m.data() + 1, m.size() - 2) ||
+                                              IsGsReset(m.data() + 1, m.size() - 2) ||
+                                              IsXgReset(m.data() + 1, m.size() - 2)))) {
+            for (std::bitset<128>& keys : ended)
+                keys.set();
+        } else if ((m[0] & 0xF0) == 0xB0 && m.size() > 1 && (m[1] == 120 || m[1] >= 123)) {
+            ended[size_t(channel)].set();
+        } else if ((m[0] & 0xF0) == 0x80 && m.size() > 1) {
+            ended[size_t(channel)].set(m[1] & 0x7F);
+        } else if ((m[0] & 0xF0) == 0x90 && m.size() > 2) {
+            if (m[2] == 0)
+                ended[size_t(channel)].set(m[1] & 0x7F);
+            else
+                keep[i] = !ended[size_t(channel)].test(m[1] & 0x7F);
+        }
+    }
+    std::vector<std::vector<BYTE>> out;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (keep[i])
+            out.push_back(std::move(held[i]));
+    return out;
+}
+
 }  // namespace
 
 struct FluidSynthPort::Synth {
@@ -72,20 +200,20 @@ struct FluidSynthPort::Synth {
             loader.join();
         // The driver pulls from the synthesizer: it goes first.
         if (driver)
-            delete_fluid_audio_driver(driver);
+            Fluid().delete_fluid_audio_driver(driver);
         if (synth)
-            delete_fluid_synth(synth);
+            Fluid().delete_fluid_synth(synth);
         if (settings)
-            delete_fluid_settings(settings);
+            Fluid().delete_fluid_settings(settings);
     }
 
     // Every channel to the state the engine's channel cache assumes after a GM or GS reset.
     void ResetGm()
     {
-        fluid_synth_system_reset(synth);
+        Fluid().fluid_synth_system_reset(synth);
         for (int channel = 0; channel < kChannels; ++channel)
-            fluid_synth_cc(synth, channel, kReverbController, kResetReverb);
-        fluid_synth_set_gain(synth, float(baseGain));
+            Fluid().fluid_synth_cc(synth, channel, kReverbController, kResetReverb);
+        Fluid().fluid_synth_set_gain(synth, float(baseGain));
     }
 
     // An XG reset resets the controllers but, as the engine's cache expects, keeps the programs.
@@ -98,21 +226,98 @@ struct FluidSynthPort::Synth {
             {0, 0}, {1, 0}, {5, 0}, {32, 0}, {64, 0}, {65, 0}, {66, 0}, {67, 0}, {93, 0}, {94, 0},
             {7, 100}, {10, 64}, {11, 127}, {71, 64}, {72, 64}, {73, 64}, {74, 64}, {91, 40},
         };
-        fluid_synth_all_sounds_off(synth, -1);
+        Fluid().fluid_synth_all_sounds_off(synth, -1);
         for (int channel = 0; channel < kChannels; ++channel) {
-            fluid_synth_cc(synth, channel, 121, 0);  // reset all controllers: bend, pressure, RPN
+            Fluid().fluid_synth_cc(synth, channel, 121, 0);  // reset all controllers: bend, pressure, RPN
             for (const Controller& c : kControllers)
-                fluid_synth_cc(synth, channel, c.number, c.value);
+                Fluid().fluid_synth_cc(synth, channel, c.number, c.value);
         }
-        fluid_synth_set_gain(synth, float(baseGain));
+        Fluid().fluid_synth_set_gain(synth, float(baseGain));
     }
 
-    // The sending thread: queues the message for the renderer, or, without one, plays it at once.
+    // The synthesizer and, when asked for, its audio driver. On the opening thread, or on the
+    // loading thread before anything is sent through them.
+    HRESULT Make(bool audioOutput, const std::string& wavFile)
+    {
+        if (!OpenFluidSynth())
+            return MIDI_E_CANNOT_OPEN_PORT;
+        if (!settings)
+            settings = Fluid().new_fluid_settings();
+        if (!settings)
+            return MIDI_E_OUT_OF_MEMORY;
+        double rate = 44100;
+        Fluid().fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+        sampleRate = int(rate);
+        clock = SynthFrameClock(sampleRate);
+        synth = Fluid().new_fluid_synth(settings);
+        if (!synth)
+            return MIDI_E_CANNOT_OPEN_PORT;
+        baseGain = Fluid().fluid_synth_get_gain(synth);
+        blockFrames = std::max(Fluid().fluid_synth_get_internal_bufsize(synth), 1);
+        queue = std::make_unique<MidiStampQueue>(kQueueBytes);
+        if (audioOutput && !wavFile.empty()) {
+            // FluidSynth's file driver renders on its own timer and takes no rendering callback.
+            Fluid().fluid_settings_setstr(settings, "audio.driver", "file");
+            Fluid().fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
+            driver = Fluid().new_fluid_audio_driver(settings, synth);
+            queue.reset();
+        } else if (audioOutput) {
+            driver = Fluid().new_fluid_audio_driver2(settings, Synth::RenderForDriver, this);
+            // A machine without a sound device keeps a silent synthesizer that plays at once.
+            if (!driver)
+                queue.reset();
+        }
+        return S_OK;
+    }
+
+    // The loading thread: makes what the port plays through, loads the SoundFont, then lets out
+    // what was held meanwhile, ahead of anything sent after.
+    void Load(const std::string& path, bool audioOutput, const std::string& wavFile)
+    {
+        const bool made = synth || Make(audioOutput, wavFile) == S_OK;
+        if (made)
+            Fluid().fluid_synth_sfload(synth, path.c_str(), 1);
+        std::lock_guard lock(heldLock);
+        if (made)
+            for (const std::vector<BYTE>& m : StillSounding(std::move(held)))
+                Pass(m.data(), m.size(), 0);
+        held.clear();
+        state.store(made ? kReady : kFailed, std::memory_order_release);
+    }
+
+    // The sending thread: queues the message for the renderer, or, without one, plays it at once;
+    // while the SoundFont loads, holds it.
     void Send(const BYTE* data, size_t length)
     {
-        if (!queue || !queue->Push(CurrentMidiStamp(), data, length))
+        if (state.load(std::memory_order_acquire) != kReady && Hold(data, length))
+            return;
+        Pass(data, length, CurrentMidiStamp());
+    }
+
+    void Pass(const BYTE* data, size_t length, MidiStamp stamp)
+    {
+        if (!queue || !queue->Push(stamp, data, length))
             Apply(data, length);
     }
+
+    // False when the synthesizer has come meanwhile and the message goes straight to it; a
+    // synthesizer that could not be made drops it.
+    bool Hold(const BYTE* data, size_t length)
+    {
+        std::lock_guard lock(heldLock);
+        switch (state.load(std::memory_order_relaxed)) {
+        case kReady:
+            return false;
+        case kLoading:
+            held.emplace_back(data, data + length);
+            return true;
+        case kFailed:
+            return true;
+        }
+        return true;
+    }
+
+    bool IsReady() const { return state.load(std::memory_order_acquire) == kReady; }
 
     // A whole short or system-exclusive message; on the renderer thread, or on the sender's
     // without a queue (FluidSynth serialises its own calls).
@@ -129,25 +334,25 @@ struct FluidSynthPort::Synth {
         const int channel = status & 0x0F;
         switch (status & 0xF0) {
         case 0x80:
-            fluid_synth_noteoff(synth, channel, data1);
+            Fluid().fluid_synth_noteoff(synth, channel, data1);
             break;
         case 0x90:
-            fluid_synth_noteon(synth, channel, data1, data2);  // velocity 0 is a note-off
+            Fluid().fluid_synth_noteon(synth, channel, data1, data2);  // velocity 0 is a note-off
             break;
         case 0xA0:
-            fluid_synth_key_pressure(synth, channel, data1, data2);
+            Fluid().fluid_synth_key_pressure(synth, channel, data1, data2);
             break;
         case 0xB0:
-            fluid_synth_cc(synth, channel, data1, data2);
+            Fluid().fluid_synth_cc(synth, channel, data1, data2);
             break;
         case 0xC0:
-            fluid_synth_program_change(synth, channel, data1);
+            Fluid().fluid_synth_program_change(synth, channel, data1);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(synth, channel, data1);
+            Fluid().fluid_synth_channel_pressure(synth, channel, data1);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
+            Fluid().fluid_synth_pitch_bend(synth, channel, data1 | (data2 << 7));
             break;
         default:
             if (status == 0xFF)
@@ -159,21 +364,17 @@ struct FluidSynthPort::Synth {
     // The bytes between F0 and F7.
     void ApplyLong(const BYTE* body, size_t bodyLength)
     {
-        // FluidSynth resets on the GM message itself but ignores GS and XG resets and master
-        // volume; all four are handled here so the synthesizer ends where the engine's channel
-        // cache says.
-        if (bodyLength == 4 && StartsWith(body, bodyLength, {0x7E, -1, 0x09, 0x01})) {
+        // The three resets and master volume are handled here, so that the synthesizer ends where
+        // the engine's channel cache says.
+        if (IsGmReset(body, bodyLength) || IsGsReset(body, bodyLength)) {
             ResetGm();
-        } else if (bodyLength == 9 &&
-                   StartsWith(body, bodyLength, {0x41, -1, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41})) {
-            ResetGm();
-        } else if (bodyLength == 7 && StartsWith(body, bodyLength, {0x43, -1, 0x4C, 0x00, 0x00, 0x7E, 0x00})) {
+        } else if (IsXgReset(body, bodyLength)) {
             ResetXg();
         } else if (bodyLength == 6 && StartsWith(body, bodyLength, {0x7F, -1, 0x04, 0x01})) {
             const int volume = (body[4] & 0x7F) | ((body[5] & 0x7F) << 7);
-            fluid_synth_set_gain(synth, float(baseGain * volume / 0x3FFF));
+            Fluid().fluid_synth_set_gain(synth, float(baseGain * volume / 0x3FFF));
         } else {
-            fluid_synth_sysex(synth, reinterpret_cast<const char*>(body), int(bodyLength), nullptr, nullptr,
+            Fluid().fluid_synth_sysex(synth, reinterpret_cast<const char*>(body), int(bodyLength), nullptr, nullptr,
                               nullptr, 0);
         }
     }
@@ -253,8 +454,8 @@ struct FluidSynthPort::Synth {
             for (int i = 0; i < nfx; ++i)
                 fxs[i] = fx[i] + first;
             // Drivers without effect buffers get the effects mixed into the dry ones.
-            return nfx > 0 ? fluid_synth_process(synth.synth, count, nfx, fxs, nout, outs)
-                           : fluid_synth_process(synth.synth, count, nout, outs, nout, outs);
+            return nfx > 0 ? Fluid().fluid_synth_process(synth.synth, count, nfx, fxs, nout, outs)
+                           : Fluid().fluid_synth_process(synth.synth, count, nout, outs, nout, outs);
         }, PlayedCallback());
     }
 
@@ -262,6 +463,12 @@ struct FluidSynthPort::Synth {
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
     std::thread loader;  // loads the SoundFont in the background (Options::loadInBackground)
+    enum EState { kLoading, kReady, kFailed };
+    // kReady once synth, driver and queue are made and the SoundFont is in (written with release
+    // by the loading thread, under heldLock); until then the senders hold what they send.
+    std::atomic<EState> state{kReady};
+    std::mutex heldLock;
+    std::vector<std::vector<BYTE>> held;  // under heldLock
     double baseGain = 0.2;  // the gain at full master volume
     int sampleRate = 44100;
     // The messages on their way to the renderer; null when nothing renders (no audio driver
@@ -279,7 +486,6 @@ FluidSynthPort::FluidSynthPort(Options options)
     : MidiPortBackend(MidiPortDescription{kPortId, "FluidSynth 软件合成器", false, true, true, true, false, false}),
       m_options(std::move(options))
 {
-    SilenceFluidSynthLog();
 }
 
 FluidSynthPort::~FluidSynthPort() = default;
@@ -288,17 +494,22 @@ std::string FluidSynthPort::FindSoundFont(const std::string& configured)
 {
     if (!configured.empty())
         return FileExists(configured) ? configured : std::string();
+    // FluidSynth's own default comes second; it is asked for (which opens the library) only when
+    // the system's first choice is missing.
+    const std::string systemDefault = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (FileExists(systemDefault))
+        return systemDefault;
     std::string fluidDefault;
-    if (fluid_settings_t* settings = new_fluid_settings()) {
-        char* path = nullptr;
-        if (fluid_settings_dupstr(settings, "synth.default-soundfont", &path) == FLUID_OK && path) {
-            fluidDefault = path;
-            fluid_free(path);
+    if (OpenFluidSynth())
+        if (fluid_settings_t* settings = Fluid().new_fluid_settings()) {
+            char* path = nullptr;
+            if (Fluid().fluid_settings_dupstr(settings, "synth.default-soundfont", &path) == FLUID_OK && path) {
+                fluidDefault = path;
+                Fluid().fluid_free(path);
+            }
+            Fluid().delete_fluid_settings(settings);
         }
-        delete_fluid_settings(settings);
-    }
-    for (const std::string& candidate : {std::string("/usr/share/sounds/sf2/default-GM.sf2"), fluidDefault,
-                                         std::string("/usr/share/soundfonts/default.sf2"),
+    for (const std::string& candidate : {fluidDefault, std::string("/usr/share/soundfonts/default.sf2"),
                                          std::string("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
                                          std::string("/usr/share/sounds/sf2/TimGM6mb.sf2")}) {
         if (FileExists(candidate))
@@ -312,31 +523,14 @@ HRESULT FluidSynthPort::Open()
     if (m_pSynth)
         return MIDI_E_ALREADY_OPEN;
     auto synth = std::make_unique<Synth>();
-    synth->settings = new_fluid_settings();
-    if (!synth->settings)
-        return MIDI_E_OUT_OF_MEMORY;
-    synth->synth = new_fluid_synth(synth->settings);
-    if (!synth->synth)
-        return MIDI_E_CANNOT_OPEN_PORT;
-    synth->baseGain = fluid_synth_get_gain(synth->synth);
-    synth->blockFrames = std::max(fluid_synth_get_internal_bufsize(synth->synth), 1);
-    double rate = 44100;
-    fluid_settings_getnum(synth->settings, "synth.sample-rate", &rate);
-    synth->sampleRate = int(rate);
-    synth->clock = SynthFrameClock(synth->sampleRate);
-    synth->queue = std::make_unique<MidiStampQueue>(kQueueBytes);
-    if (m_options.audioOutput && !m_options.wavFile.empty()) {
-        // FluidSynth's file driver renders on its own timer and takes no rendering callback.
-        fluid_settings_setstr(synth->settings, "audio.driver", "file");
-        fluid_settings_setstr(synth->settings, "audio.file.name", m_options.wavFile.c_str());
-        synth->driver = new_fluid_audio_driver(synth->settings, synth->synth);
-        synth->queue.reset();
-    } else if (m_options.audioOutput) {
+    if (m_options.audioOutput && m_options.wavFile.empty())
         SilenceAlsaLibErrors();
-        synth->driver = new_fluid_audio_driver2(synth->settings, Synth::RenderForDriver, synth.get());
-        // A machine without a sound device keeps a silent synthesizer that plays at once.
-        if (!synth->driver)
-            synth->queue.reset();
+    if (m_options.loadInBackground) {
+        // Opening FluidSynth and making the synthesizer and its driver take a while too: the
+        // loading thread does it.
+        synth->state.store(Synth::kLoading, std::memory_order_relaxed);
+    } else if (const HRESULT made = synth->Make(m_options.audioOutput, m_options.wavFile); FAILED(made)) {
+        return made;
     }
     m_pSynth = std::move(synth);
     return S_OK;
@@ -350,17 +544,25 @@ HRESULT FluidSynthPort::DownloadGMInstruments()
     if (path.empty())
         return MIDI_E_OBJECT_NOT_FOUND;
     if (m_options.loadInBackground) {
-        if (!fluid_is_soundfont(path.c_str()))
+        if (!IsSoundFontFile(path))
             return MIDI_E_NOT_A_COLLECTION;
         if (m_pSynth->loader.joinable())
             m_pSynth->loader.join();
-        // FluidSynth's calls lock the synthesizer: notes sent meanwhile wait or play silent, and
-        // the channels take their programs from the SoundFont once it is in.
-        fluid_synth_t* synth = m_pSynth->synth;
-        m_pSynth->loader = std::thread([synth, path] { fluid_synth_sfload(synth, path.c_str(), 1); });
+        // A synthesizer already made loads a further SoundFont under FluidSynth's own lock: notes
+        // sent meanwhile wait, and the channels take their programs from it once it is in.
+        if (m_pSynth->IsReady()) {
+            fluid_synth_t* synth = m_pSynth->synth;
+            m_pSynth->loader = std::thread([synth, path] { Fluid().fluid_synth_sfload(synth, path.c_str(), 1); });
+            return S_OK;
+        }
+        m_pSynth->loader = std::thread([synth = m_pSynth.get(), path, options = m_options] {
+            if (options.beforeLoad)
+                options.beforeLoad();
+            synth->Load(path, options.audioOutput, options.wavFile);
+        });
         return S_OK;
     }
-    if (fluid_synth_sfload(m_pSynth->synth, path.c_str(), 1) == FLUID_FAILED)
+    if (Fluid().fluid_synth_sfload(m_pSynth->synth, path.c_str(), 1) == FLUID_FAILED)
         return MIDI_E_NOT_A_COLLECTION;
     return S_OK;
 }
@@ -394,22 +596,29 @@ HRESULT FluidSynthPort::SendLong(const BYTE* data, size_t length)
 
 bool FluidSynthPort::Render(float* interleavedStereo, int frames, MidiStamp firstFrame, const PlayedCallback& played)
 {
-    if (!m_pSynth || m_pSynth->driver)
+    if (!m_pSynth)
+        return false;
+    if (!m_pSynth->IsReady()) {
+        // Nothing renders from outside while a driver may yet come.
+        if (m_options.audioOutput)
+            return false;
+        std::fill(interleavedStereo, interleavedStereo + 2 * std::max(frames, 0), 0.0f);
+        return true;
+    }
+    if (m_pSynth->driver)
         return false;
     fluid_synth_t* synth = m_pSynth->synth;
     const MidiStamp firstTime = firstFrame != 0 ? firstFrame : MidiStampNow();
     return m_pSynth->RenderWithMessages(frames, firstTime, [&](int first, int count) {
-        return fluid_synth_write_float(synth, count, interleavedStereo, 2 * first, 2, interleavedStereo,
+        return Fluid().fluid_synth_write_float(synth, count, interleavedStereo, 2 * first, 2, interleavedStereo,
                                        2 * first + 1, 2);
     }, played) == FLUID_OK;
 }
 
 int FluidSynthPort::SampleRate() const
 {
-    double rate = 44100;
-    if (m_pSynth)
-        fluid_settings_getnum(m_pSynth->settings, "synth.sample-rate", &rate);
-    return int(rate);
+    // FluidSynth's default until a background load has made the synthesizer.
+    return m_pSynth && m_pSynth->IsReady() ? m_pSynth->sampleRate : 44100;
 }
 
 }  // namespace kiv

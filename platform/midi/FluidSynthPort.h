@@ -38,9 +38,16 @@ public:
         // Not empty: the sound goes, in real time, to this WAV file in place of a sound device
         // (checking what the program plays without a sound card). Messages then play at once.
         std::string wavFile;
-        // True: DownloadGMInstruments checks the SoundFont and loads it on a thread of its own,
-        // so that a large one does not hold up the caller; the synthesizer is silent until then.
+        // True: DownloadGMInstruments checks the SoundFont, then makes the synthesizer, loads the
+        // SoundFont and opens the audio driver on a thread of its own, so that a large one does
+        // not hold up the caller. Until then the port is silent and its sends return at once;
+        // what they sent goes out once the SoundFont is in: every setting, reset and controller
+        // in the order sent, and the notes still held (a note that ended meanwhile stays unheard
+        // rather than sounding late).
         bool loadInBackground;
+        // Tests: called on the loading thread before anything is made, so that a test can hold
+        // the load.
+        std::function<void()> beforeLoad;
     };
 
     static const GUID kPortId;
@@ -69,7 +76,8 @@ public:
     };
     using PlayedCallback = std::function<void(const PlayedMessage&)>;
 
-    // Open without audio driver: renders frames of interleaved stereo samples; false otherwise.
+    // Open without audio driver: renders frames of interleaved stereo samples (silence while the
+    // SoundFont loads in the background); false otherwise.
     // The first frame sounds at firstFrame on the steady clock (0: at the time of the call), so a
     // message stamped later lands that far into the frames; played, when given, hears of every
     // message the frames play, on this thread. One thread at a time; sends may come from others

@@ -35,6 +35,7 @@
 #include "Desktop.h"
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <set>
 #include <string>
@@ -371,6 +372,42 @@ void PassKeyToWidget(QWidget* widget, QKeyEvent* e)
     g_keyPasses.pop_back();
 }
 
+// The cursor position of the last input message (GetMessagePos); the UI thread's.
+std::optional<QPoint> g_lastInputCursor;
+
+// The cursor position a message carries: input carries where it happened (a key, where the
+// cursor is now); any other message (a resize, a show, a paint) carries that of the last input,
+// as a sent message does. Asking the window system for the cursor is a round trip to it, which
+// every message of the hundreds that open the windows would otherwise wait for.
+QPoint MessagePos(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        g_lastInputCursor = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        break;
+    case QEvent::Wheel:
+        g_lastInputCursor = static_cast<QWheelEvent*>(e)->globalPosition().toPoint();
+        break;
+    case QEvent::ContextMenu:
+        g_lastInputCursor = static_cast<QContextMenuEvent*>(e)->globalPos();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+        g_lastInputCursor = QCursor::pos();
+        break;
+    default:
+        if (!g_lastInputCursor)
+            g_lastInputCursor = QCursor::pos();
+        break;
+    }
+    return *g_lastInputCursor;
+}
+
 class Dispatcher : public QObject {
 public:
     bool event(QEvent* e) override
@@ -426,7 +463,7 @@ public:
         }
         MSG msg;
         msg.hwnd = wnd->m_hWnd;
-        QPoint global = QCursor::pos();
+        const QPoint global = MessagePos(e);
         msg.pt = POINT{global.x(), global.y()};
         switch (type) {
         case QEvent::MouseButtonPress:

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QInputMethodEvent>
 
 #include <algorithm>
@@ -331,6 +332,46 @@ TEST_F(WindowInput, AnInputMethodsTextComesACharacterAtATime)
     EXPECT_EQ(edit.GetWindowText(), "x音符");
     probe.DestroyWindow();
     edit.DestroyWindow();
+}
+
+// A tile that notes the cursor position each message of interest carries (GetMessagePos).
+class CMessagePosTile : public CProbe {
+public:
+    using CProbe::CProbe;
+    std::vector<std::pair<UINT, CPoint>> m_positions;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if ((message == WM_LBUTTONDOWN || message == WM_SIZE || message == WM_KEYDOWN) && GetCurrentMessage())
+            m_positions.emplace_back(message, CPoint(GetCurrentMessage()->pt));
+        return CProbe::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Input carries the cursor where the input happened; a message that is not input (a resize, a
+// show, a paint) carries the position of the last input, as a sent message does, rather than
+// asking the window system for the cursor each time (a round trip for every message while the
+// windows open).
+TEST_F(WindowInput, MessagesThatAreNotInputCarryTheLastInputsCursorPosition)
+{
+    CMessagePosTile tile(m_log, "pos");
+    ASSERT_TRUE(tile.CreateChild(m_host.get(), CRect(230, 20, 300, 60)));
+    const QPoint clicked = tile.GetClientWidget()->mapToGlobal(QPoint(3, 4));
+    QCursor::setPos(clicked + QPoint(500, 400));
+    tile.m_positions.clear();
+    Click(&tile, QPoint(3, 4));
+    QCursor::setPos(clicked + QPoint(600, 500));  // the cursor moves on, no input yet
+    tile.MoveWindow(230, 20, 80, 50);
+    const QPoint typed = QCursor::pos();
+    PressKey(&tile, {Qt::Key_Left});
+    const CPoint atClick(clicked.x(), clicked.y());
+    EXPECT_EQ(tile.m_positions, (std::vector<std::pair<UINT, CPoint>>{
+                                    {UINT(WM_LBUTTONDOWN), atClick},
+                                    {UINT(WM_SIZE), atClick},
+                                    {UINT(WM_KEYDOWN), CPoint(typed.x(), typed.y())},
+                                }));
+    tile.DestroyWindow();
 }
 
 }  // namespace
