@@ -60,7 +60,7 @@ namespace {
 constexpr int kHandOffMs = 5000;
 
 // How long the end of the program waits for a MIDI thread that did not end with its song (a
-// synthesizer still loading its sound bank holds its sends that long).
+// device that is slow to answer a reset or a send).
 constexpr std::chrono::seconds kEndWait{30};
 
 // Every song keeps its own drum-staff assignment; one that could not be written when the song
