@@ -15,19 +15,26 @@ constexpr size_t kNumbersPerEvent = 7;
 // A 64-bit number takes ten bytes at most, seven bits each.
 constexpr int kMostNumberBytes = 10;
 
-void PutNumber(std::vector<BYTE>& bytes, std::int64_t value)
+// Writes the number at `at` and returns where the next one goes.
+BYTE* PutNumber(BYTE* at, std::int64_t value)
 {
     // Small either side of 0: a sign bit at the bottom.
     std::uint64_t z = (std::uint64_t(value) << 1) ^ std::uint64_t(value >> 63);
     while (z >= 0x80) {
-        bytes.push_back(BYTE(z | 0x80));
+        *at++ = BYTE(z | 0x80);
         z >>= 7;
     }
-    bytes.push_back(BYTE(z));
+    *at++ = BYTE(z);
+    return at;
 }
 
 std::int64_t TakeNumber(const BYTE*& at, const BYTE* end)
 {
+    // A block's numbers are mostly a byte each.
+    if (at != end && !(*at & 0x80)) {
+        const BYTE b = *at++;
+        return std::int64_t(b >> 1) ^ -std::int64_t(b & 1);
+    }
     std::uint64_t z = 0;
     for (int shift = 0, n = 0;; shift += 7, ++n) {
         if (at == end || n == kMostNumberBytes)
@@ -61,13 +68,17 @@ CMovedEvents::CMovedEvents(std::vector<BYTE>& bytes) : m_bytes(bytes), m_nHeader
 
 void CMovedEvents::Add(const SEvent& e)
 {
-    PutNumber(m_bytes, std::int64_t(e.serial) - m_last.serial);
-    PutNumber(m_bytes, std::int64_t(e.part) - m_last.part);
-    PutNumber(m_bytes, std::int64_t(e.fromKey) - m_last.fromKey);
-    PutNumber(m_bytes, e.fromRank);
-    PutNumber(m_bytes, (std::int64_t(e.toKey) - e.fromKey) - (std::int64_t(m_last.toKey) - m_last.fromKey));
-    PutNumber(m_bytes, e.toRank);
-    PutNumber(m_bytes, std::int64_t(e.toTick) - e.toKey);
+    // Packed in place, then appended at once: half a million events a push.
+    BYTE packed[kNumbersPerEvent * kMostNumberBytes];
+    BYTE* at = packed;
+    at = PutNumber(at, std::int64_t(e.serial) - m_last.serial);
+    at = PutNumber(at, std::int64_t(e.part) - m_last.part);
+    at = PutNumber(at, std::int64_t(e.fromKey) - m_last.fromKey);
+    at = PutNumber(at, e.fromRank);
+    at = PutNumber(at, (std::int64_t(e.toKey) - e.fromKey) - (std::int64_t(m_last.toKey) - m_last.fromKey));
+    at = PutNumber(at, e.toRank);
+    at = PutNumber(at, std::int64_t(e.toTick) - e.toKey);
+    m_bytes.insert(m_bytes.end(), packed, at);
     m_last = e;
     ++m_nCount;
 }

@@ -250,6 +250,9 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
             order[k] = k;
         std::stable_sort(order.begin(), order.end(), byTick);
     }
+    // A block's event packs into about seven bytes.
+    undoMoves.reserve(moves.size() * 8);
+    redoMoves.reserve(moves.size() * 8);
     CMovedEvents undo(undoMoves), redo(redoMoves);
     const CEventList* walked = nullptr;
     CEventList::const_iterator at;

@@ -164,20 +164,81 @@ bool CEventChangeLog::Keys(std::vector<std::vector<int>>& keys) const
     return true;
 }
 
+namespace {
+
+// The addresses of the moved events, split into their ascending runs: a block's events come
+// from the pool's slabs, each of which hands out ascending addresses, so a block of half a
+// million events is a few hundred runs whose spans do not overlap. Such runs tell that no
+// address repeats and find one without sorting them all; where spans overlap, the addresses
+// are sorted and make one run.
+class CAddressRuns {
+public:
+    explicit CAddressRuns(std::vector<const CMusicEvent*>& addresses) : m_addresses(addresses)
+    {
+        size_t begin = 0;
+        for (size_t k = 1; k <= addresses.size(); ++k) {
+            if (k == addresses.size() || !(addresses[k - 1] < addresses[k])) {
+                m_runs.push_back({begin, k});
+                begin = k;
+            }
+        }
+        std::sort(m_runs.begin(), m_runs.end(),
+                  [&](const SRun& a, const SRun& b) { return First(a) < First(b); });
+        for (size_t r = 1; r < m_runs.size(); ++r) {
+            if (!(Last(m_runs[r - 1]) < First(m_runs[r]))) {
+                std::sort(addresses.begin(), addresses.end());
+                m_runs = {{0, addresses.size()}};
+                m_bSorted = true;
+                break;
+            }
+        }
+    }
+    bool Repeats() const
+    {
+        return m_bSorted && std::adjacent_find(m_addresses.begin(), m_addresses.end()) != m_addresses.end();
+    }
+    bool Holds(const CMusicEvent* address) const
+    {
+        // The last run starting at or below the address is the only one that can hold it.
+        auto run = std::upper_bound(m_runs.begin(), m_runs.end(), address,
+                                    [&](const CMusicEvent* a, const SRun& r) { return a < First(r); });
+        if (run == m_runs.begin())
+            return false;
+        --run;
+        const auto begin = m_addresses.begin() + std::ptrdiff_t(run->begin);
+        const auto end = m_addresses.begin() + std::ptrdiff_t(run->end);
+        return std::binary_search(begin, end, address);
+    }
+
+private:
+    struct SRun {
+        size_t begin, end;
+    };
+    const CMusicEvent* First(const SRun& r) const { return m_addresses[r.begin]; }
+    const CMusicEvent* Last(const SRun& r) const { return m_addresses[r.end - 1]; }
+
+    const std::vector<const CMusicEvent*>& m_addresses;
+    std::vector<SRun> m_runs;
+    bool m_bSorted = false;
+};
+
+}  // namespace
+
 const std::vector<CEventChangeLog::SMove>* CEventChangeLog::Moves() const
 {
     if (m_bLost || m_bMovesLost)
         return nullptr;
-    std::vector<const CMusicEvent*> moved;
+    kiv::CSpareVector<const CMusicEvent*> spare;
+    std::vector<const CMusicEvent*>& moved = *spare;
     moved.reserve(m_moves.size());
     for (const SMove& move : m_moves)
         moved.push_back(move.event);
-    std::sort(moved.begin(), moved.end());
-    if (std::adjacent_find(moved.begin(), moved.end()) != moved.end())
+    const CAddressRuns runs(moved);
+    if (runs.Repeats())
         return nullptr;
     // A moved event whose fields changed otherwise.
     for (const auto& [event, serial] : m_events) {
-        if (std::binary_search(moved.begin(), moved.end(), event))
+        if (runs.Holds(event))
             return nullptr;
     }
     // A tick touched before the walk: the ranks there are not those the edit began with.

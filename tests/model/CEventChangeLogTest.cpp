@@ -1,8 +1,10 @@
 #include "CEventChangeLog.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -216,6 +218,52 @@ TEST_P(EventChangeLogMoveTest, TellsWhereMovedEntriesStoodOrThatItCannot)
 
 INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogMoveTest, ::testing::ValuesIn(kMoveCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A long block whose events lie in memory out of list order (in runs of ascending addresses,
+// or at random, or with one event in the list twice): the log still tells the moves, and still
+// refuses a block in which one event moved twice or changed otherwise, wherever in memory that
+// event lies.
+TEST(EventChangeLogScopeTest, ALongBlockOutOfMemoryOrderIsToldUnlessAnEventMovedTwiceOrChanged)
+{
+    enum class Twist { InRuns, AtRandom, HeldTwice, FieldChanged };
+    for (Twist twist : {Twist::InRuns, Twist::AtRandom, Twist::HeldTwice, Twist::FieldChanged}) {
+        SCOPED_TRACE(int(twist));
+        constexpr int kCount = 3000, kRun = 500;
+        std::vector<CMidiEvent*> made;
+        for (int i = 0; i < kCount; ++i)
+            made.push_back(LoggedNote(0, 60));
+        std::sort(made.begin(), made.end());
+        // Each run of ascending addresses goes before the runs below it in memory.
+        std::vector<int> place(kCount);
+        for (int i = 0; i < kCount; ++i)
+            place[size_t(i)] = (kCount / kRun - 1 - i / kRun) * kRun + i % kRun;
+        if (twist == Twist::AtRandom)
+            std::shuffle(place.begin(), place.end(), std::mt19937(7));
+        CEventList list;
+        for (int i = 0; i < kCount; ++i) {
+            made[size_t(i)]->SetSerial(i);
+            made[size_t(i)]->SetTick(place[size_t(i)] * 10);
+            list.Add(made[size_t(i)]);
+        }
+        CMidiEvent* odd = made[1777];
+        if (twist == Twist::HeldTwice)
+            list.Insert(odd, kCount * 10);
+        CEventChangeLog log(std::vector<const CEventList*>{&list});
+        std::vector<CEventList::SPlace> places;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            places.push_back({it->first + 100000, CEventList::kLastRank, nullptr, it, it->first + 100000});
+        list.FileAtPlaces(places);
+        if (twist == Twist::FieldChanged)
+            odd->SetB(1);
+        const std::vector<CEventChangeLog::SMove>* moves = log.Moves();
+        if (twist == Twist::InRuns || twist == Twist::AtRandom) {
+            ASSERT_NE(moves, nullptr);
+            EXPECT_EQ(moves->size(), made.size());
+        } else {
+            EXPECT_EQ(moves, nullptr);
+        }
+    }
+}
 
 // A log that lost track of an edit still knows that entries moved, which a reader must not take
 // for an edit that moved nothing.
