@@ -858,16 +858,23 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
     // the push is known to fit, and their ticks are set by the move.
     kiv::CSpareVector<CEventList::SPlace> spare;
     std::vector<CEventList::SPlace>& block = *spare;
+    int reach = 0;
     if (!list.empty()) {
         int s = event->GetTick();
         int e = EndOf(*event) - 1;
+        // A group of one (a note Enter adds) is the event itself: no set to ask.
+        const auto inGroup = [&](const CMusicEvent* other) {
+            return group && (group->size() == 1 ? *group->begin() == other : group->count(other) != 0);
+        };
         for (auto it = list.lower_bound(std::max(s - kSoundingLookBack, 0)); it != list.end() && it->first <= e; ++it) {
             const CMusicEvent* other = it->second;
             int start = other->GetTick();
-            bool overlaps = start <= e && EndOf(*other) - 1 >= s;
-            bool mayMove = other != event && !(group && group->count(other) != 0);
-            if (mayMove && overlaps && MatchesEventKind(other, event)) {
+            int otherEnd = EndOf(*other);
+            bool overlaps = start <= e && otherEnd - 1 >= s;
+            if (overlaps && other != event && !inGroup(other) && MatchesEventKind(other, event)) {
                 e += other->GetLength();
+                // Where the block reaches before it moves: each of its events is read once.
+                reach = std::max(reach, otherEnd);
                 block.push_back({start, CEventList::kLastRank, nullptr, it, start});
             }
         }
@@ -885,9 +892,9 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
         for (size_t k = 0; k < block.size(); ++k) {
             CEventList::SPlace& place = block[k];
             place.key = place.tick = place.tick + shift;
-            end = std::max(end, place.tick + std::max(place.entry->second->GetLength(), 1));
             ordered = ordered && (k == 0 || block[k - 1].key <= place.key);
         }
+        end = std::max(end, reach + shift);
         if (!ordered)
             std::stable_sort(block.begin(), block.end(),
                              [](const CEventList::SPlace& a, const CEventList::SPlace& b) { return a.key < b.key; });
