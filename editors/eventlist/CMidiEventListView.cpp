@@ -32,6 +32,7 @@
 #include "EPlayerNotify.h"
 #include "EventUtils.h"
 #include "KivResourceIds.h"
+#include "SpareVector.h"
 #include "MidiMessages.h"
 #include "MusicUtils.h"
 #include "NoteValueTable.h"
@@ -492,7 +493,9 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
         it = WalkRowTick(events, it, inForce, skip);
     if (stray)
         return false;
-    std::vector<SEventRow> made;
+    // A pushed block's rows run to tens of megabytes: the memory is kept for the next edit.
+    kiv::CSpareVector<SEventRow> spareMade;
+    std::vector<SEventRow>& made = *spareMade;
     while (it != events.end() && it->first <= touched.to) {
         it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce& now) {
             if (PassesFilter(event))
