@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 
 BOOL CMDIChildWnd::CreateFrameWidget(CWnd* parent, DWORD style)
 {
@@ -16,8 +17,20 @@ BOOL CMDIChildWnd::CreateFrameWidget(CWnd* parent, DWORD style)
     m_pSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_pMainWindow = new QMainWindow(nullptr, Qt::Widget);
     m_pSubWindow->setWidget(m_pMainWindow);
-    m_pMDIFrame->GetMdiArea()->addSubWindow(m_pSubWindow);
-    m_pSubWindow->resize(400, 300);
+    QMdiArea* area = m_pMDIFrame->GetMdiArea();
+    const qsizetype others = area->subWindowList().size();
+    area->addSubWindow(m_pSubWindow);
+    // Where a classic window system opens a child frame: a title bar's height down and right
+    // of the one opened before, back at the top left where it would not fit, and wholly inside
+    // the client area. The area's own placing looks for the least covered place and may put it
+    // mostly out of sight below a window that fills the area.
+    const QSize client = area->viewport()->size();
+    const QSize size = QSize(400, 300).boundedTo(client).expandedTo(QSize(1, 1));
+    const int step = m_pSubWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_pSubWindow);
+    int offset = int(others) * step;
+    if (offset + size.width() > client.width() || offset + size.height() > client.height())
+        offset = 0;
+    m_pSubWindow->setGeometry(offset, offset, size.width(), size.height());
     return AttachWidget(m_pSubWindow, nullptr, 0, style & ~WS_VISIBLE);
 }
 

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -404,6 +405,27 @@ TEST_F(Shell, ClosingTheLastFrameClosesADocumentOnlyWhenItAutoDeletes)
     ASSERT_EQ(docs->GetDocuments().size(), 1u);
     EXPECT_EQ(docs->GetDocuments().front(), m_first);
     EXPECT_TRUE(m_first->GetViews().empty());
+}
+
+// A window opened beside one that fills most of the client area (the score at start) opens
+// where it can be seen whole, on top, as a classic window's cascade puts it, not in the strip the
+// big one leaves free below it.
+TEST_F(Shell, ANewChildFrameOpensWhollyInsideTheClientArea)
+{
+    m_frame->MoveWindow(0, 0, 1000, 700);
+    QCoreApplication::processEvents();
+    const CRect client = m_frame->GetMDIClientRect();
+    for (CMDIChildWnd* child : m_frame->GetChildFrames())
+        child->MoveWindow(0, 0, client.Width() * 93 / 100, client.Height() * 93 / 100);
+    CDocument* third = m_app->GetDocTemplates().front()->OpenDocumentFile(nullptr);
+    ASSERT_NE(third, nullptr);
+    QCoreApplication::processEvents();
+    auto* opened = static_cast<CMDIChildWnd*>(third->GetViews().front()->GetParentFrame());
+    const QRect placed = opened->GetSubWindow()->geometry();
+    EXPECT_TRUE(QRect(0, 0, client.Width(), client.Height()).contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " in "
+        << client.Width() << "x" << client.Height();
+    EXPECT_EQ(m_frame->MDIGetActive(), opened);
 }
 
 TEST_F(Shell, UpdateAllViewsSkipsTheSender)
