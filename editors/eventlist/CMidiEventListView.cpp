@@ -32,10 +32,10 @@
 #include "EPlayerNotify.h"
 #include "EventUtils.h"
 #include "KivResourceIds.h"
-#include "SpareVector.h"
 #include "MidiMessages.h"
 #include "MusicUtils.h"
 #include "NoteValueTable.h"
+#include "SpareVector.h"
 #include "ToneFiles.h"
 
 namespace {

@@ -22,10 +22,10 @@ BOOL CMDIChildWnd::CreateFrameWidget(CWnd* parent, DWORD style)
     area->addSubWindow(m_pSubWindow);
     // Where a classic window system opens a child frame: a title bar's height down and right
     // of the one opened before, back at the top left where it would not fit, and wholly inside
-    // the client area. The area's own placing looks for the least covered place and may put it
-    // mostly out of sight below a window that fills the area.
+    // the client area once the area has a size. The area's own placing looks for the least
+    // covered place and may put it mostly out of sight below a window that fills the area.
     const QSize client = area->viewport()->size();
-    const QSize size = QSize(400, 300).boundedTo(client).expandedTo(QSize(1, 1));
+    const QSize size = client.isEmpty() ? QSize(400, 300) : QSize(400, 300).boundedTo(client);
     const int step = m_pSubWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_pSubWindow);
     int offset = int(others) * step;
     if (offset + size.width() > client.width() || offset + size.height() > client.height())
