@@ -29,9 +29,9 @@
 #include "CStUndoRegister.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
-#include "SpareVector.h"
 #include "EKivHint.h"
 #include "EventListWalk.h"
+#include "SpareVector.h"
 #include "WinUi.h"
 
 namespace {

@@ -35,8 +35,8 @@
 #include "Desktop.h"
 
 #include <algorithm>
-#include <optional>
 #include <atomic>
+#include <optional>
 #include <set>
 #include <string>
 #include <cassert>
