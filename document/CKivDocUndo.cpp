@@ -407,6 +407,14 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         entries.resize(moves.size());
         const CEventList* walked = nullptr;
         CEventList::const_iterator at;
+        // Per part, of the moved events the one that will end last, taken while each is at hand
+        // (the first in filing order where two end together).
+        struct SFurthest {
+            const CMovedEvents::SEvent* move = nullptr;
+            const CMusicEvent* event = nullptr;
+            int end = 0;
+        };
+        std::vector<SFurthest> furthestOf(static_cast<size_t>(partCount));
         for (auto standing = standingFirst; standing != standingEnd; ++standing) {
             const size_t k = *standing;
             const CMovedEvents::SEvent& m = moves[k];
@@ -423,6 +431,11 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
                 ThrowFormatError();
             entries[k] = entry;
             file(entry->second->GetTick());
+            SFurthest& furthest = furthestOf[size_t(m.part)];
+            const int end = m.toTick + std::max(entry->second->GetLength(), 1);
+            if (!furthest.move || end > furthest.end ||
+                (end == furthest.end && std::tie(m.toKey, m.toRank) < std::tie(furthest.move->toKey, furthest.move->toRank)))
+                furthest = {&m, entry->second, end};
         }
         // Ticks as well as keys: a view's record holds the event's tick.
         for (const CMovedEvents::SEvent& m : moves) {
@@ -456,8 +469,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             // ends last), the others having stood in it already: a walk over every event of a
             // long part would cost the track, not the change.
             CEventList putBack(true);
-            const CMusicEvent* reachesFurthest = nullptr;
-            int furthest = 0;
+            const CMusicEvent* reachesFurthest = furthestOf[size_t(part)].event;
             while ((nextPlaced != placed.end() && nextPlaced->part == part) ||
                    (nextMoved != goingEnd && moves[*nextMoved].part == part)) {
                 const bool takeMoved =
@@ -468,11 +480,6 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
                     const CMovedEvents::SEvent& m = moves[*nextMoved];
                     const CEventList::const_iterator entry = entries[*nextMoved++];
                     places.push_back({m.toKey, m.toRank, nullptr, entry, m.toTick});
-                    const int end = m.toTick + std::max(entry->second->GetLength(), 1);
-                    if (!reachesFurthest || end > furthest) {
-                        reachesFurthest = entry->second;
-                        furthest = end;
-                    }
                     continue;
                 }
                 CMusicEvent* event = nextPlaced->event.release();

@@ -8,6 +8,7 @@
 // distance, so an event takes a few bytes where its record would take over a hundred.
 //   int32 count, int32 byte count, then the packed events.
 // User-interface thread.
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -37,8 +38,13 @@ public:
     static void Read(CArchive& ar, std::vector<SEvent>& events);
 
 private:
+    void Flush();
+
     std::vector<BYTE>& m_bytes;
     size_t m_nHeader;
     int m_nCount = 0;
     SEvent m_last{};
+    // Events are packed here and appended a chunk at a time: half a million a push.
+    std::array<BYTE, 4096> m_chunk;
+    size_t m_nChunk = 0;
 };

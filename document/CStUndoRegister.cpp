@@ -254,25 +254,32 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
     undoMoves.reserve(moves.size() * 8);
     redoMoves.reserve(moves.size() * 8);
     CMovedEvents undo(undoMoves), redo(redoMoves);
+    // Where the list told where each landed, and nothing touched those ticks since, the walk
+    // is not needed.
+    const bool landed = m_pLog->LandingsHold();
     const CEventList* walked = nullptr;
     CEventList::const_iterator at;
     for (size_t n = 0; n < moves.size(); ++n) {
         const CEventChangeLog::SMove& move = moves[ordered ? n : order[n]];
-        const CEventList& list = *lists[size_t(move.list)];
-        if (&list != walked) {
-            walked = &list;
-            at = list.lower_bound(move.toKey);
+        int rank = move.toRank;
+        int tick = move.toTick;
+        if (!landed) {
+            const CEventList& list = *lists[size_t(move.list)];
+            if (&list != walked) {
+                walked = &list;
+                at = list.lower_bound(move.toKey);
+            }
+            // From the tick's first entry: the rank counts from there.
+            at = StepToKey(list, at, move.toKey);
+            rank = 0;
+            auto entry = at;
+            for (; entry != list.end() && entry->first == move.toKey && entry->second != move.event; ++entry)
+                ++rank;
+            if (entry == list.end() || entry->first != move.toKey || entry->second->GetSerial() != move.serial)
+                return false;
+            tick = entry->second->GetTick();
         }
-        // From the tick's first entry: the rank counts from there.
-        at = StepToKey(list, at, move.toKey);
-        int rank = 0;
-        auto entry = at;
-        for (; entry != list.end() && entry->first == move.toKey && entry->second != move.event; ++entry)
-            ++rank;
-        if (entry == list.end() || entry->first != move.toKey || entry->second->GetSerial() != move.serial)
-            return false;
         const int part = partOf[size_t(move.list)];
-        const int tick = entry->second->GetTick();
         undo.Add({move.serial, part, move.toKey, rank, move.key, move.rank, move.tick});
         redo.Add({move.serial, part, move.key, move.rank, move.toKey, rank, tick});
     }

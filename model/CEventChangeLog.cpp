@@ -113,12 +113,13 @@ void CEventChangeLog::NoteWalk(const CEventList& list, size_t count)
     }
 }
 
-void CEventChangeLog::NoteMoved(const CEventList& list, const CMusicEvent& event, int key, int rank, int toKey)
+void CEventChangeLog::NoteMoved(const CEventList& list, const CMusicEvent& event, int key, int rank, int toKey,
+                                int toRank, int toTick)
 {
     for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
         const int watched = log->Watched(list);
         if (watched >= 0 && !log->m_bLost)
-            log->m_moves.push_back({watched, &event, event.GetSerial(), key, rank, event.GetTick(), toKey});
+            log->m_moves.push_back({watched, &event, event.GetSerial(), key, rank, event.GetTick(), toKey, toRank, toTick});
     }
 }
 
@@ -249,6 +250,19 @@ const std::vector<CEventChangeLog::SMove>* CEventChangeLog::Moves() const
             return nullptr;
     }
     return &m_moves;
+}
+
+bool CEventChangeLog::LandingsHold() const
+{
+    if (m_bLost || m_bMovesLost || m_moves.empty())
+        return false;
+    // The ticks noted since the walk: the walk that tells landings notes none itself.
+    std::vector<std::pair<int, int>> since(m_keys.begin() + std::ptrdiff_t(m_nKeysBeforeMoves), m_keys.end());
+    std::sort(since.begin(), since.end());
+    return std::all_of(m_moves.begin(), m_moves.end(), [&](const SMove& move) {
+        return move.toRank >= 0 &&
+               (since.empty() || !std::binary_search(since.begin(), since.end(), std::pair(move.list, move.toKey)));
+    });
 }
 
 bool CEventChangeLog::MovesWithin(int from, int to) const

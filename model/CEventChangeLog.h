@@ -42,10 +42,13 @@ public:
     static void NoteRefiled(const CEventList& list);
     // A list about to move count of its entries in one walk (CEventList::FileAtPlaces), then
     // each entry about to be moved: its event, the tick it is filed under and its rank among the
-    // entries there, and the tick it goes to. The tick the move gives the event is not noted as
-    // a change of its fields.
+    // entries there, and the tick it goes to; where the walk knows them beforehand, its rank
+    // among the entries there once the walk is done and the tick its event takes (toRank -1
+    // where it does not). The tick the move gives the event is not noted as a change of its
+    // fields.
     static void NoteWalk(const CEventList& list, size_t count);
-    static void NoteMoved(const CEventList& list, const CMusicEvent& event, int key, int rank, int toKey);
+    static void NoteMoved(const CEventList& list, const CMusicEvent& event, int key, int rank, int toKey,
+                          int toRank = -1, int toTick = 0);
 
     // While one lives on a thread, changes of events' fields go unnoted there: a list moving
     // its entries sets their ticks and tells the move instead.
@@ -64,7 +67,8 @@ public:
     const std::vector<const CEventList*>& Lists() const { return m_lists; }
 
     // One entry moved by its list: where it stood before the edit (key, rank, its event's tick)
-    // and the tick it went to.
+    // and the tick it went to, with its rank there and its event's tick once moved where the
+    // list told them.
     struct SMove {
         int list;  // its list's place among Lists()
         const CMusicEvent* event;
@@ -73,6 +77,8 @@ public:
         int rank;
         int tick;
         int toKey;
+        int toRank;
+        int toTick;
     };
     bool HasMoves() const { return m_bMoved; }
     // The moves, in the order noted, when they tell where each moved event stood before the
@@ -80,6 +86,10 @@ public:
     // before had touched, and none of its fields changed but the tick its move gave it (nor did
     // the log lose track). Null otherwise. Valid while the log lives.
     const std::vector<SMove>* Moves() const;
+    // Whether each move's toRank and toTick tell where its event stands now: the list told them
+    // for every move, and nothing was filed or taken out since under a tick a move went to.
+    // Valid with Moves().
+    bool LandingsHold() const;
     // Whether every move noted left and went to ticks from `from` to `to` (both included), as
     // far as the log kept track of them.
     bool MovesWithin(int from, int to) const;

@@ -418,9 +418,216 @@ void CEventList::MoveStartTo(int tick)
     }
 }
 
+void CEventList::Rekey(const_iterator pos, int key)
+{
+    // A pair's key cannot be assigned: the value is made again in its node, which keeps its
+    // place in the tree, so iterators to it and the serial index stay valid.
+    auto* value = const_cast<value_type*>(&*pos);
+    CMusicEvent* event = value->second;
+    std::destroy_at(value);
+    std::construct_at(value, key, event);
+}
+
+namespace {
+
+// An entry a walk of moves passes and leaves where it is, or takes out and files again where a
+// moved entry passes it (or lands under its key).
+struct SStanding {
+    CEventList::const_iterator entry;
+    int key;  // read before the entry may be taken out
+    size_t movedBefore;  // the moved entries before it in the list
+    bool refiled;
+};
+
+// Where the entries under a key that moved entries land on end up, in order: a moved entry by
+// its place's index, an entry that stays as -1 - its index among those under the key.
+struct SSharedKey {
+    int key;
+    size_t firstPlace, endPlace;  // the places under the key
+    size_t firstToken, endToken;  // its order, in the walk's tokens
+};
+
+}  // namespace
+
+bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places)
+{
+    const size_t n = places.size();
+    // The places' order must be the order they land in: under one key, each rank above the
+    // one before or the last rank.
+    for (size_t k = 0; k < n; ++k) {
+        if (places[k].event)
+            return false;
+        if (k == 0)
+            continue;
+        const SPlace& a = places[k - 1];
+        const SPlace& b = places[k];
+        if (b.key < a.key || (b.key == a.key && b.rank != kLastRank && (a.rank == kLastRank || a.rank >= b.rank)))
+            return false;
+    }
+    // One walk over every entry whose key lies between the first and the last any move leaves
+    // or takes: it finds the moved entries in the places' order (else it gives up) with their
+    // ranks, and the others.
+    const int lo = std::min(places.front().key, places.front().entry->first);
+    const int hi = std::max(places.back().key, places.back().entry->first);
+    kiv::CSpareVector<SStanding> spareStanding;
+    std::vector<SStanding>& standing = *spareStanding;
+    kiv::CSpareVector<std::pair<int, int>> spareRanks;
+    std::vector<std::pair<int, int>>& ranks = *spareRanks;  // per place: from, to
+    ranks.resize(n);
+    size_t next = 0;
+    int runKey = 0, run = -1;
+    for (auto it = Base::lower_bound(lo); it != cend(); ++it) {
+        const int key = it->first;
+        if (next == n && key > hi)
+            break;
+        run = run >= 0 && key == runKey ? run + 1 : 0;
+        runKey = key;
+        if (next < n && it == places[next].entry) {
+            ranks[next++].first = run;
+            continue;
+        }
+        // The next moved entry lies behind: the places are not in list order.
+        if (next < n && key > places[next].entry->first)
+            return false;
+        // Far fewer moved entries than others: a search for each costs less than the walk.
+        if (standing.size() > 4 * n + 64)
+            return false;
+        standing.push_back({it, key, next, false});
+    }
+    if (next < n)
+        return false;
+
+    // An entry a moved one passes is filed again, and with it every other under its key, which
+    // keeps their order; so are those under a key moved entries land on, where the ranks say
+    // how the two mix.
+    size_t p = 0;  // the first place whose key is not below the entry's
+    for (SStanding& s : standing) {
+        const int key = s.key;
+        while (p < n && places[p].key < key)
+            ++p;
+        const size_t i = s.movedBefore;
+        s.refiled = (p < n && places[p].key == key) || (i > 0 && places[i - 1].key > key) ||
+                    (i < n && places[i].key < key);
+    }
+    size_t refiled = 0;
+    for (size_t a = 0; a < standing.size();) {
+        size_t b = a;
+        bool any = false;
+        for (; b < standing.size() && standing[b].key == standing[a].key; ++b)
+            any = any || standing[b].refiled;
+        for (size_t k = a; k < b; ++k) {
+            standing[k].refiled = any;
+            refiled += any;
+        }
+        a = b;
+    }
+
+    // Where each moved entry lands among the entries of its key.
+    kiv::CSpareVector<SSharedKey> spareShared;
+    std::vector<SSharedKey>& shared = *spareShared;
+    kiv::CSpareVector<std::ptrdiff_t> spareTokens;
+    std::vector<std::ptrdiff_t>& tokens = *spareTokens;
+    size_t s = 0;  // the first standing entry whose key is not below the places'
+    for (size_t a = 0; a < n;) {
+        const int key = places[a].key;
+        size_t b = a;
+        while (b < n && places[b].key == key)
+            ++b;
+        while (s < standing.size() && standing[s].key < key)
+            ++s;
+        std::ptrdiff_t staying = 0;
+        while (s + size_t(staying) < standing.size() && standing[s + size_t(staying)].key == key)
+            ++staying;
+        if (staying == 0) {
+            for (size_t k = a; k < b; ++k)
+                ranks[k].second = int(k - a);
+        } else {
+            // As the places are filed one by one: each at its rank among what the key holds.
+            const size_t first = tokens.size();
+            for (std::ptrdiff_t q = 0; q < staying; ++q)
+                tokens.push_back(-1 - q);
+            for (size_t k = a; k < b; ++k) {
+                const size_t held = tokens.size() - first;
+                const size_t at = places[k].rank == kLastRank ? held : std::min(size_t(places[k].rank), held);
+                tokens.insert(tokens.begin() + std::ptrdiff_t(first + at), std::ptrdiff_t(k));
+            }
+            for (size_t t = first; t < tokens.size(); ++t) {
+                if (tokens[t] >= 0)
+                    ranks[size_t(tokens[t])].second = int(t - first);
+            }
+            shared.push_back({key, a, b, first, tokens.size()});
+        }
+        a = b;
+    }
+
+    kiv::CSpareVector<Base::node_type> spareNodes;
+    std::vector<Base::node_type>& nodes = *spareNodes;
+    nodes.reserve(refiled);
+    for (const SStanding& st : standing) {
+        if (st.refiled)
+            nodes.push_back(Base::extract(st.entry));
+    }
+    {
+        // Each moved event is told to the logs as it moves: it is read once.
+        const bool listening = CEventChangeLog::AnyListening();
+        if (listening)
+            CEventChangeLog::NoteWalk(*this, n);
+        const CEventChangeLog::CMuteFields mute;
+        for (size_t k = 0; k < n; ++k) {
+            const SPlace& place = places[k];
+            if (listening)
+                CEventChangeLog::NoteMoved(*this, *place.entry->second, place.entry->first, ranks[k].first, place.key,
+                                           ranks[k].second, place.tick);
+            place.entry->second->SetTick(place.tick);
+            if (place.entry->first != place.key)
+                Rekey(place.entry, place.key);
+        }
+    }
+    // The entries taken out go back in their order, each just before the entry that follows it
+    // now (a hint, so each costs a step, not a search).
+    auto node = nodes.begin();
+    auto sharedKey = shared.begin();
+    p = 0;
+    for (size_t a = 0; a < standing.size();) {
+        const int key = standing[a].key;
+        size_t b = a;
+        while (b < standing.size() && standing[b].key == key)
+            ++b;
+        if (!standing[a].refiled) {
+            a = b;
+            continue;
+        }
+        while (sharedKey != shared.end() && sharedKey->key < key)
+            ++sharedKey;
+        if (sharedKey != shared.end() && sharedKey->key == key) {
+            const auto after = std::next(places[sharedKey->endPlace - 1].entry);
+            for (size_t t = sharedKey->firstToken; t < sharedKey->endToken; ++t) {
+                if (tokens[t] >= 0)
+                    continue;
+                size_t u = t + 1;
+                while (u < sharedKey->endToken && tokens[u] < 0)
+                    ++u;
+                const const_iterator before = u < sharedKey->endToken ? places[size_t(tokens[u])].entry : after;
+                Base::insert(before, std::move(*node++));
+            }
+        } else {
+            while (p < n && places[p].key <= key)
+                ++p;
+            for (size_t k = a; k < b; ++k) {
+                const const_iterator before = p < n ? places[p].entry : cend();
+                Base::insert(before, std::move(*node++));
+            }
+        }
+        a = b;
+    }
+    return true;
+}
+
 void CEventList::FileAtPlaces(const std::vector<SPlace>& places)
 {
     if (places.empty())
+        return;
+    if (FileMovesInPlace(places))
         return;
     const size_t moves = size_t(std::count_if(places.begin(), places.end(), [](const SPlace& p) { return !p.event; }));
     if (CEventChangeLog::AnyListening()) {

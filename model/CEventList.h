@@ -117,8 +117,9 @@ public:
     // their ticks, then each place is filed at its rank among the entries then under its key.
     // Linear in the places and the entries between them where they lie close, so that a block
     // pushed back through half a long list, or put back by an undo, costs the block and not a
-    // search for each entry. The change logs hear where each moved entry was (NoteMoved) and
-    // each key a new event is filed under; the tick a move sets is not heard as a change.
+    // search for each entry. The change logs hear where each moved entry was (NoteMoved), where
+    // it lands when only entries move, and each key a new event is filed under; the tick a move
+    // sets is not heard as a change.
     void FileAtPlaces(const std::vector<SPlace>& places);
     // Measure insertion (from < to) or deletion (from > to): a deletion first erases the events
     // of [to, from); every event at or after from then moves by to - from, taking its key along.
@@ -152,6 +153,13 @@ private:
     // Files the entry after its equals, without a reference.
     const_iterator File(CMusicEvent* event, int tick);
     void Unindex(const_iterator pos);
+    // FileAtPlaces where only entries move and the places keep their list order: the moved
+    // entries stay in their nodes and take their keys there, and only the entries they pass
+    // are taken out and filed again. False, with nothing changed, where the places do not
+    // allow it.
+    bool FileMovesInPlace(const std::vector<SPlace>& places);
+    // Gives the entry another key in its node; the caller keeps the tree's order.
+    void Rekey(const_iterator pos, int key);
 
     bool m_bReferenceOnly;
     mutable std::unique_ptr<SerialIndex> m_pSerialIndex;

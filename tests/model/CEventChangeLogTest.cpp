@@ -140,13 +140,16 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogTest, ::testing::ValuesIn(kLog
 
 // Entries a list moves itself (FileAtPlaces): where each stood, for a restore that files it back
 // by place; any other change of a moved event, a second walk, or a tick touched before the walk
-// leaves the moves untold, while Keys still names every tick they touched.
+// leaves the moves untold, while Keys still names every tick they touched. Where only entries
+// moved, the list tells where each landed too, which holds until something is filed or taken
+// out under a tick one landed on.
 struct SMoveCase {
     const char* name;
     std::function<void(SLoggedLists&)> edit;
     // Per move: the event's note key, and the tick, rank and event tick it left, the tick it took.
     std::optional<std::vector<std::tuple<int, int, int, int, int>>> moves;
     std::vector<int> keys;  // of the first list
+    bool landingsHold = false;
 };
 
 void PrintTo(const SMoveCase& c, std::ostream* os)
@@ -166,7 +169,27 @@ void MoveNotes(CEventList& list, const std::vector<std::pair<CMidiEvent*, int>>&
 const SMoveCase kMoveCases[] = {
     {"Pushed", [](SLoggedLists& l) { MoveNotes(l.first, {{l.at480, 700}, {l.alsoAt480, 700}}); },
      std::vector<std::tuple<int, int, int, int, int>>{{62, 480, 0, 480, 700}, {64, 480, 1, 480, 700}},
-     {480, 700}},
+     {480, 700}, true},
+    {"LandedAfterWhatStoodThere", [](SLoggedLists& l) { MoveNotes(l.first, {{l.at0, 960}, {l.at480, 960}}); },
+     std::vector<std::tuple<int, int, int, int, int>>{{60, 0, 0, 0, 960}, {62, 480, 0, 480, 960}}, {0, 480, 960}, true},
+    {"BackBeforeWhatStoodThere",
+     [](SLoggedLists& l) {
+         l.first.FileAtPlaces({{0, 0, nullptr, l.first.FindBySerial(l.alsoAt480->GetSerial()), 0},
+                               {0, 2, nullptr, l.first.FindBySerial(l.at960->GetSerial()), 0}});
+     },
+     std::vector<std::tuple<int, int, int, int, int>>{{64, 480, 1, 480, 0}, {65, 960, 0, 960, 0}}, {0, 480, 960}, true},
+    {"LandingTickTouchedAfter",
+     [](SLoggedLists& l) {
+         MoveNotes(l.first, {{l.at0, 960}});
+         l.first.Insert(LoggedNote(960, 72), 960);
+     },
+     std::vector<std::tuple<int, int, int, int, int>>{{60, 0, 0, 0, 960}}, {0, 960}, false},
+    {"OtherTickTouchedAfter",
+     [](SLoggedLists& l) {
+         MoveNotes(l.first, {{l.at0, 960}});
+         l.first.Insert(LoggedNote(100, 72), 100);
+     },
+     std::vector<std::tuple<int, int, int, int, int>>{{60, 0, 0, 0, 960}}, {0, 100, 960}, true},
     {"WithANewEvent",
      [](SLoggedLists& l) {
          l.first.FileAtPlaces({{0, 0, LoggedNote(0, 71), {}, 0}, {100, 0, nullptr, l.first.FindBySerial(l.alsoAt480->GetSerial()), 100}});
@@ -210,6 +233,15 @@ TEST_P(EventChangeLogMoveTest, TellsWhereMovedEntriesStoodOrThatItCannot)
             told.emplace_back(static_cast<const CMidiEvent*>(move.event)->GetA(), move.key, move.rank, move.tick, move.toKey);
         }
         EXPECT_EQ(told, *c.moves);
+        EXPECT_EQ(log.LandingsHold(), c.landingsHold);
+        // Where they hold, each landing is where the event stands.
+        for (const CEventChangeLog::SMove& move : c.landingsHold ? *moves : std::vector<CEventChangeLog::SMove>{}) {
+            auto [at, stop] = lists.first.equal_range(move.toKey);
+            const auto found = std::find_if(at, stop, [&](const auto& entry) { return entry.second == move.event; });
+            ASSERT_NE(found, stop);
+            EXPECT_EQ(std::distance(at, found), move.toRank);
+            EXPECT_EQ(move.toTick, move.event->GetTick());
+        }
     }
     std::vector<std::vector<int>> keys;
     ASSERT_TRUE(log.Keys(keys));

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <numeric>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -657,6 +658,118 @@ TEST(CEventListTest, FileAtPlacesPutsEachWhereItsRankSays)
         for (const auto& [name, event] : named) {
             EXPECT_EQ(event->GetRefCount(), 1) << name;
             EXPECT_EQ(list.FindBySerial(event->GetSerial())->second, event) << name;
+        }
+    }
+}
+
+// Moves alone, filed as a plain list would file them one by one (taken out, then each at its rank
+// among what its tick holds then): blocks pushed on or put back past entries that stay, landing
+// on ticks those hold, ranks given or last, and places out of list order or far apart. Every
+// entry keeps its node (an iterator taken before still reaches its event), its serial is still
+// found, the tree stays sound, and lookups by tick find what the order says.
+TEST(CEventListTest, MovedEntriesLandWhereTheirRanksSayAndKeepTheirNodes)
+{
+    enum class Shape { PushedOn, PutBack, Scattered, OutOfListOrder, FarApart };
+    for (Shape shape : {Shape::PushedOn, Shape::PutBack, Shape::Scattered, Shape::OutOfListOrder, Shape::FarApart}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            const std::string what = "shape " + std::to_string(int(shape)) + " seed " + std::to_string(seed);
+            SCOPED_TRACE(what);
+            std::mt19937 random(seed);
+            // Two or three entries a tick, some more; far apart ones trail the list.
+            CEventList list;
+            const int count = 20 + int(random() % 200);
+            for (int i = 0; i < count; ++i)
+                list.Add(ListNote(int(random() % unsigned(count / 2 + 1))));
+            for (int i = 0; i < 20; ++i)
+                list.Add(ListNote(100000 + i));
+            std::vector<CEventList::const_iterator> held;
+            for (auto it = list.begin(); it != list.end(); ++it)
+                held.push_back(it);
+            const std::vector<CMusicEvent*> before = [&] {
+                std::vector<CMusicEvent*> events;
+                for (const auto& entry : list)
+                    events.push_back(entry.second);
+                return events;
+            }();
+
+            // The moved entries, in list order, and where each goes.
+            std::vector<size_t> chosen;
+            for (size_t k = 0; k < size_t(count); ++k) {
+                if (random() % 3 == 0)
+                    chosen.push_back(k);
+            }
+            if (chosen.empty())
+                chosen.push_back(0);
+            const int shift = int(random() % 50) + 1;
+            std::vector<CEventList::SPlace> places;
+            for (size_t k : chosen) {
+                const int from = held[k]->first;
+                int key = from;
+                int rank = CEventList::kLastRank;
+                switch (shape) {
+                case Shape::PushedOn: key = from + shift; break;
+                case Shape::PutBack:
+                    key = std::max(0, from - shift);
+                    rank = int(random() % 3);
+                    break;
+                case Shape::Scattered:
+                case Shape::OutOfListOrder: key = int(random() % 450); break;
+                case Shape::FarApart: key = from + 50000; break;
+                }
+                places.push_back({key, rank, nullptr, held[k], key});
+            }
+            if (shape == Shape::FarApart)
+                places.push_back({200000, 0, nullptr, held[size_t(count) + 5], 200000});
+            if (shape == Shape::OutOfListOrder)
+                std::reverse(places.begin(), places.end());
+            // Ascending (key, rank), as the callers give them.
+            std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
+                return std::tie(a.key, a.rank) < std::tie(b.key, b.rank);
+            });
+            if (shape == Shape::PutBack) {
+                // Ranks under one key rise: each names a different place.
+                for (size_t k = 1; k < places.size(); ++k) {
+                    if (places[k].key == places[k - 1].key && places[k].rank <= places[k - 1].rank)
+                        places[k].rank = places[k - 1].rank + 1;
+                }
+            }
+
+            // The plain list: out with the moved ones, then each in at its rank.
+            std::vector<std::pair<int, CMusicEvent*>> expected;
+            for (const auto& entry : list) {
+                const bool moved = std::any_of(places.begin(), places.end(),
+                                               [&](const auto& p) { return p.entry->second == entry.second; });
+                if (!moved)
+                    expected.emplace_back(entry.first, entry.second);
+            }
+            for (const CEventList::SPlace& place : places) {
+                auto at = std::lower_bound(expected.begin(), expected.end(), place.key,
+                                           [](const auto& e, int key) { return e.first < key; });
+                for (int r = 0; r < place.rank && at != expected.end() && at->first == place.key; ++r)
+                    ++at;
+                expected.insert(at, {place.key, place.entry->second});
+            }
+
+            // The serial index is built before the move, which must keep it.
+            ASSERT_EQ(list.FindBySerial(before[0]->GetSerial()), held[0]);
+            list.FileAtPlaces(places);
+            std::vector<std::pair<int, CMusicEvent*>> filed;
+            for (const auto& entry : list) {
+                EXPECT_EQ(entry.first, entry.second->GetTick());
+                filed.emplace_back(entry.first, entry.second);
+            }
+            ASSERT_EQ(filed, expected);
+            ExpectValidTree(list, what.c_str());
+            for (size_t k = 0; k < held.size(); ++k) {
+                ASSERT_EQ(held[k]->second, before[k]);
+                EXPECT_EQ(list.FindBySerial(before[k]->GetSerial()), held[k]);
+                EXPECT_EQ(before[k]->GetRefCount(), 1);
+            }
+            for (int tick : {0, 7, 100, 250, 420, 50000, 100005, 200000}) {
+                const auto at = std::lower_bound(expected.begin(), expected.end(), tick,
+                                                 [](const auto& e, int key) { return e.first < key; });
+                EXPECT_EQ(std::distance(list.begin(), list.lower_bound(tick)), at - expected.begin()) << tick;
+            }
         }
     }
 }
