@@ -234,9 +234,7 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
             partOf[size_t(at)] = index;
         ++index;
     }
-    // Where each moved event stands now, found by a walk over its list in the order of the ticks
-    // the moves took (a push's own order): its address is compared, never read, until the list
-    // shows it holds it. Both bodies are written on the way.
+    // Both bodies are written in the order of the ticks the moves took (a push's own order).
     std::vector<size_t> order;
     const auto byTick = [&](size_t a, size_t b) {
         return std::tie(moves[a].list, moves[a].toKey) < std::tie(moves[b].list, moves[b].toKey);
@@ -254,16 +252,25 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
     undoMoves.reserve(moves.size() * 8);
     redoMoves.reserve(moves.size() * 8);
     CMovedEvents undo(undoMoves), redo(redoMoves);
-    // Where the list told where each landed, and nothing touched those ticks since, the walk
-    // is not needed.
-    const bool landed = m_pLog->LandingsHold();
-    const CEventList* walked = nullptr;
-    CEventList::const_iterator at;
-    for (size_t n = 0; n < moves.size(); ++n) {
-        const CEventChangeLog::SMove& move = moves[ordered ? n : order[n]];
-        int rank = move.toRank;
-        int tick = move.toTick;
-        if (!landed) {
+    const auto add = [&](const CEventChangeLog::SMove& move, int rank, int tick) {
+        const int part = partOf[size_t(move.list)];
+        undo.Add({move.serial, part, move.toKey, rank, move.key, move.rank, move.tick});
+        redo.Add({move.serial, part, move.key, move.rank, move.toKey, rank, tick});
+    };
+    if (m_pLog->LandingsHold()) {
+        // The list told where each landed and nothing touched those ticks since: no walk.
+        for (size_t n = 0; n < moves.size(); ++n) {
+            const CEventChangeLog::SMove& move = moves[ordered ? n : order[n]];
+            add(move, move.toRank, move.toTick);
+        }
+    } else {
+        // Where each moved event stands now, found by a walk over its list in the order of the
+        // ticks the moves took (a push's own order): its address is compared, never read, until
+        // the list shows it holds it.
+        const CEventList* walked = nullptr;
+        CEventList::const_iterator at;
+        for (size_t n = 0; n < moves.size(); ++n) {
+            const CEventChangeLog::SMove& move = moves[ordered ? n : order[n]];
             const CEventList& list = *lists[size_t(move.list)];
             if (&list != walked) {
                 walked = &list;
@@ -271,17 +278,14 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
             }
             // From the tick's first entry: the rank counts from there.
             at = StepToKey(list, at, move.toKey);
-            rank = 0;
+            int rank = 0;
             auto entry = at;
             for (; entry != list.end() && entry->first == move.toKey && entry->second != move.event; ++entry)
                 ++rank;
             if (entry == list.end() || entry->first != move.toKey || entry->second->GetSerial() != move.serial)
                 return false;
-            tick = entry->second->GetTick();
+            add(move, rank, entry->second->GetTick());
         }
-        const int part = partOf[size_t(move.list)];
-        undo.Add({move.serial, part, move.toKey, rank, move.key, move.rank, move.tick});
-        redo.Add({move.serial, part, move.key, move.rank, move.toKey, rank, tick});
     }
     undo.Finish();
     redo.Finish();

@@ -118,8 +118,14 @@ void CEventChangeLog::NoteMoved(const CEventList& list, const CMusicEvent& event
 {
     for (CEventChangeLog* log = t_pInnermost; log; log = log->m_pOuter) {
         const int watched = log->Watched(list);
-        if (watched >= 0 && !log->m_bLost)
-            log->m_moves.push_back({watched, &event, event.GetSerial(), key, rank, event.GetTick(), toKey, toRank, toTick});
+        if (watched < 0 || log->m_bLost)
+            continue;
+        if (log->m_moves.empty() || toKey < log->m_nFirstToKey)
+            log->m_nFirstToKey = toKey;
+        if (log->m_moves.empty() || toKey > log->m_nLastToKey)
+            log->m_nLastToKey = toKey;
+        log->m_nUnlanded += toRank < 0;
+        log->m_moves.push_back({watched, &event, event.GetSerial(), key, rank, event.GetTick(), toKey, toRank, toTick});
     }
 }
 
@@ -254,14 +260,20 @@ const std::vector<CEventChangeLog::SMove>* CEventChangeLog::Moves() const
 
 bool CEventChangeLog::LandingsHold() const
 {
-    if (m_bLost || m_bMovesLost || m_moves.empty())
+    if (m_bLost || m_bMovesLost || m_moves.empty() || m_nUnlanded > 0)
         return false;
-    // The ticks noted since the walk: the walk that tells landings notes none itself.
-    std::vector<std::pair<int, int>> since(m_keys.begin() + std::ptrdiff_t(m_nKeysBeforeMoves), m_keys.end());
+    // The ticks noted since the walk (the walk that tells landings notes none itself); mostly
+    // none, or the tick of the event a push made room for, outside the ticks the moves took.
+    std::vector<std::pair<int, int>> since;
+    for (auto key = m_keys.begin() + std::ptrdiff_t(m_nKeysBeforeMoves); key != m_keys.end(); ++key) {
+        if (key->second >= m_nFirstToKey && key->second <= m_nLastToKey)
+            since.push_back(*key);
+    }
+    if (since.empty())
+        return true;
     std::sort(since.begin(), since.end());
-    return std::all_of(m_moves.begin(), m_moves.end(), [&](const SMove& move) {
-        return move.toRank >= 0 &&
-               (since.empty() || !std::binary_search(since.begin(), since.end(), std::pair(move.list, move.toKey)));
+    return std::none_of(m_moves.begin(), m_moves.end(), [&](const SMove& move) {
+        return std::binary_search(since.begin(), since.end(), std::pair(move.list, move.toKey));
     });
 }
 

@@ -118,4 +118,7 @@ private:
     size_t m_nKeysBeforeMoves = 0;
     bool m_bMovesLost = false;
     bool m_bMoved = false;  // some move was noted, even by a log that lost track since
+    // Of the moves: how many the list did not tell the landing of, and the ticks they went to.
+    size_t m_nUnlanded = 0;
+    int m_nFirstToKey = 0, m_nLastToKey = 0;
 };

@@ -10,10 +10,14 @@
 inline CEventList::const_iterator StepToKey(const CEventList& list, CEventList::const_iterator from, int key)
 {
     constexpr int kMostSteps = 32;
-    for (int steps = 0; from != list.end() && from->first < key; ++from) {
+    int steps = 0;
+    for (; from != list.end() && from->first < key; ++from) {
         if (++steps > kMostSteps)
             return list.lower_bound(key);
     }
+    // Stepped past an entry of an earlier tick: the key's first entry is reached.
+    if (steps > 0)
+        return from;
     while (from != list.begin() && std::prev(from)->first == key)
         --from;
     return from;
