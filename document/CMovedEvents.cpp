@@ -10,32 +10,12 @@
 
 namespace {
 
-// Each event takes a byte a number at least.
-constexpr size_t kNumbersPerEvent = 7;
-// A 64-bit number takes ten bytes at most, seven bits each.
-constexpr int kMostNumberBytes = 10;
-
-// Small either side of 0: a sign bit at the bottom.
-std::uint64_t ZigZag(std::int64_t value)
-{
-    return (std::uint64_t(value) << 1) ^ std::uint64_t(value >> 63);
-}
+constexpr size_t kNumbersPerEvent = CMovedEvents::kNumbersPerEvent;
+constexpr int kMostNumberBytes = CMovedEvents::kMostNumberBytes;
 
 std::int64_t UnZigZag(std::uint64_t z)
 {
     return std::int64_t(z >> 1) ^ -std::int64_t(z & 1);
-}
-
-// Writes the number at `at` and returns where the next one goes.
-BYTE* PutNumber(BYTE* at, std::int64_t value)
-{
-    std::uint64_t z = ZigZag(value);
-    while (z >= 0x80) {
-        *at++ = BYTE(z | 0x80);
-        z >>= 7;
-    }
-    *at++ = BYTE(z);
-    return at;
 }
 
 std::int64_t TakeNumber(const BYTE*& at, const BYTE* end)
@@ -69,53 +49,10 @@ void PutWord(std::vector<BYTE>& bytes, size_t at, std::int32_t value)
 
 }  // namespace
 
-CMovedEvents::CMovedEvents(std::vector<BYTE>& bytes) : m_bytes(bytes), m_nHeader(bytes.size())
+void CMovedEvents::PutHeader(std::vector<BYTE>& bytes, std::size_t header, std::size_t count)
 {
-    m_bytes.resize(m_nHeader + 2 * sizeof(std::int32_t));
-}
-
-void CMovedEvents::Add(const SEvent& e)
-{
-    if (m_chunk.size() - m_nChunk < kNumbersPerEvent * kMostNumberBytes)
-        Flush();
-    const std::int64_t numbers[kNumbersPerEvent] = {
-        std::int64_t(e.serial) - m_last.serial,
-        std::int64_t(e.part) - m_last.part,
-        std::int64_t(e.fromKey) - m_last.fromKey,
-        e.fromRank,
-        (std::int64_t(e.toKey) - e.fromKey) - (std::int64_t(m_last.toKey) - m_last.fromKey),
-        e.toRank,
-        std::int64_t(e.toTick) - e.toKey,
-    };
-    BYTE* at = m_chunk.data() + m_nChunk;
-    // A block's event: every number a byte.
-    std::uint64_t zigzags[kNumbersPerEvent];
-    std::uint64_t any = 0;
-    for (size_t k = 0; k < kNumbersPerEvent; ++k)
-        any |= zigzags[k] = ZigZag(numbers[k]);
-    if (any < 0x80) {
-        for (std::uint64_t z : zigzags)
-            *at++ = BYTE(z);
-    } else {
-        for (std::int64_t number : numbers)
-            at = PutNumber(at, number);
-    }
-    m_nChunk = size_t(at - m_chunk.data());
-    m_last = e;
-    ++m_nCount;
-}
-
-void CMovedEvents::Flush()
-{
-    m_bytes.insert(m_bytes.end(), m_chunk.data(), m_chunk.data() + m_nChunk);
-    m_nChunk = 0;
-}
-
-void CMovedEvents::Finish()
-{
-    Flush();
-    PutWord(m_bytes, m_nHeader, m_nCount);
-    PutWord(m_bytes, m_nHeader + sizeof(std::int32_t), std::int32_t(m_bytes.size() - m_nHeader - 2 * sizeof(std::int32_t)));
+    PutWord(bytes, header, std::int32_t(count));
+    PutWord(bytes, header + sizeof(std::int32_t), std::int32_t(bytes.size() - header - 2 * sizeof(std::int32_t)));
 }
 
 void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)

@@ -248,29 +248,19 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
             order[k] = k;
         std::stable_sort(order.begin(), order.end(), byTick);
     }
-    // A block's event packs into about seven bytes.
-    undoMoves.reserve(moves.size() * 8);
-    redoMoves.reserve(moves.size() * 8);
-    CMovedEvents undo(undoMoves), redo(redoMoves);
-    const auto add = [&](const CEventChangeLog::SMove& move, int rank, int tick) {
-        const int part = partOf[size_t(move.list)];
-        undo.Add({move.serial, part, move.toKey, rank, move.key, move.rank, move.tick});
-        redo.Add({move.serial, part, move.key, move.rank, move.toKey, rank, tick});
-    };
-    if (m_pLog->LandingsHold()) {
-        // The list told where each landed and nothing touched those ticks since: no walk.
-        for (size_t n = 0; n < moves.size(); ++n) {
-            const CEventChangeLog::SMove& move = moves[ordered ? n : order[n]];
-            add(move, move.toRank, move.toTick);
-        }
-    } else {
-        // Where each moved event stands now, found by a walk over its list in the order of the
-        // ticks the moves took (a push's own order): its address is compared, never read, until
-        // the list shows it holds it.
+    // Where each landed: the list told it, where nothing touched those ticks since; else a walk
+    // over its list in the order of the ticks the moves took (a push's own order) finds it, its
+    // address compared, never read, until the list shows it holds it.
+    const auto moveAt = [&](size_t n) -> const CEventChangeLog::SMove& { return moves[ordered ? n : order[n]]; };
+    kiv::CSpareVector<std::pair<int, int>> spareLandings;
+    std::vector<std::pair<int, int>>& landings = *spareLandings;  // rank, tick
+    const bool landed = m_pLog->LandingsHold();
+    if (!landed) {
+        landings.reserve(moves.size());
         const CEventList* walked = nullptr;
         CEventList::const_iterator at;
         for (size_t n = 0; n < moves.size(); ++n) {
-            const CEventChangeLog::SMove& move = moves[ordered ? n : order[n]];
+            const CEventChangeLog::SMove& move = moveAt(n);
             const CEventList& list = *lists[size_t(move.list)];
             if (&list != walked) {
                 walked = &list;
@@ -284,11 +274,25 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
                 ++rank;
             if (entry == list.end() || entry->first != move.toKey || entry->second->GetSerial() != move.serial)
                 return false;
-            add(move, rank, entry->second->GetTick());
+            landings.emplace_back(rank, entry->second->GetTick());
         }
     }
-    undo.Finish();
-    redo.Finish();
+    const auto landing = [&](size_t n, const CEventChangeLog::SMove& move) {
+        return landed ? std::pair(move.toRank, move.toTick) : landings[n];
+    };
+    // A block's event packs into about seven bytes.
+    undoMoves.reserve(moves.size() * 8);
+    redoMoves.reserve(moves.size() * 8);
+    CMovedEvents::Write(undoMoves, moves.size(), [&](size_t n) {
+        const CEventChangeLog::SMove& move = moveAt(n);
+        return CMovedEvents::SEvent{move.serial, partOf[size_t(move.list)], move.toKey, landing(n, move).first,
+                                    move.key, move.rank, move.tick};
+    });
+    CMovedEvents::Write(redoMoves, moves.size(), [&](size_t n) {
+        const CEventChangeLog::SMove& move = moveAt(n);
+        const auto [rank, tick] = landing(n, move);
+        return CMovedEvents::SEvent{move.serial, partOf[size_t(move.list)], move.key, move.rank, move.toKey, rank, tick};
+    });
     movedSerials.clear();
     movedSerials.reserve(moves.size());
     for (const CEventChangeLog::SMove& move : moves)
