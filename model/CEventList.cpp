@@ -443,7 +443,7 @@ struct SStanding {
 // its place's index, an entry that stays as -1 - its index among those under the key.
 struct SSharedKey {
     int key;
-    size_t firstPlace, endPlace;  // the places under the key
+    size_t endPlace;              // after the last place under the key
     size_t firstToken, endToken;  // its order, in the walk's tokens
 };
 
@@ -555,7 +555,7 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places)
                 if (tokens[t] >= 0)
                     ranks[size_t(tokens[t])].second = int(t - first);
             }
-            shared.push_back({key, a, b, first, tokens.size()});
+            shared.push_back({key, b, first, tokens.size()});
         }
         a = b;
     }
