@@ -365,30 +365,32 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
     std::stable_sort(placed.begin(), placed.end(), [](const SPlaced& x, const SPlaced& y) {
         return std::tie(x.part, x.key, x.rank) < std::tie(y.part, y.key, y.rank);
     });
-    // The moves in the order of where they stand and of where they go (a pushed block's own order
-    // both ways, so mostly no sort at all): the two orders one after the other in one vector.
+    // The moves in the order of where they stand and of where they go: a pushed block's own order
+    // both ways, so mostly no sort at all, and then no order is written either (the two orders
+    // otherwise one after the other in one vector).
     kiv::CSpareVector<size_t> spareOrders;
     std::vector<size_t>& orders = *spareOrders;
-    orders.resize(2 * moves.size());
-    const auto inOrder = [&moves](auto order, auto key) {
-        for (size_t k = 0; k < moves.size(); ++k)
-            order[std::ptrdiff_t(k)] = k;
+    const auto inOrder = [&](size_t half, auto key) -> const size_t* {
         bool sorted = true;
         for (size_t k = 1; k < moves.size() && sorted; ++k)
             sorted = !(key(moves[k]) < key(moves[k - 1]));
-        if (!sorted)
-            std::stable_sort(order, order + std::ptrdiff_t(moves.size()),
-                             [&](size_t a, size_t b) { return key(moves[a]) < key(moves[b]); });
+        if (sorted)
+            return nullptr;
+        orders.resize(2 * moves.size());
+        size_t* order = orders.data() + half * moves.size();
+        for (size_t k = 0; k < moves.size(); ++k)
+            order[k] = k;
+        std::stable_sort(order, order + moves.size(), [&](size_t a, size_t b) { return key(moves[a]) < key(moves[b]); });
         return order;
     };
-    const auto standingFirst = inOrder(orders.begin(), [](const CMovedEvents::SEvent& m) {
+    const size_t* standingOrder = inOrder(0, [](const CMovedEvents::SEvent& m) {
         return std::tie(m.part, m.fromKey, m.fromRank);
     });
-    const auto goingFirst = inOrder(orders.begin() + std::ptrdiff_t(moves.size()), [](const CMovedEvents::SEvent& m) {
+    const size_t* goingOrder = inOrder(1, [](const CMovedEvents::SEvent& m) {
         return std::tie(m.part, m.toKey, m.toRank);
     });
-    const auto standingEnd = goingFirst;
-    const auto goingEnd = orders.end();
+    const auto standingAt = [&](size_t n) { return standingOrder ? standingOrder[n] : n; };
+    const auto goingAt = [&](size_t n) { return goingOrder ? goingOrder[n] : n; };
     const int oldEnd = song.GetSongEnd();
     int newEnd = oldEnd;
     // The keys the restore files or takes out events under, for the views that keep a record per
@@ -415,8 +417,8 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             int end = 0;
         };
         std::vector<SFurthest> furthestOf(static_cast<size_t>(partCount));
-        for (auto standing = standingFirst; standing != standingEnd; ++standing) {
-            const size_t k = *standing;
+        for (size_t n = 0; n < moves.size(); ++n) {
+            const size_t k = standingAt(n);
             const CMovedEvents::SEvent& m = moves[k];
             const CEventList& list = parts[size_t(m.part)]->GetEvents();
             if (&list != walked) {
@@ -430,18 +432,16 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             if (entry == list.end() || entry->first != m.fromKey || entry->second->GetSerial() != m.serial)
                 ThrowFormatError();
             entries[k] = entry;
+            // Ticks as well as keys: a view's record holds the event's tick.
             file(entry->second->GetTick());
+            file(m.fromKey);
+            file(m.toKey);
+            file(m.toTick);
             SFurthest& furthest = furthestOf[size_t(m.part)];
             const int end = m.toTick + std::max(entry->second->GetLength(), 1);
             if (!furthest.move || end > furthest.end ||
                 (end == furthest.end && std::tie(m.toKey, m.toRank) < std::tie(furthest.move->toKey, furthest.move->toRank)))
                 furthest = {&m, entry->second, end};
-        }
-        // Ticks as well as keys: a view's record holds the event's tick.
-        for (const CMovedEvents::SEvent& m : moves) {
-            file(m.fromKey);
-            file(m.toKey);
-            file(m.toTick);
         }
         for (const SPlaced& p : placed) {
             file(p.key);
@@ -462,7 +462,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         std::vector<CEventList::SPlace>& places = *sparePlaces;
         places.reserve(moves.size() + placed.size());
         auto nextPlaced = placed.begin();
-        auto nextMoved = goingFirst;
+        size_t nextMoved = 0;  // in going order
         for (std::int32_t part = 0; part < partCount; ++part) {
             places.clear();
             // Each part is fitted over the events put back in it (of those moved, the one that
@@ -470,16 +470,16 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             // long part would cost the track, not the change.
             CEventList putBack(true);
             const CMusicEvent* reachesFurthest = furthestOf[size_t(part)].event;
-            while ((nextPlaced != placed.end() && nextPlaced->part == part) ||
-                   (nextMoved != goingEnd && moves[*nextMoved].part == part)) {
-                const bool takeMoved =
-                    nextMoved != goingEnd && moves[*nextMoved].part == part &&
-                    (nextPlaced == placed.end() || nextPlaced->part != part ||
-                     std::tie(moves[*nextMoved].toKey, moves[*nextMoved].toRank) < std::tie(nextPlaced->key, nextPlaced->rank));
+            const auto nextMove = [&]() -> const CMovedEvents::SEvent* {
+                return nextMoved < moves.size() && moves[goingAt(nextMoved)].part == part ? &moves[goingAt(nextMoved)]
+                                                                                           : nullptr;
+            };
+            while ((nextPlaced != placed.end() && nextPlaced->part == part) || nextMove()) {
+                const CMovedEvents::SEvent* m = nextMove();
+                const bool takeMoved = m && (nextPlaced == placed.end() || nextPlaced->part != part ||
+                                             std::tie(m->toKey, m->toRank) < std::tie(nextPlaced->key, nextPlaced->rank));
                 if (takeMoved) {
-                    const CMovedEvents::SEvent& m = moves[*nextMoved];
-                    const CEventList::const_iterator entry = entries[*nextMoved++];
-                    places.push_back({m.toKey, m.toRank, nullptr, entry, m.toTick});
+                    places.push_back({m->toKey, m->toRank, nullptr, entries[goingAt(nextMoved++)], m->toTick});
                     continue;
                 }
                 CMusicEvent* event = nextPlaced->event.release();

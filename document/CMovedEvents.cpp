@@ -67,11 +67,11 @@ void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)
     ar.ReadExact(packed.data(), packed.size());
     const BYTE* at = packed.data();
     const BYTE* end = at + packed.size();
+    // Each number adds to the event before's (its distance moved, for the key it goes to).
+    SEvent last{};
     events.clear();
     events.reserve(size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        // Each number adds to the event before's (its distance moved, for the key it goes to).
-        const SEvent last = events.empty() ? SEvent{} : events.back();
         std::int64_t d[kNumbersPerEvent];
         // A block's event: every number a byte.
         if (end - at >= std::ptrdiff_t(kNumbersPerEvent) && (at[0] | at[1] | at[2] | at[3] | at[4] | at[5] | at[6]) < 0x80) {
@@ -83,8 +83,9 @@ void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)
         }
         const std::int64_t fromKey = last.fromKey + d[2];
         const std::int64_t toKey = fromKey + (std::int64_t(last.toKey) - last.fromKey) + d[4];
-        events.push_back({AsInt(last.serial + d[0]), AsInt(last.part + d[1]), AsInt(fromKey), AsInt(d[3]), AsInt(toKey),
-                          AsInt(d[5]), AsInt(toKey + d[6])});
+        last = {AsInt(last.serial + d[0]), AsInt(last.part + d[1]), AsInt(fromKey), AsInt(d[3]), AsInt(toKey),
+                AsInt(d[5]), AsInt(toKey + d[6])};
+        events.push_back(last);
     }
     if (at != end)
         ThrowFormatError();
