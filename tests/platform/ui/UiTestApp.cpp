@@ -8,9 +8,41 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <malloc.h>
+#include <unistd.h>
 
 namespace kiv::test {
+
+namespace {
+
+// A test process keeps its settings in a folder of its own, which goes with the process: a run
+// of the suite starts hundreds of them. Removed without Qt, whose statics may be gone by then,
+// and only by the process that made it (a death test's forked child exits through here too).
+std::string& ProfileFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+pid_t& ProfileOwner()
+{
+    static pid_t owner = 0;
+    return owner;
+}
+
+void RemoveProfileFolder()
+{
+    if (ProfileOwner() != ::getpid())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(ProfileFolder(), ignored);
+}
+
+}  // namespace
 
 QApplication& UiApp()
 {
@@ -29,7 +61,10 @@ QApplication& UiApp()
         // small test image the wake-ups cost many times the fill. One pool thread keeps every
         // hand-off to a single sleeper and the pixels the same.
         QThreadPool::globalInstance()->setMaxThreadCount(1);
-        static QString profileDir = QDir::tempPath() + "/kiv-ui-test-" + QString::number(QCoreApplication::applicationPid());
+        const QString profileDir = QDir::tempPath() + "/kiv-ui-test-" + QString::number(QCoreApplication::applicationPid());
+        ProfileFolder() = profileDir.toStdString();
+        ProfileOwner() = ::getpid();
+        std::atexit(RemoveProfileFolder);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profileDir);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profileDir);
         kiv::RegisterKivResources();
