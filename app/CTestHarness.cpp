@@ -2,6 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CKivDoc.h"
+#include "CMDIChildWnd.h"
 #include "CMainFrame.h"
 #include "CModalRunner.h"
 #include "CWinApp.h"
@@ -74,6 +75,12 @@ protected:
         KillTimer(kPoll);
         CTestHarness::Log("title " + frame->GetWindowText());
         CTestHarness::Log(FormatString("editor %d", frame->GetEditorKind()));
+        if (CMDIChildWnd* child = frame->MDIGetActive()) {
+            CRect shown;
+            child->GetWindowRect(&shown);
+            const CRect client = frame->GetMDIClientRect();
+            CTestHarness::Log(FormatString("editor frame %dx%d in %dx%d", shown.Width(), shown.Height(), client.Width(), client.Height()));
+        }
         CTestHarness::Log("ready");
         if (!ScreenshotPrefix().IsEmpty()) {
             SetTimer(kShot, 1000);

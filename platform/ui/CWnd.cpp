@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -165,6 +166,9 @@ constexpr QEvent::Type kPostedMessage = QEvent::Type(WndBridge::kPostedMessageEv
 static_assert(WndBridge::kPostedMessageEvent == QEvent::User + 1);
 constexpr QEvent::Type kFlushInvalid = QEvent::Type(QEvent::User + 2);
 constexpr int kHoverSlop = 4;  // pixels the mouse may move while it counts as resting
+// How long a window shown maximised waits for the window system to give it its size; a window
+// manager answers within a few milliseconds.
+constexpr int kMaximiseAnswerMs = 500;
 
 // Posted from any thread. Qt's queue hands the event over under a lock that an uninstrumented Qt
 // hides from ThreadSanitizer, so the fields are published and read through an atomic flag too.
@@ -1567,6 +1571,21 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
     return TRUE;
 }
 
+void WndBridge::AwaitMaximisedSize(QWidget* widget, QSize before, int limitMs)
+{
+    QWindow* window = widget->windowHandle();
+    // On an X server without a window manager nothing maximises the window, nor answers.
+    if (!window || (QGuiApplication::platformName() == QLatin1String("xcb") && !WindowManagerRuns()))
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer limit;  // wakes the wait below when nothing else does
+    limit.setSingleShot(true);
+    limit.start(limitMs);
+    while (widget->size() == before && !window->isExposed() && clock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
 BOOL CWnd::IsWindowExposed() const
 {
     QWindow* window = m_pWidget ? m_pWidget->window()->windowHandle() : nullptr;
@@ -1580,7 +1599,17 @@ BOOL CWnd::ShowWindow(int cmd)
     BOOL wasVisible = m_pWidget->isVisible();
     switch (cmd) {
     case SW_HIDE: m_pWidget->hide(); break;
-    case SW_SHOWMAXIMIZED: m_pWidget->showMaximized(); break;
+    case SW_SHOWMAXIMIZED: {
+        const QSize before = m_pWidget->size();
+        m_pWidget->showMaximized();
+        // A classic window is maximised when the call returns, and what its caller makes in it
+        // next takes that size (the score frame opens at 90 % of the MDI client). The window
+        // system maximises a new window when it answers, before the window first shows: that
+        // answer is awaited, a bounded while.
+        if (!wasVisible && m_pWidget->isWindow())
+            WndBridge::AwaitMaximisedSize(m_pWidget, before, kMaximiseAnswerMs);
+        break;
+    }
     case SW_SHOWMINIMIZED: m_pWidget->showMinimized(); break;
     case SW_RESTORE: case SW_SHOWNORMAL: if (m_pWidget->isWindow()) m_pWidget->showNormal(); else m_pWidget->show(); break;
     default: m_pWidget->show(); break;

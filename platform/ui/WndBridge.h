@@ -38,8 +38,11 @@ struct WndBridge {
     // The Qt modifiers and buttons of the input message being delivered; false outside one.
     static bool CurrentInput(unsigned* modifiers, unsigned* buttons);
     // The X server's keyboard lock indicators (Caps 1, Num 2, Scroll 4 in the usual keymaps); 0
-    // on other platforms (LockKeys.cpp keeps X11's headers away from the rest).
+    // on other platforms (X11Queries.cpp keeps X11's headers away from the rest).
     static unsigned LockKeyIndicators();
+    // Whether a window manager runs on the X server (one that says so, as they all do now);
+    // false on other platforms.
+    static bool WindowManagerRuns();
     // The window whose cursor SetCursor sets: the one handling WM_SETCURSOR, else the capture's.
     static CWnd* CursorWindow();
     // Window timers while the manual timers of a test run them (false: they do not).
@@ -63,4 +66,7 @@ struct WndBridge {
     // A top-level window moved or resized: a placement given before the window system framed it
     // takes its frame into account now (CWnd::MoveWindow).
     static void SettleFrame(CWnd* wnd);
+    // Processes events other than input until the top-level widget shown maximised leaves the
+    // size it had before, or is exposed, at most limitMs; at once where nothing will maximise it.
+    static void AwaitMaximisedSize(QWidget* widget, QSize before, int limitMs);
 };

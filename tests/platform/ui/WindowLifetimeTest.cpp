@@ -1,5 +1,6 @@
 #include "CDocTemplate.h"
 #include "CModalRunner.h"
+#include "Desktop.h"
 #include "MessageProbe.h"
 #include "TestShell.h"
 #include "UiTestApp.h"
@@ -114,6 +115,20 @@ TEST(WindowLifetime, APlacementGivenBeforeTheFrameIsKnownComesBackExactly)
         EXPECT_EQ(CRect(wp.rcNormalPosition), asked);
         window.DestroyWindow();
     }
+}
+
+// A window shown maximised has its size when the call returns, before any event is handled:
+// what the caller makes in it next (the song's first editor frame at start) takes that size.
+TEST(WindowLifetime, AWindowShownMaximisedHasItsSizeWhenTheCallReturns)
+{
+    UiApp();
+    CWnd window;
+    ASSERT_TRUE(window.Create(nullptr, "窗口", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0));
+    window.ShowWindow(SW_SHOWMAXIMIZED);
+    CRect shown;
+    window.GetWindowRect(&shown);
+    EXPECT_EQ(shown, GetDesktopWorkArea());
+    window.DestroyWindow();
 }
 
 TEST(WindowLifetime, AFrameReplacingItsViewLetsTheOldOneGoTheClassicWay)
