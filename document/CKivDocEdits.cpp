@@ -237,7 +237,8 @@ SEventPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event,
          it != events.end() && it->first <= last; ++it) {
         ++placement.walked;
         const CMusicEvent& other = *it->second;
-        if (other.GetTick() > last || endOf(other.GetTick(), other) - 1 < tick)
+        const int start = other.GetTick();
+        if (start > last || endOf(start, other) - 1 < tick)
             continue;
         last += other.GetLength();
         if (!firstKey)

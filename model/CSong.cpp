@@ -866,12 +866,18 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
         const auto inGroup = [&](const CMusicEvent* other) {
             return group && (group->size() == 1 ? *group->begin() == other : group->count(other) != 0);
         };
+        // Half a million entries when Enter pushes back a long chain: the pattern's side of the
+        // kind test is worked out once, and each entry's tick read once.
+        const bool notePattern = IsNoteOrRest(event);
+        const auto sameKind = [&](const CMusicEvent* other) {
+            return notePattern ? IsNoteOrRest(other) : MatchesEventKind(other, event);
+        };
         for (auto it = list.lower_bound(std::max(s - kSoundingLookBack, 0)); it != list.end() && it->first <= e; ++it) {
             const CMusicEvent* other = it->second;
-            int start = other->GetTick();
-            int otherEnd = EndOf(*other);
+            const int start = other->GetTick();
+            const int otherEnd = start + std::max(other->GetLength(), 1);
             bool overlaps = start <= e && otherEnd - 1 >= s;
-            if (overlaps && other != event && !inGroup(other) && MatchesEventKind(other, event)) {
+            if (overlaps && other != event && !inGroup(other) && sameKind(other)) {
                 e += other->GetLength();
                 // Where the block reaches before it moves: each of its events is read once.
                 reach = std::max(reach, otherEnd);
