@@ -10,6 +10,9 @@
 BOOL CMDIFrameWnd::OnCreateClient(CCreateContext*)
 {
     m_pMdiArea = new QMdiArea(m_pMainWindow);
+    // As a classic MDI client: a child frame reaching past the area can be scrolled to.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMainWindow->setCentralWidget(m_pMdiArea);
     HWND self = m_hWnd;
     QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, m_pMdiArea, [self](QMdiSubWindow* sub) {

@@ -15,10 +15,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -426,6 +428,33 @@ TEST_F(Shell, ANewChildFrameOpensWhollyInsideTheClientArea)
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " in "
         << client.Width() << "x" << client.Height();
     EXPECT_EQ(m_frame->MDIGetActive(), opened);
+}
+
+// A child frame reaching past the client area (made at 90 % of a maximised window that is then
+// restored) can be scrolled to, as in a classic MDI client; one wholly inside needs no bars.
+TEST_F(Shell, TheClientAreaScrollsToAChildFrameReachingPastIt)
+{
+    m_frame->MoveWindow(0, 0, 1000, 700);
+    QCoreApplication::processEvents();
+    const CRect client = m_frame->GetMDIClientRect();
+    CMDIChildWnd* child = m_frame->MDIGetActive();
+    QMdiArea* area = child->GetSubWindow()->mdiArea();
+    struct Case {
+        int width, height;
+        bool across, down;
+    } cases[] = {{client.Width() + 300, client.Height() / 2, true, false},
+                 {client.Width() / 2, client.Height() + 200, false, true},
+                 {client.Width() / 2, client.Height() / 2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        for (CMDIChildWnd* other : m_frame->GetChildFrames())
+            other->MoveWindow(0, 0, c.width, c.height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(area->horizontalScrollBar()->isVisible(), c.across);
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.down);
+        if (c.across)
+            EXPECT_GE(area->horizontalScrollBar()->maximum(), 300 - area->verticalScrollBar()->width());
+    }
 }
 
 TEST_F(Shell, UpdateAllViewsSkipsTheSender)
