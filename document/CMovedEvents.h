@@ -30,11 +30,12 @@ public:
         int toTick;
     };
 
-    // Writes a section at the end of the bytes: count events, the n-th as eventAt(n) gives it.
-    // Half a million a push: the events are packed in a chunk on the stack, the one before
-    // held in registers, and appended a chunk at a time.
-    template <typename EventAt>
-    static void Write(std::vector<BYTE>& bytes, std::size_t count, EventAt&& eventAt);
+    // Writes a section at the end of each of two byte vectors (an edit's undo and redo): count
+    // events each, the n-th pair as eventsAt(n) gives it. Half a million a push: each pair is
+    // made once, the events are packed in chunks on the stack, the ones before held in
+    // registers, and appended a chunk at a time.
+    template <typename EventsAt>
+    static void WriteBoth(std::vector<BYTE>& first, std::vector<BYTE>& second, std::size_t count, EventsAt&& eventsAt);
 
     // Reads a section; one that does not hold what it says (counts, lengths, numbers past an
     // int32) throws the archive's format exception.
@@ -88,23 +89,33 @@ inline BYTE* CMovedEvents::Pack(BYTE* at, const SEvent& e, const SEvent& last)
     return at;
 }
 
-template <typename EventAt>
-void CMovedEvents::Write(std::vector<BYTE>& bytes, std::size_t count, EventAt&& eventAt)
+template <typename EventsAt>
+void CMovedEvents::WriteBoth(std::vector<BYTE>& first, std::vector<BYTE>& second, std::size_t count, EventsAt&& eventsAt)
 {
-    const std::size_t header = bytes.size();
-    bytes.resize(header + 2 * sizeof(std::int32_t));
-    std::array<BYTE, 4096> chunk;
-    BYTE* at = chunk.data();
-    SEvent last{};
+    const std::size_t firstHeader = first.size();
+    const std::size_t secondHeader = second.size();
+    first.resize(firstHeader + 2 * sizeof(std::int32_t));
+    second.resize(secondHeader + 2 * sizeof(std::int32_t));
+    std::array<BYTE, 4096> firstChunk, secondChunk;
+    BYTE* a = firstChunk.data();
+    BYTE* b = secondChunk.data();
+    SEvent lastA{}, lastB{};
     for (std::size_t n = 0; n < count; ++n) {
-        if (std::size_t(chunk.data() + chunk.size() - at) < kMostEventBytes) {
-            bytes.insert(bytes.end(), chunk.data(), at);
-            at = chunk.data();
+        if (std::size_t(firstChunk.data() + firstChunk.size() - a) < kMostEventBytes ||
+            std::size_t(secondChunk.data() + secondChunk.size() - b) < kMostEventBytes) {
+            first.insert(first.end(), firstChunk.data(), a);
+            second.insert(second.end(), secondChunk.data(), b);
+            a = firstChunk.data();
+            b = secondChunk.data();
         }
-        const SEvent e = eventAt(n);
-        at = Pack(at, e, last);
-        last = e;
+        const auto [ea, eb] = eventsAt(n);
+        a = Pack(a, ea, lastA);
+        b = Pack(b, eb, lastB);
+        lastA = ea;
+        lastB = eb;
     }
-    bytes.insert(bytes.end(), chunk.data(), at);
-    PutHeader(bytes, header, count);
+    first.insert(first.end(), firstChunk.data(), a);
+    second.insert(second.end(), secondChunk.data(), b);
+    PutHeader(first, firstHeader, count);
+    PutHeader(second, secondHeader, count);
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "CArchive.h"
 #include "CEventChangeLog.h"
@@ -283,22 +284,22 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
     // A block's event packs into about seven bytes.
     undoMoves.reserve(moves.size() * 8);
     redoMoves.reserve(moves.size() * 8);
-    CMovedEvents::Write(undoMoves, moves.size(), [&](size_t n) {
-        const CEventChangeLog::SMove& move = moveAt(n);
-        return CMovedEvents::SEvent{move.serial, partOf[size_t(move.list)], move.toKey, landing(n, move).first,
-                                    move.key, move.rank, move.tick};
-    });
-    CMovedEvents::Write(redoMoves, moves.size(), [&](size_t n) {
-        const CEventChangeLog::SMove& move = moveAt(n);
-        const auto [rank, tick] = landing(n, move);
-        return CMovedEvents::SEvent{move.serial, partOf[size_t(move.list)], move.key, move.rank, move.toKey, rank, tick};
-    });
+    // The moves run to tens of megabytes: they are read once, for both bodies and the serials.
     movedSerials.clear();
     movedSerials.reserve(moves.size());
-    for (const CEventChangeLog::SMove& move : moves)
+    bool ascending = true;  // then no event moved twice
+    CMovedEvents::WriteBoth(undoMoves, redoMoves, moves.size(), [&](size_t n) {
+        const CEventChangeLog::SMove& move = moveAt(n);
+        const auto [rank, tick] = landing(n, move);
+        const int part = partOf[size_t(move.list)];
+        ascending = ascending && (movedSerials.empty() || movedSerials.back() < move.serial);
         movedSerials.push_back(move.serial);
-    if (!std::is_sorted(movedSerials.begin(), movedSerials.end()))
-        std::sort(movedSerials.begin(), movedSerials.end());
+        return std::pair{CMovedEvents::SEvent{move.serial, part, move.toKey, rank, move.key, move.rank, move.tick},
+                         CMovedEvents::SEvent{move.serial, part, move.key, move.rank, move.toKey, rank, tick}};
+    });
+    if (ascending)
+        return true;
+    std::sort(movedSerials.begin(), movedSerials.end());
     return std::adjacent_find(movedSerials.begin(), movedSerials.end()) == movedSerials.end();
 }
 
