@@ -125,7 +125,7 @@ void CEventChangeLog::NoteMoved(const CEventList& list, const CMusicEvent& event
         if (log->m_moves.empty() || toKey > log->m_nLastToKey)
             log->m_nLastToKey = toKey;
         log->m_nUnlanded += toRank < 0;
-        log->m_moves.push_back({watched, &event, event.GetSerial(), key, rank, event.GetTick(), toKey, toRank, toTick});
+        log->m_moves.push_back({&event, watched, event.GetSerial(), key, rank, event.GetTick(), toKey, toRank, toTick});
     }
 }
 

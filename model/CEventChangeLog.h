@@ -68,10 +68,11 @@ public:
 
     // One entry moved by its list: where it stood before the edit (key, rank, its event's tick)
     // and the tick it went to, with its rank there and its event's tick once moved where the
-    // list told them.
+    // list told them. Half a million a push, written once and read twice: the fields pack into
+    // 40 bytes.
     struct SMove {
-        int list;  // its list's place among Lists()
         const CMusicEvent* event;
+        int list;  // its list's place among Lists()
         int serial;
         int key;
         int rank;
@@ -80,6 +81,7 @@ public:
         int toRank;
         int toTick;
     };
+    static_assert(sizeof(SMove) <= 40);
     bool HasMoves() const { return m_bMoved; }
     // The moves, in the order noted, when they tell where each moved event stood before the
     // edit: every moved event was moved once, in one walk, from a tick nothing the edit did
