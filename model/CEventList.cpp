@@ -430,15 +430,6 @@ void CEventList::Rekey(const_iterator pos, int key)
 
 namespace {
 
-// An entry a walk of moves passes and leaves where it is, or takes out and files again where a
-// moved entry passes it (or lands under its key).
-struct SStanding {
-    CEventList::const_iterator entry;
-    int key;  // read before the entry may be taken out
-    size_t movedBefore;  // the moved entries before it in the list
-    bool refiled;
-};
-
 // Where the entries under a key that moved entries land on end up, in order: a moved entry by
 // its place's index, an entry that stays as -1 - its index among those under the key.
 struct SSharedKey {
@@ -449,8 +440,9 @@ struct SSharedKey {
 
 }  // namespace
 
-bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places)
+bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places, CMovesWalk* walked)
 {
+    using SStanding = CMovesWalk::SStanding;
     const size_t n = places.size();
     // The places' order must be the order they land in: under one key, each rank above the
     // one before or the last rank.
@@ -469,14 +461,22 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places)
     // ranks, and the others.
     const int lo = std::min(places.front().key, places.front().entry->first);
     const int hi = std::max(places.back().key, places.back().entry->first);
-    kiv::CSpareVector<SStanding> spareStanding;
-    std::vector<SStanding>& standing = *spareStanding;
-    kiv::CSpareVector<std::pair<int, int>> spareRanks;
-    std::vector<std::pair<int, int>>& ranks = *spareRanks;  // per place: from, to
+    // The caller's walk goes on from where it stopped, where it began early enough: under an
+    // earlier key, or under the first moved entry's where that is the first key (the caller
+    // began at or before its first entry); else the walk starts afresh.
+    const bool resumed = walked && walked->m_bStarted && walked->m_ranks->size() <= n &&
+                         (walked->m_nFirstKey < lo || (walked->m_nFirstKey == lo && lo == places.front().entry->first));
+    std::optional<CMovesWalk> own;
+    CMovesWalk& walk = resumed ? *walked : own.emplace();
+    std::vector<SStanding>& standing = *walk.m_standing;
+    std::vector<std::pair<int, int>>& ranks = *walk.m_ranks;  // per place: from, to
+    // What the caller noted before the walk's first key is not the walk's.
+    standing.erase(standing.begin(), std::find_if(standing.begin(), standing.end(),
+                                                  [lo](const SStanding& st) { return st.key >= lo; }));
+    size_t next = ranks.size();
+    int runKey = walk.m_nRunKey, run = walk.m_nRun;
     ranks.resize(n);
-    size_t next = 0;
-    int runKey = 0, run = -1;
-    for (auto it = Base::lower_bound(lo); it != cend(); ++it) {
+    for (auto it = resumed ? walk.m_next : Base::lower_bound(lo); it != cend(); ++it) {
         const int key = it->first;
         if (next == n && key > hi)
             break;
@@ -623,11 +623,11 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places)
     return true;
 }
 
-void CEventList::FileAtPlaces(const std::vector<SPlace>& places)
+void CEventList::FileAtPlaces(const std::vector<SPlace>& places, CMovesWalk* walked)
 {
     if (places.empty())
         return;
-    if (FileMovesInPlace(places))
+    if (FileMovesInPlace(places, walked))
         return;
     const size_t moves = size_t(std::count_if(places.begin(), places.end(), [](const SPlace& p) { return !p.event; }));
     if (CEventChangeLog::AnyListening()) {

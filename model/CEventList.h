@@ -20,6 +20,7 @@
 #include "CMusicEvent.h"
 #include "CSerialIndex.h"
 #include "SmallObjectPool.h"
+#include "SpareVector.h"
 
 // The tree's nodes come from the small-object pool, like the events.
 class CEventList
@@ -112,6 +113,50 @@ public:
         int tick;
     };
     static constexpr int kLastRank = std::numeric_limits<int>::max();
+    // The walk FileAtPlaces makes over the entries moves leave and pass, made by a caller that
+    // passes them anyway (a push finding its block), so that the filing walks on only from where
+    // the caller stopped. The caller notes the entries in list order without a gap, from at or
+    // before the first entry under its first moved entry's key, each as moved or staying; the
+    // moved ones are the first places' entries, in the places' order. A walk that does not reach
+    // back far enough is not used.
+    class CMovesWalk {
+    public:
+        CMovesWalk() = default;
+        CMovesWalk(const CMovesWalk&) = delete;
+        CMovesWalk& operator=(const CMovesWalk&) = delete;
+        void Note(const_iterator entry, bool moved)
+        {
+            const int key = entry->first;
+            m_nRun = m_bStarted && key == m_nRunKey ? m_nRun + 1 : 0;
+            m_nRunKey = key;
+            if (!m_bStarted)
+                m_nFirstKey = key;
+            m_bStarted = true;
+            m_next = std::next(entry);
+            if (moved)
+                m_ranks->push_back({m_nRun, 0});
+            else
+                m_standing->push_back({entry, key, m_ranks->size(), false});
+        }
+
+    private:
+        friend class CEventList;
+        // An entry the moves pass and leave where it is, or take out and file again where a
+        // moved entry passes it (or lands under its key).
+        struct SStanding {
+            const_iterator entry;
+            int key;             // read before the entry may be taken out
+            size_t movedBefore;  // the moved entries before it in the list
+            bool refiled;
+        };
+        kiv::CSpareVector<SStanding> m_standing;
+        kiv::CSpareVector<std::pair<int, int>> m_ranks;  // per moved entry: from, to
+        const_iterator m_next;  // the entry after the last one noted
+        int m_nFirstKey = 0;
+        int m_nRunKey = 0;
+        int m_nRun = -1;
+        bool m_bStarted = false;
+    };
     // Files the places, given in ascending (key, rank) order, in one walk: the entries moved are
     // taken out first (each keeping its reference and its place in the serial index) and take
     // their ticks, then each place is filed at its rank among the entries then under its key.
@@ -120,7 +165,7 @@ public:
     // search for each entry. The change logs hear where each moved entry was (NoteMoved), where
     // it lands when only entries move, and each key a new event is filed under; the tick a move
     // sets is not heard as a change.
-    void FileAtPlaces(const std::vector<SPlace>& places);
+    void FileAtPlaces(const std::vector<SPlace>& places, CMovesWalk* walked = nullptr);
     // Measure insertion (from < to) or deletion (from > to): a deletion first erases the events
     // of [to, from); every event at or after from then moves by to - from, taking its key along.
     // Equal-tick order is kept and the moved events keep their references.
@@ -157,7 +202,7 @@ private:
     // entries stay in their nodes and take their keys there, and only the entries they pass
     // are taken out and filed again. False, with nothing changed, where the places do not
     // allow it.
-    bool FileMovesInPlace(const std::vector<SPlace>& places);
+    bool FileMovesInPlace(const std::vector<SPlace>& places, CMovesWalk* walked);
     // Gives the entry another key in its node; the caller keeps the tree's order.
     void Rekey(const_iterator pos, int key);
 

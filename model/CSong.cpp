@@ -858,6 +858,9 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
     // the push is known to fit, and their ticks are set by the move.
     kiv::CSpareVector<CEventList::SPlace> spare;
     std::vector<CEventList::SPlace>& block = *spare;
+    // The walk below passes every entry the filing's walk would, up to the block's end: the
+    // filing goes on from there.
+    CEventList::CMovesWalk walk;
     int reach = 0;
     if (!list.empty()) {
         int s = event->GetTick();
@@ -877,7 +880,9 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
             const int start = other->GetTick();
             const int otherEnd = start + std::max(other->GetLength(), 1);
             bool overlaps = start <= e && otherEnd - 1 >= s;
-            if (overlaps && other != event && !inGroup(other) && sameKind(other)) {
+            const bool joins = overlaps && other != event && !inGroup(other) && sameKind(other);
+            walk.Note(it, joins);
+            if (joins) {
                 e += other->GetLength();
                 // Where the block reaches before it moves: each of its events is read once.
                 reach = std::max(reach, otherEnd);
@@ -904,7 +909,8 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
         if (!ordered)
             std::stable_sort(block.begin(), block.end(),
                              [](const CEventList::SPlace& a, const CEventList::SPlace& b) { return a.key < b.key; });
-        list.FileAtPlaces(block);
+        // Sorted, the places are no longer in the walk's order.
+        list.FileAtPlaces(block, ordered ? &walk : nullptr);
     }
     // The event goes in after those under its tick, the block gone from there.
     event->SetTrack(track, true);

@@ -16,6 +16,7 @@
 #include "CArchive.h"
 #include "CFile.h"
 #include "CBeatEvent.h"
+#include "CEventChangeLog.h"
 #include "CKeySigEvent.h"
 #include "CMidiEvent.h"
 #include "CRepeatEvent.h"
@@ -666,13 +667,23 @@ TEST(CEventListTest, FileAtPlacesPutsEachWhereItsRankSays)
 // among what its tick holds then): blocks pushed on or put back past entries that stay, landing
 // on ticks those hold, ranks given or last, and places out of list order or far apart. Every
 // entry keeps its node (an iterator taken before still reaches its event), its serial is still
-// found, the tree stays sound, and lookups by tick find what the order says.
+// found, the tree stays sound, and lookups by tick find what the order says. The same where the
+// caller noted part of the walk (a push finding its block), from the first entry of some key at or
+// before the first moved entry's to anywhere after. A change log hears where each moved entry
+// stood (key and rank), and where it landed wherever the list files moves in place, with the
+// caller's walk as without it.
 TEST(CEventListTest, MovedEntriesLandWhereTheirRanksSayAndKeepTheirNodes)
 {
     enum class Shape { PushedOn, PutBack, Scattered, OutOfListOrder, FarApart };
+    std::map<std::pair<Shape, unsigned>, bool> landingsTold;
+    for (bool noted : {false, true})
     for (Shape shape : {Shape::PushedOn, Shape::PutBack, Shape::Scattered, Shape::OutOfListOrder, Shape::FarApart}) {
+        // A caller notes moved entries in the places' order: the list's.
+        if (noted && (shape == Shape::Scattered || shape == Shape::OutOfListOrder))
+            continue;
         for (unsigned seed = 1; seed <= 40; ++seed) {
-            const std::string what = "shape " + std::to_string(int(shape)) + " seed " + std::to_string(seed);
+            const std::string what = std::string(noted ? "noted " : "") + "shape " + std::to_string(int(shape)) +
+                                     " seed " + std::to_string(seed);
             SCOPED_TRACE(what);
             std::mt19937 random(seed);
             // Two or three entries a tick, some more; far apart ones trail the list.
@@ -750,9 +761,49 @@ TEST(CEventListTest, MovedEntriesLandWhereTheirRanksSayAndKeepTheirNodes)
                 expected.insert(at, {place.key, place.entry->second});
             }
 
+            // The caller's part of the walk: from a key at or before the first moved entry's,
+            // through a random count of entries.
+            CEventList::CMovesWalk walk;
+            if (noted) {
+                const int firstKey = places.front().entry->first;
+                auto it = list.lower_bound(std::max(0, firstKey - int(random() % 30)));
+                const size_t steps = random() % (list.size() + 1);
+                size_t next = 0;
+                for (size_t k = 0; k < steps && it != list.end(); ++k, ++it) {
+                    const bool moved = next < places.size() && it == places[next].entry;
+                    next += moved;
+                    walk.Note(it, moved);
+                }
+            }
+
+            // Where each entry stands before the move: its key and its rank under it.
+            std::map<const CMusicEvent*, std::pair<int, int>> stood;
+            for (auto it = list.begin(); it != list.end(); ++it)
+                stood[it->second] = {it->first, int(std::distance(list.lower_bound(it->first), it))};
+
             // The serial index is built before the move, which must keep it.
             ASSERT_EQ(list.FindBySerial(before[0]->GetSerial()), held[0]);
-            list.FileAtPlaces(places);
+            CEventChangeLog log(std::vector<const CEventList*>{&list});
+            list.FileAtPlaces(places, noted ? &walk : nullptr);
+            const std::vector<CEventChangeLog::SMove>* moves = log.Moves();
+            ASSERT_NE(moves, nullptr);
+            ASSERT_EQ(moves->size(), places.size());
+            const bool landed = log.LandingsHold();
+            for (const CEventChangeLog::SMove& move : *moves) {
+                EXPECT_EQ(std::pair(move.key, move.rank), stood[move.event]);
+                if (landed) {
+                    const auto at = list.FindBySerial(move.serial);
+                    EXPECT_EQ(move.toKey, at->first);
+                    EXPECT_EQ(move.toRank, int(std::distance(list.lower_bound(at->first), at)));
+                }
+            }
+            // The caller's walk neither keeps the list from filing in place nor lets it where
+            // it would not.
+            const std::pair key(shape, seed);
+            if (noted)
+                EXPECT_EQ(landed, landingsTold[key]);
+            else
+                landingsTold[key] = landed;
             std::vector<std::pair<int, CMusicEvent*>> filed;
             for (const auto& entry : list) {
                 EXPECT_EQ(entry.first, entry.second->GetTick());
