@@ -182,86 +182,13 @@ std::unique_ptr<CStUndoRegister> TakeGiven(std::unique_ptr<CStUndoRegister>* reg
     return reg ? std::move(*reg) : nullptr;
 }
 
-// What filing one MIDI event touches.
-struct SEventPlacement {
-    // The event's tick.
-    int tick;
-    // The ticks the touched events are filed under: the event's own, and those of the block of
-    // events it pushes back, where they stood and where they land.
-    STickRange keys;
-    // The first tick after everything it files or moves.
-    int end;
-    // The part that takes the event holds all of it as it stands: no part is made or grows.
-    bool partFits;
-    // The events of the part the walk passed over.
-    std::size_t walked;
-};
-
-// The part the song files an event at the tick into (CSong::PreparePart): the one that holds
-// the tick, else the one that grows to take it in, the latest to start at or before the tick,
-// else the first. Null for a track without parts.
-const CPart* PartTakingTick(const CMidiTrack& track, int tick)
-{
-    if (const CPart* part = track.GetPartAt(tick))
-        return part;
-    const CPart* before = nullptr;
-    const CPart* first = nullptr;
-    for (const auto& entry : track.GetParts()) {
-        const CPart* candidate = entry.second.get();
-        if (!first || candidate->GetTick() < first->GetTick())
-            first = candidate;
-        if (candidate->GetTick() <= tick && (!before || candidate->GetTick() >= before->GetTick()))
-            before = candidate;
-    }
-    return before ? before : first;
-}
-
-// Filing one MIDI event at the tick as the song files it (CSong::PlaceEventGroup). The walk is
-// the song's without its test of the event kinds, which only leaves events out: the block found
-// here holds the one the song moves, and the ticks it gives cover that one's too.
-SEventPlacement PlaceOneEvent(const CMidiTrack& track, const CMusicEvent& event, int tick)
-{
-    const auto endOf = [](int start, const CMusicEvent& e) { return start + std::max(e.GetLength(), 1); };
-    // The block lands where the event ends.
-    const int landing = endOf(tick, event);
-    SEventPlacement placement{tick, {tick, tick}, landing, false, 0};
-    const CPart* part = PartTakingTick(track, tick);
-    if (!part)
-        return placement;
-    int last = landing - 1;
-    // The block's first and last keys (ascending) and the furthest tick after its events.
-    std::optional<int> firstKey;
-    int lastKey = 0, reach = 0;
-    const CEventList& events = part->GetEvents();
-    for (auto it = events.lower_bound(std::max(tick - CSong::kSoundingLookBack, 0));
-         it != events.end() && it->first <= last; ++it) {
-        ++placement.walked;
-        const CMusicEvent& other = *it->second;
-        const int start = other.GetTick();
-        if (start > last || endOf(start, other) - 1 < tick)
-            continue;
-        last += other.GetLength();
-        if (!firstKey)
-            firstKey = it->first;
-        lastKey = it->first;
-        reach = std::max(reach, endOf(it->first, other));
-    }
-    if (firstKey) {
-        const int shift = landing - *firstKey;
-        placement.keys = {std::min(tick, *firstKey), lastKey + shift};
-        placement.end = std::max(landing, reach + shift);
-    }
-    placement.partFits = part->GetTick() <= tick && placement.end <= part->GetTick() + part->GetLength();
-    return placement;
-}
-
 // The register of a move where the event lands in a part that holds it: a range's over the
 // ticks it touches where it pushes back a few events or a small share of the track (Enter in
 // the middle of a track of a million events). Where it pushes back much of the track (a chain
 // of overlapping notes), a range's over the event's own tick: the block's events go back and
 // forth as the moves the list tells the register, by place, not as their records.
 std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track,
-                                                   const std::optional<SEventPlacement>& placement)
+                                                   const std::optional<CSong::SPushPlan>& placement)
 {
     constexpr std::size_t kFewEvents = 4096;
     constexpr std::size_t kShareOfTrack = 16;
@@ -273,17 +200,19 @@ std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track,
         events += entry.second->GetEvents().size();
     if (placement->walked > kFewEvents && placement->walked * kShareOfTrack > events)
         return MakeTrackRangeRegister(doc, midiTrack, {placement->tick, placement->tick});
-    return MakeTrackRangeRegister(doc, midiTrack, placement->keys);
+    return MakeTrackRangeRegister(doc, midiTrack, {placement->firstKey, placement->lastKey});
 }
 
-// A move of one MIDI event into a MIDI track (the event list's Enter): what it touches.
-std::optional<SEventPlacement> OneEventPlacement(const CEventList& list, CTrack& track, int tick)
+// A move of one MIDI event into a MIDI track (the event list's Enter): what it touches, as the
+// song plans the push (CSong::PlanPush). The caller holds the song lock until the move.
+std::optional<CSong::SPushPlan> OneEventPlacement(CSong& song, const CEventList& list, CTrack& track, int tick)
 {
-    const auto* midiTrack = dynamic_cast<const CMidiTrack*>(&track);
+    auto* midiTrack = dynamic_cast<CMidiTrack*>(&track);
     const CMusicEvent* event = list.size() == 1 ? list.begin()->second : nullptr;
-    if (!midiTrack || !event || tick < 0 || !dynamic_cast<const CMidiEvent*>(event) || IsLyricEvent(event))
+    const auto* midi = dynamic_cast<const CMidiEvent*>(event);
+    if (!midiTrack || !midi || tick < 0 || IsLyricEvent(event))
         return std::nullopt;
-    return PlaceOneEvent(*midiTrack, *event, tick);
+    return song.PlanPush(*midi, *midiTrack, tick);
 }
 
 }  // namespace
@@ -545,9 +474,12 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     std::unique_ptr<CStUndoRegister> own;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, {}};
     BOOL result = FALSE;
-    std::optional<SEventPlacement> placement;
+    std::optional<CSong::SPushPlan> placement;
     if (track) {
-        placement = OneEventPlacement(list, *track, tick);
+        const CSongLock lock = song.Lock();
+        // The strategy may never place the event the plan was made for.
+        const std::unique_ptr<CSong, void (*)(CSong*)> forget(&song, [](CSong* s) { s->ForgetPlannedPush(); });
+        placement = OneEventPlacement(song, list, *track, tick);
         own = PlacementRegister(*this, *track, placement);
         if (CEventEdit* strategy = FindEventEdit(list))
             result = RunAimed(*strategy, GetTargetKey(),
@@ -581,7 +513,7 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
         hint.range = RangeOf(list);
         // The events the move pushed back are repainted where they stood and where they went.
         if (placement)
-            Merge(hint.range, {placement->keys.from, placement->end - 1});
+            Merge(hint.range, {placement->firstKey, placement->end - 1});
         SendEditHint(*this, EditCode(hint.track, listIds), std::move(hint), oldEnd);
     }
     return TRUE;

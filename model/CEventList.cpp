@@ -278,6 +278,7 @@ CEventList::const_iterator CEventList::InsertNew(CMusicEvent* event, int tick)
 
 CEventList::const_iterator CEventList::File(CMusicEvent* event, int tick)
 {
+    ++m_nChanges;
     // A hint at the end files an event that starts at or after the last one in constant time
     // (loading and recording arrive in tick order); either way it lands after its equals.
     const_iterator pos = Base::insert(Base::cend(), {tick, event});
@@ -290,6 +291,7 @@ CEventList::const_iterator CEventList::File(CMusicEvent* event, int tick)
 
 CEventList::const_iterator CEventList::InsertBefore(const_iterator pos, CMusicEvent* event, int tick)
 {
+    ++m_nChanges;
     if (!m_bReferenceOnly)
         event->AddRef();
     const_iterator at = Base::insert(pos, {tick, event});
@@ -302,6 +304,7 @@ CEventList::const_iterator CEventList::InsertBefore(const_iterator pos, CMusicEv
 
 void CEventList::Reorder(const std::vector<value_type>& order)
 {
+    ++m_nChanges;
     if (CEventChangeLog::AnyOpen())
         CEventChangeLog::NoteRefiled(*this);
     m_pSerialIndex.reset();
@@ -358,6 +361,7 @@ CEventList::const_iterator CEventList::FindBySerial(int serial) const
 
 CEventList::const_iterator CEventList::Erase(const_iterator first, const_iterator last)
 {
+    ++m_nChanges;
     if (CEventChangeLog::AnyOpen()) {
         for (auto it = first; it != last; ++it)
             CEventChangeLog::NoteKey(*this, it->first);
@@ -397,6 +401,7 @@ bool CEventList::GetEventsInRange(CEventList& destination, std::pair<int, int> r
 
 void CEventList::MoveStartTo(int tick)
 {
+    ++m_nChanges;
     if (empty())
         return;
     int offset = tick - Base::cbegin()->second->GetTick();
@@ -625,6 +630,7 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places, CMovesWalk*
 
 void CEventList::FileAtPlaces(const std::vector<SPlace>& places, CMovesWalk* walked)
 {
+    ++m_nChanges;
     if (places.empty())
         return;
     if (FileMovesInPlace(places, walked))
@@ -689,6 +695,7 @@ void CEventList::FileAtPlaces(const std::vector<SPlace>& places, CMovesWalk* wal
 
 void CEventList::ShiftTail(int from, int to)
 {
+    ++m_nChanges;
     if (empty() || from == to)
         return;
     if (to < from)
@@ -819,6 +826,7 @@ void CEventList::LoadEach(CArchive& ar, LoadedEventHook each, void* context)
 
 void CEventList::LoadRecords(CArchive& ar, int keyBase, LoadedEventHook each, void* context)
 {
+    ++m_nChanges;
     if (CEventChangeLog::AnyOpen())
         CEventChangeLog::NoteRefiled(*this);
     RemoveAll();

@@ -11,6 +11,7 @@
 // Threads: the list has no lock of its own. The song's lists are edited on the user-interface
 // thread and read by the playback threads, both under the song lock (CSong.h); temporary lists
 // belong to the thread that made them.
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -78,6 +79,9 @@ public:
     {
         return Base::equal_range(tick);
     }
+    // Counts the calls that changed the entries: a count taken and compared later tells whether
+    // the list changed meanwhile (a walk kept for a later filing still holds).
+    std::uint64_t GetChangeCount() const { return m_nChanges; }
     size_t size() const { return Base::size(); }
     bool empty() const { return Base::empty(); }
     int GetCount() const { return int(Base::size()); }
@@ -207,5 +211,6 @@ private:
     void Rekey(const_iterator pos, int key);
 
     bool m_bReferenceOnly;
+    std::uint64_t m_nChanges = 0;
     mutable std::unique_ptr<SerialIndex> m_pSerialIndex;
 };

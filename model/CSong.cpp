@@ -569,6 +569,24 @@ void CSong::SnapRepeatMarks()
         marks.Add(entry.second);
 }
 
+CPart* CSong::PartTakingTick(const CMusicTrack& track, int tick)
+{
+    if (CPart* part = track.GetPartAt(tick))
+        return part;
+    // The part with the latest start at or before the tick, else the first part.
+    CPart* before = nullptr;
+    CPart* first = nullptr;
+    for (const auto& entry : track.GetParts()) {
+        CPart* candidate = entry.second.get();
+        if (!first || candidate->GetTick() < first->GetTick())
+            first = candidate;
+        bool follows = !before || candidate->GetTick() >= before->GetTick();
+        if (candidate->GetTick() <= tick && follows)
+            before = candidate;
+    }
+    return before ? before : first;
+}
+
 CPart* CSong::PreparePart(CMusicTrack* track, int tick, int* oldLength)
 {
     if (!track || tick < 0)
@@ -586,19 +604,8 @@ CPart* CSong::PreparePart(CMusicTrack* track, int tick, int* oldLength)
 
     CPart* part = nullptr;
     if (track->HasParts()) {
-        // The part with the latest start at or before the tick, else the first part: it grows
-        // to take the tick's measure in.
-        CPart* before = nullptr;
-        CPart* first = nullptr;
-        for (const auto& entry : track->GetParts()) {
-            CPart* candidate = entry.second.get();
-            if (!first || candidate->GetTick() < first->GetTick())
-                first = candidate;
-            bool follows = !before || candidate->GetTick() >= before->GetTick();
-            if (candidate->GetTick() <= tick && follows)
-                before = candidate;
-        }
-        part = before ? before : first;
+        // It grows to take the tick's measure in.
+        part = PartTakingTick(*track, tick);
         if (oldLength)
             *oldLength = part->GetLength();
         int start = tick < part->GetTick() ? measureStart : part->GetTick();
@@ -849,52 +856,112 @@ bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
     return PlaceInPart(event, *part, nullptr);
 }
 
+struct CSong::SPush {
+    // What the walk was made for: a placement of anything else walks afresh.
+    const CMusicEvent* event = nullptr;
+    const CPart* part = nullptr;
+    int tick = 0;
+    int length = 0;
+    std::uint64_t listChanges = 0;
+    // The events pushed back, in list order, at their places before the move.
+    kiv::CSpareVector<CEventList::SPlace> block;
+    // Every entry the walk passed, up to the block's end: the filing goes on from there.
+    CEventList::CMovesWalk walk;
+    // Where the block reaches before it moves.
+    int reach = 0;
+    std::size_t walked = 0;
+};
+
+void CSong::FindPush(const CMidiEvent& event, int tick, CPart& part,
+                     const std::unordered_set<const CMusicEvent*>* group, SPush& push) const
+{
+    const CEventList& list = part.GetEvents();
+    push.event = &event;
+    push.part = &part;
+    push.tick = tick;
+    push.length = event.GetLength();
+    push.listChanges = list.GetChangeCount();
+    if (list.empty())
+        return;
+    int e = tick + std::max(event.GetLength(), 1) - 1;
+    // A group of one (a note Enter adds) is the event itself: no set to ask.
+    const auto inGroup = [&](const CMusicEvent* other) {
+        return group && (group->size() == 1 ? *group->begin() == other : group->count(other) != 0);
+    };
+    // Half a million entries when Enter pushes back a long chain: the pattern's side of the
+    // kind test is worked out once, and each entry's tick read once.
+    const bool notePattern = IsNoteOrRest(&event);
+    const auto sameKind = [&](const CMusicEvent* other) {
+        return notePattern ? IsNoteOrRest(other) : MatchesEventKind(other, &event);
+    };
+    std::vector<CEventList::SPlace>& block = *push.block;
+    for (auto it = list.lower_bound(std::max(tick - kSoundingLookBack, 0)); it != list.end() && it->first <= e; ++it) {
+        const CMusicEvent* other = it->second;
+        const int start = other->GetTick();
+        const int otherEnd = start + std::max(other->GetLength(), 1);
+        bool overlaps = start <= e && otherEnd - 1 >= tick;
+        const bool joins = overlaps && other != &event && !inGroup(other) && sameKind(other);
+        push.walk.Note(it, joins);
+        ++push.walked;
+        if (joins) {
+            e += other->GetLength();
+            push.reach = std::max(push.reach, otherEnd);
+            block.push_back({start, CEventList::kLastRank, nullptr, it, start});
+        }
+    }
+}
+
+CSong::SPushPlan CSong::PlanPush(const CMidiEvent& event, CMidiTrack& track, int tick)
+{
+    CSongLock lock = Lock();
+    const int landing = tick + std::max(event.GetLength(), 1);
+    SPushPlan plan{tick, tick, tick, landing, false, 0};
+    m_pPlannedPush.reset();
+    CPart* part = PartTakingTick(track, tick);
+    if (!part)
+        return plan;
+    auto push = std::make_unique<SPush>();
+    FindPush(event, tick, *part, nullptr, *push);
+    plan.walked = push->walked;
+    const std::vector<CEventList::SPlace>& block = *push->block;
+    if (!block.empty()) {
+        const int shift = landing - block.front().tick;
+        plan.firstKey = std::min(tick, block.front().key);
+        plan.lastKey = block.back().key + shift;
+        plan.end = std::max(landing, push->reach + shift);
+    }
+    plan.partFits = part->GetTick() <= tick && plan.end <= part->GetTick() + part->GetLength();
+    m_pPlannedPush = std::move(push);
+    return plan;
+}
+
+void CSong::ForgetPlannedPush()
+{
+    CSongLock lock = Lock();
+    m_pPlannedPush.reset();
+}
+
 bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
                         const std::unordered_set<const CMusicEvent*>* group)
 {
     auto* track = static_cast<CMidiTrack*>(part.GetOwner());
     CEventList& list = part.GetEvents();
-    // The events pushed back, in list order, at their places once moved; they stay filed until
-    // the push is known to fit, and their ticks are set by the move.
-    kiv::CSpareVector<CEventList::SPlace> spare;
-    std::vector<CEventList::SPlace>& block = *spare;
-    // The walk below passes every entry the filing's walk would, up to the block's end: the
-    // filing goes on from there.
-    CEventList::CMovesWalk walk;
-    int reach = 0;
-    if (!list.empty()) {
-        int s = event->GetTick();
-        int e = EndOf(*event) - 1;
-        // A group of one (a note Enter adds) is the event itself: no set to ask.
-        const auto inGroup = [&](const CMusicEvent* other) {
-            return group && (group->size() == 1 ? *group->begin() == other : group->count(other) != 0);
-        };
-        // Half a million entries when Enter pushes back a long chain: the pattern's side of the
-        // kind test is worked out once, and each entry's tick read once.
-        const bool notePattern = IsNoteOrRest(event);
-        const auto sameKind = [&](const CMusicEvent* other) {
-            return notePattern ? IsNoteOrRest(other) : MatchesEventKind(other, event);
-        };
-        for (auto it = list.lower_bound(std::max(s - kSoundingLookBack, 0)); it != list.end() && it->first <= e; ++it) {
-            const CMusicEvent* other = it->second;
-            const int start = other->GetTick();
-            const int otherEnd = start + std::max(other->GetLength(), 1);
-            bool overlaps = start <= e && otherEnd - 1 >= s;
-            const bool joins = overlaps && other != event && !inGroup(other) && sameKind(other);
-            walk.Note(it, joins);
-            if (joins) {
-                e += other->GetLength();
-                // Where the block reaches before it moves: each of its events is read once.
-                reach = std::max(reach, otherEnd);
-                block.push_back({start, CEventList::kLastRank, nullptr, it, start});
-            }
-        }
+    // A plan is for one placement: taken now, whether it serves this one or not.
+    std::unique_ptr<SPush> push = std::move(m_pPlannedPush);
+    const bool planned = push && push->event == event && push->part == &part && push->tick == event->GetTick() &&
+                         push->length == event->GetLength() && push->listChanges == list.GetChangeCount() &&
+                         (!group || (group->size() == 1 && *group->begin() == event));
+    if (!planned) {
+        push = std::make_unique<SPush>();
+        FindPush(*event, event->GetTick(), part, group, *push);
     }
+    std::vector<CEventList::SPlace>& block = *push->block;
     int end = EndOf(*event);
     if (!block.empty()) {
         // The block moves as one, its first event to where the new one ends, unless its end would
         // pass the last bar; it goes after the entries already under each tick it lands on, in
-        // its own order.
+        // its own order. Its events stay filed until the push is known to fit; their ticks are
+        // set by the move.
         const CMusicEvent& first = *block.front().entry->second;
         if (!MovedEventsFit(first, *block.back().entry->second, end))
             return false;
@@ -905,12 +972,12 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
             place.key = place.tick = place.tick + shift;
             ordered = ordered && (k == 0 || block[k - 1].key <= place.key);
         }
-        end = std::max(end, reach + shift);
+        end = std::max(end, push->reach + shift);
         if (!ordered)
             std::stable_sort(block.begin(), block.end(),
                              [](const CEventList::SPlace& a, const CEventList::SPlace& b) { return a.key < b.key; });
         // Sorted, the places are no longer in the walk's order.
-        list.FileAtPlaces(block, ordered ? &walk : nullptr);
+        list.FileAtPlaces(block, ordered ? &push->walk : nullptr);
     }
     // The event goes in after those under its tick, the block gone from there.
     event->SetTrack(track, true);

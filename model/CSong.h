@@ -27,6 +27,7 @@
 // references) stay alive without the lock, but their fields are read only under it. The MIDI
 // thread may block on it briefly (to find the record track or walk the tracks).
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -260,6 +261,30 @@ public:
     // their events and the song end as they were, when there is no such part (a track that is not
     // a MIDI track, measure 999 or later) or a pushed block would end after measure index 998.
     bool PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick);
+    // What PlaceEventGroup does with one event at the tick, worked out before anything changes:
+    // an undo record made ahead of the edit must know what the push will touch. The walk that
+    // finds the block is kept for the placement of that event alone, which goes on from it
+    // rather than walking the part again (half a million entries where Enter pushes back a long
+    // chain). The caller holds the lock from the plan to the placement and changes no other
+    // event's tick, length or kind meanwhile; a placement of anything else, at another tick or
+    // length, or after the part's list changed walks afresh. ForgetPlannedPush drops an unused
+    // plan.
+    struct SPushPlan {
+        // The tick the event goes to.
+        int tick;
+        // The first and last ticks the touched events are filed under: the event's own, and
+        // those of the block it pushes back, where they stood and where they land.
+        int firstKey;
+        int lastKey;
+        // The first tick after everything filed or moved.
+        int end;
+        // The part that takes the event holds all of it as it stands: no part is made or grows.
+        bool partFits;
+        // The entries of the part the walk passed.
+        std::size_t walked;
+    };
+    SPushPlan PlanPush(const CMidiEvent& event, CMidiTrack& track, int tick);
+    void ForgetPlannedPush();
 
     // Takes the event out of the part. Its tie partners always lose their links to it, so that no
     // note stays tied to a note that is gone; with unlinkTies the partners before and after it are
@@ -349,6 +374,12 @@ private:
     // PlaceEvent into a part of a MIDI track; members of the group are never pushed.
     bool PlaceInPart(CMidiEvent* event, CPart& part,
                      const std::unordered_set<const CMusicEvent*>* group);
+    // The block an event at the tick pushes back in the part, found by one walk.
+    struct SPush;
+    void FindPush(const CMidiEvent& event, int tick, CPart& part,
+                  const std::unordered_set<const CMusicEvent*>* group, SPush& push) const;
+    // The part PreparePart chooses for the tick, as the track stands.
+    static CPart* PartTakingTick(const CMusicTrack& track, int tick);
     // Unties the note from its partners (and ties them to each other with retie).
     void UnlinkPartners(const CMidiEvent& note, CPart& part, bool retie);
     // Takes out the note or rest and moves its measure's later notes back (RemoveEvent's shift
@@ -389,6 +420,7 @@ private:
     std::unique_ptr<CEventList> m_pMixerList;
     std::unique_ptr<CDrumAssignBase> m_pDrumAssign;
     CPlayOrder m_playOrder;
+    std::unique_ptr<SPush> m_pPlannedPush;
 };
 
 // Microseconds per quarter note at the tick, from g_tempoMap.

@@ -3,6 +3,8 @@
 // keeps: ties only between notes that exist, every event inside a part, the song end after all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -168,6 +170,131 @@ TEST_F(SongEditTest, AGroupRefusedPartwayLeavesTheSongAsItWas)
         }
         EXPECT_FALSE(m_song->PlaceEventGroup(group, track, 100));
         EXPECT_EQ(StoreBytes(*m_song), before);
+    }
+}
+
+// Every entry of the track's parts as (key, tick, length, kind, note), parts in order.
+std::vector<std::array<int, 5>> Shape(const CMidiTrack& track)
+{
+    std::vector<std::array<int, 5>> out;
+    for (const auto& entry : track.GetParts()) {
+        out.push_back({entry.second->GetTick(), entry.second->GetLength(), -1, -1, -1});
+        for (const auto& [key, event] : entry.second->GetEvents()) {
+            const auto* midi = static_cast<const CMidiEvent*>(event);
+            out.push_back({key, event->GetTick(), event->GetLength(), midi->GetKind(), midi->GetA()});
+        }
+    }
+    return out;
+}
+
+TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
+{
+    enum class Meddle { kNone, kListChanged, kOtherEvent, kOtherTick, kShorterEvent, kGroupOfTwo, kForgotten };
+    struct Case {
+        const char* what;
+        int partStart;   // -1: the track has no part
+        int partLength;
+        int tick;        // where the new note goes
+        int length;      // its length
+        Meddle meddle;   // what happens between the plan and the placement
+        bool fits;       // the plan's word on the part
+    };
+    const Case cases[] = {
+        {"a chain pushed inside the part", 0, 20000, 100, 240, Meddle::kNone, true},
+        {"nothing in the way", 0, 20000, 5000, 240, Meddle::kNone, true},
+        {"the chain pushed past the part's end", 0, 2000, 100, 240, Meddle::kNone, false},
+        {"a tick before the part", 960, 20000, 100, 240, Meddle::kNone, false},
+        {"no part", -1, 0, 100, 240, Meddle::kNone, false},
+        {"an entry added after the plan", 0, 20000, 100, 240, Meddle::kListChanged, true},
+        {"another event placed", 0, 20000, 100, 240, Meddle::kOtherEvent, true},
+        {"the event moved to another tick", 0, 20000, 100, 240, Meddle::kOtherTick, true},
+        {"the event made shorter", 0, 20000, 100, 240, Meddle::kShorterEvent, true},
+        {"placed with another event", 0, 20000, 100, 240, Meddle::kGroupOfTwo, true},
+        {"the plan forgotten", 0, 20000, 100, 240, Meddle::kForgotten, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same song twice: one placed with a plan, one without.
+        auto build = [&c](CSong& song) {
+            AddSixteenTracks(song);
+            auto* track = static_cast<CMidiTrack*>(GetTrackAt(song.GetTracks(), 2));
+            if (c.partStart >= 0) {
+                CPart* part = AddPart(*track, c.partStart, c.partLength);
+                // Overlapping notes in a chain, a controller among them (another kind: it stays),
+                // and a note well after the chain.
+                for (int k = 0; k < 6; ++k)
+                    song.AddEventToPart(Note(c.partStart + 150 + 300 * k, 60 + k, 400), part);
+                song.AddEventToPart(new CMidiEvent(0, 0, c.partStart + 500, MEK_CONTROL_CHANGE, 7, 90, 0, 0), part);
+                if (c.partLength > 9240)
+                    song.AddEventToPart(Note(c.partStart + 9000, 72, 240), part);
+            }
+            song.UpdateEnd(false);
+            return track;
+        };
+        auto meddle = [&c](CSong& song, CMidiTrack& track, CMidiEvent& note) {
+            switch (c.meddle) {
+            case Meddle::kListChanged:
+                song.AddEventToPart(Note(c.tick + 100, 50, 200), song.PreparePart(&track, c.tick));
+                break;
+            case Meddle::kOtherEvent: {
+                CEventList other;
+                other.Add(Note(c.tick, 40, 120));
+                EXPECT_TRUE(song.PlaceEventGroup(other, &track, c.tick));
+                break;
+            }
+            // Past the chain, and too short to reach it: the plan's block is no longer pushed.
+            case Meddle::kOtherTick: note.SetTick(c.tick + 2500); break;
+            case Meddle::kShorterEvent: note.SetLength(40); break;
+            case Meddle::kForgotten: song.ForgetPlannedPush(); break;
+            default: break;
+            }
+        };
+        auto place = [&c](CSong& song, CMidiTrack& track, CMidiEvent* note) {
+            CEventList group;
+            group.Add(note);
+            if (c.meddle == Meddle::kGroupOfTwo)
+                group.Add(Note(note->GetTick(), 30, 60));
+            return song.PlaceEventGroup(group, &track, note->GetTick());
+        };
+
+        CSong planned, plain;
+        CMidiTrack* plannedTrack = build(planned);
+        CMidiTrack* plainTrack = build(plain);
+        const auto before = Shape(*plannedTrack);
+        CMidiEvent* plannedNote = Note(c.tick, 64, c.length);
+        CMidiEvent* plainNote = Note(c.tick, 64, c.length);
+        const CSong::SPushPlan plan = planned.PlanPush(*plannedNote, *plannedTrack, c.tick);
+        meddle(planned, *plannedTrack, *plannedNote);
+        meddle(plain, *plainTrack, *plainNote);
+        ASSERT_TRUE(place(planned, *plannedTrack, plannedNote));
+        ASSERT_TRUE(place(plain, *plainTrack, plainNote));
+        EXPECT_EQ(Shape(*plannedTrack), Shape(*plainTrack));
+        if (c.meddle != Meddle::kNone)
+            continue;
+        // The plan names what the placement touched: every key an entry left or took, the end of
+        // everything filed, and whether the parts stayed as they were.
+        EXPECT_EQ(plan.partFits, c.fits);
+        const auto after = Shape(*plannedTrack);
+        EXPECT_EQ(plan.partFits,
+                  !before.empty() && after.front()[0] == before.front()[0] && after.front()[1] == before.front()[1]);
+        std::vector<int> touched;
+        for (const auto& entry : before) {
+            if (entry[2] >= 0 && std::find(after.begin(), after.end(), entry) == after.end())
+                touched.push_back(entry[0]);
+        }
+        for (const auto& entry : after) {
+            if (entry[2] < 0)
+                continue;
+            if (std::find(before.begin(), before.end(), entry) == before.end()) {
+                touched.push_back(entry[0]);
+                EXPECT_LE(entry[1] + std::max(entry[2], 1), plan.end) << "an event filed at " << entry[0];
+            }
+        }
+        for (int key : touched) {
+            EXPECT_GE(key, plan.firstKey);
+            EXPECT_LE(key, plan.lastKey);
+        }
+        EXPECT_EQ(plan.tick, c.tick);
     }
 }
 
