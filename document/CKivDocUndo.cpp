@@ -417,20 +417,52 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             int end = 0;
         };
         std::vector<SFurthest> furthestOf(static_cast<size_t>(partCount));
+        // A pushed block put back, its events going back in the order they stand, all in one
+        // part with nothing made anew there: the walk that finds them notes every entry it
+        // passes, from before the first key the filing touches, and the filing goes on from it
+        // rather than walking the block again.
+        CEventList::CMovesWalk noted;
+        const bool noting = !moves.empty() && !standingOrder && !goingOrder && moves.front().part == moves.back().part &&
+                            std::none_of(placed.begin(), placed.end(),
+                                         [&](const SPlaced& p) { return p.part == moves.front().part; });
+        int runKey = 0, run = -1;  // the noting walk's entries under one key so far
+        if (noting) {
+            const CEventList& list = parts[size_t(moves.front().part)]->GetEvents();
+            walked = &list;
+            at = list.lower_bound(std::min(moves.front().fromKey, moves.front().toKey));
+            if (at != list.begin())
+                at = list.lower_bound(std::prev(at)->first);
+        }
         for (size_t n = 0; n < moves.size(); ++n) {
             const size_t k = standingAt(n);
             const CMovedEvents::SEvent& m = moves[k];
             const CEventList& list = parts[size_t(m.part)]->GetEvents();
-            if (&list != walked) {
-                walked = &list;
-                at = list.lower_bound(m.fromKey);
+            CEventList::const_iterator entry;
+            if (noting) {
+                for (;; ++at) {
+                    if (at == list.end() || at->first > m.fromKey)
+                        ThrowFormatError();
+                    run = run >= 0 && at->first == runKey ? run + 1 : 0;
+                    runKey = at->first;
+                    if (at->first == m.fromKey && run == m.fromRank)
+                        break;
+                    noted.Note(at, false);
+                }
+                entry = at++;
+            } else {
+                if (&list != walked) {
+                    walked = &list;
+                    at = list.lower_bound(m.fromKey);
+                }
+                at = StepToKey(list, at, m.fromKey);
+                entry = at;
+                for (int r = 0; r < m.fromRank && entry != list.end() && entry->first == m.fromKey; ++r)
+                    ++entry;
             }
-            at = StepToKey(list, at, m.fromKey);
-            auto entry = at;
-            for (int r = 0; r < m.fromRank && entry != list.end() && entry->first == m.fromKey; ++r)
-                ++entry;
             if (entry == list.end() || entry->first != m.fromKey || entry->second->GetSerial() != m.serial)
                 ThrowFormatError();
+            if (noting)
+                noted.Note(entry, true);
             entries[k] = entry;
             // Ticks as well as keys: a view's record holds the event's tick.
             file(entry->second->GetTick());
@@ -447,14 +479,27 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             file(p.key);
             file(p.event->GetTick());
         }
+        // The events the restore takes out. Where the walk is handed on they go only after the
+        // filing, which passes them as it passes the other entries (taken out first, one the
+        // walk noted would be gone from under it). That gives the order taking them out first
+        // does where each is the last entry under its key (a note Enter placed after its tick's
+        // others): the places' ranks then all fall before it.
+        std::vector<std::pair<CPart*, CEventList::const_iterator>> goners;
+        bool laterGo = noting;
         for (std::int32_t serial : serials) {
             CEventList::const_iterator node;
             CPart* part = nullptr;
             if (track->FindEventNodeBySerial(serial, node, part)) {
                 file(node->first);
                 file(node->second->GetTick());
-                part->GetEvents().EraseAt(node);
+                goners.emplace_back(part, node);
+                const auto next = std::next(node);
+                laterGo = laterGo && (next == part->GetEvents().end() || next->first != node->first);
             }
+        }
+        if (!laterGo) {
+            for (const auto& [part, node] : goners)
+                part->GetEvents().EraseAt(node);
         }
         // Each part's events in filing order, those made anew and those moved merged: each goes
         // in at its place among those of its tick, the events before it there being in already.
@@ -490,7 +535,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             }
             if (places.empty())
                 continue;
-            parts[size_t(part)]->GetEvents().FileAtPlaces(places);
+            parts[size_t(part)]->GetEvents().FileAtPlaces(places, laterGo ? &noted : nullptr);
             for (const CEventList::SPlace& place : places) {
                 if (place.event)
                     putBack.Insert(place.event, place.key);
@@ -498,6 +543,11 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             if (reachesFurthest)
                 putBack.Insert(const_cast<CMusicEvent*>(reachesFurthest), reachesFurthest->GetTick());
             CSong::FitPartLength(parts[size_t(part)], &putBack, 0);
+        }
+        if (laterGo) {
+            // Each kept its node through the filing.
+            for (const auto& [part, node] : goners)
+                part->GetEvents().EraseAt(node);
         }
         newEnd = FinishTrackRestore_locked(packet->track, false);
     }

@@ -625,6 +625,65 @@ TEST_F(PushUndoTest, APushedChainComesBackByPlace)
     }
 }
 
+// A note placed inside the chain pushes back notes that start before it, so the notes put back
+// by its undo pass the placed note, which the undo takes out, and land on its tick. At 1070 a
+// controller stands between two notes of the chain. Where the step also files an event in front
+// of that controller, the undo takes out an event that stands before one that stays, and the
+// notes coming back on both sides of them must still find their places as they were.
+TEST_F(PushUndoTest, NotesPutBackPastThePlacedNoteFindTheirPlaces)
+{
+    constexpr int kInside = kChainStart + 60;
+    constexpr int kShared = kChainStart + 70;
+    struct Case {
+        const char* name;
+        STickRange keys;
+        bool fileInFront;  // an event filed in front of the controller in the same step
+    };
+    const Case cases[] = {
+        {"the placed note alone", {kInside, kInside}, false},
+        {"an event taken out before one that stays", {kInside, kShared}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSong();
+        CPart* part = Chain(40);
+        CMidiTrack& track = TrackAt(Song(), 1);
+        CEventList& events = part->GetEvents();
+        const auto add = [&](int kind, int a, int length) {
+            auto* event = new CMidiEvent(0, track.GetChannel(), kShared, kind, a, 64, 0, length);
+            event->SetTrack(&track, true);
+            return event;
+        };
+        {
+            CSongLock lock = Song().Lock();
+            Song().AddEventToPart(add(MEK_CONTROL_CHANGE, 10, 0), part);
+            Song().AddEventToPart(add(MEK_NOTE, 50, 25), part);
+        }
+        const std::vector<BYTE> before = SongBytes();
+        {
+            const auto reg = MakeTrackRangeRegister(*m_doc, track, c.keys);
+            auto* note = new CMidiEvent(0, track.GetChannel(), kInside, MEK_NOTE, 72, 100, 0, 30);
+            note->SetTrack(&track, true);
+            ASSERT_TRUE(Song().PlaceEvent(note, part));
+            if (c.fileInFront) {
+                // The notes have gone from the tick: the controller is its first event.
+                const auto at = events.lower_bound(kShared);
+                ASSERT_EQ(static_cast<const CMidiEvent*>(at->second)->GetKind(), MEK_CONTROL_CHANGE);
+                events.InsertBefore(at, add(MEK_CONTROL_CHANGE, 11, 0), kShared);
+            }
+        }
+        const std::vector<BYTE> after = SongBytes();
+        ASSERT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+        EXPECT_EQ(KindWritten(m_doc->GetUndoStack()->GetAt(0)->GetUndoFile().GetTempName()), SNAPSHOT_TRACK_MOVES);
+        for (int round = 0; round < 2; ++round) {
+            m_doc->OnEditUndo();
+            EXPECT_EQ(SongBytes(), before) << round;
+            m_doc->OnEditRedo();
+            EXPECT_EQ(SongBytes(), after) << round;
+        }
+    }
+}
+
 // A long chain's snapshots cost each pushed note its place, not its record (a note's record and
 // place take over 130 bytes), even where the register's range holds the whole chain (and the
 // controllers beside the notes, whose places among their tick's events change, go as records).
