@@ -926,8 +926,9 @@ CSong::SPushPlan CSong::PlanPush(const CMidiEvent& event, CMidiTrack& track, int
     const std::vector<CEventList::SPlace>& block = *push->block;
     if (!block.empty()) {
         const int shift = landing - block.front().tick;
-        plan.firstKey = std::min(tick, block.front().key);
-        plan.lastKey = block.back().key + shift;
+        // Where the block's entries stand (their keys) and where they land (their ticks moved).
+        plan.firstKey = std::min(tick, block.front().entry->first);
+        plan.lastKey = std::max(block.back().entry->first, block.back().tick + shift);
         plan.end = std::max(landing, push->reach + shift);
     }
     plan.partFits = part->GetTick() <= tick && plan.end <= part->GetTick() + part->GetLength();
