@@ -478,7 +478,10 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     if (track) {
         const CSongLock lock = song.Lock();
         // The strategy may never place the event the plan was made for.
-        const std::unique_ptr<CSong, void (*)(CSong*)> forget(&song, [](CSong* s) { s->ForgetPlannedPush(); });
+        struct SForget {
+            CSong& song;
+            ~SForget() { song.ForgetPlannedPush(); }
+        } const forget{song};
         placement = OneEventPlacement(song, list, *track, tick);
         own = PlacementRegister(*this, *track, placement);
         if (CEventEdit* strategy = FindEventEdit(list))

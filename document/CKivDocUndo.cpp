@@ -425,7 +425,6 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         const bool noting = !moves.empty() && !standingOrder && !goingOrder && moves.front().part == moves.back().part &&
                             std::none_of(placed.begin(), placed.end(),
                                          [&](const SPlaced& p) { return p.part == moves.front().part; });
-        int runKey = 0, run = -1;  // the noting walk's entries under one key so far
         if (noting) {
             const CEventList& list = parts[size_t(moves.front().part)]->GetEvents();
             walked = &list;
@@ -442,9 +441,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
                 for (;; ++at) {
                     if (at == list.end() || at->first > m.fromKey)
                         ThrowFormatError();
-                    run = run >= 0 && at->first == runKey ? run + 1 : 0;
-                    runKey = at->first;
-                    if (at->first == m.fromKey && run == m.fromRank)
+                    if (at->first == m.fromKey && noted.RankOf(at) == m.fromRank)
                         break;
                     noted.Note(at, false);
                 }

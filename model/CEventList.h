@@ -128,10 +128,12 @@ public:
         CMovesWalk() = default;
         CMovesWalk(const CMovesWalk&) = delete;
         CMovesWalk& operator=(const CMovesWalk&) = delete;
+        // The rank among the entries under its key that the entry next in list order takes.
+        int RankOf(const_iterator entry) const { return m_bStarted && entry->first == m_nRunKey ? m_nRun + 1 : 0; }
         void Note(const_iterator entry, bool moved)
         {
             const int key = entry->first;
-            m_nRun = m_bStarted && key == m_nRunKey ? m_nRun + 1 : 0;
+            m_nRun = RankOf(entry);
             m_nRunKey = key;
             if (!m_bStarted)
                 m_nFirstKey = key;
