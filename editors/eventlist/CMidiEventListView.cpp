@@ -3,6 +3,7 @@
 #include "CMidiEventListView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "CBeatMap.h"
@@ -111,6 +112,65 @@ WORD ControllerFilterBit(int controller)
     }
 }
 
+// Whether the filter (0: the default) lists an event of the kind; a: a controller's number.
+bool ListsKind(WORD filter, int kind, int a)
+{
+    if (filter == 0)
+        filter = kind == MEK_CONTROL_CHANGE ? 0x00FE : 0xFFFF;
+    switch (kind) {
+    case MEK_NOTE:
+    case MEK_NOTE_OFF: return filter & EVF_NOTE;
+    case MEK_PROGRAM_CHANGE: return filter & EVF_PROGRAM;
+    case MEK_CONTROL_CHANGE: return filter & ControllerFilterBit(a);
+    case MEK_PITCH_BEND: return filter & EVF_PITCHBEND;
+    case MEK_RPN: return filter & EVF_PBRANGE;
+    default: return false;
+    }
+}
+
+// The rows of a part's entries from it, a tick's first entry, through the last one filed under
+// lastKey, appended as WalkRowTick hands them on, in one pass: a million rows are made when a
+// track shows and half a million when Enter pushes a chain. A program change met late under its
+// tick gives its program to the rows that tick already has. Returns the first entry past lastKey;
+// descends: a row's tick below the one appended before it.
+template <typename Rows>
+CEventList::const_iterator AppendRows(const CEventList& events, CEventList::const_iterator it, int lastKey, WORD filter,
+                                      SRowInForce& inForce, Rows& rows, bool& descends)
+{
+    std::size_t tickStart = rows.size();
+    int key = it != events.end() ? it->first : 0;
+    int lastTick = INT_MIN;
+    for (; it != events.end() && it->first <= lastKey; ++it) {
+        if (it->first != key) {
+            key = it->first;
+            tickStart = rows.size();
+        }
+        CMusicEvent* event = it->second;
+        const CMidiEvent* midi = AsMidiEvent(event);
+        if (!midi)
+            continue;
+        const int kind = midi->GetKind();
+        if (kind == MEK_PROGRAM_CHANGE) {
+            inForce.program = short(midi->GetA());
+            for (std::size_t k = tickStart; k < rows.size(); ++k)
+                rows[k].program = inForce.program;
+        }
+        if (ListsKind(filter, kind, midi->GetA())) {
+            const int tick = midi->GetTick();
+            descends = descends || tick < lastTick;
+            lastTick = tick;
+            rows.push_back({event, tick, inForce.program, inForce.msb, inForce.lsb});
+        }
+        if (kind == MEK_CONTROL_CHANGE) {
+            if (midi->GetA() == kBankMsbController)
+                inForce.msb = BYTE(midi->GetB());
+            else if (midi->GetA() == kBankLsbController)
+                inForce.lsb = BYTE(midi->GetB());
+        }
+    }
+    return it;
+}
+
 // The filter bit of each filter command, 33032 to 33041, in menu order.
 constexpr WORD kFilterBits[] = {EVF_NOTE,  EVF_TRACKVOLUME, EVF_PROGRAM, EVF_PANPOT,    EVF_CC11,
                                 EVF_REVERB, EVF_CHORUS,     EVF_DELAY,   EVF_PITCHBEND, EVF_PBRANGE};
@@ -120,8 +180,6 @@ WORD FilterBitOf(UINT id)
     const UINT index = id - ID_EVENT_FILTER_NOTE;
     return id >= ID_EVENT_FILTER_NOTE && index < std::size(kFilterBits) ? kFilterBits[index] : 0;
 }
-
-
 
 CString Formatted(const char* format, int value)
 {
@@ -340,16 +398,18 @@ void CMidiEventListView::BuildRows()
         // selects count within their part, as the song plays them.
         SRowInForce inForce{0, 0, 0};
         m_nRowParts = track->GetParts().size();
-        const auto add = [this](CMusicEvent* event, const SRowInForce& now) {
-            if (PassesFilter(event))
-                AddRow(event, now.program, now.msb, now.lsb);
-        };
+        bool descends = false;
         for (const auto& [start, part] : track->GetParts()) {
             inForce.msb = inForce.lsb = 0;
             const CEventList& events = part->GetEvents();
-            for (auto it = events.begin(); it != events.end();)
-                it = WalkRowTick(events, it, inForce, add);
+            const std::size_t before = m_rows.size();
+            AppendRows(events, events.begin(), INT_MAX, m_wFilter, inForce, m_rows, descends);
+            // Parts may overlap: a part's first row may lie before the last of the part before.
+            if (before > 0 && before < m_rows.size() && m_rows[before].tick < m_rows[before - 1].tick)
+                descends = true;
         }
+        m_bRowsInTickOrder = !descends;
+        m_nRowsMade += m_rows.size();
     }
     if (m_pGrid)
         m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
@@ -496,12 +556,8 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
     // A pushed block's rows run to tens of megabytes: the memory is kept for the next edit.
     kiv::CSpareVector<SEventRow> spareMade;
     std::vector<SEventRow>& made = *spareMade;
-    while (it != events.end() && it->first <= touched.to) {
-        it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce& now) {
-            if (PassesFilter(event))
-                made.push_back({event, event->GetTick(), now.program, now.msb, now.lsb});
-        });
-    }
+    bool descends = false;
+    it = AppendRows(events, it, touched.to, m_wFilter, inForce, made, descends);
     // The rows after the touched ticks stand where their first one's event is the next listed
     // one and shows what is in force there.
     if (last != m_rows.end()) {
@@ -527,13 +583,11 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
         if (more)
             return false;
     }
-    int tick = first == m_rows.begin() ? 0 : std::prev(first)->tick;
-    for (const SEventRow& row : made) {
-        if (row.tick < tick)
-            m_bRowsInTickOrder = false;
-        tick = row.tick;
+    if (!made.empty()) {
+        descends = descends || (first != m_rows.begin() && made.front().tick < std::prev(first)->tick) ||
+                   (last != m_rows.end() && last->tick < made.back().tick);
     }
-    if (last != m_rows.end() && last->tick < tick)
+    if (descends)
         m_bRowsInTickOrder = false;
     m_nRowsMade += made.size();
     // The rows in between replaced in place, the rows after moved once.
@@ -571,21 +625,7 @@ CMusicEvent* CMidiEventListView::GetEventAt(int row, int col) const
 bool CMidiEventListView::PassesFilter(const CMusicEvent* event) const
 {
     const CMidiEvent* midi = AsMidiEvent(event);
-    if (!midi)
-        return false;
-    const int kind = midi->GetKind();
-    WORD word = m_wFilter;
-    if (word == 0)
-        word = kind == MEK_CONTROL_CHANGE ? 0x00FE : 0xFFFF;
-    switch (kind) {
-    case MEK_NOTE:
-    case MEK_NOTE_OFF: return word & EVF_NOTE;
-    case MEK_PROGRAM_CHANGE: return word & EVF_PROGRAM;
-    case MEK_CONTROL_CHANGE: return word & ControllerFilterBit(midi->GetA());
-    case MEK_PITCH_BEND: return word & EVF_PITCHBEND;
-    case MEK_RPN: return word & EVF_PBRANGE;
-    default: return false;
-    }
+    return midi && ListsKind(m_wFilter, midi->GetKind(), midi->GetA());
 }
 
 // ---- Cells ----

@@ -4,9 +4,11 @@
 #include "CTempoTrack.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
+#include "EPlayerNotify.h"
 #include "EventListFixture.h"
 #include "EventUtils.h"
 #include "KivResourceIds.h"
+#include "MidiMessages.h"
 #include "MusicUtils.h"
 #include "ToneTestUtil.h"
 
@@ -137,13 +139,19 @@ TEST_F(EventListCells, DrumNotesAreNamedByTheKitInForceAndProgramChangesByTheKit
     Add(drums, 480, MEK_PROGRAM_CHANGE, 8);
     Add(drums, 480, MEK_NOTE, 36, 100, 120);  // at the program change's tick: the new kit
     Add(drums, 960, MEK_NOTE, 36, 100, 2000);
+    // Filed before the program change at its tick, the note still sounds the new kit.
+    Add(drums, 1440, MEK_NOTE, 36, 100, 120);
+    Add(drums, 1440, MEK_PROGRAM_CHANGE, 0);
+    Add(drums, 1920, MEK_NOTE, 36, 100, 120);
     OpenList();
     Show(CSong::kDrumTrackId);
-    ASSERT_EQ(m_view->GetEventRowCount(), 4);
+    ASSERT_EQ(m_view->GetEventRowCount(), 7);
     EXPECT_EQ(Text(1, 6), "低音鼓 1");
     EXPECT_EQ(Text(2, 6), "房间组");
     EXPECT_EQ(Text(3, 6), "房间低音鼓");
     EXPECT_EQ(Text(4, 6), "房间低音鼓") << "a drum note never shows a note value";
+    EXPECT_EQ(Text(5, 6), "低音鼓 1");
+    EXPECT_EQ(Text(7, 6), "低音鼓 1");
 }
 
 // Enter places its note's row (and those of the notes it pushes) among the rows already built:
@@ -259,6 +267,13 @@ TEST_F(EventListCells, OverlappingPartsAreListedPartByPart)
     for (int row = 1; row < LastRow(); ++row)
         keys.push_back(Text(row, 3));
     EXPECT_EQ(keys, (Texts{" 60(C5)", " 62(D5)", " 64(E5)"}));
+    // The rows' ticks go back at the second part: a position whose event is not listed is
+    // looked for among every row.
+    Add(m_track, 990, MEK_PITCH_BEND, 50);
+    Command(ID_EVENT_FILTER_NOTE);
+    ASSERT_EQ(m_view->GetEventRowCount(), 3);
+    m_view->SendMessage(WM_KIV_PLAYER_NOTIFY, PLAYER_NOTIFY_POSITION, 1000);
+    EXPECT_EQ(Grid()->GetFocusCell().row, 3) << "the last row before the position";
 }
 
 TEST_F(EventListCells, ConductorTracksShowTheirValues)
