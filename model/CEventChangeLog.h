@@ -31,6 +31,9 @@ public:
     // Whether a log that still keeps track is open on this thread: the hooks' one test while
     // none is.
     static bool AnyOpen() { return t_nKeeping > 0; }
+    // Whether a change of an event's fields is noted here: a log keeps track and no list is
+    // moving entries (CMuteFields). A pushed block sets half a million ticks under the mute.
+    static bool HearsFields() { return t_nKeeping > 0 && t_nMuted == 0; }
     // Whether any log is open on this thread, one that lost track included: a move is told even
     // there, since whoever reads such a log must know that entries moved.
     static bool AnyListening() { return t_pInnermost != nullptr; }

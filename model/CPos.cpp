@@ -20,7 +20,7 @@ double CPos::GetSeconds() const
 {
     // Filling the cache changes the stored seconds.
     double cached = 0;
-    if (CEventChangeLog::AnyOpen() && !m_seconds.TryRead(g_tempoMap.GetChangeCounter(), cached))
+    if (CEventChangeLog::HearsFields() && !m_seconds.TryRead(g_tempoMap.GetChangeCounter(), cached))
         NoteChange();
     return g_tempoMap.GetCachedSeconds(GetTick(), m_seconds);
 }

@@ -63,7 +63,7 @@ protected:
     // Before or after a stored field changes: an event tells the open change logs.
     void Changing() const
     {
-        if (CEventChangeLog::AnyOpen())
+        if (CEventChangeLog::HearsFields())
             NoteChange();
     }
     virtual void NoteChange() const {}
