@@ -1,5 +1,6 @@
 #include "CMovedEvents.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -35,13 +36,6 @@ std::int64_t TakeNumber(const BYTE*& at, const BYTE* end)
     return UnZigZag(z);
 }
 
-int AsInt(std::int64_t value)
-{
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        ThrowFormatError();
-    return int(value);
-}
-
 void PutWord(std::vector<BYTE>& bytes, size_t at, std::int32_t value)
 {
     std::memcpy(bytes.data() + at, &value, sizeof value);
@@ -73,18 +67,37 @@ void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)
     events.reserve(size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
         std::int64_t d[kNumbersPerEvent];
-        // A block's event: every number a byte.
-        if (end - at >= std::ptrdiff_t(kNumbersPerEvent) && (at[0] | at[1] | at[2] | at[3] | at[4] | at[5] | at[6]) < 0x80) {
-            for (std::int64_t& number : d)
-                number = UnZigZag(*at++);
+        // A block's event: every number a byte, read as one word in straight code (half a
+        // million an undo).
+        std::uint64_t word = 0;
+        if (end - at >= std::ptrdiff_t(sizeof word)) {
+            std::memcpy(&word, at, sizeof word);
+            if constexpr (std::endian::native == std::endian::big)
+                word = __builtin_bswap64(word);
+        }
+        if (end - at >= std::ptrdiff_t(sizeof word) && (word & 0x0080808080808080) == 0) {
+            d[0] = UnZigZag(word & 0xFF);
+            d[1] = UnZigZag(word >> 8 & 0xFF);
+            d[2] = UnZigZag(word >> 16 & 0xFF);
+            d[3] = UnZigZag(word >> 24 & 0xFF);
+            d[4] = UnZigZag(word >> 32 & 0xFF);
+            d[5] = UnZigZag(word >> 40 & 0xFF);
+            d[6] = UnZigZag(word >> 48 & 0xFF);
+            at += kNumbersPerEvent;
         } else {
             for (std::int64_t& number : d)
                 number = TakeNumber(at, end);
         }
         const std::int64_t fromKey = last.fromKey + d[2];
         const std::int64_t toKey = fromKey + (std::int64_t(last.toKey) - last.fromKey) + d[4];
-        last = {AsInt(last.serial + d[0]), AsInt(last.part + d[1]), AsInt(fromKey), AsInt(d[3]), AsInt(toKey),
-                AsInt(d[5]), AsInt(toKey + d[6])};
+        const std::int64_t serial = last.serial + d[0], part = last.part + d[1], toTick = toKey + d[6];
+        // Each within int, told by one test: offset by 2^31, none may need more than 32 bits.
+        constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+        if ((std::uint64_t(serial - kLeast) | std::uint64_t(part - kLeast) | std::uint64_t(fromKey - kLeast) |
+             std::uint64_t(d[3] - kLeast) | std::uint64_t(toKey - kLeast) | std::uint64_t(d[5] - kLeast) |
+             std::uint64_t(toTick - kLeast)) >> 32)
+            ThrowFormatError();
+        last = {int(serial), int(part), int(fromKey), int(d[3]), int(toKey), int(d[5]), int(toTick)};
         events.push_back(last);
     }
     if (at != end)

@@ -9,6 +9,7 @@
 //   int32 count, int32 byte count, then the packed events.
 // User-interface thread.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,26 +61,24 @@ private:
 
 inline BYTE* CMovedEvents::Pack(BYTE* at, const SEvent& e, const SEvent& last)
 {
-    const std::uint64_t z[kNumbersPerEvent] = {
-        ZigZag(std::int64_t(e.serial) - last.serial),
-        ZigZag(std::int64_t(e.part) - last.part),
-        ZigZag(std::int64_t(e.fromKey) - last.fromKey),
-        ZigZag(e.fromRank),
-        ZigZag((std::int64_t(e.toKey) - e.fromKey) - (std::int64_t(last.toKey) - last.fromKey)),
-        ZigZag(e.toRank),
-        ZigZag(std::int64_t(e.toTick) - e.toKey),
-    };
+    const std::uint64_t z0 = ZigZag(std::int64_t(e.serial) - last.serial);
+    const std::uint64_t z1 = ZigZag(std::int64_t(e.part) - last.part);
+    const std::uint64_t z2 = ZigZag(std::int64_t(e.fromKey) - last.fromKey);
+    const std::uint64_t z3 = ZigZag(e.fromRank);
+    const std::uint64_t z4 = ZigZag((std::int64_t(e.toKey) - e.fromKey) - (std::int64_t(last.toKey) - last.fromKey));
+    const std::uint64_t z5 = ZigZag(e.toRank);
+    const std::uint64_t z6 = ZigZag(std::int64_t(e.toTick) - e.toKey);
     // A block's event: every number a byte, the seven written as one word (the room left for
-    // the longest event covers the eighth, which the next event overwrites).
-    if ((z[0] | z[1] | z[2] | z[3] | z[4] | z[5] | z[6]) < 0x80) {
-        BYTE word[8];
-        for (std::size_t k = 0; k < kNumbersPerEvent; ++k)
-            word[k] = BYTE(z[k]);
-        word[7] = 0;
-        std::memcpy(at, word, sizeof word);
+    // the longest event covers the eighth, which the next event overwrites). Half a million a
+    // push: the word is put together in registers, in straight code.
+    if ((z0 | z1 | z2 | z3 | z4 | z5 | z6) < 0x80) {
+        std::uint64_t word = z0 | z1 << 8 | z2 << 16 | z3 << 24 | z4 << 32 | z5 << 40 | z6 << 48;
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        std::memcpy(at, &word, sizeof word);
         return at + kNumbersPerEvent;
     }
-    for (std::uint64_t number : z) {
+    for (std::uint64_t number : {z0, z1, z2, z3, z4, z5, z6}) {
         while (number >= 0x80) {
             *at++ = BYTE(number | 0x80);
             number >>= 7;
@@ -94,28 +93,29 @@ void CMovedEvents::WriteBoth(std::vector<BYTE>& first, std::vector<BYTE>& second
 {
     const std::size_t firstHeader = first.size();
     const std::size_t secondHeader = second.size();
-    first.resize(firstHeader + 2 * sizeof(std::int32_t));
-    second.resize(secondHeader + 2 * sizeof(std::int32_t));
-    std::array<BYTE, 4096> firstChunk, secondChunk;
-    BYTE* a = firstChunk.data();
-    BYTE* b = secondChunk.data();
+    // Packed in place, the vectors sized for a block's events (a byte a number) and grown by
+    // that much again for those left where longer ones use up the room.
+    const auto grow = [count](std::vector<BYTE>& bytes, std::size_t used, std::size_t n) {
+        bytes.resize(used + (count - n) * kNumbersPerEvent + kMostEventBytes);
+    };
+    grow(first, firstHeader + 2 * sizeof(std::int32_t), 0);
+    grow(second, secondHeader + 2 * sizeof(std::int32_t), 0);
+    std::size_t usedA = firstHeader + 2 * sizeof(std::int32_t);
+    std::size_t usedB = secondHeader + 2 * sizeof(std::int32_t);
     SEvent lastA{}, lastB{};
     for (std::size_t n = 0; n < count; ++n) {
-        if (std::size_t(firstChunk.data() + firstChunk.size() - a) < kMostEventBytes ||
-            std::size_t(secondChunk.data() + secondChunk.size() - b) < kMostEventBytes) {
-            first.insert(first.end(), firstChunk.data(), a);
-            second.insert(second.end(), secondChunk.data(), b);
-            a = firstChunk.data();
-            b = secondChunk.data();
-        }
+        if (first.size() - usedA < kMostEventBytes)
+            grow(first, usedA, n);
+        if (second.size() - usedB < kMostEventBytes)
+            grow(second, usedB, n);
         const auto [ea, eb] = eventsAt(n);
-        a = Pack(a, ea, lastA);
-        b = Pack(b, eb, lastB);
+        usedA = std::size_t(Pack(first.data() + usedA, ea, lastA) - first.data());
+        usedB = std::size_t(Pack(second.data() + usedB, eb, lastB) - second.data());
         lastA = ea;
         lastB = eb;
     }
-    first.insert(first.end(), firstChunk.data(), a);
-    second.insert(second.end(), secondChunk.data(), b);
+    first.resize(usedA);
+    second.resize(usedB);
     PutHeader(first, firstHeader, count);
     PutHeader(second, secondHeader, count);
 }
