@@ -502,32 +502,14 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places, CMovesWalk*
     if (next < n)
         return false;
 
-    // An entry a moved one passes is filed again, and with it every other under its key, which
-    // keeps their order; so are those under a key moved entries land on, where the ranks say
-    // how the two mix.
-    size_t p = 0;  // the first place whose key is not below the entry's
-    for (SStanding& s : standing) {
-        const int key = s.key;
-        while (p < n && places[p].key < key)
-            ++p;
-        const size_t i = s.movedBefore;
-        s.refiled = (p < n && places[p].key == key) || (i > 0 && places[i - 1].key > key) ||
-                    (i < n && places[i].key < key);
-    }
-    size_t refiled = 0;
-    for (size_t a = 0; a < standing.size();) {
-        size_t b = a;
-        bool any = false;
-        for (; b < standing.size() && standing[b].key == standing[a].key; ++b)
-            any = any || standing[b].refiled;
-        for (size_t k = a; k < b; ++k) {
-            standing[k].refiled = any;
-            refiled += any;
-        }
-        a = b;
-    }
-
-    // Where each moved entry lands among the entries of its key.
+    // One pass over the places' keys, half a million for a pushed block, tells both what is
+    // filed again and where each moved entry lands among the entries of its key. An entry a
+    // moved one passes is filed again, and with it every other under its key, which keeps their
+    // order; so are those under a key moved entries land on, where the ranks say how the two mix.
+    const auto passed = [&](const SStanding& st) {
+        const size_t i = st.movedBefore;
+        return (i > 0 && places[i - 1].key > st.key) || (i < n && places[i].key < st.key);
+    };
     kiv::CSpareVector<SSharedKey> spareShared;
     std::vector<SSharedKey>& shared = *spareShared;
     kiv::CSpareVector<std::ptrdiff_t> spareTokens;
@@ -538,11 +520,11 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places, CMovesWalk*
         size_t b = a;
         while (b < n && places[b].key == key)
             ++b;
-        while (s < standing.size() && standing[s].key < key)
-            ++s;
+        for (; s < standing.size() && standing[s].key < key; ++s)
+            standing[s].refiled = passed(standing[s]);
         std::ptrdiff_t staying = 0;
         while (s + size_t(staying) < standing.size() && standing[s + size_t(staying)].key == key)
-            ++staying;
+            standing[s + size_t(staying++)].refiled = true;
         if (staying == 0) {
             for (size_t k = a; k < b; ++k)
                 ranks[k].second = int(k - a);
@@ -561,6 +543,21 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places, CMovesWalk*
                     ranks[size_t(tokens[t])].second = int(t - first);
             }
             shared.push_back({key, b, first, tokens.size()});
+        }
+        s += size_t(staying);
+        a = b;
+    }
+    for (; s < standing.size(); ++s)
+        standing[s].refiled = passed(standing[s]);
+    size_t refiled = 0;
+    for (size_t a = 0; a < standing.size();) {
+        size_t b = a;
+        bool any = false;
+        for (; b < standing.size() && standing[b].key == standing[a].key; ++b)
+            any = any || standing[b].refiled;
+        for (size_t k = a; k < b; ++k) {
+            standing[k].refiled = any;
+            refiled += any;
         }
         a = b;
     }
@@ -592,7 +589,7 @@ bool CEventList::FileMovesInPlace(const std::vector<SPlace>& places, CMovesWalk*
     // now (a hint, so each costs a step, not a search).
     auto node = nodes.begin();
     auto sharedKey = shared.begin();
-    p = 0;
+    size_t p = 0;  // the first place whose key is above the entry's
     for (size_t a = 0; a < standing.size();) {
         const int key = standing[a].key;
         size_t b = a;
