@@ -352,28 +352,34 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
     // memory would otherwise be faulted in afresh.
     kiv::CSpareVector<CMovedEvents::SEvent> spareMoves;
     std::vector<CMovedEvents::SEvent>& moves = *spareMoves;
+    // The moves in the order of where they stand and of where they go: a pushed block's own order
+    // both ways, so mostly no sort at all, and then no order is written either (the two orders
+    // otherwise one after the other in one vector). Whether they are told in the pass that
+    // checks them.
+    const auto standingKey = [](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.fromKey, m.fromRank); };
+    const auto goingKey = [](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.toKey, m.toRank); };
+    bool standingSorted = true, goingSorted = true;
     if (packet->kind == SNAPSHOT_TRACK_MOVES) {
         CMovedEvents::Read(ar, moves);
-        for (const CMovedEvents::SEvent& m : moves) {
+        for (size_t k = 0; k < moves.size(); ++k) {
+            const CMovedEvents::SEvent& m = moves[k];
             // A moved event is neither taken out nor made anew.
             if (m.part < 0 || m.part >= partCount || m.fromRank < 0 || m.toRank < 0 || !IsTickDistance(m.toTick) ||
                 std::binary_search(serials.begin(), serials.end(), m.serial))
                 ThrowFormatError();
+            if (k > 0) {
+                standingSorted = standingSorted && !(standingKey(m) < standingKey(moves[k - 1]));
+                goingSorted = goingSorted && !(goingKey(m) < goingKey(moves[k - 1]));
+            }
         }
     }
     RequireEnd(ar);
     std::stable_sort(placed.begin(), placed.end(), [](const SPlaced& x, const SPlaced& y) {
         return std::tie(x.part, x.key, x.rank) < std::tie(y.part, y.key, y.rank);
     });
-    // The moves in the order of where they stand and of where they go: a pushed block's own order
-    // both ways, so mostly no sort at all, and then no order is written either (the two orders
-    // otherwise one after the other in one vector).
     kiv::CSpareVector<size_t> spareOrders;
     std::vector<size_t>& orders = *spareOrders;
-    const auto inOrder = [&](size_t half, auto key) -> const size_t* {
-        bool sorted = true;
-        for (size_t k = 1; k < moves.size() && sorted; ++k)
-            sorted = !(key(moves[k]) < key(moves[k - 1]));
+    const auto inOrder = [&](size_t half, bool sorted, auto key) -> const size_t* {
         if (sorted)
             return nullptr;
         orders.resize(2 * moves.size());
@@ -383,12 +389,8 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         std::stable_sort(order, order + moves.size(), [&](size_t a, size_t b) { return key(moves[a]) < key(moves[b]); });
         return order;
     };
-    const size_t* standingOrder = inOrder(0, [](const CMovedEvents::SEvent& m) {
-        return std::tie(m.part, m.fromKey, m.fromRank);
-    });
-    const size_t* goingOrder = inOrder(1, [](const CMovedEvents::SEvent& m) {
-        return std::tie(m.part, m.toKey, m.toRank);
-    });
+    const size_t* standingOrder = inOrder(0, standingSorted, standingKey);
+    const size_t* goingOrder = inOrder(1, goingSorted, goingKey);
     const auto standingAt = [&](size_t n) { return standingOrder ? standingOrder[n] : n; };
     const auto goingAt = [&](size_t n) { return goingOrder ? goingOrder[n] : n; };
     const int oldEnd = song.GetSongEnd();
@@ -406,7 +408,6 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         // walk over each part.
         kiv::CSpareVector<CEventList::const_iterator> spareEntries;
         std::vector<CEventList::const_iterator>& entries = *spareEntries;
-        entries.resize(moves.size());
         const CEventList* walked = nullptr;
         CEventList::const_iterator at;
         // Per part, of the moved events the one that will end last, taken while each is at hand
@@ -425,12 +426,18 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         const bool noting = !moves.empty() && !standingOrder && !goingOrder && moves.front().part == moves.back().part &&
                             std::none_of(placed.begin(), placed.end(),
                                          [&](const SPlaced& p) { return p.part == moves.front().part; });
+        // There the moves, in the order they stand and go, are the part's places as they are found.
+        kiv::CSpareVector<CEventList::SPlace> spareBlock;
+        std::vector<CEventList::SPlace>& block = *spareBlock;
         if (noting) {
+            block.reserve(moves.size());
             const CEventList& list = parts[size_t(moves.front().part)]->GetEvents();
             walked = &list;
             at = list.lower_bound(std::min(moves.front().fromKey, moves.front().toKey));
             if (at != list.begin())
                 at = list.lower_bound(std::prev(at)->first);
+        } else {
+            entries.resize(moves.size());
         }
         for (size_t n = 0; n < moves.size(); ++n) {
             const size_t k = standingAt(n);
@@ -458,9 +465,12 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
             }
             if (entry == list.end() || entry->first != m.fromKey || entry->second->GetSerial() != m.serial)
                 ThrowFormatError();
-            if (noting)
+            if (noting) {
                 noted.Note(entry, true);
-            entries[k] = entry;
+                block.push_back({m.toKey, m.toRank, nullptr, entry, m.toTick});
+            } else {
+                entries[k] = entry;
+            }
             // Ticks as well as keys: a view's record holds the event's tick.
             file(entry->second->GetTick());
             file(m.fromKey);
@@ -502,11 +512,16 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
         // in at its place among those of its tick, the events before it there being in already.
         kiv::CSpareVector<CEventList::SPlace> sparePlaces;
         std::vector<CEventList::SPlace>& places = *sparePlaces;
-        places.reserve(moves.size() + placed.size());
+        places.reserve((noting ? 0 : moves.size()) + placed.size());
         auto nextPlaced = placed.begin();
         size_t nextMoved = 0;  // in going order
         for (std::int32_t part = 0; part < partCount; ++part) {
             places.clear();
+            // The block's part files the places its finding walk made; no other event goes there.
+            const bool blockPart = noting && part == moves.front().part;
+            if (blockPart)
+                nextMoved = moves.size();
+            std::vector<CEventList::SPlace>& filing = blockPart ? block : places;
             // Each part is fitted over the events put back in it (of those moved, the one that
             // ends last), the others having stood in it already: a walk over every event of a
             // long part would cost the track, not the change.
@@ -516,7 +531,7 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
                 return nextMoved < moves.size() && moves[goingAt(nextMoved)].part == part ? &moves[goingAt(nextMoved)]
                                                                                            : nullptr;
             };
-            while ((nextPlaced != placed.end() && nextPlaced->part == part) || nextMove()) {
+            while (!blockPart && ((nextPlaced != placed.end() && nextPlaced->part == part) || nextMove())) {
                 const CMovedEvents::SEvent* m = nextMove();
                 const bool takeMoved = m && (nextPlaced == placed.end() || nextPlaced->part != part ||
                                              std::tie(m->toKey, m->toRank) < std::tie(nextPlaced->key, nextPlaced->rank));
@@ -530,9 +545,9 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
                 places.push_back({nextPlaced->key, nextPlaced->rank, event, {}, 0});
                 ++nextPlaced;
             }
-            if (places.empty())
+            if (filing.empty())
                 continue;
-            parts[size_t(part)]->GetEvents().FileAtPlaces(places, laterGo ? &noted : nullptr);
+            parts[size_t(part)]->GetEvents().FileAtPlaces(filing, laterGo ? &noted : nullptr);
             for (const CEventList::SPlace& place : places) {
                 if (place.event)
                     putBack.Insert(place.event, place.key);
