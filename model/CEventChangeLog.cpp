@@ -251,9 +251,12 @@ const std::vector<CEventChangeLog::SMove>* CEventChangeLog::Moves() const
     // A tick touched before the walk: the ranks there are not those the edit began with.
     std::vector<std::pair<int, int>> before(m_keys.begin(), m_keys.begin() + std::ptrdiff_t(m_nKeysBeforeMoves));
     std::sort(before.begin(), before.end());
-    for (const SMove& move : m_moves) {
-        if (std::binary_search(before.begin(), before.end(), std::pair(move.list, move.key)))
-            return nullptr;
+    // Mostly none (a push files its new event after its walk): the moves are then not read again.
+    if (!before.empty()) {
+        for (const SMove& move : m_moves) {
+            if (std::binary_search(before.begin(), before.end(), std::pair(move.list, move.key)))
+                return nullptr;
+        }
     }
     return &m_moves;
 }
