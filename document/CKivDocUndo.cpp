@@ -354,8 +354,8 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
     std::vector<CMovedEvents::SEvent>& moves = *spareMoves;
     // The moves in the order of where they stand and of where they go: a pushed block's own order
     // both ways, so mostly no sort at all, and then no order is written either (the two orders
-    // otherwise one after the other in one vector). Whether they are told in the pass that
-    // checks them.
+    // otherwise one after the other in one vector). The pass that checks the moves tells whether
+    // they are in either order.
     const auto standingKey = [](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.fromKey, m.fromRank); };
     const auto goingKey = [](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.toKey, m.toRank); };
     bool standingSorted = true, goingSorted = true;

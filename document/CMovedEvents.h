@@ -8,7 +8,6 @@
 // distance, so an event takes a few bytes where its record would take over a hundred.
 //   int32 count, int32 byte count, then the packed events.
 // User-interface thread.
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +32,7 @@ public:
 
     // Writes a section at the end of each of two byte vectors (an edit's undo and redo): count
     // events each, the n-th pair as eventsAt(n) gives it. Half a million a push: each pair is
-    // made once, the events are packed in chunks on the stack, the ones before held in
-    // registers, and appended a chunk at a time.
+    // made once and packed straight into the vectors, the ones before held in registers.
     template <typename EventsAt>
     static void WriteBoth(std::vector<BYTE>& first, std::vector<BYTE>& second, std::size_t count, EventsAt&& eventsAt);
 
