@@ -16,33 +16,34 @@
 
 namespace {
 
-using SEvent = CMovedEvents::SEvent;
+// Not SEvent: the strategy suites, batched with this file, have a type of that name.
+using SMovedEvent = CMovedEvents::SEvent;
 
-bool operator==(const SEvent& a, const SEvent& b)
+bool SameMove(const SMovedEvent& a, const SMovedEvent& b)
 {
     return a.serial == b.serial && a.part == b.part && a.fromKey == b.fromKey && a.fromRank == b.fromRank &&
            a.toKey == b.toKey && a.toRank == b.toRank && a.toTick == b.toTick;
 }
 
 // The events of a section written after `prefix` bytes.
-std::vector<SEvent> ReadBack(const std::vector<BYTE>& bytes, std::size_t prefix)
+std::vector<SMovedEvent> ReadSection(const std::vector<BYTE>& bytes, std::size_t prefix)
 {
     CMemFile file{std::vector<BYTE>(bytes.begin() + std::ptrdiff_t(prefix), bytes.end())};
     CArchive ar(&file, CArchive::load);
-    std::vector<SEvent> events;
+    std::vector<SMovedEvent> events;
     CMovedEvents::Read(ar, events);
     EXPECT_EQ(file.GetPosition(), file.GetLength()) << "the section ends where the bytes do";
     return events;
 }
 
 // The way back of a move: where it went, where it came from.
-SEvent Back(const SEvent& e) { return {e.serial, e.part, e.toKey, e.toRank, e.fromKey, e.fromRank, e.fromKey}; }
+SMovedEvent WayBack(const SMovedEvent& e) { return {e.serial, e.part, e.toKey, e.toRank, e.fromKey, e.fromRank, e.fromKey}; }
 
 TEST(MovedEventsTest, EventsReadBackAsWrittenWhateverTheirNumbers)
 {
     std::mt19937 random{7};
     std::uniform_int_distribution<int> any(INT_MIN, INT_MAX);
-    std::vector<SEvent> block, jumps, extremes, wild, mixed;
+    std::vector<SMovedEvent> block, jumps, extremes, wild, mixed;
     for (int i = 0; i < 1000; ++i)
         block.push_back({500 + i, 0, 1000 + 2 * i, 0, 1003 + 2 * i, i % 3, 1003 + 2 * i});
     for (int i = 0; i < 300; ++i)
@@ -58,25 +59,25 @@ TEST(MovedEventsTest, EventsReadBackAsWrittenWhateverTheirNumbers)
         mixed.push_back(i % 500 == 499 ? wild[std::size_t(i) % wild.size()] : block[std::size_t(i) % block.size()]);
     const struct {
         const char* what;
-        const std::vector<SEvent>* events;
+        const std::vector<SMovedEvent>* events;
     } cases[] = {
         {"a pushed block", &block}, {"events far apart", &jumps}, {"the ends of int", &extremes},
         {"any numbers", &wild},     {"a block with long events among it", &mixed},
     };
     for (const auto& c : cases) {
-        const std::vector<SEvent>& events = *c.events;
+        const std::vector<SMovedEvent>& events = *c.events;
         // Sections go after what the bodies already hold.
         std::vector<BYTE> undo{1, 2, 3};
         std::vector<BYTE> redo;
         CMovedEvents::WriteBoth(undo, redo, events.size(),
-                                [&](std::size_t n) { return std::pair{Back(events[n]), events[n]}; });
-        const std::vector<SEvent> forth = ReadBack(redo, 0);
-        const std::vector<SEvent> back = ReadBack(undo, 3);
+                                [&](std::size_t n) { return std::pair{WayBack(events[n]), events[n]}; });
+        const std::vector<SMovedEvent> forth = ReadSection(redo, 0);
+        const std::vector<SMovedEvent> back = ReadSection(undo, 3);
         ASSERT_EQ(forth.size(), events.size()) << c.what;
         ASSERT_EQ(back.size(), events.size()) << c.what;
         for (std::size_t n = 0; n < events.size(); ++n) {
-            EXPECT_TRUE(forth[n] == events[n]) << c.what << ", event " << n;
-            EXPECT_TRUE(back[n] == Back(events[n])) << c.what << ", event " << n << " back";
+            EXPECT_TRUE(SameMove(forth[n], events[n])) << c.what << ", event " << n;
+            EXPECT_TRUE(SameMove(back[n], WayBack(events[n]))) << c.what << ", event " << n << " back";
         }
         EXPECT_EQ(std::vector<BYTE>(undo.begin(), undo.begin() + 3), (std::vector<BYTE>{1, 2, 3})) << c.what;
     }
@@ -137,11 +138,11 @@ TEST(MovedEventsTest, ASectionWhoseNumbersLeaveIntIsRefused)
     // The same sums short of the edge are read.
     const Numbers same{1, 0, 0, 0, 0, 0, 0};
     std::vector<BYTE> fits = section({{1, 0, INT_MAX, 0, 0, 0, 0}, same, same});
-    EXPECT_NO_THROW(ReadBack(fits, 0)) << "the sums at the edge of int";
+    EXPECT_NO_THROW(ReadSection(fits, 0)) << "the sums at the edge of int";
     for (const auto& c : cases) {
         CMemFile file{std::vector<BYTE>(c.bytes)};
         CArchive ar(&file, CArchive::load);
-        std::vector<SEvent> events;
+        std::vector<SMovedEvent> events;
         EXPECT_THROW(CMovedEvents::Read(ar, events), CArchiveException) << c.what;
     }
 }
