@@ -88,9 +88,12 @@ void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)
             for (std::int64_t& number : d)
                 number = TakeNumber(at, end);
         }
-        const std::int64_t fromKey = last.fromKey + d[2];
-        const std::int64_t toKey = fromKey + (std::int64_t(last.toKey) - last.fromKey) + d[4];
-        const std::int64_t serial = last.serial + d[0], part = last.part + d[1], toTick = toKey + d[6];
+        // A damaged number may take up to 64 bits: the sums wrap rather than overflow, and one
+        // that wraps lands far outside int, where the test below refuses it.
+        const auto add = [](std::int64_t a, std::int64_t b) { return std::int64_t(std::uint64_t(a) + std::uint64_t(b)); };
+        const std::int64_t fromKey = add(last.fromKey, d[2]);
+        const std::int64_t toKey = add(add(fromKey, std::int64_t(last.toKey) - last.fromKey), d[4]);
+        const std::int64_t serial = add(last.serial, d[0]), part = add(last.part, d[1]), toTick = add(toKey, d[6]);
         // Each within int, told by one test: offset by 2^31, none may need more than 32 bits.
         constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
         if ((std::uint64_t(serial - kLeast) | std::uint64_t(part - kLeast) | std::uint64_t(fromKey - kLeast) |

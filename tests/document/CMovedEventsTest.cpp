@@ -127,6 +127,9 @@ TEST(MovedEventsTest, ASectionWhoseNumbersLeaveIntIsRefused)
         {"a key below int", section({{1, 0, INT_MIN, 0, 0, 0, 0}, {1, 0, -1, 0, 0, 0, 0}, small})},
         {"a landing past int", section({{1, 0, 0, 0, INT_MAX, 0, 0}, {1, 0, 0, 0, 0, 0, 1}, small})},
         {"a rank past int", section({{1, 0, 0, std::int64_t(INT_MAX) + 1, 0, 0, 0}})},
+        // Sums that would pass the ends of 64 bits.
+        {"a key past 64 bits", section({{1, 0, INT_MAX, 0, 0, 0, 0}, {1, 0, INT64_MAX, 0, 0, 0, 0}, small})},
+        {"a landing past 64 bits", section({{1, 0, 0, 0, INT_MIN, 0, 0}, {1, 0, 0, 0, INT64_MIN, 0, 0}, small})},
         {"a number of eleven bytes", section({{std::int64_t(1) << 62, 0, 0, 0, 0, 0, 0}})},
         {"fewer bytes than events", [&] {
              std::vector<BYTE> bytes = section({small, small});
