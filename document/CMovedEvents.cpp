@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "CArchive.h"
 #include "CException.h"
@@ -94,11 +93,11 @@ void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)
         const std::int64_t fromKey = add(last.fromKey, d[2]);
         const std::int64_t toKey = add(add(fromKey, std::int64_t(last.toKey) - last.fromKey), d[4]);
         const std::int64_t serial = add(last.serial, d[0]), part = add(last.part, d[1]), toTick = add(toKey, d[6]);
-        // Each within int, told by one test: offset by 2^31, none may need more than 32 bits.
-        constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
-        if ((std::uint64_t(serial - kLeast) | std::uint64_t(part - kLeast) | std::uint64_t(fromKey - kLeast) |
-             std::uint64_t(d[3] - kLeast) | std::uint64_t(toKey - kLeast) | std::uint64_t(d[5] - kLeast) |
-             std::uint64_t(toTick - kLeast)) >> 32)
+        // Each within int, told by one test: offset by 2^31 (unsigned, so that it too wraps),
+        // none may need more than 32 bits.
+        const auto offset = [](std::int64_t value) { return std::uint64_t(value) + (std::uint64_t(1) << 31); };
+        if ((offset(serial) | offset(part) | offset(fromKey) | offset(d[3]) | offset(toKey) | offset(d[5]) |
+             offset(toTick)) >> 32)
             ThrowFormatError();
         last = {int(serial), int(part), int(fromKey), int(d[3]), int(toKey), int(d[5]), int(toTick)};
         events.push_back(last);
