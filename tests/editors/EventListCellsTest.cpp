@@ -154,9 +154,10 @@ TEST_F(EventListCells, DrumNotesAreNamedByTheKitInForceAndProgramChangesByTheKit
     EXPECT_EQ(Text(7, 6), "低音鼓 1");
 }
 
-// Enter places its note's row (and those of the notes it pushes) among the rows already built:
-// every cell must read as after a rebuild, the kit and bank names in force included.
-TEST_F(EventListCells, RowsAfterEnterReadAsARebuildOfTheListWould)
+// Enter places its note's row (and those of the notes it pushes) among the rows already built,
+// and its undo and redo make the rows of the ticks they touch again: every cell must read as
+// after a rebuild, the kit and bank names in force included, the rows after those ticks too.
+TEST_F(EventListCells, RowsAfterEnterAndItsUndoReadAsARebuildOfTheListWould)
 {
     struct Event {
         int tick, kind, a, b, length;
@@ -212,9 +213,77 @@ TEST_F(EventListCells, RowsAfterEnterReadAsARebuildOfTheListWould)
         Key(Qt::Key_Return, Qt::NoModifier, "\r");
         ASSERT_EQ(UndoCount(), steps + 1) << c.what;
         EXPECT_EQ(m_view->GetEventRowCount(), listed + (c.filter == ID_EVENT_FILTER_NOTE + 2 ? 0 : 1)) << c.what;
-        const std::vector<Texts> shown = rows();
+        const auto expectAsRebuilt = [&](const char* after) {
+            const std::vector<Texts> shown = rows();
+            Refresh();
+            EXPECT_EQ(shown, rows()) << c.what << ", after " << after;
+        };
+        expectAsRebuilt("Enter");
+        m_doc->OnEditUndo();
+        EXPECT_EQ(m_view->GetEventRowCount(), listed) << c.what;
+        expectAsRebuilt("its undo");
+        m_doc->OnEditRedo();
+        expectAsRebuilt("its redo");
+    }
+}
+
+// A tone moved past another changes what the rows after both show. The move's undo and redo make
+// only the rows of the ticks they touch again, so they must see that the rows after those ticks
+// no longer stand: the kit, or the bank, in force there changes back.
+TEST_F(EventListCells, AToneMovedPastAnotherAndItsUndoRenameTheRowsAfterBoth)
+{
+    struct Event {
+        int tick, kind, a, b;
+    };
+    struct Case {
+        const char* what;
+        int track;
+        std::vector<Event> events;
+        int from, to;  // the tone's tick
+    } cases[] = {
+        {"a drum kit",
+         CSong::kDrumTrackId,
+         {{0, MEK_NOTE, 36, 100}, {480, MEK_PROGRAM_CHANGE, 8, 0}, {960, MEK_PROGRAM_CHANGE, 0, 0}, {1440, MEK_NOTE, 36, 100}},
+         480, 1200},
+        {"a bank",
+         0,
+         {{0, MEK_CONTROL_CHANGE, 0, 1}, {0, MEK_PROGRAM_CHANGE, 0, 0}, {480, MEK_CONTROL_CHANGE, 0, 0},
+          {480, MEK_PROGRAM_CHANGE, 0, 0}, {960, MEK_CONTROL_CHANGE, 0, 1}, {960, MEK_PROGRAM_CHANGE, 0, 0},
+          {1440, MEK_PROGRAM_CHANGE, 0, 0}},
+         480, 1200},
+    };
+    OpenList();
+    // The event rows, the end row left out.
+    auto rows = [&] {
+        std::vector<Texts> all;
+        for (int row = 1; row < LastRow(); ++row)
+            all.push_back(RowTexts(row));
+        return all;
+    };
+    for (const Case& c : cases) {
+        CMidiTrack* track = Track(c.track);
+        EmptyTrack(track);
+        CMidiEvent* tone = nullptr;
+        for (const Event& e : c.events) {
+            CMidiEvent* added = Add(track, e.tick, e.kind, e.a, e.b, e.kind == MEK_NOTE ? 120 : 0);
+            if (e.tick == c.from && e.kind == MEK_PROGRAM_CHANGE)
+                tone = added;
+        }
+        ASSERT_NE(tone, nullptr) << c.what;
+        Show(c.track);
         Refresh();
-        EXPECT_EQ(shown, rows()) << c.what;
+        const std::vector<Texts> before = rows();
+        const std::size_t steps = UndoCount();
+        ASSERT_EQ(m_doc->MoveTone(*track, *tone, c.to, nullptr), CKivDoc::EEditOutcome::Done) << c.what;
+        ASSERT_EQ(UndoCount(), steps + 1) << c.what;
+        const std::vector<Texts> moved = rows();
+        Refresh();
+        ASSERT_EQ(rows(), moved) << c.what << ": the rows as a rebuild makes them";
+        ASSERT_NE(moved.back(), before.back()) << c.what << ": the last row shows another name";
+        m_doc->OnEditUndo();
+        EXPECT_EQ(rows(), before) << c.what << ", undone";
+        m_doc->OnEditRedo();
+        EXPECT_EQ(rows(), moved) << c.what << ", redone";
     }
 }
 
