@@ -56,30 +56,6 @@ struct SRowInForce {
     BYTE lsb;
 };
 
-// One walk step over a part's entries: the events filed under one tick from it, each handed to
-// each(event, inForce) before its own bank select counts (a program change counts for every event
-// at its tick). Returns the first entry of the next tick.
-template <typename Each>
-CEventList::const_iterator WalkRowTick(const CEventList& events, CEventList::const_iterator it, SRowInForce& inForce,
-                                       Each&& each)
-{
-    auto tickEnd = it;
-    for (; tickEnd != events.end() && tickEnd->first == it->first; ++tickEnd)
-        if (const CMidiEvent* midi = AsMidiEvent(tickEnd->second); midi && midi->GetKind() == MEK_PROGRAM_CHANGE)
-            inForce.program = short(midi->GetA());
-    for (; it != tickEnd; ++it) {
-        CMusicEvent* event = it->second;
-        each(event, inForce);
-        if (const CMidiEvent* midi = AsMidiEvent(event); midi && midi->GetKind() == MEK_CONTROL_CHANGE) {
-            if (midi->GetA() == kBankMsbController)
-                inForce.msb = BYTE(midi->GetB());
-            else if (midi->GetA() == kBankLsbController)
-                inForce.lsb = BYTE(midi->GetB());
-        }
-    }
-    return tickEnd;
-}
-
 // The names of the controllers the list shows.
 const char* ControllerName(int controller)
 {
@@ -128,11 +104,12 @@ bool ListsKind(WORD filter, int kind, int a)
     }
 }
 
-// The rows of a part's entries from it, a tick's first entry, through the last one filed under
-// lastKey, appended as WalkRowTick hands them on, in one pass: a million rows are made when a
-// track shows and half a million when Enter pushes a chain. A program change met late under its
-// tick gives its program to the rows that tick already has. Returns the first entry past lastKey;
-// descends: a row's tick below the one appended before it.
+// The rows of a part's entries from it through the last one filed under lastKey, in one pass: a
+// million rows are made when a track shows and half a million when Enter pushes a chain. A row
+// holds what is in force as the song plays the track: a program change counts for every event at
+// its tick, so one met late gives its program to the rows that tick already has; a bank select
+// counts from the event after it. Returns the first entry past lastKey; descends: a row's tick
+// below the one appended before it.
 template <typename Rows>
 CEventList::const_iterator AppendRows(const CEventList& events, CEventList::const_iterator it, int lastKey, WORD filter,
                                       SRowInForce& inForce, Rows& rows, bool& descends)
@@ -544,14 +521,13 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
         anchor = before.event;
     }
     // No listed event may lie between that row and the touched ticks: the rows would not be the
-    // list's (an event filed under another tick than its own).
-    bool stray = false;
-    const auto skip = [&](CMusicEvent* event, const SRowInForce&) {
-        stray = stray || (event != anchor && PassesFilter(event));
-    };
+    // list's (an event filed under another tick than its own). The walks a tick at a time keep
+    // what they list small.
+    std::vector<SEventRow> listed;
+    bool ignored = false;
     while (it != events.end() && it->first < touched.from)
-        it = WalkRowTick(events, it, inForce, skip);
-    if (stray)
+        it = AppendRows(events, it, it->first, m_wFilter, inForce, listed, ignored);
+    if (std::any_of(listed.begin(), listed.end(), [&](const SEventRow& r) { return r.event != anchor; }))
         return false;
     // A pushed block's rows run to tens of megabytes: the memory is kept for the next edit.
     kiv::CSpareVector<SEventRow> spareMade;
@@ -559,30 +535,16 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
     bool descends = false;
     it = AppendRows(events, it, touched.to, m_wFilter, inForce, made, descends);
     // The rows after the touched ticks stand where their first one's event is the next listed
-    // one and shows what is in force there.
-    if (last != m_rows.end()) {
-        bool found = false, same = false;
-        while (it != events.end() && !found) {
-            it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce& now) {
-                if (found || !PassesFilter(event))
-                    return;
-                found = true;
-                same = event == last->event && now.program == last->program && now.msb == last->bankMsb &&
-                       now.lsb == last->bankLsb;
-            });
-        }
-        if (!same)
-            return false;
-    } else {
-        // Nor may a listed event follow them without a row.
-        bool more = false;
-        while (it != events.end() && !more)
-            it = WalkRowTick(events, it, inForce, [&](CMusicEvent* event, const SRowInForce&) {
-                more = more || PassesFilter(event);
-            });
-        if (more)
-            return false;
-    }
+    // one and shows what is in force there; nor may a listed event follow them without a row.
+    listed.clear();
+    while (it != events.end() && listed.empty())
+        it = AppendRows(events, it, it->first, m_wFilter, inForce, listed, ignored);
+    const auto standsAsLast = [&](const SEventRow& r) {
+        return r.event == last->event && r.program == last->program && r.bankMsb == last->bankMsb &&
+               r.bankLsb == last->bankLsb;
+    };
+    if (last == m_rows.end() ? !listed.empty() : listed.empty() || !standsAsLast(listed.front()))
+        return false;
     if (!made.empty()) {
         descends = descends || (first != m_rows.begin() && made.front().tick < std::prev(first)->tick) ||
                    (last != m_rows.end() && last->tick < made.back().tick);
