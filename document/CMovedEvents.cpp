@@ -69,12 +69,13 @@ void CMovedEvents::Read(CArchive& ar, std::vector<SEvent>& events)
         // A block's event: every number a byte, read as one word in straight code (half a
         // million an undo).
         std::uint64_t word = 0;
-        if (end - at >= std::ptrdiff_t(sizeof word)) {
+        const bool wordLeft = end - at >= std::ptrdiff_t(sizeof word);
+        if (wordLeft) {
             std::memcpy(&word, at, sizeof word);
             if constexpr (std::endian::native == std::endian::big)
                 word = __builtin_bswap64(word);
         }
-        if (end - at >= std::ptrdiff_t(sizeof word) && (word & 0x0080808080808080) == 0) {
+        if (wordLeft && (word & 0x0080808080808080) == 0) {
             d[0] = UnZigZag(word & 0xFF);
             d[1] = UnZigZag(word >> 8 & 0xFF);
             d[2] = UnZigZag(word >> 16 & 0xFF);
