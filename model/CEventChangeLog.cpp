@@ -176,56 +176,59 @@ namespace {
 // The addresses of the moved events, split into their ascending runs: a block's events come
 // from the pool's slabs, each of which hands out ascending addresses, so a block of half a
 // million events is a few hundred runs whose spans do not overlap. Such runs tell that no
-// address repeats and find one without sorting them all; where spans overlap, the addresses
-// are sorted and make one run.
+// address repeats and find one without sorting them all, read where the moves hold them; where
+// spans overlap, the addresses are copied out and sorted.
 class CAddressRuns {
 public:
-    explicit CAddressRuns(std::vector<const CMusicEvent*>& addresses) : m_addresses(addresses)
+    using SMove = CEventChangeLog::SMove;
+    explicit CAddressRuns(const std::vector<SMove>& moves) : m_moves(moves)
     {
         size_t begin = 0;
-        for (size_t k = 1; k <= addresses.size(); ++k) {
-            if (k == addresses.size() || !(addresses[k - 1] < addresses[k])) {
+        for (size_t k = 1; k <= moves.size(); ++k) {
+            if (k == moves.size() || !(moves[k - 1].event < moves[k].event)) {
                 m_runs.push_back({begin, k});
                 begin = k;
             }
         }
-        std::sort(m_runs.begin(), m_runs.end(),
-                  [&](const SRun& a, const SRun& b) { return First(a) < First(b); });
+        std::sort(m_runs.begin(), m_runs.end(), [&](const SRun& a, const SRun& b) { return First(a) < First(b); });
         for (size_t r = 1; r < m_runs.size(); ++r) {
             if (!(Last(m_runs[r - 1]) < First(m_runs[r]))) {
-                std::sort(addresses.begin(), addresses.end());
-                m_runs = {{0, addresses.size()}};
+                std::vector<const CMusicEvent*>& sorted = *m_sorted;
+                sorted.reserve(moves.size());
+                for (const SMove& move : moves)
+                    sorted.push_back(move.event);
+                std::sort(sorted.begin(), sorted.end());
                 m_bSorted = true;
                 break;
             }
         }
     }
-    bool Repeats() const
-    {
-        return m_bSorted && std::adjacent_find(m_addresses.begin(), m_addresses.end()) != m_addresses.end();
-    }
+    bool Repeats() const { return m_bSorted && std::adjacent_find(m_sorted->begin(), m_sorted->end()) != m_sorted->end(); }
     bool Holds(const CMusicEvent* address) const
     {
+        if (m_bSorted)
+            return std::binary_search(m_sorted->begin(), m_sorted->end(), address);
         // The last run starting at or below the address is the only one that can hold it.
         auto run = std::upper_bound(m_runs.begin(), m_runs.end(), address,
                                     [&](const CMusicEvent* a, const SRun& r) { return a < First(r); });
         if (run == m_runs.begin())
             return false;
         --run;
-        const auto begin = m_addresses.begin() + std::ptrdiff_t(run->begin);
-        const auto end = m_addresses.begin() + std::ptrdiff_t(run->end);
-        return std::binary_search(begin, end, address);
+        const auto begin = m_moves.begin() + std::ptrdiff_t(run->begin);
+        const auto end = m_moves.begin() + std::ptrdiff_t(run->end);
+        return std::ranges::binary_search(begin, end, address, {}, &SMove::event);
     }
 
 private:
     struct SRun {
         size_t begin, end;
     };
-    const CMusicEvent* First(const SRun& r) const { return m_addresses[r.begin]; }
-    const CMusicEvent* Last(const SRun& r) const { return m_addresses[r.end - 1]; }
+    const CMusicEvent* First(const SRun& r) const { return m_moves[r.begin].event; }
+    const CMusicEvent* Last(const SRun& r) const { return m_moves[r.end - 1].event; }
 
-    const std::vector<const CMusicEvent*>& m_addresses;
+    const std::vector<SMove>& m_moves;
     std::vector<SRun> m_runs;
+    kiv::CSpareVector<const CMusicEvent*> m_sorted;
     bool m_bSorted = false;
 };
 
@@ -235,12 +238,7 @@ const std::vector<CEventChangeLog::SMove>* CEventChangeLog::Moves() const
 {
     if (m_bLost || m_bMovesLost)
         return nullptr;
-    kiv::CSpareVector<const CMusicEvent*> spare;
-    std::vector<const CMusicEvent*>& moved = *spare;
-    moved.reserve(m_moves.size());
-    for (const SMove& move : m_moves)
-        moved.push_back(move.event);
-    const CAddressRuns runs(moved);
+    const CAddressRuns runs(m_moves);
     if (runs.Repeats())
         return nullptr;
     // A moved event whose fields changed otherwise.

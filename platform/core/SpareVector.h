@@ -48,6 +48,8 @@ public:
     CSpareVector& operator=(const CSpareVector&) = delete;
     std::vector<T>& operator*() { return m_vector; }
     std::vector<T>* operator->() { return &m_vector; }
+    const std::vector<T>& operator*() const { return m_vector; }
+    const std::vector<T>* operator->() const { return &m_vector; }
 
 private:
     std::vector<T> m_vector;

@@ -257,8 +257,9 @@ INSTANTIATE_TEST_SUITE_P(EveryEdit, EventChangeLogMoveTest, ::testing::ValuesIn(
 // event lies.
 TEST(EventChangeLogScopeTest, ALongBlockOutOfMemoryOrderIsToldUnlessAnEventMovedTwiceOrChanged)
 {
-    enum class Twist { InRuns, AtRandom, HeldTwice, FieldChanged };
-    for (Twist twist : {Twist::InRuns, Twist::AtRandom, Twist::HeldTwice, Twist::FieldChanged}) {
+    enum class Twist { InRuns, AtRandom, HeldTwice, FieldChanged, FieldChangedAtRandom };
+    for (Twist twist :
+         {Twist::InRuns, Twist::AtRandom, Twist::HeldTwice, Twist::FieldChanged, Twist::FieldChangedAtRandom}) {
         SCOPED_TRACE(int(twist));
         constexpr int kCount = 3000, kRun = 500;
         std::vector<CMidiEvent*> made;
@@ -269,7 +270,7 @@ TEST(EventChangeLogScopeTest, ALongBlockOutOfMemoryOrderIsToldUnlessAnEventMoved
         std::vector<int> place(kCount);
         for (int i = 0; i < kCount; ++i)
             place[size_t(i)] = (kCount / kRun - 1 - i / kRun) * kRun + i % kRun;
-        if (twist == Twist::AtRandom)
+        if (twist == Twist::AtRandom || twist == Twist::FieldChangedAtRandom)
             std::shuffle(place.begin(), place.end(), std::mt19937(7));
         CEventList list;
         for (int i = 0; i < kCount; ++i) {
@@ -285,7 +286,7 @@ TEST(EventChangeLogScopeTest, ALongBlockOutOfMemoryOrderIsToldUnlessAnEventMoved
         for (auto it = list.begin(); it != list.end(); ++it)
             places.push_back({it->first + 100000, CEventList::kLastRank, nullptr, it, it->first + 100000});
         list.FileAtPlaces(places);
-        if (twist == Twist::FieldChanged)
+        if (twist == Twist::FieldChanged || twist == Twist::FieldChangedAtRandom)
             odd->SetB(1);
         const std::vector<CEventChangeLog::SMove>* moves = log.Moves();
         if (twist == Twist::InRuns || twist == Twist::AtRandom) {
