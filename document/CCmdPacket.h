@@ -31,4 +31,7 @@ public:
     // Null: the action writes the body from the song as it is.
     const std::vector<BYTE>* position = nullptr;
     const std::vector<BYTE>* body = nullptr;
+    // Written after the body, as part of it (an edit's moves): megabytes a push, which need not
+    // be copied onto the body's end first.
+    const std::vector<BYTE>* bodyTail = nullptr;
 };

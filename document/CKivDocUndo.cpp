@@ -139,9 +139,10 @@ void CKivDoc::SerializeSnapshot(CCmdPacket* packet, CArchive& ar)
             // In pieces: a song's record runs to a hundred megabytes, which one write would
             // hand the system in one go.
             constexpr size_t kPiece = 1 << 20;
-            const std::vector<BYTE>& body = *packet->body;
-            for (size_t at = 0; at < body.size(); at += kPiece)
-                ar.Write(body.data() + at, UINT(std::min(kPiece, body.size() - at)));
+            for (const std::vector<BYTE>* bytes : {packet->body, packet->bodyTail}) {
+                for (size_t at = 0; bytes && at < bytes->size(); at += kPiece)
+                    ar.Write(bytes->data() + at, UINT(std::min(kPiece, bytes->size() - at)));
+            }
             return;
         }
         WriteSnapshotPosition(song, ar);

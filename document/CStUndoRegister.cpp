@@ -173,12 +173,8 @@ bool CStUndoRegister::SaveCaptured()
     m_pLog.reset();
     std::vector<BYTE> undoBody, redoBody;
     const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody, moves ? &moved : nullptr);
-    if (moves && diff) {
-        if (m_pWholeBefore)
-            CheckMoves(*track, undoBody, redoBody, undoMoves, redoMoves);
-        undoBody.insert(undoBody.end(), undoMoves.begin(), undoMoves.end());
-        redoBody.insert(redoBody.end(), redoMoves.begin(), redoMoves.end());
-    }
+    if (moves && diff && m_pWholeBefore)
+        CheckMoves(*track, undoBody, redoBody, undoMoves, redoMoves);
     m_pWholeBefore.reset();
     if (keyed && CheckingChangeLogs()) {
         // The whole track's compare must find what the log's found.
@@ -204,6 +200,7 @@ bool CStUndoRegister::SaveCaptured()
     CKivCmdPacket undo(m_pDocument, m_nScope, kind, m_nHintCode, m_nTrack, m_nValue, m_pData);
     undo.position = &m_beforePosition;
     undo.body = diff ? &undoBody : &m_pBefore->Bytes();
+    undo.bodyTail = moves && diff ? &undoMoves : nullptr;
     if (!m_pOperation->SaveUndo(undo))
         return false;
     // A track gone by the end is written as the action writes a track it cannot find.
@@ -211,6 +208,7 @@ bool CStUndoRegister::SaveCaptured()
     if (after) {
         redo.position = &afterPosition;
         redo.body = diff ? &redoBody : &after->Bytes();
+        redo.bodyTail = moves && diff ? &redoMoves : nullptr;
     }
     return m_pOperation->SaveRedo(redo);
 }
