@@ -148,6 +148,44 @@ CEventList::const_iterator AppendRows(const CEventList& events, CEventList::cons
     return it;
 }
 
+// The rows a remake makes, written over the rows they replace and, past those, kept aside to go
+// in after them: the half a million rows of a pushed block are written once, not copied again.
+template <typename Row>
+class CRowsInPlace {
+public:
+    CRowsInPlace(std::vector<Row>& rows, std::size_t first, std::size_t last, std::vector<Row>& extra)
+        : m_rows(rows), m_first(first), m_room(last - first), m_extra(extra)
+    {
+    }
+    std::size_t size() const { return m_made; }
+    bool empty() const { return m_made == 0; }
+    Row& operator[](std::size_t k) { return k < m_room ? m_rows[m_first + k] : m_extra[k - m_room]; }
+    void push_back(const Row& row)
+    {
+        if (m_made < m_room)
+            m_rows[m_first + m_made] = row;
+        else
+            m_extra.push_back(row);
+        ++m_made;
+    }
+    // The rows made take the place of those they replace.
+    void Finish()
+    {
+        const auto end = m_rows.begin() + std::ptrdiff_t(m_first + std::min(m_made, m_room));
+        if (m_made < m_room)
+            m_rows.erase(end, end + std::ptrdiff_t(m_room - m_made));
+        else
+            m_rows.insert(end, m_extra.begin(), m_extra.end());
+    }
+
+private:
+    std::vector<Row>& m_rows;
+    std::size_t m_first;
+    std::size_t m_room;
+    std::vector<Row>& m_extra;
+    std::size_t m_made = 0;
+};
+
 // The filter bit of each filter command, 33032 to 33041, in menu order.
 constexpr WORD kFilterBits[] = {EVF_NOTE,  EVF_TRACKVOLUME, EVF_PROGRAM, EVF_PANPOT,    EVF_CC11,
                                 EVF_REVERB, EVF_CHORUS,     EVF_DELAY,   EVF_PITCHBEND, EVF_PBRANGE};
@@ -529,9 +567,11 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
         it = AppendRows(events, it, it->first, m_wFilter, inForce, listed, ignored);
     if (std::any_of(listed.begin(), listed.end(), [&](const SEventRow& r) { return r.event != anchor; }))
         return false;
-    // A pushed block's rows run to tens of megabytes: the memory is kept for the next edit.
-    kiv::CSpareVector<SEventRow> spareMade;
-    std::vector<SEventRow>& made = *spareMade;
+    // Rows past those they replace: a pushed block's run to tens of megabytes, whose memory is
+    // kept for the next edit.
+    kiv::CSpareVector<SEventRow> spareExtra;
+    CRowsInPlace<SEventRow> made(m_rows, std::size_t(first - m_rows.begin()), std::size_t(last - m_rows.begin()),
+                                 *spareExtra);
     bool descends = false;
     it = AppendRows(events, it, touched.to, m_wFilter, inForce, made, descends);
     // The rows after the touched ticks stand where their first one's event is the next listed
@@ -546,20 +586,13 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
     if (last == m_rows.end() ? !listed.empty() : listed.empty() || !standsAsLast(listed.front()))
         return false;
     if (!made.empty()) {
-        descends = descends || (first != m_rows.begin() && made.front().tick < std::prev(first)->tick) ||
-                   (last != m_rows.end() && last->tick < made.back().tick);
+        descends = descends || (first != m_rows.begin() && made[0].tick < std::prev(first)->tick) ||
+                   (last != m_rows.end() && last->tick < made[made.size() - 1].tick);
     }
     if (descends)
         m_bRowsInTickOrder = false;
     m_nRowsMade += made.size();
-    // The rows in between replaced in place, the rows after moved once.
-    const std::size_t count = std::size_t(last - first);
-    const std::size_t common = std::min(count, made.size());
-    const auto rest = std::copy(made.begin(), made.begin() + std::ptrdiff_t(common), first);
-    if (made.size() > count)
-        m_rows.insert(rest, made.begin() + std::ptrdiff_t(common), made.end());
-    else
-        m_rows.erase(rest, last);
+    made.Finish();
     m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
     return true;
 }

@@ -185,9 +185,9 @@ protected:
     // its part; false when there is none or its row is not found.
     bool PlaceRow(const CMidiTrack& track, const CMusicEvent* event);
     // Makes again the rows of the events filed under the touched ticks of a one-part MIDI track,
-    // the program and bank in force taken from the row before them; false (nothing changed) where
-    // what is in force after them is no longer what their next row shows, or the rows are not in
-    // tick order or not the list's: the rows are then rebuilt.
+    // the program and bank in force taken from the row before them; false where what is in force
+    // after them is no longer what their next row shows, or the rows are not in tick order or not
+    // the list's: the rows, which may then be half made, are to be rebuilt.
     bool RemakeTouchedRows(const STickRange& touched);
     void ClearRows();
     bool IsArrowTool() const;
