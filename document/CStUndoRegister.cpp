@@ -238,9 +238,7 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
     const auto byTick = [&](size_t a, size_t b) {
         return std::tie(moves[a].list, moves[a].toKey) < std::tie(moves[b].list, moves[b].toKey);
     };
-    bool ordered = true;
-    for (size_t k = 1; k < moves.size() && ordered; ++k)
-        ordered = !byTick(k, k - 1);
+    const bool ordered = m_pLog->MovesInLandingOrder();
     if (!ordered) {
         order.resize(moves.size());
         for (size_t k = 0; k < order.size(); ++k)

@@ -1,6 +1,7 @@
 #include "CEventChangeLog.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "CEventList.h"
 #include "CMusicEvent.h"
@@ -125,6 +126,10 @@ void CEventChangeLog::NoteMoved(const CEventList& list, const CMusicEvent& event
         if (log->m_moves.empty() || toKey > log->m_nLastToKey)
             log->m_nLastToKey = toKey;
         log->m_nUnlanded += toRank < 0;
+        if (!log->m_moves.empty()) {
+            const SMove& last = log->m_moves.back();
+            log->m_bMovesOutOfOrder = log->m_bMovesOutOfOrder || std::tie(watched, toKey) < std::tie(last.list, last.toKey);
+        }
         log->m_moves.push_back({&event, watched, event.GetSerial(), key, rank, event.GetTick(), toKey, toRank, toTick});
     }
 }

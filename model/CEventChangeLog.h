@@ -95,6 +95,9 @@ public:
     // for every move, and nothing was filed or taken out since under a tick a move went to.
     // Valid with Moves().
     bool LandingsHold() const;
+    // Whether the moves were noted in the order of their lists and of the ticks they went to (a
+    // push's own order), so that a reader in that order need not sort them.
+    bool MovesInLandingOrder() const { return !m_bMovesOutOfOrder; }
     // Whether every move noted left and went to ticks from `from` to `to` (both included), as
     // far as the log kept track of them.
     bool MovesWithin(int from, int to) const;
@@ -126,4 +129,5 @@ private:
     // Of the moves: how many the list did not tell the landing of, and the ticks they went to.
     size_t m_nUnlanded = 0;
     int m_nFirstToKey = 0, m_nLastToKey = 0;
+    bool m_bMovesOutOfOrder = false;
 };
