@@ -193,12 +193,7 @@ TEST_F(EventListCells, RowsAfterEnterAndItsUndoReadAsARebuildOfTheListWould)
     CMidiTrack* drums = Track(CSong::kDrumTrackId);
     OpenList();
     Show(CSong::kDrumTrackId);
-    auto rows = [&] {
-        std::vector<Texts> all;
-        for (int row = 1; row <= LastRow(); ++row)
-            all.push_back(RowTexts(row));
-        return all;
-    };
+    auto rows = [&] { return RowsTexts(LastRow()); };
     for (const Case& c : cases) {
         Command(ID_EVENT_FILTER_ALL);
         if (c.filter)
@@ -254,12 +249,7 @@ TEST_F(EventListCells, AToneMovedPastAnotherAndItsUndoRenameTheRowsAfterBoth)
     };
     OpenList();
     // The event rows, the end row left out.
-    auto rows = [&] {
-        std::vector<Texts> all;
-        for (int row = 1; row < LastRow(); ++row)
-            all.push_back(RowTexts(row));
-        return all;
-    };
+    auto rows = [&] { return RowsTexts(LastRow() - 1); };
     for (const Case& c : cases) {
         CMidiTrack* track = Track(c.track);
         EmptyTrack(track);

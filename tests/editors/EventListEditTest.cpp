@@ -252,12 +252,7 @@ TEST_F(EventListEdit, EnterPushingALongChainAndItsUndoRemakeOnlyTheRowsOfTheTick
     Add(m_track, kChainStart + 4000 + 50 * 480, MEK_PROGRAM_CHANGE, 30);
     Refresh();
     m_doc->GetUndoStack()->Clear();
-    const auto allRows = [this] {
-        std::vector<std::vector<std::string>> rows;
-        for (int row = 1; row < LastRow(); ++row)
-            rows.push_back(RowTexts(row));
-        return rows;
-    };
+    const auto allRows = [this] { return RowsTexts(LastRow() - 1); };
     const auto expectRemade = [&](const std::function<void()>& change, const char* what) {
         const std::size_t madeBefore = m_view->GetRowsMade();
         change();

@@ -122,6 +122,14 @@ protected:
         return texts;
     }
     int LastRow() { return Grid()->GetRowCount() - 1; }
+    // The texts of rows 1 to last (LastRow() - 1: the event rows).
+    std::vector<std::vector<std::string>> RowsTexts(int last)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 1; row <= last; ++row)
+            rows.push_back(RowTexts(row));
+        return rows;
+    }
     QPoint CellPoint(int row, int col, int dx = 6, int dy = 6)
     {
         Grid()->ScrollCellIntoView(row, col);
