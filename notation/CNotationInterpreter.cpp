@@ -22,6 +22,7 @@
 #include "EventUtils.h"
 #include "NoteValueTable.h"
 #include "ScoreTime.h"
+#include "TiedValues.h"
 #include "TripletGrid.h"
 
 namespace {
@@ -235,12 +236,15 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         m_nFrom = from;
         m_nTo = to;
         m_pEntriesArray = nullptr;
+        m_trimmedToCut.clear();
         TieEqualPitches(array);
         EqualizeChords(array, nullptr);
         // Cuts under later notes make new chords to even out, only where they cut; without a
         // cut there are none.
         if (SplitUnderLaterNotes(array))
             EqualizeChords(array, &m_cutTicks);
+        // Once every chord is even: its members are cut alike.
+        CutTrimmedLengths(array);
         BuildChords(array);
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
@@ -300,8 +304,11 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
     const int length = std::min(note->GetLength(), g_nOpenEndTick - note->GetTick());
     if (length < 1)
         return;
-    if (NoteValueTable::FindRow(length) < 0) {
-        // Longer than a whole note within one measure (5/4, 7/4): no single value holds it.
+    const SMeasure& measure = MeasureAt(note->GetTick());
+    if (NoteValueTable::FindRow(length) < 0 || TiedValues::IsCutAlongBeats(measure, note->GetTick(), length)) {
+        // No single value holds it: longer than a whole note within one measure (5/4, 7/4), or
+        // written on the grid as no value (1.25 beats), where the nearest value would overfill
+        // the bar.
         std::vector<SPiece> pieces;
         AppendTiedValues(pieces, note, note->GetTick(), length);
         MakeTiedChain(pieces, array);
@@ -312,7 +319,6 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
     // stands, and gives a plain note to one it leaves alone. Where beams leave most of them
     // (short notes among chords of other lengths), it is made plain and stands in for one of
     // that class, as the pieces cut from it do: the beam pass then copies only those it takes.
-    const SMeasure& measure = MeasureAt(note->GetTick());
     const bool beamable = NoteValueTable::GetBeamCount(RowOf(length)) > 0
         && measure.PulseStart(note->GetTick()) == measure.PulseStart(note->GetTick() + length - 1);
     const bool standIn = beamable && m_bBeamClass && m_nBeamLeft > m_nBeamTaken;
@@ -372,11 +378,12 @@ bool CNotationInterpreter::SplitAtBarLine(CMidiEvent* note, CScoreItemArray& arr
 
 void CNotationInterpreter::AppendTiedValues(std::vector<SPiece>& pieces, CMidiEvent* event, int tick, int length)
 {
-    while (length > 0) {
-        const int piece = NoteValueTable::FirstTiedPiece(length);
+    std::vector<int>& lengths = m_lengthScratch;
+    lengths.clear();
+    TiedValues::Append(MeasureAt(tick), tick, length, lengths);
+    for (int piece : lengths) {
         pieces.push_back({event, tick, piece});
         tick += piece;
-        length -= piece;
     }
 }
 
@@ -454,8 +461,44 @@ void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSing
         item->SetLength(length);
         CheckTripletLength(item);
         item->SetStem(item->GetEventStem());
+        // The grid first: lengths off it need not ask for their measure.
+        if (length % TiedValues::kGrid == 0 && TiedValues::IsCutAlongBeats(MeasureAt(item->GetTick()), item->GetTick(), length))
+            m_trimmedToCut.push_back(item);
     }
     first->LinkNext(second);
+}
+
+void CNotationInterpreter::CutTrimmedLengths(CScoreItemArray& array)
+{
+    for (size_t i = 0; i < m_trimmedToCut.size(); ++i) {
+        CSingleNoteItem* note = m_trimmedToCut[i];
+        const int tick = note->GetTick();
+        const int length = note->GetLength();
+        const SMeasure& measure = MeasureAt(tick);
+        // Trimmed again since, to a value, or cut already.
+        if (!TiedValues::IsCutAlongBeats(measure, tick, length))
+            continue;
+        std::vector<int>& lengths = m_lengthScratch;
+        lengths.clear();
+        TiedValues::Append(measure, tick, length, lengths);
+        CSingleNoteItem* oldNext = note->GetNext();
+        CSingleNoteItem* previous = note;
+        CScoreItemArray::const_iterator near = array.end();
+        m_cutTies.clear();
+        int position = tick + lengths.front();
+        for (size_t k = 1; k < lengths.size(); ++k) {
+            CSingleNoteItem* piece = PieceOf(*previous, position, lengths[k], array, near);
+            m_cutTies.emplace_back(previous, piece);
+            previous = piece;
+            position += lengths[k];
+        }
+        if (oldNext && oldNext->GetTick() == tick + length)
+            m_cutTies.emplace_back(previous, oldNext);
+        // The pieces are values; a neighbour still to cut joins the list and is met below.
+        for (auto [earlier, later] : m_cutTies)
+            TrimAndTie(earlier, later->GetTick() - earlier->GetTick(), later, later->GetLength());
+    }
+    m_trimmedToCut.clear();
 }
 
 void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
@@ -557,15 +600,16 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array, const std::vec
             int position = tick + shortest;
             CSingleNoteItem* previous = member;
             // The remainder as tied note values, none of it dropped.
-            while (excess > 0) {
-                const int length = NoteValueTable::FirstTiedPiece(excess);
+            std::vector<int>& lengths = m_lengthScratch;
+            lengths.clear();
+            TiedValues::Append(MeasureAt(position), position, excess, lengths);
+            for (int length : lengths) {
                 CSingleNoteItem* piece = PieceOf(*member, position, length, array, near);
                 if (ticks)
                     pending.push(position);
                 ties.emplace_back(previous, piece);
                 previous = piece;
                 position += length;
-                excess -= length;
             }
             if (oldNext && oldNext->GetTick() == position)
                 ties.emplace_back(previous, oldNext);

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the events of one staff's track over a tick range into score symbols: notes cut at bar
-// lines into tied note values, stored rests, dynamics and hairpins, repeat marks; then the
+// lines into tied note values (and, where no single value holds a length on the grid, along the
+// beats: TiedValues), stored rests, dynamics and hairpins, repeat marks; then the
 // grouping passes (ties of equal pitches, chords of equal length, beams, accidentals, slurs) and
 // the rests that fill every measure. Every symbol comes from the staff (CNotationInterpretee),
 // which decides the classes.
@@ -95,6 +96,10 @@ protected:
     void EqualizeChords(CScoreItemArray& array, const std::vector<int>* ticks);
     // True when it cut a note.
     bool SplitUnderLaterNotes(CScoreItemArray& array);
+    // The notes the passes before trimmed to a length on the grid that no value holds (what a
+    // later note leaves of a held one), cut into tied values along the beats as a note of that
+    // length is; the cuts are where no other note starts, and chords are cut alike.
+    void CutTrimmedLengths(CScoreItemArray& array);
     void BeamGroups(CScoreItemArray& array);
     void MarkAccidentalsAndSlurs(CScoreItemArray& array);
 
@@ -155,8 +160,9 @@ private:
         CSingleNoteItem* note;
     };
 
-    // Appends the pieces of [tick, tick + length) as tied note values, largest first.
-    static void AppendTiedValues(std::vector<SPiece>& pieces, CMidiEvent* event, int tick, int length);
+    // Appends the pieces of [tick, tick + length), which lies in one measure, as tied note
+    // values (TiedValues).
+    void AppendTiedValues(std::vector<SPiece>& pieces, CMidiEvent* event, int tick, int length);
     // Makes, links and files the pieces in order.
     void MakeTiedChain(const std::vector<SPiece>& pieces, CScoreItemArray& array);
     // A new note symbol of the staff's class bound to the event at the tick with the length.
@@ -200,6 +206,11 @@ private:
     std::vector<STieNote> m_tieScratch;
     // The ticks of the chords SplitUnderLaterNotes changed last.
     std::vector<int> m_cutTicks;
+    // The notes TrimAndTie gave a length that CutTrimmedLengths cuts, in the passes' measures.
+    std::vector<CSingleNoteItem*> m_trimmedToCut;
+    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> m_cutTies;
+    // The lengths of the tied values being made.
+    std::vector<int> m_lengthScratch;
     // Working lists of the beam passes, kept from group to group.
     std::vector<CSingleNoteItem*> m_groupScratch;
     std::vector<CSingleNoteItem*> m_plainScratch;

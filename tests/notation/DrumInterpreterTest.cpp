@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CDrumAssign.h"
+#include "CAbstractScoreItem.h"
 #include "CDrumStaffInterpretee.h"
 #include "CScoreItemArray.h"
 #include "ScoreDump.h"
@@ -73,6 +76,24 @@ TEST_F(DrumInterpreterTest, TwoVoicesWithChordsOfTheirOwn)
               "3 Drum t=960 l=480 n=36 st=d\n"
               "4 Drum t=960 l=480 n=41 st=d other\n"
               "5 Rest t=1440 l=480 st=2\n");
+}
+
+// A drum note held for a length no single value holds is written, as on a staff, as the tied
+// values of the beats it crosses: the bar reads its four beats.
+TEST_F(DrumInterpreterTest, ALengthNoValueHoldsIsTiedAlongTheBeat)
+{
+    TestSong song(TK_DRUM, CSong::kDrumTrackId);
+    song.Note(0, 42, 360);
+    song.Note(360, 42, 600);
+    song.Note(960, 42, 960);
+    song.Cover(1);
+    CDrumStaffInterpretee staff(song.Song(), song.Track(), *m_assign);
+    staff.InterpretAll();
+    std::string pieces;
+    for (const auto& [tick, item] : staff.GetStaffItems(CDrumStaffInterpretee::kUpperVoice))
+        if (item->GetEvent())
+            pieces += (pieces.empty() ? "" : " ") + std::to_string(tick) + ":" + std::to_string(item->GetLength());
+    EXPECT_EQ(pieces, "0:360 360:120 480:480 960:960");
 }
 
 }  // namespace

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "CAbstractScoreItem.h"
+#include "CBeatMap.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "CScoreItemArray.h"
 #include "CSingleNoteItem.h"
 #include "CStaffInterpretee.h"
 #include "EventUtils.h"
+#include "NoteValueTable.h"
 #include "ScoreDump.h"
 #include "ScoreTestSong.h"
 
@@ -423,6 +428,81 @@ TEST_F(InterpreterTest, CompoundMetresBeamByTheDottedBeat)
         CStaffInterpretee staff(song.Song(), song.Track());
         staff.InterpretAll();
         EXPECT_EQ(BeamGroupsOf(staff.GetItems()), c.groups) << c.name;
+    }
+}
+
+// A length on the grid of the thirty-second that no single, dotted or triplet value holds is
+// written as tied values cut where the metre counts (at the beats, at the dotted beats of a
+// compound metre), so that every bar reads exactly its metre and the pieces beam with their
+// beats. A length off that grid, as played in by hand, keeps the nearest value.
+TEST_F(InterpreterTest, LengthsNoValueHoldsAreTiedValuesAlongTheBeat)
+{
+    struct Case {
+        const char* name;
+        int numerator, denominator;
+        std::vector<std::tuple<int, int, int>> notes;  // tick, key, length
+        const char* pieces;                            // each note: its tick, then its pieces' lengths
+        const char* groups;                            // as BeamGroupsOf writes them
+        bool full;                                     // every bar reads its metre
+    };
+    const Case cases[] = {
+        {"1.25 beats from the last sixteenth of beat 1", 4, 4, {{0, 72, 360}, {360, 72, 600}, {960, 72, 960}},
+         "0:360 360:120+480 960:960", "[0 360] 480 960", true},
+        {"a bass note from the last sixteenth of beat 3 to the bar line", 4, 4, {{0, 48, 1320}, {1320, 48, 600}},
+         "0:960+360 1320:120+480", "0 [960 1320] 1440", true},
+        {"6/8: from the second eighth over the dotted beat", 6, 8,
+         {{0, 72, 240}, {240, 74, 840}, {1080, 76, 120}, {1200, 77, 240}},
+         "0:240 240:480+360 1080:120 1200:240", "0 240 [720 1080 1200]", true},
+        {"6/8: into the dotted beat's end, the short piece first", 6, 8, {{120, 72, 600}},
+         "120:120+480", "120 240", true},
+        {"12/8: a whole bar as two dotted halves", 12, 8, {{0, 72, 2880}}, "0:1440+1440", "0 1440", true},
+        {"across the bar line, each bar by its beats", 4, 4, {{1320, 72, 1200}},
+         "1320:120+480+480+120", "1320 1440 1920 2400", true},
+        {"a chord of such notes, cut alike", 4, 4, {{360, 60, 600}, {360, 64, 600}},
+         "360:120+480 360:120+480", "360 360 480 480", true},
+        {"what a later note of another pitch leaves of a held one", 4, 4, {{0, 60, 1920}, {840, 72, 240}},
+         "0:480+360+240+360+480 840:240", "0 480 840 840 1080 1440", true},
+        {"off the grid: the nearest value", 4, 4, {{360, 72, 590}}, "360:590", "360", false},
+        {"started off the grid: the nearest value", 4, 4, {{365, 72, 600}}, "365:600", "365", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore();
+        TestSong song;
+        SetMetre(0, c.numerator, c.denominator);
+        std::vector<const CMidiEvent*> events;
+        for (auto [tick, key, length] : c.notes)
+            events.push_back(song.Note(tick, key, length));
+        song.Cover(2);
+        CStaffInterpretee staff(song.Song(), song.Track());
+        staff.InterpretAll();
+        std::string pieces;
+        for (const CMidiEvent* event : events) {
+            std::string lengths;
+            for (const auto& [tick, item] : staff.GetItems())
+                if (item->GetEvent() == event)
+                    lengths += (lengths.empty() ? "" : "+") + std::to_string(item->GetLength());
+            pieces += (pieces.empty() ? "" : " ") + std::to_string(event->GetTick()) + ":" + lengths;
+        }
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(BeamGroupsOf(staff.GetItems()), c.groups);
+        if (!c.full)
+            continue;
+        // What the symbols read, one a tick (the members of a chord are even): the values their
+        // rows stand for, bar by bar.
+        for (int bar = 0; bar < 2; ++bar) {
+            const int start = CBeatMap::GetGlobal()->MeasureToTick(bar, 0, 0);
+            const int end = CBeatMap::GetGlobal()->MeasureToTick(bar + 1, 0, 0);
+            int read = 0;
+            int last = -1;
+            for (auto it = staff.GetItems().lower_bound(start); it != staff.GetItems().end() && it->first < end; ++it) {
+                if (it->first == last || !(it->second->CallIsNoteKind() || it->second->GetKind() == SIK_REST))
+                    continue;
+                last = it->first;
+                read += NoteValueTable::kRows[NoteValueTable::FindRow(it->second->GetLength())].nominal;
+            }
+            EXPECT_EQ(read, end - start) << "bar " << bar + 1;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
 #include "CNotationView.h"
+#include "CPart.h"
 #include "CPrintDialog.h"
 #include "CScoreTrackSet.h"
 #include "CScrollBar.h"
@@ -286,6 +287,49 @@ TEST_F(ScorePrint, ALowPartPrintsItsHeadsUnderTheStaff)
         for (int x = 0; x < page.width(); ++x)
             ink += dark(x, y);
     EXPECT_GT(ink, 8 * spacing) << "the heads of the low notes";
+}
+
+// A note of a quarter and a sixteenth from the last sixteenth of beat 1 prints as the sixteenth
+// tied to a quarter a musician would write, and each bar reads its four beats: the page is the
+// page of those two notes tied in the song.
+TEST_F(ScorePrint, ALengthNoValueHoldsPrintsAsTheTiedValuesOfItsBeats)
+{
+    const auto print = [&](bool tiedInTheSong) {
+        {
+            CSongLock lock = Song().Lock();
+            for (const auto& [start, part] : StaffTrack()->GetParts()) {
+                std::vector<CMusicEvent*> events;
+                for (const auto& [tick, event] : part->GetEvents())
+                    events.push_back(event);
+                for (CMusicEvent* event : events)
+                    Song().RemoveEvent(event, part.get(), false, false, false);
+            }
+        }
+        for (int bar = 0; bar < 4; ++bar) {
+            const int start = CKivView::BarStartTick(bar);
+            Note(start, 72, 360);
+            if (tiedInTheSong) {
+                CMidiEvent* sixteenth = Note(start + 360, 74, 120);
+                CMidiEvent* quarter = Note(start + 480, 74, 480);
+                sixteenth->SetTied(true);
+                sixteenth->SetTieTo(quarter->GetSerial());
+                quarter->SetTied(true);
+                quarter->SetTieFrom(sixteenth->GetSerial());
+            } else {
+                Note(start + 360, 74, 600);
+            }
+            Note(start + 960, 76, 960);
+        }
+        m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+        Repaint();
+        PrintThroughDialog();
+        return RenderPdfPage(m_pdf, 1, 100, m_dir);
+    };
+    const QImage held = print(false);
+    const QImage tied = print(true);
+    ASSERT_FALSE(held.isNull());
+    ASSERT_FALSE(tied.isNull());
+    EXPECT_TRUE(held == tied) << "the page of a 1.25-beat note in every bar";
 }
 
 // The staff under the tempo lane.

@@ -204,6 +204,22 @@ inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
                  tick += 240;
              }
          }},
+        // 1.25 beats from the last sixteenth of beat 1: a sixteenth beamed to the dotted eighth
+        // before it and tied to a quarter; the bar reads four beats.
+        {"sixteenth-tied-to-quarter", {0, 1919}, [](F& f) {
+             f.AddNote(0, 360, 72);
+             f.AddNote(360, 600, 74);
+             f.AddNote(960, 960, 76);
+         }},
+        // 6/8: a note from the second eighth held over the dotted beat, a quarter tied to a
+        // dotted eighth that is beamed with the sixteenth and the eighth after it.
+        {"six-eight-syncopation", {0, 1439}, [](F& f) {
+             f.Metre(0, 6, 8);
+             f.AddNote(0, 240, 72);
+             f.AddNote(240, 840, 74);
+             f.AddNote(1080, 120, 76);
+             f.AddNote(1200, 240, 77);
+         }},
         // Sixteenths played short (75 of every 120 ticks): sixteenth heads with the rests of the
         // gaps, and no "3" over a note that is off the triplet grid.
         {"played-sixteenths", {0, 1919}, [](F& f) {
