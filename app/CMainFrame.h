@@ -66,6 +66,7 @@ public:
     void PostCommand(UINT commandId) override;
     bool IsToolWindowActive() const override;
     void SetGridState(int gridSnap, bool shown) override;
+    void SetLocatorPosition(int tick) override;
     UINT StartCallbackTimer(UINT periodMs, int count, CEditRequest* request) override;
     void StopCallbackTimer() override;
     bool HasEditorView(int kind) const override;
@@ -100,7 +101,6 @@ public:
     void SendProgress(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- Other callers ----
-    void SetLocatorPosition(int tick);
     // The active document's first view in an editor of the kind, or null.
     CView* FindEditorView(int kind) const;
     // The time-axis view of the score (kind 1) or the piano roll (kind 2) of the active document:

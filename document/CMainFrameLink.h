@@ -55,6 +55,8 @@ public:
     virtual bool IsToolWindowActive() const = 0;
     // The grid toolbar shows the snap grid kind and whether a grid is displayed.
     virtual void SetGridState(int gridSnap, bool shown) = 0;
+    // The locator shows the tick (the player's next notice shows the song's position again).
+    virtual void SetLocatorPosition(int tick) = 0;
     // Starts the frame's callback timer: after each period the document blinks the request, and
     // after count periods (clamped to 1 to 10) it applies it. Returns the timer id.
     virtual UINT StartCallbackTimer(UINT periodMs, int count, CEditRequest* request) = 0;

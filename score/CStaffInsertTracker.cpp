@@ -4,7 +4,10 @@
 
 #include "CAbstractScoreItem.h"
 #include "CCaret.h"
+#include "CKivDoc.h"
 #include "CKivMultiTrView.h"
+#include "CKivSong.h"
+#include "CMainFrameLink.h"
 #include "CMidiEvent.h"
 #include "CScoreCanvas.h"
 #include "CStaveNotationTrack.h"
@@ -70,6 +73,10 @@ void CStaffInsertTracker::End(CScoreCanvas& dc)
         Invalidate(dc);
         m_pSymbol->SetFlag39(false);
     }
+    // The locator showed where the symbol would go: it shows the song's position again.
+    if (wasShown && m_bPlaced)
+        if (CKivSong* song = m_row.GetSong())
+            ShowInLocator(song->GetPosition(CSong::POS_CURRENT));
     if (CCaret* caret = m_row.GetView()->GetCaret(); wasShown && caret && !caret->IsShown()) {
         caret->Show();
         caret->Invalidate();
@@ -110,13 +117,22 @@ bool CStaffInsertTracker::Move(CScoreCanvas& dc, CPoint point)
             other->SetTick(pos.tick);
         }
         m_pSymbol->SetTick(pos.tick);
-        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-        m_pSymbol->LayoutInRow(dc, 0);
+        {
+            CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+            m_pSymbol->LayoutInRow(dc, 0);
+        }
+        ShowInLocator(m_pSymbol->GetTick());
     }
     // A repeat mark lays itself out on its measure's edge, away from the pointer's tick.
     SetEnabled(m_row.PlaceInputItem(dc, m_pSymbol.get()) && m_row.GetView()->IsTickVisible(m_nLastTick) &&
                (kind == SIK_REPEAT || m_nLastTick == m_pSymbol->GetTick()));
     return changed;
+}
+
+void CStaffInsertTracker::ShowInLocator(int tick) const
+{
+    if (CKivDoc* doc = m_row.GetView()->GetKivDoc())
+        doc->GetFrame().SetLocatorPosition(tick);
 }
 
 void CStaffInsertTracker::Draw(CScoreCanvas& dc)

@@ -1,8 +1,8 @@
 #pragma once
 // The floating symbol of a staff row: with the pencil the symbol a click would enter follows the
 // mouse to the place it would take, drawn red where it may go and grey where it may not, with a
-// red line through the row at its tick; while it shows, the view's caret is hidden. Each staff
-// row owns one. User-interface thread.
+// red line through the row at its tick, which the main frame's locator shows; while it shows, the
+// view's caret is hidden. Each staff row owns one. User-interface thread.
 #include <memory>
 
 #include "CRect.h"
@@ -35,7 +35,7 @@ public:
     void Begin(CScoreCanvas& dc, CPoint point, bool draw);
     // The symbol follows the point while it lies in the row.
     void Track(CScoreCanvas& dc, CPoint point);
-    // Stops following; the caret shows again.
+    // Stops following; the caret shows again, and the locator the song's position.
     void End(CScoreCanvas& dc);
     // Places the symbol for the point; true when its place changed.
     bool Move(CScoreCanvas& dc, CPoint point);
@@ -47,6 +47,7 @@ public:
 private:
     // Red when enabled (its event selected), grey when not (its event's edit state 2).
     void SetEnabled(bool enabled);
+    void ShowInLocator(int tick) const;
 
     CStaveNotationTrack& m_row;
     std::unique_ptr<CAbstractScoreItem> m_pSymbol;

@@ -5,12 +5,15 @@
 // page inserts into the list's track.
 #include "ProgramFixture.h"
 
+#include "CAbstractScoreItem.h"
 #include "CButton.h"
 #include "CEventListView.h"
 #include "CKivCmdStack.h"
 #include "CKivMultiTrView.h"
 #include "CKivSong.h"
+#include "CLocatorToolBar.h"
 #include "CModalRunner.h"
+#include "CNotationView.h"
 #include "CScoreTrackSet.h"
 #include "CMainFramePalette.h"
 #include "CMidiEvent.h"
@@ -23,6 +26,8 @@
 #include "CPianoView.h"
 #include "CRecordablePlayer.h"
 #include "CScoreForm.h"
+#include "CStaffInsertTracker.h"
+#include "CStaveNotationTrack.h"
 #include "CTabCtrlEx.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
@@ -215,6 +220,35 @@ TEST_F(PaletteProgram, InTheScoreTheChordPageSavesAndMovesOnTheScoresGrid)
     ClickButton(Palette().GetChordPage(), CPaletteChordInputPage::IDC_SAVE);
     EXPECT_EQ(song->GetPosition(0), 2400) << "a whole note from 100, raised to the next quarter";
     EXPECT_EQ(Doc()->GetUndoStack()->GetCount(), steps + 1);
+}
+
+// The pencil's floating note in the score shows the tick it would take in the main frame's
+// locator; once it goes, the locator shows the song's position again.
+TEST_F(PaletteProgram, InTheScoreTheLocatorShowsTheFloatingNotesTick)
+{
+    Command(ID_VIEW_SCORE);
+    Command(ID_EDIT_PENCIL);
+    auto* score = dynamic_cast<CNotationView*>(Frame()->FindEditorTimeView(EDITOR_SCORE));
+    ASSERT_NE(score, nullptr);
+    auto* staff = dynamic_cast<CStaveNotationTrack*>(score->GetRowSet()->GetNotationRows().front());
+    ASSERT_NE(staff, nullptr);
+    const int pointed = 2 * 1920 + 1000;
+    const CPoint at = CPoint(staff->TickToRowX(nullptr, pointed), staff->GetStaffOrigin(0).y + staff->GetStaffLineHeight() / 2)
+        - score->GetScrollPosition();
+    QWidget* client = score->GetClientWidget();
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at.x, at.y), QPointF(client->mapToGlobal(QPoint(at.x, at.y))),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &move);
+    }
+    const CStaffInsertTracker& tracker = staff->GetTracker();
+    ASSERT_TRUE(tracker.IsShown());
+    const int placed = tracker.GetSymbol()->GetTick();
+    EXPECT_GE(placed, 2 * 1920) << "in bar 3";
+    EXPECT_EQ(Frame()->m_pLocatorBar->GetPosition(), placed);
+    score->SendMessage(WM_MOUSELEAVE);
+    EXPECT_EQ(Frame()->m_pLocatorBar->GetPosition(), Doc()->GetSong()->GetPosition(CSong::POS_CURRENT));
+    EXPECT_NE(Frame()->m_pLocatorBar->GetPosition(), placed);
 }
 
 TEST_F(PaletteProgram, InTheScoreACrescendoGoesToTheTrackOfTheCurrentRow)

@@ -54,6 +54,7 @@ public:
     std::vector<CallbackTimer> callbackTimers;
     std::vector<UINT> postedCommands;
     std::vector<int> locatedTicks;
+    std::vector<int> locatorTicks;  // each tick the locator was told to show
     std::vector<CKivSong*> paletteSelections;
     std::vector<CString> prompts;  // the proposed path of every file dialog
     std::vector<std::pair<int, UINT>> editorViewCommands;  // (editor kind, command) sent or updated
@@ -157,6 +158,11 @@ public:
     bool HasEditorView(int kind) const override { return kind >= 1 && kind <= 3 && editorViews[kind]; }
     int GetPianoCaretKey() const override { return pianoCaretKey; }
     void ClearEditorSelections() override { calls.push_back("ClearEditorSelections"); }
+    void SetLocatorPosition(int tick) override
+    {
+        calls.push_back("SetLocatorPosition");
+        locatorTicks.push_back(tick);
+    }
     void NotifyActiveViewLocate(int tick) override
     {
         calls.push_back("NotifyActiveViewLocate");

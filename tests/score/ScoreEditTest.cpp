@@ -1154,6 +1154,38 @@ TEST_F(ScoreEntry, TheNotesTheNewNoteWouldJoinLightUp)
     }
 }
 
+// The locator shows the tick where the floating symbol would go, following the symbol rather
+// than the pointer, and the song's position again once the symbol is gone.
+TEST_F(ScoreEntry, TheLocatorShowsTheFloatingSymbolsTick)
+{
+    m_doc->SetScoreInputMethod(0);
+    Note(TrackOf(0), Bar(1), 60, 480);
+    Song().SetPosition(CSong::POS_CURRENT, Bar(3));
+    Show();
+    std::vector<int>& shown = DocumentFixture::m_frame.locatorTicks;
+    const CStaffInsertTracker& tracker = Staff(0)->GetTracker();
+    struct Step {
+        const char* name;
+        int pointed;  // from bar 2's start
+        int placed;
+    } steps[] = {
+        {"from the left, behind the quarter in bar 2", 1300, 480},
+        {"at the start of the empty bar 3", 1920 + 100, 1920},
+        {"from the left, again behind the quarter", 900, 480},
+    };
+    for (const Step& step : steps) {
+        Hover(KeyPoint(Bar(1) + step.pointed, 67));
+        ASSERT_TRUE(tracker.IsShown()) << step.name;
+        ASSERT_EQ(tracker.GetSymbol()->GetTick(), Bar(1) + step.placed) << step.name;
+        ASSERT_FALSE(shown.empty()) << step.name;
+        EXPECT_EQ(shown.back(), Bar(1) + step.placed) << step.name;
+    }
+    m_score->SendMessage(WM_MOUSELEAVE);
+    EXPECT_FALSE(tracker.IsShown());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), Bar(3)) << "the song's position";
+}
+
 TEST_F(ScoreEntry, WhereClickedANoteGoesOnTheGridAndMovesNothingElse)
 {
     m_doc->SetScoreInputMethod(1);
