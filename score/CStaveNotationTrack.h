@@ -151,8 +151,8 @@ public:
     // The pencil shows its floating symbol at the point (show) or ends it; whether one shows.
     bool TrackerButton(CScoreCanvas& dc, bool show, CPoint point);
     // The notes the floating note would join as a chord (those at its tick on the staff under
-    // the pointer, in the pointer's bar) light up (on) or go back to their colour (off); false
-    // when there are none to change.
+    // the pointer, in the pointer's bar) light up (on); the notes lit before go back to their
+    // colour, whatever the floating symbol has become since. False when none changed.
     bool HighlightChord(CScoreCanvas& dc, bool on);
 
     // ---- Symbols ----
@@ -262,6 +262,9 @@ private:
     bool DropNote(CScoreCanvas& dc);
     // A new floating symbol from the palette, shown at the point.
     bool StartInputItem(CScoreCanvas& dc, CPoint point);
+    // The floating symbol goes, and the chord it lit goes out.
+    void EndInputItem(CScoreCanvas& dc);
+    bool LightNotesAt(CScoreCanvas& dc, int staff, int tick, bool lit);
     // onChord: the pointer is on the notes at the tick (the note joins them or replaces the one
     // of its key) rather than before them (the note goes in front of them).
     bool InsertFromLeft(CMidiEvent* note, int tick, bool onChord);
@@ -287,6 +290,9 @@ private:
     std::vector<std::pair<CMidiEvent*, int>> m_dragNotes;
     std::unique_ptr<CNoteKeyMove> m_pKeyMove;
     std::unique_ptr<CStaffInsertTracker> m_pTracker;
+    // The staff (0: none) and the tick of the notes HighlightChord lit.
+    int m_nLitStaff = 0;
+    int m_nLitTick = 0;
     bool m_bDragging = false;
     int m_nDragDelta = 0;
     // StaffSettingsKey of the last whole interpretation; -1 before the first.

@@ -280,9 +280,7 @@ bool CStaveNotationTrack::OnCancelMode(CScoreCanvas& dc, CPoint point)
     bool pending = false;
     StopStaffAudition();
     if (m_pTracker->IsShown()) {
-        HighlightChord(dc, false);
-        m_pTracker->End(dc);
-        m_pTracker->Detach();
+        EndInputItem(dc);
         pending = true;
     }
     if (m_pHoverItem) {

@@ -278,17 +278,21 @@ void CStaveNotationTrack::RenewInputSymbol(CScoreCanvas& dc)
         return;
     StopStaffAudition();
     const CPoint point = m_pTracker->GetLastPoint();
+    EndInputItem(dc);
+    StartInputItem(dc, point);
+}
+
+void CStaveNotationTrack::EndInputItem(CScoreCanvas& dc)
+{
+    HighlightChord(dc, false);
     m_pTracker->End(dc);
     m_pTracker->Detach();
-    StartInputItem(dc, point);
 }
 
 void CStaveNotationTrack::SetInputMethod(CScoreCanvas& dc, int method)
 {
-    if (m_pTracker->IsShown()) {
-        m_pTracker->End(dc);
-        m_pTracker->Detach();
-    }
+    if (m_pTracker->IsShown())
+        EndInputItem(dc);
     SetRestsStored(dc, method == 0);
 }
 
@@ -311,6 +315,7 @@ bool CStaveNotationTrack::SetRestsStored(CScoreCanvas& dc, bool stored)
 
 bool CStaveNotationTrack::StartInputItem(CScoreCanvas& dc, CPoint point)
 {
+    HighlightChord(dc, false);
     m_pTracker->Detach();
     std::unique_ptr<CAbstractScoreItem> item = CreateInputItem(dc, 0);
     if (!item)
@@ -364,27 +369,38 @@ bool CStaveNotationTrack::OnPencilMove(CScoreCanvas& dc, UINT flags, CPoint poin
 
 bool CStaveNotationTrack::HighlightChord(CScoreCanvas& dc, bool on)
 {
+    // What is lit goes out, whatever the floating symbol has become since (a rest, or none).
+    bool changed = m_nLitStaff != 0 && LightNotesAt(dc, m_nLitStaff, m_nLitTick, false);
+    m_nLitStaff = 0;
     CAbstractScoreItem* symbol = m_pTracker->GetSymbol();
-    if (!m_pTracker->IsShown() || !symbol || !symbol->IsNoteKind())
-        return false;
+    if (!on || !m_pTracker->IsShown() || !symbol || !symbol->IsNoteKind())
+        return changed;
     const CPoint point = m_pTracker->GetLastPoint();
     const int tick = symbol->GetTick();
     if (GetMeasureAt(std::max(ViewXToTick(point.x - GetOrigin().x), 0)).index != GetMeasureAt(std::max(tick, 0)).index)
-        return false;
+        return changed;
     const int staff = HitStaff(point, true);
-    CScoreItemArray* items = staff ? GetStaffItems(staff) : nullptr;
-    if (!items)
-        return false;
     // A note that may not go there joins nothing; from the left, one pointed in front of the
     // notes at its tick goes before them.
     CKivDoc* doc = m_pView->GetKivDoc();
     const bool joins = m_pTracker->IsEnabled() && (!doc || doc->GetScoreInputMethod() != 0 || IsPointerOnChord(tick));
-    const bool lit = on && joins;
+    if (!staff || !joins)
+        return changed;
+    m_nLitStaff = staff;
+    m_nLitTick = tick;
+    return LightNotesAt(dc, staff, tick, true) || changed;
+}
+
+bool CStaveNotationTrack::LightNotesAt(CScoreCanvas& dc, int staff, int tick, bool lit)
+{
+    CScoreItemArray* items = GetStaffItems(staff);
+    if (!items)
+        return false;
     bool changed = false;
     const auto [first, last] = items->equal_range(tick);
     for (auto it = first; it != last; ++it) {
         CAbstractScoreItem* note = it->second;
-        if (note == symbol || !note->IsNoteKind() || note->GetFlag17() == lit)
+        if (note == m_pTracker->GetSymbol() || !note->IsNoteKind() || note->GetFlag17() == lit)
             continue;
         note->SetFlag17(lit);
         RedrawItem(dc, note);
@@ -396,10 +412,8 @@ bool CStaveNotationTrack::HighlightChord(CScoreCanvas& dc, bool on)
 bool CStaveNotationTrack::OnPencilUp(CScoreCanvas& dc, UINT flags, CPoint point)
 {
     HighlightChord(dc, false);
-    if (m_pTracker->IsShown() && !DropNote(dc)) {
-        m_pTracker->End(dc);
-        m_pTracker->Detach();
-    }
+    if (m_pTracker->IsShown() && !DropNote(dc))
+        EndInputItem(dc);
     // The next symbol is ready under the mouse.
     if (HitTest(&dc, point) && !m_pTracker->IsShown())
         StartInputItem(dc, point);

@@ -1012,6 +1012,26 @@ protected:
         ClickAt(p);
         Repaint();
     }
+    // Whether the note's head shows the colour of a lit chord (as last painted).
+    bool HeadIsBlue(const CMidiEvent* note)
+    {
+        auto* item = dynamic_cast<COneNoteItem*>(Staff(0)->FindItemOfEvent(note));
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return false;
+        CRect head(item->GetHeadRect());
+        head.OffsetRect(-m_score->GetScrollPosition());
+        for (int y = head.top; y < head.bottom; ++y)
+            for (int x = head.left; x < head.right; ++x)
+                if ((ClientPixel(m_score, x, y) & 0xFFFFFF) == 0x0000FFu)
+                    return true;
+        return false;
+    }
+    bool Lit(const CMidiEvent* note)
+    {
+        const CAbstractScoreItem* item = Staff(0)->FindItemOfEvent(note);
+        return item && item->GetFlag17();
+    }
     using Notes3 = std::vector<std::tuple<int, int, int>>;
     // The notes of the first staff as (tick from bar 2's start, key, length).
     Notes3 Written()
@@ -1119,10 +1139,7 @@ TEST_F(ScoreEntry, TheNotesTheNewNoteWouldJoinLightUp)
 {
     CMidiEvent* chord[3] = {Note(TrackOf(0), Bar(1), 60), Note(TrackOf(0), Bar(1), 64), Note(TrackOf(0), Bar(1), 67)};
     CMidiEvent* later = Note(TrackOf(0), Bar(1) + 480, 62);
-    auto lit = [&](const CMidiEvent* note) {
-        const CAbstractScoreItem* item = Staff(0)->FindItemOfEvent(note);
-        return item && item->GetFlag17();
-    };
+    auto lit = [&](const CMidiEvent* note) { return Lit(note); };
     for (int method : {1, 0}) {
         m_doc->SetScoreInputMethod(method);
         Show();
@@ -1135,15 +1152,7 @@ TEST_F(ScoreEntry, TheNotesTheNewNoteWouldJoinLightUp)
         EXPECT_FALSE(lit(later));
         // The chord's heads show the highlight's colour.
         Repaint();
-        auto* e4 = dynamic_cast<COneNoteItem*>(Staff(0)->FindItemOfEvent(chord[1]));
-        ASSERT_NE(e4, nullptr);
-        CRect head(e4->GetHeadRect());
-        head.OffsetRect(-m_score->GetScrollPosition());
-        bool blue = false;
-        for (int y = head.top; y < head.bottom; ++y)
-            for (int x = head.left; x < head.right; ++x)
-                blue = blue || (ClientPixel(m_score, x, y) & 0xFFFFFF) == 0x0000FFu;
-        EXPECT_TRUE(blue) << "E4's head";
+        EXPECT_TRUE(HeadIsBlue(chord[1])) << "E4's head";
         Hover(KeyPoint(Bar(3) + 6, 72));
         for (const CMidiEvent* note : chord)
             EXPECT_FALSE(lit(note)) << note->GetA();
@@ -1151,6 +1160,33 @@ TEST_F(ScoreEntry, TheNotesTheNewNoteWouldJoinLightUp)
         EXPECT_TRUE(lit(chord[0]));
         m_score->SendMessage(WM_MOUSELEAVE);
         EXPECT_FALSE(lit(chord[0]));
+    }
+}
+
+// A palette key that turns the floating note over a chord into a rest puts the chord out: a
+// rest joins no chord, and nothing relights it when the pointer then leaves the view.
+TEST_F(ScoreEntry, TheLitChordGoesOutWhenTheFloatingNoteBecomesARest)
+{
+    const CMidiEvent* chord[2] = {Note(TrackOf(0), Bar(1), 60), Note(TrackOf(0), Bar(1), 64)};
+    for (int method : {1, 0}) {
+        SCOPED_TRACE(method ? "where clicked" : "from the left");
+        m_doc->SetScoreInputMethod(method);
+        Show();
+        NextSymbol(Symbol(false, 480));
+        Hover(KeyPoint(Bar(1) + 4, 72));
+        Hover(KeyPoint(Bar(1) + 6, 72));
+        ASSERT_TRUE(Lit(chord[0]));
+        SetScoreItemSource(Symbol(true, 480));
+        m_score->RefreshPencilFeedback(CPoint(0, 0));
+        ASSERT_EQ(Staff(0)->GetTracker().GetSymbol()->GetKind(), SIK_REST);
+        for (const CMidiEvent* note : chord)
+            EXPECT_FALSE(Lit(note)) << "with the rest floating: " << note->GetA();
+        m_score->SendMessage(WM_MOUSELEAVE);
+        Repaint();
+        for (const CMidiEvent* note : chord) {
+            EXPECT_FALSE(Lit(note)) << "after the pointer left: " << note->GetA();
+            EXPECT_FALSE(HeadIsBlue(note)) << note->GetA();
+        }
     }
 }
 
