@@ -236,15 +236,14 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         m_nFrom = from;
         m_nTo = to;
         m_pEntriesArray = nullptr;
-        m_trimmedToCut.clear();
         TieEqualPitches(array);
         EqualizeChords(array, nullptr);
         // Cuts under later notes make new chords to even out, only where they cut; without a
         // cut there are none.
         if (SplitUnderLaterNotes(array))
             EqualizeChords(array, &m_cutTicks);
-        // Once every chord is even: its members are cut alike.
-        CutTrimmedLengths(array);
+        // Once every chord is even: its members are cut alike, and where no other note starts.
+        CutAlongBeats(array);
         BuildChords(array);
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
@@ -305,10 +304,9 @@ void CNotationInterpreter::MakeNoteSymbol(CMidiEvent* note, CScoreItemArray& arr
     if (length < 1)
         return;
     const SMeasure& measure = MeasureAt(note->GetTick());
-    if (NoteValueTable::FindRow(length) < 0 || TiedValues::IsCutAlongBeats(measure, note->GetTick(), length)) {
-        // No single value holds it: longer than a whole note within one measure (5/4, 7/4), or
-        // written on the grid as no value (1.25 beats), where the nearest value would overfill
-        // the bar.
+    if (NoteValueTable::FindRow(length) < 0) {
+        // Longer than a whole note within one measure (5/4, 7/4): no single value holds it. A
+        // length on the grid that is no value (1.25 beats) is one symbol until CutAlongBeats.
         std::vector<SPiece> pieces;
         AppendTiedValues(pieces, note, note->GetTick(), length);
         MakeTiedChain(pieces, array);
@@ -378,10 +376,7 @@ bool CNotationInterpreter::SplitAtBarLine(CMidiEvent* note, CScoreItemArray& arr
 
 void CNotationInterpreter::AppendTiedValues(std::vector<SPiece>& pieces, CMidiEvent* event, int tick, int length)
 {
-    std::vector<int>& lengths = m_lengthScratch;
-    lengths.clear();
-    TiedValues::Append(MeasureAt(tick), tick, length, lengths);
-    for (int piece : lengths) {
+    for (int piece : TiedLengths(tick, length)) {
         pieces.push_back({event, tick, piece});
         tick += piece;
     }
@@ -461,44 +456,57 @@ void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSing
         item->SetLength(length);
         CheckTripletLength(item);
         item->SetStem(item->GetEventStem());
-        // The grid first: lengths off it need not ask for their measure.
-        if (length % TiedValues::kGrid == 0 && TiedValues::IsCutAlongBeats(MeasureAt(item->GetTick()), item->GetTick(), length))
-            m_trimmedToCut.push_back(item);
     }
     first->LinkNext(second);
 }
 
-void CNotationInterpreter::CutTrimmedLengths(CScoreItemArray& array)
+const std::vector<int>& CNotationInterpreter::TiedLengths(int tick, int length)
 {
-    for (size_t i = 0; i < m_trimmedToCut.size(); ++i) {
-        CSingleNoteItem* note = m_trimmedToCut[i];
+    std::vector<int>& lengths = m_lengthScratch;
+    lengths.clear();
+    const SMeasure& measure = MeasureAt(tick);
+    // A piece that one symbol may show keeps its length until CutAlongBeats cuts it where no
+    // other note starts: a cut made now would start a note that the passes cut others under.
+    if (NoteValueTable::FindRow(length) >= 0 && TiedValues::IsCutAlongBeats(measure, tick, length))
+        lengths.push_back(length);
+    else
+        TiedValues::Append(measure, tick, length, lengths);
+    return lengths;
+}
+
+void CNotationInterpreter::CutAlongBeats(CScoreItemArray& array)
+{
+    std::vector<CSingleNoteItem*> notes;
+    for (CScoreItemArray::const_iterator entry : PassEntries(array)) {
+        // The grid first: a length off it needs no measure.
+        CSingleNoteItem* note = BoundNote(entry->second);
+        if (note && note->GetLength() % TiedValues::kGrid == 0
+            && TiedValues::IsCutAlongBeats(MeasureAt(note->GetTick()), note->GetTick(), note->GetLength()))
+            notes.push_back(note);
+    }
+    std::vector<int> lengths;
+    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
+    for (CSingleNoteItem* note : notes) {
         const int tick = note->GetTick();
         const int length = note->GetLength();
-        const SMeasure& measure = MeasureAt(tick);
-        // Trimmed again since, to a value, or cut already.
-        if (!TiedValues::IsCutAlongBeats(measure, tick, length))
-            continue;
-        std::vector<int>& lengths = m_lengthScratch;
         lengths.clear();
-        TiedValues::Append(measure, tick, length, lengths);
+        TiedValues::Append(MeasureAt(tick), tick, length, lengths);
         CSingleNoteItem* oldNext = note->GetNext();
         CSingleNoteItem* previous = note;
         CScoreItemArray::const_iterator near = array.end();
-        m_cutTies.clear();
+        ties.clear();
         int position = tick + lengths.front();
         for (size_t k = 1; k < lengths.size(); ++k) {
             CSingleNoteItem* piece = PieceOf(*previous, position, lengths[k], array, near);
-            m_cutTies.emplace_back(previous, piece);
+            ties.emplace_back(previous, piece);
             previous = piece;
             position += lengths[k];
         }
         if (oldNext && oldNext->GetTick() == tick + length)
-            m_cutTies.emplace_back(previous, oldNext);
-        // The pieces are values; a neighbour still to cut joins the list and is met below.
-        for (auto [earlier, later] : m_cutTies)
+            ties.emplace_back(previous, oldNext);
+        for (auto [earlier, later] : ties)
             TrimAndTie(earlier, later->GetTick() - earlier->GetTick(), later, later->GetLength());
     }
-    m_trimmedToCut.clear();
 }
 
 void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
@@ -600,10 +608,7 @@ void CNotationInterpreter::EqualizeChords(CScoreItemArray& array, const std::vec
             int position = tick + shortest;
             CSingleNoteItem* previous = member;
             // The remainder as tied note values, none of it dropped.
-            std::vector<int>& lengths = m_lengthScratch;
-            lengths.clear();
-            TiedValues::Append(MeasureAt(position), position, excess, lengths);
-            for (int length : lengths) {
+            for (int length : TiedLengths(position, excess)) {
                 CSingleNoteItem* piece = PieceOf(*member, position, length, array, near);
                 if (ticks)
                     pending.push(position);

@@ -96,10 +96,11 @@ protected:
     void EqualizeChords(CScoreItemArray& array, const std::vector<int>* ticks);
     // True when it cut a note.
     bool SplitUnderLaterNotes(CScoreItemArray& array);
-    // The notes the passes before trimmed to a length on the grid that no value holds (what a
-    // later note leaves of a held one), cut into tied values along the beats as a note of that
-    // length is; the cuts are where no other note starts, and chords are cut alike.
-    void CutTrimmedLengths(CScoreItemArray& array);
+    // The notes whose lengths lie on the grid and are no value (a note of 1.25 beats, what a
+    // later note leaves of a held one) cut into tied values along the beats (TiedValues). It
+    // runs once the chords are even, so that chords are cut alike and no cut starts a note that
+    // other notes would be cut under.
+    void CutAlongBeats(CScoreItemArray& array);
     void BeamGroups(CScoreItemArray& array);
     void MarkAccidentalsAndSlurs(CScoreItemArray& array);
 
@@ -161,8 +162,11 @@ private:
     };
 
     // Appends the pieces of [tick, tick + length), which lies in one measure, as tied note
-    // values (TiedValues).
+    // values (TiedLengths).
     void AppendTiedValues(std::vector<SPiece>& pieces, CMidiEvent* event, int tick, int length);
+    // The lengths of the tied values [tick, tick + length) is written as for now, within one
+    // measure: one piece for a length CutAlongBeats cuts later.
+    const std::vector<int>& TiedLengths(int tick, int length);
     // Makes, links and files the pieces in order.
     void MakeTiedChain(const std::vector<SPiece>& pieces, CScoreItemArray& array);
     // A new note symbol of the staff's class bound to the event at the tick with the length.
@@ -206,10 +210,7 @@ private:
     std::vector<STieNote> m_tieScratch;
     // The ticks of the chords SplitUnderLaterNotes changed last.
     std::vector<int> m_cutTicks;
-    // The notes TrimAndTie gave a length that CutTrimmedLengths cuts, in the passes' measures.
-    std::vector<CSingleNoteItem*> m_trimmedToCut;
-    std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> m_cutTies;
-    // The lengths of the tied values being made.
+    // The lengths TiedLengths answers.
     std::vector<int> m_lengthScratch;
     // Working lists of the beam passes, kept from group to group.
     std::vector<CSingleNoteItem*> m_groupScratch;

@@ -462,6 +462,9 @@ TEST_F(InterpreterTest, LengthsNoValueHoldsAreTiedValuesAlongTheBeat)
          "360:120+480 360:120+480", "360 360 480 480", true},
         {"what a later note of another pitch leaves of a held one", 4, 4, {{0, 60, 1920}, {840, 72, 240}},
          "0:480+360+240+360+480 840:240", "0 480 840 840 1080 1440", true},
+        // A strummed chord as played in: only its first note is on the grid.
+        {"a played-in note beside it is not cut where the tied piece begins", 4, 4, {{0, 67, 420}, {8, 62, 420}},
+         "0:360+60 8:420", "0 8 360", false},
         {"off the grid: the nearest value", 4, 4, {{360, 72, 590}}, "360:590", "360", false},
         {"started off the grid: the nearest value", 4, 4, {{365, 72, 600}}, "365:600", "365", false},
     };

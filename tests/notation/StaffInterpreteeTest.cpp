@@ -49,6 +49,13 @@ TEST_F(StaffInterpreteeTest, ARangeRebuiltAfterAnEditMatchesTheWholeSong)
              note->SetLength(1200);
              return std::pair{1680, 2879};
          }},
+        // Past the bar line 1.25 beats, which the rebuilt measure writes as tied values.
+        {"a note lengthened a bar's last eighth and 1.25 beats",
+         [](TestSong& s) {
+             CMidiEvent* note = s.Note(1680, 62, 240);
+             note->SetLength(840);
+             return std::pair{1680, 2519};
+         }},
         {"the crossing note removed",
          [](TestSong& s) {
              CEventList& events = s.Part().GetEvents();
