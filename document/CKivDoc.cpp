@@ -495,6 +495,8 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         default:
             break;
         }
+    } catch (const CNewFileRemovedException&) {
+        text = FormatById(IDS_SAVE_FILE_REMOVED, PathText(path));
     } catch (const CFileException& e) {
         switch (e.m_cause) {
         case CFileException::fileNotFound:

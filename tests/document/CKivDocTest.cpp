@@ -18,6 +18,7 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "CProgressTarget.h"
 #include "CRecordablePlayer.h"
 #include "CStUndoRegister.h"
 #include "DocumentFixture.h"
@@ -435,6 +436,44 @@ TEST_F(CKivDocTest, AFailedSaveKeepsTheOldFileAndTheDocumentModified)
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1) << c.name;
         }
     }
+}
+
+// Another program removes the new file of a save while it is written (as a clean-up that took it
+// for a leftover would): the save fails naming that cause, not a song that is missing, and the old
+// file stays. The removal comes at the export's first progress, while the file is being written.
+TEST_F(CKivDocTest, ASaveWhoseNewFileAnotherProgramRemovesSaysSo)
+{
+    NewSong();
+    const std::string directory = PathOf("removed");
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    const std::string path = directory + "/song.mid";
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    m_doc->SetPathName(path.c_str());
+    const Bytes old = ReadFile(path);
+    EditTrack0(0);
+
+    struct RemovesNewFiles : CProgressTarget {
+        std::string directory;
+        std::string keep;
+        void SendProgress(UINT, WPARAM, LPARAM) override
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(directory))
+                if (entry.path() != keep)
+                    std::filesystem::remove(entry.path());
+        }
+    } remover;
+    remover.directory = directory;
+    remover.keep = path;
+    m_frame.progressTarget = &remover;
+    CModalRunner::Get().Reset();
+    EXPECT_FALSE(m_doc->OnSaveDocument(path.c_str()));
+    m_frame.progressTarget = nullptr;
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"无法保存 " + CString(path.c_str())
+                                                + "：写入中的临时文件被其他程序删除了。原来的文件没有改变，请再保存一次。"});
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
 }
 
 TEST_F(CKivDocTest, TheSettingsRecordIsTakenOnlyWhenWholeAndNotWhileShiftAndControlAreHeld)
