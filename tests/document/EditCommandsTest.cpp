@@ -4,6 +4,8 @@
 // closing gaps, the commands' states, and a busy document or a damaged clipboard. Every change
 // is one undo step, undone to the song's bytes before it and redone to those after it.
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -811,6 +813,40 @@ TEST_F(EditCommandsTest, AStepOfOneTrackLeavesTheEndsOfTheOtherTracksParts)
         const std::vector<STickRange> parts = PartsOf(Track(2));
         c.step();
         EXPECT_EQ(PartsOf(Track(2)), parts);
+    }
+}
+
+// A record of one conductor event (a tempo, a time signature or a master volume alone, as a copy
+// from its lane makes one; the records a run of damaged pastes found) pasted, repeated or inserted
+// with the arrow in each editor: the step records what the command changes, and undoing it gives
+// the song back byte for byte, the parts of other tracks with their ends (one ends inside a bar,
+// as an imported part may) included.
+TEST_F(EditCommandsTest, AConductorEventAloneUndoesToTheSongAsItWas)
+{
+    const char* const records[] = {"tempo-alone.bin", "time-signature-alone.bin", "master-volume-alone.bin"};
+    for (const char* name : records) {
+        std::ifstream in(std::string(KIV_SOURCE_DIR) + "/tests/data/clipboard/" + name, std::ios::binary);
+        const std::vector<BYTE> record{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(record.empty()) << name;
+        for (int editor : {EDITOR_SCORE, EDITOR_PIANO_ROLL, EDITOR_EVENT_LIST}) {
+            for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+                SCOPED_TRACE(std::string(name) + ", editor " + std::to_string(editor) + ", command " + std::to_string(id));
+                NewSong();
+                Song().SetActiveTrack(&Track(0));
+                AddNote(0, 240);
+                AddNote(2, 480, 48, 3000);
+                Track(2).GetParts().begin()->second->SetLength(480 + 3000 + 7);
+                const std::vector<STickRange> parts = PartsOf(Track(2));
+                Use(editor, EDIT_TOOL_ARROW);
+                ASSERT_TRUE(kiv::SetClipboardData(m_doc->GetClipboardFormat(), record));
+                SetNow(kBar + 240);
+                CModalRunner::Get().Reset();
+                Recorded(1, id);
+                EXPECT_TRUE(BoxTexts().empty());
+                m_doc->OnEditUndo();
+                EXPECT_EQ(PartsOf(Track(2)), parts);
+            }
+        }
     }
 }
 
