@@ -293,10 +293,19 @@ BOOL CKivApp::LoadDefinitions(bool openPorts)
     if (const char* wav = std::getenv("KIV_SYNTH_WAV"); wav && *wav)
         settings.synthWavFile = wav;
     kiv::SetMidiPortSettings(settings);
-    SetMidiAlertHandler([frame = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr](const CString& text, EMidiAlert kind) {
-        // From any thread: the main window shows it.
-        CMainFrame::QueueMidiAlert(frame, text, int(kind));
-    });
+    if (openPorts) {
+        SetMidiAlertHandler([frame = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr](const CString& text, EMidiAlert kind) {
+            // From any thread: the main window shows it.
+            CMainFrame::QueueMidiAlert(frame, text, int(kind));
+        });
+    } else {
+        // A start that only prints ends before its main window could show a warning, and no
+        // one would be there to close it: the warning goes to the standard error.
+        SetMidiAlertHandler([](const CString& text, EMidiAlert) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+        });
+    }
     if (openPorts) {
         SetStatus("正在初始化 DirectMusic...");
         if (CDirectMusic::Initialize() != 0) {

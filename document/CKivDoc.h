@@ -591,8 +591,9 @@ private:
     // Stops the player when it plays, so that nothing reads a song being replaced.
     void StopPlayer();
     void AddNewTracks();
-    // Open: reads the file into the song (throws the file's or the reader's exception).
-    void ReadSong(const char* path, bool midiFile);
+    // Open: reads the file into the song (throws the file's or the reader's exception); true when
+    // a Standard MIDI File held more than 999 bars, of which only those were read.
+    bool ReadSong(const char* path, bool midiFile);
     // The frame, the grid bar and the palette follow the document after New and Open.
     void Attach();
     // Clears every selected event's flag; returns them in out.
