@@ -1,7 +1,8 @@
 // What the event list shows on the screen after its edits: the grid's picture after Enter, Delete,
-// undo and redo is the one a list opened afresh on the song paints with the same focus, selection
-// and scroll. The cells' texts alone would not tell: the grid asks for them anew, while the screen
-// keeps what was last shown.
+// undo and redo, a failed undo among them, is the one a list opened afresh on the song paints with
+// the same focus, selection and scroll. The cells' texts alone would not tell: the grid asks for
+// them anew, while the screen keeps what was last shown.
+#include "CCmdOperation.h"
 #include "CNotifyTarget.h"
 #include "EPlayerNotify.h"
 #include "EventListFixture.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace kiv::test {
@@ -149,6 +152,55 @@ TEST_F(EventListPaint, EnterDeleteUndoAndRedoLeaveTheScreenAsAFreshList)
     for (const Step& step : steps) {
         step.run();
         ExpectShownAsFresh(step.what);
+    }
+}
+
+// An undo whose snapshot cannot be read (the file gone, or its body overwritten so that it fails
+// half-way) changes nothing and says so; the list then shows the song as it stands, also where
+// the message box covered it, and Enter on its focused row still adds a note.
+TEST_F(EventListPaint, AFailedUndoLeavesTheListShowingTheSong)
+{
+    const struct Damage {
+        const char* what;
+        std::function<void(const std::string& path)> apply;
+    } damages[] = {
+        {"gone", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"overwritten",
+         [](const std::string& path) {
+             // Past the packet header and the position block: the body's first record fails.
+             const auto size = std::filesystem::file_size(path);
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(36);
+             for (auto i = 36u; i < size; ++i)
+                 file.put(char(0xFF));
+         }},
+    };
+    Focus(2, CMidiEventListView::COL_TYPE);
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        const int rows = m_view->GetEventRowCount();
+        Key(Qt::Key_Return, Qt::NoModifier, "\r");
+        ASSERT_EQ(m_view->GetEventRowCount(), rows + 1);
+        Shown(Grid());
+        const int steps = m_doc->GetUndoStack()->GetCursor();
+        damage.apply(m_doc->GetUndoStack()->GetAt(steps - 1)->GetUndoFile().GetTempName().c_str());
+        CModalRunner::Get().Reset();
+        CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+        m_doc->OnEditUndo();
+        ASSERT_EQ(BoxTexts().size(), 1u) << "the failure is told";
+        ASSERT_EQ(m_doc->GetUndoStack()->GetCursor(), steps) << "the step stays";
+        EXPECT_EQ(m_view->GetEventRowCount(), rows + 1);
+        // What the box covered is painted again when it goes.
+        Grid()->Invalidate();
+        ExpectShownAsFresh(std::string("the undo with its snapshot ") + damage.what);
+
+        const int focused = Grid()->GetFocusCell().row;
+        ASSERT_GE(focused, 1);
+        const std::string key = Text(focused, CMidiEventListView::COL_TYPE);
+        Key(Qt::Key_Return, Qt::NoModifier, "\r");
+        EXPECT_EQ(m_view->GetEventRowCount(), rows + 2) << "Enter on the focused row " << focused << " adds a note";
+        EXPECT_EQ(Text(focused + 1, CMidiEventListView::COL_TYPE), key) << "its copy";
+        ExpectShownAsFresh(std::string("Enter after the undo with its snapshot ") + damage.what);
     }
 }
 
