@@ -646,12 +646,16 @@ void CKivApp::OnAppAbout()
 
 void CKivApp::OnHelpIndex()
 {
-    // The help is our own page, in the desktop's browser; without one the user hears why.
-    if (OpenWithDesktop(m_strHelpFile))
-        return;
-    CString text = kiv::LoadResString(IDS_HELP_NOT_SHOWN);
-    text.Replace(std::string_view("%1"), std::string_view(m_strHelpFile.c_str()));
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    // The help is our own page, in the desktop's browser; when no browser takes it, at once or
+    // when the desktop's opener gives up, the user hears why.
+    const CString page = m_strHelpFile;
+    OpenWithDesktop(page, [page](BOOL opened) {
+        if (opened)
+            return;
+        CString text = kiv::LoadResString(IDS_HELP_NOT_SHOWN);
+        text.Replace(std::string_view("%1"), std::string_view(page.c_str()));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 // ---- Transport keys ----

@@ -577,6 +577,10 @@ public:
 private:
     friend class CDocModalScope;
 
+    // An undo or redo whose snapshot could not be applied changed nothing, and no notice of a change
+    // follows: the views told that it comes (hints 26 and 27), which put aside what it was to
+    // replace, hear a general hint and take the song as it stands.
+    void RestoreFailed();
     // Starts the player as Space does, when the keys are taken and nothing holds it back.
     void StartPlaying();
     // The locate commands' end: the player at the tick, no remembered start, no marks.

@@ -687,6 +687,8 @@ void CKivDoc::SerializeEventListSnapshot(CCmdPacket* packet, CArchive& ar)
     song.UpdateEnd(false);
 }
 
+void CKivDoc::RestoreFailed() { UpdateViews(nullptr, MakeHint(KIVHINT_GENERAL), nullptr); }
+
 void CKivDoc::OnEditUndo()
 {
     UpdateViews(nullptr, MakeHint(KIVHINT_BEFORE_UNDO, KIVHINT_ALL_TRACKS), nullptr);
@@ -703,6 +705,7 @@ void CKivDoc::DoUndo()
     // the song is: the operation can be undone again, and the modified mark stays.
     if (!operation->Undo()) {
         m_pUndoStack->PopRedo();
+        RestoreFailed();
         return;
     }
     // Dropped operations at the bottom leave the bottom short of the saved state.
@@ -719,6 +722,7 @@ void CKivDoc::OnEditRedo()
         return;
     if (!operation->Redo()) {
         m_pUndoStack->PopUndo();
+        RestoreFailed();
         return;
     }
     SetModifiedFlag(TRUE);

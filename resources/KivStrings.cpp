@@ -139,7 +139,7 @@ constexpr SStringEntry kStrings[] = {
     {ID_VIEW_PALETTE, "显示或隐藏控音板\n控音板"},
     {ID_VIEW_MIXER, "显示或隐藏混音器\n混音器"},
     {ID_VIEW_KEYBOARD_TOOL, "显示或隐藏键盘工具\n键盘工具"},
-    {ID_VIEW_GUITAR_TOOL, "显示或隐藏吉它工具\n吉它工具"},
+    {ID_VIEW_GUITAR_TOOL, "显示或隐藏吉他工具\n吉他工具"},
     {ID_VIEW_TRACK_LIST, "显示或隐藏音轨列表\n音轨列表"},
     {ID_VIEW_FILE_TOOLBAR, "显示或隐藏文件工具栏\n文件工具栏"},
     {ID_VIEW_MODE_TOOLBAR, "显示或隐藏模式工具栏\n模式工具栏"},
