@@ -69,16 +69,11 @@ void OpenCapturePort()
     (void)opened;
 }
 
-// The program's way with a song file: the score and the piano roll open over the document, each
-// in a frame of its own, and the song opened from a file. Made once for the process.
+// The program's way with a song file: the editors open over the document close, the song is
+// opened from the file, and the score and the piano roll open again over what the document then
+// holds, each in a frame of its own. Made once for the process.
 class SongWindows {
 public:
-    SongWindows()
-    {
-        m_windows.OpenEditors({[] { return new CScoreSplitForm; }, [] { return new CPianoSplitForm; }},
-                              800, 600);
-    }
-
     // The conductor maps are the process's: while another song goes through them, the document's
     // player thread, which reads them under its song's lock, waits.
     CSongLock LockSong() { return m_windows.Doc().GetSong()->Lock(); }
@@ -91,9 +86,13 @@ public:
             std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
         }
+        // Nothing may draw a song half read: the program closes its editors before a song is
+        // replaced.
+        m_windows.CloseEditors();
         CModalRunner::Get().Reset();
         m_windows.Doc().OnOpenDocument(m_path.c_str());
-        m_windows.Paint();
+        m_windows.OpenEditors({[] { return new CScoreSplitForm; }, [] { return new CPianoSplitForm; }},
+                              800, 600);
     }
 
 private:
