@@ -79,20 +79,20 @@ public:
     CSongLock LockSong() { return m_windows.Doc().GetSong()->Lock(); }
 
     // Opens the bytes as a song file and paints the first page of each editor; a refused file
-    // leaves the song before it in the windows.
+    // leaves the song before it in the windows. The editors close again before the next input
+    // (nothing may draw a song half read: the program closes them before a song is replaced), and
+    // so none is left for the process's end, which takes Qt's thread data before the windows.
     void Open(const std::uint8_t* data, std::size_t size)
     {
         {
             std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
         }
-        // Nothing may draw a song half read: the program closes its editors before a song is
-        // replaced.
-        m_windows.CloseEditors();
         CModalRunner::Get().Reset();
         m_windows.Doc().OnOpenDocument(m_path.c_str());
         m_windows.OpenEditors({[] { return new CScoreSplitForm; }, [] { return new CPianoSplitForm; }},
                               800, 600);
+        m_windows.CloseEditors();
     }
 
 private:
