@@ -28,8 +28,14 @@ void CBeatEvent::Load(CArchive& ar)
     CMusicEvent::Load(ar);
     ar >> m_nNumerator >> m_nDenominator >> m_nStartTick;
     // Wherever the record comes from (a song file, a snapshot, the clipboard), a signature
-    // without beats, or a start outside the song's ticks, is no signature of ours.
-    if (m_nNumerator < 1 || m_nDenominator < 1 || !IsTickDistance(m_nStartTick))
+    // without beats or with more than a MIDI file's byte holds, a beat no dialog or file gives, a
+    // start outside the song's ticks or a signature of another track is no signature of ours.
+    constexpr int kMostBeats = 255;
+    constexpr int kLongestBeat = 128;
+    const bool powerOfTwo = m_nDenominator >= 1 && m_nDenominator <= kLongestBeat
+                         && (m_nDenominator & (m_nDenominator - 1)) == 0;
+    if (m_nNumerator < 1 || m_nNumerator > kMostBeats || !powerOfTwo || !IsTickDistance(m_nStartTick)
+        || GetOwnerId() != kTimeSignatureTrackId)
         ThrowFormatError();
 }
 

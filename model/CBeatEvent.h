@@ -29,6 +29,9 @@ public:
     void SetMeasureIndex(int index) { m_nMeasureIndex = index; }
 
     void Store(CArchive& ar) const override;
+    // A numerator outside 1..255 (the dialogs give up to 24, the import a byte), a denominator
+    // that is not a power of two from 1 to 128 (what the dialogs and the import give), a start
+    // outside the tick limit, or an owner other than the time-signature track is a format error.
     void Load(CArchive& ar) override;
 
 private:

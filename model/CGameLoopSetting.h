@@ -16,7 +16,9 @@ struct CGameLoopSetting {
     int measure = 0;
 
     void Clear() { *this = CGameLoopSetting(); }
-    // Three int32: enabled, mode, measure.
+    // Three int32: enabled, mode, measure. Load refuses (format error) what the loop dialog and
+    // the MIDI file reader cannot set: enabled other than 0 or 1, an unknown mode, a measure
+    // outside 0..998.
     void Store(CArchive& ar) const;
     void Load(CArchive& ar);
 };

@@ -1,6 +1,7 @@
 #include "CKeySigEvent.h"
 
 #include "CArchive.h"
+#include "CScale.h"
 #include "CXmlLexer.h"
 #include "CXmlWriter.h"
 
@@ -31,6 +32,9 @@ void CKeySigEvent::Load(CArchive& ar)
 {
     CMusicEvent::Load(ar);
     ar >> m_nKey >> m_bMinor >> m_nStartTick;
+    if (m_nKey < -CScale::kMaxAccidentals || m_nKey > CScale::kMaxAccidentals
+        || !IsTickDistance(m_nStartTick) || GetOwnerId() != kKeySignatureTrackId)
+        ThrowFormatError();
 }
 
 int CKeySigEvent::ReadXml(CXmlLexer& lexer)

@@ -26,6 +26,8 @@ public:
     void SetMinor(bool minor) { m_bMinor = minor; }
 
     void Store(CArchive& ar) const override;
+    // A key of more than seven sharps or flats, a start outside the tick limit, or an owner other
+    // than the key-signature track is a format error.
     void Load(CArchive& ar) override;
 
 private:

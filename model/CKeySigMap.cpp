@@ -116,6 +116,7 @@ void CKeySigMap::Load(CArchive& ar)
     kiv::SectionMapLoader<CKeySigEvent> loader;
     loader.Read(ar, 9, [](const CKeySigEvent&) { return true; });
     loader.RequireOpenEnd();
+    loader.RequireContiguous(0);
     loader.MoveTo(*this);
     MergeEqualNeighbours();
 }

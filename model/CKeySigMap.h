@@ -54,8 +54,9 @@ public:
 
     // Entry count, then per entry its key and the event's record.
     void Store(CArchive& ar) const override;
-    // The stored map replaces this one only when it has a section and ends under the open end;
-    // else the format error leaves the map as it was.
+    // The stored map replaces this one only when its sections follow each other from tick 0 and
+    // the last ends under the open end, as the edits leave them; else the format error leaves the
+    // map as it was.
     void Load(CArchive& ar) override;
 
 private:

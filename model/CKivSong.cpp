@@ -527,6 +527,18 @@ void CKivSong::Store(CArchive& ar) const
         ar << std::int32_t(id);
 }
 
+bool CKivSong::IsDisplayOrder(std::vector<int> order)
+{
+    // The tracks of the full list, and the TAB track, which the list holds only while it shows.
+    GetTrackList();
+    for (int id : order) {
+        if (id != STI_TAB && !FindTrackById(m_fullList, id))
+            return false;
+    }
+    std::sort(order.begin(), order.end());
+    return std::adjacent_find(order.begin(), order.end()) == order.end();
+}
+
 void CKivSong::Load(CArchive& ar, bool openingFile)
 {
     CSongLock lock = Lock();
@@ -545,6 +557,9 @@ void CKivSong::Load(CArchive& ar, bool openingFile)
     std::vector<int> order(static_cast<size_t>(count));
     for (int& id : order)
         ar >> id;
+    if (verses < 1 || verses > kMaxVerses || (noteColor >> 24) != 0 || (drumNoteColor >> 24) != 0
+        || (tabPosition != kTabAbove && tabPosition != kTabBelow) || !IsDisplayOrder(order))
+        ThrowFormatError();
 
     if (openingFile) {
         for (CMidiTrack* track : {static_cast<CMidiTrack*>(m_pMemoTrack.get()),

@@ -48,6 +48,8 @@ public:
     // TAB staff positions.
     static constexpr int kTabAbove = 1;
     static constexpr int kTabBelow = 2;
+    // The lyric lines a song shows.
+    static constexpr int kMaxVerses = 4;
     // The TAB staff shows at most this many string tracks.
     static constexpr int kMaxTabStrings = 6;
     // The id GetTabFirstTrackId answers without a TAB staff.
@@ -226,7 +228,10 @@ public:
     void Store(CArchive& ar) const override;
     using CSong::Load;
     // Then the lyrics track takes the verse count, the active track and the TAB staff switch
-    // follow the loaded tracks (the display order is taken as stored).
+    // follow the loaded tracks (the display order is taken as stored). A verse count outside
+    // 1..kMaxVerses, a colour that is no RGB value, a TAB staff place other than above or below,
+    // or a display order that names a track the song does not show, or one twice, is a format
+    // error.
     void Load(CArchive& ar, bool openingFile) override;
 
 private:
@@ -244,6 +249,8 @@ private:
     void CollectSelectedNotes(CEventList& out, bool allSelectedTracks);
     bool HasFollower(bool allSelectedTracks, bool samePitch);
     CTrack* FindAnyTrack(int id) const;
+    // Whether a loaded display order names only tracks the song shows, each once.
+    bool IsDisplayOrder(std::vector<int> order);
 
     CTrackList m_fullList;
     std::unique_ptr<CMemoTrack> m_pMemoTrack;

@@ -207,6 +207,61 @@ void CMidiEvent::LoadWithKeyBase(CArchive& ar, int keyBase)
     }
 }
 
+namespace {
+
+constexpr bool IsDataByte(int value) { return value >= 0 && value <= 0x7F; }
+
+// Two data bytes as one number, MSB x 256 + LSB: the parameter and value of an RPN or NRPN.
+constexpr bool IsDataBytePair(int value) { return (value & ~0x7F7F) == 0; }
+
+// A tie link names another event by its serial, or none.
+constexpr bool IsTieLink(int serial) { return serial == -1 || serial >= 1; }
+
+// Stem codes of notes and rests: up, down, automatic.
+constexpr BYTE kMaxStemCode = 2;
+constexpr int kMaxVerseIndex = 3;
+
+// What the editors, the palette and the import can give an event, by kind, in the fields the
+// score, playback and export read (a note's key, velocity and length are taken into their ranges
+// apart). The kinds 12 to 14 are made by nothing. An event of no kind (a repeat mark), a system
+// exclusive or a paired controller carries nothing in a and b that anything reads.
+bool HoldsWritableValues(int kind, int a, int b, BYTE enh, BYTE stem, int tieFrom, int tieTo)
+{
+    // The accidental choice is a signed byte: 1 sharp, -1 flat, 0 none.
+    if ((enh != 0 && enh != 1 && enh != 0xFF) || !IsTieLink(tieFrom) || !IsTieLink(tieTo)
+        || stem > 0x7F)
+        return false;
+    switch (kind) {
+    case MEK_NONE:
+    case MEK_SYSEX:
+    case MEK_PAIRED_CONTROL_CHANGE:
+        return true;
+    case MEK_NOTE:
+    case MEK_REST:
+        return stem <= kMaxStemCode;
+    case MEK_NOTE_OFF:
+    case MEK_PROGRAM_CHANGE:
+    case MEK_CHANNEL_PRESSURE:
+        return IsDataByte(a);
+    case MEK_CONTROL_CHANGE:
+    case MEK_POLY_PRESSURE:
+        return IsDataByte(a) && IsDataByte(b);
+    case MEK_PITCH_BEND:
+        return a >= CMidiEvent::kMinPitchBend && a <= CMidiEvent::kMaxPitchBend;
+    case MEK_META:
+        // The type is the file's byte, whatever the import read; a lyric keeps its verse, 0 to 3,
+        // in the stem byte.
+        return a >= 0 && a <= 0xFF && (a != META_LYRIC || stem <= kMaxVerseIndex);
+    case MEK_NRPN:
+    case MEK_RPN:
+        return IsDataBytePair(a) && IsDataBytePair(b);
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 std::int32_t CMidiEvent::GetFixedFields(const BYTE* at, int keyBase)
 {
     CFieldReader in(at);
@@ -214,8 +269,8 @@ std::int32_t CMidiEvent::GetFixedFields(const BYTE* at, int keyBase)
     std::int32_t c = 0, startOffset = 0, lengthOffset = 0, thirdLink = 0, length = 0;
     in >> m_nKind >> m_nA >> m_nB >> c >> m_byEnh >> m_byVoice >> m_byStem >> startOffset
        >> lengthOffset >> m_bTied >> m_nTieFrom >> m_nTieTo >> thirdLink >> length;
-    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset) || m_nKind < MEK_NONE
-        || m_nKind > MEK_REST)
+    if (!IsTickDistance(startOffset) || !IsTickDistance(lengthOffset)
+        || !HoldsWritableValues(m_nKind, m_nA, m_nB, m_byEnh, m_byStem, m_nTieFrom, m_nTieTo))
         ThrowFormatError();
     SetC(c);
     SetStartOffset(startOffset);

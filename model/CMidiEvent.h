@@ -44,6 +44,9 @@ public:
     // The longest note: more than 999 bars of four quarter notes, and short enough that playback
     // may scale it by the track's length percentage (at most CMidiTrack::kMaxLenPercent) in int.
     static constexpr int kMaxNoteLength = 1 << 21;
+    // A pitch bend's a: the signed fourteen-bit value, 0 in the centre.
+    static constexpr int kMinPitchBend = -8192;
+    static constexpr int kMaxPitchBend = 8191;
 
     CMidiEvent();
     explicit CMidiEvent(ToBeLoaded tag) : CMusicEvent(tag) {}
@@ -164,9 +167,11 @@ public:
     {
         return !m_pExtras || (m_pExtras->data.empty() && m_pExtras->attributes.IsEmpty());
     }
-    // A kind the program does not know and offsets outside the tick limit are a format error. A note takes its key and velocity into
-    // 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback compute
-    // past int, and nothing the editors make is changed.
+    // A kind the program does not make, offsets outside the tick limit, and values the editors
+    // and the import cannot give an event of its kind (data bytes, pitch bend, accidental choice,
+    // stem code or lyric verse, tie links) are a format error. A note takes its key and velocity
+    // into 0..127 and its length into 0..kMaxNoteLength: a damaged file cannot make playback
+    // compute past int, and nothing the editors make is changed.
     void Load(CArchive& ar) override { LoadWithKeyBase(ar, 0); }
     // Load for a record whose note keys count from keyBase (the clipboard keeps a piano roll's
     // keys below its highest copied key, 0 or less): keyBase + key is taken into 0..127 and the

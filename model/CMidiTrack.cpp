@@ -5,6 +5,7 @@
 #include "CArchive.h"
 #include "CDrumAssignBase.h"
 #include "CEventKindSet.h"
+#include "CKivSong.h"
 #include "CMidiPart.h"
 #include "CPortTableLink.h"
 #include "CXmlLexer.h"
@@ -170,7 +171,7 @@ void CMidiTrack::Load(CArchive& ar)
     ar >> m_nNoteQuant >> m_nRestQuant >> m_nStaffMode >> m_nTabValue >> transposition
        >> m_nVelocity >> m_nDelay >> m_nLen >> m_nCompression >> m_nStaffOption >> mute >> solo
        >> m_bMidiThru;
-    if (!IsTickDistance(m_nDelay))
+    if (!IsTickDistance(m_nDelay) || !HoldsWritableStaves())
         ThrowFormatError();
     SetTransposition(transposition);
     m_nVelocity = std::clamp(m_nVelocity, -kMaxVelocityOffset, kMaxVelocityOffset);
@@ -178,6 +179,20 @@ void CMidiTrack::Load(CArchive& ar)
     m_nCompression = std::clamp(m_nCompression, 0, kMaxCompressionPercent);
     SetMute(mute);
     SetSolo(solo);
+}
+
+bool CMidiTrack::HoldsWritableStaves() const
+{
+    // The first staff is always shown; the second is there exactly when the staff mode says two.
+    const bool staves = m_clefs[0].GetCode() != CMusicKey::kNoStaff
+                     && (m_nStaffMode == 0 || m_nStaffMode == 1)
+                     && (m_nStaffMode == 1) == (m_clefs[1].GetCode() != CMusicKey::kNoStaff);
+    const int kind = GetKind();
+    const bool tabValue = kind == TK_TAB ? m_nTabValue == CKivSong::kTabAbove
+                                               || m_nTabValue == CKivSong::kTabBelow
+                                         : m_nTabValue == (kind == TK_TAB_STRING ? 1 : 0);
+    return staves && m_nStaffOption >= -1 && m_nStaffOption <= 1
+        && m_nNoteQuant == kNotationQuant && m_nRestQuant == kNotationQuant && tabValue;
 }
 
 void CMidiTrack::ReadXml(CXmlLexer& lexer)

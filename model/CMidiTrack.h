@@ -29,6 +29,8 @@ public:
     static constexpr int kMaxLenPercent = 1000;
     static constexpr int kMaxCompressionPercent = 1000;
     static constexpr int kMaxVelocityOffset = 127;
+    // The notation resolution of notes and rests that every track carries.
+    static constexpr int kNotationQuant = 384;
 
     CMidiTrack();
     explicit CMidiTrack(const CString& name);
@@ -124,7 +126,8 @@ public:
 
     // The music-track record, the staves, the settings, mute, solo and midiThru. Load keeps the
     // stored midiThru; the song clears it when the document opens a file (CSong::Load). A delay
-    // outside the tick limit is a format error; the other settings are taken into their ranges.
+    // outside the tick limit, or staves the staff settings and the TAB group cannot make
+    // (HoldsWritableStaves), are a format error; the other settings are taken into their ranges.
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
     // The "miditrack" element: the track element, both staves, the settings, mute, solo and
@@ -134,6 +137,11 @@ public:
 
 private:
     int GetSentController(int controller) const;
+    // What the staff settings, the TAB group and the new-track code give a track: a first staff
+    // shown, a second one exactly in the two-staff mode, the octave sign -1, 0 or 1, the one
+    // notation resolution, and a TAB value that follows the kind (1 on a TAB string track, the
+    // staff's place on the guitar TAB track, else 0).
+    bool HoldsWritableStaves() const;
 
     mutable std::mutex m_recordLock;
     std::unique_ptr<CEventList> m_pRecordBuffer;
@@ -145,8 +153,8 @@ private:
     int m_nCompression = 100;
     CMusicKey m_clefs[2] = {CMusicKey(0), CMusicKey(-1)};
     CScale m_scales[2];
-    int m_nNoteQuant = 384;
-    int m_nRestQuant = 384;
+    int m_nNoteQuant = kNotationQuant;
+    int m_nRestQuant = kNotationQuant;
     int m_nStaffMode = 0;
     int m_nStaffOption = 0;
     int m_nTabValue = 0;

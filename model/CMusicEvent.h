@@ -31,6 +31,12 @@ enum EEventType : int {
 class CMusicEvent : public CPosLength {
 public:
     static constexpr int NO_OWNER = INT_MIN;
+    // Events and tracks name an entry of the port table (sixteen, the two outputs first) and one
+    // of the sixteen channels.
+    static constexpr int kPorts = 16;
+    static constexpr int kChannels = 16;
+    static constexpr bool IsPort(int port) { return port >= 0 && port < kPorts; }
+    static constexpr bool IsChannel(int channel) { return channel >= 0 && channel < kChannels; }
     // The next serial number to hand out; starts at 1, raised above every loaded serial.
     static std::atomic<int> s_nNextSerial;
 
@@ -146,6 +152,8 @@ public:
     void GetMBT(int& measure, int& beat, int& tick) const;
 
     void Store(CArchive& ar) const override;
+    // A serial the counter cannot have handed out (below 1, or the top of the range), or a port
+    // or channel that names none, is a format error.
     void Load(CArchive& ar) override;
 
     static constexpr size_t kStoredBytes = CPosLength::kStoredBytes + 17;
@@ -200,7 +208,7 @@ inline void CMusicEvent::PutFields(CFieldWriter& out) const
     ChangeSelected(selected);
     // The counter must end above every loaded serial; one at the top of the range would leave
     // no serial for the next event.
-    if (serial == INT_MAX)
+    if (serial < 1 || serial == INT_MAX || !IsPort(m_nPort) || !IsChannel(m_nChannel))
         ThrowFormatError();
     m_nSerial = serial;
     Changing();

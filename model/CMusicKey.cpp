@@ -51,7 +51,11 @@ void CMusicKey::Store(CArchive& ar) const
 
 void CMusicKey::Load(CArchive& ar)
 {
-    ar >> m_nCode;
+    std::int32_t code = 0;
+    ar >> code;
+    if (code < kNoStaff || code > kLastCode)
+        ThrowFormatError();
+    m_nCode = code;
 }
 
 void CMusicKey::WriteXml(int level, CXmlWriter& writer) const

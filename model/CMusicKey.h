@@ -12,6 +12,9 @@ class CXmlWriter;
 
 class CMusicKey : public CStreamable {
 public:
+    static constexpr int kNoStaff = -1;
+    static constexpr int kLastCode = 13;
+
     CMusicKey() = default;
     explicit CMusicKey(int code) : m_nCode(code) {}
 
@@ -28,6 +31,7 @@ public:
     void Draw(CGlyphCanvas& canvas, POINT point) const;
 
     void Store(CArchive& ar) const override;
+    // A code outside -1..13 is a format error.
     void Load(CArchive& ar) override;
     // The text form: the integer element "key" holding the clef code; ReadXml reads the content
     // of that element after its start tag.

@@ -151,6 +151,8 @@ void CMusicTrack::Load(CArchive& ar)
     ClearParts();
     std::int32_t count = 0;
     ar >> m_nChannel >> m_nPort >> m_nFirstTrackValue >> m_nSecondTrackValue >> m_bRecord >> count;
+    if (!CMusicEvent::IsChannel(m_nChannel) || !CMusicEvent::IsPort(m_nPort))
+        ThrowFormatError();
     ar.CheckCount(count, kMinPartBytes);
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t code = 0;

@@ -70,8 +70,8 @@ public:
     virtual std::unique_ptr<CPart> CreatePart(const CPart* templatePart) = 0;
 
     // The track record, channel, port, both track values, record flag, then per part its class
-    // code and record. Load deletes the parts first; a part class it cannot make is a format
-    // error.
+    // code and record. Load deletes the parts first; a channel or port that names none, or a
+    // part class it cannot make, is a format error.
     void Store(CArchive& ar) const override;
     void Load(CArchive& ar) override;
 

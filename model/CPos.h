@@ -49,7 +49,8 @@ public:
     virtual void SetSeconds(double seconds);
 
     void Store(CArchive& ar) const override;
-    // A tick outside the tick limit (IsTickDistance) is a format error.
+    // A tick outside the tick limit (IsTickDistance), or a reserved word other than the 0 every
+    // record carries, is a format error.
     void Load(CArchive& ar) override;
 
     // The record as a run of fixed size, so that a derived record packs its own fields behind it
@@ -89,6 +90,6 @@ inline void CPos::GetFields(CFieldReader& in)
     in >> reserved >> m_nTick >> m_nSamplePos >> firstSeconds >> seconds;
     // The tick may have changed under a cache that was valid, so the loaded value starts stale.
     m_seconds.SetRawStale(seconds);
-    if (!IsTickDistance(m_nTick))
+    if (reserved != 0 || !IsTickDistance(m_nTick))
         ThrowFormatError();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CArchive.h"
+#include "CTrack.h"
 #include "CXmlLexer.h"
 #include "CXmlWriter.h"
 
@@ -16,7 +17,10 @@ void CRepeatEvent::Load(CArchive& ar)
 {
     CMidiEvent::Load(ar);
     ar >> m_nMarkType >> m_nNumber;
-    if (m_nMarkType < RMT_REPEAT_START || m_nMarkType > RMT_FINE)
+    // A mark is made without an owner or for the repeat-mark track, never for another track.
+    const int owner = GetOwnerId();
+    if (m_nMarkType < RMT_REPEAT_START || m_nMarkType > RMT_FINE
+        || (owner != NO_OWNER && owner != STI_REPEAT))
         ThrowFormatError();
     m_nNumber = std::clamp(m_nNumber, 1, kMaxNumber);
 }

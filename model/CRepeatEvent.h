@@ -48,7 +48,8 @@ public:
     void SetMeasure(int measure) { m_nMeasure = measure; }
 
     void Store(CArchive& ar) const override;
-    // A mark type outside 1..12 is a format error; the number is taken into 1..kMaxNumber.
+    // A mark type outside 1..12, or an owner other than none or the repeat-mark track, is a
+    // format error; the number is taken into 1..kMaxNumber.
     void Load(CArchive& ar) override;
 
 private:

@@ -96,6 +96,9 @@ void CScale::Load(CArchive& ar)
 {
     std::int32_t value = 0;
     ar >> value;
+    const int accidentals = value >= kOwnKeyMark - kMaxAccidentals ? value - kOwnKeyMark : value;
+    if (accidentals < -kMaxAccidentals || accidentals > kMaxAccidentals)
+        ThrowFormatError();
     TakeStoredValue(value);
 }
 

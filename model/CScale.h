@@ -43,7 +43,8 @@ public:
     int GetMaxWidth(CGlyphCanvas& canvas) const;
 
     // One int32: the accidentals, an own key raised by kOwnKeyMark (so that the files written
-    // before a staff could have its own key read as they did).
+    // before a staff could have its own key read as they did). Load refuses (format error) more
+    // than seven sharps or flats, as no key has.
     virtual void Store(CArchive& ar) const;
     virtual void Load(CArchive& ar);
     // The text form: the integer element "scale" holding the accidentals as stored; ReadXml reads

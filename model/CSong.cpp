@@ -785,7 +785,8 @@ void CSong::Load(CArchive& ar, bool openingFile)
        >> m_bOptionFlags[1] >> m_bOptionFlags[2] >> recording >> soloActive >> metronome
        >> m_bOptionFlags[3] >> m_nResetKind >> m_nOptionValues[0] >> m_nOptionValues[1]
        >> m_nOptionValues[2] >> songEnd >> m_strFourthText;
-    if (songEnd < 0 || songEnd > g_nOpenEndTick)
+    if (songEnd < 0 || songEnd > g_nOpenEndTick || m_nResetKind < 0
+        || m_nResetKind > kLastResetKind)
         ThrowFormatError();
     SetLoop(loop);
     m_bRecording.store(recording, std::memory_order_relaxed);

@@ -103,7 +103,8 @@ public:
     void SetThirdText(const CString& text) { m_strThirdText = text; }
     const CString& GetFourthText() const { return m_strFourthText; }
     void SetFourthText(const CString& text) { m_strFourthText = text; }
-    // 0 none, 1 GM, 2 GS, 3 XG.
+    // The reset a device takes before the song plays: 0 none, 1 GM, 2 GS, 3 XG.
+    static constexpr int kLastResetKind = 3;
     int GetResetKind() const { return m_nResetKind; }
     void SetResetKind(int kind) { m_nResetKind = kind; }
 
@@ -328,9 +329,10 @@ public:
     // created (ids from 0) when the list is empty, else the stored tracks load into the existing
     // ones, whose number must match. Every track keeps its stored MIDI thru: undo and redo load
     // the song through here and must give back what was there. The stored song end must lie in
-    // the tick limit, and is raised when it falls short of the parts and repeat marks. What the
-    // records below refuse (ticks, lengths and offsets past the tick limit, events of a class
-    // their track does not hold) is the format error of a damaged file.
+    // the tick limit, and is raised when it falls short of the parts and repeat marks; a reset
+    // kind past XG is refused. What the records below refuse (ticks, lengths and offsets past the
+    // tick limit, events of a class their track does not hold, values the editors cannot give)
+    // is the format error of a damaged file.
     void Load(CArchive& ar) override { Load(ar, false); }
     // With openingFile (the document opens a song file) every MIDI track then starts with MIDI
     // thru off.

@@ -34,7 +34,7 @@ void CTempoEvent::Load(CArchive& ar)
     CMusicEvent::Load(ar);
     ar >> m_nTempo >> m_nStartTick;
     // Wherever the record comes from, a tempo must let time pass.
-    if (m_nTempo <= 0 || !IsTickDistance(m_nStartTick))
+    if (!IsTempo(m_nTempo) || !IsTickDistance(m_nStartTick) || GetOwnerId() != kTempoTrackId)
         ThrowFormatError();
 }
 

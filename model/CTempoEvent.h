@@ -26,7 +26,13 @@ public:
     double GetStartSeconds() const { return m_dStartSeconds; }
     void SetStartSeconds(double seconds) { m_dStartSeconds = seconds; }
 
+    // The slowest tempo a file can name: three bytes of a tempo meta event.
+    static constexpr int kMaxTempo = 0xFFFFFF;
+    static constexpr bool IsTempo(int tempo) { return tempo > 0 && tempo <= kMaxTempo; }
+
     void Store(CArchive& ar) const override;
+    // A tempo outside 1..kMaxTempo, a start outside the tick limit, or an owner other than the
+    // tempo track is a format error.
     void Load(CArchive& ar) override;
 
 private:

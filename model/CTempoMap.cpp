@@ -323,7 +323,7 @@ void CTempoMap::Load(CArchive& ar)
 {
     std::int32_t defaultTempo = 0;
     ar >> defaultTempo;
-    if (defaultTempo <= 0)
+    if (!CTempoEvent::IsTempo(defaultTempo))
         ThrowFormatError();
     kiv::SectionMapLoader<CTempoEvent> loader;
     // Each tempo's own value is checked as it loads (CTempoEvent::Load).

@@ -111,9 +111,9 @@ public:
 
     // Default tempo, entry count, then per entry its key and the event's record.
     void Store(CArchive& ar) const override;
-    // The stored map replaces this one only when it is whole: positive tempos, contiguous
-    // sections, the last under the open end (or no section at all); else the format error
-    // leaves the map as it was.
+    // The stored map replaces this one only when it is whole: tempos a file can name (the default
+    // one too, CTempoEvent::IsTempo), contiguous sections, the last under the open end (or no
+    // section at all); else the format error leaves the map as it was.
     void Load(CArchive& ar) override;
 
 private:

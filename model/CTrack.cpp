@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "CArchive.h"
+#include "CException.h"
 #include "CXmlLexer.h"
 #include "CXmlWriter.h"
 
@@ -43,7 +44,12 @@ void CTrack::Store(CArchive& ar) const
 
 void CTrack::Load(CArchive& ar)
 {
-    ar >> m_nKind >> m_strName >> m_strComment >> m_bLocked >> m_bSelected;
+    std::int32_t kind = 0;
+    ar >> kind >> m_strName >> m_strComment >> m_bLocked >> m_bSelected;
+    // A special track is what it is for good; an ordinary one is a staff, drum or TAB string.
+    if (m_nId < 0 ? kind != m_nKind : !IsMidiKind(kind))
+        ThrowFormatError();
+    m_nKind = kind;
 }
 
 void CTrack::ReadXml(CXmlLexer& lexer)

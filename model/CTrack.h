@@ -89,7 +89,9 @@ public:
     bool IsLocked() const { return m_bLocked; }
     void SetLocked(bool locked) { m_bLocked = locked; }
 
-    // Kind, name, comment, locked, selected; the id is not stored.
+    // Kind, name, comment, locked, selected; the id is not stored. Load refuses (format error) a
+    // kind that a special track (negative id) does not have, and on an ordinary track any kind
+    // but a staff, drum or TAB string track.
     virtual void Store(CArchive& ar) const;
     virtual void Load(CArchive& ar);
 

@@ -39,6 +39,18 @@ int PitchClass(int note)
     return ((note % 12) + 12) % 12;
 }
 
+// The octave signs a staff has: 8va, none, 8vb. Any other value from a caller counts as the
+// nearest, so that a step stays within a few octaves of its note.
+int OctaveSign(int shift)
+{
+    return std::clamp(shift, -1, 1);
+}
+
+int ToInt(long long value)
+{
+    return int(std::clamp<long long>(value, INT_MIN + 1LL, INT_MAX));
+}
+
 }  // namespace
 
 CStaffPitchMap::CStaffPitchMap()
@@ -60,7 +72,7 @@ void CStaffPitchMap::SetClefs(int first, int second)
 
 void CStaffPitchMap::SetOctaveShift(int shift)
 {
-    m_nOctaveShift = shift;
+    m_nOctaveShift = OctaveSign(shift);
     BuildStepTables();
 }
 
@@ -68,7 +80,7 @@ void CStaffPitchMap::TakeSettings(const CMidiTrack& track)
 {
     m_nFirstClef = track.GetClef(0).GetCode();
     m_nSecondClef = track.GetClef(1).GetCode();
-    m_nOctaveShift = track.GetStaffOption();
+    m_nOctaveShift = OctaveSign(track.GetStaffOption());
     m_bOwnKey = track.GetScale(0).IsOwnKey();
     m_nOwnKey = track.GetScale(0).GetAccidentals();
     BuildStepTables();
@@ -114,16 +126,18 @@ int CStaffPitchMap::NoteToStep(int note, bool* sharp) const
     const SPitchStep& ps = kPitchSteps[PitchClass(note)];
     if (sharp)
         *sharp = ps.sharp;
-    const int octave = note >= 0 ? note / 12 : -((11 - note) / 12);
-    return ps.step + octave * 7 - 37 + 7 * m_nOctaveShift;
+    // In 64 bits: a note or a step from anywhere in int maps without overflow, and never onto
+    // kNoStep.
+    const long long octave = note >= 0 ? note / 12 : -((11LL - note) / 12);
+    return ToInt(ps.step + octave * 7 - 37 + 7LL * m_nOctaveShift);
 }
 
 int CStaffPitchMap::StepToNote(int step) const
 {
-    const int s = step - 7 * m_nOctaveShift + 37;
+    const long long s = step - 7LL * m_nOctaveShift + 37;
     if (s < 0)
         return 0;
-    return std::clamp(kStepPitches[s % 7] + s / 7 * 12, 0, 127);
+    return int(std::clamp<long long>(kStepPitches[s % 7] + s / 7 * 12, 0, 127));
 }
 
 int CStaffPitchMap::GetStepKey(int note, bool fold) const

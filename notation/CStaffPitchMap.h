@@ -26,7 +26,8 @@ public:
     virtual ~CStaffPitchMap() = default;
 
     // First and second staff's clef codes (0-2 treble, 3-8 bass, 9-12 C clefs, 13 without pitch,
-    // -1 no second staff) and the octave sign (-1 "8va", 0 none, 1 "8vb").
+    // -1 no second staff) and the octave sign (-1 "8va", 0 none, 1 "8vb"; another value counts
+    // as the nearest of these).
     void SetClefs(int first, int second);
     void SetOctaveShift(int shift);
     // A staff with settings of its own (the drum staff) keeps them.

@@ -32,8 +32,6 @@ namespace {
 
 constexpr int kMaxKey = 127;
 constexpr int kMaxGate = 1920;
-constexpr int kMinPitchBend = -8192;
-constexpr int kMaxPitchBend = 8191;
 // A note Enter makes after another event.
 constexpr int kNewNoteKey = 60;
 constexpr int kNewNoteVelocity = 100;
@@ -98,8 +96,8 @@ void CMidiEventListView::GetEditRange(int col, int& minimum, int& maximum, const
         break;
     case COL_VALUE:
         if (const CMidiEvent* midi = AsMidiEvent(event); midi && midi->GetKind() == MEK_PITCH_BEND) {
-            minimum = kMinPitchBend;
-            maximum = kMaxPitchBend;
+            minimum = CMidiEvent::kMinPitchBend;
+            maximum = CMidiEvent::kMaxPitchBend;
         }
         break;
     default: break;
@@ -415,10 +413,12 @@ void CMidiEventListView::EndEventEdit(int row, int col, int number)
             changed = std::clamp(number, 0, kMaxKey) != midi->GetA();
             midi->SetA(std::clamp(number, 0, kMaxKey));
             break;
-        case MEK_PITCH_BEND:
-            changed = std::clamp(number, kMinPitchBend, kMaxPitchBend) != midi->GetA();
-            midi->SetA(std::clamp(number, kMinPitchBend, kMaxPitchBend));
+        case MEK_PITCH_BEND: {
+            const int bend = std::clamp(number, CMidiEvent::kMinPitchBend, CMidiEvent::kMaxPitchBend);
+            changed = bend != midi->GetA();
+            midi->SetA(bend);
             break;
+        }
         case MEK_RPN:
             if (GetBendRange(midi, nullptr) && ClampBendRange(number) != GetBendRangeValue(midi)) {
                 SetBendRange(midi, ClampBendRange(number));

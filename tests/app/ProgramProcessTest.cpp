@@ -22,9 +22,14 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include "CArchive.h"
 #include "CCmdPacket.h"
+#include "CFile.h"
+#include "CGameLoopSetting.h"
 #include "CKivDocSettings.h"
+#include "CKivSong.h"
 #include "CMemArchive.h"
+#include "CMidiTrack.h"
 #include "UiTestApp.h"
 
 namespace kiv::test {
@@ -449,6 +454,54 @@ TEST_F(ProgramProcess, PrintFromTheCommandLineWritesTheScoreAndEnds)
                   {{"KIV_PRINT_PDF", QString::fromStdString(m_dir + "/none.pdf")}}),
               1);
     EXPECT_FALSE(fs::exists(m_dir + "/none.pdf"));
+}
+
+// A song of the test data saved again with every staff's octave sign at a value no staff setting
+// makes, as a damaged or doctored file holds it.
+void WriteSongWithOctaveSign(const std::string& path, int sign)
+{
+    CKivSong song;
+    {
+        CFile file(KIV_TESTDATA_DIR "/score/songs/low-and-high-parts-bass.kiv", CFile::modeRead);
+        CArchive ar(&file, CArchive::load);
+        song.Load(ar, true);
+        g_gameLoopSetting.Load(ar);
+    }
+    for (CTrack* track : song.GetTracks())
+        static_cast<CMidiTrack*>(track)->SetStaffOption(sign);
+    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store);
+    song.Store(ar);
+    g_gameLoopSetting.Store(ar);
+    ar.Close();
+}
+
+// Such a song is refused as a damaged file before anything lays it out: printed from the command
+// line it prints nothing and ends, and handed to a running program it leaves that program's song
+// as it was and the program goes on taking files.
+TEST_F(ProgramProcess, ASongHoldingAValueNoSettingMakesIsRefusedBeforeItIsLaidOut)
+{
+    const std::string damaged = m_dir + "/octave.kiv";
+    WriteSongWithOctaveSign(damaged, 30000000);
+    const std::string pdf = m_dir + "/score.pdf";
+    QStringList lines;
+    EXPECT_EQ(Run({"/p", QString::fromStdString(damaged)}, lines, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}), 1);
+    const QStringList boxes = Starting(lines, "box ");
+    ASSERT_EQ(boxes.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].endsWith("octave.kiv 不是有效的文件。")) << boxes[0].toStdString();
+    EXPECT_FALSE(fs::exists(pdf));
+
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    QStringList secondLines;
+    EXPECT_EQ(Run({QString::fromStdString(damaged)}, secondLines), 0);
+    ASSERT_TRUE(WaitForLine(first, "box ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_TRUE(firstLines.last().endsWith("octave.kiv 不是有效的文件。")) << firstLines.last().toStdString();
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    EXPECT_EQ(Run({QString::fromStdString(song)}, secondLines), 0);
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
 }
 
 // A song of more than 999 bars printed from the command line: what fits is printed, the print

@@ -201,6 +201,11 @@ TEST_F(CKivDocTest, AFileThatIsNotASongIsRefusedAndTheOpenDocumentStaysAsItWas)
     EditTrack0(0);
     ASSERT_TRUE(m_doc->OnSaveDocument(good.c_str()));
     const Bytes file = ReadFile(good);
+    // A staff octave sign that no staff setting makes: laid out, its notes' ledger lines would
+    // reach tens of millions of steps.
+    TrackAt(Song(), 0).SetStaffOption(30000000);
+    const Bytes octave = SongBytes();
+    TrackAt(Song(), 0).SetStaffOption(0);
 
     struct Case {
         const char* name;
@@ -214,6 +219,7 @@ TEST_F(CKivDocTest, AFileThatIsNotASongIsRefusedAndTheOpenDocumentStaysAsItWas)
         {"noise.mid", Bytes(200, 0x5A), NotValid("noise.mid")},
         {"empty.mid", {}, NotValid("empty.mid")},
         {"noise", Bytes(200, 0x5A), NotValid("noise")},
+        {"octave.kiv", octave, NotValid("octave.kiv")},
     };
     EditTrack0(960);  // modified, with history
     const Bytes before = SongBytes();

@@ -948,8 +948,8 @@ TEST_F(EditCommandsTest, AVastTimeSignatureFromTheClipboardLeavesASongThatOpensA
     }
 }
 
-// In a song of bars longer than its ticks (a signature of a vast numerator, as a song file may
-// hold) the last bar ends at the tick limit: material pasted, repeated or inserted in any editor
+// In a song of bars longer than its ticks (255 whole notes a bar, the longest signature a song
+// file holds, and bar 999 lies past them) the last bar ends at the tick limit: material pasted, repeated or inserted in any editor
 // and tool whose events run past it (a controller holds any length a song file holds) is refused
 // as material past bar 999 is, and the song still saves and opens again.
 TEST_F(EditCommandsTest, MaterialRunningPastTheSongsTicksIsRefused)
@@ -961,7 +961,7 @@ TEST_F(EditCommandsTest, MaterialRunningPastTheSongsTicksIsRefused)
         for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
             SCOPED_TRACE(std::to_string(editor) + ", tool " + std::to_string(tool) + ", command " + std::to_string(id));
             NewSong();
-            ASSERT_TRUE(Song().AddTimeSignature(0, CBeatEvent(1'000'000, 4, 0)));
+            ASSERT_TRUE(Song().AddTimeSignature(0, CBeatEvent(255, 1, 0)));
             Song().UpdateEnd(true);
             Use(editor, tool);
             AddNote(0, 240);

@@ -27,12 +27,14 @@
 #include "CPart.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
+#include "CSMFImporter.h"
 #include "CTempoEvent.h"
 #include "CTempoMap.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
 #include "Cp936.h"
 #include "RecordingMidiAlerts.h"
+#include "SongFileBytes.h"
 #include "WrittenSmfCheck.h"
 
 namespace {
@@ -167,6 +169,31 @@ TEST_F(MidiFileTest, TestDataFilesReadOrFailCleanly)
         }
     }
     EXPECT_GT(files, 70);
+}
+
+// A song file holds only what the program can write: every song the import makes of the test data
+// is one, and opens again from its song file to the same bytes.
+TEST_F(MidiFileTest, ImportedSongsOpenAgainFromTheirSongFiles)
+{
+    int songs = 0;
+    for (const char* dir : {"/midi/edge", "/midi/songs"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + dir)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            std::vector<BYTE> stored;
+            {
+                CKivSong song;
+                CTrack::s_nNextId = 0;
+                if (!CSMFImporter(&song).ImportFile(entry.path().c_str()))
+                    continue;
+                stored = StoreSongFile(song);
+            }
+            ++songs;
+            CKivSong again;
+            ASSERT_NO_THROW(LoadSongFile(again, stored));
+            EXPECT_EQ(StoreSongFile(again), stored);
+        }
+    }
+    EXPECT_GT(songs, 70);
 }
 
 struct SDamaged {

@@ -197,18 +197,18 @@ TEST_F(CMidiTrackTest, MatchingOnADrumTrackStaysInTheVoice)
 
 TEST_F(CMidiTrackTest, RecordRoundTripsWithMidiThru)
 {
+    // Settings away from their defaults, as the staff settings and the TAB group leave them (a
+    // string track's TAB value is 1).
     CMidiTrack source("音轨");
     source.SetChannel(9);
     source.SetPort(1);
     source.SetRecord(true);
+    source.SetKind(TK_TAB_STRING);
     source.ModifyClef(0).SetCode(3);
     source.ModifyScale(0).SetAccidentals(2);
     source.ModifyClef(1).SetCode(7);
     source.ModifyScale(1).SetAccidentals(-1);
-    source.SetNoteQuant(120);
-    source.SetRestQuant(240);
     source.SetStaffMode(1);
-    source.SetTabValue(2);
     source.SetTransposition(-3);
     source.SetVelocity(4);
     source.SetDelay(-6);

@@ -136,7 +136,8 @@ TEST(CScaleTest, RecordIsTheAccidentalCount)
 }
 
 // A staff's own key keeps the record's one int32: the count raised by 256, so that every record
-// written before (counts -7 to 7, or a damaged count) reads as it did.
+// written before (counts -7 to 7) reads as it did. A count no key has, marked or not, is a damaged
+// record.
 TEST(CScaleTest, AnOwnKeyIsMarkedInTheSameRecord)
 {
     struct SCase {
@@ -157,11 +158,9 @@ TEST(CScaleTest, AnOwnKeyIsMarkedInTheSameRecord)
         EXPECT_EQ(back.GetAccidentals(), c.accidentals);
         EXPECT_EQ(back.IsOwnKey(), c.own);
     }
-    for (int damaged : {248, 264, -256, 1000}) {
+    for (int damaged : {8, -8, 248, 264, -256, 1000}) {
         CScale back;
-        EXPECT_EQ(LoadBytes(back, RecordBuilder().I32(damaged).Get()), 0u);
-        EXPECT_EQ(back.GetAccidentals(), damaged);
-        EXPECT_FALSE(back.IsOwnKey());
+        EXPECT_THROW(LoadBytes(back, RecordBuilder().I32(damaged).Get()), CArchiveException) << damaged;
     }
 }
 

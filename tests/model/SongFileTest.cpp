@@ -160,6 +160,13 @@ struct SHandMadeFile {
     // What the loader checks of the values themselves.
     size_t songEnd, partTick, partLength, noteTick, noteLength, noteKey, noteVelocity,
         startOffset, lengthOffset, trackSettings, markTag, markType, markNumber, volumeTag;
+    // Where the piano track's and the beat track's records start (their kind), the piano's
+    // channel, its first clef (then its key, the second clef and key, the two notation
+    // resolutions, the staff mode and the TAB value), the time signature's numerator (then its
+    // denominator), the default tempo (then, past the section's key and event, the tempo), the
+    // key signature's key and the verse count (then the colours and the TAB staff's place).
+    size_t pianoKind, beatKind, pianoChannel, pianoClef, numerator, defaultTempo, tempo, key,
+        verses, markOwner;
 };
 
 SHandMadeFile BuildHandMadeFile()
@@ -176,10 +183,10 @@ SHandMadeFile BuildHandMadeFile()
     // Where the last MIDI event's tick, length, a, b and start offset were written.
     size_t tickAt = 0, lengthAt = 0, aAt = 0, offsetAt = 0;
     auto midiEvent = [&](int tick, int length, int serial, int kind, int a, int bValue, int stem,
-                         std::vector<int> data, size_t* dataLengthAt = nullptr) {
+                         std::vector<int> data, size_t* dataLengthAt = nullptr, int owner = 0) {
         tickAt = b.Get().size() + 4;
         lengthAt = tickAt + 24;
-        musicEvent(tick, length, serial, 0, 0, 0);
+        musicEvent(tick, length, serial, 0, 0, owner);
         aAt = b.Get().size() + 4;
         b.I32(kind).I32(a).I32(bValue).I32(0).U8(0).U8(0).U8(BYTE(stem));
         offsetAt = b.Get().size();
@@ -193,15 +200,22 @@ SHandMadeFile BuildHandMadeFile()
     auto track = [&](int kind, const std::string& name) {
         b.I32(kind).ShortString(name).ShortString("").U8(0).U8(0);
     };
+    size_t trackAt = 0;  // where the last track record started
     auto musicTrackHead = [&](int kind, const std::string& name, int channel, int port) {
+        trackAt = b.Get().size();
         track(kind, name);
         b.I32(channel).I32(port).I32(65535).I32(65535).U8(0);
     };
     size_t settingsAt = 0;  // the last MIDI track's transposition, velocity, delay, len, compression
-    auto midiTrackTail = [&](bool thru) {
-        b.I32(0).I32(0).I32(-1).I32(0);                       // clefs and key signatures
+    size_t clefAt = 0;
+    // The guitar TAB track's staves are a treble staff over the TAB row (clef 13), its TAB value
+    // the staff's place (below) and its octave sign 1.
+    auto midiTrackTail = [&](bool thru, bool tabStaff = false) {
+        clefAt = b.Get().size();
+        b.I32(0).I32(0).I32(tabStaff ? 13 : -1).I32(0);       // clefs and key signatures
         settingsAt = b.Get().size() + 16;
-        b.I32(384).I32(384).I32(0).I32(0).I32(0).I32(0).I32(0).I32(100).I32(100).I32(0);
+        b.I32(384).I32(384).I32(tabStaff ? 1 : 0).I32(tabStaff ? 2 : 0);
+        b.I32(0).I32(0).I32(0).I32(100).I32(100).I32(tabStaff ? 1 : 0);
         b.U8(0).U8(0).U8(thru ? 1 : 0);                       // mute, solo, midiThru
     };
     auto partHead = [&](int start, int length, int count) {
@@ -213,7 +227,7 @@ SHandMadeFile BuildHandMadeFile()
     auto emptyMidiTrack = [&](int kind, const std::string& name) {
         musicTrackHead(kind, name, 0, 0);
         b.I32(0);
-        midiTrackTail(false);
+        midiTrackTail(false, kind == TK_TAB);
     };
 
     // The song record.
@@ -224,23 +238,30 @@ SHandMadeFile BuildHandMadeFile()
     file.songEnd = b.Get().size();
     b.I32(3840).ShortString("");
     musicTrackHead(7, cp936("拍子"), 0, 0);
+    file.beatKind = trackAt;
     b.I32(0);
     b.I32(1).I32(kOpenEnd);
     musicEvent(0, 0, 1, 0, 0, -3);
+    file.numerator = b.Get().size();
     b.I32(3).I32(4).I32(0);
     musicTrackHead(5, cp936("调子"), 0, 0);
     b.I32(0);
     midiTrackTail(false);
+    file.defaultTempo = b.Get().size();
     b.I32(500000).I32(1).I32(kOpenEnd);
     musicEvent(0, 0, 2, 0, 0, -1);
+    file.tempo = b.Get().size();
     b.I32(600000).I32(0);
     b.I32(1).I32(kOpenEnd);
     musicEvent(0, 0, 3, 0, 0, -2);
+    file.key = b.Get().size();
     b.I32(2).U8(0).I32(0);
 
     file.trackCount = b.Get().size();
     b.I32(1);
     musicTrackHead(0, cp936("钢琴"), 3, 1);
+    file.pianoKind = trackAt;
+    file.pianoChannel = b.Get().size() - 17;  // channel, port, the two track values, record
     file.partCount = b.Get().size();
     b.I32(1);
     file.partCode = b.Get().size();
@@ -264,12 +285,14 @@ SHandMadeFile BuildHandMadeFile()
     b.I32(0);
     midiTrackTail(true);
     file.trackSettings = settingsAt;
+    file.pianoClef = clefAt;
 
     // Repeat marks, dynamics, master volume.
     b.I32(1);
     file.markTag = b.Get().size();
     b.I32(5);
-    midiEvent(1440, 0, 43, MEK_NONE, 0, 0, 2, {});
+    midiEvent(1440, 0, 43, MEK_NONE, 0, 0, 2, {}, nullptr, STI_REPEAT);
+    file.markOwner = lengthAt + 29;  // past the lengths, serial, port, channel and selection
     b.I32(0);
     file.markType = b.Get().size();
     file.markNumber = file.markType + 4;
@@ -297,6 +320,7 @@ SHandMadeFile BuildHandMadeFile()
     emptyMidiTrack(6, cp936("歌词"));
     emptyMidiTrack(11, "");
     track(12, cp936("音色"));
+    file.verses = b.Get().size();
     b.I32(2).I32(0x00112233).I32(0x00445566).I32(2);
     file.displayCount = b.Get().size();
     b.I32(3).I32(-4).I32(0).I32(-6);
@@ -497,14 +521,163 @@ TEST_F(SongFileTest, StoredValuesAreCheckedAgainstWhatTheProgramMakes)
     }
 }
 
-// Measures so long that the song's end would lie past the tick limit: the end stops at the limit,
-// and the song's file opens again with it.
+// A file holds only what the program's dialogs, edits and import can write; any other value of a
+// field that something reads is the format error of a damaged file, whatever else the file holds.
+// The edges of each range still open.
+TEST_F(SongFileTest, ValuesTheProgramCannotWriteAreRefused)
+{
+    const SHandMadeFile file = BuildHandMadeFile();
+    struct SPatch {
+        size_t offset;
+        std::int32_t value;
+        size_t size = 4;  // 1 for a byte field
+    };
+    struct SCase {
+        const char* field;
+        std::vector<SPatch> patches;
+        // For a file that opens: what the song then says, and what it should say.
+        std::function<int(CKivSong&)> read = {};
+        int expected = 0;
+    };
+    auto piano = [](CKivSong& song) -> CMidiTrack& { return TrackAt(song, 0); };
+    auto note = [&](CKivSong& song) { return EventsOf(piano(song))[0]; };
+    auto beat = [](CKivSong&) {
+        int numerator = 0, denominator = 0;
+        CBeatMap::GetGlobal()->GetBeatAt(0, numerator, denominator);
+        return numerator * 1000 + denominator;
+    };
+    const size_t clef = file.pianoClef, settings = file.trackSettings, display = file.displayCount;
+    const size_t serial = file.noteLength + 16, enh = file.noteKey + 12;
+    const std::vector<SCase> cases = {
+        // The staff settings: the octave sign of the staff dialog, its clefs and staff modes,
+        // keys of up to seven sharps or flats, the one notation resolution, the TAB value.
+        {"octave sign", {{settings + 20, 2}}},
+        {"octave sign", {{settings + 20, -2}}},
+        {"octave sign", {{settings + 20, 30000000}}},
+        {"octave sign", {{settings + 20, INT32_MAX}}},
+        {"octave sign", {{settings + 20, INT32_MIN}}},
+        {"octave sign", {{settings + 20, -1}}, [&](CKivSong& s) { return piano(s).GetStaffOption(); }, -1},
+        {"octave sign", {{settings + 20, 1}}, [&](CKivSong& s) { return piano(s).GetStaffOption(); }, 1},
+        {"first clef", {{clef, -1}}},
+        {"first clef", {{clef, 14}}},
+        {"first clef", {{clef, 13}}, [&](CKivSong& s) { return piano(s).GetClef(0).GetCode(); }, 13},
+        {"second clef", {{clef + 8, 14}}},
+        {"second clef without two staves", {{clef + 8, 3}}},
+        {"two staves without a second clef", {{clef + 24, 1}}},
+        {"grand staff", {{clef + 8, 3}, {clef + 24, 1}}, [&](CKivSong& s) { return piano(s).GetStaffMode(); }, 1},
+        {"staff mode", {{clef + 8, 3}, {clef + 24, 2}}},
+        {"key", {{clef + 4, 8}}},
+        {"key", {{clef + 4, -7}}, [&](CKivSong& s) { return piano(s).GetScale(0).GetAccidentals(); }, -7},
+        {"own key", {{clef + 4, 0x100 + 8}}},
+        {"own key", {{clef + 4, 0x100 - 3}}, [&](CKivSong& s) { return piano(s).GetScale(0).IsOwnKey() ? 1 : 0; }, 1},
+        {"second key", {{clef + 12, -8}}},
+        {"note resolution", {{clef + 16, 96}}},
+        {"rest resolution", {{clef + 20, 0}}},
+        {"TAB value", {{clef + 28, 1}}},
+        {"track kind", {{file.pianoKind, 3}}},
+        {"track kind", {{file.pianoKind, 2}}},
+        {"TAB string", {{file.pianoKind, 2}, {clef + 28, 1}}, [&](CKivSong& s) { return piano(s).GetKind(); }, 2},
+        {"drum track", {{file.pianoKind, 1}}, [&](CKivSong& s) { return piano(s).GetKind(); }, 1},
+        {"beat track kind", {{file.beatKind, 0}}},
+        {"channel", {{file.pianoChannel, 16}}},
+        {"channel", {{file.pianoChannel, -1}}},
+        {"port", {{file.pianoChannel + 4, 16}}},
+        {"port", {{file.pianoChannel + 4, -1}}},
+        // The conductor: signatures the dialogs and the import make, tempos three bytes hold,
+        // keys of up to seven accidentals in sections from tick 0.
+        {"numerator", {{file.numerator, 0}}},
+        {"numerator", {{file.numerator, 256}}},
+        {"numerator", {{file.numerator, 536870916}}},
+        {"numerator", {{file.numerator, 255}}, beat, 255 * 1000 + 4},
+        {"denominator", {{file.numerator + 4, 3}}},
+        {"denominator", {{file.numerator + 4, 256}}},
+        {"denominator", {{file.numerator + 4, 0}}},
+        {"denominator", {{file.numerator + 4, 128}}, beat, 3 * 1000 + 128},
+        {"default tempo", {{file.defaultTempo, 0x1000000}}},
+        {"tempo", {{file.tempo, 0}}},
+        {"tempo", {{file.tempo, 0x1000000}}},
+        {"tempo", {{file.tempo, 0xFFFFFF}}, [](CKivSong&) { return g_tempoMap.GetTempo(0); }, 0xFFFFFF},
+        {"key signature", {{file.key, 8}}},
+        {"key signature", {{file.key, -8}}},
+        {"key signature", {{file.key, -7}}, [](CKivSong&) { return g_keySigMap.GetKeyAt(0); }, -7},
+        {"key signature start", {{file.key + 5, 480}}},
+        {"time signature's owner", {{file.numerator - 4, 0}}},
+        {"tempo's owner", {{file.tempo - 4, STI_KEYSIG}}},
+        {"key signature's owner", {{file.key - 4, STI_TEMPO}}},
+        {"repeat mark's owner", {{file.markOwner, 0}}},
+        // Events: their common fields, then what each kind holds.
+        {"reserved word", {{file.noteTick - 4, 1}}},
+        {"serial", {{serial, 0}}},
+        {"event port", {{serial + 4, 16}}},
+        {"event channel", {{serial + 8, 16}}},
+        {"event kind", {{file.noteKey - 4, 12}}},
+        {"event kind", {{file.noteKey - 4, 14}}},
+        {"controller value", {{file.noteKey - 4, MEK_CONTROL_CHANGE}, {file.noteVelocity, 128}}},
+        {"controller", {{file.noteKey - 4, MEK_CONTROL_CHANGE}}, [&](CKivSong& s) { return note(s)->GetB(); }, 100},
+        {"program", {{file.noteKey - 4, MEK_PROGRAM_CHANGE}, {file.noteKey, 128}}},
+        {"pitch bend", {{file.noteKey - 4, MEK_PITCH_BEND}, {file.noteKey, 8192}}},
+        {"pitch bend", {{file.noteKey - 4, MEK_PITCH_BEND}, {file.noteKey, -8192}},
+         [&](CKivSong& s) { return note(s)->GetA(); }, -8192},
+        {"RPN number", {{file.noteKey - 4, MEK_RPN}, {file.noteKey, 0x80}}},
+        {"NRPN value", {{file.noteKey - 4, MEK_NRPN}, {file.noteKey, 0x7F7F}, {file.noteVelocity, 0x7F7F}},
+         [&](CKivSong& s) { return note(s)->GetB(); }, 0x7F7F},
+        {"lyric verse", {{file.noteKey - 4, MEK_META}, {file.noteKey, META_LYRIC}, {enh + 2, 4, 1}}},
+        {"lyric verse", {{file.noteKey - 4, MEK_META}, {file.noteKey, META_LYRIC}, {enh + 2, 3, 1}},
+         [&](CKivSong& s) { return int(note(s)->GetStem()); }, 3},
+        {"accidental choice", {{enh, 2, 1}}},
+        {"accidental choice", {{enh, 0xFF, 1}}, [&](CKivSong& s) { return int(note(s)->GetEnh()); }, 0xFF},
+        {"stem", {{enh + 2, 3, 1}}},
+        {"tie link", {{file.startOffset + 9, 0}}},
+        {"tie link", {{file.startOffset + 13, -2}}},
+        // The document song and the loop setting.
+        {"reset kind", {{file.songEnd - 16, 4}}},
+        {"reset kind", {{file.songEnd - 16, 3}}, [](CKivSong& s) { return s.GetResetKind(); }, 3},
+        {"verse count", {{file.verses, 0}}},
+        {"verse count", {{file.verses, 5}}},
+        {"verse count", {{file.verses, 4}}, [](CKivSong& s) { return s.GetVerseCount(); }, 4},
+        {"note colour", {{file.verses + 4, 0x01000000}}},
+        {"TAB staff place", {{file.verses + 12, 3}}},
+        {"display order", {{display + 8, 1}}},
+        {"display order", {{display + 8, -4}}},
+        {"display order", {{display + 8, STI_KEYSIG}}},
+        {"display order", {{display + 8, STI_TAB}}, [](CKivSong& s) { return s.GetDisplayOrder()[1]; }, STI_TAB},
+        {"loop switch", {{display + 16, 2}}},
+        {"loop mode", {{display + 20, 3}}},
+        {"loop measure", {{display + 24, 999}}},
+        {"loop measure", {{display + 24, -1}}},
+        {"loop measure", {{display + 24, 998}}, [](CKivSong&) { return g_gameLoopSetting.measure; }, 998},
+    };
+    for (const SCase& c : cases) {
+        std::vector<BYTE> bytes = file.bytes;
+        testing::Message patched;
+        for (const SPatch& p : c.patches) {
+            ASSERT_LE(p.offset + p.size, bytes.size()) << c.field;
+            std::memcpy(bytes.data() + p.offset, &p.value, p.size);
+            patched << " " << p.value;
+        }
+        SCOPED_TRACE(testing::Message() << c.field << patched);
+        SongFixture::Restore();
+        CKivSong song;
+        if (!c.read) {
+            EXPECT_THROW(LoadSongFile(song, bytes, true), CArchiveException);
+            continue;
+        }
+        ASSERT_EQ(LoadSongFile(song, bytes, true), 0u);
+        EXPECT_EQ(c.read(song), c.expected);
+    }
+}
+
+// Measures so long that the song's end would lie past the tick limit (the longest a file holds,
+// 255 whole notes, with a part that ends in the measure the limit cuts): the end stops at the
+// limit, and the song's file opens again with it.
 TEST_F(SongFileTest, AnEndPastTheTickLimitStopsThereAndOpensAgain)
 {
     std::vector<BYTE> bytes;
     {
         CKivSong song;
-        CBeatMap::GetGlobal()->SetBeatAtMeasure(0, 1000000, 1);
+        AddSixteenTracks(song);
+        CBeatMap::GetGlobal()->SetBeatAtMeasure(0, 255, 1);
+        AddPart(TrackAt(song, 0), 0, g_nOpenEndTick - 1000);
         song.UpdateEnd(true);
         EXPECT_EQ(song.GetSongEnd(), g_nOpenEndTick);
         bytes = StoreSongFile(song);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 #include "CMidiEvent.h"
 #include "CSingleNoteItem.h"
 #include "ScoreTestSong.h"
@@ -57,6 +60,26 @@ TEST_F(StaffPitchMapTest, StepsOfNotesAndTheOctaveSign)
     EXPECT_EQ(staff.StepToNote(100), 127);
     EXPECT_EQ(staff.StepToNote(-38), 0);
     EXPECT_EQ(staff.StepToNote(-200), 0);
+}
+
+// A staff has three octave signs; a shift from anywhere counts as the nearest of them, so that no
+// note lands millions of steps off the staff, and the steps of notes and steps from the whole of
+// int are worked out without overflow (UndefinedBehaviorSanitizer watches the arithmetic).
+TEST_F(StaffPitchMapTest, AnyOctaveShiftAndAnyNoteMapWithoutOverflow)
+{
+    CStaffPitchMap staff;
+    for (const auto& [shift, sign] : {std::pair{INT_MAX, 1}, {30000000, 1}, {2, 1}, {-2, -1}, {INT_MIN, -1}}) {
+        staff.SetOctaveShift(shift);
+        EXPECT_EQ(staff.NoteToStep(64), 7 * sign) << shift;
+        EXPECT_EQ(staff.StepToNote(7 * sign), 64) << shift;
+    }
+    staff.SetOctaveShift(1);
+    // INT_MAX is a G of octave 178956970, INT_MIN an E of octave -178956971.
+    EXPECT_EQ(staff.NoteToStep(INT_MAX), 4 + 178956970 * 7 - 37 + 7);
+    EXPECT_EQ(staff.NoteToStep(INT_MIN), 2 - 178956971 * 7 - 37 + 7);
+    EXPECT_EQ(staff.StepToNote(INT_MAX), 127);
+    staff.SetOctaveShift(-1);
+    EXPECT_EQ(staff.StepToNote(INT_MIN), 0);
 }
 
 TEST_F(StaffPitchMapTest, GrandStaffGivesLowNotesToTheLowerStaff)

@@ -19,37 +19,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "CArchive.h"
 #include "CBeatEvent.h"
-#include "CDirectMusic.h"
 #include "CEventList.h"
-#include "CDocTemplate.h"
 #include "CEventListView.h"
 #include "CFile.h"
-#include "CFontLoader.h"
-#include "CFrameWnd.h"
-#include "CGameLoopSetting.h"
 #include "CKivClipboard.h"
 #include "CKivCmdStack.h"
 #include "CKivDoc.h"
 #include "CKivDocSettings.h"
 #include "CKivSong.h"
-#include "CMemArchive.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
-#include "CNotationViewMetrics.h"
 #include "CPart.h"
 #include "CPianoForm.h"
-#include "CPortEntry.h"
 #include "CRect.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
@@ -57,18 +45,13 @@
 #include "CTempoTrack.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
-#include "CWinApp.h"
 #include "Clipboard.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "FakeMainFrame.h"
+#include "FuzzDocumentWindows.h"
 #include "KivResourceIds.h"
-#include "MidiPorts.h"
 #include "SmfFuzzTokens.h"
-#include "SongGlobals.h"
-#include "UiTestApp.h"
-
-#include <QCoreApplication>
 
 // For StandaloneFuzzDriver.cpp: the record's header words and counts at their edges, the event
 // classes and the MIDI kinds.
@@ -136,43 +119,12 @@ class PasteBench {
 public:
     PasteBench()
     {
-        kiv::test::UiApp();
-        char pattern[] = "/tmp/kiv-clipboard-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern))
-            Fail("no temporary directory");
-        m_dir = pattern;
-        CMemArchive::SetTempRoot(m_dir.c_str());
-        kiv::SetMidiPortSettings({"", false, true});
-        if (CDirectMusic::Initialize() != 0)
-            Fail("no ports");
-        CreatePortTable();
-        for (int entry = 0; entry < 16; ++entry)
-            if (CPortEntry* port = GetPortEntry(entry))
-                port->SetResetKind(RESET_NONE);  // no device reset's settling pause per open
-        RestoreSongGlobals();
-        g_gameLoopSetting.Clear();
-        m_app = std::make_unique<CWinApp>("KivClipboardFuzz");
-        m_doc = std::make_unique<CKivDoc>(m_frame);
-        m_doc->m_bAutoDelete = FALSE;
-        if (!m_doc->OnNewDocument())
-            Fail("no new song");
         FillSong();
-        m_basePath = m_dir + "/base.kiv";
-        m_afterPath = m_dir + "/after.kiv";
+        m_basePath = m_windows.Dir() + "/base.kiv";
+        m_afterPath = m_windows.Dir() + "/after.kiv";
         if (!m_doc->OnSaveDocument(m_basePath.c_str()) || !m_doc->OnOpenDocument(m_basePath.c_str()))
             Fail("the base song does not save and open");
         m_base = Bytes();
-        if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF"))
-            Fail("no notation font");
-        CNotationViewMetrics::Install();
-    }
-    ~PasteBench()
-    {
-        CloseEditors();
-        // As the program ends: the font goes while the window layer's font table still stands.
-        CFontLoader::DeleteInstance();
-        m_doc.reset();
-        std::filesystem::remove_all(m_dir);
     }
 
     void Run(const std::uint8_t* data, std::size_t size)
@@ -200,12 +152,15 @@ public:
         // song, which they go on showing. They close only while the songs the commands left are
         // opened again from their files, as the program closes them while a song is replaced.
         if (!m_bBaseSong) {
-            CloseEditors();
+            m_windows.CloseEditors();
             Restore();
             m_bBaseSong = true;
         }
-        if (m_editors.empty())
-            OpenEditors();
+        // The score, the piano roll and the event list, as the program opens them.
+        if (!m_windows.HasEditors())
+            m_windows.OpenEditors({[] { return new CScoreSplitForm; }, [] { return new CPianoSplitForm; },
+                                   [] { return new CEventListView; }},
+                                  400, 300);
         std::vector<std::pair<std::string, std::vector<BYTE>>> left;
         for (const Mode& mode : modes)
             for (UINT command : {UINT(ID_EDIT_PASTE), UINT(ID_EDIT_REPEAT), UINT(ID_EDIT_INSERT)})
@@ -214,47 +169,6 @@ public:
     }
 
 private:
-    // The score, the piano roll and the event list, each in a frame of its own over the document,
-    // as the program opens them.
-    void OpenEditors()
-    {
-        const std::function<CView*()> makers[] = {
-            [] { return new CScoreSplitForm; },
-            [] { return new CPianoSplitForm; },
-            [] { return new CEventListView; },
-        };
-        for (const auto& make : makers) {
-            CCreateContext context;
-            context.m_pCurrentDoc = m_doc.get();
-            context.m_newView = make;
-            auto* editor = new CFrameWnd;
-            if (!editor->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context))
-                Fail("an editor's window does not open");
-            editor->MoveWindow(0, 0, 400, 300);
-            editor->InitialUpdateFrame(m_doc.get(), TRUE);
-            m_editors.push_back(editor);
-        }
-        ShowEditors();
-    }
-
-    void CloseEditors()
-    {
-        for (CFrameWnd* editor : m_editors)
-            editor->DestroyWindow();
-        m_editors.clear();
-        QCoreApplication::processEvents();
-    }
-
-    // Every view of the document painted as the screen would ask for it now.
-    void ShowEditors()
-    {
-        for (CView* view : m_doc->GetViews()) {
-            view->Invalidate(FALSE);
-            view->UpdateWindow();
-        }
-        QCoreApplication::processEvents();
-    }
-
     // The base song back in the document, loaded in place as an undo loads it (the whole open
     // runs only where it is what is checked).
     void Restore()
@@ -333,7 +247,7 @@ private:
         kiv::SetClipboardData(m_doc->GetClipboardFormat(), record);
         m_doc->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
         m_frame.RunCallbackTimer();
-        ShowEditors();
+        m_windows.Paint();
         std::vector<BYTE> after = Bytes();
         if (after == m_base)
             return;
@@ -344,7 +258,7 @@ private:
             m_doc->OnEditUndo();
             Check(m_doc->GetUndoStack()->GetCursor() == cursor - 1, "an undo failed");
         }
-        ShowEditors();
+        m_windows.Paint();
         Check(Bytes() == m_base, "undoing the command does not give back the song");
         left.emplace_back(g_running, std::move(after));
     }
@@ -354,7 +268,7 @@ private:
     {
         if (left.empty())
             return;
-        CloseEditors();
+        m_windows.CloseEditors();
         m_bBaseSong = false;
         for (const auto& [running, after] : left) {
             g_running = running;
@@ -375,13 +289,11 @@ private:
         }
     }
 
-    std::string m_dir;
+    FuzzDocumentWindows m_windows{"kiv-clipboard-fuzz", Fail};
+    FakeMainFrame& m_frame = m_windows.Frame();
+    CKivDoc* const m_doc = &m_windows.Doc();
     std::string m_basePath;
     std::string m_afterPath;
-    FakeMainFrame m_frame;
-    std::unique_ptr<CWinApp> m_app;
-    std::unique_ptr<CKivDoc> m_doc;
-    std::vector<CFrameWnd*> m_editors;  // destroyed (and freed) as windows
     std::vector<BYTE> m_base;
     bool m_bBaseSong = false;
 };

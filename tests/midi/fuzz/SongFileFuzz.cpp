@@ -1,10 +1,15 @@
 // Fuzz entry point for the song file: any bytes are opened as a song file. A song that opens is
 // played through the scheduler to the capture port, stored, opened again (which must work and
 // store the same bytes) and exported as a Standard MIDI File, which must be a whole file with
-// every note closed. Built as a libFuzzer target where the compiler has libFuzzer, otherwise with
+// every note closed. Then the document opens the bytes as the program opens a song, with the
+// score and the piano roll open over it, and both draw what they show of it: a song that one of
+// them cannot lay out and draw in bounded time is a hang, which libFuzzer reports (its -timeout).
+// Built as a libFuzzer target where the compiler has libFuzzer, otherwise with
 // StandaloneFuzzDriver.cpp.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +20,13 @@
 #include "CMidiDeviceDX.h"
 #include "CMidiFile.h"
 #include "CMidiThreadCore.h"
+#include "CModalRunner.h"
+#include "CPianoForm.h"
 #include "CPlaybackClock.h"
 #include "CPortEntry.h"
+#include "CScoreForm.h"
 #include "CThreadMessage.h"
+#include "FuzzDocumentWindows.h"
 #include "MemoryMidiPorts.h"
 #include "MidiPorts.h"
 #include "SongFuzzing.h"
@@ -60,6 +69,37 @@ void OpenCapturePort()
     (void)opened;
 }
 
+// The program's way with a song file: the editors open over the document close, the song is
+// opened from the file, and the score and the piano roll open again over what the document then
+// holds, each in a frame of its own. Made once for the process.
+class SongWindows {
+public:
+    // The conductor maps are the process's: while another song goes through them, the document's
+    // player thread, which reads them under its song's lock, waits.
+    CSongLock LockSong() { return m_windows.Doc().GetSong()->Lock(); }
+
+    // Opens the bytes as a song file and paints the first page of each editor; a refused file
+    // leaves the song before it in the windows. The editors close again before the next input
+    // (nothing may draw a song half read: the program closes them before a song is replaced), and
+    // so none is left for the process's end, which takes Qt's thread data before the windows.
+    void Open(const std::uint8_t* data, std::size_t size)
+    {
+        {
+            std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        }
+        CModalRunner::Get().Reset();
+        m_windows.Doc().OnOpenDocument(m_path.c_str());
+        m_windows.OpenEditors({[] { return new CScoreSplitForm; }, [] { return new CPianoSplitForm; }},
+                              800, 600);
+        m_windows.CloseEditors();
+    }
+
+private:
+    FuzzDocumentWindows m_windows{"kiv-song-fuzz", FuzzFailure};
+    const std::string m_path = m_windows.Dir() + "/song.kiv";
+};
+
 // Plays the song from its start in long periods, as far as a bounded number of them reaches,
 // on this thread, which also takes the timer-stop command the scheduler posts at the end.
 void Play(CKivSong& song)
@@ -89,21 +129,27 @@ void Play(CKivSong& song)
 
 }  // namespace
 
-// For StandaloneFuzzDriver.cpp: the 32-bit values the loader's checks turn on, the event tags,
-// the part class and a few short strings.
+// For StandaloneFuzzDriver.cpp: the 32-bit values the loader's checks turn on (the ends of the
+// ranges the program writes among them), the event tags, the part class and a few short strings.
 const std::vector<std::string>& FuzzTokens()
 {
     static const std::vector<std::string> tokens = {
         Int32(0), Int32(1), Int32(2), Int32(3), Int32(4), Int32(5), Int32(6), Int32(-1), Int32(7),
         Int32(12), Int32(13), Int32(127), Int32(128), Int32(480), Int32(1920), Int32(1000),
         Int32(0x0CCCCCCC), Int32(0x0CCCCCCD), Int32(0x7FFFFFFF), Int32(INT32_MIN), Int32(1 << 21),
+        Int32(15), Int32(16), Int32(384), Int32(998), Int32(999), Int32(8191), Int32(8192),
+        Int32(0x7F7F), Int32(0xFFFFFF), Int32(0x1000000), Int32(0x100 - 7), Int32(0x100 + 8),
         std::string("\x00", 1), std::string("\x01", 1), std::string("\xFF\xFF\xFF", 3),
         std::string("\x02\xB8\xE8", 3),
     };
     return tokens;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+// What the song model makes of the bytes: a song that opens plays, stores, opens again to the
+// same bytes and exports a whole file.
+void CheckSongModel(const std::uint8_t* data, std::size_t size)
 {
     ResetSongState();
     std::vector<BYTE> stored;
@@ -112,21 +158,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             LoadSongFile(song, std::vector<BYTE>(data, data + size));
         } catch (const CException&) {
-            return 0;
+            return;
         }
         Play(song);
         stored = StoreSongFile(song);
     }
     CKivSong again;
     ReopenStoredSong(again, stored);
-    std::vector<BYTE> written;
     try {
-        written = CMidiFile(&again).WriteBytes();
+        const std::string fault = CheckWrittenSmf(CMidiFile(&again).WriteBytes());
+        if (!fault.empty())
+            FuzzFailure(("an export is not a whole file: " + fault).c_str());
     } catch (const CArchiveException&) {
-        return 0;  // more tracks than a file counts
+        // more tracks than a file counts
     }
-    const std::string fault = CheckWrittenSmf(written);
-    if (!fault.empty())
-        FuzzFailure(("an export is not a whole file: " + fault).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static SongWindows* windows = [] {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        OpenCapturePort();
+        // Kept for every input; it goes at exit before the song model's statics it was made
+        // after (its player's thread reads them until it ends).
+        auto* made = new SongWindows;
+        std::atexit([] { delete windows; });
+        return made;
+    }();
+    {
+        CSongLock hold = windows->LockSong();
+        CheckSongModel(data, size);
+    }
+    windows->Open(data, size);
     return 0;
 }
