@@ -326,7 +326,6 @@ void CNotationView::BuildLanes()
     if (!m_hWnd)
         return;
     CWaitCursor wait;
-    m_bRepaintAll = true;
     CScoreTrackSet& rows = EnsureRowSet();
     Relayout(kBars);
     rows.SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
@@ -443,11 +442,8 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
         }
     }
     AnnounceBarLayout(-1);
-    if (IsFolded() || shownStarts() != before) {
-        m_bRepaintAll = true;
-        if (m_hWnd)
-            Invalidate(FALSE);
-    }
+    if ((IsFolded() || shownStarts() != before) && m_hWnd)
+        Invalidate(FALSE);
     return true;
 }
 
@@ -620,10 +616,8 @@ void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTi
         }
     std::vector<CAbstractScoreTrack*> rows;
     auto add = [&rows](CAbstractScoreTrack* row) {
-        if (row && std::find(rows.begin(), rows.end(), row) == rows.end()) {
-            row->SetRepaintPending(true);
+        if (row && std::find(rows.begin(), rows.end(), row) == rows.end())
             rows.push_back(row);
-        }
     };
     const bool everyRow = param.track == KIVHINT_ALL_TRACKS && hint.tracks.size() == 1 && hint.tracks[0] == KIVHINT_ALL_TRACKS;
     if (everyRow)
@@ -638,10 +632,8 @@ void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTi
     add(m_pRowSet->FindTabRow());
     RefreshRows(hint.range, rows);
     // The song's end moves the final bar line of every row.
-    if (param.track == KIVHINT_ALL_TRACKS) {
-        m_bRepaintAll = true;
+    if (param.track == KIVHINT_ALL_TRACKS)
         Invalidate(FALSE);
-    }
 }
 
 void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows)
@@ -653,9 +645,7 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
             heights = staff->TakeReachChange() || heights;
         }
         InvalidateLane(row);
-        row->SetRepaintPending(true);
     }
-    m_bRepaintAll = false;
     if (m_hWnd && !IsPrinting()) {
         SClientCanvas client(this);
         TakeBarRooms(client.canvas);
@@ -680,7 +670,6 @@ void CNotationView::RestackRows()
     if (m_pCaret)
         m_pCaret->Show();
     SetCaretTick(GetCaretTick());
-    m_bRepaintAll = true;
     Invalidate(FALSE);
 }
 
@@ -771,12 +760,10 @@ void CNotationView::RefreshEvents(const CEventList& events)
                 if (!repeat && event->GetKind() == MEK_PROGRAM_CHANGE && staff->IsShowingToneNames()) {
                     CRect label = staff->GetToneLabelRect(client.canvas, event, staff->GetToneLabelText(event));
                     label.InflateRect(1, 1);
-                    staff->SetRepaintPending(true);
                     InvalidateLayoutRect(label, true);
                 }
                 continue;
             }
-            staff->SetRepaintPending(true);
             for (const auto& [tick, item] : found)
                 item->Invalidate(client.canvas, false);
         }
@@ -938,7 +925,6 @@ bool CNotationView::FollowTick(int tick)
         Invalidate(FALSE);
         scrolled = true;
     }
-    m_bRepaintAll = true;
     return scrolled;
 }
 
@@ -1199,7 +1185,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     const CHintParam param(hint);
     switch (param.code) {
     case KIVHINT_GENERAL:
-        m_bRepaintAll = true;
         Invalidate(TRUE);
         return;
     case KIVHINT_STAFF_LAYOUT:
@@ -1220,7 +1205,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
                     staff->OnCancelMode(client.canvas, CPoint(0, 0));
         }
         ClearSelection();
-        m_bRepaintAll = true;
         Invalidate(TRUE);
         // The pencil's symbol floats under the mouse at once, not at its next move.
         if (param.track == EDIT_TOOL_PENCIL && m_hWnd && GetFocus() == this)
@@ -1231,7 +1215,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     case KIVHINT_GRID:
     case KIVHINT_MIDI_PORTS:
-        m_bRepaintAll = true;
         Invalidate(TRUE);
         return;
     case KIVHINT_EVENTS:
@@ -1251,7 +1234,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     case KIVHINT_BARS:
     case KIVHINT_KEY_SIGNATURE:
-        m_bRepaintAll = true;
         RebuildAll();
         return;
     case KIVHINT_BAR_WIDTHS: return;  // the score keeps its own bar layout

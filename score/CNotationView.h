@@ -273,7 +273,6 @@ private:
     CChordCheckView* m_pChordStrip = nullptr;
     int m_nSystemHeight = 0;
     int m_nWidestSystem = 0;
-    bool m_bRepaintAll = true;
     int m_nGlyphCacheHeight = 0;
 
     // The print job's state (see CNotationViewPrint.cpp); the screen's, kept from

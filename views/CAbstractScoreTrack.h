@@ -46,8 +46,6 @@ public:
     // Lane in the base; the staff rows answer what they are.
     virtual ERowClass GetRowClass() const { return ERowClass::Lane; }
     // Set when the row must be painted again; the view clears it after painting the row.
-    bool IsRepaintPending() const { return m_bRepaintPending; }
-    void SetRepaintPending(bool pending) { m_bRepaintPending = pending; }
 
     // ---- The virtual operations, in their order ----
     // Relays the row when it moved, or when what it watches changed: the view's layout counter,
@@ -191,7 +189,6 @@ protected:
     // The tick where bar 1000 would begin under the time signatures; 0 without one.
     static int LimitTick();
 
-    bool m_bRepaintPending = true;
     CKivMultiTrView* m_pView;
     CKivSong* m_pSong;
     CTrack* m_pTrack;
