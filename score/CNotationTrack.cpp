@@ -80,16 +80,17 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
     const SStaffReach reach = MeasureReach(geometry);
     m_nTopMargin = std::max(m_pView->GetScoreTopMargin(), reach.above - m_nLabelBandHeight);
     m_nBottomMargin = std::max(m_pView->GetScoreBottomMargin(), reach.below);
-    m_extent.cx = m_pView->GetBarX(CKivView::kBars);
-    m_extent.cy = m_nLabelBandHeight + m_nTopMargin + m_nStaffHeight + m_nBottomMargin;
+    m_nHeight = m_nLabelBandHeight + m_nTopMargin + m_nStaffHeight + m_nBottomMargin;
     if (HasSecondStaff())
-        m_extent.cy += GetStaffHeight() + GetStaffGap() * m_nLineSpacing;
+        m_nHeight += GetStaffHeight() + GetStaffGap() * m_nLineSpacing;
     const CPoint origin = GetOrigin();
     m_staffOrigin[0] = CPoint(origin.x, origin.y + m_nLabelBandHeight + m_nTopMargin);
     m_staffOrigin[1] = CPoint(origin.x, m_staffOrigin[0].y + m_nStaffHeight + GetStaffGap() * m_nLineSpacing);
     m_nStaffTopY = m_staffOrigin[0].y;
     m_nStaffBottomY = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
 }
+
+CSize CNotationTrack::GetExtent() const { return CSize(m_pView->GetBarX(CKivView::kBars), m_nHeight); }
 
 void CNotationTrack::SetOrigin(CPoint origin)
 {

@@ -301,6 +301,8 @@ void CNotationView::DisableHorzBar()
 
 BOOL CNotationView::Relayout(int bars)
 {
+    // The rows follow the bars only once their caller has recalculated them.
+    CLayoutHold hold(*this);
     const BOOL result = CKivMultiTrView::Relayout(bars);
     if (!IsFolded() && m_hWnd)
         ScrollToPosition(CPoint(GetBarScrollX(GetFirstVisibleBar()), GetScrollPosition().y));
@@ -326,6 +328,7 @@ void CNotationView::BuildLanes()
     if (!m_hWnd)
         return;
     CWaitCursor wait;
+    std::optional<CLayoutHold> hold(std::in_place, *this);
     CScoreTrackSet& rows = EnsureRowSet();
     Relayout(kBars);
     rows.SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
@@ -340,8 +343,6 @@ void CNotationView::BuildLanes()
         SClientCanvas client(this);
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
         FitHeaderWidth(client.canvas);
-        if (!IsPrinting())
-            TakeBarRooms(client.canvas);
     }
     LayoutSystems();
     if (IsPrinting())
@@ -352,6 +353,8 @@ void CNotationView::BuildLanes()
         parent->GetClientRect(&client);
         parent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     }
+    hold.reset();
+    LayOutShown();
     UpdateCaretBars();
     Invalidate(TRUE);
 }
@@ -386,25 +389,36 @@ bool CNotationView::EnsureStavesInterpreted(const STickRange& ticks) const
     return pending;
 }
 
-void CNotationView::TakeShownRooms()
+std::optional<STickRange> CNotationView::GetShownTicks() const
 {
-    // A widened bar pushes others out of the window, never new ones in, unless a bar narrowed:
+    if (!IsFolded())
+        return GetVisibleTickRange();
+    int first = 0, last = 0;
+    GetVisibleSystems(first, last);
+    if (first < 0)
+        return std::nullopt;
+    return STickRange{GetSystemTicks(first).from, GetSystemTicks(last).to};
+}
+
+void CNotationView::LayOutShown()
+{
+    if (!m_hWnd || !m_pRowSet || IsPrinting() || IsLayoutHeld())
+        return;
+    // The pass scrolls to keep the bar at the left edge in place: that starts no other.
+    CLayoutHold hold(*this);
+    SClientCanvas client(this);
+    // The rooms are taken whatever changed (the staves' rooms of a bar that left the window);
+    // a widened bar pushes others out of the window, never new ones in, unless a bar narrowed:
     // then the bars it lets in are taken on the next round.
     for (int round = 0; round < 3; ++round) {
-        STickRange shown = GetVisibleTickRange();
-        if (IsFolded()) {
-            int first = 0, last = 0;
-            GetVisibleSystems(first, last);
-            if (first < 0)
-                return;
-            shown = {GetSystemTicks(first).from, GetSystemTicks(last).to};
-        }
-        if (!EnsureStavesInterpreted(shown))
-            return;
-        SClientCanvas client(this);
-        if (!TakeBarRooms(client.canvas))
-            return;
+        const std::optional<STickRange> shown = GetShownTicks();
+        const bool pending = shown && EnsureStavesInterpreted(*shown);
+        if ((round > 0 && !pending) || !TakeBarRooms(client.canvas))
+            break;
     }
+    if (const std::optional<STickRange> shown = GetShownTicks())
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            row->LayOutRange(client.canvas, *shown);
 }
 
 bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
@@ -487,11 +501,14 @@ bool CNotationView::FitHeaderWidth(CScoreCanvas& dc)
 
 void CNotationView::RelayoutLanes(CScoreCanvas& dc)
 {
-    CKivMultiTrView::RelayoutLanes(dc);
-    if (IsFolded()) {
+    {
+        CLayoutHold hold(*this);
+        CKivMultiTrView::RelayoutLanes(dc);
         LayoutSystems();
+        // The bars' widths may be new (a zoom): the scroll range reaches the last of them.
         ResetScrollBars();
     }
+    LayOutShown();
 }
 
 void CNotationView::InvalidateLayoutRect(CRect layout, bool erase)
@@ -646,12 +663,9 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
         }
         InvalidateLane(row);
     }
-    if (m_hWnd && !IsPrinting()) {
-        SClientCanvas client(this);
-        TakeBarRooms(client.canvas);
-    }
     if (heights)
         RestackRows();
+    LayOutShown();
 }
 
 void CNotationView::RestackRows()
@@ -809,14 +823,20 @@ void CNotationView::OnDestroy()
 
 void CNotationView::OnSize(UINT type, int cx, int cy)
 {
-    CKivMultiTrView::OnSize(type, cx, cy);
-    if (!IsFolded() || !GetKivDoc() || type == SIZE_MINIMIZED)
-        return;
-    const CSize before = GetLayoutSize();
-    LayoutSystems();
-    if (GetLayoutSize() != before || GetTotalSize() != GetLayoutSize())
-        ResetScrollBars();
-    DisableHorzBar();
+    {
+        // The folded systems follow the width first.
+        CLayoutHold hold(*this);
+        CKivMultiTrView::OnSize(type, cx, cy);
+        if (IsFolded() && GetKivDoc() && type != SIZE_MINIMIZED) {
+            const CSize before = GetLayoutSize();
+            LayoutSystems();
+            if (GetLayoutSize() != before || GetTotalSize() != GetLayoutSize())
+                ResetScrollBars();
+            DisableHorzBar();
+        }
+    }
+    if (type != SIZE_MINIMIZED)
+        LayOutShown();
 }
 
 // ---- Scrolling ----
@@ -863,6 +883,8 @@ BOOL CNotationView::OnScrollBy(CSize diff, BOOL doScroll)
     const BOOL scrolled = CKivMultiTrView::OnScrollBy(diff, doScroll);
     if (scrolled && m_hWnd && (IsFolded() || diff.cx != 0))
         Invalidate(FALSE);
+    if (scrolled && doScroll)
+        LayOutShown();
     return scrolled;
 }
 
@@ -1249,6 +1271,7 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     if (param.code == KIVHINT_SCORE_HEIGHTS && IsFolded() && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject)) {
         LayoutSystems();
         ResetScrollBars();
+        LayOutShown();
     }
 }
 

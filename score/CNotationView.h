@@ -215,10 +215,13 @@ private:
     // the scroll range and the other panes follow, and the bar shown first stays first. True
     // when a width changed.
     bool TakeBarRooms(CScoreCanvas& dc);
-    // Before a paint: the staves interpret the measures the window shows and their rooms are
-    // taken, so that a bar widens before it is first drawn (only the bars shown are ever laid
-    // out, a long song's too).
-    void TakeShownRooms();
+    // The ticks the window shows: the client's in the linear layout, the visible systems' in the
+    // folded one (none without systems).
+    std::optional<STickRange> GetShownTicks() const;
+    // The staves interpret the measures the window shows and lay their symbols out, and their
+    // rooms are taken, so that a bar widens before it is first drawn (only the bars shown are
+    // ever laid out, a long song's too).
+    void LayOutShown() override;
     // The same for the systems of a printed page, before they are drawn.
     void TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar);
     // The shown staves interpret the ticks; true when one has bars to measure.

@@ -38,7 +38,6 @@ void CNotationView::OnDraw(CDC* dc)
     client.OffsetRect(-scroll.x, -scroll.y);
     // While a print job holds the print layout the screen keeps showing the picture it had.
     if (!IsPrinting()) {
-        TakeShownRooms();
         const int saved = memory->SaveDC();
         memory->IntersectClipRect(&client);
         if (IsFolded())

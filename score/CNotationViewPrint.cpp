@@ -382,6 +382,8 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         const CPoint content(GetHeaderWidth() - originX - TickToX(ticks.from), top);
         m_clientRect = CRect(0, 0, width, m_printPage.systemHeight);
         SetFirstVisibleBar(bar);
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            row->LayOutRange(canvas, ticks);
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
             CRect rect = row->GetRect();
             rect.right = std::min(int(rect.right), 0x7FFF);

@@ -64,6 +64,10 @@ public:
     virtual STickRange GetTickRange() const { return m_range; }
     // DrawBackground, DrawEvents, DrawSelection.
     virtual void Refresh(CScoreCanvas& dc);
+    // Lays out what the row draws of the ticks, before anything of them is drawn: the view does
+    // it where what it shows changes, a print job before each system. Nothing in the base, whose
+    // rows place what they draw as they draw it.
+    virtual void LayOutRange(CScoreCanvas& dc, const STickRange& range) {}
     // The label drawn with the row's origin at x = 0 (the header strip of the view).
     virtual void DrawAtLeft(CScoreCanvas& dc);
     virtual const CPoint& GetOrigin() const { return m_origin; }

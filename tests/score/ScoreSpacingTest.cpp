@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,28 +70,19 @@ private:
     CScoreCanvas& m_target;
 };
 
-// The score window with the notation font installed and measured, as the program starts it; the
-// process's font tables are put back afterwards.
+// The score window with the notation font installed and measured, as the program starts it.
 class ScoreSpacing : public ScoreWindowFixture {
 protected:
     void SetUp() override
     {
-        std::memcpy(m_widths, g_notationCharWidths, sizeof m_widths);
-        m_metrics = g_notationTextMetrics;
-        m_restCell = g_restMetricsB[15];
         ScoreWindowFixture::SetUp();
         // The windows Open makes see it.
-        ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
-        CNotationViewMetrics::Install();
+        m_font.emplace();
     }
     void TearDown() override
     {
         ScoreWindowFixture::TearDown();
-        SetViewMetrics(nullptr);
-        CFontLoader::DeleteInstance();
-        std::memcpy(g_notationCharWidths, m_widths, sizeof m_widths);
-        g_notationTextMetrics = m_metrics;
-        g_restMetricsB[15] = m_restCell;
+        m_font.reset();
     }
     void Open(const char* name, int width = kWidth)
     {
@@ -171,9 +163,7 @@ protected:
     }
 
     CStaveNotationTrack* m_staff = nullptr;
-    int m_widths[256] = {};
-    TEXTMETRIC m_metrics{};
-    RestMetricPair m_restCell{};
+    std::optional<NotationFontScope> m_font;
 };
 
 TEST_F(ScoreSpacing, NoInkOfOneTickMeetsAnothersWhereTimeSetsTheNotesClose)
