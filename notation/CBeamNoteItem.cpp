@@ -45,7 +45,7 @@ int BeamLine(CSingleNoteItem* first, bool down, int stepHeight)
     return line;
 }
 
-void PlaceStem(CScoreCanvas& dc, CSingleNoteItem& m, int beamLine)
+void PlaceStem(CSingleNoteItem& m, int beamLine)
 {
     SBeamGeometry* g = m.GetBeamGeometry();
     const CScoreRowLayout* row = m.GetRow();
@@ -55,9 +55,7 @@ void PlaceStem(CScoreCanvas& dc, CSingleNoteItem& m, int beamLine)
     const POINT at = At(m);
     const int head = m.GetHeadWidth();
     int x = at.x + head;
-    if (dc.IsPrinting())
-        x += m.GetStem() ? 3 : 2;
-    else if (head == 15 || (head % 2 == 0 && head != 12))
+    if (head == 15 || (head % 2 == 0 && head != 12))
         x -= 1;
     const int y0 = at.y + m.GetGlyphAscent();
     if (m.GetStem()) {
@@ -96,7 +94,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
     CSingleNoteItem* first = FirstMember(&member);
     const int line = BeamLine(first, member.GetStem() != 0, member.GetRow()->GetStepHeight());
     for (CSingleNoteItem* m = first; m; m = m->GetGroupNext())
-        PlaceStem(dc, *m, line);
+        PlaceStem(*m, line);
 }
 
 void Draw(CScoreCanvas& dc, CSingleNoteItem& member)

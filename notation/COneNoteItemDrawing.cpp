@@ -332,9 +332,9 @@ void COneNoteItem::DrawTupletNumberAt(CScoreCanvas& dc, const RECT& rect)
     dc.DrawText(rect.left, rect.top, "3", GetDrawColor(dc));
 }
 
-void COneNoteItem::GetStemPiece(CScoreCanvas& dc, POINT& from, POINT& to) const
+void COneNoteItem::GetStemPiece(CScoreCanvas&, POINT& from, POINT& to) const
 {
-    const int k = dc.IsPrinting() ? -2 : (m_nHeadWidth == 15 || (m_nHeadWidth % 2 == 0 && m_nHeadWidth != 12)) ? 1 : 0;
+    const int k = m_nHeadWidth == 15 || (m_nHeadWidth % 2 == 0 && m_nHeadWidth != 12) ? 1 : 0;
     const POINT at = GetDrawPoint();
     from = to = POINT{at.x + m_nHeadWidth - k, at.y + m_nGlyphAscent};
     const CScoreRowLayout* row = GetRow();

@@ -292,6 +292,10 @@ private:
     SPrintPageLayout m_printPage;
     int m_nPrintBarWidth = 0;
     int m_nCurrentPage = 0;
+    // The job's bars: four to a system across the page, each as wide as its staves need. The
+    // window's layout, which its other panes read, stays as it is meanwhile.
+    std::unique_ptr<CBarLayout> m_pPrintLayout;
+    CBarLayout* m_pScreenLayout = nullptr;
     CFont m_printScoreFont;
     CFont m_printTextFont;
 
