@@ -5,6 +5,7 @@
 
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
+#include "NotationGlyphs.h"
 #include "NoteValueTable.h"
 #include "ScoreRect.h"
 
@@ -79,7 +80,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
         return;
     const int plain = PlainBeamLength(member.GetLength());
     member.SetHeadGlyph(member.ChooseGlyph(plain, member.GetStem(), member.GetValue32() != 0, true));
-    const int t = member.GetGlyphSize().cy * 10 / 244;
+    const int t = UnitsToPixels(NotationGlyphs().beamThickness, member.GetGlyphSize().cy);
     g->thickness = g->thicknessAbs = t;
     g->gap = t < 2 ? 2 : t;
     g->beamCount = NoteValueTable::GetBeamCount(NoteValueTable::FindRow(plain));

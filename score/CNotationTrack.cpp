@@ -20,6 +20,7 @@
 #include "EEditTool.h"
 #include "KivResourceIds.h"
 #include "NotationFont.h"
+#include "NotationGlyphs.h"
 
 #include <algorithm>
 #include <climits>
@@ -63,7 +64,7 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
         CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
         m_nHeaderGap = dc.GetCharWidth(65) * 15 / 72;
         cell = dc.GetFontHeight();
-        m_nStaffHeight = cell * 96 / 244;
+        m_nStaffHeight = UnitsToPixels(NotationGlyphs().staffHeight, cell);
     }
     m_nLineSpacing = m_nStaffHeight / 4;
     m_nStepHeight = std::max(1, m_nLineSpacing / 2);

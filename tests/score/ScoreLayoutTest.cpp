@@ -4,6 +4,7 @@
 // the bars were estimated before they were laid out, the horizontal bar reaches the song's last
 // bar.
 #include "CAbstractScoreItem.h"
+#include "CDCScoreCanvas.h"
 #include "CHintParam.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
@@ -14,7 +15,9 @@
 #include "CStaveNotationTrack.h"
 #include "CUpdateHint.h"
 #include "EKivHint.h"
+#include "GlyphInkCanvas.h"
 #include "KivResourceIds.h"
+#include "NotationCanvas.h"
 #include "ScoreWindowFixture.h"
 
 #include <QApplication>
@@ -195,6 +198,52 @@ TEST_F(ScoreLayout, TheHorizontalBarReachesTheLastBarOfA999BarSong)
             EXPECT_GE(last, 998) << (drag ? "dragged" : "sent");
         }
         Zoom(ID_ZOOM_HORZ_IN);
+    }
+}
+
+// The staff's outermost notes with their signs and flags (a C sharp and a C four ledger lines
+// above the staff, an F sharp and a G three below it, eighths with their stems away from the
+// staff's middle), drawn in the notation font at every height of the vertical zoom: every head,
+// sign and flag lies inside the staff's row, whose height the row knows before any of its bars
+// is laid out.
+TEST_F(ScoreLayout, EveryHeadSignAndFlagLiesInsideItsRow)
+{
+    {
+        CSongLock lock = Song().Lock();
+        const int keys[] = {97, 96, 54, 55};
+        for (int i = 0; i < 4; ++i)
+            Song().InsertTrackEvent(TrackOf(0), new CMidiEvent(0, TrackOf(0)->GetChannel(), CKivView::BarStartTick(1) + 480 * i,
+                                                               MEK_NOTE, keys[i], 100, 0, 240));
+        Song().UpdateEnd(false);
+    }
+    Show();
+    while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
+        Zoom(ID_ZOOM_VERT_OUT);
+    for (;;) {
+        SCOPED_TRACE(m_score->GetZoom().cy);
+        CStaveNotationTrack* staff = Staff(0);
+        const CRect row = staff->GetRect();
+        constexpr int kAround = 120;
+        const int left = staff->TickToRowX(nullptr, CKivView::BarStartTick(1)) - 60;
+        const int width = staff->TickToRowX(nullptr, CKivView::BarStartTick(2)) - left;
+        NotationCanvas picture(width, row.Height() + 2 * kAround);
+        {
+            CDCScoreCanvas canvas(&picture.Dc(), m_score->GetScoreFont(), m_score->GetTextFont());
+            canvas.SetDrawOffset(CPoint(-left, kAround - row.top));
+            GlyphInkCanvas ink(canvas);
+            CScoreFontScope font(ink, CScoreCanvas::EFont::Score);
+            for (auto it = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(1)),
+                      end = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(2));
+                 it != end; ++it)
+                it->second->Draw(ink);
+        }
+        const CRect box = picture.InkBox();
+        ASSERT_FALSE(box.IsRectEmpty());
+        EXPECT_GE(box.top, kAround) << "past the row's top by " << kAround - box.top;
+        EXPECT_LE(box.bottom, kAround + row.Height()) << "past the row's bottom by " << box.bottom - kAround - row.Height();
+        if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
+            break;
+        Zoom(ID_ZOOM_VERT_IN);
     }
 }
 
