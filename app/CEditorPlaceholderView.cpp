@@ -8,7 +8,7 @@
 CString CEditorPlaceholderView::TextFor(int editorKind)
 {
     switch (editorKind) {
-    case EDITOR_SCORE: return "区域编辑器：乐谱（五线谱、鼓谱、吉它 TAB 谱和指挥轨）将显示在这里。";
+    case EDITOR_SCORE: return "区域编辑器：乐谱（五线谱、鼓谱、吉他 TAB 谱和指挥轨）将显示在这里。";
     case EDITOR_PIANO_ROLL: return "钢琴编辑器：键盘、钢琴卷帘和音色栏将显示在这里。";
     default: return "事件列表：所选音轨的事件将一行一行地列在这里。";
     }

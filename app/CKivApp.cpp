@@ -293,10 +293,19 @@ BOOL CKivApp::LoadDefinitions(bool openPorts)
     if (const char* wav = std::getenv("KIV_SYNTH_WAV"); wav && *wav)
         settings.synthWavFile = wav;
     kiv::SetMidiPortSettings(settings);
-    SetMidiAlertHandler([frame = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr](const CString& text, EMidiAlert kind) {
-        // From any thread: the main window shows it.
-        CMainFrame::QueueMidiAlert(frame, text, int(kind));
-    });
+    if (openPorts) {
+        SetMidiAlertHandler([frame = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr](const CString& text, EMidiAlert kind) {
+            // From any thread: the main window shows it.
+            CMainFrame::QueueMidiAlert(frame, text, int(kind));
+        });
+    } else {
+        // A start that only prints ends before its main window could show a warning, and no
+        // one would be there to close it: the warning goes to the standard error.
+        SetMidiAlertHandler([](const CString& text, EMidiAlert) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+        });
+    }
     if (openPorts) {
         SetStatus("正在初始化 DirectMusic...");
         if (CDirectMusic::Initialize() != 0) {
@@ -637,12 +646,16 @@ void CKivApp::OnAppAbout()
 
 void CKivApp::OnHelpIndex()
 {
-    // The help is our own page, in the desktop's browser; without one the user hears why.
-    if (OpenWithDesktop(m_strHelpFile))
-        return;
-    CString text = kiv::LoadResString(IDS_HELP_NOT_SHOWN);
-    text.Replace(std::string_view("%1"), std::string_view(m_strHelpFile.c_str()));
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    // The help is our own page, in the desktop's browser; when no browser takes it, at once or
+    // when the desktop's opener gives up, the user hears why.
+    const CString page = m_strHelpFile;
+    OpenWithDesktop(page, [page](BOOL opened) {
+        if (opened)
+            return;
+        CString text = kiv::LoadResString(IDS_HELP_NOT_SHOWN);
+        text.Replace(std::string_view("%1"), std::string_view(page.c_str()));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 // ---- Transport keys ----

@@ -72,7 +72,8 @@ private:
     static bool ParseCommandLine(const std::vector<CString>& args, CommandLine& line);
     void RegisterTemplates();
     void RegisterShellFileTypes();
-    // Without openPorts no MIDI port is looked for or opened (a start that only prints).
+    // Without openPorts no MIDI port is looked for or opened, and the engine's warnings go to the
+    // standard error rather than to boxes over the main window (a start that only prints).
     BOOL LoadDefinitions(bool openPorts);
     // A status line in the splash window (and in the test log).
     void SetStatus(const char* text);

@@ -53,6 +53,35 @@ function(kiv_test_code name)
     KIV_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
+# kiv_reaches(target lib out): whether the target links lib, itself or through the libraries it
+# links; the answers are kept for the targets met on the way.
+function(kiv_reaches target lib out)
+  get_property(known GLOBAL PROPERTY KIV_REACHES_${lib}_${target} SET)
+  if(NOT known)
+    set(found OFF)
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    foreach(linked IN LISTS libs)
+      if(linked STREQUAL lib)
+        set(found ON)
+      elseif(TARGET ${linked})
+        get_target_property(imported ${linked} IMPORTED)
+        if(NOT imported)
+          kiv_reaches(${linked} ${lib} below)
+          if(below)
+            set(found ON)
+          endif()
+        endif()
+      endif()
+      if(found)
+        break()
+      endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY KIV_REACHES_${lib}_${target} ${found})
+  endif()
+  get_property(answer GLOBAL PROPERTY KIV_REACHES_${lib}_${target})
+  set(${out} ${answer} PARENT_SCOPE)
+endfunction()
+
 # kiv_add_gtest(name [QT] LABELS l1 [l2..] SOURCES s.. LIBS lib.. [ALONE test..])
 # One GoogleTest program; each of its tests becomes a ctest test carrying the labels
 # (the folder's name, and "threads" for suites that ThreadSanitizer must also run), or with
@@ -65,6 +94,14 @@ function(kiv_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   kiv_test_code(${name})
+  # A program that reaches the document checks every track register's record against the whole
+  # track (tests/document/WholeTrackAudit.cpp).
+  if(TARGET kiv_whole_track_audit)
+    kiv_reaches(${name} kiv_document audited)
+    if(audited)
+      target_link_libraries(${name} PRIVATE kiv_whole_track_audit)
+    endif()
+  endif()
   # GoogleTest's and GoogleMock's headers are a third of a test file's compile time, and Qt's
   # window headers as much again: they are precompiled once for all the programs of one kind.
   # A precompiled header serves only code compiled with its flags and with every macro it was made

@@ -90,7 +90,7 @@ BOOL CBeatEventEdit::Add(CEventList& list, CTrack* track, int tick, BOOL force)
     return PutSignatures(list, tick, force ? TSE_CHANGE_OR_INSERT : TSE_INSERT);
 }
 
-BOOL CBeatEventEdit::MoveTo(CEventList& list, CTrack* track, int tick)
+BOOL CBeatEventEdit::MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* /*plan*/)
 {
     CSongLock lock = GetSong().Lock();
     if (!ResolveTrack(track))

@@ -22,7 +22,7 @@ public:
     // Without force, a signature already starting at a target tick is a collision; with force it
     // is changed in place.
     BOOL Add(CEventList& list, CTrack* track, int tick, BOOL force) override;
-    BOOL MoveTo(CEventList& list, CTrack* track, int tick) override;
+    BOOL MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan = nullptr) override;
     // The signatures starting at the target ticks; the range covers them and the listed events
     // where they are now.
     void CollectCollisions(const CEventList& events, int tick, CEventList& out,

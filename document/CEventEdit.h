@@ -30,6 +30,7 @@
 class CKivDoc;
 class CKivSong;
 class CRect;
+struct SPushPlan;
 class CTrack;
 class CWnd;
 
@@ -62,8 +63,10 @@ public:
     // As Paste, but first looks for collisions at the tick (unless the class lets force skip
     // that); with collisions nothing changes and the result is TRUE.
     virtual BOOL Add(CEventList& list, CTrack* track, int tick, BOOL force) = 0;
-    // Puts the list's events at the tick without the replacement rules of Paste.
-    virtual BOOL MoveTo(CEventList& list, CTrack* track, int tick) = 0;
+    // Puts the list's events at the tick without the replacement rules of Paste. plan: what the
+    // song planned for the list's one event at the tick (CSong::PlanPush), handed to the
+    // placement that goes on from it; null: none.
+    virtual BOOL MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan = nullptr) = 0;
     // Inserts the list at from; the MIDI strategy first moves the later events of the target
     // part right by the range's length and gives out (may be null) the part's new span. Here
     // MoveTo at from, out untouched.

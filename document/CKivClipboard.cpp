@@ -3,11 +3,14 @@
 #include <cstdint>
 
 #include "CArchive.h"
+#include "CBeatEvent.h"
 #include "CEventList.h"
 #include "CFile.h"
+#include "CMidiEvent.h"
 #include "CPos.h"
 #include "CRect.h"
 #include "CSong.h"
+#include "CTempoEvent.h"
 #include "Clipboard.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
@@ -25,6 +28,39 @@ constexpr int kHeaderBytes = 16;
 // Relative keys lie in -127..0: read from this base they stay there.
 constexpr int kRelativeKeyBase = 127;
 constexpr int kMaxKeySpan = 127;
+
+// The widest values the program makes of its own, its dialogs or the Standard MIDI File reader: a
+// time signature's numerator is one byte of a file and its denominator a power of two up to 128;
+// a tempo is three bytes of a file (microseconds a quarter).
+constexpr int kMaxNumerator = 255;
+constexpr int kMaxDenominator = 128;
+constexpr int kMaxTempo = 0xFFFFFF;
+
+// Whether every value of the event is one the program makes. The song model takes more (a time
+// signature of half a billion beats a bar), which a paste would then lay out and draw for half a
+// minute: a record from outside that holds such a value is damaged.
+bool HoldsOnlyValuesWeMake(const CMusicEvent& event)
+{
+    switch (event.GetType()) {
+    case EET_BEAT: {
+        const auto& beat = static_cast<const CBeatEvent&>(event);
+        const int denominator = beat.GetDenominator();
+        return beat.GetNumerator() >= 1 && beat.GetNumerator() <= kMaxNumerator && denominator >= 1
+            && denominator <= kMaxDenominator && (denominator & (denominator - 1)) == 0;
+    }
+    case EET_TEMPO: {
+        const int tempo = static_cast<const CTempoEvent&>(event).GetTempo();
+        return tempo >= 1 && tempo <= kMaxTempo;
+    }
+    case EET_MIDI: {
+        // A rest is no longer than a note may be (a note's length is taken into that as it loads).
+        const auto& midi = static_cast<const CMidiEvent&>(event);
+        return midi.GetKind() != MEK_REST || (midi.GetLength() >= 0 && midi.GetLength() <= CMidiEvent::kMaxNoteLength);
+    }
+    default:
+        return true;
+    }
+}
 
 int RowOf(int editorKind)
 {
@@ -90,7 +126,8 @@ bool CKivClipboard::Read(const BYTE* data, size_t size, bool relativeKeys, CEven
         // belongs to a track of its kind, so wherever its owner takes it, the song saves and
         // opens again.
         for (auto it = out.begin(); fits && it != out.end(); ++it)
-            fits = it->first >= 0 && it->first <= tickSpan && CSong::CanOwn(it->second->GetOwnerId(), it->second->GetType());
+            fits = it->first >= 0 && it->first <= tickSpan && CSong::CanOwn(it->second->GetOwnerId(), it->second->GetType())
+                && HoldsOnlyValuesWeMake(*it->second);
         if (!fits) {
             out.RemoveAll();
             return false;

@@ -35,7 +35,8 @@ public:
     // (left 0, top the key span, right the tick span, bottom 0). A record that is damaged or not
     // one this program writes (the two zero words, spans out of range, an event outside the tick
     // span, bytes left over, an event the song file would not take: a value out of its range, or
-    // an owner track that holds no events of its kind) is refused: false, out empty and area all
-    // zeros.
+    // an owner track that holds no events of its kind; a value the program never makes itself: a
+    // time signature beyond 255 beats or not of 1, 2, 4 ... 128, a tempo beyond three bytes, a
+    // rest longer than a note may be) is refused: false, out empty and area all zeros.
     static bool Read(const BYTE* data, size_t size, bool relativeKeys, CEventList& out, CRect& area);
 };

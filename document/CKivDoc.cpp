@@ -42,6 +42,7 @@
 #include "EKivHint.h"
 #include "KeyState.h"
 #include "KivResourceIds.h"
+#include "MidiAlert.h"
 #include "WinUi.h"
 
 namespace {
@@ -331,19 +332,20 @@ void CKivDoc::Serialize(CArchive& ar)
     }
 }
 
-void CKivDoc::ReadSong(const char* path, bool midiFile)
+bool CKivDoc::ReadSong(const char* path, bool midiFile)
 {
     CFile file(path, CFile::modeRead);
     CArchive ar(&file, CArchive::load);
     ClearSong();
     if (!midiFile) {
         Serialize(ar);
-        return;
+        return false;
     }
     g_gameLoopSetting.Clear();
     CSMFImporter importer(m_pSong.get());
     importer.SetProgressTarget(m_frame.GetProgressTarget(), WM_KIV_PROGRESS);
     importer.Import(ar);
+    return importer.WasCutAtBarLimit();
 }
 
 BOOL CKivDoc::OnOpenDocument(const char* path)
@@ -380,9 +382,10 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     // The track list lets go of the tracks being replaced: the import's progress repaints the
     // main window, and the list must not draw tracks that are gone.
     m_frame.SetActiveDocument(nullptr);
+    bool cut = false;
     try {
         CWaitCursor wait;
-        ReadSong(path, kind == EFileKind::MidiFile);
+        cut = ReadSong(path, kind == EFileKind::MidiFile);
     } catch (const std::exception&) {  // the file's and the reader's errors, and running out of memory
         const std::exception_ptr error = std::current_exception();
         backup.Seek(0, CFile::begin);
@@ -428,6 +431,10 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     Attach();
     m_pPlayer->ResetDevices(false);
     m_pPlayer->Locate(0, false);
+    // Through the channel of the engine's warnings, which the main window shows once it stands
+    // and a start that only prints writes to its standard error.
+    if (cut)
+        ShowMidiAlert(FormatById(IDS_SONG_CUT_AT_BAR_LIMIT, FileTitle(path)), EMidiAlert::Warning);
     return TRUE;
 }
 
@@ -495,6 +502,8 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         default:
             break;
         }
+    } catch (const CNewFileRemovedException&) {
+        text = FormatById(IDS_SAVE_FILE_REMOVED, PathText(path));
     } catch (const CFileException& e) {
         switch (e.m_cause) {
         case CFileException::fileNotFound:

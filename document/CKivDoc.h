@@ -577,6 +577,10 @@ public:
 private:
     friend class CDocModalScope;
 
+    // An undo or redo whose snapshot could not be applied changed nothing, and no notice of a change
+    // follows: the views told that it comes (hints 26 and 27), which put aside what it was to
+    // replace, hear a general hint and take the song as it stands.
+    void RestoreFailed();
     // Starts the player as Space does, when the keys are taken and nothing holds it back.
     void StartPlaying();
     // The locate commands' end: the player at the tick, no remembered start, no marks.
@@ -591,8 +595,9 @@ private:
     // Stops the player when it plays, so that nothing reads a song being replaced.
     void StopPlayer();
     void AddNewTracks();
-    // Open: reads the file into the song (throws the file's or the reader's exception).
-    void ReadSong(const char* path, bool midiFile);
+    // Open: reads the file into the song (throws the file's or the reader's exception); true when
+    // a Standard MIDI File held more than 999 bars, of which only those were read.
+    bool ReadSong(const char* path, bool midiFile);
     // The frame, the grid bar and the palette follow the document after New and Open.
     void Attach();
     // Clears every selected event's flag; returns them in out.

@@ -108,6 +108,21 @@ void PasteTrackUnit(CKivDoc& doc, CKivSong& song, CMidiTrack* track, CEventList&
     SendEditHint(doc, KIVHINT_EVENTS, {track->GetId(), {track->GetId()}, RangeOf(list)}, oldEnd);
 }
 
+// The one track that a select tool's paste, repeat or insert of the list changes, and so the one
+// its step records: the active track, or the repeat-mark lane for repeat marks. Null when the
+// step is the song's: material of several tracks, no active track or the TAB track active, and
+// conductor events (tempo, time signatures, master volume), whatever track is active: they go to
+// their own lanes, a time signature moves the bars of every track's parts, and only the song's
+// record gives a lane back as it was (undoing a lane's own record leaves the lane selected).
+CTrack* OneTrackTarget(CKivSong& song, const std::vector<int>& ids, const CEventList& list)
+{
+    CMidiTrack* active = song.GetActiveTrack();
+    const bool conductor = Contains(ids, STI_TEMPO) || Contains(ids, STI_BEAT) || Contains(ids, STI_VOLUME);
+    if (ids.size() > 1 || !active || active->GetKind() == TK_TAB || conductor)
+        return nullptr;
+    return HoldsRepeatMark(list) ? song.FindTrack(STI_REPEAT) : active;
+}
+
 }  // namespace
 
 CMidiTrack* CKivDoc::CollectActiveTrack(CEventList& list) const
@@ -245,20 +260,18 @@ void CKivDoc::OnEditPaste()
 
     const std::vector<int> ids = TrackIdsOf(list);
     RetargetToActiveTrack(list);
-    CMidiTrack* active = song.GetActiveTrack();
-    const bool songWide = ids.size() > 1 || !active || active->GetKind() == TK_TAB;
-    ResolveRelativeKeys(list, !songWide);
+    CTrack* target = OneTrackTarget(song, ids, list);
+    ResolveRelativeKeys(list, target != nullptr);
     area.left += now;
     area.right += now;
     if (!FitsBarLimit(list, area.left + RangeOf(list).from))
         return;
-    if (songWide) {
+    if (!target) {
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this);
         const BOOL pasted = PasteEventsAt(list, nullptr, &area, TRUE, FALSE, &reg);
         FinishCommand(reg, pasted);
         return;
     }
-    CTrack* target = HoldsRepeatMark(list) ? song.FindTrack(STI_REPEAT) : active;
     PasteEventsAt(list, target, &area, TRUE, TRUE);
 }
 
@@ -304,17 +317,15 @@ void CKivDoc::OnEditRepeat()
         return;
     }
 
-    const std::vector<int> ids = TrackIdsOf(list);
-    const bool songWide = ids.size() > 1 || !active || active->GetKind() == TK_TAB;
-    ResolveRelativeKeys(list, !songWide);
+    CTrack* target = OneTrackTarget(song, TrackIdsOf(list), list);
+    ResolveRelativeKeys(list, target != nullptr);
     if (!FitsBarLimit(list, first + now))
         return;
-    if (songWide) {
+    if (!target) {
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this);
         FinishCommand(reg, AddEvents(list, nullptr, first + now, TRUE, FALSE, FALSE, &reg));
         return;
     }
-    CTrack* target = HoldsRepeatMark(list) ? song.FindTrack(STI_REPEAT) : active;
     AddEvents(list, target, first + now, TRUE, TRUE, FALSE);
 }
 
@@ -365,18 +376,15 @@ void CKivDoc::OnEditInsert()
 
     const STickRange range{area.left + now, area.right + now};
     RetargetToActiveTrack(list);
-    const std::vector<int> ids = TrackIdsOf(list);
-    CMidiTrack* active = song.GetActiveTrack();
-    const bool songWide = ids.size() > 1 || !active || active->GetKind() == TK_TAB;
-    ResolveRelativeKeys(list, !songWide);
+    CTrack* target = OneTrackTarget(song, TrackIdsOf(list), list);
+    ResolveRelativeKeys(list, target != nullptr);
     if (!FitsBarLimit(list, range.from + RangeOf(list).from))
         return;
-    if (songWide) {
+    if (!target) {
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this);
         FinishCommand(reg, InsertEventsShifting(list, nullptr, range.from, range.to, TRUE, &reg));
         return;
     }
-    CTrack* target = HoldsRepeatMark(list) ? song.FindTrack(STI_REPEAT) : active;
     InsertEventsShifting(list, target, range.from, range.to, TRUE);
 }
 

@@ -29,6 +29,7 @@
 #include "EKivHint.h"
 #include "EventUtils.h"
 #include "MusicUtils.h"
+#include "SPushPlan.h"
 
 using namespace kiv::edit;
 
@@ -188,7 +189,7 @@ std::unique_ptr<CStUndoRegister> TakeGiven(std::unique_ptr<CStUndoRegister>* reg
 // of overlapping notes), a range's over the event's own tick: the block's events go back and
 // forth as the moves the list tells the register, by place, not as their records.
 std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track,
-                                                   const std::optional<CSong::SPushPlan>& placement)
+                                                   const std::optional<SPushPlan>& placement)
 {
     constexpr std::size_t kFewEvents = 4096;
     constexpr std::size_t kShareOfTrack = 16;
@@ -204,8 +205,9 @@ std::unique_ptr<CStUndoRegister> PlacementRegister(CKivDoc& doc, CTrack& track,
 }
 
 // A move of one MIDI event into a MIDI track (the event list's Enter): what it touches, as the
-// song plans the push (CSong::PlanPush). The caller holds the song lock until the move.
-std::optional<CSong::SPushPlan> OneEventPlacement(CSong& song, const CEventList& list, CTrack& track, int tick)
+// song plans the push (CSong::PlanPush). The caller holds the song lock until the move, which it
+// hands the plan.
+std::optional<SPushPlan> OneEventPlacement(const CSong& song, const CEventList& list, CTrack& track, int tick)
 {
     auto* midiTrack = dynamic_cast<CMidiTrack*>(&track);
     const CMusicEvent* event = list.size() == 1 ? list.begin()->second : nullptr;
@@ -474,19 +476,15 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     std::unique_ptr<CStUndoRegister> own;
     SEditHint hint{track ? track->GetId() : KIVHINT_ALL_TRACKS, {}, {}};
     BOOL result = FALSE;
-    std::optional<CSong::SPushPlan> placement;
+    std::optional<SPushPlan> placement;
     if (track) {
         const CSongLock lock = song.Lock();
-        // The strategy may never place the event the plan was made for.
-        struct SForget {
-            CSong& song;
-            ~SForget() { song.ForgetPlannedPush(); }
-        } const forget{song};
         placement = OneEventPlacement(song, list, *track, tick);
         own = PlacementRegister(*this, *track, placement);
+        SPushPlan* plan = placement ? &*placement : nullptr;
         if (CEventEdit* strategy = FindEventEdit(list))
             result = RunAimed(*strategy, GetTargetKey(),
-                              [&](CEventEdit& s) { return s.MoveTo(list, track, tick); });
+                              [&](CEventEdit& s) { return s.MoveTo(list, track, tick, plan); });
         hint.tracks = {track->GetId()};
     } else {
         result = TRUE;

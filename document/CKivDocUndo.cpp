@@ -1,7 +1,6 @@
 // The document as the undo framework's action: what each snapshot kind holds, how loading one
 // restores the song and tells the views, and the Undo and Redo commands.
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <tuple>
@@ -23,15 +22,13 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CModalRunner.h"
-#include "CMovedEvents.h"
 #include "CRecordablePlayer.h"
 #include "CRepeatTrack.h"
 #include "CStUndoRegister.h"
+#include "CTrackEventsRestore.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
 #include "EKivHint.h"
-#include "EventListWalk.h"
-#include "SpareVector.h"
 #include "WinUi.h"
 
 namespace {
@@ -312,259 +309,16 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
     auto* track = dynamic_cast<CMidiTrack*>(song.FindTrack(packet->track));
     if (!track)
         ThrowFormatError();
-    std::vector<CPart*> parts;
-    for (const auto& entry : track->GetParts())
-        parts.push_back(entry.second.get());
-    // Read and checked whole before the song changes.
-    std::int32_t partCount = 0, count = 0;
-    ar >> partCount;
-    if (partCount != std::int32_t(parts.size()))
-        ThrowFormatError();
-    ar >> count;
-    ar.CheckCount(count, sizeof(std::int32_t));
-    std::vector<std::int32_t> serials(size_t(count), 0);
-    for (std::int32_t& serial : serials)
-        ar >> serial;
-    if (!std::is_sorted(serials.begin(), serials.end()))
-        ThrowFormatError();
-    struct SPlaced {
-        std::int32_t part, key, rank;
-        std::unique_ptr<CMusicEvent> event;
-    };
-    ar >> count;
-    ar.CheckCount(count, 4 * sizeof(std::int32_t));
-    std::vector<SPlaced> placed;
-    placed.reserve(size_t(count));
-    const EEventType type = track->GetPartEventType();
-    for (std::int32_t i = 0; i < count; ++i) {
-        SPlaced p{};
-        std::int32_t eventType = 0;
-        ar >> p.part >> p.key >> p.rank >> eventType;
-        if (p.part < 0 || p.part >= partCount || p.rank < 0 || eventType != type)
-            ThrowFormatError();
-        p.event.reset(parts[size_t(p.part)]->CreateEvent());
-        p.event->Load(ar);
-        // Every event put back is one the other side's is taken out for.
-        if (!std::binary_search(serials.begin(), serials.end(), p.event->GetSerial()))
-            ThrowFormatError();
-        placed.push_back(std::move(p));
-    }
-    // The vectors of a block's moves run to tens of megabytes: kept for the next undo, whose
-    // memory would otherwise be faulted in afresh.
-    kiv::CSpareVector<CMovedEvents::SEvent> spareMoves;
-    std::vector<CMovedEvents::SEvent>& moves = *spareMoves;
-    // The moves in the order of where they stand and of where they go: a pushed block's own order
-    // both ways, so mostly no sort at all, and then no order is written either (the two orders
-    // otherwise one after the other in one vector). The pass that checks the moves tells whether
-    // they are in either order.
-    const auto standingKey = [](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.fromKey, m.fromRank); };
-    const auto goingKey = [](const CMovedEvents::SEvent& m) { return std::tie(m.part, m.toKey, m.toRank); };
-    bool standingSorted = true, goingSorted = true;
-    if (packet->kind == SNAPSHOT_TRACK_MOVES) {
-        CMovedEvents::Read(ar, moves);
-        for (size_t k = 0; k < moves.size(); ++k) {
-            const CMovedEvents::SEvent& m = moves[k];
-            // A moved event is neither taken out nor made anew.
-            if (m.part < 0 || m.part >= partCount || m.fromRank < 0 || m.toRank < 0 || !IsTickDistance(m.toTick) ||
-                std::binary_search(serials.begin(), serials.end(), m.serial))
-                ThrowFormatError();
-            if (k > 0) {
-                standingSorted = standingSorted && !(standingKey(m) < standingKey(moves[k - 1]));
-                goingSorted = goingSorted && !(goingKey(m) < goingKey(moves[k - 1]));
-            }
-        }
-    }
-    RequireEnd(ar);
-    std::stable_sort(placed.begin(), placed.end(), [](const SPlaced& x, const SPlaced& y) {
-        return std::tie(x.part, x.key, x.rank) < std::tie(y.part, y.key, y.rank);
-    });
-    kiv::CSpareVector<size_t> spareOrders;
-    std::vector<size_t>& orders = *spareOrders;
-    const auto inOrder = [&](size_t half, bool sorted, auto key) -> const size_t* {
-        if (sorted)
-            return nullptr;
-        orders.resize(2 * moves.size());
-        size_t* order = orders.data() + half * moves.size();
-        for (size_t k = 0; k < moves.size(); ++k)
-            order[k] = k;
-        std::stable_sort(order, order + moves.size(), [&](size_t a, size_t b) { return key(moves[a]) < key(moves[b]); });
-        return order;
-    };
-    const size_t* standingOrder = inOrder(0, standingSorted, standingKey);
-    const size_t* goingOrder = inOrder(1, goingSorted, goingKey);
-    const auto standingAt = [&](size_t n) { return standingOrder ? standingOrder[n] : n; };
-    const auto goingAt = [&](size_t n) { return goingOrder ? goingOrder[n] : n; };
+    CTrackEventsRestore restore(*track);
+    restore.Read(ar, packet->kind == SNAPSHOT_TRACK_MOVES);
     const int oldEnd = song.GetSongEnd();
     int newEnd = oldEnd;
-    // The keys the restore files or takes out events under, for the views that keep a record per
-    // event.
-    STickRange filed{INT_MAX, INT_MIN};
-    const auto file = [&filed](int key) {
-        filed.from = std::min(filed.from, key);
-        filed.to = std::max(filed.to, key);
-    };
     {
         CSongLock lock = song.Lock();
-        // The moved events, found where the snapshot says they stand before anything changes: a
-        // walk over each part.
-        kiv::CSpareVector<CEventList::const_iterator> spareEntries;
-        std::vector<CEventList::const_iterator>& entries = *spareEntries;
-        const CEventList* walked = nullptr;
-        CEventList::const_iterator at;
-        // Per part, of the moved events the one that will end last, taken while each is at hand
-        // (the first in filing order where two end together).
-        struct SFurthest {
-            const CMovedEvents::SEvent* move = nullptr;
-            const CMusicEvent* event = nullptr;
-            int end = 0;
-        };
-        std::vector<SFurthest> furthestOf(static_cast<size_t>(partCount));
-        // A pushed block put back, its events going back in the order they stand, all in one
-        // part with nothing made anew there: the walk that finds them notes every entry it
-        // passes, from before the first key the filing touches, and the filing goes on from it
-        // rather than walking the block again.
-        CEventList::CMovesWalk noted;
-        const bool noting = !moves.empty() && !standingOrder && !goingOrder && moves.front().part == moves.back().part &&
-                            std::none_of(placed.begin(), placed.end(),
-                                         [&](const SPlaced& p) { return p.part == moves.front().part; });
-        // There the moves, in the order they stand and go, are the part's places as they are found.
-        kiv::CSpareVector<CEventList::SPlace> spareBlock;
-        std::vector<CEventList::SPlace>& block = *spareBlock;
-        if (noting) {
-            block.reserve(moves.size());
-            const CEventList& list = parts[size_t(moves.front().part)]->GetEvents();
-            walked = &list;
-            at = list.lower_bound(std::min(moves.front().fromKey, moves.front().toKey));
-            if (at != list.begin())
-                at = list.lower_bound(std::prev(at)->first);
-        } else {
-            entries.resize(moves.size());
-        }
-        for (size_t n = 0; n < moves.size(); ++n) {
-            const size_t k = standingAt(n);
-            const CMovedEvents::SEvent& m = moves[k];
-            const CEventList& list = parts[size_t(m.part)]->GetEvents();
-            CEventList::const_iterator entry;
-            if (noting) {
-                for (;; ++at) {
-                    if (at == list.end() || at->first > m.fromKey)
-                        ThrowFormatError();
-                    if (at->first == m.fromKey && noted.RankOf(at) == m.fromRank)
-                        break;
-                    noted.Note(at, false);
-                }
-                entry = at++;
-            } else {
-                if (&list != walked) {
-                    walked = &list;
-                    at = list.lower_bound(m.fromKey);
-                }
-                at = StepToKey(list, at, m.fromKey);
-                entry = at;
-                for (int r = 0; r < m.fromRank && entry != list.end() && entry->first == m.fromKey; ++r)
-                    ++entry;
-            }
-            if (entry == list.end() || entry->first != m.fromKey || entry->second->GetSerial() != m.serial)
-                ThrowFormatError();
-            if (noting) {
-                noted.Note(entry, true);
-                block.push_back({m.toKey, m.toRank, nullptr, entry, m.toTick});
-            } else {
-                entries[k] = entry;
-            }
-            // Ticks as well as keys: a view's record holds the event's tick.
-            file(entry->second->GetTick());
-            file(m.fromKey);
-            file(m.toKey);
-            file(m.toTick);
-            SFurthest& furthest = furthestOf[size_t(m.part)];
-            const int end = m.toTick + std::max(entry->second->GetLength(), 1);
-            if (!furthest.move || end > furthest.end ||
-                (end == furthest.end && std::tie(m.toKey, m.toRank) < std::tie(furthest.move->toKey, furthest.move->toRank)))
-                furthest = {&m, entry->second, end};
-        }
-        for (const SPlaced& p : placed) {
-            file(p.key);
-            file(p.event->GetTick());
-        }
-        // The events the restore takes out. Where the walk is handed on they go only after the
-        // filing, which passes them as it passes the other entries (taken out first, one the
-        // walk noted would be gone from under it). That gives the order taking them out first
-        // does where each is the last entry under its key (a note Enter placed after its tick's
-        // others): the places' ranks then all fall before it.
-        std::vector<std::pair<CPart*, CEventList::const_iterator>> goners;
-        bool laterGo = noting;
-        for (std::int32_t serial : serials) {
-            CEventList::const_iterator node;
-            CPart* part = nullptr;
-            if (track->FindEventNodeBySerial(serial, node, part)) {
-                file(node->first);
-                file(node->second->GetTick());
-                goners.emplace_back(part, node);
-                const auto next = std::next(node);
-                laterGo = laterGo && (next == part->GetEvents().end() || next->first != node->first);
-            }
-        }
-        if (!laterGo) {
-            for (const auto& [part, node] : goners)
-                part->GetEvents().EraseAt(node);
-        }
-        // Each part's events in filing order, those made anew and those moved merged: each goes
-        // in at its place among those of its tick, the events before it there being in already.
-        kiv::CSpareVector<CEventList::SPlace> sparePlaces;
-        std::vector<CEventList::SPlace>& places = *sparePlaces;
-        places.reserve((noting ? 0 : moves.size()) + placed.size());
-        auto nextPlaced = placed.begin();
-        size_t nextMoved = 0;  // in going order
-        for (std::int32_t part = 0; part < partCount; ++part) {
-            places.clear();
-            // The block's part files the places its finding walk made; no other event goes there.
-            const bool blockPart = noting && part == moves.front().part;
-            if (blockPart)
-                nextMoved = moves.size();
-            std::vector<CEventList::SPlace>& filing = blockPart ? block : places;
-            // Each part is fitted over the events put back in it (of those moved, the one that
-            // ends last), the others having stood in it already: a walk over every event of a
-            // long part would cost the track, not the change.
-            CEventList putBack(true);
-            const CMusicEvent* reachesFurthest = furthestOf[size_t(part)].event;
-            const auto nextMove = [&]() -> const CMovedEvents::SEvent* {
-                return nextMoved < moves.size() && moves[goingAt(nextMoved)].part == part ? &moves[goingAt(nextMoved)]
-                                                                                           : nullptr;
-            };
-            while (!blockPart && ((nextPlaced != placed.end() && nextPlaced->part == part) || nextMove())) {
-                const CMovedEvents::SEvent* m = nextMove();
-                const bool takeMoved = m && (nextPlaced == placed.end() || nextPlaced->part != part ||
-                                             std::tie(m->toKey, m->toRank) < std::tie(nextPlaced->key, nextPlaced->rank));
-                if (takeMoved) {
-                    places.push_back({m->toKey, m->toRank, nullptr, entries[goingAt(nextMoved++)], m->toTick});
-                    continue;
-                }
-                CMusicEvent* event = nextPlaced->event.release();
-                if (auto* midi = dynamic_cast<CMidiEvent*>(event))
-                    midi->SetTrack(track, true);
-                places.push_back({nextPlaced->key, nextPlaced->rank, event, {}, 0});
-                ++nextPlaced;
-            }
-            if (filing.empty())
-                continue;
-            parts[size_t(part)]->GetEvents().FileAtPlaces(filing, laterGo ? &noted : nullptr);
-            for (const CEventList::SPlace& place : places) {
-                if (place.event)
-                    putBack.Insert(place.event, place.key);
-            }
-            if (reachesFurthest)
-                putBack.Insert(const_cast<CMusicEvent*>(reachesFurthest), reachesFurthest->GetTick());
-            CSong::FitPartLength(parts[size_t(part)], &putBack, 0);
-        }
-        if (laterGo) {
-            // Each kept its node through the filing.
-            for (const auto& [part, node] : goners)
-                part->GetEvents().EraseAt(node);
-        }
+        restore.Apply();
         newEnd = FinishTrackRestore_locked(packet->track, false);
     }
-    SendTrackRestoreHints(packet, oldEnd, newEnd, filed.from <= filed.to ? &filed : nullptr);
+    SendTrackRestoreHints(packet, oldEnd, newEnd, restore.Filed());
 }
 
 int CKivDoc::FinishTrackRestore_locked(int id, bool fitParts)
@@ -687,6 +441,8 @@ void CKivDoc::SerializeEventListSnapshot(CCmdPacket* packet, CArchive& ar)
     song.UpdateEnd(false);
 }
 
+void CKivDoc::RestoreFailed() { UpdateViews(nullptr, MakeHint(KIVHINT_GENERAL), nullptr); }
+
 void CKivDoc::OnEditUndo()
 {
     UpdateViews(nullptr, MakeHint(KIVHINT_BEFORE_UNDO, KIVHINT_ALL_TRACKS), nullptr);
@@ -703,6 +459,7 @@ void CKivDoc::DoUndo()
     // the song is: the operation can be undone again, and the modified mark stays.
     if (!operation->Undo()) {
         m_pUndoStack->PopRedo();
+        RestoreFailed();
         return;
     }
     // Dropped operations at the bottom leave the bottom short of the saved state.
@@ -719,6 +476,7 @@ void CKivDoc::OnEditRedo()
         return;
     if (!operation->Redo()) {
         m_pUndoStack->PopUndo();
+        RestoreFailed();
         return;
     }
     SetModifiedFlag(TRUE);

@@ -402,7 +402,7 @@ BOOL CMidiEventEdit::Add(CEventList& list, CTrack* track, int tick, BOOL /*force
 // list files a new event, and both expect every event at its new tick in the part, chords and
 // overlapping notes of the material kept as they were, and the track's own events moved out of
 // their way rather than replaced.
-BOOL CMidiEventEdit::MoveTo(CEventList& list, CTrack* track, int tick)
+BOOL CMidiEventEdit::MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan)
 {
     if (list.empty())
         return TRUE;
@@ -430,7 +430,7 @@ BOOL CMidiEventEdit::MoveTo(CEventList& list, CTrack* track, int tick)
     FitLyricVerses(midiTrack, lyrics);
     for (const auto& entry : lyrics)
         moved.Add(entry.second);
-    const bool placed = song.PlaceEventGroup(moved, midiTrack, tick);
+    const bool placed = song.PlaceEventGroup(moved, midiTrack, tick, plan);
     if (!placed)
         ShowBarLimitBox();
     m_nVerseOffset = kNoVerseOffset;

@@ -44,7 +44,7 @@ public:
     // kind) move back behind them (CSong::PlaceEventGroup); lyrics go to the current verse first.
     // All or nothing: a move that would push events past bar 999 shows message 408 and changes
     // nothing.
-    BOOL MoveTo(CEventList& list, CTrack* track, int tick) override;
+    BOOL MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan = nullptr) override;
     // The part that takes from makes room: its events from from on move right by the length of
     // [from, to] (to at least the list's last tick); then Add at from, forced. out (may be null)
     // receives the part's new span.

@@ -53,7 +53,7 @@ BOOL CRepeatEventEdit::Add(CEventList& list, CTrack* /*track*/, int tick, BOOL /
     return PutMarks(list, tick, false);
 }
 
-BOOL CRepeatEventEdit::MoveTo(CEventList& list, CTrack* /*track*/, int tick)
+BOOL CRepeatEventEdit::MoveTo(CEventList& list, CTrack* /*track*/, int tick, SPushPlan* /*plan*/)
 {
     return PutMarks(list, tick, false);
 }

@@ -18,7 +18,7 @@ public:
     BOOL Delete(CEventList& list, CTrack* track, BOOL flag) override;
     // As Paste, but nothing is replaced: two marks may share a tick. Force is not read.
     BOOL Add(CEventList& list, CTrack* track, int tick, BOOL force) override;
-    BOOL MoveTo(CEventList& list, CTrack* track, int tick) override;
+    BOOL MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan = nullptr) override;
 
     // The mark moves to the first or last tick of its bar, by its type (CRepeatTrack).
     static void SnapToMeasure(CRepeatEvent& mark);

@@ -1,18 +1,12 @@
 #include "CStUndoRegister.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <tuple>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 
-#include "CArchive.h"
 #include "CEventChangeLog.h"
-#include "CFile.h"
 #include "CKivCmdOperation.h"
 #include "CKivCmdPacket.h"
 #include "CKivCmdStack.h"
@@ -39,12 +33,6 @@ std::vector<const CEventList*> ListsOf(const CMidiTrack& track)
     return lists;
 }
 
-bool CheckingChangeLogs()
-{
-    static const bool checking = std::getenv("KIV_CHECK_CHANGE_LOG") != nullptr;
-    return checking;
-}
-
 }  // namespace
 
 CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hintCode, int track,
@@ -66,8 +54,8 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
         // Written at the end, once the edit shows what it touched.
         m_beforePosition = m_pDocument->SnapshotPosition();
         m_pBefore = m_keys ? std::make_unique<CTrackCapture>(*track, *m_keys) : std::make_unique<CTrackCapture>(*track);
-        if (m_keys && CheckingChangeLogs())
-            m_pWholeBefore = std::make_unique<CTrackCapture>(*track);
+        if (CTrackRecordAudit* audit = CTrackRecordAudit::Installed())
+            m_pWatch = audit->Watch(*track, m_keys);
         // The ticks the edit touches (a whole capture's), or the events it moves (a range's).
         m_pLog = std::make_unique<CEventChangeLog>(ListsOf(*track));
         return;
@@ -109,7 +97,7 @@ void CStUndoRegister::Cancel()
     m_pOperation.reset();
     m_pLog.reset();
     m_pBefore.reset();
-    m_pWholeBefore.reset();
+    m_pWatch.reset();
     m_pSongBefore.reset();
 }
 
@@ -164,28 +152,19 @@ bool CStUndoRegister::SaveCaptured()
     // Moves the log cannot tell, outside the range: the range's captures alone would undo the
     // edit in part.
     if (m_keys && !moves && m_pLog && m_pLog->HasMoves() && !m_pLog->MovesWithin(m_keys->from, m_keys->to)) {
-        if (CheckingChangeLogs()) {
-            std::fprintf(stderr, "The change log of track %d lost the moves of the edit\n", m_nTrack);
-            std::abort();
-        }
+        if (m_pWatch)
+            m_pWatch->MovesLost();
         return false;
     }
     m_pLog.reset();
     std::vector<BYTE> undoBody, redoBody;
     const bool diff = after && CTrackCapture::FormDiff(*m_pBefore, *after, undoBody, redoBody, moves ? &moved : nullptr);
-    if (moves && diff && m_pWholeBefore)
-        CheckMoves(*track, undoBody, redoBody, undoMoves, redoMoves);
-    m_pWholeBefore.reset();
-    if (keyed && CheckingChangeLogs()) {
-        // The whole track's compare must find what the log's found.
-        CTrackCapture whole(*track, *m_pBefore);
-        std::vector<BYTE> wholeUndo, wholeRedo;
-        const bool wholeDiff = CTrackCapture::FormDiff(*m_pBefore, whole, wholeUndo, wholeRedo);
-        if (wholeDiff != diff || (diff && (wholeUndo != undoBody || wholeRedo != redoBody))) {
-            std::fprintf(stderr, "The change log of track %d missed a change of the edit\n", m_nTrack);
-            std::abort();
-        }
+    if (m_pWatch && track) {
+        const bool movesWritten = moves && diff;
+        m_pWatch->Written(*track, {*m_pBefore, keyed, diff, undoBody, redoBody, movesWritten ? &undoMoves : nullptr,
+                                   movesWritten ? &redoMoves : nullptr});
     }
+    m_pWatch.reset();
     // A range's captures are no track record to fall back on: an edit that broke its promise
     // records nothing rather than a step that would undo something else.
     if (!diff && m_keys)
@@ -299,63 +278,6 @@ bool CStUndoRegister::TakeMoves(const CMidiTrack& track, std::vector<int>& moved
     return std::adjacent_find(movedSerials.begin(), movedSerials.end()) == movedSerials.end();
 }
 
-void CStUndoRegister::CheckMoves(const CMidiTrack& track, const std::vector<BYTE>& undoBody,
-                                 const std::vector<BYTE>& redoBody, const std::vector<BYTE>& undoMoves,
-                                 const std::vector<BYTE>& redoMoves) const
-{
-    const auto fail = [this](const char* what) {
-        std::fprintf(stderr, "The moves the change log of track %d told %s\n", m_nTrack, what);
-        std::abort();
-    };
-    const auto word = [](const std::vector<BYTE>& bytes, size_t index) {
-        std::int32_t value = 0;
-        std::memcpy(&value, bytes.data() + index * sizeof value, sizeof value);
-        return value;
-    };
-    // The serials the range's bodies take out and put back (after their part count).
-    std::vector<int> changed;
-    for (const std::vector<BYTE>* body : {&undoBody, &redoBody}) {
-        for (std::int32_t k = 0, count = word(*body, 1); k < count; ++k)
-            changed.push_back(word(*body, 2 + size_t(k)));
-    }
-    std::sort(changed.begin(), changed.end());
-    std::vector<CMovedEvents::SEvent> forth, back;
-    for (const auto& [bytes, events] : {std::pair{&redoMoves, &forth}, std::pair{&undoMoves, &back}}) {
-        CMemFile file{std::vector<BYTE>(*bytes)};
-        CArchive ar(&file, CArchive::load);
-        CMovedEvents::Read(ar, *events);
-    }
-    std::unordered_map<int, const CMovedEvents::SEvent*> moved;
-    for (const CMovedEvents::SEvent& event : forth)
-        moved[event.serial] = &event;
-    for (const CMovedEvents::SEvent& b : back) {
-        const auto found = moved.find(b.serial);
-        const CMovedEvents::SEvent* f = found == moved.end() ? nullptr : found->second;
-        if (forth.size() != back.size() || !f || f->part != b.part || f->fromKey != b.toKey || f->fromRank != b.toRank ||
-            f->toKey != b.fromKey || f->toRank != b.fromRank)
-            fail("backwards and forwards differently");
-    }
-    const CTrackCapture wholeAfter(track);
-    std::size_t movesFound = 0;
-    for (const CTrackCapture::SChange& change : CTrackCapture::Changes(*m_pWholeBefore, wholeAfter)) {
-        const auto found = moved.find(change.serial);
-        if (found == moved.end()) {
-            // An event that stays where it was, as it was, but for the events moved past it.
-            const bool rankOnly = change.part == change.nowPart && change.key == change.nowKey && !change.recordChanged;
-            if (!rankOnly && !std::binary_search(changed.begin(), changed.end(), change.serial))
-                fail("missed a change of the edit");
-            continue;
-        }
-        ++movesFound;
-        const CMovedEvents::SEvent& e = *found->second;
-        if (change.beyondTick || change.part != e.part || change.key != e.fromKey || change.rank != e.fromRank ||
-            change.nowPart != e.part || change.nowKey != e.toKey || change.nowRank != e.toRank)
-            fail("put an event elsewhere than the track's compare");
-    }
-    if (movesFound != moved.size())
-        fail("moved an event the track's compare finds in place");
-}
-
 bool CStUndoRegister::SaveCapturedSong()
 {
     CSongLock lock = m_pDocument->GetSong()->Lock();
@@ -415,7 +337,7 @@ int CStUndoRegister::Commit()
         m_pOperation.reset();
         m_pLog.reset();
         m_pBefore.reset();
-        m_pWholeBefore.reset();
+        m_pWatch.reset();
         m_pSongBefore.reset();
     }
     ReleaseSongLock();

@@ -24,9 +24,8 @@
 // (CEventList::FileAtPlaces, a push), which its change log tells it and it writes by serial and
 // place alone; it costs the range and the moves, not the track.
 // Without one, a change log (CEventChangeLog) notes the ticks the edit touched in the track's
-// lists, and the second capture takes those alone where the log kept track of every change; with
-// KIV_CHECK_CHANGE_LOG set in the environment (the tests'), the whole track is compared as well,
-// and a change the log missed ends the program with a message naming the track.
+// lists, and the second capture takes those alone where the log kept track of every change. A
+// test build's audit (CTrackRecordAudit.h) hears what each such register wrote.
 //
 // An event-list register records, at each end, which of its events the song holds and which it
 // does not, so that undoing and redoing an erase (or an insert) takes out what the other side
@@ -43,6 +42,7 @@
 #include <vector>
 
 #include "CSong.h"
+#include "CTrackRecordAudit.h"
 #include "EKivHint.h"
 #include "STickRange.h"
 
@@ -109,9 +109,6 @@ private:
     // cannot tell them, and nothing is written.
     bool TakeMoves(const CMidiTrack& track, std::vector<int>& movedSerials, std::vector<BYTE>& undoMoves,
                    std::vector<BYTE>& redoMoves) const;
-    // Tests: what the whole track's compare finds must be what the range and the moves found.
-    void CheckMoves(const CMidiTrack& track, const std::vector<BYTE>& undoBody, const std::vector<BYTE>& redoBody,
-                    const std::vector<BYTE>& undoMoves, const std::vector<BYTE>& redoMoves) const;
 
     CKivDoc* m_pDocument;
     int m_nScope;
@@ -124,8 +121,8 @@ private:
     std::unique_ptr<CTrackCapture> m_pBefore;
     std::unique_ptr<CSongCapture> m_pSongBefore;
     std::unique_ptr<CEventChangeLog> m_pLog;
-    // With KIV_CHECK_CHANGE_LOG, a range register's capture of the whole track too.
-    std::unique_ptr<CTrackCapture> m_pWholeBefore;
+    // The test build's audit of a captured track's register.
+    std::unique_ptr<CTrackRecordAudit::CWatch> m_pWatch;
     // Once the song lock is let go, changes on other threads go unnoted.
     bool m_bLockReleased = false;
     std::optional<STickRange> m_keys;

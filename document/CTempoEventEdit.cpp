@@ -104,7 +104,7 @@ BOOL CTempoEventEdit::Add(CEventList& list, CTrack* track, int tick, BOOL force)
     return TRUE;
 }
 
-BOOL CTempoEventEdit::MoveTo(CEventList& list, CTrack* track, int tick)
+BOOL CTempoEventEdit::MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* /*plan*/)
 {
     if (list.empty())
         return FALSE;

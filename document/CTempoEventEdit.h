@@ -19,7 +19,7 @@ public:
     BOOL Add(CEventList& list, CTrack* track, int tick, BOOL force) override;
     // Every change of the list goes to the tick itself, one after the other: the last one's tempo
     // stays. FALSE for an empty list.
-    BOOL MoveTo(CEventList& list, CTrack* track, int tick) override;
+    BOOL MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan = nullptr) override;
     // The map's changes at the target ticks; the range covers their bars.
     void CollectCollisions(const CEventList& events, int tick, CEventList& out,
                            STickRange* range) override;

@@ -75,14 +75,14 @@ BOOL CVolumeEventEdit::Add(CEventList& list, CTrack* track, int tick, BOOL /*for
     return TRUE;
 }
 
-BOOL CVolumeEventEdit::MoveTo(CEventList& list, CTrack* track, int tick)
+BOOL CVolumeEventEdit::MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan)
 {
     CKivSong& song = GetSong();
     CSongLock lock = song.Lock();
     CVolumeTrack* lane = LaneWithinBarLimit(list, track, tick);
     if (!lane)
         return FALSE;
-    if (!song.PlaceEventGroup(list, lane, tick)) {
+    if (!song.PlaceEventGroup(list, lane, tick, plan)) {
         ShowBarLimitBox();
         return FALSE;
     }

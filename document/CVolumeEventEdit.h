@@ -20,7 +20,7 @@ public:
     // Always looks for collisions first (force is not read).
     BOOL Add(CEventList& list, CTrack* track, int tick, BOOL force) override;
     // The events go into the lane's part at their ticks as one group (CSong::PlaceEventGroup).
-    BOOL MoveTo(CEventList& list, CTrack* track, int tick) override;
+    BOOL MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan* plan = nullptr) override;
     // The lane's events at the target ticks (other than the event itself); the range covers them
     // and the listed events where they are now.
     void CollectCollisions(const CEventList& events, int tick, CEventList& out,

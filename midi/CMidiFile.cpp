@@ -396,10 +396,6 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
     g_tempoMap.SetTempos(state.tempos);
     SetSongKeys(state);
     FinishRead(state);
-    // The song keeps what lies past bar 999, but no editor shows it and every file written from
-    // the song ends there: the user hears of it now, before a save can write over the file.
-    if (state.highestTick >= CBeatMap::GetGlobal()->MeasureToTick(CSong::kMaxMeasures, 0, 0))
-        ShowMidiAlert(kPastBarLimitText, EMidiAlert::Warning);
 }
 
 void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
@@ -742,6 +738,24 @@ void CMidiFile::FinishRead(ReadState& state)
                 note->SetLength(std::clamp(NextBarStart(beats, note->GetTick() + 1) - note->GetTick(), 1,
                                            CMidiEvent::kMaxNoteLength));
             }
+    }
+
+    // A song has at most 999 bars: what the file holds after them is not loaded, and a note that
+    // sounds on past them ends there. The reader's caller tells the user (WasCutAtBarLimit).
+    const int limit = std::min(beats.MeasureToTick(CSong::kMaxMeasures, 0, 0), g_nOpenEndTick);
+    m_bCutAtBarLimit = state.highestTick >= limit;
+    if (m_bCutAtBarLimit) {
+        state.highestTick = limit - 1;
+        for (std::vector<SReadItem>& items : state.items) {
+            const auto past = std::stable_partition(items.begin(), items.end(),
+                                                    [limit](const SReadItem& item) { return item.tick < limit; });
+            for (auto it = past; it != items.end(); ++it)
+                delete it->event;
+            items.erase(past, items.end());
+            for (SReadItem& item : items)
+                if (item.event && item.event->GetKind() == MEK_NOTE && item.tick + item.event->GetLength() > limit)
+                    item.event->SetLength(limit - item.tick);
+        }
     }
 
     // Key changes start bars in this program's notation: one inside a bar moves to its bar's
@@ -1139,7 +1153,9 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         }
         std::stable_sort(result.begin(), result.end(),
                          [](const SOutEvent& x, const SOutEvent& y) { return x.tick < y.tick; });
-        state.outputEnd = state.stopped ? state.limitTick : (first ? songEnd : outEnd);
+        // Every chunk ends by the limit, the conductor's too where the song's last bars past it
+        // hold nothing: a file written here reads back whole.
+        state.outputEnd = state.stopped ? state.limitTick : std::min(first ? songEnd : outEnd, state.limitTick);
         CloseSoundingNotes(result, state.outputEnd);
         return result;
     };

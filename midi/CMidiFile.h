@@ -15,9 +15,10 @@
 // tracks into the first chunk and each ordinary track into a chunk of its own, with the repeats
 // played out through the writer's own play-order table, so a song may be written while it plays.
 // Text meta events hold CP936 bytes, as the files do; the song's texts (UTF-8) are converted.
-// The output stops at the 999-bar limit, and every note-on it holds has its note-off. A song of
-// more ordinary tracks than a file can count (kMaxTracks) throws CTooManyTracksException, an
-// archive exception (badIndex), before anything is written.
+// The output stops at the 999-bar limit, and every note-on it holds has its note-off; a read
+// stops there too (WasCutAtBarLimit). A song of more ordinary tracks than a file can count
+// (kMaxTracks) throws CTooManyTracksException, an archive exception (badIndex), before anything
+// is written.
 //
 // Threads: user-interface thread. Writing takes the song lock only to build its play order; the
 // caller keeps the song from being edited meanwhile, as for any other read of the song.
@@ -69,6 +70,9 @@ public:
     int GetFormat() const { return m_nFormat; }
     // The track name of the first chunk (UTF-8).
     const CString& GetTitle() const { return m_strTitle; }
+    // Whether the last read found more than 999 bars in the file and loaded only those: the
+    // events after them are dropped, and notes that sounded on past them end there.
+    bool WasCutAtBarLimit() const { return m_bCutAtBarLimit; }
 
 private:
     struct ReadState;
@@ -90,6 +94,7 @@ private:
     CString m_strTitle;
     CString m_strAuthor;
     bool m_bLimitShown = false;
+    bool m_bCutAtBarLimit = false;
 };
 
 // The tick of the last loop marker (controller 111) a read found; it counts only when that read

@@ -55,6 +55,7 @@ void CSMFImporter::Read(CArchive& ar)
     }
     m_nFormat = file.GetFormat();
     m_strTitle = file.GetTitle();
+    m_bCutAtBarLimit = file.WasCutAtBarLimit();
 }
 
 bool CSMFImporter::Import(CArchive& ar)

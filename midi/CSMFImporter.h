@@ -31,6 +31,9 @@ public:
     int GetFormat() const { return m_nFormat; }
     // The track name of the file's first chunk.
     const CString& GetTitle() const { return m_strTitle; }
+    // Whether the file held more than 999 bars, of which only those were read
+    // (CMidiFile::WasCutAtBarLimit).
+    bool WasCutAtBarLimit() const { return m_bCutAtBarLimit; }
 
 private:
     // Runs the reader on the archive and keeps what it found.
@@ -41,4 +44,5 @@ private:
     UINT m_nMessage = 0;
     int m_nFormat = -1;
     CString m_strTitle;
+    bool m_bCutAtBarLimit = false;
 };

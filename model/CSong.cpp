@@ -19,6 +19,7 @@
 #include "CTempoMap.h"
 #include "CTempoTrack.h"
 #include "EventUtils.h"
+#include "SPushPlan.h"
 #include "SpareVector.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
@@ -853,10 +854,10 @@ bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
     if (!event || !part || !dynamic_cast<CMidiTrack*>(part->GetOwner()))
         return false;
     CSongLock lock = Lock();
-    return PlaceInPart(event, *part, nullptr);
+    return PlaceInPart(event, *part, nullptr, nullptr);
 }
 
-struct CSong::SPush {
+struct SPushWalk {
     // What the walk was made for: a placement of anything else walks afresh.
     const CMusicEvent* event = nullptr;
     const CPart* part = nullptr;
@@ -872,8 +873,13 @@ struct CSong::SPush {
     std::size_t walked = 0;
 };
 
+SPushPlan::SPushPlan(int tick, int end) : tick(tick), firstKey(tick), lastKey(tick), end(end) {}
+SPushPlan::SPushPlan(SPushPlan&&) noexcept = default;
+SPushPlan& SPushPlan::operator=(SPushPlan&&) noexcept = default;
+SPushPlan::~SPushPlan() = default;
+
 void CSong::FindPush(const CMidiEvent& event, int tick, CPart& part,
-                     const std::unordered_set<const CMusicEvent*>* group, SPush& push) const
+                     const std::unordered_set<const CMusicEvent*>* group, SPushWalk& push) const
 {
     const CEventList& list = part.GetEvents();
     push.event = &event;
@@ -911,49 +917,42 @@ void CSong::FindPush(const CMidiEvent& event, int tick, CPart& part,
     }
 }
 
-CSong::SPushPlan CSong::PlanPush(const CMidiEvent& event, CMidiTrack& track, int tick)
+SPushPlan CSong::PlanPush(const CMidiEvent& event, const CMidiTrack& track, int tick) const
 {
     CSongLock lock = Lock();
     const int landing = tick + std::max(event.GetLength(), 1);
-    SPushPlan plan{tick, tick, tick, landing, false, 0};
-    m_pPlannedPush.reset();
+    SPushPlan plan(tick, landing);
     CPart* part = PartTakingTick(track, tick);
     if (!part)
         return plan;
-    auto push = std::make_unique<SPush>();
-    FindPush(event, tick, *part, nullptr, *push);
-    plan.walked = push->walked;
-    const std::vector<CEventList::SPlace>& block = *push->block;
+    plan.walk = std::make_unique<SPushWalk>();
+    SPushWalk& push = *plan.walk;
+    FindPush(event, tick, *part, nullptr, push);
+    plan.walked = push.walked;
+    const std::vector<CEventList::SPlace>& block = *push.block;
     if (!block.empty()) {
         const int shift = landing - block.front().tick;
         // Where the block's entries stand (their keys) and where they land (their ticks moved).
         plan.firstKey = std::min(tick, block.front().entry->first);
         plan.lastKey = std::max(block.back().entry->first, block.back().tick + shift);
-        plan.end = std::max(landing, push->reach + shift);
+        plan.end = std::max(landing, push.reach + shift);
     }
     plan.partFits = part->GetTick() <= tick && plan.end <= part->GetTick() + part->GetLength();
-    m_pPlannedPush = std::move(push);
     return plan;
 }
 
-void CSong::ForgetPlannedPush()
-{
-    CSongLock lock = Lock();
-    m_pPlannedPush.reset();
-}
-
-bool CSong::PlaceInPart(CMidiEvent* event, CPart& part,
-                        const std::unordered_set<const CMusicEvent*>* group)
+bool CSong::PlaceInPart(CMidiEvent* event, CPart& part, const std::unordered_set<const CMusicEvent*>* group,
+                        SPushPlan* plan)
 {
     auto* track = static_cast<CMidiTrack*>(part.GetOwner());
     CEventList& list = part.GetEvents();
-    // A plan is for one placement: taken now, whether it serves this one or not.
-    std::unique_ptr<SPush> push = std::move(m_pPlannedPush);
+    // A plan's walk is for one placement: taken now, whether it serves this one or not.
+    std::unique_ptr<SPushWalk> push = plan ? std::move(plan->walk) : nullptr;
     const bool planned = push && push->event == event && push->part == &part && push->tick == event->GetTick() &&
                          push->length == event->GetLength() && push->listChanges == list.GetChangeCount() &&
                          (!group || (group->size() == 1 && *group->begin() == event));
     if (!planned) {
-        push = std::make_unique<SPush>();
+        push = std::make_unique<SPushWalk>();
         FindPush(*event, event->GetTick(), part, group, *push);
     }
     std::vector<CEventList::SPlace>& block = *push->block;
@@ -997,7 +996,7 @@ bool CSong::PlaceEvents(const CEventList& events, CPart* part)
     return true;
 }
 
-bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick)
+bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick, SPushPlan* plan)
 {
     if (!dynamic_cast<CMidiTrack*>(track))
         return false;
@@ -1042,7 +1041,7 @@ bool CSong::PlaceEventGroup(const CEventList& events, CMusicTrack* track, int ti
         auto* midi = dynamic_cast<CMidiEvent*>(entry.second);
         if (!midi)
             continue;
-        if (PlaceInPart(midi, *part, &group)) {
+        if (PlaceInPart(midi, *part, &group, plan)) {
             placed.push_back(midi);
             continue;
         }

@@ -54,6 +54,8 @@ class CRepeatTrack;
 class CSoundSource;
 class CTempoTrack;
 class CVolumeTrack;
+struct SPushPlan;
+struct SPushWalk;
 
 using CSongLock = std::unique_lock<std::recursive_mutex>;
 
@@ -260,31 +262,12 @@ public:
     // the part's other events as PlaceEvent does. All or nothing: false, with the track's parts,
     // their events and the song end as they were, when there is no such part (a track that is not
     // a MIDI track, measure 999 or later) or a pushed block would end after measure index 998.
-    bool PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick);
-    // What PlaceEventGroup does with one event at the tick, worked out before anything changes:
-    // an undo record made ahead of the edit must know what the push will touch. The walk that
-    // finds the block is kept for the placement of that event alone, which goes on from it
-    // rather than walking the part again (half a million entries where Enter pushes back a long
-    // chain). The caller holds the lock from the plan to the placement and changes no other
-    // event's tick, length or kind meanwhile; a placement of anything else, at another tick or
-    // length, or after the part's list changed walks afresh. ForgetPlannedPush drops an unused
-    // plan.
-    struct SPushPlan {
-        // The tick the event goes to.
-        int tick;
-        // The first and last ticks the touched events are filed under: the event's own, and
-        // those of the block it pushes back, where they stood and where they land.
-        int firstKey;
-        int lastKey;
-        // The first tick after everything filed or moved.
-        int end;
-        // The part that takes the event holds all of it as it stands: no part is made or grows.
-        bool partFits;
-        // The entries of the part the walk passed.
-        std::size_t walked;
-    };
-    SPushPlan PlanPush(const CMidiEvent& event, CMidiTrack& track, int tick);
-    void ForgetPlannedPush();
+    // plan: the one PlanPush made for the list's one event at the tick, whose walk the placement
+    // takes (null: none).
+    bool PlaceEventGroup(const CEventList& events, CMusicTrack* track, int tick, SPushPlan* plan = nullptr);
+    // What PlaceEventGroup does with the event at the tick, worked out before anything changes,
+    // and the walk that placement goes on from (SPushPlan.h).
+    SPushPlan PlanPush(const CMidiEvent& event, const CMidiTrack& track, int tick) const;
 
     // Takes the event out of the part. Its tie partners always lose their links to it, so that no
     // note stays tied to a note that is gone; with unlinkTies the partners before and after it are
@@ -371,13 +354,13 @@ private:
     // The drum voice of an event on a drum track with an assignment; 0 (one voice) elsewhere.
     int VoiceOf(const CPart& part, const CMusicEvent* event) const;
     void ShiftBack(int from, int amount, CPart* part, const int* voice);
-    // PlaceEvent into a part of a MIDI track; members of the group are never pushed.
-    bool PlaceInPart(CMidiEvent* event, CPart& part,
-                     const std::unordered_set<const CMusicEvent*>* group);
+    // PlaceEvent into a part of a MIDI track; members of the group are never pushed. plan: as
+    // PlaceEventGroup's.
+    bool PlaceInPart(CMidiEvent* event, CPart& part, const std::unordered_set<const CMusicEvent*>* group,
+                     SPushPlan* plan);
     // The block an event at the tick pushes back in the part, found by one walk.
-    struct SPush;
     void FindPush(const CMidiEvent& event, int tick, CPart& part,
-                  const std::unordered_set<const CMusicEvent*>* group, SPush& push) const;
+                  const std::unordered_set<const CMusicEvent*>* group, SPushWalk& push) const;
     // The part PreparePart chooses for the tick, as the track stands.
     static CPart* PartTakingTick(const CMusicTrack& track, int tick);
     // Unties the note from its partners (and ties them to each other with retie).
@@ -420,7 +403,6 @@ private:
     std::unique_ptr<CEventList> m_pMixerList;
     std::unique_ptr<CDrumAssignBase> m_pDrumAssign;
     CPlayOrder m_playOrder;
-    std::unique_ptr<SPush> m_pPlannedPush;
 };
 
 // Microseconds per quarter note at the tick, from g_tempoMap.

@@ -58,6 +58,8 @@ enum : UINT {
     IDS_PRINTER_NOT_FOUND = 436,     // the command line's print-to names no printer of the print system; %1: the name
     IDS_RECORD_NO_INPUT = 437,       // recording asked for while no MIDI input port is set
     IDS_GUITAR_SAVE_NO_VALUE = 438,  // the guitar tool's Save without a note value chosen in the palette
+    IDS_SAVE_FILE_REMOVED = 439,     // %1: the path of a song whose save another program cut short by removing its new file
+    IDS_SONG_CUT_AT_BAR_LIMIT = 440,  // %1: the title of a Standard MIDI File of more than 999 bars, read up to them
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

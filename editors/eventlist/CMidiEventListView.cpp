@@ -401,7 +401,8 @@ void CMidiEventListView::AddRow(CMusicEvent* event, short program, BYTE msb, BYT
     if (!m_rows.empty() && tick < m_rows.back().tick)
         m_bRowsInTickOrder = false;
     m_rows.push_back({event, tick, program, msb, lsb});
-    ++m_nRowsMade;
+    if (m_rowsMadeWatcher)
+        m_rowsMadeWatcher(1);
 }
 
 void CMidiEventListView::BuildRows()
@@ -424,7 +425,8 @@ void CMidiEventListView::BuildRows()
                 descends = true;
         }
         m_bRowsInTickOrder = !descends;
-        m_nRowsMade += m_rows.size();
+        if (m_rowsMadeWatcher)
+            m_rowsMadeWatcher(m_rows.size());
     }
     if (m_pGrid)
         m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
@@ -591,7 +593,8 @@ bool CMidiEventListView::RemakeTouchedRows(const STickRange& touched)
     }
     if (descends)
         m_bRowsInTickOrder = false;
-    m_nRowsMade += made.size();
+    if (m_rowsMadeWatcher)
+        m_rowsMadeWatcher(made.size());
     made.Finish();
     m_pGrid->SetRowCount(kHeaderRows + int(m_rows.size()) + 1);
     return true;

@@ -16,6 +16,7 @@
 // The event-list frame makes the concrete view CEventListView, which also lists the tempo,
 // time-signature and master-volume tracks. User-interface thread.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,8 +59,9 @@ public:
     WORD GetFilter() const { return m_wFilter; }
     // The number of event rows (header and end rows apart).
     int GetEventRowCount() const { return int(m_rows.size()); }
-    // How many event rows the view has made since it was created: what a change cost the list.
-    std::size_t GetRowsMade() const { return m_nRowsMade; }
+    // The watcher is told how many event rows each build or remake made, what a change cost the
+    // list: a test counts them. Nothing is counted where nobody watches.
+    void WatchRowsMade(std::function<void(std::size_t count)> watcher) { m_rowsMadeWatcher = std::move(watcher); }
 
     // ---- The table ----
     // The first MIDI track (kinds 0 to 2) of the track list, or null.
@@ -251,7 +253,7 @@ protected:
     // Whether the rows' ticks never descend (they do where parts overlap): searches by tick
     // are then binary.
     bool m_bRowsInTickOrder = true;
-    std::size_t m_nRowsMade = 0;
+    std::function<void(std::size_t)> m_rowsMadeWatcher;
     // The rows as they stood before an undo or redo, for the notice that follows it, and their
     // order and part count.
     std::vector<SEventRow> m_heldRows;

@@ -86,33 +86,83 @@ CString NewFileName(const CString& base, int pid, unsigned number)
     return name;
 }
 
-// The process id in a name NewFileName gave for the base; 0 for any other name.
-pid_t LeftoverOwner(const char* name, const CString& base)
+// Whether the name is one NewFileName gave for the base (of whatever process, on whatever machine
+// shares the directory).
+bool IsNewFileName(const char* name, const CString& base)
 {
     const std::string_view text(name);
     const std::string prefix = "." + std::string(base.c_str()) + ".";
     constexpr std::string_view suffix = ".tmp";
     if (text.size() <= prefix.size() + suffix.size() || text.substr(0, prefix.size()) != prefix
         || text.substr(text.size() - suffix.size()) != suffix)
-        return 0;
+        return false;
     const std::string_view middle = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
     const char* const end = middle.data() + middle.size();
     int pid = 0;
     unsigned number = 0;
     const auto [dash, pidError] = std::from_chars(middle.data(), end, pid);
     if (pidError != std::errc() || pid <= 0 || dash == end || *dash != '-')
-        return 0;
+        return false;
     const auto [stop, numberError] = std::from_chars(dash + 1, end, number);
     // Exactly the name Open would have given: no sign, no leading zero.
-    if (numberError != std::errc() || stop != end || NewFileName(base, pid, number) != CString(name))
-        return 0;
-    return pid;
+    return numberError == std::errc() && stop == end && NewFileName(base, pid, number) == CString(name);
 }
 
-// Whether a process of the id runs; one of another user counts as running.
-bool ProcessRuns(pid_t pid)
+// A record lock on the whole file, owned by the open file description (not the process): it
+// conflicts with one taken through any other opening of the file, in this process or another,
+// on this machine or, over a network file system, on another one.
+bool LockWhole(int fd, short type)
 {
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Whether a file system refuses record locks altogether (rather than one being held).
+bool LocksUnsupported(int err)
+{
+    return err == EINVAL || err == ENOLCK || err == EOPNOTSUPP;
+}
+
+// Removes the new file at the path when no writer holds it: its writer ended before it committed.
+// The check holds a lock of its own while it removes the file, so that a writer cannot take it up
+// in between; a file it cannot open or lock is kept (a file system without locks keeps them all).
+void RemoveIfUnheld(const CString& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {}, named {};
+    if (LockWhole(fd, F_RDLCK) && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+        && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
+// Takes the writer's lock on a new file, which it keeps until the file has its name or is
+// removed. False when a cleanup holds the file or has removed it already (err tells which); a file
+// system without locks lets the file be written unlocked, and its cleanups keep every file.
+bool HoldForWriting(int fd, int& err)
+{
+    if (!LockWhole(fd, F_WRLCK)) {
+        err = errno;
+        if (!LocksUnsupported(err))
+            return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        err = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+// Whether the opened file has no name left in any directory.
+bool IsRemoved(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
 }
 
 }  // namespace
@@ -125,17 +175,13 @@ void CAtomicFile::RemoveLeftovers(const char* target)
     DIR* dir = ::opendir(directory.c_str());
     if (!dir)
         return;
-    std::vector<CString> ended;
-    while (const dirent* entry = ::readdir(dir)) {
-        // This program's own are its open files' (only one that ended with the same id could have
-        // left one, and its name may be in use again).
-        const pid_t owner = LeftoverOwner(entry->d_name, base);
-        if (owner > 0 && owner != ::getpid() && !ProcessRuns(owner))
-            ended.push_back(directory + "/" + entry->d_name);
-    }
+    std::vector<CString> named;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsNewFileName(entry->d_name, base))
+            named.push_back(directory + "/" + entry->d_name);
     ::closedir(dir);
-    for (const CString& path : ended)
-        ::unlink(path.c_str());
+    for (const CString& path : named)
+        RemoveIfUnheld(path);
 }
 
 CAtomicFile::~CAtomicFile()
@@ -166,16 +212,23 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
 
     RemoveLeftovers(m_target.c_str());
     int fd = -1;
+    int err = 0;
     CString temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = directory + "/"
             + NewFileName(base, int(::getpid()), s_nextName.fetch_add(1, std::memory_order_relaxed));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
+        err = errno;
+        if (fd < 0 && err != EEXIST)
             break;
+        // A cleanup that found the file before it was locked takes it for a leftover and removes
+        // it: another name is tried, and the cleanup removes this one.
+        if (fd >= 0 && !HoldForWriting(fd, err)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) {
-        const int err = errno;
         if (error)
             *error = CFileException(CFileException::CauseFromErrno(err), target, err);
         return FALSE;
@@ -183,11 +236,15 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
     // The target's own mode, which the umask may have narrowed at creation.
     if (replacing)
         ::fchmod(fd, mode);
-    m_file = ::fdopen(fd, "wb");
+    // The lock lasts while any descriptor of the opening stays open: this one keeps it from the
+    // stream's close to the rename, so that no cleanup takes the file before it has its name.
+    m_nLockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    m_file = m_nLockFd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!m_file) {
-        const int err = errno;
-        ::close(fd);
+        err = errno;
         ::unlink(temp.c_str());
+        ::close(fd);
+        ReleaseLock();
         if (error)
             *error = CFileException(CFileException::CauseFromErrno(err), target, err);
         return FALSE;
@@ -214,14 +271,25 @@ void CAtomicFile::Commit()
         err = errno;
     if (std::fclose(file) != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(m_path.c_str(), m_target.c_str()) != 0)
+    // Removed by another program while it was written (one that took it for a leftover): the
+    // rename would find nothing, which is not that the target is missing.
+    bool removed = err == 0 && IsRemoved(m_nLockFd);
+    if (err == 0 && !removed && ::rename(m_path.c_str(), m_target.c_str()) != 0) {
         err = errno;
-    if (err != 0) {
-        ::unlink(m_path.c_str());
+        removed = err == ENOENT && IsRemoved(m_nLockFd);
+    }
+    if (removed || err != 0) {
+        // A name that went with the file may already be another's.
+        if (!removed)
+            ::unlink(m_path.c_str());
         m_path.Empty();
+        ReleaseLock();
+        if (removed)
+            throw CNewFileRemovedException(m_target);
         throw CFileException(CFileException::CauseFromErrno(err), m_target, err);
     }
     m_path.Empty();
+    ReleaseLock();
     SyncDirectory(DirectoryOf(m_target));
 }
 
@@ -234,5 +302,14 @@ void CAtomicFile::Abort() noexcept
     if (!m_path.IsEmpty()) {
         ::unlink(m_path.c_str());
         m_path.Empty();
+    }
+    ReleaseLock();
+}
+
+void CAtomicFile::ReleaseLock() noexcept
+{
+    if (m_nLockFd >= 0) {
+        ::close(m_nLockFd);
+        m_nLockFd = -1;
     }
 }

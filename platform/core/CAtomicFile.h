@@ -15,6 +15,13 @@
 // device, a directory) is refused.
 #include "CFile.h"
 
+// A save's new file went while it was written: another program removed it (one that took it for
+// a leftover). The target is as it was; the cause is not that the target is missing.
+class CNewFileRemovedException : public CFileException {
+public:
+    explicit CNewFileRemovedException(CString target) : CFileException(genericException, std::move(target)) {}
+};
+
 class CAtomicFile : public CFile {
 public:
     CAtomicFile() = default;
@@ -27,7 +34,8 @@ public:
               CFileException* error = nullptr) override;
     void Write(const void* buffer, UINT count) override;
     // Flushes, syncs and closes the new file, then renames it over the target. Throws
-    // CFileException (naming the target) on any failure, after removing the new file.
+    // CFileException (naming the target) on any failure, after removing the new file;
+    // CNewFileRemovedException when another program removed the new file while it was written.
     void Commit();
     // Closes and removes the new file; the target is untouched. Never throws.
     void Abort() noexcept;
@@ -37,11 +45,17 @@ public:
     const CString& GetTargetPath() const { return m_target; }
 
     // Removes the new files beside the target that programs ended before they committed them (a
-    // save cut short by a kill): those of the names Open gives for this target whose process no
-    // longer runs. Open runs it for its target; a reader of the target may run it too. Errors
-    // are ignored: a file that stays costs only its room.
+    // save cut short by a kill): those of the names Open gives for this target that no writer
+    // holds. A writer holds a record lock on its new file from its creation until it has been
+    // renamed or removed, so a save of another program running now (in another PID namespace, or
+    // on another machine sharing the directory) keeps its file, and a save of this one keeps its
+    // own. Open runs it for its target; a reader of the target may run it too. Errors are ignored:
+    // a file that stays costs only its room.
     static void RemoveLeftovers(const char* target);
 
 private:
-    CString m_target;  // the path the file will have, links resolved
+    void ReleaseLock() noexcept;
+
+    CString m_target;    // the path the file will have, links resolved
+    int m_nLockFd = -1;  // a second descriptor of the new file's opening, keeping its lock
 };

@@ -1034,7 +1034,7 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     // The object serving the window may change (SubclassWindow): each event asks for it anew.
     widget->m_paint = [widget](QPaintEvent* e) {
         if (CWnd* owner = CWnd::FromWidget(widget))
-            WndBridge::PaintClientImage(owner, widget, e->rect());
+            WndBridge::PaintClientImage(owner, widget, e->region());
     };
     widget->m_flush = [widget] {
         if (CWnd* owner = CWnd::FromWidget(widget))
@@ -1760,18 +1760,20 @@ void WndBridge::UseClientImage(CWnd* wnd)
     wnd->EnsureClientImage();
 }
 
-void WndBridge::PaintClientImage(CWnd* wnd, QWidget* widget, const QRect& area)
+void WndBridge::PaintClientImage(CWnd* wnd, QWidget* widget, const QRegion& area)
 {
     // Qt may paint part of the window before the request for what is invalid comes (a child or
-    // the window's own scroll bar asked first): OnPaint paints and validates all that is invalid,
-    // so what lies outside this paint is shown by the next one, or it never is.
+    // the window's own scroll bars asked first): OnPaint paints and validates all that is invalid,
+    // so what lies outside this paint is shown by the next one, or it never is. The part is a
+    // region, not its box: the two scroll bars' strips have the whole window for their box.
     const QRegion waiting = wnd->m_invalid ? wnd->m_invalid->Region() : QRegion();
     wnd->RunPendingPaint();
     QPainter p(widget);
+    const QRect box = area.boundingRect();
     if (const QImage* image = wnd->m_clientImage.get())
-        p.drawImage(area, *image, QRectF(QPointF(area.topLeft()) * image->devicePixelRatio(),
-                                         QSizeF(area.size()) * image->devicePixelRatio()));
-    if (const QRegion unshown = waiting - QRegion(area); !unshown.isEmpty())
+        p.drawImage(box, *image, QRectF(QPointF(box.topLeft()) * image->devicePixelRatio(),
+                                        QSizeF(box.size()) * image->devicePixelRatio()));
+    if (const QRegion unshown = waiting - area; !unshown.isEmpty())
         widget->update(unshown);
 }
 

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QUrl>
 
@@ -26,7 +28,8 @@ F& Hook()
 }
 using WorkAreaHook = std::function<CRect()>;
 using MetricsHook = std::function<int(int)>;
-using OpenHook = std::function<BOOL(const CString&)>;
+using OpenAnswer = std::function<void(BOOL)>;
+using OpenHook = std::function<void(const CString&, OpenAnswer)>;
 
 }  // namespace
 
@@ -96,18 +99,49 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
     }
 }
 
-BOOL OpenWithDesktop(const char* pathOrUrl)
+void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> answered)
 {
     const CString target(pathOrUrl ? pathOrUrl : "");
-    if (Hook<OpenHook>())
-        return Hook<OpenHook>()(target);
+    const auto answer = [&answered](BOOL opened) {
+        if (answered)
+            answered(opened);
+    };
+    if (Hook<OpenHook>()) {
+        Hook<OpenHook>()(target, std::move(answered));
+        return;
+    }
     const QString text = QString::fromUtf8(target.c_str());
+    // xdg-open says by its exit status whether a program took the file; Qt's launcher starts it
+    // detached and hears nothing of that. The opener's words go nowhere: the caller speaks.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        auto* process = new QProcess;
+        process->setProgram(opener);
+        process->setArguments({text});
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        // Where xdg-open runs the program itself, it ends with it: the object lives as long, and
+        // a program left open when this one quits keeps running.
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, answered](int code, QProcess::ExitStatus status) {
+                             process->deleteLater();
+                             if (answered)
+                                 answered(status == QProcess::NormalExit && code == 0);
+                         });
+        process->start();
+        if (process->waitForStarted())
+            return;
+        process->disconnect();
+        delete process;
+        answer(FALSE);
+        return;
+    }
     const QUrl url = QFileInfo(text).isAbsolute() ? QUrl::fromLocalFile(text) : QUrl(text);
     // Without a launcher Qt says so on the standard error; the caller tells the user instead.
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const bool opened = QDesktopServices::openUrl(url);
     qInstallMessageHandler(previous);
-    return opened;
+    answer(opened ? TRUE : FALSE);
 }
 
 namespace kiv {
@@ -120,6 +154,9 @@ BOOL GrabScreen(const char* path)
 
 void SetWorkAreaHook(std::function<CRect()> hook) { Hook<WorkAreaHook>() = std::move(hook); }
 void SetSystemMetricsHook(std::function<int(int)> hook) { Hook<MetricsHook>() = std::move(hook); }
-void SetOpenWithDesktopHook(std::function<BOOL(const CString&)> hook) { Hook<OpenHook>() = std::move(hook); }
+void SetOpenWithDesktopHook(std::function<void(const CString&, std::function<void(BOOL)>)> hook)
+{
+    Hook<OpenHook>() = std::move(hook);
+}
 
 }  // namespace kiv

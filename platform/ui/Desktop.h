@@ -23,9 +23,12 @@ struct NONCLIENTMETRICS {
     LOGFONT lfMessageFont;
 };
 BOOL SystemParametersInfo(UINT action, UINT param, void* pvParam, UINT winIni);
-// Opens the file (or URL) with the desktop's program for its kind; FALSE when none took it (the
-// caller tells the user; nothing goes to the standard error).
-BOOL OpenWithDesktop(const char* pathOrUrl);
+// Hands the file (or URL) to the desktop's opener, which starts the program for its kind.
+// answered (may be empty) hears on the user-interface thread whether a program took it: at once
+// when there is no opener, else when the opener ends, FALSE when it failed (no program for the
+// kind, or one that could not start); the caller tells the user. Nothing goes to the standard
+// error.
+void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> answered);
 
 namespace kiv {
 
@@ -35,7 +38,7 @@ BOOL GrabScreen(const char* path);
 // Empty functions restore the window system's answers.
 void SetWorkAreaHook(std::function<CRect()> hook);
 void SetSystemMetricsHook(std::function<int(int index)> hook);
-// Receives what OpenWithDesktop would open, and answers in its place.
-void SetOpenWithDesktopHook(std::function<BOOL(const CString& pathOrUrl)> hook);
+// Receives what OpenWithDesktop would open and its answer's receiver, and answers in its place.
+void SetOpenWithDesktopHook(std::function<void(const CString& pathOrUrl, std::function<void(BOOL opened)> answered)> hook);
 
 }  // namespace kiv

@@ -8,6 +8,7 @@ class QEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QRect;
+class QRegion;
 class QWidget;
 class CWnd;
 
@@ -57,7 +58,7 @@ struct WndBridge {
     // gets a client image as a custom window has, which its widget shows; false when the event
     // is not one that serves it.
     static void UseClientImage(CWnd* wnd);
-    static void PaintClientImage(CWnd* wnd, QWidget* widget, const QRect& area);
+    static void PaintClientImage(CWnd* wnd, QWidget* widget, const QRegion& area);
     static bool ClientImageEvent(CWnd* wnd, QEvent* e);
     // A top-level window's rectangle includes its frame, Qt's geometry does not; these margins
     // are the difference (left, top, extra width, extra height).

@@ -39,7 +39,7 @@ protected:
     {
         // The piano roll, as the program's start installs it.
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });
-        kiv::SetOpenWithDesktopHook([](const CString&) { return TRUE; });
+        kiv::SetOpenWithDesktopHook([](const CString&, const std::function<void(BOOL)>& answered) { answered(TRUE); });
         ProgramFixture::SetUp();
     }
     void TearDown() override

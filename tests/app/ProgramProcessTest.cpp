@@ -451,6 +451,38 @@ TEST_F(ProgramProcess, PrintFromTheCommandLineWritesTheScoreAndEnds)
     EXPECT_FALSE(fs::exists(m_dir + "/none.pdf"));
 }
 
+// A song of more than 999 bars printed from the command line: what fits is printed, the print
+// ends as a print that printed does, and the warning that the song was cut goes to the standard
+// error (no box waits for a user who is not there, and nothing is kept quiet).
+TEST_F(ProgramProcess, PrintOfASongOfMoreThan999BarsPrintsWhatFitsAndSaysSo)
+{
+    // One quarter note at the start of each of 1200 bars of 4/4.
+    std::string track;
+    for (int bar = 0; bar < 1200; ++bar)
+        track += std::string(bar == 0 ? "\x00" : "\x8b\x20", bar == 0 ? 1 : 2) + std::string("\x90\x3c\x64\x83\x60\x80\x3c\x00", 8);
+    track += std::string("\x00\xff\x2f\x00", 4);
+    std::string file("MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk", 18);
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(char(track.size() >> shift));
+    const std::string song = m_dir + "/long.mid";
+    std::ofstream(song, std::ios::binary) << file << track;
+
+    const std::string pdf = m_dir + "/score.pdf";
+    QProcess* p = Start({"/p", QString::fromStdString(song)}, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}});
+    ASSERT_TRUE(p->waitForFinished(120000));
+    const QString log = QString::fromUtf8(p->readAllStandardOutput());
+    EXPECT_EQ(p->exitCode(), 0) << log.toStdString();
+    EXPECT_FALSE(log.contains("\nbox ") || log.startsWith("box ")) << log.toStdString();
+    // (The offscreen platform adds a line of its own there.)
+    const QStringList errors = QString::fromUtf8(p->readAllStandardError()).split('\n');
+    EXPECT_EQ(errors.count(QString::fromUtf8("long.mid 的小节数超过了 999。乐曲在第 999 小节处截断，之后的部分没有载入。")), 1)
+        << errors.join('\n').toStdString();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+}
+
 // Printing to a printer the print system does not know is refused by name before the song is
 // read, rather than going to another printer.
 TEST_F(ProgramProcess, PrintToAPrinterThatDoesNotExistSaysSoAndPrintsNothing)

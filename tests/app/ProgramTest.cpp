@@ -20,6 +20,7 @@
 #include "Desktop.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
+#include "FakeOpener.h"
 #include "KivResourceIds.h"
 #include "MemoryMidiPorts.h"
 #include "MidiAlert.h"
@@ -115,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(Program, NewSongEditor,
 
 class Program : public ProgramFixture {
 protected:
+    // The one message box shown says why the help page did not show, and which page.
+    static void ExpectHelpNotShown()
+    {
+        ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+        const CModalRunner::ShownBox& box = CModalRunner::Get().MessageBoxesShown()[0];
+        EXPECT_EQ(box.text.Find("无法显示帮助："), 0);
+        EXPECT_NE(box.text.Find("help/index.html"), -1);
+        EXPECT_EQ(box.type & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
+    }
     CFrameWnd* FrameOfKind(int kind) const
     {
         CView* view = Doc() ? Doc()->FindEditorView(kind) : nullptr;
@@ -559,9 +569,9 @@ TEST_F(Program, RecordingWithoutAMidiInputSaysWhyAndArmsNothing)
 TEST_F(Program, TheHelpCommandOpensOurHelpPage)
 {
     CString opened;
-    kiv::SetOpenWithDesktopHook([&](const CString& target) {
+    kiv::SetOpenWithDesktopHook([&](const CString& target, const std::function<void(BOOL)>& answered) {
         opened = target;
-        return TRUE;
+        answered(TRUE);
     });
     Frame()->SendMessage(WM_COMMAND, ID_HELP_INDEX);
     kiv::SetOpenWithDesktopHook(nullptr);
@@ -572,15 +582,22 @@ TEST_F(Program, TheHelpCommandOpensOurHelpPage)
 // Without a browser for the help page the user is told so, not only the terminal.
 TEST_F(Program, TheHelpSaysSoWhenNoBrowserOpensIt)
 {
-    kiv::SetOpenWithDesktopHook([](const CString&) { return FALSE; });
+    kiv::SetOpenWithDesktopHook([](const CString&, const std::function<void(BOOL)>& answered) { answered(FALSE); });
     CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
     Frame()->SendMessage(WM_COMMAND, ID_HELP_INDEX);
     kiv::SetOpenWithDesktopHook(nullptr);
-    ASSERT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
-    const CModalRunner::ShownBox& box = CModalRunner::Get().MessageBoxesShown()[0];
-    EXPECT_EQ(box.text.Find("无法显示帮助："), 0);
-    EXPECT_NE(box.text.Find("help/index.html"), -1);
-    EXPECT_EQ(box.type & MB_ICONEXCLAMATION, UINT(MB_ICONEXCLAMATION));
+    ExpectHelpNotShown();
+}
+
+// The desktop's opener that starts and then finds no program for the page is heard too.
+TEST_F(Program, TheHelpSaysSoWhenTheDesktopsOpenerFails)
+{
+    FakeOpener opener("exit 3");
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    Frame()->SendMessage(WM_COMMAND, ID_HELP_INDEX);
+    ASSERT_TRUE(RunEventsUntil([] { return !CModalRunner::Get().MessageBoxesShown().empty(); }));
+    ExpectHelpNotShown();
+    EXPECT_EQ(CString(opener.Argument().c_str()).Right(15), CString("help/index.html"));
 }
 
 // A Standard MIDI File opens by what it holds, whatever it is called, and so does a song of ours;

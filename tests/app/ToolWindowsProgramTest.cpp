@@ -209,6 +209,26 @@ TEST_F(ToolWindowsProgram, EachCommandOpensItsWindowShownAndCheckedAndTheNextClo
     }
 }
 
+// The status bar's words for a tool's command name the window by its caption, in the bar and in
+// the button's tip (the keyboard tool's caption follows its track, the palette's its page).
+TEST_F(ToolWindowsProgram, ACommandsPromptNamesItsWindowAsTheCaptionDoes)
+{
+    MakeTabGroup();
+    ActivateEditor(EDITOR_SCORE);
+    for (UINT id : {ID_VIEW_MIXER, ID_VIEW_GUITAR_TOOL}) {
+        SCOPED_TRACE(id);
+        Command(id);
+        CWnd* tool = ToolWindow(id);
+        ASSERT_NE(tool, nullptr);
+        const CString caption = tool->GetWindowText();
+        const CString prompt = kiv::LoadResString(id);
+        const int tip = prompt.Find('\n');
+        ASSERT_GE(tip, 0);
+        EXPECT_NE(prompt.Left(tip).Find(caption.c_str()), -1) << prompt.c_str() << " / " << caption.c_str();
+        EXPECT_EQ(prompt.Mid(tip + 1), caption);
+    }
+}
+
 TEST_F(ToolWindowsProgram, TheActiveEditorShowsAndHidesTheNoteTools)
 {
     MakeTabGroup();

@@ -18,12 +18,16 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
+#include "CProgressTarget.h"
 #include "CRecordablePlayer.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
 #include "CStUndoRegister.h"
 #include "DocumentFixture.h"
 #include "EKivHint.h"
 #include "FileSizeLimit.h"
 #include "KeyState.h"
+#include "RecordingMidiAlerts.h"
 #include "WinUi.h"
 
 namespace {
@@ -435,6 +439,96 @@ TEST_F(CKivDocTest, AFailedSaveKeepsTheOldFileAndTheDocumentModified)
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1) << c.name;
         }
     }
+}
+
+// Another program removes the new file of a save while it is written (as a clean-up that took it
+// for a leftover would): the save fails naming that cause, not a song that is missing, and the old
+// file stays. The removal comes at the export's first progress, while the file is being written.
+TEST_F(CKivDocTest, ASaveWhoseNewFileAnotherProgramRemovesSaysSo)
+{
+    NewSong();
+    const std::string directory = PathOf("removed");
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    const std::string path = directory + "/song.mid";
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    m_doc->SetPathName(path.c_str());
+    const Bytes old = ReadFile(path);
+    EditTrack0(0);
+
+    struct RemovesNewFiles : CProgressTarget {
+        std::string directory;
+        std::string keep;
+        void SendProgress(UINT, WPARAM, LPARAM) override
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(directory))
+                if (entry.path() != keep)
+                    std::filesystem::remove(entry.path());
+        }
+    } remover;
+    remover.directory = directory;
+    remover.keep = path;
+    m_frame.progressTarget = &remover;
+    CModalRunner::Get().Reset();
+    EXPECT_FALSE(m_doc->OnSaveDocument(path.c_str()));
+    m_frame.progressTarget = nullptr;
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"无法保存 " + CString(path.c_str())
+                                                + "：写入中的临时文件被其他程序删除了。原来的文件没有改变，请再保存一次。"});
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+}
+
+// A Standard MIDI File of one quarter note at the start of each of the bars (4/4, 480 ticks a
+// quarter).
+Bytes SongOfBars(int bars)
+{
+    Bytes track;
+    for (int bar = 0; bar < bars; ++bar) {
+        const Bytes rest = bar == 0 ? Bytes{0x00} : Bytes{0x8B, 0x20};  // 1440 ticks
+        track.insert(track.end(), rest.begin(), rest.end());
+        const Bytes note = {0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
+        track.insert(track.end(), note.begin(), note.end());
+    }
+    const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+    track.insert(track.end(), end.begin(), end.end());
+    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(BYTE(track.size() >> shift));
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+// A song has at most 999 bars: a file of 1200 opens cut there, with a warning of its own (the
+// export's words are about repeat marks unrolled, which an open does not do). Saved, it is
+// written whole, with nothing to warn of; a save whose repeats unroll past bar 999 warns once.
+TEST_F(CKivDocTest, ASongOfMoreThan999BarsOpensCutThereWithAWarningOfItsOwn)
+{
+    const std::string path = PathOf("long.mid");
+    WriteFile(path, SongOfBars(1200));
+    RecordingMidiAlerts alerts;
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_EQ(alerts.Shown()[0].text, CString("long.mid 的小节数超过了 999。乐曲在第 999 小节处截断，之后的部分没有载入。"));
+    EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
+    EXPECT_EQ(Song().GetSongEnd(), 999 * 1920);
+    EXPECT_TRUE(BoxTexts().empty());
+
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(alerts.Shown().size(), 1u);
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_EQ(Song().GetSongEnd(), 999 * 1920);
+
+    auto* start = new CRepeatEvent(RMT_REPEAT_START);
+    start->SetTick(0);
+    Song().GetRepeatTrack()->AddEvent(start);
+    auto* end = new CRepeatEvent(RMT_REPEAT_END);
+    end->SetTick(1920 - 1);
+    Song().GetRepeatTrack()->AddEvent(end);
+    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+    ASSERT_EQ(alerts.Shown().size(), 2u);
+    EXPECT_EQ(alerts.Shown()[1].text, CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
 }
 
 TEST_F(CKivDocTest, TheSettingsRecordIsTakenOnlyWhenWholeAndNotWhileShiftAndControlAreHeld)

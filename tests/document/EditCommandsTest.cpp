@@ -4,6 +4,8 @@
 // closing gaps, the commands' states, and a busy document or a damaged clipboard. Every change
 // is one undo step, undone to the song's bytes before it and redone to those after it.
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -744,6 +746,64 @@ TEST_F(EditCommandsTest, ARecordANewSongFileWouldNotTakeIsRefusedWithAMessage)
     EXPECT_EQ(UndoSteps(), 0);
 }
 
+// A record may hold any number in any field. One that holds a value this program never makes (its
+// dialogs, or the Standard MIDI File reader, whose ranges are the widest: a signature's numerator
+// up to 255 and its denominator a power of two up to 128, a tempo of three bytes, a rest as long
+// as a note may be) is refused with the message in every tool, before anything is laid out: a
+// signature of half a billion beats (the record that froze the score for half a minute, and the
+// one whose repeat overflowed the ticks before) or of 65535 beats costs seconds per paste. The
+// widest values the program makes are not refused.
+TEST_F(EditCommandsTest, ARecordOfValuesTheProgramNeverMakesIsRefused)
+{
+    auto rest = [](int length) {
+        auto* event = new CMidiEvent(0, 0, 0, MEK_REST, 0, 0, 0, length);
+        event->SetOwnerId(0);
+        return event;
+    };
+    auto beat = [](int numerator, int denominator) { return new CBeatEvent(numerator, denominator, 0); };
+    struct Case {
+        const char* name;
+        std::function<std::vector<CMusicEvent*>()> events;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"536870916/4", [&] { return std::vector<CMusicEvent*>{beat(536870916, 4), Note(0, 0, 60)}; }, true},
+        {"65535/8", [&] { return std::vector<CMusicEvent*>{beat(65535, 8)}; }, true},
+        {"256/4", [&] { return std::vector<CMusicEvent*>{beat(256, 4)}; }, true},
+        {"4/3", [&] { return std::vector<CMusicEvent*>{beat(4, 3)}; }, true},
+        {"4/256", [&] { return std::vector<CMusicEvent*>{beat(4, 256)}; }, true},
+        {"a tempo past three bytes", [] { return std::vector<CMusicEvent*>{new CTempoEvent(0x1000000, 0)}; }, true},
+        {"a rest longer than a note may be", [&] { return std::vector<CMusicEvent*>{rest(CMidiEvent::kMaxNoteLength + 1)}; }, true},
+        {"255/1", [&] { return std::vector<CMusicEvent*>{beat(255, 1)}; }, false},
+        {"255/128", [&] { return std::vector<CMusicEvent*>{beat(255, 128)}; }, false},
+        {"a tempo of three bytes", [] { return std::vector<CMusicEvent*>{new CTempoEvent(0xFFFFFF, 0)}; }, false},
+        {"a rest as long as a note may be", [&] { return std::vector<CMusicEvent*>{rest(CMidiEvent::kMaxNoteLength)}; }, false},
+    };
+    for (const Case& c : cases) {
+        for (EEditTool tool : {EDIT_TOOL_ARROW, EDIT_TOOL_BAR_UNIT, EDIT_TOOL_TRACK_UNIT}) {
+            for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+                SCOPED_TRACE(std::string(c.name) + ", tool " + std::to_string(tool) + ", command " + std::to_string(id));
+                NewSong();
+                Song().SetActiveTrack(&Track(0));
+                AddNote(0, 240);
+                Use(EDITOR_SCORE, tool);
+                PutRecord(*m_doc, c.events());
+                SetNow(kBar);
+                CModalRunner::Get().Reset();
+                if (c.refused) {
+                    Nothing(id);
+                    EXPECT_EQ(BoxTexts(), std::vector<CString>{kiv::LoadResString(IDS_CLIPBOARD_REFUSED)});
+                } else {
+                    Command(id);
+                    m_frame.RunCallbackTimer();
+                    for (const CString& text : BoxTexts())
+                        EXPECT_NE(text, kiv::LoadResString(IDS_CLIPBOARD_REFUSED));
+                }
+            }
+        }
+    }
+}
+
 // A track-unit record whose event runs on past bar 999 (a controller holds any length a song file
 // holds) is refused as one whose event starts there: the track's parts would reach past the limit.
 TEST_F(EditCommandsTest, ATrackUnitRecordRunningPastBar999IsRefused)
@@ -811,6 +871,40 @@ TEST_F(EditCommandsTest, AStepOfOneTrackLeavesTheEndsOfTheOtherTracksParts)
         const std::vector<STickRange> parts = PartsOf(Track(2));
         c.step();
         EXPECT_EQ(PartsOf(Track(2)), parts);
+    }
+}
+
+// A record of one conductor event (a tempo, a time signature or a master volume alone, as a copy
+// from its lane makes one; the records a run of damaged pastes found) pasted, repeated or inserted
+// with the arrow in each editor: the step records what the command changes, and undoing it gives
+// the song back byte for byte, the parts of other tracks with their ends (one ends inside a bar,
+// as an imported part may) included.
+TEST_F(EditCommandsTest, AConductorEventAloneUndoesToTheSongAsItWas)
+{
+    const char* const records[] = {"tempo-alone.bin", "time-signature-alone.bin", "master-volume-alone.bin"};
+    for (const char* name : records) {
+        std::ifstream in(std::string(KIV_SOURCE_DIR) + "/tests/data/clipboard/" + name, std::ios::binary);
+        const std::vector<BYTE> record{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(record.empty()) << name;
+        for (int editor : {EDITOR_SCORE, EDITOR_PIANO_ROLL, EDITOR_EVENT_LIST}) {
+            for (UINT id : {ID_EDIT_PASTE, ID_EDIT_REPEAT, ID_EDIT_INSERT}) {
+                SCOPED_TRACE(std::string(name) + ", editor " + std::to_string(editor) + ", command " + std::to_string(id));
+                NewSong();
+                Song().SetActiveTrack(&Track(0));
+                AddNote(0, 240);
+                AddNote(2, 480, 48, 3000);
+                Track(2).GetParts().begin()->second->SetLength(480 + 3000 + 7);
+                const std::vector<STickRange> parts = PartsOf(Track(2));
+                Use(editor, EDIT_TOOL_ARROW);
+                ASSERT_TRUE(kiv::SetClipboardData(m_doc->GetClipboardFormat(), record));
+                SetNow(kBar + 240);
+                CModalRunner::Get().Reset();
+                Recorded(1, id);
+                EXPECT_TRUE(BoxTexts().empty());
+                m_doc->OnEditUndo();
+                EXPECT_EQ(PartsOf(Track(2)), parts);
+            }
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "CRepeatTrack.h"
 #include "CStUndoRegister.h"
 #include "CTempoTrack.h"
+#include "CTrackRecordAudit.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
 #include "DocumentFixture.h"
@@ -709,13 +710,34 @@ TEST_F(PushUndoTest, AMovedEventChangedOutsideTheRangeEndsACheckedRun)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            ::setenv("KIV_CHECK_CHANGE_LOG", "1", 1);
             CPart* part = Chain(40);
             const auto reg = MakeTrackRangeRegister(*m_doc, TrackAt(Song(), 1), {kChainStart, kChainStart});
             Place(part);
             NoteAt(Song(), 1, kChainStart + 30 + 10 * kStep)->SetB(1);
         },
         "change log of track 1 lost the moves");
+}
+
+// The program's registers check nothing beyond what they write: whatever the environment holds,
+// an edit whose moves a range's register cannot tell is recorded as no step, and the program
+// goes on.
+TEST_F(PushUndoTest, AMoveTheRangeCannotTellRecordsNoStepWhateverTheEnvironment)
+{
+    // The program as it ships, without the tests' audit.
+    struct SProgramsRegisters {
+        CTrackRecordAudit* audit = CTrackRecordAudit::Installed();
+        SProgramsRegisters() { CTrackRecordAudit::Install(nullptr); }
+        ~SProgramsRegisters() { CTrackRecordAudit::Install(audit); }
+    } const programs;
+    ::setenv("KIV_CHECK_CHANGE_LOG", "1", 1);
+    CPart* part = Chain(40);
+    {
+        const auto reg = MakeTrackRangeRegister(*m_doc, TrackAt(Song(), 1), {kChainStart, kChainStart});
+        Place(part);
+        NoteAt(Song(), 1, kChainStart + 30 + 10 * kStep)->SetB(1);
+    }
+    ::unsetenv("KIV_CHECK_CHANGE_LOG");
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
 }
 
 // A change made where the track's change log cannot see it (on another thread, which the song
@@ -726,7 +748,6 @@ TEST_F(TrackEventsUndoTest, AChangeTheLogMissesEndsACheckedRun)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            ::setenv("KIV_CHECK_CHANGE_LOG", "1", 1);
             CMidiTrack& track = TrackAt(Song(), 1);
             CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 1, 0, &track);
             std::thread([&track] { NoteWithKey(track, 64)->SetB(50); }).join();

@@ -253,11 +253,13 @@ TEST_F(EventListEdit, EnterPushingALongChainAndItsUndoRemakeOnlyTheRowsOfTheTick
     Refresh();
     m_doc->GetUndoStack()->Clear();
     const auto allRows = [this] { return RowsTexts(LastRow() - 1); };
+    // Shared with the view, which may make rows after the test's end.
+    const auto made = std::make_shared<std::size_t>(0);
+    m_view->WatchRowsMade([made](std::size_t count) { *made += count; });
     const auto expectRemade = [&](const std::function<void()>& change, const char* what) {
-        const std::size_t madeBefore = m_view->GetRowsMade();
+        *made = 0;
         change();
-        const std::size_t made = m_view->GetRowsMade() - madeBefore;
-        EXPECT_LE(made, std::size_t(m_view->GetEventRowCount() - kLeading)) << what << ": the leading rows are kept";
+        EXPECT_LE(*made, std::size_t(m_view->GetEventRowCount() - kLeading)) << what << ": the leading rows are kept";
         const auto shown = allRows();
         Refresh();
         EXPECT_EQ(shown, allRows()) << what << ": the rows as a rebuild makes them";

@@ -502,15 +502,16 @@ TEST_F(MidiFileTest, NotesCloseAcrossChunks)
 }
 
 // A note held for some hundred thousand bars would split into more notes than the file could
-// justify, and play longer than playback can count: it is as long as a note may be, a chain of
-// whole notes.
+// justify, and play longer than playback can count: it is as long as a note may be, and no longer
+// than the 999 bars the song may hold, a chain of whole notes.
 TEST_F(MidiFileTest, ANoteHeldForAgesIsAsLongAsANoteMayBe)
 {
     const Bytes body = {0x00, 0x90, 60, 100, 0xBF, 0xFF, 0xFF, 0x70, 0x80, 60, 0};
     ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+    const int longest = std::min(CMidiEvent::kMaxNoteLength, 999 * 1920);
     const std::vector<const CMidiEvent*> events = EventsOf(*TrackOnChannel(m_song, 0));
-    EXPECT_EQ(events.size(), size_t((CMidiEvent::kMaxNoteLength + 1919) / 1920));
-    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 100, 0, CMidiEvent::kMaxNoteLength}}));
+    EXPECT_EQ(events.size(), size_t((longest + 1919) / 1920));
+    EXPECT_EQ(NotesOf(m_song), (std::vector<SNote>{{0, 60, 100, 0, longest}}));
 }
 
 // A 600-bar song repeated whole unrolls to the 999-bar limit, with one warning, in one pass
@@ -544,9 +545,11 @@ TEST_F(MidiFileTest, UnrollingStopsAtTheBarLimitWithOneWarning)
     EXPECT_EQ(notes.back().start, 998 * kBar);
 }
 
-// A file that reaches past bar 999 is cut there by every file written from the song: the import
-// says so as it reads it, once, before anything can be written over the file.
-TEST_F(MidiFileTest, AFileLongerThan999BarsIsReportedWhenItIsRead)
+// A song has at most 999 bars: a file that reaches past them is read up to them and no further.
+// What lies after is not loaded, a note sounding on past them ends there, the song ends there,
+// and the read says so to its caller, which tells the user in its own words (the reader shows no
+// warning of its own: the export's words are about repeats unrolled, which a read does not do).
+TEST_F(MidiFileTest, AFileLongerThan999BarsIsReadUpToThemAndSaysSo)
 {
     constexpr int kLimit = 999 * 1920;
     auto varLen = [](int value) {
@@ -558,17 +561,21 @@ TEST_F(MidiFileTest, AFileLongerThan999BarsIsReportedWhenItIsRead)
     struct SCase {
         const char* what;
         int start, length;
-        bool reported;
+        bool cut;
+        std::vector<SNote> late;  // the two notes as they are read, after the one of bar 1
     };
     const SCase cases[] = {
-        {"the last note ends on bar 1000's line", kLimit - 480, 480, false},
-        {"a note sounds into bar 1000", kLimit - 480, 481, true},
-        {"notes start in bar 1000", kLimit, 480, true},
-        {"notes start in bar 1500", 1499 * 1920, 480, true},
+        {"the last note ends on bar 1000's line", kLimit - 480, 480, false,
+         {{0, 60, 100, kLimit - 480, kLimit}, {0, 64, 100, kLimit - 480, kLimit}}},
+        {"a note sounds into bar 1000", kLimit - 480, 481, true,
+         {{0, 60, 100, kLimit - 480, kLimit}, {0, 64, 100, kLimit - 480, kLimit}}},
+        {"notes start in bar 1000", kLimit, 480, true, {}},
+        {"notes start in bar 1500", 1499 * 1920, 480, true, {}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes body = varLen(c.start);
+        Bytes body = {0x00, 0x90, 48, 100, 0x83, 0x60, 0x80, 48, 0};
+        body = Concat(body, varLen(c.start - 480));
         for (int key : {60, 64})  // two notes, one message
             body = Concat(body, Bytes{0x90, BYTE(key), 100, 0x00});
         body.pop_back();
@@ -577,14 +584,16 @@ TEST_F(MidiFileTest, AFileLongerThan999BarsIsReportedWhenItIsRead)
         RecordingMidiAlerts alerts;
         CKivSong song;
         CTrack::s_nNextId = 0;
-        ASSERT_EQ(ReadInto(song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
-        ASSERT_EQ(alerts.Shown().size(), c.reported ? 1u : 0u);
-        if (c.reported) {
-            EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
-            EXPECT_EQ(alerts.Shown()[0].text,
-                      CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
-        }
-        EXPECT_EQ(NotesOf(song).size(), 2u);
+        CMidiFile file(&song);
+        ASSERT_EQ(ReadInto(song, Smf(0, 480, {Concat(body, kEnd)}), &file), EOutcome::Read);
+        EXPECT_TRUE(alerts.Shown().empty());
+        EXPECT_EQ(file.WasCutAtBarLimit(), c.cut);
+        std::vector<SNote> expected = {{0, 48, 100, 0, 480}};
+        expected.insert(expected.end(), c.late.begin(), c.late.end());
+        EXPECT_EQ(NotesOf(song), expected);
+        EXPECT_LE(song.GetSongEnd(), kLimit);
+        for (const auto& part : TrackOnChannel(song, 0)->GetParts())
+            EXPECT_LE(part.second->GetTick() + part.second->GetLength(), kLimit);
     }
 }
 
@@ -1053,8 +1062,9 @@ TEST_F(MidiFileTest, BarsCutShortByALaterSignatureSurviveExportAndImport)
     }
 }
 
-// A note held across the bar limit is split by the import into a tied chain whose later notes
-// lie past bar 999; the export stops at the limit and closes the note there.
+// A tied chain whose later notes lie past bar 999 (a song file may hold one: the import, which
+// once split a note held across the limit so, now ends such a note at the limit): the export stops
+// at the limit and closes the note there.
 TEST_F(MidiFileTest, ATieChainPastTheBarLimitIsClosedAtTheLimit)
 {
     constexpr int kBar = 1920;
@@ -1065,11 +1075,28 @@ TEST_F(MidiFileTest, ATieChainPastTheBarLimitIsClosedAtTheLimit)
         bytes.push_back(BYTE(ticks & 0x7F));
         return bytes;
     };
-    const Bytes body = Concat(Concat(Concat(delta(998 * kBar), {0x90, 60, 100}), delta(3 * kBar)),
+    const Bytes body = Concat(Concat(Concat(delta(998 * kBar), {0x90, 60, 100}), delta(kBar)),
                               Concat({0x80, 60, 0}, kEnd));
     ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {body})), EOutcome::Read);
+    // The chain goes on for two more bars past the limit, in a part that holds them.
+    CMidiTrack* track = TrackOnChannel(m_song, 0);
+    CPart* part = track->GetParts().begin()->second.get();
+    part->SetLength(1001 * kBar);
+    std::vector<CMidiEvent*> chain{const_cast<CMidiEvent*>(EventsOf(*track).back())};
+    for (int bar : {999, 1000}) {
+        auto* note = new CMidiEvent(0, 0, bar * kBar, MEK_NOTE, 60, 100, 0, kBar);
+        note->SetTrack(track, true);
+        part->GetEvents().InsertNew(note, note->GetTick());
+        chain.push_back(note);
+    }
+    for (size_t i = 0; i < chain.size(); ++i) {
+        chain[i]->SetTied(true);
+        chain[i]->SetTieFrom(i > 0 ? chain[i - 1]->GetSerial() : -1);
+        chain[i]->SetTieTo(i + 1 < chain.size() ? chain[i + 1]->GetSerial() : -1);
+    }
+    m_song.UpdateEnd(false);
     int pieces = 0;
-    for (const CMidiEvent* e : EventsOf(*TrackOnChannel(m_song, 0)))
+    for (const CMidiEvent* e : EventsOf(*track))
         pieces += e->GetKind() == MEK_NOTE;
     ASSERT_EQ(pieces, 3);
 

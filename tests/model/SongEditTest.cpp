@@ -11,6 +11,7 @@
 #include "ArchiveHelpers.h"
 #include "CDrumAssignBase.h"
 #include "EventUtils.h"
+#include "SPushPlan.h"
 #include "SongTestHelpers.h"
 
 namespace {
@@ -189,7 +190,9 @@ std::vector<std::array<int, 5>> Shape(const CMidiTrack& track)
 
 TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
 {
-    enum class Meddle { kNone, kListChanged, kOtherEvent, kOtherTick, kShorterEvent, kGroupOfTwo, kForgotten };
+    enum class Meddle {
+        kNone, kListChanged, kOtherEvent, kOtherTick, kShorterEvent, kGroupOfTwo, kPlanKept, kBlockBroken
+    };
     struct Case {
         const char* what;
         int partStart;   // -1: the track has no part
@@ -210,7 +213,11 @@ TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
         {"the event moved to another tick", 0, 20000, 100, 240, Meddle::kOtherTick, true},
         {"the event made shorter", 0, 20000, 100, 240, Meddle::kShorterEvent, true},
         {"placed with another event", 0, 20000, 100, 240, Meddle::kGroupOfTwo, true},
-        {"the plan forgotten", 0, 20000, 100, 240, Meddle::kForgotten, true},
+        {"the plan kept from the placement", 0, 20000, 100, 240, Meddle::kPlanKept, true},
+        // The list's entries stay as they were: only a walk sees that the chain now stops there.
+        // The song holds no plan that the placement could take for its own.
+        {"the block's first note made too short to carry the chain on, the plan kept", 0, 20000, 100, 240,
+         Meddle::kBlockBroken, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,16 +252,23 @@ TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
             // Past the chain, and too short to reach it: the plan's block is no longer pushed.
             case Meddle::kOtherTick: note.SetTick(c.tick + 2500); break;
             case Meddle::kShorterEvent: note.SetLength(40); break;
-            case Meddle::kForgotten: song.ForgetPlannedPush(); break;
+            case Meddle::kBlockBroken:
+                for (const auto& [key, event] : song.PreparePart(&track, c.tick)->GetEvents()) {
+                    const auto* midi = static_cast<const CMidiEvent*>(event);
+                    if (midi->GetKind() == MEK_NOTE && event != &note)
+                        return event->SetLength(40);
+                }
+                break;
             default: break;
             }
         };
-        auto place = [&c](CSong& song, CMidiTrack& track, CMidiEvent* note) {
+        auto place = [&c](CSong& song, CMidiTrack& track, CMidiEvent* note, SPushPlan* plan) {
             CEventList group;
             group.Add(note);
             if (c.meddle == Meddle::kGroupOfTwo)
                 group.Add(Note(note->GetTick(), 30, 60));
-            return song.PlaceEventGroup(group, &track, note->GetTick());
+            const bool kept = c.meddle == Meddle::kPlanKept || c.meddle == Meddle::kBlockBroken;
+            return song.PlaceEventGroup(group, &track, note->GetTick(), kept ? nullptr : plan);
         };
 
         CSong planned, plain;
@@ -263,11 +277,11 @@ TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
         const auto before = Shape(*plannedTrack);
         CMidiEvent* plannedNote = Note(c.tick, 64, c.length);
         CMidiEvent* plainNote = Note(c.tick, 64, c.length);
-        const CSong::SPushPlan plan = planned.PlanPush(*plannedNote, *plannedTrack, c.tick);
+        SPushPlan plan = planned.PlanPush(*plannedNote, *plannedTrack, c.tick);
         meddle(planned, *plannedTrack, *plannedNote);
         meddle(plain, *plainTrack, *plainNote);
-        ASSERT_TRUE(place(planned, *plannedTrack, plannedNote));
-        ASSERT_TRUE(place(plain, *plainTrack, plainNote));
+        ASSERT_TRUE(place(planned, *plannedTrack, plannedNote, &plan));
+        ASSERT_TRUE(place(plain, *plainTrack, plainNote, nullptr));
         EXPECT_EQ(Shape(*plannedTrack), Shape(*plainTrack));
         if (c.meddle != Meddle::kNone)
             continue;

@@ -265,7 +265,8 @@ TEST_F(KeyboardTool, TheCaptionNamesTheInputTrackOrSaysThereIsNone)
 {
     Song().SetActiveTrack(nullptr);
     m_tool->SetDocument(m_doc.get());
-    EXPECT_EQ(m_tool->GetWindowText(), CString("键盘?没有被选择的音轨。"));
+    // The tool's name and the reason are joined as Chinese text joins them, by a full-width colon.
+    EXPECT_EQ(m_tool->GetWindowText(), CString("键盘：没有被选择的音轨。"));
     Down(4);  // no track: the key is only shown
     EXPECT_TRUE(TrackNotes(0).empty());
     Track(0)->SetName("Piano");

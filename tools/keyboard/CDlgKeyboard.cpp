@@ -29,7 +29,7 @@
 namespace {
 
 constexpr char kKeyboardPlacementSection[] = "Tool:Keyboard";
-constexpr char kNoTrackCaption[] = "键盘?没有被选择的音轨。";
+constexpr char kNoTrackCaption[] = "键盘：没有被选择的音轨。";
 constexpr int kKeyVelocity = 100;
 // A key that is only heard (no note value on the palette) sounds this long.
 constexpr int kSoundingLength = 480;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "CAtomicFile.h"
 
@@ -115,44 +117,114 @@ TEST_F(CAtomicFileTest, TheFileSizeLimitIsAFailureNotTheEnd)
 }
 
 // A save cut short by a kill leaves its new file beside the target for good; the next save of
-// the target, or RemoveLeftovers (which opening the song runs), removes those of programs that
-// have ended, and nothing else.
-TEST_F(CAtomicFileTest, TheLeftoversOfEndedProgramsGoAtTheNextSave)
+// the target, or RemoveLeftovers (which opening the song runs), removes it. A writer holds a lock
+// on its new file while it writes: a file held so is a live save, whatever process id its name
+// carries (one of another PID namespace or machine is unknown here, and ids are used again), and
+// stays; so do files of other names.
+TEST_F(CAtomicFileTest, TheNewFilesNoWriterHoldsGoAtTheNextSave)
 {
     // No process runs under the highest id: the system's ids stop far below (at most 2^22).
-    const std::string ended = "2147483647";
+    const std::string unknown = "2147483647";
     const std::string self = std::to_string(::getpid());
     const struct {
         std::string name;
+        bool held;
         bool kept;
     } cases[] = {
-        {".song.kiv." + ended + "-0.tmp", false},
-        {".song.kiv." + ended + "-123.tmp", false},
-        {".song.kiv.1-0.tmp", true},  // the first process runs as long as the system
-        {".song.kiv." + self + "-0.tmp", true},
-        {".other.kiv." + ended + "-0.tmp", true},
-        {".song.kiv." + ended + ".tmp", true},
-        {".song.kiv." + ended + "-0.tmp~", true},
-        {"song.kiv." + ended + "-0.tmp", true},
-        {".song.kiv.0-0.tmp", true},
+        {".song.kiv." + unknown + "-0.tmp", false, false},
+        {".song.kiv." + unknown + "-123.tmp", false, false},
+        {".song.kiv.1-0.tmp", false, false},  // an id that runs tells nothing
+        {".song.kiv." + self + "-0.tmp", false, false},
+        {".song.kiv." + unknown + "-7.tmp", true, true},
+        {".song.kiv." + self + "-8.tmp", true, true},
+        {".other.kiv." + unknown + "-0.tmp", false, true},
+        {".song.kiv." + unknown + ".tmp", false, true},
+        {".song.kiv." + unknown + "-0.tmp~", false, true},
+        {"song.kiv." + unknown + "-0.tmp", false, true},
+        {".song.kiv.0-0.tmp", false, true},
     };
     const std::string target = m_dir + "/song.kiv";
     for (bool save : {true, false}) {
         SCOPED_TRACE(save ? "a save" : "RemoveLeftovers");
         Write(target, "old");
-        for (const auto& c : cases)
-            Write(m_dir + "/" + c.name, "partial");
+        std::vector<int> writers;
+        for (const auto& c : cases) {
+            const std::string path = m_dir + "/" + c.name;
+            Write(path, "partial");
+            if (c.held) {
+                // A writer's own opening of the file, as another program's would be.
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                struct flock lock {};
+                lock.l_type = F_WRLCK;
+                lock.l_whence = SEEK_SET;
+                ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+                writers.push_back(fd);
+            }
+        }
         if (save) {
             CAtomicFile file;
             ASSERT_TRUE(file.Open(target.c_str()));
             file.Write("new", 3);
             file.Commit();
+            EXPECT_EQ(Read(target), "new");
         } else {
             CAtomicFile::RemoveLeftovers(target.c_str());
         }
         for (const auto& c : cases)
             EXPECT_EQ(std::filesystem::exists(m_dir + "/" + c.name), c.kept) << c.name;
+        for (int fd : writers)
+            ::close(fd);
+        for (const auto& c : cases)
+            std::filesystem::remove(m_dir + "/" + c.name);
     }
+}
+
+// Two saves of one song at once (two programs on one folder): the second's clean-up leaves the
+// first's new file, and both commit, the last one's bytes winning.
+TEST_F(CAtomicFileTest, ASaveUnderWayKeepsItsNewFileThroughAnothersCleanUp)
+{
+    const std::string target = m_dir + "/song.kiv";
+    Write(target, "old");
+    CAtomicFile first;
+    ASSERT_TRUE(first.Open(target.c_str()));
+    first.Write("first", 5);
+    {
+        CAtomicFile second;
+        ASSERT_TRUE(second.Open(target.c_str()));
+        CAtomicFile::RemoveLeftovers(target.c_str());
+        second.Write("second", 6);
+        second.Commit();
+    }
+    EXPECT_EQ(Read(target), "second");
+    EXPECT_NO_THROW(first.Commit());
+    EXPECT_EQ(Read(target), "first");
+    EXPECT_EQ(EntryCount(), 1);
+}
+
+// A new file that another program removed while it was written (an older program's clean-up, or a
+// user) fails the commit for that cause, not as a target that is missing; the target keeps its
+// bytes.
+TEST_F(CAtomicFileTest, ANewFileRemovedWhileWrittenFailsTheCommitForThatCause)
+{
+    const std::string target = m_dir + "/song.kiv";
+    Write(target, "old");
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(target.c_str()));
+    file.Write("new", 3);
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        if (entry.path() != target)
+            std::filesystem::remove(entry.path());
+    try {
+        file.Commit();
+        ADD_FAILURE() << "the commit succeeded";
+    } catch (const CFileException& e) {
+        EXPECT_NE(e.m_cause, CFileException::fileNotFound);
+        EXPECT_NE(dynamic_cast<const CNewFileRemovedException*>(&e), nullptr);
+        EXPECT_EQ(e.m_strFileName, CString(target.c_str()));
+    }
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(EntryCount(), 1);
 }
 
 }  // namespace

@@ -206,18 +206,20 @@ protected:
 };
 
 // Qt may paint part of a window on its own before the layer's request for what is invalid comes
-// (the window's scroll bar or a child changed first): OnPaint then paints everything invalid, and
-// all of it must reach the screen, not only the part Qt painted.
+// (the window's scroll bars or a child changed first): OnPaint then paints everything invalid, and
+// all of it must reach the screen, not only the part Qt painted, even where the box of that part
+// covers the window.
 TEST_F(WindowPaint, WhatIsPaintedOutsideQtsOwnPaintReachesTheScreen)
 {
     struct Case {
         const char* name;
-        QRect qtPaints;
+        QRegion qtPaints;
     };
     const Case cases[] = {
         {"a strip along the right edge", QRect(84, 0, 16, 100)},
         {"a cell in the middle", QRect(40, 40, 10, 10)},
         {"the whole window", QRect(0, 0, 100, 100)},
+        {"the strips of both scroll bars", QRegion(84, 0, 16, 84) + QRegion(0, 84, 84, 16)},
     };
     QWidget* widget = m_canvas.GetWidget();
     for (int turn = 0; turn < 5; ++turn)

@@ -4,6 +4,7 @@
 #include "CWnd.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -20,6 +21,23 @@ inline QRgb ClientPixel(CWnd* wnd, int x, int y)
     QImage* image = wnd->GetClientImage();
     const qreal ratio = image->devicePixelRatio();
     return image->pixel(int(x * ratio), int(y * ratio)) & 0xFFFFFF;
+}
+
+// What the screen shows of the window's client area: the part of its top-level window's backing
+// store under it (the offscreen platform keeps it as an image), as Qt last flushed it. Unlike the
+// client image, this misses what was painted but never shown. Null when the platform keeps no
+// such image.
+inline QImage ShownOnScreen(CWnd* wnd)
+{
+    QWidget* client = wnd->GetClientWidget();
+    QBackingStore* store = client->window()->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    const auto* surface = static_cast<const QImage*>(device);
+    const qreal ratio = client->devicePixelRatioF();
+    const QPoint at = client->mapTo(client->window(), QPoint(0, 0));
+    return surface->copy(QRect(at * ratio, client->size() * ratio));
 }
 
 inline QRgb ToRgb(COLORREF c) { return QRgb((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); }
