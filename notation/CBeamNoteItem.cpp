@@ -5,6 +5,7 @@
 
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
+#include "NotationGlyphs.h"
 #include "NoteValueTable.h"
 #include "ScoreRect.h"
 
@@ -45,7 +46,7 @@ int BeamLine(CSingleNoteItem* first, bool down, int stepHeight)
     return line;
 }
 
-void PlaceStem(CScoreCanvas& dc, CSingleNoteItem& m, int beamLine)
+void PlaceStem(CSingleNoteItem& m, int beamLine)
 {
     SBeamGeometry* g = m.GetBeamGeometry();
     const CScoreRowLayout* row = m.GetRow();
@@ -55,9 +56,7 @@ void PlaceStem(CScoreCanvas& dc, CSingleNoteItem& m, int beamLine)
     const POINT at = At(m);
     const int head = m.GetHeadWidth();
     int x = at.x + head;
-    if (dc.IsPrinting())
-        x += m.GetStem() ? 3 : 2;
-    else if (head == 15 || (head % 2 == 0 && head != 12))
+    if (head == 15 || (head % 2 == 0 && head != 12))
         x -= 1;
     const int y0 = at.y + m.GetGlyphAscent();
     if (m.GetStem()) {
@@ -81,7 +80,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
         return;
     const int plain = PlainBeamLength(member.GetLength());
     member.SetHeadGlyph(member.ChooseGlyph(plain, member.GetStem(), member.GetValue32() != 0, true));
-    const int t = member.GetGlyphSize().cy * 10 / 244;
+    const int t = UnitsToPixels(NotationGlyphs().beamThickness, member.GetGlyphSize().cy);
     g->thickness = g->thicknessAbs = t;
     g->gap = t < 2 ? 2 : t;
     g->beamCount = NoteValueTable::GetBeamCount(NoteValueTable::FindRow(plain));
@@ -96,7 +95,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
     CSingleNoteItem* first = FirstMember(&member);
     const int line = BeamLine(first, member.GetStem() != 0, member.GetRow()->GetStepHeight());
     for (CSingleNoteItem* m = first; m; m = m->GetGroupNext())
-        PlaceStem(dc, *m, line);
+        PlaceStem(*m, line);
 }
 
 void Draw(CScoreCanvas& dc, CSingleNoteItem& member)

@@ -1,7 +1,7 @@
-// The layout and drawing of a note head with what hangs on it. Glyph metrics are in the font's
-// units: horizontal factors in 72nds of a note glyph's advance, vertical ones in 244ths of the
-// cell; the font's baseline is the note's line, so a head's glyph stands with its baseline on
-// the step it shows.
+// The layout and drawing of a note head with what hangs on it. The glyphs' geometry is the
+// notation font's (NotationGlyphs), in its units: 244 to the cell, a note glyph advancing 72; the
+// font's baseline is the note's line, so a head's glyph stands with its baseline on the step it
+// shows.
 #include "COneNoteItem.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
 #include "CStaffPitchMap.h"
+#include "NotationGlyphs.h"
 #include "NoteValueTable.h"
 #include "ScoreRect.h"
 #include "ScoreTime.h"
@@ -20,45 +21,16 @@ using namespace kiv::score;
 
 namespace {
 
-constexpr int kSharpGlyph = 35;
-constexpr int kFlatGlyph = 34;
-constexpr int kNaturalGlyph = 42;
-
-// Where the font puts the ink of a note's parts, in 244ths of the cell from the glyph's start (a
-// note glyph advances 72). A head spans 30 from 0 with the stem up, from 29 with the stem down
-// (from 30 and from -1 on the other side of the stem); a whole note's overhangs that by 6 each
-// side. A dot lies 38 to 47 right of the start of the stem direction's head and up to 12 above
-// its line. The flags reach from the stem at 28 to 58, over the cell's height above the head
-// (stem up) or below it. A sign's ink lies 26 to 50 of its advance (sharp), 25 to 42 (natural)
-// or 24 to 46 (flat), and 36 above and below the head's line (a flat's 44 above, 20 below).
-constexpr int kHeadUnits = 30;
-constexpr int kWholeOverhang = 6;
-constexpr int kDotLeft = 38;
-constexpr int kDotRight = 47;
-constexpr int kDotRise = 12;
-constexpr int kFlagLeft = 28;
-constexpr int kFlagRight = 58;
+// Flags keep this clear of their note's line: the part of the stem next to the head carries none.
 constexpr int kFlagClear = 16;
-constexpr int kSignReach = 36;
-constexpr int kFlatRise = 44;
-constexpr int kFlatDrop = 20;
 
-// The first unit of a head: by the stem's direction and the head's side of it.
+// The first unit of a head: by the stem's direction and the head's side of it (the stem stands at
+// the head's edge, 29 to 30 from a note glyph's start).
 int HeadStartUnits(int stem, bool otherSide)
 {
     if (otherSide)
         return stem ? -1 : 30;
     return stem ? 29 : 0;
-}
-
-// A sign's ink across its advance, in the same units.
-std::pair<int, int> SignInkUnits(int glyph)
-{
-    switch (glyph) {
-    case kSharpGlyph: return {26, 50};
-    case kFlatGlyph: return {24, 46};
-    default: return {25, 42};
-    }
 }
 
 // The glyph family letter of a note-value row: "A" whole, "B" half, "C" quarter, "D" eighth,
@@ -142,10 +114,13 @@ COneNoteItem::SHeadLayout COneNoteItem::MeasureHead(CScoreCanvas& dc, const CSco
     head.glyph = ChooseGlyph(glyphLength, head.stem, headSide, bare);
     head.glyphSize = SIZE{dc.GetCharWidth(head.glyph), dc.GetFontHeight()};
     head.ascent = dc.GetFontAscent();
-    head.headWidth = head.glyphSize.cx * 30 / 72;
-    head.headOffset = head.glyphSize.cx * 15 / 72;
-    head.headHeight = head.glyphSize.cy * 24 / 244;
-    head.stemLength = head.glyphSize.cy * 96 / 244;
+    // Across, a note glyph's parts take their share of its advance.
+    const SNotationGlyphs& glyphs = NotationGlyphs();
+    const double headUnits = glyphs.head.right - glyphs.head.left;
+    head.headWidth = int(head.glyphSize.cx * headUnits / glyphs.noteAdvance);
+    head.headOffset = int(head.glyphSize.cx * (headUnits / 2) / glyphs.noteAdvance);
+    head.headHeight = UnitsToPixels(glyphs.head.top - glyphs.head.bottom, head.glyphSize.cy);
+    head.stemLength = UnitsToPixels(glyphs.stemLength, head.glyphSize.cy);
     head.at.x = -(head.stem ? head.headWidth : 0) - head.headOffset;
     head.at.y = row.GetFirstStaffHeight() - row.NoteToY(m_nDisplayNote)
         - row.GetLineSpacing() * CStaffPitchMap::ClefOffset(GetStaff()->GetFirstClef()) - head.ascent;
@@ -180,33 +155,39 @@ void COneNoteItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) c
     if (groupMember)
         head.glyph = ChooseGlyph(PlainLength(GetLength()), head.stem, GetValue32() != 0, true);
     const int cell = head.glyphSize.cy;
-    // Pixels of n units from a point: the left edge rounded down, the right one up.
-    auto units = [cell](int n) { return n * cell / 244; };
-    auto unitsUp = [cell](int n) { return (n * cell + 243) / 244; };
+    // Pixels of units from a point: the near edge rounded down, the far one up.
+    auto units = [cell](double n) { return UnitsToPixels(n, cell); };
+    auto unitsUp = [cell](double n) { return UnitsToPixelsUp(n, cell); };
+    const SNotationGlyphs& glyphs = NotationGlyphs();
     const int x = head.at.x;
     const int line = row->GetStaffTopLeft(0).y - row->GetRowOrigin().y + head.at.y + head.ascent;
-    const int headStart = HeadStartUnits(head.stem, GetValue32() != 0);
-    const int overhang = valueRow == NoteValueTable::kWholeRow ? kWholeOverhang : 0;
-    const int headLeft = x + units(headStart - overhang), headRight = x + unitsUp(headStart + kHeadUnits + overhang);
-    out.push_back({MakeRect(headLeft, line - cell * 13 / 244, headRight, line + cell * 11 / 244), true});
+    const SGlyphInk& ink = valueRow == NoteValueTable::kWholeRow ? glyphs.wholeHead : glyphs.head;
+    const double headStart = HeadStartUnits(head.stem, GetValue32() != 0) - glyphs.head.left;
+    out.push_back(
+        {MakeRect(x + units(headStart + ink.left), line - unitsUp(ink.top), x + unitsUp(headStart + ink.right), line + unitsUp(-ink.bottom)),
+         true});
     if (const int glyph = ShowsAccidental() ? GetAccidentalGlyph() : 0) {
         const int left = AccidentalX(dc.GetCharWidth(glyph == kNaturalGlyph ? kSharpGlyph : glyph), x, head.stem, head.headWidth,
                                      head.headOffset);
-        const auto [from, to] = SignInkUnits(glyph);
-        const int rise = units(glyph == kFlatGlyph ? kFlatRise : kSignReach);
-        const int drop = units(glyph == kFlatGlyph ? kFlatDrop : kSignReach);
-        out.push_back({MakeRect(left + units(from), line - rise, left + unitsUp(to), line + drop), true});
+        const SGlyphInk sign = SignInk(glyph);
+        const int baseline = line + SignBaselineDrop(glyph, cell);
+        out.push_back({MakeRect(left + units(sign.left), baseline - unitsUp(sign.top), left + unitsUp(sign.right), baseline + unitsUp(-sign.bottom)),
+                       true});
     }
     const int dotStart = HeadStartUnits(head.stem, false);
     if (NoteValueTable::IsDottedRow(valueRow))
-        out.push_back({MakeRect(x + units(dotStart + kDotLeft), line - units(kDotRise), x + unitsUp(dotStart + kDotRight), line),
+        out.push_back({MakeRect(x + units(dotStart + glyphs.dot.left), line - unitsUp(glyphs.dot.top), x + unitsUp(dotStart + glyphs.dot.right),
+                                line - units(glyphs.dot.bottom)),
                        true});
     const int plainRow = NoteValueTable::FindRow(PlainLength(GetLength()));
-    const bool flagged = !groupMember && !IsBeamed() && NoteValueTable::GetBeamCount(plainRow) > 0;
-    if (flagged) {
-        const int ascent = units(136), descent = units(108), clear = units(kFlagClear);
-        const RECT flags = head.stem ? MakeRect(x + units(kFlagLeft), line + clear, x + unitsUp(kFlagRight), line + descent)
-                                     : MakeRect(x + units(kFlagLeft), line - ascent, x + unitsUp(kFlagRight), line - clear);
+    const int flagCount = NoteValueTable::GetBeamCount(plainRow);
+    if (!groupMember && !IsBeamed() && flagCount > 0) {
+        const int clear = units(kFlagClear);
+        const size_t which = size_t(std::min(flagCount, 4) - 1);
+        const RECT flags = head.stem ? MakeRect(x + units(glyphs.flagsDown[which].left), line + clear, x + unitsUp(glyphs.flagsDown[which].right),
+                                                line + unitsUp(-glyphs.flagsDown[which].bottom))
+                                     : MakeRect(x + units(glyphs.flagsUp[which].left), line - unitsUp(glyphs.flagsUp[which].top),
+                                                x + unitsUp(glyphs.flagsUp[which].right), line - clear);
         out.push_back({flags, false});
     }
 }
@@ -217,8 +198,10 @@ RECT COneNoteItem::GetHeadRect() const
     int x = at.x + (GetStem() ? m_nHeadWidth - 1 : 0);
     if (GetValue32())
         x += GetStem() ? -m_nHeadWidth : m_nHeadWidth;
-    const int y = at.y + m_nGlyphAscent - m_glyphSize.cy * 13 / 244;
-    return MakeRect(x, y, x + m_nHeadWidth, y + m_glyphSize.cy * 24 / 244);
+    const int line = at.y + m_nGlyphAscent;
+    const SGlyphInk& head = NotationGlyphs().head;
+    // Within the ink: heads a third apart touch, never overlap.
+    return MakeRect(x, line - UnitsToPixels(head.top, m_glyphSize.cy), x + m_nHeadWidth, line + UnitsToPixels(-head.bottom, m_glyphSize.cy));
 }
 
 int COneNoteItem::AccidentalX(int width) const
@@ -243,13 +226,13 @@ RECT COneNoteItem::GetAccidentalRect(CScoreCanvas& dc) const
         return RECT{};
     CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
     const int width = dc.GetCharWidth(glyph == kNaturalGlyph ? kSharpGlyph : glyph);
-    const int factor = glyph == kSharpGlyph ? 44 : glyph == kFlatGlyph ? 40 : 36;
-    const int height = m_glyphSize.cy * factor / 244;
     const POINT at = GetDrawPoint();
     const int x = AccidentalX(width);
-    // Where the sign's ink lies: centred on the head's line.
-    const int centre = at.y + m_nGlyphAscent - (glyph == kFlatGlyph ? 2 : 0);
-    return MakeRect(x, centre - height / 2, x + width, centre + height - height / 2);
+    // Where the sign's ink lies: its glyph's baseline where DrawAccidental puts it.
+    const int cell = m_glyphSize.cy;
+    const int baseline = at.y + m_nGlyphAscent + SignBaselineDrop(glyph, cell);
+    const SGlyphInk sign = SignInk(glyph);
+    return MakeRect(x, baseline - UnitsToPixelsUp(sign.top, cell), x + width, baseline + UnitsToPixelsUp(-sign.bottom, cell));
 }
 
 void COneNoteItem::DrawAccidental(CScoreCanvas& dc)
@@ -258,14 +241,11 @@ void COneNoteItem::DrawAccidental(CScoreCanvas& dc)
     if (!glyph)
         return;
     const int width = dc.GetCharWidth(glyph == kNaturalGlyph ? kSharpGlyph : glyph);
-    const int factor = glyph == kSharpGlyph ? 44 : glyph == kFlatGlyph ? 40 : 36;
-    const int height = m_glyphSize.cy * factor / 244;
     const POINT at = GetDrawPoint();
     const int x = AccidentalX(width);
-    const int y = at.y + height / 2 - (glyph == kFlatGlyph ? 2 : 0);
-    // The sign's centre line lies half its height above its baseline: moved down by that, it
-    // sits on the head's line.
-    dc.DrawNoteGlyph(x, y, glyph);
+    // The glyph's cell stands where the note's does, moved down so that the sign's middle sits on
+    // the head's line.
+    dc.DrawNoteGlyph(x, at.y + SignBaselineDrop(glyph, m_glyphSize.cy), glyph);
 }
 
 void COneNoteItem::LedgerExtent(int& top, int& bottom, int& count) const
@@ -332,9 +312,9 @@ void COneNoteItem::DrawTupletNumberAt(CScoreCanvas& dc, const RECT& rect)
     dc.DrawText(rect.left, rect.top, "3", GetDrawColor(dc));
 }
 
-void COneNoteItem::GetStemPiece(CScoreCanvas& dc, POINT& from, POINT& to) const
+void COneNoteItem::GetStemPiece(CScoreCanvas&, POINT& from, POINT& to) const
 {
-    const int k = dc.IsPrinting() ? -2 : (m_nHeadWidth == 15 || (m_nHeadWidth % 2 == 0 && m_nHeadWidth != 12)) ? 1 : 0;
+    const int k = m_nHeadWidth == 15 || (m_nHeadWidth % 2 == 0 && m_nHeadWidth != 12) ? 1 : 0;
     const POINT at = GetDrawPoint();
     from = to = POINT{at.x + m_nHeadWidth - k, at.y + m_nGlyphAscent};
     const CScoreRowLayout* row = GetRow();

@@ -7,6 +7,7 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CStaffPitchMap.h"
+#include "NotationGlyphs.h"
 
 void AddNoteKeys(const CMidiTrack& track, NoteKeySet& keys)
 {
@@ -18,28 +19,44 @@ void AddNoteKeys(const CMidiTrack& track, NoteKeySet& keys)
 
 namespace {
 
-// The ink of one note around its line, in pixels: as its symbols are laid out (a head 24 of the
-// cell's 244 high, 13 of them above the line; a sharp 44 high centred on the line, a flat 40
-// centred 2 pixels above it, a natural 36).
+// The ink of one note around its line, in pixels: its head, or the sign before it, which stands
+// where the layout puts it; a note may be written with any sign.
 struct SNoteInk {
     int above, below;
 };
 
 SNoteInk HeadAndSignInk(int cell)
 {
-    const int headTop = cell * 13 / 244;
-    const int headBottom = cell * 24 / 244 - headTop;
-    const int sharp = cell * 44 / 244, flat = cell * 40 / 244, natural = cell * 36 / 244;
-    const int above = std::max({headTop, sharp / 2, flat / 2 + 2, natural / 2});
-    const int below = std::max({headBottom, sharp - sharp / 2, flat - flat / 2 - 2, natural - natural / 2});
-    return SNoteInk{above, below};
+    const SNotationGlyphs& glyphs = NotationGlyphs();
+    SNoteInk ink{UnitsToPixelsUp(glyphs.head.top, cell), UnitsToPixelsUp(-glyphs.head.bottom, cell)};
+    for (int glyph : {kSharpGlyph, kFlatGlyph, kNaturalGlyph}) {
+        const SGlyphInk sign = SignInk(glyph);
+        const int drop = SignBaselineDrop(glyph, cell);
+        ink.above = std::max(ink.above, UnitsToPixelsUp(sign.top, cell) - drop);
+        ink.below = std::max(ink.below, drop + UnitsToPixelsUp(-sign.bottom, cell));
+    }
+    return ink;
 }
 
-// A stem up ends where a beam line lies (half a head and a stem of 96 above the line) and its beam
-// or flag takes 10 more; no glyph's stem reaches past that. A stem down with its flags stays in
-// the cell's descent of 108.
-int StemUpInk(int cell) { return cell * 24 / 244 / 2 + cell * 96 / 244 + cell * 10 / 244; }
-int StemDownInk(int cell) { return cell * 108 / 244; }
+// A stem ends where the flags of the shortest values end, or a beam's thickness past the stem's
+// length: up above the note's line, down below it.
+int StemUpInk(int cell)
+{
+    const SNotationGlyphs& glyphs = NotationGlyphs();
+    double top = glyphs.stemLength + glyphs.beamThickness;
+    for (const SGlyphInk& flags : glyphs.flagsUp)
+        top = std::max(top, flags.top);
+    return UnitsToPixelsUp(top, cell);
+}
+
+int StemDownInk(int cell)
+{
+    const SNotationGlyphs& glyphs = NotationGlyphs();
+    double bottom = glyphs.stemLength + glyphs.beamThickness;
+    for (const SGlyphInk& flags : glyphs.flagsDown)
+        bottom = std::max(bottom, -flags.bottom);
+    return UnitsToPixelsUp(bottom, cell);
+}
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 // several beams, slurs and triplet numbers may reach further: the shared margins and the caption
 // band are there for them.
 //
-// Heights are pixels; the cell is the score font's (ascent and descent), whose 244ths the glyph
-// factors count. User-interface thread (the pitch map reads the program's maps).
+// Heights are pixels; the cell is the score font's (ascent and descent); the ink is the notation
+// font's (NotationGlyphs). User-interface thread (the pitch map reads the program's maps).
 #include <bitset>
 
 class CMidiTrack;

@@ -78,9 +78,11 @@ void CLyricConductorTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool force)
 void CLyricConductorTrack::Recalc(CScoreCanvas& dc)
 {
     CTextConductorTrack::Recalc(dc);
-    m_extent = CSize(m_nWidth, GetLaneHeight() * GetVerseCount());
+    m_nHeight = GetLaneHeight() * GetVerseCount();
     KeepVerse();
 }
+
+CSize CLyricConductorTrack::GetExtent() const { return CSize(CTextConductorTrack::GetExtent().cx, m_nHeight); }
 
 CSize CLyricConductorTrack::GetLabelExtent() const
 {

@@ -27,7 +27,7 @@ public:
     ~CLyricConductorTrack() override;
 
     void CheckLayout(CScoreCanvas& dc, CPoint origin) override;
-    CSize GetExtent() const override { return m_extent; }
+    CSize GetExtent() const override;
     // {top, bottom} of the current verse's line.
     CSize GetLabelExtent() const override;
     int GetItemY(int tick, int y) const override;
@@ -89,7 +89,7 @@ private:
     CLyricsTrack* GetLyricsTrack() const;
 
     int m_nCurrentVerse = 0;
-    CSize m_extent{0, 0};
+    int m_nHeight = 0;
     // The tick and verse of the last edit: Tab's next editor opens after them.
     int m_nLastEditTick = -1;
     // The target of the open editor (its data points here).

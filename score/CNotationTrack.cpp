@@ -20,6 +20,7 @@
 #include "EEditTool.h"
 #include "KivResourceIds.h"
 #include "NotationFont.h"
+#include "NotationGlyphs.h"
 
 #include <algorithm>
 #include <climits>
@@ -63,7 +64,7 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
         CScoreFontScope score(dc, CScoreCanvas::EFont::Score);
         m_nHeaderGap = dc.GetCharWidth(65) * 15 / 72;
         cell = dc.GetFontHeight();
-        m_nStaffHeight = cell * 96 / 244;
+        m_nStaffHeight = UnitsToPixels(NotationGlyphs().staffHeight, cell);
     }
     m_nLineSpacing = m_nStaffHeight / 4;
     m_nStepHeight = std::max(1, m_nLineSpacing / 2);
@@ -80,16 +81,17 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
     const SStaffReach reach = MeasureReach(geometry);
     m_nTopMargin = std::max(m_pView->GetScoreTopMargin(), reach.above - m_nLabelBandHeight);
     m_nBottomMargin = std::max(m_pView->GetScoreBottomMargin(), reach.below);
-    m_extent.cx = m_pView->GetBarX(CKivView::kBars);
-    m_extent.cy = m_nLabelBandHeight + m_nTopMargin + m_nStaffHeight + m_nBottomMargin;
+    m_nHeight = m_nLabelBandHeight + m_nTopMargin + m_nStaffHeight + m_nBottomMargin;
     if (HasSecondStaff())
-        m_extent.cy += GetStaffHeight() + GetStaffGap() * m_nLineSpacing;
+        m_nHeight += GetStaffHeight() + GetStaffGap() * m_nLineSpacing;
     const CPoint origin = GetOrigin();
     m_staffOrigin[0] = CPoint(origin.x, origin.y + m_nLabelBandHeight + m_nTopMargin);
     m_staffOrigin[1] = CPoint(origin.x, m_staffOrigin[0].y + m_nStaffHeight + GetStaffGap() * m_nLineSpacing);
     m_nStaffTopY = m_staffOrigin[0].y;
     m_nStaffBottomY = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
 }
+
+CSize CNotationTrack::GetExtent() const { return CSize(m_pView->GetBarX(CKivView::kBars), m_nHeight); }
 
 void CNotationTrack::SetOrigin(CPoint origin)
 {

@@ -39,7 +39,8 @@ public:
     ERowClass GetRowClass() const override { return ERowClass::Staff; }
 
     // ---- The row base's operations ----
-    CSize GetExtent() const override { return m_extent; }
+    // As wide as the bars are now, whatever laid them out since the row was measured.
+    CSize GetExtent() const override;
     // The staves move with the row.
     void SetOrigin(CPoint origin) override;
     CPoint GetTopLeft(CScoreCanvas* dc) const override;
@@ -275,7 +276,7 @@ protected:
     int m_nStaffHeight = 0;
     int m_nLineSpacing = 0;
     int m_nStepHeight = 1;
-    CSize m_extent{0, 0};
+    int m_nHeight = 0;
     CPoint m_staffOrigin[2];
     int m_nStaffTopY = 0;
     int m_nStaffBottomY = 0;

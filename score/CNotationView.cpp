@@ -301,6 +301,8 @@ void CNotationView::DisableHorzBar()
 
 BOOL CNotationView::Relayout(int bars)
 {
+    // The rows follow the bars only once their caller has recalculated them.
+    CLayoutHold hold(*this);
     const BOOL result = CKivMultiTrView::Relayout(bars);
     if (!IsFolded() && m_hWnd)
         ScrollToPosition(CPoint(GetBarScrollX(GetFirstVisibleBar()), GetScrollPosition().y));
@@ -326,7 +328,7 @@ void CNotationView::BuildLanes()
     if (!m_hWnd)
         return;
     CWaitCursor wait;
-    m_bRepaintAll = true;
+    std::optional<CLayoutHold> hold(std::in_place, *this);
     CScoreTrackSet& rows = EnsureRowSet();
     Relayout(kBars);
     rows.SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
@@ -341,8 +343,6 @@ void CNotationView::BuildLanes()
         SClientCanvas client(this);
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
         FitHeaderWidth(client.canvas);
-        if (!IsPrinting())
-            TakeBarRooms(client.canvas);
     }
     LayoutSystems();
     if (IsPrinting())
@@ -353,6 +353,8 @@ void CNotationView::BuildLanes()
         parent->GetClientRect(&client);
         parent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     }
+    hold.reset();
+    LayOutShown();
     UpdateCaretBars();
     Invalidate(TRUE);
 }
@@ -387,25 +389,36 @@ bool CNotationView::EnsureStavesInterpreted(const STickRange& ticks) const
     return pending;
 }
 
-void CNotationView::TakeShownRooms()
+std::optional<STickRange> CNotationView::GetShownTicks() const
 {
-    // A widened bar pushes others out of the window, never new ones in, unless a bar narrowed:
+    if (!IsFolded())
+        return GetVisibleTickRange();
+    int first = 0, last = 0;
+    GetVisibleSystems(first, last);
+    if (first < 0)
+        return std::nullopt;
+    return STickRange{GetSystemTicks(first).from, GetSystemTicks(last).to};
+}
+
+void CNotationView::LayOutShown()
+{
+    if (!m_hWnd || !m_pRowSet || IsPrinting() || IsLayoutHeld())
+        return;
+    // The pass scrolls to keep the bar at the left edge in place: that starts no other.
+    CLayoutHold hold(*this);
+    SClientCanvas client(this);
+    // The rooms are taken whatever changed (the staves' rooms of a bar that left the window);
+    // a widened bar pushes others out of the window, never new ones in, unless a bar narrowed:
     // then the bars it lets in are taken on the next round.
     for (int round = 0; round < 3; ++round) {
-        STickRange shown = GetVisibleTickRange();
-        if (IsFolded()) {
-            int first = 0, last = 0;
-            GetVisibleSystems(first, last);
-            if (first < 0)
-                return;
-            shown = {GetSystemTicks(first).from, GetSystemTicks(last).to};
-        }
-        if (!EnsureStavesInterpreted(shown))
-            return;
-        SClientCanvas client(this);
-        if (!TakeBarRooms(client.canvas))
-            return;
+        const std::optional<STickRange> shown = GetShownTicks();
+        const bool pending = shown && EnsureStavesInterpreted(*shown);
+        if ((round > 0 && !pending) || !TakeBarRooms(client.canvas))
+            break;
     }
+    if (const std::optional<STickRange> shown = GetShownTicks())
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            row->LayOutRange(client.canvas, *shown);
 }
 
 bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
@@ -443,11 +456,8 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
         }
     }
     AnnounceBarLayout(-1);
-    if (IsFolded() || shownStarts() != before) {
-        m_bRepaintAll = true;
-        if (m_hWnd)
-            Invalidate(FALSE);
-    }
+    if ((IsFolded() || shownStarts() != before) && m_hWnd)
+        Invalidate(FALSE);
     return true;
 }
 
@@ -491,11 +501,14 @@ bool CNotationView::FitHeaderWidth(CScoreCanvas& dc)
 
 void CNotationView::RelayoutLanes(CScoreCanvas& dc)
 {
-    CKivMultiTrView::RelayoutLanes(dc);
-    if (IsFolded()) {
+    {
+        CLayoutHold hold(*this);
+        CKivMultiTrView::RelayoutLanes(dc);
         LayoutSystems();
+        // The bars' widths may be new (a zoom): the scroll range reaches the last of them.
         ResetScrollBars();
     }
+    LayOutShown();
 }
 
 void CNotationView::InvalidateLayoutRect(CRect layout, bool erase)
@@ -620,10 +633,8 @@ void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTi
         }
     std::vector<CAbstractScoreTrack*> rows;
     auto add = [&rows](CAbstractScoreTrack* row) {
-        if (row && std::find(rows.begin(), rows.end(), row) == rows.end()) {
-            row->SetRepaintPending(true);
+        if (row && std::find(rows.begin(), rows.end(), row) == rows.end())
             rows.push_back(row);
-        }
     };
     const bool everyRow = param.track == KIVHINT_ALL_TRACKS && hint.tracks.size() == 1 && hint.tracks[0] == KIVHINT_ALL_TRACKS;
     if (everyRow)
@@ -638,10 +649,8 @@ void CNotationView::OnTickRangeHint(const CHintParam& param, const CUpdateHintTi
     add(m_pRowSet->FindTabRow());
     RefreshRows(hint.range, rows);
     // The song's end moves the final bar line of every row.
-    if (param.track == KIVHINT_ALL_TRACKS) {
-        m_bRepaintAll = true;
+    if (param.track == KIVHINT_ALL_TRACKS)
         Invalidate(FALSE);
-    }
 }
 
 void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows)
@@ -653,15 +662,10 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
             heights = staff->TakeReachChange() || heights;
         }
         InvalidateLane(row);
-        row->SetRepaintPending(true);
-    }
-    m_bRepaintAll = false;
-    if (m_hWnd && !IsPrinting()) {
-        SClientCanvas client(this);
-        TakeBarRooms(client.canvas);
     }
     if (heights)
         RestackRows();
+    LayOutShown();
 }
 
 void CNotationView::RestackRows()
@@ -680,7 +684,6 @@ void CNotationView::RestackRows()
     if (m_pCaret)
         m_pCaret->Show();
     SetCaretTick(GetCaretTick());
-    m_bRepaintAll = true;
     Invalidate(FALSE);
 }
 
@@ -771,12 +774,10 @@ void CNotationView::RefreshEvents(const CEventList& events)
                 if (!repeat && event->GetKind() == MEK_PROGRAM_CHANGE && staff->IsShowingToneNames()) {
                     CRect label = staff->GetToneLabelRect(client.canvas, event, staff->GetToneLabelText(event));
                     label.InflateRect(1, 1);
-                    staff->SetRepaintPending(true);
                     InvalidateLayoutRect(label, true);
                 }
                 continue;
             }
-            staff->SetRepaintPending(true);
             for (const auto& [tick, item] : found)
                 item->Invalidate(client.canvas, false);
         }
@@ -822,14 +823,20 @@ void CNotationView::OnDestroy()
 
 void CNotationView::OnSize(UINT type, int cx, int cy)
 {
-    CKivMultiTrView::OnSize(type, cx, cy);
-    if (!IsFolded() || !GetKivDoc() || type == SIZE_MINIMIZED)
-        return;
-    const CSize before = GetLayoutSize();
-    LayoutSystems();
-    if (GetLayoutSize() != before || GetTotalSize() != GetLayoutSize())
-        ResetScrollBars();
-    DisableHorzBar();
+    {
+        // The folded systems follow the width first.
+        CLayoutHold hold(*this);
+        CKivMultiTrView::OnSize(type, cx, cy);
+        if (IsFolded() && GetKivDoc() && type != SIZE_MINIMIZED) {
+            const CSize before = GetLayoutSize();
+            LayoutSystems();
+            if (GetLayoutSize() != before || GetTotalSize() != GetLayoutSize())
+                ResetScrollBars();
+            DisableHorzBar();
+        }
+    }
+    if (type != SIZE_MINIMIZED)
+        LayOutShown();
 }
 
 // ---- Scrolling ----
@@ -876,6 +883,8 @@ BOOL CNotationView::OnScrollBy(CSize diff, BOOL doScroll)
     const BOOL scrolled = CKivMultiTrView::OnScrollBy(diff, doScroll);
     if (scrolled && m_hWnd && (IsFolded() || diff.cx != 0))
         Invalidate(FALSE);
+    if (scrolled && doScroll)
+        LayOutShown();
     return scrolled;
 }
 
@@ -938,7 +947,6 @@ bool CNotationView::FollowTick(int tick)
         Invalidate(FALSE);
         scrolled = true;
     }
-    m_bRepaintAll = true;
     return scrolled;
 }
 
@@ -1199,7 +1207,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     const CHintParam param(hint);
     switch (param.code) {
     case KIVHINT_GENERAL:
-        m_bRepaintAll = true;
         Invalidate(TRUE);
         return;
     case KIVHINT_STAFF_LAYOUT:
@@ -1220,7 +1227,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
                     staff->OnCancelMode(client.canvas, CPoint(0, 0));
         }
         ClearSelection();
-        m_bRepaintAll = true;
         Invalidate(TRUE);
         // The pencil's symbol floats under the mouse at once, not at its next move.
         if (param.track == EDIT_TOOL_PENCIL && m_hWnd && GetFocus() == this)
@@ -1231,7 +1237,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     case KIVHINT_GRID:
     case KIVHINT_MIDI_PORTS:
-        m_bRepaintAll = true;
         Invalidate(TRUE);
         return;
     case KIVHINT_EVENTS:
@@ -1251,7 +1256,6 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     case KIVHINT_BARS:
     case KIVHINT_KEY_SIGNATURE:
-        m_bRepaintAll = true;
         RebuildAll();
         return;
     case KIVHINT_BAR_WIDTHS: return;  // the score keeps its own bar layout
@@ -1267,6 +1271,7 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     if (param.code == KIVHINT_SCORE_HEIGHTS && IsFolded() && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject)) {
         LayoutSystems();
         ResetScrollBars();
+        LayOutShown();
     }
 }
 

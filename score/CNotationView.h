@@ -215,10 +215,13 @@ private:
     // the scroll range and the other panes follow, and the bar shown first stays first. True
     // when a width changed.
     bool TakeBarRooms(CScoreCanvas& dc);
-    // Before a paint: the staves interpret the measures the window shows and their rooms are
-    // taken, so that a bar widens before it is first drawn (only the bars shown are ever laid
-    // out, a long song's too).
-    void TakeShownRooms();
+    // The ticks the window shows: the client's in the linear layout, the visible systems' in the
+    // folded one (none without systems).
+    std::optional<STickRange> GetShownTicks() const;
+    // The staves interpret the measures the window shows and lay their symbols out, and their
+    // rooms are taken, so that a bar widens before it is first drawn (only the bars shown are
+    // ever laid out, a long song's too).
+    void LayOutShown() override;
     // The same for the systems of a printed page, before they are drawn.
     void TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar);
     // The shown staves interpret the ticks; true when one has bars to measure.
@@ -273,7 +276,6 @@ private:
     CChordCheckView* m_pChordStrip = nullptr;
     int m_nSystemHeight = 0;
     int m_nWidestSystem = 0;
-    bool m_bRepaintAll = true;
     int m_nGlyphCacheHeight = 0;
 
     // The print job's state (see CNotationViewPrint.cpp); the screen's, kept from
@@ -290,6 +292,10 @@ private:
     SPrintPageLayout m_printPage;
     int m_nPrintBarWidth = 0;
     int m_nCurrentPage = 0;
+    // The job's bars: four to a system across the page, each as wide as its staves need. The
+    // window's layout, which its other panes read, stays as it is meanwhile.
+    std::unique_ptr<CBarLayout> m_pPrintLayout;
+    CBarLayout* m_pScreenLayout = nullptr;
     CFont m_printScoreFont;
     CFont m_printTextFont;
 

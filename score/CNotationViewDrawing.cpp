@@ -38,7 +38,6 @@ void CNotationView::OnDraw(CDC* dc)
     client.OffsetRect(-scroll.x, -scroll.y);
     // While a print job holds the print layout the screen keeps showing the picture it had.
     if (!IsPrinting()) {
-        TakeShownRooms();
         const int saved = memory->SaveDC();
         memory->IntersectClipRect(&client);
         if (IsFolded())
@@ -95,10 +94,11 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
         grid.SetGridLines(gridLines);
         WalkBars(grid, range);
     };
+    // Every row the paint's area meets is painted there: the picture kept off-screen is only as
+    // good as the last paint of each of its pixels (where the position line stood, a symbol
+    // moved elsewhere), whatever made the area part of the paint.
     auto paint = [&](CAbstractScoreTrack* row) {
         const CRect rect = row->GetRect();
-        if (!(row->IsRepaintPending() || m_bRepaintAll) || rect.bottom <= area.top || rect.top >= area.bottom)
-            return false;
         row->SetTickRange(range);
         row->SetUserValue2(range.from);
         {
@@ -122,7 +122,6 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
             CScoreClipScope clip(canvas, WithLeadRoom(bars));
             row->Refresh(canvas);
         }
-        return true;
     };
 
     int lastBottom = kRulerHeight;
@@ -141,11 +140,10 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
                 band(top);
             first = false;
         }
-        if (std::find(rows.begin(), rows.end(), row) != rows.end() && paint(row))
-            row->SetRepaintPending(false);
+        if (std::find(rows.begin(), rows.end(), row) != rows.end())
+            paint(row);
         lastBottom = row->GetRect().bottom;
     }
-    m_bRepaintAll = true;
 }
 
 // The first tick shown stands at the header's edge, and the symbols there reach left of it into

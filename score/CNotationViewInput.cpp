@@ -84,7 +84,6 @@ bool CNotationView::RubberBandStart(CPoint layout, int tick)
     CAbstractScoreTrack* row = HitLane(client.canvas, layout);
     if (!row)
         return false;
-    row->SetRepaintPending(true);
     m_pRowSet->ClearSelection(client.canvas);
     if (IsFolded()) {
         Invalidate(TRUE);
@@ -200,7 +199,6 @@ void CNotationView::OnLButtonUp(UINT flags, CPoint p)
         RubberBandEnd();
         m_bBandActive = false;
         ReleaseCapture();
-        m_bRepaintAll = true;
         Invalidate(FALSE);
         UpdateWindow();
         return;

@@ -134,6 +134,11 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
 
     m_zoom = CSize(120, 80);
     m_nLayoutMode = LAYOUT_LINEAR;
+    if (!m_pPrintLayout) {
+        m_pPrintLayout = std::make_unique<CBarLayout>();
+        m_pScreenLayout = m_pLayout;
+        m_pLayout = m_pPrintLayout.get();
+    }
     CalcLaneHeight();
     // The page's units are the screen's, scaled: the bars' margins are measured as the screen
     // measures them (the symbols are measured on the printer as they are drawn). A first layout
@@ -382,6 +387,8 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         const CPoint content(GetHeaderWidth() - originX - TickToX(ticks.from), top);
         m_clientRect = CRect(0, 0, width, m_printPage.systemHeight);
         SetFirstVisibleBar(bar);
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            row->LayOutRange(canvas, ticks);
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
             CRect rect = row->GetRect();
             rect.right = std::min(int(rect.right), 0x7FFF);
@@ -429,14 +436,14 @@ void CNotationView::OnEndPrinting(CDC*, CPrintInfo*)
     m_nCurrentPage = 0;
     m_printScoreFont.DeleteObject();
     m_printTextFont.DeleteObject();
+    if (m_pPrintLayout) {
+        m_pLayout = m_pScreenLayout;
+        m_pPrintLayout.reset();
+    }
     // A job cancelled before it began changed nothing.
     if (!laidOut || !m_hWnd)
         return;
     CalcLaneHeight();
-    {
-        CClientDC client(this);
-        LayoutBars(&client, kBars);
-    }
     BuildLanes();
     if (m_pRowSet) {
         SClientCanvas client(this);

@@ -251,16 +251,15 @@ CScoreItemArray* CStaveNotationTrack::FindArrayOfItem(const CAbstractScoreItem* 
     return nullptr;
 }
 
-void CStaveNotationTrack::DrawBackground(CScoreCanvas& dc)
+void CStaveNotationTrack::LayOutRange(CScoreCanvas& dc, const STickRange& range)
 {
-    CNotationTrack::DrawBackground(dc);
     // The symbols of the measure on either side are laid out with the range's: tied pieces
     // reach into their neighbours.
-    EnsureMeasuresAround(m_range.from, m_range.to);
+    EnsureMeasuresAround(range.from, range.to);
     if (CScoreItemArray* items = GetItemArray())
-        items->LayoutRange(dc, 0, {m_range.from, m_range.to});
+        items->LayoutRange(dc, 0, {range.from, range.to});
     if (CScoreItemArray* second = GetSecondItems())
-        second->LayoutRange(dc, GetSecondItemsStaff(), {m_range.from, m_range.to});
+        second->LayoutRange(dc, GetSecondItemsStaff(), {range.from, range.to});
 }
 
 void CStaveNotationTrack::DrawItems(CScoreCanvas& dc, CScoreItemArray& items)

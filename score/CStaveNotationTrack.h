@@ -51,8 +51,9 @@ public:
     // nothing was interpreted yet or the staff's clefs or octave sign changed since (a new
     // font or bar layout only lays the symbols out again).
     void Relayout(CScoreCanvas& dc, CPoint origin, bool force) override;
-    // The staff, bar lines and signatures, then the symbols of the drawn range laid out.
-    void DrawBackground(CScoreCanvas& dc) override;
+    // Interprets the measures of the ticks and the one on either side, and lays their symbols
+    // out.
+    void LayOutRange(CScoreCanvas& dc, const STickRange& range) override;
     // The symbols of the row's range (those of events an animated edit is about to insert are
     // left out), then the selection.
     void DrawSelection(CScoreCanvas& dc) override;

@@ -39,9 +39,10 @@ void CTextConductorTrack::Recalc(CScoreCanvas& dc)
         CScoreFontScope font(dc, GetRowFont());
         m_nTextHeight = dc.GetFontHeight();
     }
-    m_nWidth = m_pView->GetBarX(CKivView::kBars);
     m_nLaneHeight = GetTextHeight() + 4;
 }
+
+CSize CTextConductorTrack::GetExtent() const { return CSize(m_pView->GetBarX(CKivView::kBars), m_nLaneHeight); }
 
 CPoint CTextConductorTrack::GetLabelPos(CScoreCanvas&, int tick)
 {

@@ -49,7 +49,8 @@ public:
 
     // ---- The row base's ----
     void DrawAtLeft(CScoreCanvas& dc) override;
-    CSize GetExtent() const override { return CSize(m_nWidth, m_nLaneHeight); }
+    // As wide as the bars are now, whatever laid them out since the lane was measured.
+    CSize GetExtent() const override;
     void Recalc(CScoreCanvas& dc) override;
     bool OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint point) override;
     bool OnMouseMove(CScoreCanvas& dc, UINT flags, CPoint point) override;
@@ -214,7 +215,6 @@ protected:
     std::unique_ptr<CEventList> m_pBlinking;
     // The arrow key of a key move while it moves the labels; 0 for a drag.
     UINT m_nMoveKey = 0;
-    int m_nWidth = 0;
     int m_nLaneHeight = 0;
     int m_nTextHeight = 0;
 };

@@ -46,8 +46,6 @@ public:
     // Lane in the base; the staff rows answer what they are.
     virtual ERowClass GetRowClass() const { return ERowClass::Lane; }
     // Set when the row must be painted again; the view clears it after painting the row.
-    bool IsRepaintPending() const { return m_bRepaintPending; }
-    void SetRepaintPending(bool pending) { m_bRepaintPending = pending; }
 
     // ---- The virtual operations, in their order ----
     // Relays the row when it moved, or when what it watches changed: the view's layout counter,
@@ -66,6 +64,10 @@ public:
     virtual STickRange GetTickRange() const { return m_range; }
     // DrawBackground, DrawEvents, DrawSelection.
     virtual void Refresh(CScoreCanvas& dc);
+    // Lays out what the row draws of the ticks, before anything of them is drawn: the view does
+    // it where what it shows changes, a print job before each system. Nothing in the base, whose
+    // rows place what they draw as they draw it.
+    virtual void LayOutRange(CScoreCanvas& dc, const STickRange& range) {}
     // The label drawn with the row's origin at x = 0 (the header strip of the view).
     virtual void DrawAtLeft(CScoreCanvas& dc);
     virtual const CPoint& GetOrigin() const { return m_origin; }
@@ -191,7 +193,6 @@ protected:
     // The tick where bar 1000 would begin under the time signatures; 0 without one.
     static int LimitTick();
 
-    bool m_bRepaintPending = true;
     CKivMultiTrView* m_pView;
     CKivSong* m_pSong;
     CTrack* m_pTrack;

@@ -148,6 +148,7 @@ void CKivMultiTrView::OnBarWidthsChanged(int, int)
         SClientCanvas client(this);
         m_pRowSet->RecalcRows(client.canvas);
     }
+    LayOutShown();
     Redraw(true);
 }
 
@@ -278,6 +279,7 @@ void CKivMultiTrView::OnSize(UINT type, int cx, int cy)
     GetClientRect(&m_clientRect);
     if (m_pRowSet)
         SetScrollSizes(MM_TEXT, GetLayoutSize());
+    LayOutShown();
 }
 
 void CKivMultiTrView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
@@ -365,6 +367,7 @@ void CKivMultiTrView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
                 SClientCanvas client(this);
                 m_pRowSet->Layout(client.canvas);
             }
+            LayOutShown();
             if (m_pCaret)
                 m_pCaret->Show();
             SetCaretTick(GetCaretTick());

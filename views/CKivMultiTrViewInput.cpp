@@ -165,6 +165,7 @@ void CKivMultiTrView::OnZoom(UINT id)
             SClientCanvas client(this);
             RelayoutLanes(client.canvas);
         }
+        LayOutShown();
         Redraw(true);
         if (m_pCaret)
             m_pCaret->Show();

@@ -12,6 +12,7 @@
 #include "CKivSong.h"
 #include "CKivViewGridDrawer.h"
 #include "MidiMessages.h"
+#include "NotationGlyphs.h"
 #include "CScale.h"
 #include "CViewMetrics.h"
 #include "CWinApp.h"
@@ -343,7 +344,7 @@ void CKivView::PrepareScoreFont(CDC* dc, CFont& font)
     auto unitAt = [&](int height) {
         metrics.CreateScoreFont(font, height);
         CDCObjectGuard guard(dc, dc->SelectObject(&font));
-        return metrics.MeasureGlyphHeight(dc, 64) * 96 / 244;
+        return UnitsToPixels(NotationGlyphs().staffHeight, metrics.MeasureGlyphHeight(dc, 64));
     };
     int height = first;
     int unit = unitAt(height);
@@ -510,7 +511,7 @@ void CKivView::CreateTextFont(CFont& font)
 
 int CKivView::GetDigitWidth(CDC* dc) const { return GetMetrics().GetGlyphWidth(dc, 48); }
 
-int CKivView::GetNotationUnit(CDC*) const { return GetMetrics().GetCellHeight() * 96 / 244; }
+int CKivView::GetNotationUnit(CDC*) const { return UnitsToPixels(NotationGlyphs().staffHeight, GetMetrics().GetCellHeight()); }
 
 void CKivView::CreateGridPen(COLORREF colour, CPen& pen) const
 {

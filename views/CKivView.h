@@ -261,6 +261,25 @@ protected:
     void AnnounceBarLayout(int bar) { m_pLayout->Announce(this, bar); }
     bool IsFocusInEdit() const;
 
+    // The layout of what the view shows, made again where its song, zoom, size or scroll position
+    // changed (the paint only reads it): a view whose content needs more than the bar layout
+    // (the score: its staves' symbols, the bars they widen) does it here; the base has nothing
+    // to do. While the layout is held (the rows are being made again, or a pass runs and
+    // scrolls) it does nothing, and a scroll then repaints nothing at once either: whoever holds
+    // it lays out when it lets go.
+    virtual void LayOutShown() {}
+    bool IsLayoutHeld() const { return m_nLayoutHold > 0; }
+    class CLayoutHold {
+    public:
+        explicit CLayoutHold(CKivView& view) : m_view(view) { ++m_view.m_nLayoutHold; }
+        ~CLayoutHold() { --m_view.m_nLayoutHold; }
+        CLayoutHold(const CLayoutHold&) = delete;
+        CLayoutHold& operator=(const CLayoutHold&) = delete;
+
+    private:
+        CKivView& m_view;
+    };
+
     // The layout this view reads: m_ownLayout or the editor window's.
     CBarLayout* m_pLayout;
     int m_nRowHeight = 0;
@@ -268,6 +287,7 @@ protected:
     int m_nBarLeadRoom = 20;  // see GetBarLeadRoom
     bool m_bShortBarEnds = false;
     int m_nLayoutMode = LAYOUT_LINEAR;
+    int m_nLayoutHold = 0;
     CFont m_scoreFont;
     CFont m_textFont;
 

@@ -178,11 +178,16 @@ BOOL CKivView::OnScroll(UINT code, UINT pos, BOOL doScroll)
 
 void CKivView::ScrollToDevicePosition(POINT p)
 {
-    const int oldX = GetScrollPos(SB_HORZ);
+    const CPoint old(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
     CTiledView::ScrollToDevicePosition(p);
-    if (GetScrollPos(SB_HORZ) != oldX && m_hWnd) {
+    if (!m_hWnd || CPoint(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT)) == old)
+        return;
+    const bool held = IsLayoutHeld();
+    LayOutShown();
+    if (GetScrollPos(SB_HORZ) != old.x) {
         Invalidate(TRUE);
-        UpdateWindow();
+        if (!held)
+            UpdateWindow();
     }
 }
 

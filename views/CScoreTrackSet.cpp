@@ -401,7 +401,6 @@ void CScoreTrackSet::SelectRowAt(CScoreCanvas& dc, CPoint point, bool clearOnly)
     CAbstractScoreTrack* row = HitTestNotation(dc, point);
     if (!row || row->GetRowClass() == CAbstractScoreTrack::ERowClass::Tab)
         return;
-    row->SetRepaintPending(true);
     auto* track = dynamic_cast<CMidiTrack*>(row->GetTrack());
     if (!track || !IsMidiKind(track->GetKind()))
         return;
@@ -447,10 +446,8 @@ void CScoreTrackSet::UpdateSelection(CScoreCanvas& dc, CRect& rect)
     if (!m_bAllRows) {
         for (CAbstractScoreTrack* row : m_selected) {
             CRect inside;
-            if (row != m_pCurrent && (!inside.IntersectRect(rect, row->GetRect()) || inside != row->GetRect())) {
+            if (row != m_pCurrent && (!inside.IntersectRect(rect, row->GetRect()) || inside != row->GetRect()))
                 row->ClearRowSelection(dc, true);
-                row->SetRepaintPending(true);
-            }
         }
         m_selected.assign(1, m_pCurrent);
         const CRect current = m_pCurrent->GetRect();
@@ -458,10 +455,8 @@ void CScoreTrackSet::UpdateSelection(CScoreCanvas& dc, CRect& rect)
             for (CAbstractScoreTrack* row : m_displayed) {
                 CRect inside;
                 if (row != m_pCurrent && inside.IntersectRect(rect, row->GetRect()) && inside == row->GetRect() &&
-                    MayJoinSelection(row)) {
+                    MayJoinSelection(row))
                     m_selected.push_back(row);
-                    row->SetRepaintPending(true);
-                }
             }
     }
     std::sort(m_selected.begin(), m_selected.end(),

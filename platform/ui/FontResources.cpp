@@ -6,9 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGlyphRun>
 #include <QImage>
-#include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QWidget>
@@ -66,7 +64,9 @@ SRenderedGlyph& LastRenderedGlyph()
 void ForgetRenderedGlyph() { LastRenderedGlyph() = SRenderedGlyph{}; }
 
 // Renders the glyph of ch in font as GetGlyphOutlineA hands it out: its metrics and its ink as
-// rows of bits padded to 32, the result the call returns.
+// rows of bits padded to 32, the result the call returns. The font engine rasterises the glyph
+// itself: a painter would hand the fills of a tall glyph to Qt's thread pool, a cost each glyph
+// of a cache would pay.
 void RenderGlyph(const QRawFont& font, UINT ch, SRenderedGlyph& out)
 {
     out.result = GDI_ERROR;
@@ -76,23 +76,19 @@ void RenderGlyph(const QRawFont& font, UINT ch, SRenderedGlyph& out)
     if (!font.isValid() || glyphs.isEmpty() || glyphs.front() == 0)
         return;
     const quint32 glyph = glyphs.front();
-
-    // Rendered as text is, the origin on a whole pixel, with a margin around the outline.
-    const QRectF bounds = font.pathForGlyph(glyph).boundingRect();
-    const int left = int(std::floor(bounds.left())) - 2;
-    const int top = int(std::floor(bounds.top())) - 2;
-    QImage image(int(std::ceil(bounds.right())) + 2 - left, int(std::ceil(bounds.bottom())) + 2 - top,
-                 QImage::Format_Alpha8);
-    image.fill(0);
-    {
-        QPainter painter(&image);
-        painter.setPen(Qt::black);
-        QGlyphRun run;
-        run.setRawFont(font);
-        run.setGlyphIndexes({glyph});
-        run.setPositions({QPointF(0, 0)});
-        painter.drawGlyphRun(QPointF(-left, -top), run);
-    }
+    GLYPHMETRICS& gm = out.gm;
+    gm.gmCellIncX = short(std::lround(font.advancesForGlyphIndexes(QList<quint32>{glyph}).front().x()));
+    out.result = 0;
+    if (font.pathForGlyph(glyph).isEmpty())
+        return;
+    // The coverage of each pixel, a byte a pixel (the image's top-left corner at the glyph's
+    // box, from the origin on the baseline, y down), as text is drawn with the origin on a whole
+    // pixel.
+    const QImage image = font.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+    const QRectF box = font.boundingRect(glyph);
+    if (image.isNull() || image.depth() != 8)
+        return;
+    const int left = int(std::lround(box.left())), top = int(std::lround(box.top()));
     auto isInk = [&image](int x, int y) { return image.constScanLine(y)[x] >= 128; };
     int x0 = image.width(), x1 = -1, y0 = image.height(), y1 = -1;
     for (int y = 0; y < image.height(); ++y)
@@ -103,9 +99,6 @@ void RenderGlyph(const QRawFont& font, UINT ch, SRenderedGlyph& out)
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
-    GLYPHMETRICS& gm = out.gm;
-    gm.gmCellIncX = short(std::lround(font.advancesForGlyphIndexes(QList<quint32>{glyph}).front().x()));
-    out.result = 0;
     if (x1 < 0)
         return;
     gm.gmBlackBoxX = UINT(x1 - x0 + 1);

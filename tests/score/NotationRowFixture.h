@@ -67,9 +67,12 @@ protected:
         m_row->CheckLayout(m_canvas, CPoint(m_view.GetOrigin().x, CNotationView::kRulerHeight));
         m_row->Recalc(m_canvas);
     }
-    // Draws the row's content for the tick range into a new recording, with the offset given.
+    // Draws the row's content for the tick range into a new recording, with the offset given,
+    // laid out first as the view lays it out.
     RecordingScoreCanvas Draw(STickRange range, CPoint offset = CPoint(0, 0))
     {
+        RecordingScoreCanvas layout;
+        m_row->LayOutRange(layout, range);
         RecordingScoreCanvas canvas;
         canvas.SetDrawOffset(offset);
         m_row->SetTickRange(range);

@@ -1372,6 +1372,32 @@ TEST_F(ScoreEntry, ADynamicMarkGoesWhereClickedAsOneStep)
     }
 }
 
+// Each undo repaints the rows it changed and moves the position line, which runs across the
+// current row: after a run of them the window shows what a paint of the whole view shows, and no
+// line is left where one stood.
+TEST_F(ScoreEntry, UndoingNotesOfAnotherStaffLeavesNoPositionLineBehind)
+{
+    Note(TrackOf(1), Bar(6), 60);
+    Show();
+    NextNoteLength(480);
+    for (int bar : {1, 2})
+        for (int i = 0; i < 4; ++i)
+            Enter(KeyPoint(Bar(bar) + i * 480, bar == 1 ? 67 : 72));
+    // The second staff becomes the current row.
+    Tool(EDIT_TOOL_ARROW);
+    ClickAt(StaffPoint(Bar(3) + 960, 1));
+    Repaint();
+    ASSERT_EQ(m_score->GetRowSet()->GetCurrentRow(), Row(1));
+    for (int i = 0; i < 6; ++i) {
+        m_doc->OnEditUndo();
+        QCoreApplication::processEvents();
+        m_score->UpdateWindow();
+    }
+    const QImage shown = m_score->GetClientImage()->copy();
+    Repaint();
+    EXPECT_TRUE(shown == *m_score->GetClientImage()) << "what the window shows differs from its picture painted whole";
+}
+
 TEST_F(ScoreEntry, RepeatMarksGoToTheirMeasuresEdgeInTheRepeatLane)
 {
     m_doc->SetScoreInputMethod(1);

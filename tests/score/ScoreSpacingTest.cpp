@@ -13,13 +13,20 @@
 #include "CExpBodyView.h"
 #include "CExpTilingView.h"
 #include "CFontLoader.h"
+#include "CHintParam.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
 #include "CModalRunner.h"
-#include "CPrintDialog.h"
-#include "CNotationViewMetrics.h"
 #include "CNotationView.h"
+#include "CNotationViewMetrics.h"
+#include "COneNoteItem.h"
+#include "CPart.h"
+#include "CPrintDialog.h"
 #include "CScoreItemArray.h"
 #include "CScoreTrackSet.h"
 #include "CStaveNotationTrack.h"
+#include "GlyphInkCanvas.h"
+#include "EKivHint.h"
 #include "KivResourceIds.h"
 #include "NotationFont.h"
 #include "PdfPages.h"
@@ -32,65 +39,65 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kiv::test {
 namespace {
 
-// Passes on the glyphs alone (heads with their stems and flags, signs, dots, rests): the lines,
-// beams, ties and numbers that join or mark symbols are not what must stay apart.
-class GlyphInkCanvas : public CScoreCanvas {
-public:
-    explicit GlyphInkCanvas(CScoreCanvas& target) : m_target(target) {}
-    int GetFontHeight() const override { return m_target.GetFontHeight(); }
-    int GetCharWidth(int code) const override { return m_target.GetCharWidth(code); }
-    bool IsPrinting() const override { return m_target.IsPrinting(); }
-    void DrawNoteGlyph(int x, int y, int code) override { m_target.DrawNoteGlyph(x, y, code); }
-    void DrawCharAt(int x, int y, int code) override { m_target.DrawCharAt(x, y, code); }
-    void PushFont(EFont font) override { m_target.PushFont(font); }
-    void PopFont() override { m_target.PopFont(); }
-    int GetFontAscent() const override { return m_target.GetFontAscent(); }
-    SIZE GetTextExtent(const CString& text) const override { return m_target.GetTextExtent(text); }
-    COLORREF SetGlyphColour(COLORREF colour) override { return m_target.SetGlyphColour(colour); }
-    void DrawLine(POINT, POINT, COLORREF) override {}
-    void DrawPolyline(const POINT*, int, COLORREF) override {}
-    void FillRect(const RECT&, COLORREF) override {}
-    void FillPolygon(const POINT*, int, COLORREF) override {}
-    void DrawBezier(const POINT (&)[4], COLORREF) override {}
-    void DrawText(int, int, const CString&, COLORREF) override {}
-    void PushClip(const RECT& r) override { m_target.PushClip(r); }
-    void PopClip() override { m_target.PopClip(); }
-    bool IsVisible(const RECT& r) const override { return m_target.IsVisible(r); }
-    POINT GetDrawOffset() const override { return m_target.GetDrawOffset(); }
-    POINT SetDrawOffset(POINT offset) override { return m_target.SetDrawOffset(offset); }
-
-private:
-    CScoreCanvas& m_target;
+// The first staff of a printed page: its five lines (the first rows inked across most of the
+// page, top first) and its bar lines: columns inked from its top line to its bottom line, and
+// through the staff below it, which a stem never reaches (a stem may end on a line).
+struct SPrintedStaff {
+    std::vector<int> lines;
+    std::vector<int> barLines;
 };
 
-// The score window with the notation font installed and measured, as the program starts it; the
-// process's font tables are put back afterwards.
+SPrintedStaff FirstPrintedStaff(const QImage& page)
+{
+    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
+    // The first ten lines: the first staff's and the second's.
+    std::vector<int> lines;
+    for (int y = 0; y < page.height() && lines.size() < 10; ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width(); ++x)
+            run += dark(x, y) ? 1 : 0;
+        if (run > page.width() / 2 && !(y > 0 && !lines.empty() && lines.back() == y - 1))
+            lines.push_back(y);
+        else if (run > page.width() / 2)
+            lines.back() = y;
+    }
+    SPrintedStaff staff;
+    if (lines.size() != 10)
+        return staff;
+    staff.lines.assign(lines.begin(), lines.begin() + 5);
+    const int spacing = (lines[4] - lines[0]) / 4;
+    for (int x = 0; x < page.width(); ++x) {
+        bool full = true;
+        for (int y = lines[0]; y <= lines[4] && full; ++y)
+            full = dark(x, y);
+        for (int y = lines[5]; y <= lines[9] && full; ++y)
+            full = dark(x, y);
+        if (full && (staff.barLines.empty() || staff.barLines.back() < x - spacing))
+            staff.barLines.push_back(x);
+    }
+    return staff;
+}
+
+// The score window with the notation font installed and measured, as the program starts it.
 class ScoreSpacing : public ScoreWindowFixture {
 protected:
     void SetUp() override
     {
-        std::memcpy(m_widths, g_notationCharWidths, sizeof m_widths);
-        m_metrics = g_notationTextMetrics;
-        m_restCell = g_restMetricsB[15];
         ScoreWindowFixture::SetUp();
         // The windows Open makes see it.
-        ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
-        CNotationViewMetrics::Install();
+        m_font.emplace();
     }
     void TearDown() override
     {
         ScoreWindowFixture::TearDown();
-        SetViewMetrics(nullptr);
-        CFontLoader::DeleteInstance();
-        std::memcpy(g_notationCharWidths, m_widths, sizeof m_widths);
-        g_notationTextMetrics = m_metrics;
-        g_restMetricsB[15] = m_restCell;
+        m_font.reset();
     }
     void Open(const char* name, int width = kWidth)
     {
@@ -171,9 +178,7 @@ protected:
     }
 
     CStaveNotationTrack* m_staff = nullptr;
-    int m_widths[256] = {};
-    TEXTMETRIC m_metrics{};
-    RestMetricPair m_restCell{};
+    std::optional<NotationFontScope> m_font;
 };
 
 TEST_F(ScoreSpacing, NoInkOfOneTickMeetsAnothersWhereTimeSetsTheNotesClose)
@@ -290,32 +295,13 @@ TEST_F(ScoreSpacing, APrintedBarTakesTheRoomItsStavesNeedAndKeepsItsGlyphsShapes
     const QImage page = RenderPdfPage(pdf, 1, 300, dir);
     ASSERT_FALSE(page.isNull());
     auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
-    // The first staff's five lines: the first rows inked across most of the page.
-    std::vector<int> lines;
-    for (int y = 0; y < page.height() && lines.size() < 5; ++y) {
-        int run = 0;
-        for (int x = 0; x < page.width(); ++x)
-            run += dark(x, y) ? 1 : 0;
-        if (run > page.width() / 2 && !(y > 0 && !lines.empty() && lines.back() == y - 1))
-            lines.push_back(y);
-        else if (run > page.width() / 2)
-            lines.back() = y;
-    }
+    const SPrintedStaff staff = FirstPrintedStaff(page);
+    const std::vector<int>& lines = staff.lines;
     ASSERT_EQ(lines.size(), 5u);
-    // Its bar lines: columns inked from the top line to the bottom line and no further (stems
-    // reach past the staff); the last four end the system's bars (the song's final bar a double
-    // line).
+    // The last four bar lines end the system's bars (the song's final bar a double line).
+    ASSERT_GE(staff.barLines.size(), 4u);
     const int spacing = (lines.back() - lines.front()) / 4;
-    std::vector<int> barLines;
-    for (int x = 0; x < page.width(); ++x) {
-        bool full = !dark(x, lines.front() - 3) && !dark(x, lines.back() + 3);
-        for (int y = lines.front(); y <= lines.back() && full; ++y)
-            full = dark(x, y);
-        if (full && (barLines.empty() || barLines.back() < x - spacing))
-            barLines.push_back(x);
-    }
-    ASSERT_GE(barLines.size(), 4u);
-    const int* ends = &barLines[barLines.size() - 4];
+    const int* ends = &staff.barLines[staff.barLines.size() - 4];
     const int run = ends[1] - ends[0], dotted = ends[2] - ends[1], whole = ends[3] - ends[2];
     EXPECT_GT(run, 2 * whole) << "the run of 32nds";
     EXPECT_GT(dotted, 2 * whole) << "the dotted sixteenths with thirty-seconds";
@@ -330,6 +316,96 @@ TEST_F(ScoreSpacing, APrintedBarTakesTheRoomItsStavesNeedAndKeepsItsGlyphsShapes
             }
     ASSERT_LT(left, right);
     EXPECT_GT(right - left + 1, spacing * 13 / 10) << "the whole note's head";
+}
+
+// The pixels a staff's symbols ink in a band of rows across a bar, as runs of inked columns: the
+// staff's lines (rows inked across nearly the whole bar) aside, a head with its stem is one run,
+// a sign another, and two that touch are one.
+int InkRunsAcross(const QImage& image, int left, int right, int top, int bottom)
+{
+    auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+    std::vector<bool> line(size_t(bottom - top), false);
+    for (int y = top; y < bottom; ++y) {
+        int inked = 0;
+        for (int x = left; x < right; ++x)
+            inked += dark(x, y) ? 1 : 0;
+        line[size_t(y - top)] = inked > (right - left) * 9 / 10;
+    }
+    int runs = 0;
+    bool inRun = false;
+    for (int x = left; x < right; ++x) {
+        bool inked = false;
+        for (int y = top; y < bottom && !inked; ++y)
+            inked = !line[size_t(y - top)] && dark(x, y);
+        runs += inked && !inRun ? 1 : 0;
+        inRun = inked;
+    }
+    return runs;
+}
+
+// A run of 32nds up the staff's lowest notes, their stems up, every other one with a sign in front
+// of it: on the screen and on paper alike, every sign keeps clear of the stem and head of the note
+// before it, and every head of the sign before it.
+TEST_F(ScoreSpacing, ACrowdedBarKeepsItsSignsClearOfTheNotesBeforeThemOnPaperAsOnScreen)
+{
+    Open("thirty-second-run.mid", 1600);
+    auto* track = dynamic_cast<CMidiTrack*>(m_staff->GetTrack());
+    {
+        CSongLock lock = Song().Lock();
+        for (const auto& [start, part] : track->GetParts()) {
+            std::vector<CMusicEvent*> notes;
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    notes.push_back(event);
+            for (CMusicEvent* note : notes)
+                Song().RemoveEvent(note, part.get(), false, false, false);
+        }
+        // E4 to A#4 and again: the signs of the second round are naturals.
+        for (int i = 0; i < 32; ++i)
+            Song().InsertTrackEvent(track, new CMidiEvent(0, track->GetChannel(), CKivView::BarStartTick(1) + 60 * i, MEK_NOTE,
+                                                          64 + i % 7, 100, 0, 60));
+        Song().InsertTrackEvent(track, new CMidiEvent(0, track->GetChannel(), CKivView::BarStartTick(2), MEK_NOTE, 72, 100, 0, 1920));
+        Song().UpdateEnd(false);
+    }
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    int signs = 0;
+    for (auto it = m_staff->GetItemArray()->lower_bound(CKivView::BarStartTick(1)),
+              end = m_staff->GetItemArray()->lower_bound(CKivView::BarStartTick(2));
+         it != end; ++it)
+        if (auto* note = dynamic_cast<COneNoteItem*>(it->second); note && note->ShowsAccidental() && note->GetAccidentalGlyph())
+            ++signs;
+    ASSERT_GE(signs, 12);
+    const int expected = 32 + signs;
+
+    // On the screen: the band from the top line to half a space below the bottom line.
+    const CPoint scroll = m_score->GetScrollPosition();
+    const int top = m_staff->GetStaffOrigin(0).y - scroll.y;
+    const int bottom = top + m_staff->GetStaffLineHeight() + m_staff->GetLineSpacing() / 2;
+    const int left = m_staff->TickToRowX(nullptr, CKivView::BarStartTick(1)) - m_score->GetBarLeadRoom() / 2 - scroll.x;
+    const int right = m_staff->TickToRowX(nullptr, CKivView::BarStartTick(2) - 1) - 2 - scroll.x;
+    ASSERT_LT(right, CNotationView::kHeaderWidth + m_score->GetClientRectCached().Width()) << "the bar is in view";
+    EXPECT_EQ(InkRunsAcross(*m_score->GetClientImage(), left, right, top, bottom), expected) << "on the screen";
+
+    // On paper.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("score.pdf"));
+    kiv::SetPrintToFile(CString(pdf.toStdString()));
+    CModalRunner::Get().QueuePrintDialog([](CPrintDialog&) { return INT_PTR(IDOK); });
+    m_score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    kiv::SetPrintToFile(CString());
+    const QImage page = RenderPdfPage(pdf, 1, 400, dir);
+    ASSERT_FALSE(page.isNull());
+    const SPrintedStaff staff = FirstPrintedStaff(page);
+    ASSERT_EQ(staff.lines.size(), 5u);
+    ASSERT_GE(staff.barLines.size(), 4u);
+    // The system's last four bar lines end its bars: the run's bar lies between the first two.
+    const int* ends = &staff.barLines[staff.barLines.size() - 4];
+    const int spacing = (staff.lines.back() - staff.lines.front()) / 4;
+    EXPECT_EQ(InkRunsAcross(page, ends[0] + spacing / 2, ends[1] - spacing / 4, staff.lines.front(), staff.lines.back() + spacing / 2),
+              expected)
+        << "on paper";
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // The score window as the program makes it, offscreen: a frame with the split form, the score
 // form and its score view over a new document whose dialogs run through the real service.
 #include "CDocTemplate.h"
+#include "CFontLoader.h"
 #include "CFrameWnd.h"
 #include "CKivDocCommands.h"
 #include "CModalRunner.h"
 #include "CNotationView.h"
+#include "CNotationViewMetrics.h"
+#include "NotationFont.h"
 #include "CScoreForm.h"
 #include "CScoreSplitView.h"
 #include "CScoreTrackSet.h"
@@ -14,7 +17,38 @@
 
 #include <QApplication>
 
+#include <cstring>
+
 namespace kiv::test {
+
+// The notation font installed and measured as the program starts it, for the windows opened
+// while it lives; the process's font tables are put back when it goes.
+class NotationFontScope {
+public:
+    NotationFontScope()
+    {
+        std::memcpy(m_widths, g_notationCharWidths, sizeof m_widths);
+        m_metrics = g_notationTextMetrics;
+        m_restCell = g_restMetricsB[15];
+        EXPECT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
+        CNotationViewMetrics::Install();
+    }
+    ~NotationFontScope()
+    {
+        SetViewMetrics(nullptr);
+        CFontLoader::DeleteInstance();
+        std::memcpy(g_notationCharWidths, m_widths, sizeof m_widths);
+        g_notationTextMetrics = m_metrics;
+        g_restMetricsB[15] = m_restCell;
+    }
+    NotationFontScope(const NotationFontScope&) = delete;
+    NotationFontScope& operator=(const NotationFontScope&) = delete;
+
+private:
+    int m_widths[256] = {};
+    TEXTMETRIC m_metrics{};
+    RestMetricPair m_restCell{};
+};
 
 class ScoreWindowFixture : public ViewWindowFixture {
 protected:

@@ -48,8 +48,7 @@ public:
     RecordingScoreCanvas DrawSymbols(STickRange range)
     {
         RecordingScoreCanvas layout;
-        m_row->SetTickRange(range);
-        m_row->DrawBackground(layout);
+        m_row->LayOutRange(layout, range);
         RecordingScoreCanvas canvas;
         Staff().GetItemArray()->Draw(canvas, {range.from, range.to});
         if (CScoreItemArray* second = Staff().GetStaffItems(2); second && second != Staff().GetItemArray())

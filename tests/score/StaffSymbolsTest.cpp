@@ -95,6 +95,7 @@ protected:
         CBitmap* previous = dc.SelectObject(&bitmap);
         const CRect all(0, 0, width, row.bottom + 8);
         dc.FillSolidRect(&all, RGB(255, 255, 255));
+        m_row->LayOutRange(canvas, bars);
         m_row->SetTickRange(bars);
         m_row->DrawAtLeft(canvas);
         m_row->Refresh(canvas);

@@ -1,0 +1,251 @@
+// Where the score window lays itself out: where the song, the zoom, the window's size or its
+// scroll position changes (the staves interpret what the window shows, lay its symbols out and
+// widen the bars that need it), never in a paint, which draws what that layout says. And however
+// the bars were estimated before they were laid out, the horizontal bar reaches the song's last
+// bar.
+#include "CAbstractScoreItem.h"
+#include "CDCScoreCanvas.h"
+#include "CHintParam.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "COwnerScrollBar.h"
+#include "CScoreItemArray.h"
+#include "CScoreTrackSet.h"
+#include "CStaffInterpretee.h"
+#include "CStaveNotationTrack.h"
+#include "CUpdateHint.h"
+#include "EKivHint.h"
+#include "GlyphInkCanvas.h"
+#include "KivResourceIds.h"
+#include "NotationCanvas.h"
+#include "ScoreWindowFixture.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace kiv::test {
+namespace {
+
+// What a layout writes, as the window holds it: the bars' widths, the scroll range and position,
+// the rows' places, and every symbol the staves hold with where and by which pass it was laid
+// out.
+struct SLayoutState {
+    std::vector<int> widths;
+    CSize total;
+    CPoint scroll;
+    std::vector<CRect> rows;
+    std::vector<std::tuple<int, int, int, int>> symbols;  // tick, layout stamp, x, y
+    bool operator==(const SLayoutState&) const = default;
+};
+
+class ScoreLayout : public ScoreWindowFixture {
+protected:
+    void SetUp() override
+    {
+        ScoreWindowFixture::SetUp();
+        m_font.emplace();
+        // The window sees the font.
+        CloseWindow();
+        OpenWindow();
+    }
+    void TearDown() override
+    {
+        ScoreWindowFixture::TearDown();
+        m_font.reset();
+    }
+    // The staves (the rows after the conductor lanes) and their tracks.
+    CStaveNotationTrack* Staff(int index)
+    {
+        return dynamic_cast<CStaveNotationTrack*>(m_score->GetRowSet()->GetNotationRows().at(size_t(index)));
+    }
+    CMidiTrack* TrackOf(int index) { return dynamic_cast<CMidiTrack*>(Staff(index)->GetTrack()); }
+    // Notes in every bar up to the last, with sharps in runs of sixteenths: bars that need more
+    // room than time gives them, all the song through.
+    void FillSong(int bars)
+    {
+        CSongLock lock = Song().Lock();
+        for (int row : {0, 1})
+            for (int bar = 0; bar < bars; ++bar)
+                for (int i = 0; i < 16; ++i)
+                    Song().InsertTrackEvent(TrackOf(row), new CMidiEvent(0, TrackOf(row)->GetChannel(), CKivView::BarStartTick(bar) + 120 * i,
+                                                                         MEK_NOTE, 61 + (i * 5 + bar) % 12 - 12 * row, 100, 0, 120));
+        Song().UpdateEnd(false);
+    }
+    void Show()
+    {
+        m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+        Repaint();
+    }
+    SLayoutState State()
+    {
+        SLayoutState state;
+        for (int bar = 0; bar < CKivView::kBars; ++bar)
+            state.widths.push_back(m_score->GetBarWidth(bar));
+        state.total = m_score->GetTotalSize();
+        state.scroll = m_score->GetScrollPosition();
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows()) {
+            state.rows.push_back(row->GetRect());
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row); staff && staff->GetItemArray())
+                for (const auto& [tick, item] : *staff->GetItemArray())
+                    state.symbols.emplace_back(tick, item->GetLayoutStamp(), item->GetX(), item->GetY());
+        }
+        return state;
+    }
+    // The window's horizontal bar dragged to a position, as the mouse drags its thumb.
+    void DragThumb(int position)
+    {
+        auto* bar = qobject_cast<QScrollBar*>(m_splitForm->GetScrollBar()->GetWidget());
+        ASSERT_NE(bar, nullptr);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(position);
+        bar->setSliderDown(false);
+        QCoreApplication::processEvents();
+    }
+    // The ticks the window shows (of its visible systems, folded), within the song.
+    STickRange ShownTicks()
+    {
+        STickRange ticks = m_score->GetVisibleTickRange();
+        if (m_score->GetLayoutMode() == CKivView::LAYOUT_FOLDED) {
+            int first = 0, last = 0;
+            m_score->GetVisibleSystems(first, last);
+            ticks = {m_score->GetSystemTicks(first).from, m_score->GetSystemTicks(last).to};
+        }
+        ticks.to = std::min(ticks.to, Song().GetSongEnd() - 1);
+        return ticks;
+    }
+    int ThumbEnd() { return qobject_cast<QScrollBar*>(m_splitForm->GetScrollBar()->GetWidget())->maximum(); }
+    void HScroll(UINT code) { m_splitForm->SendMessage(WM_HSCROLL, code, LPARAM(m_splitForm->GetScrollBar()->m_hWnd)); }
+    void VScroll(UINT code) { m_form->SendMessage(WM_VSCROLL, code, LPARAM(m_form->GetScrollBar()->m_hWnd)); }
+
+    std::optional<NotationFontScope> m_font;
+};
+
+// Whatever changed what the window shows, it is laid out by the time the window paints: the
+// paint finds the measures it shows interpreted and their symbols laid out, and changes neither
+// them, nor a bar's width, nor a row's place, nor the scroll range.
+TEST_F(ScoreLayout, APaintLaysNothingOut)
+{
+    FillSong(300);
+    Show();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a bar to the right", [&] { HScroll(SB_LINERIGHT); }},
+        {"four bars to the right", [&] { HScroll(SB_PAGERIGHT); }},
+        {"the thumb dragged far on", [&] { DragThumb(m_score->GetBarScrollX(150)); }},
+        {"a scroll from elsewhere", [&] { m_score->ScrollToPosition(CPoint(m_score->GetBarScrollX(40), 0)); }},
+        {"the rows scrolled down", [&] { VScroll(SB_PAGEDOWN); }},
+        {"a wider window", [&] { m_frame->MoveWindow(0, 0, kWidth + 600, kHeight); }},
+        {"zoomed in", [&] { Zoom(ID_ZOOM_HORZ_IN); }},
+        {"zoomed taller", [&] { Zoom(ID_ZOOM_VERT_IN); }},
+        {"a note in view moved", [&] {
+             const int tick = m_score->GetVisibleTickRange().from + 1920;
+             CMidiEvent* note = nullptr;
+             for (const auto& [start, part] : TrackOf(0)->GetParts())
+                 if (auto it = part->GetEvents().lower_bound(tick); it != part->GetEvents().end())
+                     note = dynamic_cast<CMidiEvent*>(it->second);
+             ASSERT_NE(note, nullptr);
+             note->SetA(note->GetA() + 13);
+             CUpdateHintTickRange hint(TrackOf(0)->GetId(), {note->GetTick(), note->GetTick()});
+             m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, TrackOf(0)->GetId()), &hint);
+         }},
+        {"folded", [&] { m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED); }},
+        {"a system down", [&] { VScroll(SB_PAGEDOWN); }},
+        {"a narrower window, folded", [&] { m_frame->MoveWindow(0, 0, kWidth - 200, kHeight); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Nothing paints until the change is made: what the change did not lay out, a paint
+        // would.
+        ASSERT_TRUE(m_frame->LockWindowUpdate());
+        c.change();
+        m_frame->UnlockWindowUpdate();
+        const SLayoutState laidOut = State();
+        const STickRange shown = ShownTicks();
+        for (int row : {0, 1})
+            EXPECT_TRUE(Staff(row)->GetInterpretee()->GetInterpretedRanges().Covers(shown.from, shown.to)) << "row " << row;
+        Repaint();
+        EXPECT_TRUE(State() == laidOut);
+    }
+}
+
+// A song of 999 bars whose bars all need more room than time gives them: dragged to its end, or
+// sent there, the horizontal bar shows the song's last bar, at every zoom.
+TEST_F(ScoreLayout, TheHorizontalBarReachesTheLastBarOfA999BarSong)
+{
+    FillSong(999);
+    Show();
+    for (int zoom = 0; zoom < 6; ++zoom) {
+        SCOPED_TRACE(m_score->GetZoom().cx);
+        for (int drag = 0; drag < 2; ++drag) {
+            HScroll(SB_LEFT);
+            if (drag)
+                DragThumb(ThumbEnd());
+            else
+                HScroll(SB_RIGHT);
+            Repaint();
+            int first = 0, last = 0;
+            m_score->GetVisibleBarRange(first, last);
+            EXPECT_LE(first, 998) << (drag ? "dragged" : "sent");
+            EXPECT_GE(last, 998) << (drag ? "dragged" : "sent");
+        }
+        Zoom(ID_ZOOM_HORZ_IN);
+    }
+}
+
+// The staff's outermost notes with their signs and flags (a C sharp and a C four ledger lines
+// above the staff, an F sharp and a G three below it, eighths with their stems away from the
+// staff's middle), drawn in the notation font at every height of the vertical zoom: every head,
+// sign and flag lies inside the staff's row, whose height the row knows before any of its bars
+// is laid out.
+TEST_F(ScoreLayout, EveryHeadSignAndFlagLiesInsideItsRow)
+{
+    {
+        CSongLock lock = Song().Lock();
+        const int keys[] = {97, 96, 54, 55};
+        for (int i = 0; i < 4; ++i)
+            Song().InsertTrackEvent(TrackOf(0), new CMidiEvent(0, TrackOf(0)->GetChannel(), CKivView::BarStartTick(1) + 480 * i,
+                                                               MEK_NOTE, keys[i], 100, 0, 240));
+        Song().UpdateEnd(false);
+    }
+    Show();
+    while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
+        Zoom(ID_ZOOM_VERT_OUT);
+    for (;;) {
+        SCOPED_TRACE(m_score->GetZoom().cy);
+        CStaveNotationTrack* staff = Staff(0);
+        const CRect row = staff->GetRect();
+        constexpr int kAround = 120;
+        const int left = staff->TickToRowX(nullptr, CKivView::BarStartTick(1)) - 60;
+        const int width = staff->TickToRowX(nullptr, CKivView::BarStartTick(2)) - left;
+        NotationCanvas picture(width, row.Height() + 2 * kAround);
+        {
+            CDCScoreCanvas canvas(&picture.Dc(), m_score->GetScoreFont(), m_score->GetTextFont());
+            canvas.SetDrawOffset(CPoint(-left, kAround - row.top));
+            GlyphInkCanvas ink(canvas);
+            CScoreFontScope font(ink, CScoreCanvas::EFont::Score);
+            for (auto it = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(1)),
+                      end = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(2));
+                 it != end; ++it)
+                it->second->Draw(ink);
+        }
+        const CRect box = picture.InkBox();
+        ASSERT_FALSE(box.IsRectEmpty());
+        EXPECT_GE(box.top, kAround) << "past the row's top by " << kAround - box.top;
+        EXPECT_LE(box.bottom, kAround + row.Height()) << "past the row's bottom by " << box.bottom - kAround - row.Height();
+        if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
+            break;
+        Zoom(ID_ZOOM_VERT_IN);
+    }
+}
+
+}  // namespace
+}  // namespace kiv::test
