@@ -385,7 +385,10 @@ TEST_F(ScoreSpacing, ACrowdedBarKeepsItsSignsClearOfTheNotesBeforeThemOnPaperAsO
     const int left = m_staff->TickToRowX(nullptr, CKivView::BarStartTick(1)) - m_score->GetBarLeadRoom() / 2 - scroll.x;
     const int right = m_staff->TickToRowX(nullptr, CKivView::BarStartTick(2) - 1) - 2 - scroll.x;
     ASSERT_LT(right, CNotationView::kHeaderWidth + m_score->GetClientRectCached().Width()) << "the bar is in view";
-    EXPECT_EQ(InkRunsAcross(*m_score->GetClientImage(), left, right, top, bottom), expected) << "on the screen";
+    // The client image holds image pixels, which a scaled screen has more of than logical ones.
+    const QImage& shown = *m_score->GetClientImage();
+    const auto at = [ratio = shown.devicePixelRatio()](int logical) { return int(logical * ratio); };
+    EXPECT_EQ(InkRunsAcross(shown, at(left), at(right), at(top), at(bottom)), expected) << "on the screen";
 
     // On paper.
     QTemporaryDir dir;
