@@ -47,10 +47,9 @@ function(kiv_test_code name)
   elseif(KIV_SANITIZE)
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    KIV_TESTDATA_DIR="${KIV_TESTDATA_DIR}"
-    KIV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KIV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The checkout's and the build's folders come from kiv_test_paths (tests/TestPaths.h), never
+  # from this code's flags: its objects stay the same in every clone, for the compiler cache.
+  target_link_libraries(${name} PRIVATE kiv_test_paths)
 endfunction()
 
 # kiv_reaches(target lib out): whether the target links lib, itself or through the libraries it

@@ -16,6 +16,7 @@
 #include "CSong.h"
 #include "EEditorKind.h"
 #include "KivResourceIds.h"
+#include "TestPaths.h"
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -41,7 +42,7 @@ protected:
     {
         // A song of a few minutes in 4/4, opened without the splash window (which the first
         // click would only close).
-        m_arguments = {"kiv", "/nologo", KIV_TESTDATA_DIR "/midi/songs/Dixie04.mid"};
+        m_arguments = {"kiv", "/nologo", kiv::test::TestDataPath("/midi/songs/Dixie04.mid").c_str()};
         // The editors' windows, as the program's start installs them.
         CKivApp::SetEditorViewFactory(EDITOR_SCORE, [] { return new CScoreSplitForm; });
         CKivApp::SetEditorViewFactory(EDITOR_PIANO_ROLL, [] { return new CPianoSplitForm; });

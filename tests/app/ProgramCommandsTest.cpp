@@ -18,6 +18,7 @@
 #include "EEditTool.h"
 #include "EEditorKind.h"
 #include "KivResourceIds.h"
+#include "TestPaths.h"
 #include "UiResources.h"
 #include "WindowTestSupport.h"
 
@@ -111,7 +112,7 @@ std::vector<UINT> EveryCommand()
 // leaves the song as it was. Exit goes last: it ends the program.
 TEST_F(ProgramCommands, EveryCommandReturnsAndAGreyedOneLeavesTheSongAlone)
 {
-    ASSERT_NE(m_app->OpenDocumentFile(KIV_TESTDATA_DIR "/midi/songs/MIDI_sample-480.mid"), nullptr);
+    ASSERT_NE(m_app->OpenDocumentFile(kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid").c_str()), nullptr);
     ASSERT_NE(Roll(), nullptr);
     std::vector<UINT> commands = EveryCommand();
     ASSERT_GT(commands.size(), 60u);

@@ -30,6 +30,7 @@
 #include "CKivSong.h"
 #include "CMemArchive.h"
 #include "CMidiTrack.h"
+#include "TestPaths.h"
 #include "UiTestApp.h"
 
 namespace kiv::test {
@@ -37,8 +38,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QString kProgram = QStringLiteral(KIV_BINARY_DIR "/app/kiv");
-const std::string kSongs = KIV_TESTDATA_DIR "/midi/songs/";
+const QString kProgram = QString::fromStdString(kiv::test::BuildPath("/app/kiv"));
+const std::string kSongs = kiv::test::TestDataPath("/midi/songs/");
 
 class ProgramProcess : public ::testing::Test {
 protected:
@@ -54,7 +55,7 @@ protected:
         fs::create_directories(m_data);
         // The data the program ships, without the generators' sources.
         for (const char* item : {"Tone", "Kivlune.TTF", "PortSetting.ini", "about.bmp", "desktop", "help"})
-            fs::copy(fs::path(KIV_SOURCE_DIR) / "data" / item, fs::path(m_data) / item, fs::copy_options::recursive);
+            fs::copy(fs::path(kiv::test::SourcePath()) / "data" / item, fs::path(m_data) / item, fs::copy_options::recursive);
     }
     void TearDown() override
     {
@@ -462,7 +463,7 @@ void WriteSongWithOctaveSign(const std::string& path, int sign)
 {
     CKivSong song;
     {
-        CFile file(KIV_TESTDATA_DIR "/score/songs/low-and-high-parts-bass.kiv", CFile::modeRead);
+        CFile file(kiv::test::TestDataPath("/score/songs/low-and-high-parts-bass.kiv").c_str(), CFile::modeRead);
         CArchive ar(&file, CArchive::load);
         song.Load(ar, true);
         g_gameLoopSetting.Load(ar);

@@ -26,6 +26,7 @@
 #include "MidiAlert.h"
 #include "CMidiGridCtrl.h"
 #include "ShellUtils.h"
+#include "TestPaths.h"
 #include "WindowTestSupport.h"
 
 #include <QDropEvent>
@@ -604,7 +605,7 @@ TEST_F(Program, TheHelpSaysSoWhenTheDesktopsOpenerFails)
 // a file that is neither is refused by name and leaves the open song alone.
 TEST_F(Program, AFileOpensByWhatItHoldsWhateverItsName)
 {
-    const std::string midi = KIV_TESTDATA_DIR "/midi/songs/MIDI_sample-480.mid";
+    const std::string midi = kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid");
     const std::string song = SaveSong("ours.kiv");
     struct Case {
         const char* name;
@@ -759,7 +760,7 @@ protected:
 // front with the keys.
 TEST_F(EventListProgram, PlayingLeavesTheActiveEditorInFront)
 {
-    ASSERT_NE(m_app->OpenDocumentFile(KIV_TESTDATA_DIR "/midi/songs/MIDI_sample-480.mid"), nullptr);
+    ASSERT_NE(m_app->OpenDocumentFile(kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid").c_str()), nullptr);
     auto* list = dynamic_cast<CEventListView*>(Doc()->FindEditorView(EDITOR_EVENT_LIST));
     ASSERT_NE(list, nullptr);
     Doc()->OnViewEditor(ID_VIEW_PIANO);

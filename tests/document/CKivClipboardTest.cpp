@@ -19,10 +19,11 @@
 #include "Clipboard.h"
 #include "EEditorKind.h"
 #include "StrategyFixture.h"
+#include "TestPaths.h"
 
 namespace {
 
-const std::filesystem::path kGoldenDir = std::filesystem::path(KIV_SOURCE_DIR) / "tests/document/data/clipboard";
+const std::filesystem::path kGoldenDir = std::filesystem::path(kiv::test::SourcePath()) / "tests/document/data/clipboard";
 
 std::vector<BYTE> ReadFileBytes(const std::filesystem::path& path)
 {

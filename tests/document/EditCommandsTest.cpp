@@ -20,6 +20,7 @@
 #include "EEditorKind.h"
 #include "KivResourceIds.h"
 #include "PrimitiveFixture.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -883,7 +884,7 @@ TEST_F(EditCommandsTest, AConductorEventAloneUndoesToTheSongAsItWas)
 {
     const char* const records[] = {"tempo-alone.bin", "time-signature-alone.bin", "master-volume-alone.bin"};
     for (const char* name : records) {
-        std::ifstream in(std::string(KIV_SOURCE_DIR) + "/tests/data/clipboard/" + name, std::ios::binary);
+        std::ifstream in(kiv::test::SourcePath() + "/tests/data/clipboard/" + name, std::ios::binary);
         const std::vector<BYTE> record{std::istreambuf_iterator<char>(in), {}};
         ASSERT_FALSE(record.empty()) << name;
         for (int editor : {EDITOR_SCORE, EDITOR_PIANO_ROLL, EDITOR_EVENT_LIST}) {

@@ -25,6 +25,7 @@
 #include "FakeMainFrame.h"
 #include "MidiPorts.h"
 #include "SongGlobals.h"
+#include "TestPaths.h"
 #include "UiTestApp.h"
 
 class FuzzDocumentWindows {
@@ -58,7 +59,7 @@ public:
         m_doc->m_bAutoDelete = FALSE;
         if (!m_doc->OnNewDocument())
             m_fail("no new song");
-        if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF"))
+        if (!CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()))
             m_fail("no notation font");
         CNotationViewMetrics::Install();
     }

@@ -19,6 +19,7 @@
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
 #include "PianoWindowFixture.h"
+#include "TestPaths.h"
 
 #include <QPointer>
 
@@ -73,7 +74,7 @@ class ConductorWindow : public PianoWindowFixture {
 protected:
     static constexpr int kBar = 1920;
 
-    virtual const char* SongFile() const { return nullptr; }
+    virtual std::string SongFile() const { return {}; }
     void SetUp() override
     {
         // The window makes the lanes by class name: the class must be in the program.
@@ -84,8 +85,8 @@ protected:
         m_doc->SetDialogService(std::make_unique<CKivDocCommands>(*m_doc));
         m_dialogs.Arm();
         m_app->DeleteProfileSection(CPianoView::kSettingsSection);
-        if (const char* file = SongFile()) {
-            ASSERT_TRUE(m_doc->OnOpenDocument(file));
+        if (const std::string file = SongFile(); !file.empty()) {
+            ASSERT_TRUE(m_doc->OnOpenDocument(file.c_str()));
         }
         m_doc->ApplyDefaultTrackSelection();
         for (int id : {STI_TEMPO, STI_BEAT, STI_MEMO, STI_CODE_NAME, STI_VOLUME})
@@ -188,7 +189,7 @@ protected:
 
 class ConductorTrilogy : public ConductorWindow {
 protected:
-    const char* SongFile() const override { return KIV_TESTDATA_DIR "/midi/songs/trilogy.mid"; }
+    std::string SongFile() const override { return kiv::test::TestDataPath("/midi/songs/trilogy.mid"); }
 };
 
 TEST_F(ConductorTrilogy, TheBandIsAsHighAsTheLanesUnderTheRulerWithTheirLabels)

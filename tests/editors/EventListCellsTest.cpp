@@ -10,6 +10,7 @@
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
 #include "MusicUtils.h"
+#include "TestPaths.h"
 #include "ToneTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -371,7 +372,7 @@ TEST_F(EventListCells, ConductorTracksShowTheirValues)
 TEST_F(EventListCells, ASongFilesEventsShowAtTheirTimes)
 {
     // The file counts 192 ticks a quarter note; the song 480.
-    ASSERT_TRUE(m_doc->OnOpenDocument(KIV_TESTDATA_DIR "/midi/songs/Carpet_of_the_Sun_karaoke_meta_text.mid"));
+    ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/midi/songs/Carpet_of_the_Sun_karaoke_meta_text.mid").c_str()));
     g_portInstruments[0] = m_tones.get();
     OpenList();
     int drums = -1;

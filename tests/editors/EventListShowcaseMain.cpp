@@ -22,6 +22,7 @@
 #include "EEditTool.h"
 #include "FakeMainFrame.h"
 #include "ProgramDirectory.h"
+#include "TestPaths.h"
 #include "ToneFiles.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string prefix = argv[1];
-    kiv::SetDataDirectory(KIV_DATA_DIR);
+    kiv::SetDataDirectory(kiv::test::DataPath("/"));
     if (LoadToneFiles())
         SetPortInstrument(0, "GM");
 

@@ -30,6 +30,7 @@
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
 #include "KivResourceIds.h"
+#include "TestPaths.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv)
     kiv::InstallUiFonts();
     CWinApp app("KivExpressionShowcase");
     app.DeleteProfileSection(CNotationView::kSettingsSection);
-    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
+    if (!CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str())) {
         std::fprintf(stderr, "cannot load the notation font\n");
         return 1;
     }

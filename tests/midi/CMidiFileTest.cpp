@@ -35,6 +35,7 @@
 #include "Cp936.h"
 #include "RecordingMidiAlerts.h"
 #include "SongFileBytes.h"
+#include "TestPaths.h"
 #include "WrittenSmfCheck.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(MidiFileTest, TestDataFilesReadOrFailCleanly)
     };
     int files = 0;
     for (const char* dir : {"/midi/edge", "/midi/songs"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + dir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(kiv::test::TestDataPath() + dir)) {
             const std::string name = entry.path().filename().string();
             SCOPED_TRACE(name);
             ++files;
@@ -177,7 +178,7 @@ TEST_F(MidiFileTest, ImportedSongsOpenAgainFromTheirSongFiles)
 {
     int songs = 0;
     for (const char* dir : {"/midi/edge", "/midi/songs"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + dir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(kiv::test::TestDataPath() + dir)) {
             SCOPED_TRACE(entry.path().filename().string());
             std::vector<BYTE> stored;
             {
@@ -256,7 +257,7 @@ TEST_F(MidiFileTest, UnknownChunkIsSkipped)
 // Every prefix of a real file reads or fails with the archive's exception.
 TEST_F(MidiFileTest, EveryPrefixOfARealFile)
 {
-    const Bytes whole = ReadWholeFile(std::string(KIV_TESTDATA_DIR) + "/midi/songs/MIDI_sample-480.mid");
+    const Bytes whole = ReadWholeFile(kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid"));
     for (size_t length = 0; length <= whole.size(); ++length) {
         CKivSong song;
         ReadInto(song, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)));
@@ -399,7 +400,7 @@ size_t CountOf(const Bytes& haystack, const Bytes& needle)
 TEST_F(MidiFileTest, SongsSurviveExportAndImport)
 {
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + "/midi/songs")) {
+         std::filesystem::directory_iterator(kiv::test::TestDataPath("/midi/songs"))) {
         SCOPED_TRACE(entry.path().filename().string());
         auto first = std::make_unique<CKivSong>();
         CTrack::s_nNextId = 0;
@@ -652,7 +653,7 @@ TEST_F(MidiFileTest, TextsAreCp936InTheFile)
 
 // ---- Import fidelity ----
 
-const std::string kEdge = std::string(KIV_TESTDATA_DIR) + "/midi/edge/";
+const std::string kEdge = kiv::test::TestDataPath("/midi/edge/");
 
 // The scale the edge files promise: eight quarter notes from C5 up, one after the other.
 std::vector<SNote> CMajorScale(int channel = 0, int velocity = 127)
@@ -931,7 +932,7 @@ TEST_F(MidiFileTest, ExportsOfTheTestDataAreWholeAndStable)
 {
     int files = 0;
     for (const char* dir : {"/midi/edge", "/midi/songs"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(KIV_TESTDATA_DIR) + dir)) {
+        for (const auto& entry : std::filesystem::directory_iterator(kiv::test::TestDataPath() + dir)) {
             SCOPED_TRACE(entry.path().filename().string());
             Bytes written;
             {

@@ -22,6 +22,7 @@
 #include "MemoryMidiPorts.h"
 #include "MidiPorts.h"
 #include "ProgramDirectory.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -389,7 +390,7 @@ TEST_F(PortSettingTest, WritingTheSettingsBackGivesTheSameFile)
 
 TEST_F(PortSettingTest, TheShippedSettingsReadAndWriteBackUnchanged)
 {
-    const fs::path shipped = fs::path(KIV_SOURCE_DIR) / "data" / "PortSetting.ini";
+    const fs::path shipped = fs::path(kiv::test::SourcePath()) / "data" / "PortSetting.ini";
     kiv::SetDataDirectory(shipped.parent_path().string());
     const Settings s = Read();
     EXPECT_EQ(s.ports, (std::vector<CString>{kSynth.c_str(), "", "", ""}));
@@ -464,7 +465,7 @@ TEST_F(PortSettingTest, AStartWithoutPortsTakesTheSettingsAndOpensNothing)
 
 TEST_F(PortSettingTest, TheShippedSettingsStartThroughTheSynthesizerWithoutAWarning)
 {
-    kiv::SetDataDirectory((fs::path(KIV_SOURCE_DIR) / "data").string());
+    kiv::SetDataDirectory((fs::path(kiv::test::SourcePath()) / "data").string());
     std::vector<CString> instruments;
     EXPECT_EQ(ApplyPortSettingAtStartup(instruments, nullptr), 0u);
     EXPECT_EQ(DeviceName(0), kSynth.c_str());

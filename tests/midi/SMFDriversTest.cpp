@@ -18,6 +18,7 @@
 #include "CProgressTarget.h"
 #include "CSMFExporter.h"
 #include "CSMFImporter.h"
+#include "TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ void ExpectRisingTo100(const std::vector<int>& percents)
         EXPECT_LE(percents[i - 1], percents[i]);
 }
 
-const std::string kSong = std::string(KIV_TESTDATA_DIR) + "/midi/songs/MIDI_sample-480.mid";
+const std::string kSong = kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid");
 
 int NoteCount(const CSong& song)
 {

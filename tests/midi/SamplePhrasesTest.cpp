@@ -17,12 +17,13 @@
 #include "CPart.h"
 #include "CSMFImporter.h"
 #include "CTempoMap.h"
+#include "TestPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kLibrary = fs::path(KIV_SOURCE_DIR) / "data" / "Sample Data";
+const fs::path kLibrary = fs::path(kiv::test::SourcePath()) / "data" / "Sample Data";
 
 std::string ReadAll(const fs::path& path)
 {
@@ -47,7 +48,7 @@ TEST(SamplePhrases, TheGeneratorWritesTheCommittedFiles)
         GTEST_SKIP() << "python3 is not installed";
     const fs::path out = fs::temp_directory_path() / ("kiv-phrases-" + std::to_string(getpid()));
     fs::remove_all(out);
-    const std::string command = "python3 '" + (fs::path(KIV_SOURCE_DIR) / "data/phrasesrc/make_phrases.py").string() +
+    const std::string command = "python3 '" + (fs::path(kiv::test::SourcePath()) / "data/phrasesrc/make_phrases.py").string() +
                                 "' '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     int files = 0;

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "ToneFiles.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,7 @@ TEST(ShippedToneFilesTest, GeneralMidiNamesEveryProgramAndTheDrumSet)
 // The shipped port settings play through the synthesizer with the GM tone definition.
 TEST(ShippedToneFilesTest, DefaultPortSettingsNameTheSynthesizerAndGM)
 {
-    const std::string ini = std::string(KIV_SOURCE_DIR) + "/data/PortSetting.ini";
+    const std::string ini = kiv::test::SourcePath("/data/PortSetting.ini");
     const GUID& id = kiv::FluidSynthPort::kPortId;
     char text[40];
     std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
@@ -195,7 +196,7 @@ TEST(ShippedToneFilesTest, GeneralMidiFileIsTheTablesOutput)
 {
     if (std::system("python3 --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed";
-    const fs::path tone = fs::path(KIV_SOURCE_DIR) / "data/Tone";
+    const fs::path tone = fs::path(kiv::test::SourcePath()) / "data/Tone";
     const fs::path out = fs::temp_directory_path() / ("kiv-gm-" + std::to_string(getpid()) + ".csv");
     const std::string command = "python3 '" + (tone / "make_tone_csv.py").string() + "' '" +
                                 (tone / "GM.txt").string() + "' '" + out.string() + "'";

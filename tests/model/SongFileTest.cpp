@@ -20,10 +20,11 @@
 #include "CRepeatTrack.h"
 #include "PopulatedSong.h"
 #include "SongFileBytes.h"
+#include "TestPaths.h"
 
 namespace {
 
-const char* const kGoldenPath = KIV_SOURCE_DIR "/tests/model/data/populated-song.kiv";
+const std::string kGoldenPath = kiv::test::SourcePath("/tests/model/data/populated-song.kiv");
 
 class SongFileTest : public SongFixture {
 protected:

@@ -11,6 +11,7 @@
 #include "CRepeatEvent.h"
 #include "ProgramDirectory.h"
 #include "ScoreTestSong.h"
+#include "TestPaths.h"
 #include "ToneFiles.h"
 #include "ToneTestUtil.h"
 
@@ -358,7 +359,7 @@ TEST_F(DrumAssignTest, EverySongOwnsOneAndTheDrumTrackBorrowsIt)
 // The shipped default is the kit of the shipped GM tone definition.
 TEST_F(DrumAssignTest, TheShippedDefaultMatchesTheShippedKit)
 {
-    const fs::path data = fs::path(KIV_SOURCE_DIR) / "data";
+    const fs::path data = fs::path(kiv::test::SourcePath()) / "data";
     std::string bytes = ReadFile(data / "Tone" / "GM.csv");
     auto tone = tonetest::LoadBytes(bytes);
     g_portInstruments[0] = tone.get();

@@ -24,6 +24,7 @@
 #include "ScoreDump.h"
 #include "ScoreTestSong.h"
 #include "ScoreTime.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(OnDemandStaffTest, MeasuresAskedForInAnyOrderGiveTheWholeSongsSymbols)
 
     const ScopedProgramDirectories dirs(ScopedProgramDirectories::kShippedData);
     int tracks = 0, drumTracks = 0;
-    for (const auto& file : fs::directory_iterator(fs::path(KIV_TESTDATA_DIR) / "midi" / "songs")) {
+    for (const auto& file : fs::directory_iterator(fs::path(kiv::test::TestDataPath()) / "midi" / "songs")) {
         Restore();
         CDrumAssign assign;
         CKivSong song;

@@ -17,6 +17,7 @@
 #include "CStaffInterpretee.h"
 #include "ScoreTestSong.h"
 #include "ScoreTime.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void CheckNotesShown(const CMidiTrack& track, CNotationInterpretee& staff,
 
 TEST_F(RealSongsTest, EveryStaffFillsItsMeasuresAndChangesNothing)
 {
-    const fs::path folder = fs::path(KIV_TESTDATA_DIR) / "midi" / "songs";
+    const fs::path folder = fs::path(kiv::test::TestDataPath()) / "midi" / "songs";
     const ScopedProgramDirectories dirs(ScopedProgramDirectories::kShippedData);
     int songs = 0;
     for (const auto& file : fs::directory_iterator(folder)) {

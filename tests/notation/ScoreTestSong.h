@@ -18,6 +18,7 @@
 #include "CSong.h"
 #include "ProgramDirectory.h"
 #include "SongGlobals.h"
+#include "TestPaths.h"
 
 class ScoreFixture : public ::testing::Test {
 protected:
@@ -51,7 +52,7 @@ public:
         std::filesystem::create_directories(Config());
         std::filesystem::create_directories(Data());
         kiv::SetConfigDirectory(Config().string());
-        kiv::SetDataDirectory(data == kShippedData ? (std::filesystem::path(KIV_SOURCE_DIR) / "data").string()
+        kiv::SetDataDirectory(data == kShippedData ? (std::filesystem::path(kiv::test::SourcePath()) / "data").string()
                                                    : Data().string());
     }
     ~ScopedProgramDirectories()

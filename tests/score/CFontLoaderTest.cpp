@@ -3,6 +3,7 @@
 #include "CFontLoader.h"
 #include "CWnd.h"
 #include "FontResources.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,14 @@ TEST_F(FontLoader, InstallsForTheProcessAndEveryUnloadRemovesAndTells)
 {
     CFontLoader* loader = CFontLoader::GetInstance();
     EXPECT_EQ(CFontLoader::GetInstance(), loader);
-    ASSERT_TRUE(loader->Load(KIV_FONT_FILE));
-    EXPECT_STREQ(loader->GetPath().c_str(), KIV_FONT_FILE);
+    ASSERT_TRUE(loader->Load(kiv::test::FontFile().c_str()));
+    EXPECT_EQ(loader->GetPath(), kiv::test::FontFile());
     EXPECT_TRUE(NotationFontInstalled());
     EXPECT_EQ(m_watcher.m_notices, 0);  // installing is not announced
 
     loader->Unload();
     EXPECT_FALSE(NotationFontInstalled());
-    EXPECT_STREQ(loader->GetPath().c_str(), KIV_FONT_FILE);
+    EXPECT_EQ(loader->GetPath(), kiv::test::FontFile());
     EXPECT_EQ(m_watcher.m_notices, 1);
     loader->Unload();
     EXPECT_EQ(m_watcher.m_notices, 2);
@@ -66,7 +67,7 @@ TEST_F(FontLoader, InstallsForTheProcessAndEveryUnloadRemovesAndTells)
 
 TEST_F(FontLoader, ExitRemovesAnInstalledFont)
 {
-    ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
+    ASSERT_TRUE(CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()));
     CFontLoader::DeleteInstance();
     EXPECT_FALSE(NotationFontInstalled());
     EXPECT_EQ(m_watcher.m_notices, 1);
@@ -77,7 +78,7 @@ TEST_F(FontLoader, AMissingOrDamagedFileIsNotInstalledAndNothingIsRemovedLater)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString damaged = dir.filePath(QStringLiteral("Kivlune.TTF"));
-    QFile original(QStringLiteral(KIV_FONT_FILE));
+    QFile original(QString::fromStdString(kiv::test::FontFile()));
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     QFile file(damaged);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

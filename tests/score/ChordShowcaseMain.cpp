@@ -25,6 +25,7 @@
 #include "FakeMainFrame.h"
 #include "KivResourceIds.h"
 #include "MusicUtils.h"
+#include "TestPaths.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
     CWinApp app("KivChordShowcase");
     app.DeleteProfileSection(CNotationView::kSettingsSection);
     app.DeleteProfileSection(CPianoView::kSettingsSection);
-    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
+    if (!CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str())) {
         std::fprintf(stderr, "cannot load the notation font\n");
         return 1;
     }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <vector>
+#include "TestPaths.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ private:
 
 QRawFont OpenFont(qreal pixels = kCell)
 {
-    return QRawFont(QStringLiteral(KIV_FONT_FILE), pixels, QFont::PreferNoHinting);
+    return QRawFont(QString::fromStdString(kiv::test::FontFile()), pixels, QFont::PreferNoHinting);
 }
 
 quint32 GlyphOf(const QRawFont& font, int code)
@@ -82,7 +83,7 @@ protected:
     void SetUp() override
     {
         m_font = OpenFont();
-        ASSERT_TRUE(m_font.isValid()) << KIV_FONT_FILE;
+        ASSERT_TRUE(m_font.isValid()) << kiv::test::FontFile();
     }
 
     QPainterPath Outline(int code) const { return m_font.pathForGlyph(GlyphOf(m_font, code)); }
@@ -168,7 +169,7 @@ std::set<int> UsedCodes()
 
 TEST(KivluneFontFile, LoadsForTheProcessUnderItsOwnFamilyName)
 {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(KIV_FONT_FILE));
+    const int id = QFontDatabase::addApplicationFont(QString::fromStdString(kiv::test::FontFile()));
     ASSERT_NE(id, -1);
     EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("Kivlune")});
     EXPECT_TRUE(QFontDatabase::removeApplicationFont(id));
@@ -706,8 +707,8 @@ TEST_F(KivluneFont, WritesASheetOfEveryUsedCode)
         DrawMusic(painter, font, 1230, width);
         DrawMusic(painter, small, 1760, width);
     }
-    ASSERT_TRUE(image.save(QStringLiteral(KIV_SHEET_FILE)));
-    EXPECT_FALSE(QImage(QStringLiteral(KIV_SHEET_FILE)).isNull());
+    ASSERT_TRUE(image.save(QString::fromStdString(kiv::test::BuildPath("/tests/score/kivlune-sheet.png"))));
+    EXPECT_FALSE(QImage(QString::fromStdString(kiv::test::BuildPath("/tests/score/kivlune-sheet.png"))).isNull());
 }
 
 } // namespace

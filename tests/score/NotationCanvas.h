@@ -4,6 +4,7 @@
 #include "CBitmap.h"
 #include "CDC.h"
 #include "CFontLoader.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 class NotationFontTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE)); }
+    static void SetUpTestSuite() { ASSERT_TRUE(CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str())); }
     static void TearDownTestSuite() { CFontLoader::DeleteInstance(); }
 };
 

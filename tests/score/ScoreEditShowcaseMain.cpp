@@ -33,6 +33,7 @@
 #include "FakeMainFrame.h"
 #include "CHintParam.h"
 #include "ProgramDirectory.h"
+#include "TestPaths.h"
 #include "ToneFiles.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
@@ -180,14 +181,14 @@ int main(int argc, char** argv)
     kiv::InstallUiFonts();
     CWinApp app("KivScoreEditShowcase");
     app.DeleteProfileSection(CNotationView::kSettingsSection);
-    if (argc < 3 || !CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
+    if (argc < 3 || !CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str())) {
         std::fprintf(stderr, "usage: kiv_score_edit_showcase out-prefix song.kiv (and the notation font)\n");
         return 1;
     }
     const std::string prefix = argv[1];
     const std::string saved = argv[2];
     CNotationViewMetrics::Install();
-    kiv::SetDataDirectory(KIV_DATA_DIR "/");
+    kiv::SetDataDirectory(kiv::test::DataPath("/"));
     LoadToneFiles();
     FakeMainFrame frame;
     CKivDoc doc(frame);

@@ -35,6 +35,7 @@
 #include "FakeMainFrame.h"
 #include "PreviewZooms.h"
 #include "ProgramDirectory.h"
+#include "TestPaths.h"
 #include "ToneFiles.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
@@ -147,13 +148,13 @@ int main(int argc, char** argv)
     kiv::InstallUiFonts();
     CWinApp app("KivScoreShowcase");
     app.DeleteProfileSection(CNotationView::kSettingsSection);
-    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
+    if (!CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str())) {
         std::fprintf(stderr, "cannot load the notation font\n");
         return 1;
     }
     CNotationViewMetrics::Install();
     // The tone names of the labels.
-    kiv::SetDataDirectory(KIV_DATA_DIR "/");
+    kiv::SetDataDirectory(kiv::test::DataPath("/"));
     LoadToneFiles();
     // Every song keeps a drum-staff assignment, as in the program.
     CDrumAssign::Register();

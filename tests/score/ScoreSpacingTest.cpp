@@ -31,6 +31,7 @@
 #include "NotationFont.h"
 #include "PdfPages.h"
 #include "ScoreWindowFixture.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QImage>
@@ -102,7 +103,7 @@ protected:
     void Open(const char* name, int width = kWidth)
     {
         CloseWindow();
-        ASSERT_TRUE(m_doc->OnOpenDocument((std::string(KIV_TESTDATA_DIR) + "/score/spacing/" + name).c_str()));
+        ASSERT_TRUE(m_doc->OnOpenDocument((kiv::test::TestDataPath() + "/score/spacing/" + name).c_str()));
         OpenWindow(width);
         ASSERT_EQ(m_score->GetZoom(), CSize(30, 80)) << "the default zoom";
         m_staff = nullptr;

@@ -13,6 +13,7 @@
 #include "CScoreSplitView.h"
 #include "CScoreTrackSet.h"
 #include "KeyState.h"
+#include "TestPaths.h"
 #include "ViewFixture.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ public:
         std::memcpy(m_widths, g_notationCharWidths, sizeof m_widths);
         m_metrics = g_notationTextMetrics;
         m_restCell = g_restMetricsB[15];
-        EXPECT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
+        EXPECT_TRUE(CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()));
         CNotationViewMetrics::Install();
     }
     ~NotationFontScope()

@@ -43,6 +43,7 @@
 #include "KivResourceIds.h"
 #include "LaneFixture.h"
 #include "ScoreWindowFixture.h"
+#include "TestPaths.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -678,7 +679,7 @@ TEST_F(ScoreStaves, EveryRealSongIsShownInBothLayoutsWithoutAChangeToItsBytes)
 {
     namespace fs = std::filesystem;
     int songs = 0;
-    for (const auto& file : fs::directory_iterator(fs::path(KIV_TESTDATA_DIR) / "midi" / "songs")) {
+    for (const auto& file : fs::directory_iterator(fs::path(kiv::test::TestDataPath()) / "midi" / "songs")) {
         SCOPED_TRACE(file.path().filename().string());
         CloseWindow();
         ASSERT_TRUE(m_doc->OnOpenDocument(file.path().string().c_str()));

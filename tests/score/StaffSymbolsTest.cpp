@@ -19,6 +19,7 @@
 #include "NotationFont.h"
 #include "ScoreTime.h"
 #include "StaffSymbolCases.h"
+#include "TestPaths.h"
 
 #include <QImage>
 #include <QString>
@@ -64,7 +65,7 @@ std::string Describe(const Mark& m)
 
 std::filesystem::path GoldenFile(const std::string& name)
 {
-    return std::filesystem::path(KIV_SOURCE_DIR) / "tests" / "data" / "score" / "golden" / (name + ".txt");
+    return std::filesystem::path(kiv::test::SourcePath()) / "tests" / "data" / "score" / "golden" / (name + ".txt");
 }
 
 class StaffSymbols : public StaffSymbolFixture {};
@@ -74,7 +75,7 @@ protected:
     // The case drawn with the notation font, header and bars, into a PNG file of the directory.
     void RenderPicture(const std::filesystem::path& directory, const std::string& name, STickRange bars)
     {
-        ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
+        ASSERT_TRUE(CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()));
         CFont scoreFont, textFont;
         CreateNotationFont(scoreFont, 64);
         textFont.CreatePointFont(90, "宋体");

@@ -48,6 +48,7 @@
 #include "KivStrings.h"
 #include "MidiPorts.h"
 #include "ProgramDirectory.h"
+#include "TestPaths.h"
 #include "ToneFiles.h"
 #include "UiFonts.h"
 
@@ -182,7 +183,7 @@ int main(int argc, char** argv)
     CWinApp theApp("KivDialogs");
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dialogs");
     QDir().mkpath(dir);
-    CFontLoader::GetInstance()->Load(KIV_FONT_FILE);
+    CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str());
     // The port settings of a directory of its own: never the user's.
     const QString config = QDir::tempPath() + "/kiv-dialogs-showcase";
     QDir(config).removeRecursively();

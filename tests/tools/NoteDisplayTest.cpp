@@ -8,6 +8,7 @@
 #include "CKeyNoteCtrl.h"
 #include "CNoteItem.h"
 #include "RecordingNoteCanvas.h"
+#include "TestPaths.h"
 #include "UiTestApp.h"
 
 #include <gtest/gtest.h>
@@ -348,7 +349,7 @@ protected:
     static void SetUpTestSuite()
     {
         kiv::test::UiApp();
-        ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
+        ASSERT_TRUE(CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()));
     }
     static void TearDownTestSuite() { CFontLoader::DeleteInstance(); }
 };

@@ -16,6 +16,7 @@
 #include "PortSetting.h"
 #include "ProgramDirectory.h"
 #include "RecordingView.h"
+#include "TestPaths.h"
 #include "ToneFiles.h"
 #include "WindowTestSupport.h"
 
@@ -49,7 +50,7 @@ protected:
         DocumentFixture::SetUp();
         std::filesystem::create_directories(m_dir + "/config");
         kiv::SetConfigDirectory(m_dir + "/config");
-        kiv::SetDataDirectory(KIV_DATA_DIR);
+        kiv::SetDataDirectory(kiv::test::DataPath());
         LoadToneFiles();
         NewSong();
         m_doc->SetModifiedFlag(FALSE);

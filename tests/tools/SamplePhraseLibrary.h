@@ -6,6 +6,7 @@
 #include "DialogFixture.h"
 #include "DocumentFixture.h"
 #include "ProgramDirectory.h"
+#include "TestPaths.h"
 
 #include <filesystem>
 
@@ -17,7 +18,7 @@ protected:
         NewSong();
         m_data = std::filesystem::path(m_dir) / "data";
         std::filesystem::create_directories(m_data);
-        std::filesystem::copy(std::filesystem::path(KIV_SOURCE_DIR) / "data" / "Sample Data", m_data / "Sample Data",
+        std::filesystem::copy(std::filesystem::path(kiv::test::SourcePath()) / "data" / "Sample Data", m_data / "Sample Data",
                               std::filesystem::copy_options::recursive);
         kiv::SetDataDirectory(m_data.string());
         CDlgSampleData::Remembered() = {};

@@ -6,6 +6,7 @@
 #include "CKivSong.h"
 #include "CSMFImporter.h"
 #include "CKivView.h"
+#include "TestPaths.h"
 #include "ViewFixture.h"
 
 #include <array>
@@ -134,7 +135,7 @@ TEST_F(BarLayout, EachBarOfARealSongTakesItsOwnSignaturesWidth)
 {
     CKivSong song;
     {
-        CFile file(KIV_TESTDATA_DIR "/midi/songs/trilogy.mid", CFile::modeRead);
+        CFile file(kiv::test::TestDataPath("/midi/songs/trilogy.mid").c_str(), CFile::modeRead);
         CArchive ar(&file, CArchive::load);
         CSMFImporter(&song).Import(ar);
     }

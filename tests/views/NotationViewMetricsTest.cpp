@@ -2,6 +2,7 @@
 #include "CFontLoader.h"
 #include "CNotationViewMetrics.h"
 #include "NotationFont.h"
+#include "TestPaths.h"
 #include "ViewFixture.h"
 
 #include <cstring>
@@ -14,7 +15,7 @@ protected:
     static void SetUpTestSuite()
     {
         UiApp();
-        ASSERT_TRUE(CFontLoader::GetInstance()->Load(KIV_FONT_FILE));
+        ASSERT_TRUE(CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()));
     }
     static void TearDownTestSuite() { CFontLoader::DeleteInstance(); }
     void SetUp() override

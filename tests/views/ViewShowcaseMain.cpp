@@ -24,6 +24,7 @@
 #include "CWinApp.h"
 #include "FakeMainFrame.h"
 #include "NotationFont.h"
+#include "TestPaths.h"
 #include "UiFonts.h"
 #include "UiTestApp.h"
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv)
     app.WriteProfileBinary(CKivDocSettings::kSection, CKivDocSettings::kEntry, record.data(), UINT(record.size()));
 
     // The notation font, measured as at start-up, gives the score's room for signatures.
-    if (CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF"))
+    if (CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()))
         CNotationViewMetrics::Install();
 
     FakeMainFrame frame;

@@ -1,4 +1,5 @@
 #include "DesktopRegistration.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
 TEST_F(DesktopRegistration, TheEntryStartsThisProgramAndTheTypeIsKivSongs)
 {
     DesktopFiles files;
-    ASSERT_TRUE(MakeDesktopFiles("/opt/Kiv Studio/bin/kiv", KIV_SOURCE_DIR "/data/", files));
+    ASSERT_TRUE(MakeDesktopFiles("/opt/Kiv Studio/bin/kiv", kiv::test::SourcePath("/data/"), files));
     EXPECT_NE(files.desktopEntry.find("Exec=\"/opt/Kiv Studio/bin/kiv\" %f\n"), std::string::npos);
     EXPECT_NE(files.desktopEntry.find("MimeType=application/x-kiv;"), std::string::npos);
     EXPECT_NE(files.mimeType.find("<glob pattern=\"*.kiv\"/>"), std::string::npos);
@@ -50,7 +51,7 @@ TEST_F(DesktopRegistration, TheEntryStartsThisProgramAndTheTypeIsKivSongs)
 TEST_F(DesktopRegistration, WritesOnlyWhatIsMissingOrOutOfDate)
 {
     DesktopFiles files;
-    ASSERT_TRUE(MakeDesktopFiles("/usr/bin/kiv", KIV_SOURCE_DIR "/data/", files));
+    ASSERT_TRUE(MakeDesktopFiles("/usr/bin/kiv", kiv::test::SourcePath("/data/"), files));
     const std::string home = m_home + "/";
     EXPECT_EQ(InstallDesktopFiles(files, home, false), 3);
     EXPECT_EQ(Read(m_home + "/mime/packages/kiv.xml"), files.mimeType);
@@ -58,11 +59,11 @@ TEST_F(DesktopRegistration, WritesOnlyWhatIsMissingOrOutOfDate)
     EXPECT_TRUE(fs::exists(m_home + "/icons/hicolor/scalable/apps/kiv.svg"));
     EXPECT_EQ(InstallDesktopFiles(files, home, false), 0);
     // The program moved: only the entry changes.
-    ASSERT_TRUE(MakeDesktopFiles("/opt/kiv/bin/kiv", KIV_SOURCE_DIR "/data/", files));
+    ASSERT_TRUE(MakeDesktopFiles("/opt/kiv/bin/kiv", kiv::test::SourcePath("/data/"), files));
     EXPECT_EQ(InstallDesktopFiles(files, home, false), 1);
     // A directory that cannot be written is a failure, not a crash.
     fs::permissions(m_home + "/applications", fs::perms::owner_read | fs::perms::owner_exec);
-    ASSERT_TRUE(MakeDesktopFiles("/opt/other/kiv", KIV_SOURCE_DIR "/data/", files));
+    ASSERT_TRUE(MakeDesktopFiles("/opt/other/kiv", kiv::test::SourcePath("/data/"), files));
     if (::geteuid() != 0) {  // (root writes anywhere)
         EXPECT_EQ(InstallDesktopFiles(files, home, false), -1);
     }
@@ -83,7 +84,7 @@ TEST_F(DesktopRegistration, NewFilesStartTheCacheToolsOnTheirFolders)
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
     DesktopFiles files;
-    ASSERT_TRUE(MakeDesktopFiles("/usr/bin/kiv", KIV_SOURCE_DIR "/data/", files));
+    ASSERT_TRUE(MakeDesktopFiles("/usr/bin/kiv", kiv::test::SourcePath("/data/"), files));
     const std::string home = m_home + "/data/";
     EXPECT_EQ(InstallDesktopFiles(files, home, true), 3);
     ::setenv("PATH", path.c_str(), 1);

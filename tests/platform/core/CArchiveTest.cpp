@@ -7,6 +7,7 @@
 
 #include "CFile.h"
 #include "StoredBytes.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST(CArchiveTest, CheckCountRefusesCountsTheBytesLeftCannotHold)
 
 TEST(CArchiveTest, RoundTripsThroughAFileOnDisk)
 {
-    const std::string path = std::string(KIV_BINARY_DIR) + "/archive_roundtrip.bin";
+    const std::string path = kiv::test::BuildPath("/archive_roundtrip.bin");
     {
         CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&file, CArchive::store);

@@ -9,6 +9,7 @@
 
 #include "CFile.h"
 #include "StoredBytes.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(CArchiveThreadsTest, ALongStoreReachesTheFileInOrderClosedOrNot)
     const std::vector<BYTE> expected = Stored(write);
     const std::vector<ULONGLONG> expectedPositions = positions;
     ASSERT_GT(expected.size(), 2u * 1024 * 1024);
-    const std::string path = std::string(KIV_BINARY_DIR) + "/archive_long_store.bin";
+    const std::string path = kiv::test::BuildPath("/archive_long_store.bin");
     for (bool close : {true, false}) {
         positions.clear();
         {

@@ -1,4 +1,5 @@
 #include "ProgramDirectory.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,13 @@ protected:
 
 TEST_F(ProgramDirectoryTest, DataDirectoryOfABuildTreeIsTheSourceData)
 {
-    EXPECT_EQ(kiv::GetDataDirectory(), std::string(KIV_SOURCE_DIR) + "/data/");
+    EXPECT_EQ(kiv::GetDataDirectory(), kiv::test::SourcePath("/data/"));
     EXPECT_TRUE(fs::is_regular_file(kiv::GetDataDirectory() + "Tone/GM.csv"));
 
     kiv::SetDataDirectory((m_root / "data").string());
     EXPECT_EQ(kiv::GetDataDirectory(), (m_root / "data").string() + "/");
     kiv::SetDataDirectory("");
-    EXPECT_EQ(kiv::GetDataDirectory(), std::string(KIV_SOURCE_DIR) + "/data/");
+    EXPECT_EQ(kiv::GetDataDirectory(), kiv::test::SourcePath("/data/"));
 }
 
 TEST_F(ProgramDirectoryTest, ConfigDirectoryFollowsXdgAndIsCreated)

@@ -11,6 +11,7 @@
 #include "FluidSynthPort.h"
 #include "MidiResult.h"
 #include "MidiStamp.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST_F(FluidSynthPortStampTest, ClosingDropsWhatWaits)
 
 TEST(FluidSynthPortOpenTest, AMissingOrBrokenSoundFontFailsTheDownloadAndAClosedPortSendsNothing)
 {
-    const std::string notASoundFont = std::string(KIV_BINARY_DIR) + "/not-a-soundfont.sf2";
+    const std::string notASoundFont = kiv::test::BuildPath("/not-a-soundfont.sf2");
     std::FILE* file = std::fopen(notASoundFont.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("RIFF, but not a SoundFont", file);
