@@ -3,6 +3,7 @@
 #include "CModalRunner.h"
 #include "ProgramDirectory.h"
 #include "ProgramFixture.h"
+#include "UiSeams.h"
 #include "UiTestApp.h"
 #include "WindowTestSupport.h"
 
@@ -110,6 +111,7 @@ TEST_F(SplashWnd, NoneWithoutAPictureOrWhenTheCommandLineSaysSo)
 }
 
 // The splash window of the program swallows the first key, which would otherwise play the song.
+// Its close timer is held: on a loaded machine the start takes longer than the window stays up.
 class SplashInProgram : public ProgramFixture {
 protected:
     void SetUp() override
@@ -117,6 +119,7 @@ protected:
         m_bSplash = TRUE;
         ProgramFixture::SetUp();
     }
+    kiv::CManualTimers m_timers;
 };
 
 TEST_F(SplashInProgram, TheFirstKeyClosesTheSplashWindowAndGoesNoFurther)
