@@ -17,6 +17,7 @@
 #include "EKivHint.h"
 #include "GlyphInkCanvas.h"
 #include "KivResourceIds.h"
+#include "NotationGlyphs.h"
 #include "NotationCanvas.h"
 #include "ScoreWindowFixture.h"
 
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kiv::test {
@@ -245,6 +247,34 @@ TEST_F(ScoreLayout, EveryHeadSignAndFlagLiesInsideItsRow)
             break;
         Zoom(ID_ZOOM_VERT_IN);
     }
+}
+
+// The rows' heights and the room a crowded bar keeps for its signs come from the glyph table that
+// the font gives: a font whose sharp reaches further above its line and further left gives the
+// staff of a high C sharp a taller row and the bar of sharps in sixteenths more width.
+TEST_F(ScoreLayout, RowsAndBarsFollowTheFontsGlyphTable)
+{
+    {
+        CSongLock lock = Song().Lock();
+        for (int i = 0; i < 16; ++i)
+            Song().InsertTrackEvent(TrackOf(0), new CMidiEvent(0, TrackOf(0)->GetChannel(), CKivView::BarStartTick(1) + 120 * i, MEK_NOTE,
+                                                               i == 0 ? 97 : 61 + (i % 2) * 5, 100, 0, 120));
+        Song().UpdateEnd(false);
+    }
+    auto measure = [this] {
+        CloseWindow();
+        OpenWindow();
+        Show();
+        return std::pair(Staff(0)->GetRect().Height(), m_score->GetBarWidth(1));
+    };
+    const auto [height, width] = measure();
+    SNotationGlyphs reaching = NotationGlyphs();
+    reaching.sharp.top += 40;
+    reaching.sharp.left -= 30;
+    SetNotationGlyphs(reaching);
+    const auto [tallerHeight, widerWidth] = measure();
+    EXPECT_GT(tallerHeight, height);
+    EXPECT_GT(widerWidth, width);
 }
 
 }  // namespace
