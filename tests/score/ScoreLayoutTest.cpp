@@ -277,5 +277,63 @@ TEST_F(ScoreLayout, RowsAndBarsFollowTheFontsGlyphTable)
     EXPECT_GT(widerWidth, width);
 }
 
+// A rest's box, which the window repaints and hits, holds the ink its glyph draws in the notation
+// font (the rests of an empty bar and of the gaps between eighths), at every height of the
+// vertical zoom.
+TEST_F(ScoreLayout, ARestsBoxHoldsItsInk)
+{
+    {
+        // An eighth on the first beat and one on the fourth leave the rests between them.
+        CSongLock lock = Song().Lock();
+        for (int tick : {CKivView::BarStartTick(2), CKivView::BarStartTick(2) + 1680, CKivView::BarStartTick(3) + 1680})
+            Song().InsertTrackEvent(TrackOf(0), new CMidiEvent(0, TrackOf(0)->GetChannel(), tick, MEK_NOTE, 72, 100, 0, 240));
+        Song().UpdateEnd(false);
+    }
+    Show();
+    while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
+        Zoom(ID_ZOOM_VERT_OUT);
+    for (;;) {
+        SCOPED_TRACE(m_score->GetZoom().cy);
+        CStaveNotationTrack* staff = Staff(0);
+        const CRect row = staff->GetRect();
+        int rests = 0;
+        for (auto it = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(1)),
+                  end = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(4));
+             it != end; ++it) {
+            CAbstractScoreItem* rest = it->second;
+            if (rest->GetKind() != SIK_REST)
+                continue;
+            SCOPED_TRACE(it->first);
+            ++rests;
+            constexpr int kAround = 60;
+            NotationCanvas picture(400, row.Height() + 2 * kAround);
+            CDCScoreCanvas canvas(&picture.Dc(), m_score->GetScoreFont(), m_score->GetTextFont());
+            CRect box;
+            {
+                CScoreFontScope font(canvas, CScoreCanvas::EFont::Score);
+                box = rest->GetBounds(canvas);
+            }
+            const CPoint offset(kAround - box.left, kAround - row.top);
+            canvas.SetDrawOffset(offset);
+            {
+                GlyphInkCanvas ink(canvas);
+                CScoreFontScope font(ink, CScoreCanvas::EFont::Score);
+                rest->Draw(ink);
+            }
+            box.OffsetRect(offset);
+            const CRect drawn = picture.InkBox();
+            ASSERT_FALSE(drawn.IsRectEmpty());
+            EXPECT_GE(drawn.left, box.left);
+            EXPECT_GE(drawn.top, box.top);
+            EXPECT_LE(drawn.right, box.right);
+            EXPECT_LE(drawn.bottom, box.bottom);
+        }
+        EXPECT_GE(rests, 4);
+        if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
+            break;
+        Zoom(ID_ZOOM_VERT_IN);
+    }
+}
+
 }  // namespace
 }  // namespace kiv::test
