@@ -122,6 +122,19 @@ protected:
         ticks.to = std::min(ticks.to, Song().GetSongEnd() - 1);
         return ticks;
     }
+    // The check at each height of the vertical zoom, the smallest first.
+    void AtEveryVerticalZoom(const std::function<void()>& check)
+    {
+        while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
+            Zoom(ID_ZOOM_VERT_OUT);
+        for (;;) {
+            SCOPED_TRACE(m_score->GetZoom().cy);
+            check();
+            if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
+                break;
+            Zoom(ID_ZOOM_VERT_IN);
+        }
+    }
     int ThumbEnd() { return qobject_cast<QScrollBar*>(m_splitForm->GetScrollBar()->GetWidget())->maximum(); }
     void HScroll(UINT code) { m_splitForm->SendMessage(WM_HSCROLL, code, LPARAM(m_splitForm->GetScrollBar()->m_hWnd)); }
     void VScroll(UINT code) { m_form->SendMessage(WM_VSCROLL, code, LPARAM(m_form->GetScrollBar()->m_hWnd)); }
@@ -219,10 +232,7 @@ TEST_F(ScoreLayout, EveryHeadSignAndFlagLiesInsideItsRow)
         Song().UpdateEnd(false);
     }
     Show();
-    while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
-        Zoom(ID_ZOOM_VERT_OUT);
-    for (;;) {
-        SCOPED_TRACE(m_score->GetZoom().cy);
+    AtEveryVerticalZoom([&] {
         CStaveNotationTrack* staff = Staff(0);
         const CRect row = staff->GetRect();
         constexpr int kAround = 120;
@@ -243,10 +253,7 @@ TEST_F(ScoreLayout, EveryHeadSignAndFlagLiesInsideItsRow)
         ASSERT_FALSE(box.IsRectEmpty());
         EXPECT_GE(box.top, kAround) << "past the row's top by " << kAround - box.top;
         EXPECT_LE(box.bottom, kAround + row.Height()) << "past the row's bottom by " << box.bottom - kAround - row.Height();
-        if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
-            break;
-        Zoom(ID_ZOOM_VERT_IN);
-    }
+    });
 }
 
 // The rows' heights and the room a crowded bar keeps for its signs come from the glyph table that
@@ -290,10 +297,7 @@ TEST_F(ScoreLayout, ARestsBoxHoldsItsInk)
         Song().UpdateEnd(false);
     }
     Show();
-    while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
-        Zoom(ID_ZOOM_VERT_OUT);
-    for (;;) {
-        SCOPED_TRACE(m_score->GetZoom().cy);
+    AtEveryVerticalZoom([&] {
         CStaveNotationTrack* staff = Staff(0);
         const CRect row = staff->GetRect();
         int rests = 0;
@@ -329,10 +333,7 @@ TEST_F(ScoreLayout, ARestsBoxHoldsItsInk)
             EXPECT_LE(drawn.bottom, box.bottom);
         }
         EXPECT_GE(rests, 4);
-        if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
-            break;
-        Zoom(ID_ZOOM_VERT_IN);
-    }
+    });
 }
 
 }  // namespace
