@@ -65,8 +65,9 @@ const SNotationGlyphs& NotationGlyphs();
 void SetNotationGlyphs(const SNotationGlyphs& glyphs);
 
 // The glyph codes whose geometry the table holds: each ink box with its code, and the glyphs
-// whose measures it takes beyond their ink (the staff's height is its lines' middle, half the
-// thickness of a line inside its ink top and bottom; the stem's length is its ink top).
+// whose measures it takes beyond their ink: the staff's height from the middle of its bottom line
+// to that of its top line (its ink top and bottom together, as its lines are alike), the stem's
+// length (its ink top) and a note glyph's advance (the whole note's).
 struct SGlyphInkSlot {
     int code;
     SGlyphInk* ink;
