@@ -6,6 +6,7 @@
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
 #include "EventUtils.h"
+#include "NotationGlyphs.h"
 #include "ScoreRect.h"
 
 using namespace kiv::score;
@@ -14,8 +15,9 @@ namespace {
 
 constexpr int kCrescendoMark = 3;
 constexpr int kDecrescendoMark = 4;
-constexpr int kCrescendoGlyph = 0x28;
 constexpr int kDecrescendoGlyph = 0x29;
+// Pixels between a hairpin's lower stroke and the place the row gives it.
+constexpr int kHairpinLift = 2;
 
 // Where the stroke from the apex through the end crosses the vertical at x; false for a
 // vertical stroke, which crosses no vertical.
@@ -64,8 +66,9 @@ void CAccentItem::Layout(CScoreCanvas& dc, int)
     const int y0 = GetY();
     const int x = GetX() + row->TickToX(GetTick());
     SetPosition(x, y0 - m_nGlyphAscent);
-    m_nOpeningHeight = m_glyphSize.cy * 26 / 244;
-    const int top = y0 - m_nOpeningHeight - 2;
+    const SGlyphInk& hairpin = NotationGlyphs().hairpin;
+    m_nOpeningHeight = UnitsToPixels(hairpin.top - hairpin.bottom, m_glyphSize.cy);
+    const int top = y0 - m_nOpeningHeight - kHairpinLift;
     const int mid = top + m_nOpeningHeight / 2;
     const int bottom = top + m_nOpeningHeight;
     const auto [start, end] = GetAttributeSpan(GetEvent());

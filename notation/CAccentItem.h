@@ -19,7 +19,8 @@ public:
     // mark; an event with neither keeps the glyph.
     void SetEvent(CMidiEvent* event) override;
     // The hairpin just above the staff, over the ticks of the event's mark: its apex at the
-    // left for a crescendo, at the right for a decrescendo, its wide end 26/244 of the cell.
+    // left for a crescendo, at the right for a decrescendo, its wide end as open as the font's
+    // crescendo glyph.
     void Layout(CScoreCanvas& dc, int arg) override;
     // One polyline when the hairpin lies within the shown band, else the two strokes cut at
     // the band's edges.

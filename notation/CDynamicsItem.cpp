@@ -4,6 +4,7 @@
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
 #include "DynamicsTable.h"
+#include "NotationGlyphs.h"
 #include "ScoreRect.h"
 
 CString CDynamicsItem::Describe() const
@@ -17,13 +18,7 @@ CString CDynamicsItem::Describe() const
 int CDynamicsItem::GetGlyph(int value)
 {
     const int index = DynamicsTable::FindByValue(value);
-    return index < 0 ? 0 : 89 + index;
-}
-
-int CDynamicsItem::GetHeightFactor(int value)
-{
-    // p, pp and ppp are only as tall as a letter without an ascender.
-    return DynamicsTable::FindByValue(value) >= 3 ? 35 : 26;
+    return index < 0 ? 0 : kFirstDynamicsGlyph + index;
 }
 
 void CDynamicsItem::Layout(CScoreCanvas& dc, int)
@@ -35,7 +30,9 @@ void CDynamicsItem::Layout(CScoreCanvas& dc, int)
     m_nGlyph = GetGlyph(value);
     m_glyphSize = SIZE{dc.GetCharWidth(m_nGlyph), dc.GetFontHeight()};
     m_nGlyphAscent = dc.GetFontAscent();
-    m_nMarkHeight = m_glyphSize.cy * GetHeightFactor(value) / 244;
+    // The box stands on the baseline and reaches the top of the mark's ink.
+    const int index = DynamicsTable::FindByValue(value);
+    m_nMarkHeight = index < 0 ? 0 : UnitsToPixelsUp(NotationGlyphs().dynamics[index].top, m_glyphSize.cy);
     SetPosition(GetX() + row->TickToX(GetTick()), GetY() - m_nGlyphAscent);
 }
 

@@ -23,9 +23,8 @@ public:
     RECT GetBounds(CScoreCanvas& dc) override;
     // The mark lies in [0, song end).
     bool IsInside(CScoreCanvas& dc) override;
-    // The glyph and the height factor (244ths of the cell) of a dynamics value.
+    // The glyph of a dynamics value.
     static int GetGlyph(int value);
-    static int GetHeightFactor(int value);
     int GetGlyph() const { return m_nGlyph; }
 
 private:

@@ -7,6 +7,7 @@
 #include "CRepeatTrack.h"
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
+#include "NotationGlyphs.h"
 #include "ScoreRect.h"
 #include "ScoreTime.h"
 
@@ -16,6 +17,12 @@ namespace {
 
 constexpr int kDotsGlyph = 126;
 constexpr int kBarPairGlyph = 121;
+
+// Where the jump marks laid below the staff hang: their cell's top this many units above the
+// lowest staff's bottom line.
+constexpr int kJumpMarkCellTop = 84;
+// The box of a mark of no known type, in units above its baseline (it draws nothing).
+constexpr int kUnknownMarkBox = 48;
 
 bool IsEnding(int type) { return type >= RMT_FIRST_ENDING && type <= RMT_FOURTH_ENDING; }
 
@@ -35,8 +42,7 @@ CString JoinNumbers(const std::vector<CRepeatEvent*>& marks)
 
 int CRepeatItem::GetMarkGlyph(int type)
 {
-    static constexpr unsigned char kGlyphs[12] = {0x7B, 0x7D, 0x80, 0x85, 0x81, 0x84, 0x86, 0xA0, 0xB0, 0xC0, 0xD0, 0x8A};
-    return type >= 1 && type <= 12 ? kGlyphs[type - 1] : 0;
+    return type >= 1 && type <= 12 ? kRepeatMarkGlyphs[type - 1] : 0;
 }
 
 CRepeatEvent* CRepeatItem::GetRepeatEvent() const { return dynamic_cast<CRepeatEvent*>(GetEvent()); }
@@ -65,25 +71,24 @@ void CRepeatItem::Layout(CScoreCanvas& dc, int)
     // The bar line before the measure: the last tick of the one before (from the second on).
     const int startX = measure.index > 0 ? row->TickToX(measure.start - 1) : row->TickToX(GetTick());
     int x = GetX(), y = GetY();
+    // The mark's box stands on its baseline and reaches the top of its glyph's ink.
+    m_nBoxHeight = type >= 1 && type <= 12 ? UnitsToPixelsUp(NotationGlyphs().repeatMarks[type - 1].top, h) : UnitsToPixels(kUnknownMarkBox, h);
     switch (type) {
     case RMT_REPEAT_START:
         x += startX;
         y += staff;
-        m_nBoxHeight = h * 96 / 244;
         break;
     case RMT_REPEAT_END:
         SetTick(measure.Last());
         x += row->TickToX(GetTick()) - w;
         y += staff;
-        m_nBoxHeight = h * 96 / 244;
         break;
     case RMT_DAL_SEGNO:
     case RMT_DA_CAPO:
     case RMT_FINE:
         SetTick(measure.Last());
         x += row->TickToX(GetTick()) - w;
-        m_nBoxHeight = h * 48 / 244;
-        y += (row->HasSecondStaff() ? row->GetLowestStaffHeight() : staff) + m_nGlyphOffset - h * 84 / 244;
+        y += (row->HasSecondStaff() ? row->GetLowestStaffHeight() : staff) + m_nGlyphOffset - UnitsToPixels(kJumpMarkCellTop, h);
         break;
     case RMT_SEGNO:
     case RMT_CODA:
@@ -91,21 +96,17 @@ void CRepeatItem::Layout(CScoreCanvas& dc, int)
         // bar keeps before its first tick shows: the mark stands in it, wider ones from its start
         // as they stand from the bar line elsewhere.
         x += measure.index > 0 ? startX : row->TickToX(GetTick()) - std::min(w, row->GetBarLeadRoom());
-        m_nBoxHeight = h * 96 / 244;
         break;
     case RMT_TO_CODA:
         SetTick(measure.Last());
         x += row->TickToX(GetTick()) - w;
-        m_nBoxHeight = h * 96 / 244;
         break;
     default:
         if (IsEnding(type)) {
             SetTick(measure.start);
             x += startX;
-            m_nBoxHeight = h * 26 / 244;
         } else {
             x += row->TickToX(GetTick());
-            m_nBoxHeight = h * 48 / 244;
         }
         break;
     }

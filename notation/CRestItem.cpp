@@ -4,11 +4,31 @@
 
 #include "CScoreCanvas.h"
 #include "CScoreRowLayout.h"
+#include "NotationGlyphs.h"
 #include "NoteValueTable.h"
 #include "ScoreRect.h"
 #include "TripletGrid.h"
 
 using namespace kiv::score;
+
+namespace {
+
+// The ink that a rest of the note-value row measures by: its glyph's, and for a triplet row that
+// of the next shorter value's rest (the row draws its plain value's rest but has always been
+// measured so).
+SGlyphInk RestInkOfRow(int row)
+{
+    if (row < 0 || row >= NoteValueTable::kRowCount)
+        return SGlyphInk{};
+    const int glyph = CRestItem::GetRestGlyph(NoteValueTable::kRows[NoteValueTable::IsTripletRow(row) ? row + 1 : row].nominal);
+    return NotationGlyphs().rests[glyph - kFirstRestGlyph];
+}
+
+// Pixels of an ink's edge across a glyph of the advance given: as the note glyph's advance
+// holds its units.
+int AcrossPixels(double units, int advance) { return int(units * advance / NotationGlyphs().noteAdvance); }
+
+}  // namespace
 
 void CRestItem::SetEvent(CMidiEvent* event)
 {
@@ -77,18 +97,20 @@ void CRestItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) cons
         return;
     const int width = dc.GetCharWidth(GetRestGlyph(GetLength()));
     const int cell = dc.GetFontHeight();
-    const CScoreRowLayout::SRestMetrics m = row->GetRestMetrics(valueRow);
+    const SGlyphInk ink = RestInkOfRow(valueRow);
     const int staffTop = row->GetStaffTopLeft(0).y - row->GetRowOrigin().y + PlacementShift(*row);
     // As Layout and GetBounds place the glyph: its baseline on the staff's bottom line.
-    const int x = -width * 15 / 72 + m.left * width / 72;
-    const int top = staffTop + row->GetFirstStaffHeight() - m.top * cell / 244;
-    out.push_back({MakeRect(x, top, x + m.width * width / 72, top + m.height * cell / 244), false});
+    const int x = -width * 15 / 72 + AcrossPixels(ink.left, width);
+    const int top = staffTop + row->GetFirstStaffHeight() - UnitsToPixels(ink.top, cell);
+    out.push_back({MakeRect(x, top, x + AcrossPixels(ink.right - ink.left, width), top + UnitsToPixels(ink.top - ink.bottom, cell)), false});
     if (NoteValueTable::IsDottedRow(valueRow)) {
-        // The dot glyph's ink lies 38 to 47 of 244ths right of its start and up to 12 above its
-        // baseline; Layout puts the glyph's cell four line spacings above the staff's top.
+        // Layout puts the dot glyph's cell four line spacings above the staff's top.
+        const SGlyphInk& dot = NotationGlyphs().dot;
         const int dotX = -width * 15 / 72;
         const int line = staffTop - 8 * row->GetStepHeight() + dc.GetFontAscent();
-        out.push_back({MakeRect(dotX + 38 * cell / 244, line - 12 * cell / 244, dotX + (47 * cell + 243) / 244, line), true});
+        out.push_back({MakeRect(dotX + UnitsToPixels(dot.left, cell), line - UnitsToPixelsUp(dot.top, cell), dotX + UnitsToPixelsUp(dot.right, cell),
+                                line - UnitsToPixels(dot.bottom, cell)),
+                       true});
     }
 }
 
@@ -98,12 +120,13 @@ RECT CRestItem::GetTupletNumberRect(CScoreCanvas& dc) const
     const int valueRow = NoteValueTable::FindRow(GetLength());
     if (!row || valueRow < 0)
         return RECT{};
-    const CScoreRowLayout::SRestMetrics m = row->GetRestMetrics(valueRow);
+    const SGlyphInk ink = RestInkOfRow(valueRow);
     CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
     const SIZE text = dc.GetTextExtent("3");
     const POINT origin = row->GetRowOrigin();
-    const int left = origin.x + GetX() + m.left * m_glyphSize.cx / 72 + text.cx / 2;
-    const int top = origin.y + GetY() + m_nGlyphAscent - text.cy - (m.top + m.height) * m_glyphSize.cy / 244;
+    // The number stands a rest's height above the rest.
+    const int left = origin.x + GetX() + AcrossPixels(ink.left, m_glyphSize.cx) + text.cx / 2;
+    const int top = origin.y + GetY() + m_nGlyphAscent - text.cy - UnitsToPixels(2 * ink.top - ink.bottom, m_glyphSize.cy);
     return MakeRect(left, top, left + text.cx, top + text.cy);
 }
 
@@ -136,11 +159,11 @@ RECT CRestItem::GetBounds(CScoreCanvas& dc)
     const int valueRow = NoteValueTable::FindRow(GetLength());
     if (!row || valueRow < 0)
         return RECT{};
-    const CScoreRowLayout::SRestMetrics m = row->GetRestMetrics(valueRow);
+    const SGlyphInk ink = RestInkOfRow(valueRow);
     const POINT origin = row->GetRowOrigin();
-    const int left = origin.x + GetX() + m.left * m_glyphSize.cx / 72;
-    const int top = origin.y + GetY() + m_nGlyphAscent - m.top * m_glyphSize.cy / 244;
-    RECT box = MakeRect(left, top, left + m.width * m_glyphSize.cx / 72, top + m.height * m_glyphSize.cy / 244);
+    const int left = origin.x + GetX() + AcrossPixels(ink.left, m_glyphSize.cx);
+    const int top = origin.y + GetY() + m_nGlyphAscent - UnitsToPixels(ink.top, m_glyphSize.cy);
+    RECT box = MakeRect(left, top, left + AcrossPixels(ink.right - ink.left, m_glyphSize.cx), top + UnitsToPixels(ink.top - ink.bottom, m_glyphSize.cy));
     if (NoteValueTable::IsDottedRow(valueRow)) {
         CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
         box.right = std::max<int>(box.right, box.left + dc.GetCharWidth(0xA2) * 45 / 72);

@@ -43,12 +43,6 @@ public:
     // The song's end tick and its repeat-mark track (null without one).
     virtual int GetSongEndTick() const = 0;
     virtual const CRepeatTrack* GetRepeatTrack() const = 0;
-    // The rest glyph of a note-value row: its ink's extent (width in 72nds of the advance,
-    // height in 244ths of the cell) and place (left, top above the baseline, in the same units).
-    struct SRestMetrics {
-        int width, height, left, top;
-    };
-    virtual SRestMetrics GetRestMetrics(int row) const = 0;
     // The thick-and-thin bar line of a repeat at the tick: at the end of its measure (atEnd) or
     // at the start.
     virtual void DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd) = 0;

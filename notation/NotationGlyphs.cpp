@@ -16,10 +16,36 @@ int SignPlacementUnits(int glyph)
 
 }  // namespace
 
-const SNotationGlyphs& NotationGlyphs()
+namespace {
+
+SNotationGlyphs& InstalledGlyphs()
 {
-    static const SNotationGlyphs glyphs;
+    static SNotationGlyphs glyphs;
     return glyphs;
+}
+
+}  // namespace
+
+const SNotationGlyphs& NotationGlyphs() { return InstalledGlyphs(); }
+
+void SetNotationGlyphs(const SNotationGlyphs& glyphs) { InstalledGlyphs() = glyphs; }
+
+std::vector<SGlyphInkSlot> GlyphInkSlots(SNotationGlyphs& table)
+{
+    std::vector<SGlyphInkSlot> slots{{0xAA, &table.head},        {kWholeNoteGlyph, &table.wholeHead}, {0xA2, &table.dot},
+                                     {kSharpGlyph, &table.sharp}, {kFlatGlyph, &table.flat},            {kNaturalGlyph, &table.natural},
+                                     {kCrescendoGlyph, &table.hairpin}};
+    for (int i = 0; i < 4; ++i) {
+        slots.push_back({0xA4 + i, &table.flagsUp[i]});
+        slots.push_back({0xB4 + i, &table.flagsDown[i]});
+    }
+    for (int i = 0; i < 7; ++i)
+        slots.push_back({kFirstRestGlyph + i, &table.rests[i]});
+    for (int i = 0; i < 8; ++i)
+        slots.push_back({kFirstDynamicsGlyph + i, &table.dynamics[i]});
+    for (int i = 0; i < 12; ++i)
+        slots.push_back({kRepeatMarkGlyphs[i], &table.repeatMarks[i]});
+    return slots;
 }
 
 SGlyphInk SignInk(int glyph)

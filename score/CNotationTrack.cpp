@@ -532,12 +532,4 @@ int CNotationTrack::GetSongEndTick() const { return m_pSong ? m_pSong->GetSongEn
 
 const CRepeatTrack* CNotationTrack::GetRepeatTrack() const { return m_pSong ? m_pSong->GetRepeatTrack() : nullptr; }
 
-CScoreRowLayout::SRestMetrics CNotationTrack::GetRestMetrics(int row) const
-{
-    if (row < 0 || row >= 15)
-        return SRestMetrics{0, 0, 0, 0};
-    return SRestMetrics{g_restMetricsA[row].first, g_restMetricsA[row].second, g_restMetricsB[row].first,
-                        g_restMetricsB[row].second};
-}
-
 void CNotationTrack::InvalidateLayoutRect(const RECT& rect, bool erase) { m_pView->InvalidateLayoutRect(CRect(rect), erase); }

@@ -204,7 +204,6 @@ public:
     int GetBarLeadRoom() const override;
     int GetSongEndTick() const override;
     const CRepeatTrack* GetRepeatTrack() const override;
-    SRestMetrics GetRestMetrics(int row) const override;
     void InvalidateLayoutRect(const RECT& rect, bool erase) override;
 
     // ---- Numbers of the last layout ----

@@ -3,7 +3,10 @@
 #include "CDC.h"
 #include "CFont.h"
 #include "Cp936.h"
+#include "FontResources.h"
+#include "NotationGlyphs.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -17,16 +20,6 @@ constexpr BYTE ProofQuality = 2;
 
 int g_notationCharWidths[256] = {};
 TEXTMETRIC g_notationTextMetrics;
-
-RestMetricPair g_restMetricsA[15] = {
-    {30, 12}, {30, 12}, {30, 12}, {22, 72}, {22, 72}, {20, 37}, {20, 37}, {20, 37},
-    {24, 60}, {24, 60}, {24, 60}, {29, 84}, {29, 84}, {29, 84}, {33, 108},
-};
-
-RestMetricPair g_restMetricsB[16] = {
-    {2, 72}, {2, 58}, {2, 58}, {3, 85}, {3, 85}, {1, 65}, {1, 65}, {1, 65},
-    {1, 60}, {1, 60}, {1, 60}, {1, 84}, {1, 84}, {1, 84}, {1, 108}, {0, 0},
-};
 
 const NoteGlyphRow NoteGlyphTable[15] = {
     {0, 0x41, 0x20}, {1, 0x42, 0xA3}, {2, 0x42, 0xA3}, {3, 0x43, 0xA3}, {4, 0x43, 0xA3},
@@ -50,7 +43,37 @@ void MeasureNotationFont(CDC* dc)
 {
     dc->GetCharWidth(0, 255, g_notationCharWidths);
     dc->GetTextMetrics(&g_notationTextMetrics);
-    g_restMetricsB[15].first = g_notationTextMetrics.tmAscent + g_notationTextMetrics.tmDescent;
+    if (const std::optional<SNotationGlyphs> glyphs = ReadNotationGlyphs(dc))
+        SetNotationGlyphs(*glyphs);
+}
+
+std::optional<SNotationGlyphs> ReadNotationGlyphs(CDC* dc)
+{
+    SNotationGlyphs table;
+    std::vector<SGlyphInkSlot> slots = GlyphInkSlots(table);
+    std::vector<UINT> codes;
+    for (const SGlyphInkSlot& slot : slots)
+        codes.push_back(UINT(slot.code));
+    codes.insert(codes.end(), {kStaffGlyph, kWholeNoteGlyph, kHalfStemGlyph});
+    const std::vector<SGlyphOutlineInk> inks = GetGlyphOutlineInk(dc, codes, table.cell);
+    if (inks.size() != codes.size())
+        return std::nullopt;
+    // To the tenth: the shipped font's outlines lie on tenths of a unit, and so read they give
+    // the very figures that the layout without a font uses.
+    auto tenth = [](double units) { return std::round(units * 10) / 10; };
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (inks[i].found)
+            *slots[i].ink = SGlyphInk{tenth(inks[i].left), tenth(inks[i].right), tenth(inks[i].bottom), tenth(inks[i].top)};
+    const SGlyphOutlineInk& staff = inks[slots.size()];
+    const SGlyphOutlineInk& whole = inks[slots.size() + 1];
+    const SGlyphOutlineInk& stem = inks[slots.size() + 2];
+    if (staff.found)
+        table.staffHeight = tenth(staff.top + staff.bottom);
+    if (whole.found)
+        table.noteAdvance = tenth(whole.advance);
+    if (stem.found)
+        table.stemLength = tenth(stem.top);
+    return table;
 }
 
 CString NotationChar(UINT code)

@@ -2,13 +2,15 @@
 // The notation font "Kivlune": font objects of it at a cell height, the text of its glyph codes,
 // and the process-wide tables measured from it or fixed for it. User-interface thread.
 //
-// Units: a glyph's horizontal factors count 72nds of its advance, vertical ones 244ths of the
-// cell (ascent + descent); the staff is 96 of those 244 high, its bottom line on the baseline.
+// Units: 244ths of the cell (ascent + descent), as the glyph table (NotationGlyphs) counts them.
 #include "CString.h"
 #include "WinUi.h"
 
+#include <optional>
+
 class CDC;
 class CFont;
+struct SNotationGlyphs;
 
 inline constexpr char NotationFaceName[] = "Kivlune";
 
@@ -17,8 +19,12 @@ inline constexpr char NotationFaceName[] = "Kivlune";
 void CreateNotationFont(CFont& font, int height);
 
 // Measures the notation font selected into dc into the character widths and text metrics, and
-// sets the cell height of the rest metrics (the 16th B pair's first value).
+// installs the glyph table read from it (NotationGlyphs).
 void MeasureNotationFont(CDC* dc);
+
+// The glyph table of the notation font selected into dc, each figure to the tenth of a unit the
+// table keeps; none when dc has no font. A code the font lacks keeps the shipped font's figure.
+std::optional<SNotationGlyphs> ReadNotationGlyphs(CDC* dc);
 
 // The character that selects a glyph code (0-255) of the notation font, as text to draw.
 CString NotationChar(UINT code);
@@ -26,16 +32,6 @@ CString NotationChar(UINT code);
 // Advance widths of the codes 0-255 of the last measured notation font, in pixels.
 extern int g_notationCharWidths[256];
 extern TEXTMETRIC g_notationTextMetrics;
-
-// Rest glyph metrics by note-value row: A holds the ink's extent (width factor, height factor),
-// B its place (left factor, top factor above the baseline); rows sharing a rest glyph share
-// values. B has a 16th pair whose first value is the measured cell height.
-struct RestMetricPair {
-    int first;
-    int second;
-};
-extern RestMetricPair g_restMetricsA[15];
-extern RestMetricPair g_restMetricsB[16];
 
 // Note glyph codes by note-value row: the first code draws a note of the row's family (head,
 // stem and flags, stem up; +0x10 stem down, +0x20 head across the stem), the second the stem and

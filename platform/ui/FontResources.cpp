@@ -189,3 +189,40 @@ DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bu
     std::memcpy(buffer, last.bits.data(), last.result);
     return last.result;
 }
+
+std::vector<SGlyphOutlineInk> GetGlyphOutlineInk(CDC* dc, const std::vector<UINT>& codes, double cell)
+{
+    std::vector<SGlyphOutlineInk> inks;
+    if (!dc || !dc->GetCurrentFont())
+        return inks;
+    const QFont& requested = dc->GetCurrentFont()->GetQFont();
+    QRawFont font = QRawFont::fromFont(requested);
+    // Another face standing in for one not installed has glyphs of its own.
+    if (!font.isValid() || font.familyName().compare(requested.family(), Qt::CaseInsensitive) != 0)
+        return inks;
+    // At a pixel an em unit the outline is the font's design, neither hinted nor rounded.
+    font.setPixelSize(font.unitsPerEm());
+    const qreal fontCell = font.ascent() + font.descent();
+    if (fontCell <= 0)
+        return inks;
+    const double scale = cell / fontCell;
+    inks.resize(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] > 0xFFFF)
+            continue;
+        const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(char16_t(codes[i]))));
+        if (glyphs.isEmpty() || glyphs.front() == 0)
+            continue;
+        SGlyphOutlineInk& ink = inks[i];
+        ink.found = true;
+        ink.advance = font.advancesForGlyphIndexes(QList<quint32>{glyphs.front()}).front().x() * scale;
+        const QRectF box = font.pathForGlyph(glyphs.front()).boundingRect();
+        if (box.isEmpty())
+            continue;
+        ink.left = box.left() * scale;
+        ink.right = box.right() * scale;
+        ink.bottom = -box.bottom() * scale;
+        ink.top = -box.top() * scale;
+    }
+    return inks;
+}

@@ -3,6 +3,8 @@
 // glyph caches keep. User-interface thread.
 #include "WinUi.h"
 
+#include <vector>
+
 class CDC;
 
 constexpr UINT WM_FONTCHANGE = 0x001D;
@@ -42,3 +44,17 @@ constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 // is not one offered.
 DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bufferSize, void* buffer,
                        const MAT2* transform);
+
+// A glyph's ink box from its outline and its advance, in units of which the font's cell (ascent
+// + descent) holds the number asked for: x from the glyph's origin, y upward from its baseline.
+// A glyph without ink has an empty box at its origin; found is false for a code the font maps to
+// no glyph.
+struct SGlyphOutlineInk {
+    bool found = false;
+    double left = 0, right = 0, bottom = 0, top = 0;
+    double advance = 0;
+};
+// The glyphs of codes (the characters U+0000 to U+FFFF) in the font selected into dc, read from
+// the font's design units whatever its size: one an entry of codes, none when dc has no font or
+// the face it names is not installed.
+std::vector<SGlyphOutlineInk> GetGlyphOutlineInk(CDC* dc, const std::vector<UINT>& codes, double cell);

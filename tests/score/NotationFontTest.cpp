@@ -3,9 +3,13 @@
 #include "CGlyphBitmapCache.h"
 #include "NotationCanvas.h"
 #include "NotationFont.h"
+#include "NotationGlyphs.h"
 
 #include <cmath>
+#include <optional>
 #include <cstring>
+
+void PrintTo(const SGlyphInk& ink, std::ostream* out) { *out << ink.left << ".." << ink.right << " x " << ink.bottom << ".." << ink.top; }
 
 namespace {
 
@@ -38,7 +42,6 @@ TEST_F(NotationFont, MeasuredCellIsTheRequestedHeight)
         canvas.Dc().SelectObject(&font);
         MeasureNotationFont(&canvas.Dc());
         EXPECT_EQ(g_notationTextMetrics.tmAscent + g_notationTextMetrics.tmDescent, height);
-        EXPECT_EQ(g_restMetricsB[15].first, height);
         EXPECT_NEAR(g_notationTextMetrics.tmAscent, height * 136.0 / 244, 1);
         // Widths in score units scaled to the cell: notes 72, the staff glyph 96, none for a
         // code without a glyph.
@@ -50,31 +53,69 @@ TEST_F(NotationFont, MeasuredCellIsTheRequestedHeight)
     }
 }
 
-TEST_F(NotationFont, RestMetricsDescribeTheRestGlyphs)
+TEST_F(NotationFont, TheGlyphTableIsTheShippedFontsAndThatFontsInkAsDrawn)
 {
-    // Drawn at one pixel a score unit, each plain rest's ink fills the box of its row's metrics:
-    // left at B.first, top B.second above the baseline, A.first wide and A.second high. The
-    // triplet rows 6, 9 and 12 draw the plain unit's rest but keep their own rows' values.
-    NotationCanvas canvas(200, 300);
+    // Read at any size, the table is the one the layout uses without a font, so that the
+    // recording tests lay out as the font draws.
+    for (int height : {44, 61, 86, 244}) {
+        SCOPED_TRACE(height);
+        NotationCanvas canvas(4, 4);
+        CFont font;
+        CreateNotationFont(font, height);
+        canvas.Dc().SelectObject(&font);
+        const std::optional<SNotationGlyphs> read = ReadNotationGlyphs(&canvas.Dc());
+        ASSERT_TRUE(read.has_value());
+        SNotationGlyphs shipped, found = *read;
+        const std::vector<SGlyphInkSlot> expected = GlyphInkSlots(shipped), got = GlyphInkSlots(found);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const SGlyphInk& a = *expected[i].ink;
+            const SGlyphInk& b = *got[i].ink;
+            EXPECT_EQ(a, b) << "glyph " << expected[i].code;
+        }
+        EXPECT_EQ(found.staffHeight, shipped.staffHeight);
+        EXPECT_EQ(found.noteAdvance, shipped.noteAdvance);
+        EXPECT_EQ(found.stemLength, shipped.stemLength);
+        EXPECT_TRUE(found == shipped);
+    }
+    // Drawn at one pixel a unit, each glyph's ink fills the box the table gives it, its
+    // baseline at the cell's ascent.
+    NotationCanvas canvas(400, 300);
     CFont font;
     CreateNotationFont(font, 244);
     canvas.Dc().SelectObject(&font);
     MeasureNotationFont(&canvas.Dc());
     CGlyphBitmapCache cache;
     cache.Build(&canvas.Dc(), &font, true);
-    const int x = 40, y = 20, baseline = y + g_notationTextMetrics.tmAscent;
-    for (int row : {0, 1, 2, 3, 4, 5, 7, 8, 10, 11, 13, 14}) {
-        SCOPED_TRACE(row);
+    const int x = 100, y = 20, baseline = y + g_notationTextMetrics.tmAscent;
+    SNotationGlyphs table = NotationGlyphs();
+    for (const auto& [code, ink] : GlyphInkSlots(table)) {
+        SCOPED_TRACE(code);
         canvas.Clear();
-        cache.Draw(&canvas.Dc(), x, y, NoteGlyphTable[row].first + 8, SRCAND);
-        const CRect ink = canvas.InkBox();
-        const RestMetricPair a = g_restMetricsA[row], b = g_restMetricsB[row];
-        const double tolerance = row == 1 || row == 2 ? 3 : 1.5;  // the half rest sits on the line
-        EXPECT_NEAR(ink.left, x + b.first, 1.5);
-        EXPECT_NEAR(ink.Width(), a.first, 2);
-        EXPECT_NEAR(ink.top, baseline - b.second, tolerance);
-        EXPECT_NEAR(ink.Height(), a.second, 2);
+        cache.Draw(&canvas.Dc(), x, y, code, SRCAND);
+        const CRect drawn = canvas.InkBox();
+        EXPECT_NEAR(drawn.left, x + ink->left, 1.5);
+        EXPECT_NEAR(drawn.right, x + ink->right, 1.5);
+        EXPECT_NEAR(drawn.top, baseline - ink->top, 1.5);
+        EXPECT_NEAR(drawn.bottom, baseline - ink->bottom, 1.5);
     }
+}
+
+TEST_F(NotationFont, AFaceNotInstalledReadsNoTableAndTheTableInUseStays)
+{
+    // The face that would stand in for it has glyphs of its own: its figures would move every
+    // symbol's ink.
+    NotationCanvas canvas(4, 4);
+    LOGFONT lf;
+    lf.lfHeight = 86;
+    std::strcpy(lf.lfFaceName, "NoSuchNotationFace");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    canvas.Dc().SelectObject(&font);
+    EXPECT_FALSE(ReadNotationGlyphs(&canvas.Dc()).has_value());
+    const SNotationGlyphs before = NotationGlyphs();
+    MeasureNotationFont(&canvas.Dc());
+    EXPECT_TRUE(NotationGlyphs() == before);
+    EXPECT_FALSE(ReadNotationGlyphs(nullptr).has_value());
 }
 
 TEST_F(NotationFont, NoteGlyphTableNamesNoteAndStemGlyphs)

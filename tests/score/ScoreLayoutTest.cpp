@@ -17,6 +17,7 @@
 #include "EKivHint.h"
 #include "GlyphInkCanvas.h"
 #include "KivResourceIds.h"
+#include "NotationGlyphs.h"
 #include "NotationCanvas.h"
 #include "ScoreWindowFixture.h"
 
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kiv::test {
@@ -119,6 +121,19 @@ protected:
         }
         ticks.to = std::min(ticks.to, Song().GetSongEnd() - 1);
         return ticks;
+    }
+    // The check at each height of the vertical zoom, the smallest first.
+    void AtEveryVerticalZoom(const std::function<void()>& check)
+    {
+        while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
+            Zoom(ID_ZOOM_VERT_OUT);
+        for (;;) {
+            SCOPED_TRACE(m_score->GetZoom().cy);
+            check();
+            if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
+                break;
+            Zoom(ID_ZOOM_VERT_IN);
+        }
     }
     int ThumbEnd() { return qobject_cast<QScrollBar*>(m_splitForm->GetScrollBar()->GetWidget())->maximum(); }
     void HScroll(UINT code) { m_splitForm->SendMessage(WM_HSCROLL, code, LPARAM(m_splitForm->GetScrollBar()->m_hWnd)); }
@@ -217,10 +232,7 @@ TEST_F(ScoreLayout, EveryHeadSignAndFlagLiesInsideItsRow)
         Song().UpdateEnd(false);
     }
     Show();
-    while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
-        Zoom(ID_ZOOM_VERT_OUT);
-    for (;;) {
-        SCOPED_TRACE(m_score->GetZoom().cy);
+    AtEveryVerticalZoom([&] {
         CStaveNotationTrack* staff = Staff(0);
         const CRect row = staff->GetRect();
         constexpr int kAround = 120;
@@ -241,10 +253,87 @@ TEST_F(ScoreLayout, EveryHeadSignAndFlagLiesInsideItsRow)
         ASSERT_FALSE(box.IsRectEmpty());
         EXPECT_GE(box.top, kAround) << "past the row's top by " << kAround - box.top;
         EXPECT_LE(box.bottom, kAround + row.Height()) << "past the row's bottom by " << box.bottom - kAround - row.Height();
-        if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
-            break;
-        Zoom(ID_ZOOM_VERT_IN);
+    });
+}
+
+// The rows' heights and the room a crowded bar keeps for its signs come from the glyph table that
+// the font gives: a font whose sharp reaches further above its line and further left gives the
+// staff of a high C sharp a taller row and the bar of sharps in sixteenths more width.
+TEST_F(ScoreLayout, RowsAndBarsFollowTheFontsGlyphTable)
+{
+    {
+        CSongLock lock = Song().Lock();
+        for (int i = 0; i < 16; ++i)
+            Song().InsertTrackEvent(TrackOf(0), new CMidiEvent(0, TrackOf(0)->GetChannel(), CKivView::BarStartTick(1) + 120 * i, MEK_NOTE,
+                                                               i == 0 ? 97 : 61 + (i % 2) * 5, 100, 0, 120));
+        Song().UpdateEnd(false);
     }
+    auto measure = [this] {
+        CloseWindow();
+        OpenWindow();
+        Show();
+        return std::pair(Staff(0)->GetRect().Height(), m_score->GetBarWidth(1));
+    };
+    const auto [height, width] = measure();
+    SNotationGlyphs reaching = NotationGlyphs();
+    reaching.sharp.top += 40;
+    reaching.sharp.left -= 30;
+    SetNotationGlyphs(reaching);
+    const auto [tallerHeight, widerWidth] = measure();
+    EXPECT_GT(tallerHeight, height);
+    EXPECT_GT(widerWidth, width);
+}
+
+// A rest's box, which the window repaints and hits, holds the ink its glyph draws in the notation
+// font (the rests of an empty bar and of the gaps between eighths), at every height of the
+// vertical zoom.
+TEST_F(ScoreLayout, ARestsBoxHoldsItsInk)
+{
+    {
+        // An eighth on the first beat and one on the fourth leave the rests between them.
+        CSongLock lock = Song().Lock();
+        for (int tick : {CKivView::BarStartTick(2), CKivView::BarStartTick(2) + 1680, CKivView::BarStartTick(3) + 1680})
+            Song().InsertTrackEvent(TrackOf(0), new CMidiEvent(0, TrackOf(0)->GetChannel(), tick, MEK_NOTE, 72, 100, 0, 240));
+        Song().UpdateEnd(false);
+    }
+    Show();
+    AtEveryVerticalZoom([&] {
+        CStaveNotationTrack* staff = Staff(0);
+        const CRect row = staff->GetRect();
+        int rests = 0;
+        for (auto it = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(1)),
+                  end = staff->GetItemArray()->lower_bound(CKivView::BarStartTick(4));
+             it != end; ++it) {
+            CAbstractScoreItem* rest = it->second;
+            if (rest->GetKind() != SIK_REST)
+                continue;
+            SCOPED_TRACE(it->first);
+            ++rests;
+            constexpr int kAround = 60;
+            NotationCanvas picture(400, row.Height() + 2 * kAround);
+            CDCScoreCanvas canvas(&picture.Dc(), m_score->GetScoreFont(), m_score->GetTextFont());
+            CRect box;
+            {
+                CScoreFontScope font(canvas, CScoreCanvas::EFont::Score);
+                box = rest->GetBounds(canvas);
+            }
+            const CPoint offset(kAround - box.left, kAround - row.top);
+            canvas.SetDrawOffset(offset);
+            {
+                GlyphInkCanvas ink(canvas);
+                CScoreFontScope font(ink, CScoreCanvas::EFont::Score);
+                rest->Draw(ink);
+            }
+            box.OffsetRect(offset);
+            const CRect drawn = picture.InkBox();
+            ASSERT_FALSE(drawn.IsRectEmpty());
+            EXPECT_GE(drawn.left, box.left);
+            EXPECT_GE(drawn.top, box.top);
+            EXPECT_LE(drawn.right, box.right);
+            EXPECT_LE(drawn.bottom, box.bottom);
+        }
+        EXPECT_GE(rests, 4);
+    });
 }
 
 }  // namespace

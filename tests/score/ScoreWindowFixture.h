@@ -9,6 +9,7 @@
 #include "CNotationView.h"
 #include "CNotationViewMetrics.h"
 #include "NotationFont.h"
+#include "NotationGlyphs.h"
 #include "CScoreForm.h"
 #include "CScoreSplitView.h"
 #include "CScoreTrackSet.h"
@@ -30,7 +31,7 @@ public:
     {
         std::memcpy(m_widths, g_notationCharWidths, sizeof m_widths);
         m_metrics = g_notationTextMetrics;
-        m_restCell = g_restMetricsB[15];
+        m_glyphs = NotationGlyphs();
         EXPECT_TRUE(CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str()));
         CNotationViewMetrics::Install();
     }
@@ -40,7 +41,7 @@ public:
         CFontLoader::DeleteInstance();
         std::memcpy(g_notationCharWidths, m_widths, sizeof m_widths);
         g_notationTextMetrics = m_metrics;
-        g_restMetricsB[15] = m_restCell;
+        SetNotationGlyphs(m_glyphs);
     }
     NotationFontScope(const NotationFontScope&) = delete;
     NotationFontScope& operator=(const NotationFontScope&) = delete;
@@ -48,7 +49,7 @@ public:
 private:
     int m_widths[256] = {};
     TEXTMETRIC m_metrics{};
-    RestMetricPair m_restCell{};
+    SNotationGlyphs m_glyphs;
 };
 
 class ScoreWindowFixture : public ViewWindowFixture {
