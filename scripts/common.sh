@@ -10,6 +10,10 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 # Paths inside the checkout are hashed relative to it, and the build folder is left out of the
 # hash, so that another clone or worktree (a CI runner's fresh checkout) reuses the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$KIV_ROOT} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# The four builds a CI run makes (normal, AddressSanitizer, ThreadSanitizer, fuzz) beside a
+# developer's own fill ccache's default 5 GB within a day, and each clean-up then drops objects
+# that the next clone would have reused.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 
 # Debian 12 packages the build, the tests and the program need. An entry "a|b" is there when
 # either is installed, and the first is installed when neither is. JACK 2's development package
