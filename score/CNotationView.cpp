@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -359,22 +360,97 @@ void CNotationView::BuildLanes()
     Invalidate(TRUE);
 }
 
-std::array<int, CNotationView::kBars> CNotationView::GatherBarRooms(CScoreCanvas& dc)
+std::vector<CStaveNotationTrack*> CNotationView::GetMeasuredStaves() const
 {
-    std::array<int, kBars> rooms{};
-    if (!m_pRowSet)
-        return rooms;
+    std::vector<CStaveNotationTrack*> staves;
+    if (m_pRowSet)
+        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row))
+                staves.push_back(staff);
+    return staves;
+}
+
+CNotationView::SRoomBasis CNotationView::GetRoomBasis(CScoreCanvas& dc)
+{
+    SRoomBasis basis;
+    for (CFont* font : {GetScoreFont(), GetTextFont()}) {
+        LOGFONT lf{};
+        if (!font || !font->GetLogFont(&lf))
+            continue;
+        basis.faces.emplace_back(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
+        basis.metrics.insert(basis.metrics.end(), {int(lf.lfHeight), int(lf.lfWidth), int(lf.lfWeight), int(lf.lfItalic)});
+    }
+    // The same font measures otherwise on another device (a printer's resolution).
+    if (const CDC* device = dc.GetDC())
+        basis.metrics.push_back(device->GetDeviceCaps(LOGPIXELSY));
+    {
+        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
+        basis.metrics.insert(basis.metrics.end(), {dc.GetFontHeight(), dc.GetFontAscent()});
+        for (int sign : {kSharpGlyph, kFlatGlyph, kNaturalGlyph})
+            basis.metrics.push_back(dc.GetCharWidth(sign));
+    }
+    {
+        CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+        basis.metrics.push_back(dc.GetFontHeight());
+    }
+    basis.glyphs = NotationGlyphs();
+    basis.leadRoom = GetBarLeadRoom();
+    for (const CStaveNotationTrack* staff : GetMeasuredStaves())
+        basis.staves.emplace_back(staff, staff->GetLineSpacing());
+    return basis;
+}
+
+void CNotationView::MeasureRooms(CScoreCanvas& dc, const std::vector<bool>& marked, std::array<int, kBars>& rooms) const
+{
     // A bar is never laid narrower than kMinBarWidth, of which its margins keep less than half:
     // the rooms hold at every horizontal zoom.
     const int lead = GetBarLeadRoom();
     const int narrowest = kMinBarWidth / 2;
-    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
-        if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
-            staff->MeasureBarRooms(dc, lead, narrowest);
-            for (int bar = 0; bar < kBars; ++bar)
-                rooms[size_t(bar)] = std::max(rooms[size_t(bar)], staff->GetBarRoom(bar));
+    const std::vector<CStaveNotationTrack*> staves = GetMeasuredStaves();
+    for (int first = 0; first < kBars;) {
+        if (!marked[size_t(first)]) {
+            ++first;
+            continue;
         }
-    return rooms;
+        int last = first;
+        while (last < kLastBar && marked[size_t(last) + 1])
+            ++last;
+        std::fill(rooms.begin() + first, rooms.begin() + last + 1, 0);
+        for (const CStaveNotationTrack* staff : staves) {
+            const std::vector<int> measured = staff->MeasureBarRooms(dc, first, last, lead, narrowest);
+            for (size_t i = 0; i < measured.size(); ++i)
+                rooms[size_t(first) + i] = std::max(rooms[size_t(first) + i], measured[i]);
+        }
+        first = last + 1;
+    }
+}
+
+bool CNotationView::MeasureChangedRooms(CScoreCanvas& dc)
+{
+    std::vector<bool> marked(kBars, false);
+    bool changed = false;
+    for (CStaveNotationTrack* staff : GetMeasuredStaves()) {
+        const auto [from, to] = staff->TakeRebuiltBars();
+        for (int bar = std::max(from, 0); bar <= std::min(to, int(kLastBar)); ++bar)
+            marked[size_t(bar)] = true;
+        changed = changed || from <= to;
+    }
+    SRoomBasis basis = GetRoomBasis(dc);
+    std::array<int, kBars> rooms{};
+    if (m_pMeasuredLayout == m_pLayout && m_roomBasis == basis) {
+        if (!changed)
+            return false;
+        for (int bar = 0; bar < kBars; ++bar)
+            rooms[size_t(bar)] = m_pLayout->Room(bar);
+    } else {
+        // Rooms measured otherwise (another font, other staves) are no rooms of these: every bar
+        // is measured, the bars no staff has interpreted to none.
+        marked.assign(kBars, true);
+        m_roomBasis = std::move(basis);
+        m_pMeasuredLayout = m_pLayout;
+    }
+    MeasureRooms(dc, marked, rooms);
+    return m_pLayout->SetRooms(rooms);
 }
 
 bool CNotationView::EnsureStavesInterpreted(const STickRange& ticks) const
@@ -384,7 +460,7 @@ bool CNotationView::EnsureStavesInterpreted(const STickRange& ticks) const
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
             if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
                 staff->EnsureMeasuresAround(ticks.from, ticks.to);
-                pending = pending || staff->HasRoomsToMeasure();
+                pending = pending || staff->HasRebuiltBars();
             }
     return pending;
 }
@@ -443,7 +519,7 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
         return starts;
     };
     const std::vector<int> before = shownStarts();
-    if (!m_pRowSet || !m_pLayout->SetRooms(GatherBarRooms(dc)))
+    if (!m_pRowSet || !MeasureChangedRooms(dc))
         return false;
     RebuildBarPositions();
     m_pRowSet->RecalcRows(dc);

@@ -11,11 +11,14 @@
 // ("ScoreView"/"Score:Settings"), and follows the player. User-interface thread.
 #include "CKivMultiTrView.h"
 #include "CRuntimeClass.h"
+#include "NotationGlyphs.h"
 #include "ScorePrintPages.h"
 #include "ScoreSystems.h"
 
 #include <array>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CChordCheckView;
@@ -204,9 +207,27 @@ private:
     int GetPrintHeaderHeight(CDC* dc);
     // Sets the scroll sizes from the layout (line: the width of bar 0) and brings the bars in line.
     void ResetScrollBars();
-    // The rooms the shown staves need (each measured again where its symbols were rebuilt or the
-    // font changed), gathered by bar: the widest of each bar's. Also while printing.
-    std::array<int, kBars> GatherBarRooms(CScoreCanvas& dc);
+    // What a layout's rooms were measured with: what sets the ink of the staves' symbols (the
+    // fonts, as named and as the canvas measures them, the notation font's glyph table, each
+    // staff's line spacing), the spacing's rules and the staves measured. The horizontal zoom is
+    // not among them: a room is in pixels, whatever width time gives the bar.
+    struct SRoomBasis {
+        std::vector<std::string> faces;
+        std::vector<int> metrics;
+        SNotationGlyphs glyphs;
+        int leadRoom = 0;
+        std::vector<std::pair<const CStaveNotationTrack*, int>> staves;
+        bool operator==(const SRoomBasis&) const = default;
+    };
+    SRoomBasis GetRoomBasis(CScoreCanvas& dc);
+    // The shown staves whose rooms the layout takes.
+    std::vector<CStaveNotationTrack*> GetMeasuredStaves() const;
+    // The rooms the shown staves need in the marked bars, measured now, each the widest any staff
+    // needs there, written over those given. Also while printing.
+    void MeasureRooms(CScoreCanvas& dc, const std::vector<bool>& marked, std::array<int, kBars>& rooms) const;
+    // The rooms of the bars whose symbols changed since the last pass (every bar's when what
+    // they were measured with changed) into the bar layout; true when a width changed.
+    bool MeasureChangedRooms(CScoreCanvas& dc);
     // The printed staves' rooms into the print layout: a bar that needs more than its share of
     // its system takes it from the other bars of the system, none of them below what it needs
     // (a system whose bars need more than the page's width then prints smaller: DrawPageSystems).
@@ -222,9 +243,10 @@ private:
     // rooms are taken, so that a bar widens before it is first drawn (only the bars shown are
     // ever laid out, a long song's too).
     void LayOutShown() override;
-    // The same for the systems of a printed page, before they are drawn.
-    void TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar);
-    // The shown staves interpret the ticks; true when one has bars to measure.
+    // A print job's layout pass, before its first page is drawn: the bars of the pages it prints
+    // interpreted, measured and spread over their systems.
+    void LayOutPrintedBars(CScoreCanvas& dc, const CPrintInfo* info);
+    // The shown staves interpret the ticks; true when one has rebuilt bars to measure.
     bool EnsureStavesInterpreted(const STickRange& ticks) const;
     // Caret hidden, rows rebuilt, caret at the song's position, repainted at once.
     void RebuildAll();
@@ -277,6 +299,10 @@ private:
     int m_nSystemHeight = 0;
     int m_nWidestSystem = 0;
     int m_nGlyphCacheHeight = 0;
+    // What the rooms in the bar layout were measured with, and the layout they went into (the
+    // window's; a print job measures its own whole).
+    std::optional<SRoomBasis> m_roomBasis;
+    const CBarLayout* m_pMeasuredLayout = nullptr;
 
     // The print job's state (see CNotationViewPrint.cpp); the screen's, kept from
     // OnPreparePrinting to OnEndPrinting.

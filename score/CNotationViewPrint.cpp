@@ -24,6 +24,7 @@
 #include "KivResourceIds.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -181,18 +182,35 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     const int width = int(draw.Width() / scale);
     m_nPrintBarWidth = std::max(kMinBarWidth, (width - GetHeaderWidth()) / kPrintBarsPerSystem);
     LayoutBars(&measure, kBars);
-    SpreadPrintRooms(GatherBarRooms(canvas));
+    LayOutPrintedBars(canvas, info);
     m_pRowSet->Layout(canvas);
     if (info)
         info->SetMaxPage(UINT(PrintedPageCount(GetLastPrintedBar(), m_printPage.systemsPerPage)));
 }
 
-void CNotationView::TakePrintedRooms(CScoreCanvas& dc, int firstBar, int endBar)
+void CNotationView::LayOutPrintedBars(CScoreCanvas& dc, const CPrintInfo* info)
 {
-    if (firstBar >= endBar || !EnsureStavesInterpreted({BarStartTick(firstBar), BarStartTick(endBar) - 1}))
-        return;
-    SpreadPrintRooms(GatherBarRooms(dc));
-    m_pRowSet->RecalcRows(dc);
+    // The pages the job prints: a page's bars are spaced by what they need themselves, never by
+    // what another page or the screen measured before, so that a page prints alike alone, in
+    // the whole song and in the preview.
+    const int lastBar = GetLastPrintedBar();
+    const int barsPerPage = m_printPage.systemsPerPage * kPrintBarsPerSystem;
+    const int pages = PrintedPageCount(lastBar, m_printPage.systemsPerPage);
+    int fromPage = 1, toPage = pages;
+    if (info && info->m_pPD && info->m_pPD->PrintRange()) {
+        fromPage = std::clamp(int(info->GetFromPage()), 1, pages);
+        toPage = std::clamp(int(info->GetToPage()), fromPage, pages);
+    }
+    const int firstBar = (fromPage - 1) * barsPerPage;
+    const int endBar = std::min(toPage * barsPerPage, lastBar + 1);
+    // The staves keep the bars they interpret marked for the window's next layout pass, which
+    // measures them with the screen's fonts.
+    EnsureStavesInterpreted({BarStartTick(firstBar), BarStartTick(endBar) - 1});
+    std::vector<bool> marked(kBars, false);
+    std::fill(marked.begin() + firstBar, marked.begin() + endBar, true);
+    std::array<int, kBars> rooms{};
+    MeasureRooms(dc, marked, rooms);
+    SpreadPrintRooms(rooms);
 }
 
 void CNotationView::SpreadPrintRooms(const std::array<int, kBars>& rooms)
@@ -356,7 +374,6 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
     const int originX = GetOrigin().x;
     const int savedFirstBar = GetFirstVisibleBar();
     CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
-    TakePrintedRooms(canvas, first, std::min(first + m_printPage.systemsPerPage * kPrintBarsPerSystem, lastBar + 1));
     bool more = true;
     for (int s = 0; s < m_printPage.systemsPerPage; ++s) {
         const int bar = first + s * kPrintBarsPerSystem;

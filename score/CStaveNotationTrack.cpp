@@ -53,16 +53,24 @@ std::unique_ptr<CStaffInterpretee> CStaveNotationTrack::CreateInterpretee()
 void CStaveNotationTrack::EnsureInterpreted(std::pair<int, int> range) const
 {
     if (m_pInterpretee)
-        MarkRoomsToMeasure(m_pInterpretee->EnsureInterpreted(range));
+        MarkBarsRebuilt(m_pInterpretee->EnsureInterpreted(range));
 }
 
-void CStaveNotationTrack::MarkRoomsToMeasure(std::pair<int, int> rebuilt) const
+void CStaveNotationTrack::MarkBarsRebuilt(std::pair<int, int> rebuilt) const
 {
     if (rebuilt.first > rebuilt.second)
         return;
     // The bar before compares its last ticks with the first ones rebuilt.
-    m_nRoomsFrom = std::min(m_nRoomsFrom, std::max(GetMeasureAt(rebuilt.first).index - 1, 0));
-    m_nRoomsTo = std::max(m_nRoomsTo, std::min(GetMeasureAt(rebuilt.second).index, CKivView::kLastBar));
+    m_nRebuiltFrom = std::min(m_nRebuiltFrom, std::max(GetMeasureAt(rebuilt.first).index - 1, 0));
+    m_nRebuiltTo = std::max(m_nRebuiltTo, std::min(GetMeasureAt(rebuilt.second).index, CKivView::kLastBar));
+}
+
+std::pair<int, int> CStaveNotationTrack::TakeRebuiltBars()
+{
+    const std::pair<int, int> bars{m_nRebuiltFrom, m_nRebuiltTo};
+    m_nRebuiltFrom = INT_MAX;
+    m_nRebuiltTo = -1;
+    return bars;
 }
 
 void CStaveNotationTrack::EnsureMeasuresAround(int from, int to) const
@@ -124,8 +132,11 @@ void CStaveNotationTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool force)
     TakeSettings(*m_pMidiTrack);
     if (StaffSettingsKey() != m_nInterpretedSettings || GetStateB() || m_nInterpretedSettings == -1) {
         if (m_pInterpretee->IsOnDemand()) {
-            // What is drawn, printed or edited next is interpreted when it is.
+            // What is drawn, printed or edited next is interpreted when it is; the bars that
+            // held symbols hold none until then.
             m_pInterpretee->Forget();
+            m_nRebuiltFrom = 0;
+            m_nRebuiltTo = CKivView::kLastBar;
             SetStateB(false);
             m_nInterpretedSettings = StaffSettingsKey();
             return;
@@ -151,7 +162,7 @@ std::pair<int, int> CStaveNotationTrack::Reinterpret(std::pair<int, int> range)
         TakeSettings(*m_pMidiTrack);
     const std::pair<int, int> rebuilt = m_pInterpretee->ReinterpretChange(range);
     SetStateB(false);
-    MarkRoomsToMeasure(rebuilt);
+    MarkBarsRebuilt(rebuilt);
     const bool known = m_bNoteKeysKnown;
     if (RefreshNoteKeys() && known)
         m_bReachChanged = true;
@@ -186,43 +197,14 @@ SStaffReach CStaveNotationTrack::MeasureReach(const SStaffGeometry& geometry) co
     return MeasureStaffReach(GetSymbolPitchMap(), m_noteKeys, RespellsNotes(), geometry);
 }
 
-int CStaveNotationTrack::GetBarRoom(int bar) const
-{
-    return bar >= 0 && size_t(bar) < m_barRooms.size() ? m_barRooms[size_t(bar)] : 0;
-}
+int CStaveNotationTrack::GetInkGap() const { return std::max(2, GetLineSpacing() / 4); }
 
-bool CStaveNotationTrack::MeasureBarRooms(CScoreCanvas& dc, int leadRoom, int narrowest)
+std::vector<int> CStaveNotationTrack::MeasureBarRooms(CScoreCanvas& dc, int first, int last, int leadRoom, int narrowest) const
 {
     CScoreItemArray* items = GetItemArray();
-    if (!items) {
-        const bool had = !m_barRooms.empty();
-        m_barRooms.clear();
-        return had;
-    }
-    int cell = 0;
-    {
-        CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-        cell = dc.GetFontHeight();
-    }
-    if (cell != m_nRoomsCell || m_barRooms.empty()) {
-        m_nRoomsCell = cell;
-        m_nRoomsFrom = 0;
-        m_nRoomsTo = CKivView::kLastBar;
-        m_barRooms.assign(size_t(CKivView::kBars), 0);
-    }
-    if (m_nRoomsFrom > m_nRoomsTo)
-        return false;
-    const SStaffSpacing spacing{leadRoom, narrowest, std::max(2, GetLineSpacing() / 4)};
-    const std::vector<int> rooms = ::MeasureBarRooms(dc, {items, GetSecondItems()}, m_nRoomsFrom, m_nRoomsTo, spacing);
-    bool changed = false;
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        int& room = m_barRooms[size_t(m_nRoomsFrom) + i];
-        changed = changed || room != rooms[i];
-        room = rooms[i];
-    }
-    m_nRoomsFrom = CKivView::kBars;
-    m_nRoomsTo = -1;
-    return changed;
+    if (!items || first > last)
+        return std::vector<int>(size_t(std::max(last - first + 1, 0)), 0);
+    return ::MeasureBarRooms(dc, {items, GetSecondItems()}, first, last, SStaffSpacing{leadRoom, narrowest, GetInkGap()});
 }
 
 CScoreItemArray* CStaveNotationTrack::GetItemArray() const { return m_pInterpretee ? &m_pInterpretee->GetItems() : nullptr; }

@@ -7,6 +7,7 @@
 //
 // A hidden row only remembers that it must rebuild, and does so when it is shown again. Showing
 // the song never changes it. User-interface thread.
+#include <climits>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -212,17 +213,19 @@ public:
     CStaffInterpretee* GetInterpretee() const;
 
     // ---- Spacing ----
-    // The usable width the row's symbols need in the bar so that none meets another (0: any
-    // width will do), as last measured.
-    int GetBarRoom(int bar) const;
-    // Symbols were rebuilt or interpreted since the rooms were last measured (or never were).
-    bool HasRoomsToMeasure() const { return m_barRooms.empty() || m_nRoomsFrom <= m_nRoomsTo; }
+    // The bars whose symbols were rebuilt, interpreted or forgotten since the window's layout
+    // last took them, with the bar before each (its last ticks' ink meets theirs); first after
+    // second when none. Taking them clears them: the rooms themselves are the layout's.
+    std::pair<int, int> TakeRebuiltBars();
+    bool HasRebuiltBars() const { return m_nRebuiltFrom <= m_nRebuiltTo; }
     // On demand: the measures of [from, to] and the measure on either side.
     void EnsureMeasuresAround(int from, int to) const;
-    // Measures the bars whose symbols were rebuilt since the last time, or every bar when the
-    // score font is not the one measured with; the lead room and the narrowest usable width are
-    // the bar layout's. True when a bar's room changed.
-    bool MeasureBarRooms(CScoreCanvas& dc, int leadRoom, int narrowest);
+    // The usable width each bar of [first, last] needs so that none of the staff's symbols meets
+    // another (0: any width will do), measured now with the canvas's fonts; the lead room and
+    // the narrowest usable width are the bar layout's.
+    std::vector<int> MeasureBarRooms(CScoreCanvas& dc, int first, int last, int leadRoom, int narrowest) const;
+    // The pixels the spacing keeps between two ticks' ink.
+    int GetInkGap() const;
 
 protected:
     // The staff's symbols and interpreter, made at the first layout (the drum staff's has two
@@ -245,7 +248,7 @@ private:
     // The clefs and octave sign the symbols were interpreted with.
     int StaffSettingsKey() const;
     // The bars a rebuild or an interpretation of the tick span touched are measured again.
-    void MarkRoomsToMeasure(std::pair<int, int> rebuilt) const;
+    void MarkBarsRebuilt(std::pair<int, int> rebuilt) const;
     // The arrow's press on a symbol; false when none lies under the point.
     bool OnToolDown(CScoreCanvas& dc, UINT flags, CPoint point);
     bool OnArrowDrag(CScoreCanvas& dc, UINT flags, CPoint point);
@@ -304,10 +307,7 @@ private:
     NoteKeySet m_noteKeys;
     bool m_bNoteKeysKnown = false;
     bool m_bReachChanged = false;
-    // The rooms by bar (empty before the first measure), the bars to measure again and the cell
-    // height of the score font they were measured with.
-    std::vector<int> m_barRooms;
-    mutable int m_nRoomsFrom = 0;
-    mutable int m_nRoomsTo = -1;
-    int m_nRoomsCell = -1;
+    // The bars rebuilt since TakeRebuiltBars (see there).
+    mutable int m_nRebuiltFrom = INT_MAX;
+    mutable int m_nRebuiltTo = -1;
 };

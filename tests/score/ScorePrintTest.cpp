@@ -16,11 +16,14 @@
 #include "PdfPages.h"
 #include "ScoreWindowFixture.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <vector>
 
 namespace kiv::test {
@@ -330,6 +333,83 @@ TEST_F(ScorePrint, ALengthNoValueHoldsPrintsAsTheTiedValuesOfItsBeats)
     ASSERT_FALSE(held.isNull());
     ASSERT_FALSE(tied.isNull());
     EXPECT_TRUE(held == tied) << "the page of a 1.25-beat note in every bar";
+}
+
+// The notation font installed, as the program starts: it spaces the bars.
+class ScorePrintSpaced : public ScorePrint {
+protected:
+    void SetUp() override
+    {
+        ScorePrint::SetUp();
+        m_font.emplace();
+        CloseWindow();
+        OpenWindow();
+    }
+    void TearDown() override
+    {
+        ScorePrint::TearDown();
+        m_font.reset();
+    }
+
+    std::optional<NotationFontScope> m_font;
+};
+
+// Systems whose first bar ends in a run of 32nds and whose second bar starts on a chord with
+// sharps: the first bar needs more than its share of the page's width for the run alone, and more
+// again once the chord after its bar line is interpreted. However the job comes (from a window
+// that has not shown those bars, from the preview's Print button, for one page alone), a page
+// prints with the same bars, as wide.
+TEST_F(ScorePrintSpaced, APagePrintsAlikeAloneInTheWholeSongAndFromThePreview)
+{
+    {
+        CSongLock lock = Song().Lock();
+        auto note = [&](int tick, int key, int length) {
+            Song().InsertTrackEvent(StaffTrack(), new CMidiEvent(0, StaffTrack()->GetChannel(), tick, MEK_NOTE, key, 100, 0, length));
+        };
+        for (int system = 0; system < 20; ++system) {
+            const int bar = system * 4;
+            for (int i = 0; i < 32; ++i)
+                note(CKivView::BarStartTick(bar) + 60 * i, 64 + i % 7, 60);
+            for (int key : {61, 63, 66, 68})
+                note(CKivView::BarStartTick(bar + 1), key, 960);
+            note(CKivView::BarStartTick(bar + 1) + 960, 72, 960);
+            for (int whole : {bar + 2, bar + 3})
+                note(CKivView::BarStartTick(whole), 72, 1920);
+        }
+        Song().UpdateEnd(false);
+    }
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    PrintThroughDialog();
+    ASSERT_GE(PdfPageCount(m_pdf), 2);
+    const QImage whole[] = {RenderPdfPage(m_pdf, 1, 100, m_dir), RenderPdfPage(m_pdf, 2, 100, m_dir)};
+    ASSERT_FALSE(whole[1].isNull());
+
+    // A new window, its first job the preview's, printed from its Print button.
+    CloseWindow();
+    OpenWindow();
+    Repaint();
+    CModalRunner::Get().QueuePrintPreview([](QDialog& preview) {
+        auto* print = preview.findChild<QAction*>(QStringLiteral("kivPreviewPrint"));
+        ASSERT_NE(print, nullptr);
+        print->trigger();
+    });
+    CModalRunner::Get().QueuePrintDialog([](CPrintDialog&) { return INT_PTR(IDOK); });
+    m_score->OnFilePrintPreview();
+    EXPECT_TRUE(RenderPdfPage(m_pdf, 1, 100, m_dir) == whole[0]) << "page 1 from the preview";
+    EXPECT_TRUE(RenderPdfPage(m_pdf, 2, 100, m_dir) == whole[1]) << "page 2 from the preview";
+
+    CloseWindow();
+    OpenWindow();
+    Repaint();
+    CModalRunner::Get().QueuePrintDialog([](CPrintDialog& dialog) {
+        dialog.m_pd.Flags |= PD_PAGENUMS;
+        dialog.m_pd.nFromPage = dialog.m_pd.nToPage = 2;
+        return INT_PTR(IDOK);
+    });
+    m_score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    ASSERT_EQ(PdfPageCount(m_pdf), 1);
+    EXPECT_TRUE(RenderPdfPage(m_pdf, 1, 100, m_dir) == whole[1]) << "page 2 alone";
 }
 
 // The staff under the tempo lane.

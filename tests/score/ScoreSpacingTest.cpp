@@ -29,6 +29,7 @@
 #include "EKivHint.h"
 #include "KivResourceIds.h"
 #include "NotationFont.h"
+#include "NotationGlyphs.h"
 #include "PdfPages.h"
 #include "ScoreWindowFixture.h"
 #include "TestPaths.h"
@@ -278,6 +279,57 @@ TEST_F(ScoreSpacing, AWidenedBarIsAsWideInEveryPaneOfTheWindow)
     for (int bar : {1, 2, 3})
         EXPECT_EQ(screenX(body, CKivView::BarStartTick(bar)), screenX(m_score, CKivView::BarStartTick(bar))) << bar;
     m_split->SendMessage(WM_COMMAND, ID_VIEW_DISPLAY_SETTINGS);
+}
+
+// The score font in another face at the same cell height: other glyph widths.
+class COtherFaceMetrics : public CNotationViewMetrics {
+public:
+    void CreateScoreFont(CFont& font, int height) override
+    {
+        CNotationViewMetrics::CreateScoreFont(font, height);
+        LOGFONT lf{};
+        font.GetLogFont(&lf);
+        std::strncpy(lf.lfFaceName, "DejaVu Sans", sizeof lf.lfFaceName - 1);
+        font.CreateFontIndirect(&lf);
+    }
+};
+
+// The score font changes at the same cell height (the staves laid out anew, as a change of their
+// layout does): the bars are as wide as the symbols measured in it need, as in a window that had
+// the font from the start.
+TEST_F(ScoreSpacing, ABarTakesTheRoomItsSymbolsNeedInTheFontTheyAreDrawnIn)
+{
+    Open("thirty-second-run.mid");
+    static COtherFaceMetrics other;
+    LOGFONT lf{};
+    ASSERT_TRUE(m_score->GetScoreFont()->GetLogFont(&lf));
+    int cells[2] = {};
+    int sharps[2] = {};
+    for (int face : {0, 1}) {
+        CFont font;
+        if (face)
+            other.CreateScoreFont(font, int(lf.lfHeight));
+        else
+            CreateNotationFont(font, int(lf.lfHeight));
+        CClientDC client(m_score);
+        CDCScoreCanvas canvas(&client, &font, m_score->GetTextFont());
+        CScoreFontScope score(canvas, CScoreCanvas::EFont::Score);
+        cells[face] = canvas.GetFontHeight();
+        sharps[face] = canvas.GetCharWidth(kSharpGlyph);
+    }
+    ASSERT_EQ(cells[0], cells[1]) << "the other face's cell";
+    ASSERT_NE(sharps[0], sharps[1]) << "the other face's sharp";
+
+    SetViewMetrics(&other);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_STAFF_LAYOUT, m_staff->GetTrackId()), nullptr);
+    Repaint();
+    std::vector<int> widths;
+    for (int bar = 0; bar < 4; ++bar)
+        widths.push_back(m_score->GetBarWidth(bar));
+
+    Open("thirty-second-run.mid");
+    for (int bar = 0; bar < 4; ++bar)
+        EXPECT_EQ(widths[size_t(bar)], m_score->GetBarWidth(bar)) << "bar " << bar;
 }
 
 // On paper a system holds four bars across the page: a bar that needs more room than its share
