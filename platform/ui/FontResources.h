@@ -3,6 +3,8 @@
 // glyph caches keep. User-interface thread.
 #include "WinUi.h"
 
+#include <functional>
+
 class CDC;
 
 constexpr UINT WM_FONTCHANGE = 0x001D;
@@ -42,3 +44,11 @@ constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 // is not one offered.
 DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD bufferSize, void* buffer,
                        const MAT2* transform);
+
+namespace kiv {
+
+// Called with each character whose glyph the font engine rasterises for GetGlyphOutlineA; an
+// empty function removes it. What a glyph cache renders is then counted from outside it.
+void SetGlyphRenderHook(std::function<void(UINT)> hook);
+
+}  // namespace kiv
