@@ -44,9 +44,7 @@ void CGlyphBitmapCache::Build(CDC* dc, CFont* font, bool fromOutlines)
     CFont* previous = dc->SelectObject(font);
     TEXTMETRIC tm;
     dc->GetTextMetrics(&tm);
-    if (fromOutlines)
-        glyphs->outlineFont = *font;
-    glyphs->outlineMetrics = tm;
+    glyphs->metrics = tm;
     if (!fromOutlines)
         for (UINT code = 0; code < glyphs->entries.size(); ++code) {
             BuildFromText(dc, tm, code, glyphs->entries[code]);
@@ -74,13 +72,14 @@ CGlyphBitmapCache::Entry& CGlyphBitmapCache::BuiltEntry(Glyphs& glyphs, UINT cod
     if (entry.built)
         return entry;
     entry.built = true;
-    if (!glyphs.outlineFont.IsValid())
+    CFont font;
+    if (!glyphs.fromOutlines || !font.CreateFontIndirect(&glyphs.key))
         return entry;
     // An outline's rendering depends on the font alone, not on the context drawn into.
     CDC memory;
     memory.CreateCompatibleDC(nullptr);
-    CFont* previous = memory.SelectObject(&glyphs.outlineFont);
-    BuildFromOutline(&memory, glyphs.outlineMetrics, code & 0xFF, entry);
+    CFont* previous = memory.SelectObject(&font);
+    BuildFromOutline(&memory, glyphs.metrics, code & 0xFF, entry);
     memory.SelectObject(previous);
     memory.DeleteDC();
     return entry;

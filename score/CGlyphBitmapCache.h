@@ -18,10 +18,10 @@ public:
     // Makes the font's codes 0-255 the ones drawn: from its outlines (just the ink, placed by the
     // glyph's origin), or by drawing each character into a white bitmap of its advance and the
     // cell height. A code without ink or without width gets an empty entry, which draws nothing.
-    // From outlines, a code is rendered when it is first drawn, in a copy of the font taken here:
+    // From outlines, a code is rendered when it is first drawn, in the font described as here:
     // a score uses a few dozen of the codes, and each takes a glyph rendering.
     // The images of every font built for are kept: the windows at their zooms share the cache,
-    // and a window opened, a zoom back or a preview renders nothing for a size already drawn.
+    // and a window opened again or a zoom back renders nothing for a size already drawn.
     void Build(CDC* dc, CFont* font, bool fromOutlines);
     // Draws the entry of the code's low 8 bits with its cell's top-left corner at (x, y), in the
     // images of the font selected into dc when the cache was built for it, else in those of the
@@ -47,14 +47,14 @@ private:
         int height = 0;
         std::vector<Coloured> coloured;
     };
-    // The images of one font, as one build made them.
+    // The images of one font, as one build made them. From outlines, the entries not yet built
+    // are rendered from a font made anew from the description: a font kept here would outlive
+    // Qt's font engines at the program's end, where freeing it fails.
     struct Glyphs {
         LOGFONT key;
         bool fromOutlines = false;
         std::array<Entry, 256> entries;
-        // What the entries not yet built are rendered from; invalid when they are empty.
-        CFont outlineFont;
-        TEXTMETRIC outlineMetrics{};
+        TEXTMETRIC metrics{};
     };
     // The entry in the colours, made on first use; null when the entry holds too many already.
     static CBitmap* ColouredBitmap(Entry& entry, COLORREF text, COLORREF back);
