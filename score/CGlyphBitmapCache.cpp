@@ -5,6 +5,8 @@
 #include "FontResources.h"
 #include "NotationFont.h"
 
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 CGlyphBitmapCache g_noteGlyphCache;
@@ -15,39 +17,69 @@ namespace {
 int OutlineRowBytes(int width) { return (width + 31) / 32 * 4; }
 int BitmapRowBytes(int width) { return (width + 15) / 16 * 2; }
 
+// Whether two descriptions make the same glyph images: all they hold but padding.
+bool SameGlyphFont(const LOGFONT& a, const LOGFONT& b)
+{
+    auto fields = [](const LOGFONT& f) {
+        return std::tie(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic,
+                        f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+                        f.lfQuality, f.lfPitchAndFamily);
+    };
+    return fields(a) == fields(b) && std::strncmp(a.lfFaceName, b.lfFaceName, sizeof a.lfFaceName) == 0;
+}
+
 }  // namespace
 
 void CGlyphBitmapCache::Build(CDC* dc, CFont* font, bool fromOutlines)
 {
+    const LOGFONT& key = font->LogFont();
+    for (const auto& glyphs : m_fonts)
+        if (glyphs->fromOutlines == fromOutlines && SameGlyphFont(glyphs->key, key)) {
+            m_latest = glyphs.get();
+            return;
+        }
+    auto glyphs = std::make_unique<Glyphs>();
+    glyphs->key = key;
+    glyphs->fromOutlines = fromOutlines;
     CFont* previous = dc->SelectObject(font);
     TEXTMETRIC tm;
     dc->GetTextMetrics(&tm);
-    m_outlineFont = fromOutlines ? *font : CFont{};
-    m_outlineMetrics = tm;
-    for (UINT code = 0; code < m_entries.size(); ++code) {
-        Entry& entry = m_entries[code];
-        entry = Entry{};
-        if (!fromOutlines) {
-            BuildFromText(dc, tm, code, entry);
-            entry.built = true;
+    glyphs->metrics = tm;
+    if (!fromOutlines)
+        for (UINT code = 0; code < glyphs->entries.size(); ++code) {
+            BuildFromText(dc, tm, code, glyphs->entries[code]);
+            glyphs->entries[code].built = true;
         }
-    }
     dc->SelectObject(previous);
+    m_latest = glyphs.get();
+    m_fonts.push_back(std::move(glyphs));
 }
 
-CGlyphBitmapCache::Entry& CGlyphBitmapCache::BuiltEntry(UINT code) const
+CGlyphBitmapCache::Glyphs* CGlyphBitmapCache::GlyphsFor(const CDC* dc) const
 {
-    Entry& entry = m_entries[code & 0xFF];
+    const CFont* font = dc->GetCurrentFont();
+    if (!font || !m_latest || SameGlyphFont(m_latest->key, font->LogFont()))
+        return m_latest;
+    for (const auto& glyphs : m_fonts)
+        if (glyphs->fromOutlines == m_latest->fromOutlines && SameGlyphFont(glyphs->key, font->LogFont()))
+            return glyphs.get();
+    return m_latest;
+}
+
+CGlyphBitmapCache::Entry& CGlyphBitmapCache::BuiltEntry(Glyphs& glyphs, UINT code)
+{
+    Entry& entry = glyphs.entries[code & 0xFF];
     if (entry.built)
         return entry;
     entry.built = true;
-    if (!m_outlineFont.IsValid())
+    CFont font;
+    if (!glyphs.fromOutlines || !font.CreateFontIndirect(&glyphs.key))
         return entry;
     // An outline's rendering depends on the font alone, not on the context drawn into.
     CDC memory;
     memory.CreateCompatibleDC(nullptr);
-    CFont* previous = memory.SelectObject(&m_outlineFont);
-    BuildFromOutline(&memory, m_outlineMetrics, code & 0xFF, entry);
+    CFont* previous = memory.SelectObject(&font);
+    BuildFromOutline(&memory, glyphs.metrics, code & 0xFF, entry);
     memory.SelectObject(previous);
     memory.DeleteDC();
     return entry;
@@ -104,7 +136,7 @@ void CGlyphBitmapCache::BuildFromText(CDC* dc, const TEXTMETRIC& tm, UINT code, 
     memory.DeleteDC();
 }
 
-CBitmap* CGlyphBitmapCache::ColouredBitmap(Entry& entry, COLORREF text, COLORREF back) const
+CBitmap* CGlyphBitmapCache::ColouredBitmap(Entry& entry, COLORREF text, COLORREF back)
 {
     for (Coloured& c : entry.coloured)
         if (c.text == text && c.back == back)
@@ -138,7 +170,10 @@ CBitmap* CGlyphBitmapCache::ColouredBitmap(Entry& entry, COLORREF text, COLORREF
 
 void CGlyphBitmapCache::Draw(CDC* dc, int x, int y, UINT code, DWORD rop) const
 {
-    Entry& entry = BuiltEntry(code);
+    Glyphs* glyphs = GlyphsFor(dc);
+    if (!glyphs)
+        return;
+    Entry& entry = BuiltEntry(*glyphs, code);
     if (!entry.bitmap)
         return;
     const CBitmap* target = dc->GetCurrentBitmap();

@@ -63,6 +63,12 @@ SRenderedGlyph& LastRenderedGlyph()
 
 void ForgetRenderedGlyph() { LastRenderedGlyph() = SRenderedGlyph{}; }
 
+std::function<void(UINT)>& GlyphRenderHook()
+{
+    static std::function<void(UINT)> hook;
+    return hook;
+}
+
 // Renders the glyph of ch in font as GetGlyphOutlineA hands it out: its metrics and its ink as
 // rows of bits padded to 32, the result the call returns. The font engine rasterises the glyph
 // itself: a painter would hand the fills of a tall glyph to Qt's thread pool, a cost each glyph
@@ -76,6 +82,8 @@ void RenderGlyph(const QRawFont& font, UINT ch, SRenderedGlyph& out)
     if (!font.isValid() || glyphs.isEmpty() || glyphs.front() == 0)
         return;
     const quint32 glyph = glyphs.front();
+    if (GlyphRenderHook())
+        GlyphRenderHook()(ch);
     GLYPHMETRICS& gm = out.gm;
     gm.gmCellIncX = short(std::lround(font.advancesForGlyphIndexes(QList<quint32>{glyph}).front().x()));
     out.result = 0;
@@ -115,6 +123,8 @@ void RenderGlyph(const QRawFont& font, UINT ch, SRenderedGlyph& out)
 }
 
 }  // namespace
+
+void kiv::SetGlyphRenderHook(std::function<void(UINT)> hook) { GlyphRenderHook() = std::move(hook); }
 
 int AddFontResourceA(const char* path)
 {

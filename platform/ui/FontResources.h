@@ -3,6 +3,7 @@
 // glyph caches keep. User-interface thread.
 #include "WinUi.h"
 
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -58,3 +59,11 @@ struct SGlyphOutlineInk {
 // the font's design units whatever its size: one an entry of codes, none when dc has no font or
 // the face it names is not installed.
 std::vector<SGlyphOutlineInk> GetGlyphOutlineInk(CDC* dc, const std::vector<UINT>& codes, double cell);
+
+namespace kiv {
+
+// Called with each character whose glyph the font engine rasterises for GetGlyphOutlineA; an
+// empty function removes it. What a glyph cache renders is then counted from outside it.
+void SetGlyphRenderHook(std::function<void(UINT)> hook);
+
+}  // namespace kiv

@@ -7,6 +7,8 @@
 #include "NotationCanvas.h"
 #include "NotationFont.h"
 
+#include <QImage>
+
 #include <vector>
 
 namespace {
@@ -15,6 +17,21 @@ using GlyphBitmapCache = NotationFontTest;
 
 constexpr int kLeft = 40;
 constexpr int kTop = 20;
+
+// What a code draws: where its ink lies and the pixels there.
+struct DrawnGlyph {
+    CRect box;
+    QImage ink;
+    bool operator==(const DrawnGlyph& other) const { return box == other.box && ink == other.ink; }
+};
+
+DrawnGlyph DrawGlyph(CGlyphBitmapCache& cache, NotationCanvas& canvas, UINT code)
+{
+    canvas.Clear();
+    cache.Draw(&canvas.Dc(), kLeft, kTop, code, SRCAND);
+    const CRect box = canvas.InkBox();
+    return {box, canvas.Copy(box)};
+}
 
 struct CacheAt {
     explicit CacheAt(int height, bool fromOutlines = true) : canvas(320, 320)
@@ -161,6 +178,56 @@ TEST_F(GlyphBitmapCache, DrawsInTheFontItWasBuiltFromWhenThatFontChangesLater)
             EXPECT_EQ(drawn.BottomRight(), expected.BottomRight());
         }
     }
+}
+
+TEST_F(GlyphBitmapCache, EachSizeIsRenderedOnceAndDrawnInTheSizeOfTheContextsFont)
+{
+    // One cache serves the score windows at their zooms: each builds it for its font when it lays
+    // out, and a window may paint after another has built it for another size.
+    const int heights[] = {61, 122, 183};
+    std::vector<std::vector<DrawnGlyph>> alone;
+    for (int height : heights) {
+        CacheAt at(height);
+        auto& drawn = alone.emplace_back();
+        for (UINT code = 0; code < 256; ++code)
+            drawn.push_back(DrawGlyph(at.cache, at.canvas, code));
+    }
+
+    NotationCanvas canvas(320, 320);
+    canvas.Dc().SetTextColor(RGB(200, 0, 0));
+    CFont fonts[std::size(heights)];
+    for (size_t i = 0; i < std::size(heights); ++i)
+        CreateNotationFont(fonts[i], heights[i]);
+    CGlyphBitmapCache shared;
+    int renders = 0;
+    kiv::SetGlyphRenderHook([&renders](UINT) { ++renders; });
+    auto drawsAsAlone = [&](size_t i) {
+        for (UINT code = 0; code < 256; ++code)
+            if (!(DrawGlyph(shared, canvas, code) == alone[i][code]))
+                return code;
+        return 256u;
+    };
+    for (int round = 0; round < 2; ++round) {
+        renders = 0;
+        for (size_t i = 0; i < std::size(heights); ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", height " << heights[i]);
+            canvas.Dc().SelectObject(&fonts[i]);
+            shared.Build(&canvas.Dc(), &fonts[i], true);
+            EXPECT_EQ(drawsAsAlone(i), 256u);
+        }
+        if (round == 0)
+            EXPECT_GT(renders, 0);
+        else
+            EXPECT_EQ(renders, 0) << "built again for sizes it holds";
+    }
+    // Built last for the largest size, it draws for the context's font.
+    for (size_t i = 0; i < std::size(heights); ++i) {
+        SCOPED_TRACE(heights[i]);
+        canvas.Dc().SelectObject(&fonts[i]);
+        EXPECT_EQ(drawsAsAlone(i), 256u);
+    }
+    EXPECT_EQ(renders, 0);
+    kiv::SetGlyphRenderHook(nullptr);
 }
 
 TEST_F(GlyphBitmapCache, EachOutlineIsOfTheFontAndCodeAskedForWhateverWasAskedBefore)

@@ -38,6 +38,8 @@ public:
     QRgb Pixel(int x, int y) { return m_bitmap.Image()->pixel(x, y) | 0xFF000000; }
     bool IsInk(int x, int y) { return Pixel(x, y) != 0xFFFFFFFF; }
 
+    QImage Copy(const CRect& r) { return m_bitmap.Image()->copy(r.left, r.top, r.Width(), r.Height()); }
+
     // The box of every pixel that is not white; empty when the canvas is white.
     CRect InkBox()
     {
