@@ -68,10 +68,14 @@ kiv_install_packages() {
 # (separated by spaces).
 # Optimised with line-level debug information: enough for backtraces, and much quicker to
 # compile and link than full debug information.
+# KIV_PCH=0 builds without precompiled headers (CI's builds): a precompiled header holds the paths
+# of the checkout it was made in, so every file compiled with it misses the compiler cache in
+# another clone, while without one a fresh clone finds nearly every object there.
 kiv_build() {
   local dir=$1; shift
   cmake -S "$KIV_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" > /dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=$([ "${KIV_PCH:-1}" = 0 ] && echo ON || echo OFF) "$@" > /dev/null
   cmake --build "$dir" --parallel "$KIV_JOBS" ${KIV_BUILD_TARGET:+--target $KIV_BUILD_TARGET}
 }
 
