@@ -14,10 +14,7 @@ int SignPlacementUnits(int glyph)
     }
 }
 
-}  // namespace
-
-namespace {
-
+// The table in use, which the score replaces with the one it reads from its font.
 SNotationGlyphs& InstalledGlyphs()
 {
     static SNotationGlyphs glyphs;
