@@ -231,6 +231,18 @@ inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
              for (const auto& n : notes)
                  f.AddNote(n[0], n[1], n[2]);
          }},
+        // 12/8: a note from the second dotted beat to the bar line, a dotted quarter tied to a
+        // dotted half on the bar's half; then a half from the second eighth of the bar, tied at the
+        // dotted beat.
+        {"twelve-eight-ties", {0, 5759}, [](F& f) {
+             f.Metre(0, 12, 8);
+             f.AddNote(0, 720, 72);
+             f.AddNote(720, 2160, 74);
+             f.AddNote(2880, 240, 76);
+             f.AddNote(3120, 960, 77);
+             f.AddNote(4080, 240, 76);
+             f.AddNote(4320, 1440, 74);
+         }},
         // Sixteenths played short (75 of every 120 ticks): sixteenth heads with the rests of the
         // gaps, and no "3" over a note that is off the triplet grid.
         {"played-sixteenths", {0, 1919}, [](F& f) {
