@@ -88,3 +88,22 @@ void TiedValues::Append(const SMeasure& measure, int tick, int length, std::vect
     }
     AppendLargestFirst(end - position, out);
 }
+
+void TiedValues::AppendHeld(const SMeasure& measure, int tick, int length, int held, std::vector<int>& out)
+{
+    if (held <= length || !measure.IsCompound() || !IsCutAlongBeats(measure, tick, held)) {
+        Append(measure, tick, length, out);
+        return;
+    }
+    std::vector<int> whole;
+    Append(measure, tick, held, whole);
+    const int end = tick + length;
+    int position = tick;
+    for (int piece : whole) {
+        if (position + piece > end)
+            break;
+        out.push_back(piece);
+        position += piece;
+    }
+    Append(measure, position, end - position, out);
+}

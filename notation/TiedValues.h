@@ -24,4 +24,9 @@ public:
     // Appends the lengths, in order, of [tick, tick + length), which lies within the measure: the
     // length itself when it is a value.
     static void Append(const SMeasure& measure, int tick, int length, std::vector<int>& out);
+    // As Append, for a length whose sound goes on to tick + held within the measure (a note the
+    // song stores as tied pieces, as it does every note longer than a whole): in a compound metre
+    // its values are cut where the whole held length would be, and the last one that the stored
+    // end cuts through is written on its own, so that every dotted beat of the held note shows.
+    static void AppendHeld(const SMeasure& measure, int tick, int length, int held, std::vector<int>& out);
 };

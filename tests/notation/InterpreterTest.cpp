@@ -439,6 +439,7 @@ struct TiedCase {
     const char* pieces;                            // each note: its tick, then its pieces' lengths
     const char* groups;                            // as BeamGroupsOf writes them
     bool full;                                     // every bar reads its metre
+    bool stored = false;                           // notes longer than a whole as the song holds them
 };
 
 void CheckTiedValues(const TiedCase& c)
@@ -447,8 +448,20 @@ void CheckTiedValues(const TiedCase& c)
     TestSong song;
     CBeatMap::GetGlobal()->InsertBeat(0, c.numerator, c.denominator);
     std::vector<const CMidiEvent*> events;
-    for (auto [tick, key, length] : c.notes)
-        events.push_back(song.Note(tick, key, length));
+    CEventList& list = song.Part().GetEvents();
+    for (auto [tick, key, length] : c.notes) {
+        CMidiEvent* note = song.Note(tick, key, length);
+        events.push_back(note);
+        // As the song stores a note longer than a whole: tied pieces of at most a whole, each
+        // listed after the note.
+        if (!c.stored || length <= NoteValueTable::kWholeTicks)
+            continue;
+        SplitLongNote(list, note);
+        for (const CMidiEvent* piece = note; piece->GetTieTo() != -1;) {
+            piece = AsMidiEvent(list.FindBySerial(piece->GetTieTo())->second);
+            events.push_back(piece);
+        }
+    }
     song.Cover(2);
     CStaffInterpretee staff(song.Song(), song.Track());
     staff.InterpretAll();
@@ -528,12 +541,17 @@ TEST_F(InterpreterTest, CompoundMetresTieAtTheDottedBeat)
         {"12/8: 4.5 quarters from the second dotted beat", 12, 8, {{0, 72, 720}, {720, 74, 2160}},
          "0:720 720:720+1440", "0 720 1440", true},
         {"12/8: a whole from the bar line, then a half", 12, 8, {{0, 72, 1920}, {1920, 74, 960}},
-         "0:1440+480 1920:240+720", "0 1440 1920 2160", true},
+         "0:1440+480 1920:240+720", "0 1440 1920 2160", true, true},
         {"6/8: a syncopated quarter", 6, 8, {{0, 72, 480}, {480, 74, 480}, {960, 76, 480}},
          "0:480 480:240+240 960:480", "0 480 720 960", true},
         {"6/8: a half from the bar line", 6, 8, {{0, 72, 960}, {960, 74, 480}}, "0:720+240 960:480", "0 720 960", true},
         {"9/8: a half across the bar line", 9, 8, {{0, 72, 1200}, {1200, 74, 1440}, {2640, 76, 1680}},
          "0:720+480 1200:240+720+480 2640:240+1440", "0 720 1200 1440 2160 2640 2880", true},
+        // The same note as the song holds it: a whole tied to an eighth. The piece the whole
+        // ends in is written on its own, every dotted beat shows.
+        {"12/8: 4.5 quarters from the second dotted beat, stored", 12, 8, {{0, 72, 720}, {720, 74, 2160}},
+         "0:720 720:720+720+480 2640:240", "0 720 1440 2160 2640", true, true},
+        {"12/8: a whole bar, stored", 12, 8, {{0, 74, 2880}}, "0:1440+480 1920:240+720", "0 1440 1920 2160", true, true},
         {"12/8: a dotted half from the second dotted beat stays one", 12, 8,
          {{0, 72, 720}, {720, 74, 1440}, {2160, 76, 720}}, "0:720 720:1440 2160:720", "0 720 2160", true},
         {"4/4: a syncopated quarter stays one", 4, 4, {{0, 72, 240}, {240, 74, 480}, {720, 76, 240}, {960, 77, 960}},
