@@ -35,6 +35,7 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QMainWindow>
 #include <QToolBar>
@@ -596,14 +597,29 @@ TEST_F(Program, TheHelpSaysSoWhenNoBrowserOpensIt)
     ExpectHelpNotShown();
 }
 
-// The desktop's opener that starts and then finds no program for the page is heard too.
+// The desktop's opener that starts and then finds no program for the page is heard too. It may
+// search for seconds: meanwhile the cursor says that the page is on its way, and the message
+// then comes with the usual cursor.
 TEST_F(Program, TheHelpSaysSoWhenTheDesktopsOpenerFails)
 {
-    FakeOpener opener("exit 3");
+    const std::string commands = std::string(FakeOpener::kGateWait) + "; exit 3";
+    FakeOpener opener(commands.c_str());
     CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    const QCursor* cursorAtTheMessage = nullptr;
+    CModalRunner::Get().SetMessageBoxObserver([&](const CModalRunner::ShownBox&) { cursorAtTheMessage = QApplication::overrideCursor(); });
     Frame()->SendMessage(WM_COMMAND, ID_HELP_INDEX);
+    const QCursor* cursorMeanwhile = nullptr;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        cursorMeanwhile = QApplication::overrideCursor();
+        return opener.OpenGate();
+    }));
+    ASSERT_NE(cursorMeanwhile, nullptr) << "the cursor showed nothing while the opener searched";
+    EXPECT_EQ(cursorMeanwhile->shape(), Qt::BusyCursor);
     ASSERT_TRUE(RunEventsUntil([] { return !CModalRunner::Get().MessageBoxesShown().empty(); }));
+    CModalRunner::Get().SetMessageBoxObserver(nullptr);
     ExpectHelpNotShown();
+    EXPECT_EQ(cursorAtTheMessage, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(CString(opener.Argument().c_str()).Right(15), CString("help/index.html"));
 }
 
