@@ -606,9 +606,10 @@ private:
     void LoadTrack(CCmdPacket* packet, CArchive& ar);
     // Puts back the events a track's snapshot of changed events holds (SNAPSHOT_TRACK_EVENTS).
     void LoadTrackEvents(CCmdPacket* packet, CArchive& ar);
-    // What every restore of one track ends with, song lock held: parts fitted (fitParts), the
-    // song's end taken again, the selection cleared; returns the new end.
-    int FinishTrackRestore_locked(int id, bool fitParts = true);
+    // What every restore of one track ends with, song lock held: every track's parts fitted to
+    // the bars of a time-signature track restored, the song's end taken again, the selection
+    // cleared; returns the new end.
+    int FinishTrackRestore_locked(int id);
     // The views are told of a track's restore (the song's end before and after it); filed, where
     // known, the ticks under which the restore filed or took out the track's events.
     void SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd, const STickRange* filed = nullptr);
