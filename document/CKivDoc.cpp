@@ -96,20 +96,24 @@ CString PathText(const char* path)
     return kiv::FileNameToText(path ? path : "").c_str();
 }
 
-// The string's text with %1 replaced by the argument.
-CString FormatById(UINT id, const CString& argument)
+// The string's text with %1 replaced by the argument and %2 by the second.
+CString FormatById(UINT id, const CString& argument, const CString& second = {})
 {
     CString text = kiv::LoadResString(id);
     const int at = text.Find("%1");
     if (at >= 0)
         text = text.Left(at) + argument + text.Mid(at + 2);
+    const int secondAt = text.Find("%2");
+    if (secondAt >= 0)
+        text = text.Left(secondAt) + second + text.Mid(secondAt + 2);
     return text;
 }
 
 }  // namespace
 
-CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
-    : m_frame(frame), m_pUndoStack(std::make_unique<CKivCmdStack>()), m_pSong(std::make_unique<CKivSong>())
+CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock, const CRecordLocks& locks)
+    : m_frame(frame), m_pUndoStack(std::make_unique<CKivCmdStack>()), m_pSong(std::make_unique<CKivSong>()),
+      m_locks(locks)
 {
     // The history may take half of what is free where it lives (a RAM-backed runtime directory
     // is often small), at most its usual bound.
@@ -427,7 +431,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     SetPathName(path);
     SetModifiedFlag(FALSE);
     // A save of this song that a kill cut short left its new file beside it for good.
-    CAtomicFile::RemoveLeftovers(path);
+    CAtomicFile::RemoveLeftovers(path, m_locks);
     Attach();
     m_pPlayer->ResetDevices(false);
     m_pPlayer->Locate(0, false);
@@ -444,7 +448,7 @@ BOOL CKivDoc::OnSaveDocument(const char* path)
     // (it was read by its content, whatever its name).
     const bool inPlace = !GetPathName().IsEmpty() && GetPathName() == CString(path);
     const EFileKind kind = inPlace ? (m_bMidiFile ? EFileKind::MidiFile : EFileKind::Song) : KindOfName(path);
-    CAtomicFile file;
+    CAtomicFile file(m_locks);
     CFileException error(CFileException::none);
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error)) {
         ReportSaveLoadException(path, std::make_exception_ptr(error), TRUE, IDS_INVALID_FILE_NAME);
@@ -519,7 +523,14 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         case CFileException::invalidFile:
             text = FormatById(IDS_NOT_A_REGULAR_FILE, FileTitle(path));
             break;
+        case CFileException::hardIO:
+            text = FormatById(saving ? IDS_FILE_IO_WRITE : IDS_FILE_IO_READ, PathText(path));
+            break;
         default:
+            // The system's own words for a refusal the texts above do not name.
+            if (e.m_lOsError != 0)
+                text = FormatById(saving ? IDS_FILE_ERROR_WRITE : IDS_FILE_ERROR_READ, PathText(path),
+                                  std::strerror(e.m_lOsError));
             break;
         }
     } catch (const CTooManyTracksException&) {

@@ -22,6 +22,7 @@
 #include "CDocument.h"
 #include "CPlaybackClock.h"
 #include "CRect.h"
+#include "CRecordLocks.h"
 #include "CTrack.h"
 #include "STickRange.h"
 
@@ -56,8 +57,10 @@ public:
     // Makes the undo history and an empty song (resetting the program-wide conductor maps),
     // starts the player on the song (its notices go to the frame's listener, its clock is the
     // given one), gives it the input device of the port table's INPUT entry and tells the frame
-    // that this is its active document. The frame and the clock must outlive the document.
-    explicit CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock = CPlaybackClock::Steady());
+    // that this is its active document. Saves lock their new files with the given record locks.
+    // The frame, the clock and the locks must outlive the document.
+    explicit CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock = CPlaybackClock::Steady(),
+                     const CRecordLocks& locks = CRecordLocks::System());
     // Deletes the undo history (and its files), the edit strategies, the player (ending its MIDI
     // thread) and the song.
     ~CKivDoc() override;
@@ -660,6 +663,7 @@ private:
     bool m_bSavedModified = false;
     // The open file holds a Standard MIDI File (read by its content, or last saved as one).
     bool m_bMidiFile = false;
+    const CRecordLocks& m_locks;
     int m_nAcceptKeys = 1;
     // Set while a command goes on to an editor's window: the window's route comes back here and
     // must not be sent on again.

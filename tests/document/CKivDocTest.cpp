@@ -2,10 +2,12 @@
 // saves that fail, the settings record, the save prompt and closing.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <iterator>
 #include <tuple>
 
@@ -19,6 +21,7 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CProgressTarget.h"
+#include "CRecordLocks.h"
 #include "CRecordablePlayer.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
@@ -483,6 +486,60 @@ TEST_F(CKivDocTest, ASaveWhoseNewFileAnotherProgramRemovesSaysSo)
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_TRUE(m_doc->IsModified());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+}
+
+// A file system whose every record-lock call fails with the errno (a network file system whose
+// lock service does not answer: EIO).
+class CFailingRecordLocks : public CRecordLocks {
+public:
+    explicit CFailingRecordLocks(int err) : m_nErr(err) {}
+    int LockWhole(int, bool) const override { return m_nErr; }
+
+private:
+    int m_nErr;
+};
+
+// Where the new file's lock cannot be taken, a save fails, says why (the disk's error, not a
+// file name), leaves the old file and the document as they were, and nothing beside the file,
+// however often it is tried.
+TEST_F(CKivDocTest, ASaveWhoseFileCannotBeLockedSaysWhyAndLeavesNothing)
+{
+    struct Case {
+        int err;
+        CString message;  // %1: the path
+    };
+    const Case cases[] = {
+        {EIO, "写入 %1 时磁盘报告了读写错误（I/O 错误）。"},
+        {ENOMEM, CString("无法写入 %1：") + std::strerror(ENOMEM) + "。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const CFailingRecordLocks locks(c.err);
+        m_doc.reset();
+        m_doc = std::make_unique<CKivDoc>(m_frame, CPlaybackClock::Steady(), locks);
+        m_doc->m_bAutoDelete = FALSE;
+        NewSong();
+        const std::string directory = PathOf("locked");
+        std::filesystem::remove_all(directory);
+        ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+        const std::string path = directory + "/song.kiv";
+        const Bytes old = {'o', 'l', 'd'};
+        WriteFile(path, old);
+        m_doc->SetPathName(path.c_str());
+        EditTrack0(0);
+        CString message = c.message;
+        message.Replace("%1", path.c_str());
+        for (int save = 0; save < 3; ++save) {
+            CModalRunner::Get().Reset();
+            EXPECT_FALSE(m_doc->DoFileSave());
+            EXPECT_EQ(BoxTexts(), std::vector<CString>{message});
+            EXPECT_EQ(ReadFile(path), old);
+            EXPECT_TRUE(m_doc->IsModified());
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+        }
+        // The locks go with this case: so does the document that saves through them.
+        m_doc.reset();
+    }
 }
 
 // A Standard MIDI File of one quarter note at the start of each of the bars (4/4, 480 ticks a
