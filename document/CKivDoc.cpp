@@ -308,6 +308,7 @@ BOOL CKivDoc::OnNewDocument()
         return FALSE;
     m_bSavedModified = false;
     m_bMidiFile = false;
+    m_bLoadedPartly = false;
     LoadSettings();
     StopPlayer();
     ClearSong();
@@ -428,6 +429,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
         }
     }
     m_bMidiFile = kind == EFileKind::MidiFile;
+    m_bLoadedPartly = cut;
     SetPathName(path);
     SetModifiedFlag(FALSE);
     // A save of this song that a kill cut short left its new file beside it for good.
@@ -561,14 +563,21 @@ BOOL CKivDoc::DoSave(const char* path, BOOL replace)
     CWaitCursor wait;
     if (!OnSaveDocument(name))
         return FALSE;
-    if (replace)
+    if (replace) {
+        // The file now holds the whole song, whichever file the user chose.
+        m_bLoadedPartly = false;
         SetPathName(name);
+    }
     return TRUE;
 }
 
 BOOL CKivDoc::DoFileSave()
 {
-    return DoSave(GetPathName().IsEmpty() ? nullptr : GetPathName().c_str());
+    // What the open could not load would be lost by a keystroke: the user names the file, and the
+    // file dialog asks before it replaces the one it proposes.
+    if (GetPathName().IsEmpty() || m_bLoadedPartly)
+        return DoSave(nullptr);
+    return DoSave(GetPathName().c_str());
 }
 
 void CKivDoc::SetPathName(const char* path, BOOL addToMru)

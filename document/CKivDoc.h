@@ -97,6 +97,8 @@ public:
     // Save (to the path; none: asks for one) and Save As. With replace the document takes the
     // new path.
     BOOL DoSave(const char* path, BOOL replace = TRUE);
+    // Save: to the document's path; asks for one (Save As) when it has none, or when the open
+    // could not load its file whole, which a save in place would cut to what was loaded.
     BOOL DoFileSave();
     // Shows the failure of an open or a save (the exception of an open or a save); defaultId is
     // the text when the exception says nothing more precise.
@@ -663,6 +665,9 @@ private:
     bool m_bSavedModified = false;
     // The open file holds a Standard MIDI File (read by its content, or last saved as one).
     bool m_bMidiFile = false;
+    // The open file holds more than the song: the open cut it at bar 999. Cleared when the song is
+    // saved under the name the user chose, and when another song replaces it.
+    bool m_bLoadedPartly = false;
     const CRecordLocks& m_locks;
     int m_nAcceptKeys = 1;
     // Set while a command goes on to an editor's window: the window's route comes back here and

@@ -706,6 +706,82 @@ TEST_F(CKivDocTest, SaveAsProposesTheTitleAndTakesTheChosenPath)
     EXPECT_FALSE(m_doc->DoSave(nullptr));
 }
 
+// Save of a song whose file the open could not load whole (a Standard MIDI File cut at bar 999)
+// asks for a name, as for a song without one, rather than cut the file to what was loaded; the name
+// chosen (the file itself too, which the program's file dialog asks about first) then holds the
+// whole song, and Save writes there as usual. The save prompt of a close takes the same road.
+TEST_F(CKivDocTest, SaveOfASongCutAtOpenAsksForANameAndLeavesTheFile)
+{
+    const std::string path = PathOf("long.mid");
+    const Bytes file = SongOfBars(1200);
+    WriteFile(path, file);
+    const std::string other = PathOf("long-999.mid");
+    struct Case {
+        const char* name;
+        std::function<BOOL()> save;
+    };
+    const Case cases[] = {
+        {"Save", [&] { return m_doc->DoFileSave(); }},
+        {"Save, modified", [&] { EditTrack0(0); return m_doc->DoFileSave(); }},
+        {"the save prompt's Yes",
+         [&] {
+             EditTrack0(0);
+             CModalRunner::Get().QueueMessageBoxAnswer(IDYES);
+             return m_doc->SaveModified();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMidiAlerts alerts;
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        m_frame.prompts.clear();
+        m_frame.promptAnswer.reset();
+        CModalRunner::Get().Reset();
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(m_frame.prompts, std::vector<CString>{CString(path.c_str())});
+        EXPECT_TRUE(ReadFile(path) == file);
+        EXPECT_EQ(m_doc->GetPathName(), CString(path.c_str()));
+
+        std::filesystem::remove(other);
+        m_frame.promptAnswer = CString(other.c_str());
+        EXPECT_TRUE(c.save());
+        EXPECT_EQ(m_doc->GetPathName(), CString(other.c_str()));
+        EXPECT_TRUE(ReadFile(path) == file);
+        const Bytes saved = ReadFile(other);
+        EXPECT_FALSE(saved.empty());
+        // Saved under its new name, the song is whole there.
+        EditTrack0(1920);
+        EXPECT_TRUE(m_doc->DoFileSave());
+        EXPECT_EQ(m_frame.prompts.size(), 2u);
+        EXPECT_TRUE(ReadFile(other) != saved);
+    }
+
+    // Chosen in the dialog, the file itself is replaced (the program's dialog asked first).
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    m_frame.promptAnswer = CString(path.c_str());
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_TRUE(ReadFile(path) != file);
+    m_frame.prompts.clear();
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_TRUE(m_frame.prompts.empty());
+
+    // A song of 999 bars opens whole: Save writes it in place.
+    WriteFile(path, SongOfBars(999));
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_TRUE(m_frame.prompts.empty());
+    // So does a new song once it has a name, after a cut one was open.
+    WriteFile(path, file);
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    NewSong();
+    m_frame.promptAnswer = CString(other.c_str());
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_EQ(m_frame.prompts.size(), 1u);
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_EQ(m_frame.prompts.size(), 1u);
+    EXPECT_TRUE(ReadFile(path) == file);
+}
+
 TEST_F(CKivDocTest, DestroyingADocumentWhilePlayingTakesLessThanASecond)
 {
     NewSong();
