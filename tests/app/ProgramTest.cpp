@@ -46,6 +46,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -427,6 +428,69 @@ TEST_F(Program, SaveAsAsksThroughTheProgramsFileDialog)
     EXPECT_EQ(Doc()->GetPathName(), CString(path.c_str()));
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+}
+
+// Save (Ctrl+S, the menu's 保存) on a Standard MIDI File that the open cut at bar 999 (one of
+// 1200 bars) goes to the program's Save As dialog, which proposes the file itself and asks before
+// it replaces it: cancelled, the file stays byte for byte; a file of 999 bars saves in place
+// without it.
+TEST_F(Program, SaveOfASongCutAtOpenGoesToSaveAsAndLeavesTheFile)
+{
+    auto songOfBars = [](int bars) {
+        std::string track;
+        for (int bar = 0; bar < bars; ++bar) {
+            track += bar == 0 ? std::string(1, '\0') : std::string("\x8B\x20", 2);  // 1440 ticks
+            track += std::string("\x90\x3C\x64\x83\x60\x80\x3C\x00", 8);
+        }
+        track += std::string("\x00\xFF\x2F\x00", 4);
+        std::string file("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk", 18);
+        for (int shift : {24, 16, 8, 0})
+            file += char(track.size() >> shift);
+        return file + track;
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        int bars;
+        bool asks;
+    };
+    for (const Case c : {Case{1200, true}, Case{999, false}}) {
+        SCOPED_TRACE(c.bars);
+        const std::string path = PathOf("long.mid");
+        const std::string bytes = songOfBars(c.bars);
+        std::ofstream(path, std::ios::binary) << bytes;
+        CModalRunner::Get().Reset();
+        CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+        ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+        // The warning of the cut, once the main window shows it.
+        if (c.asks) {
+            ASSERT_TRUE(RunEventsUntil([] { return !CModalRunner::Get().MessageBoxesShown().empty(); }));
+        }
+        QCoreApplication::processEvents();
+        CString title = "(no dialog)", proposed;
+        DWORD flags = 0;
+        CModalRunner::Get().QueueFileDialog([&](CFileDialog& dialog) {
+            title = dialog.m_ofn.title;
+            proposed = dialog.GetPathName();
+            flags = dialog.m_ofn.Flags;
+            return INT_PTR(IDCANCEL);
+        });
+        Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+        QCoreApplication::processEvents();
+        if (c.asks) {
+            EXPECT_EQ(title, CString("另存为"));
+            EXPECT_EQ(proposed, CString(PathOf("long").c_str()));
+            EXPECT_NE(flags & OFN_OVERWRITEPROMPT, 0u);
+            EXPECT_TRUE(read(path) == bytes);
+        } else {
+            EXPECT_EQ(title, CString("(no dialog)"));
+            EXPECT_TRUE(read(path) != bytes);
+        }
+        EXPECT_EQ(Doc()->GetPathName(), CString(path.c_str()));
+        EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+    }
 }
 
 // The open and save dialogs start in the folder of the song open, else in the folder used last
