@@ -40,6 +40,7 @@
 #include "KivResourceIds.h"
 #include "MidiAlert.h"
 #include "MidiPorts.h"
+#include "ModalState.h"
 #include "PortSetting.h"
 #include "ProgramDirectory.h"
 #include "ShellUtils.h"
@@ -410,8 +411,21 @@ int CKivApp::ExitInstance()
 
 void CKivApp::OnHandOff(std::vector<std::string> arguments)
 {
-    if (CMainFrame* frame = GetMainFrame())
-        frame->ActivateMainWindow();
+    // A song opened inside a dialog's loop, a message box's or a print job's would destroy the
+    // editor that opened it under it: the hand-off waits until the outermost one has ended, and
+    // hand-offs are taken one at a time, in the order they came.
+    kiv::CallWhenNotModal([arguments = std::move(arguments)] {
+        if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
+            app->TakeHandOff(arguments);
+    });
+}
+
+void CKivApp::TakeHandOff(const std::vector<std::string>& arguments)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;  // the program is ending
+    frame->ActivateMainWindow();
     if (!arguments.empty())
         OpenDocumentFile(arguments.front().c_str());
 }

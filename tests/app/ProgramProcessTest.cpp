@@ -231,7 +231,7 @@ std::string FindSocket(const std::string& dir)
     return {};
 }
 
-// A stopped (or busy) program holds its lock: a second start neither takes its socket over nor
+// A stopped program holds its lock: a second start neither takes its socket over nor
 // runs beside it, says so, and the program takes the next start's file once it runs again.
 TEST_F(ProgramProcess, ARunningProgramThatDoesNotAnswerIsNotTakenOver)
 {
@@ -289,6 +289,42 @@ TEST_F(ProgramProcess, AFloodOfConnectionsDoesNotStopTheHandOff)
     EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
     EXPECT_FALSE(secondLines.contains("ready"));
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+}
+
+// Many second starts at once against an idle program: every one is answered and ends (none is
+// told that the program does not answer), and every song opens in turn.
+TEST_F(ProgramProcess, ABurstOfSecondStartsIsTakenInTurn)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    constexpr int kStarts = 99;
+    fs::create_directories(m_dir + "/burst");
+    std::vector<QProcess*> seconds;
+    QStringList expected;
+    for (int i = 0; i < kStarts; ++i) {
+        const std::string song = m_dir + "/burst/song" + std::to_string(i) + ".mid";
+        fs::copy_file(kSongs + "MIDI_sample-480.mid", song);
+        expected << QString::fromStdString("opened " + fs::canonical(song).string());
+        seconds.push_back(Start({QString::fromStdString(song)}));
+    }
+    for (int i = 0; i < kStarts; ++i) {
+        QProcess* p = seconds[std::size_t(i)];
+        ASSERT_TRUE(p->waitForFinished(180000)) << "start " << i;
+        const QString log = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << "start " << i << "\n" << log.toStdString();
+        EXPECT_TRUE(log.contains("handed-off")) << "start " << i << "\n" << log.toStdString();
+    }
+    QStringList opened;
+    while (opened.size() < kStarts) {
+        ASSERT_TRUE(WaitForLine(first, "opened ", firstLines, 60000))
+            << opened.size() << " of " << kStarts << " opened\n" << firstLines.join('\n').toStdString();
+        opened << firstLines.last();
+    }
+    opened.sort();
+    expected.sort();
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(Starting(firstLines, "box ").isEmpty()) << firstLines.join('\n').toStdString();
 }
 
 // A FIFO named like a song, handed over, is refused with a message instead of stopping the
