@@ -268,9 +268,14 @@ BOOL CKivApp::InitInstance()
             AfxPostQuitMessage(1);
             return FALSE;
         }
-        // Printing goes through the score editor; the program ends afterwards.
+        // Printing goes through the score editor; the program ends afterwards. No one waits at
+        // the screen for it: what would stop it with a box (a song refused, a job that failed)
+        // goes to the standard error, as the engine's warnings do.
+        kiv::SetUnattended(true);
         CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file));
-        AfxPostQuitMessage(doc && doc->PrintDirect() ? 0 : 1);
+        const bool printed = doc && doc->PrintDirect();
+        kiv::SetUnattended(false);
+        AfxPostQuitMessage(printed ? 0 : 1);
         return FALSE;
     }
     default:

@@ -521,11 +521,10 @@ TEST_F(ProgramProcess, ASongHoldingAValueNoSettingMakesIsRefusedBeforeItIsLaidOu
     const std::string damaged = m_dir + "/octave.kiv";
     WriteSongWithOctaveSign(damaged, 30000000);
     const std::string pdf = m_dir + "/score.pdf";
-    QStringList lines;
-    EXPECT_EQ(Run({"/p", QString::fromStdString(damaged)}, lines, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}), 1);
-    const QStringList boxes = Starting(lines, "box ");
-    ASSERT_EQ(boxes.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(boxes[0].endsWith("octave.kiv 不是有效的文件。")) << boxes[0].toStdString();
+    QProcess* print = Start({"/p", QString::fromStdString(damaged)}, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}});
+    ASSERT_TRUE(print->waitForFinished(60000));
+    EXPECT_EQ(print->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(print->readAllStandardError()).contains("octave.kiv 不是有效的文件。"));
     EXPECT_FALSE(fs::exists(pdf));
 
     QProcess* first = Start({});
@@ -539,6 +538,39 @@ TEST_F(ProgramProcess, ASongHoldingAValueNoSettingMakesIsRefusedBeforeItIsLaidOu
     EXPECT_EQ(Run({QString::fromStdString(song)}, secondLines), 0);
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// A start that only prints, of a file it refuses, says why on its standard error and ends with
+// code 1, as it says that a long song was cut: no box waits for a user who is not there, and
+// nothing prints.
+TEST_F(ProgramProcess, APrintOnlyStartOfARefusedFileSaysWhyOnTheStandardErrorAndEnds)
+{
+    const std::string damaged = m_dir + "/octave.kiv";
+    WriteSongWithOctaveSign(damaged, 30000000);
+    std::ofstream(m_dir + "/empty.kiv");
+    std::ofstream(m_dir + "/notes.kiv") << "Not a song but some notes on one.";
+    struct Case {
+        std::string file;
+        QString said;
+    };
+    const Case cases[] = {
+        {damaged, QString::fromUtf8("octave.kiv 不是有效的文件。")},
+        {m_dir + "/empty.kiv", QString::fromUtf8("empty.kiv 不是有效的文件。")},
+        {m_dir + "/notes.kiv", QString::fromUtf8("notes.kiv 不是有效的文件。")},
+        {m_dir + "/missing.kiv", QString::fromUtf8("找不到 " + m_dir + "/missing.kiv。请确认路径和文件名是否正确。")},
+    };
+    const std::string pdf = m_dir + "/score.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QProcess* p = Start({"/p", QString::fromStdString(c.file)}, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString log = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains("\nbox ") || log.startsWith("box ")) << log.toStdString();
+        const QStringList errors = QString::fromUtf8(p->readAllStandardError()).split('\n');
+        EXPECT_EQ(errors.count(c.said), 1) << errors.join('\n').toStdString();
+        EXPECT_FALSE(fs::exists(pdf));
+    }
 }
 
 // A song of more than 999 bars printed from the command line: what fits is printed, the print
