@@ -244,10 +244,16 @@ BOOL CKivApp::InitInstance()
     frame->UpdateTitle();
     frame->UpdateWindow();
     PumpMessage();  // the window appears before the definitions load
-    m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
+    if (printOnly) {
+        // A start that only prints ends once it has printed: a start meanwhile runs as a program
+        // of its own rather than handing its song to one that would drop it.
+        m_pChannel.reset();
+    } else {
+        m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+    }
 
     // A start that only prints plays nothing: no port, and no synthesizer loading its sound bank.
-    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
     if (!LoadDefinitions(!printOnly))
         return FALSE;
 

@@ -573,6 +573,32 @@ TEST_F(ProgramProcess, APrintOnlyStartOfARefusedFileSaysWhyOnTheStandardErrorAnd
     }
 }
 
+// A start that only prints ends once it has printed: a start meanwhile runs as a program of its
+// own rather than handing its song to one that would drop it. (The print waits at its PDF file, a
+// FIFO, until the test reads it.)
+TEST_F(ProgramProcess, AStartWhileAPrintOnlyStartPrintsRunsOnItsOwn)
+{
+    const std::string pdf = m_dir + "/score.pdf";
+    ASSERT_EQ(::mkfifo(pdf.c_str(), 0600), 0);
+    const std::string printed = kSongs + "MIDI_sample-480.mid";
+    QProcess* print = Start({"/p", QString::fromStdString(printed)}, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}});
+    QStringList printLines;
+    ASSERT_TRUE(WaitForLine(print, "opened ", printLines)) << printLines.join('\n').toStdString();
+
+    const std::string song = kSongs + "pitchwheel.midi";
+    QStringList lines;
+    EXPECT_EQ(Run({QString::fromStdString(song)}, lines, {{"KIV_TEST_QUIT", "1"}}), 0);
+    EXPECT_FALSE(lines.contains("handed-off")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromStdString("opened " + fs::canonical(song).string())))
+        << lines.join('\n').toStdString();
+
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    ASSERT_TRUE(print->waitForFinished(60000));
+    EXPECT_EQ(print->exitCode(), 0);
+}
+
 // A song of more than 999 bars printed from the command line: what fits is printed, the print
 // ends as a print that printed does, and the warning that the song was cut goes to the standard
 // error (no box waits for a user who is not there, and nothing is kept quiet).
