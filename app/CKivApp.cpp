@@ -40,6 +40,7 @@
 #include "KivResourceIds.h"
 #include "MidiAlert.h"
 #include "MidiPorts.h"
+#include "ModalState.h"
 #include "PortSetting.h"
 #include "ProgramDirectory.h"
 #include "ShellUtils.h"
@@ -243,10 +244,16 @@ BOOL CKivApp::InitInstance()
     frame->UpdateTitle();
     frame->UpdateWindow();
     PumpMessage();  // the window appears before the definitions load
-    m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
+    if (printOnly) {
+        // A start that only prints ends once it has printed: a start meanwhile runs as a program
+        // of its own rather than handing its song to one that would drop it.
+        m_pChannel.reset();
+    } else {
+        m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+    }
 
     // A start that only prints plays nothing: no port, and no synthesizer loading its sound bank.
-    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
     if (!LoadDefinitions(!printOnly))
         return FALSE;
 
@@ -267,9 +274,14 @@ BOOL CKivApp::InitInstance()
             AfxPostQuitMessage(1);
             return FALSE;
         }
-        // Printing goes through the score editor; the program ends afterwards.
+        // Printing goes through the score editor; the program ends afterwards. No one waits at
+        // the screen for it: what would stop it with a box (a song refused, a job that failed)
+        // goes to the standard error, as the engine's warnings do.
+        kiv::SetUnattended(true);
         CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file));
-        AfxPostQuitMessage(doc && doc->PrintDirect() ? 0 : 1);
+        const bool printed = doc && doc->PrintDirect();
+        kiv::SetUnattended(false);
+        AfxPostQuitMessage(printed ? 0 : 1);
         return FALSE;
     }
     default:
@@ -410,8 +422,21 @@ int CKivApp::ExitInstance()
 
 void CKivApp::OnHandOff(std::vector<std::string> arguments)
 {
-    if (CMainFrame* frame = GetMainFrame())
-        frame->ActivateMainWindow();
+    // A song opened inside a dialog's loop, a message box's or a print job's would destroy the
+    // editor that opened it under it: the hand-off waits until the outermost one has ended, and
+    // hand-offs are taken one at a time, in the order they came.
+    kiv::CallWhenNotModal([arguments = std::move(arguments)] {
+        if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
+            app->TakeHandOff(arguments);
+    });
+}
+
+void CKivApp::TakeHandOff(const std::vector<std::string>& arguments)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;  // the program is ending
+    frame->ActivateMainWindow();
     if (!arguments.empty())
         OpenDocumentFile(arguments.front().c_str());
 }

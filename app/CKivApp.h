@@ -80,7 +80,10 @@ private:
     // A status line in the splash window (and in the test log).
     void SetStatus(const char* text);
     void ShowPendingWarning();
+    // A second start's command line, as the channel hands it over; opened once no modal state
+    // is open (TakeHandOff).
     void OnHandOff(std::vector<std::string> arguments);
+    void TakeHandOff(const std::vector<std::string>& arguments);
     void OnAppAbout();
     void OnHelpIndex();
     void OnContextHelp() {}

@@ -5,6 +5,7 @@
 #include "CStringTable.h"
 #include "CView.h"
 #include "CWinApp.h"
+#include "ModalState.h"
 
 #include <QAction>
 #include <QPrintPreviewDialog>
@@ -128,6 +129,9 @@ void CView::EndUnprinted(CPrintInfo& info)
 
 void CView::OnFilePrint()
 {
+    // The job, its dialog and its failure's box are one modal state: nothing that could close
+    // this view runs before it has ended.
+    kiv::ModalScope job;
     CPrintInfo info;
     if (!OnPreparePrinting(&info)) {
         EndUnprinted(info);
@@ -140,6 +144,7 @@ void CView::OnFilePrint()
 
 void CView::OnFilePrintPreview()
 {
+    kiv::ModalScope job;
     CPrintInfo info;
     info.m_bPreview = TRUE;
     if (!OnPreparePrinting(&info)) {
