@@ -265,19 +265,20 @@ BOOL CKivApp::InitInstance()
         break;
     case CommandLine::Print:
     case CommandLine::PrintTo: {
+        // Printing goes through the score editor; the program ends afterwards. No one waits at
+        // the screen for it: what would stop it with a box (a printer that is not there, a song
+        // refused, a job that failed) goes to the standard error, as the engine's warnings do.
+        kiv::SetUnattended(true);
         // A printer that is not there is named before anything is read, rather than printing
         // on another one.
         if (line.action == CommandLine::PrintTo && !CPrintDialog::SelectPrinter(line.printer)) {
             CString text = kiv::LoadResString(IDS_PRINTER_NOT_FOUND);
             text.Replace("%1", line.printer.c_str());
             AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            kiv::SetUnattended(false);
             AfxPostQuitMessage(1);
             return FALSE;
         }
-        // Printing goes through the score editor; the program ends afterwards. No one waits at
-        // the screen for it: what would stop it with a box (a song refused, a job that failed)
-        // goes to the standard error, as the engine's warnings do.
-        kiv::SetUnattended(true);
         CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file));
         const bool printed = doc && doc->PrintDirect();
         kiv::SetUnattended(false);

@@ -132,13 +132,15 @@ void CView::OnFilePrint()
     // The job, its dialog and its failure's box are one modal state: nothing that could close
     // this view runs before it has ended.
     kiv::ModalScope job;
+    m_bLastJobPrinted = false;
     CPrintInfo info;
     if (!OnPreparePrinting(&info)) {
         EndUnprinted(info);
         return;
     }
     QPrinter& printer = CPrintDialog::PrinterForJob();
-    if (!PrintPages(info, printer))
+    m_bLastJobPrinted = PrintPages(info, printer);
+    if (!m_bLastJobPrinted)
         ReportPrintFailure(printer);
 }
 

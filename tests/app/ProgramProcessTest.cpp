@@ -633,17 +633,38 @@ TEST_F(ProgramProcess, PrintOfASongOfMoreThan999BarsPrintsWhatFitsAndSaysSo)
 
 // Printing to a printer the print system does not know is refused by name before the song is
 // read, rather than going to another printer.
-TEST_F(ProgramProcess, PrintToAPrinterThatDoesNotExistSaysSoAndPrintsNothing)
+// A print-only start that cannot print (a printer the print system lacks, named before anything
+// is read; a job whose file cannot be written) says why on its standard error, where no box waits
+// on an unattended print, and ends with code 1: a print that failed is not reported as done.
+TEST_F(ProgramProcess, APrintOnlyStartThatCannotPrintSaysWhyAndEndsWithCodeOne)
 {
+    const std::string song = kSongs + "MIDI_sample-480.mid";
     const std::string pdf = m_dir + "/score.pdf";
-    QStringList lines;
-    EXPECT_EQ(Run({"/pt", QString::fromStdString(kSongs + "MIDI_sample-480.mid"), "kiv-no-such-printer"}, lines,
-                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}),
-              1);
-    EXPECT_EQ(Starting(lines, "box "), QStringList{QString::fromUtf8("box 找不到名为“kiv-no-such-printer”的打印机，没有打印。")})
-        << lines.join('\n').toStdString();
-    EXPECT_TRUE(Starting(lines, "opened ").isEmpty());
-    EXPECT_FALSE(fs::exists(pdf));
+    const std::string unwritable = m_dir + "/no-such-folder/score.pdf";
+    struct Case {
+        QStringList arguments;
+        std::string pdf;
+        QString said;
+        bool opened;
+    };
+    const Case cases[] = {
+        {{"/pt", QString::fromStdString(song), "kiv-no-such-printer"}, pdf,
+         QString::fromUtf8("找不到名为“kiv-no-such-printer”的打印机，没有打印。"), false},
+        {{"/p", QString::fromStdString(song)}, unwritable,
+         QString::fromUtf8("无法打印到文件 " + unwritable + "：请确认文件夹存在并且可以写入。"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess* p = Start(c.arguments, {{"KIV_PRINT_PDF", QString::fromStdString(c.pdf)}});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString log = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains("\nbox ") || log.startsWith("box ")) << log.toStdString();
+        EXPECT_EQ(log.contains("\nopened ") || log.startsWith("opened "), c.opened) << log.toStdString();
+        const QStringList errors = QString::fromUtf8(p->readAllStandardError()).split('\n');
+        EXPECT_EQ(errors.count(c.said), 1) << errors.join('\n').toStdString();
+        EXPECT_FALSE(fs::exists(c.pdf));
+    }
 }
 
 }  // namespace
