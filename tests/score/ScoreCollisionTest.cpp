@@ -66,6 +66,8 @@ class CDigitBoxes : public CScoreCanvas {
 public:
     CDigitBoxes(CScoreCanvas& target, int halfStaff) : m_target(target), m_nHalfStaff(halfStaff) {}
     std::vector<RECT> boxes;
+    // The vertical lines drawn (bar lines), a pixel wide.
+    std::vector<RECT> lines;
 
     int GetFontHeight() const override { return m_target.GetFontHeight(); }
     int GetCharWidth(int code) const override { return m_target.GetCharWidth(code); }
@@ -93,7 +95,12 @@ public:
     int GetFontAscent() const override { return m_target.GetFontAscent(); }
     SIZE GetTextExtent(const CString& text) const override { return m_target.GetTextExtent(text); }
     COLORREF SetGlyphColour(COLORREF colour) override { return m_target.SetGlyphColour(colour); }
-    void DrawLine(POINT from, POINT to, COLORREF colour) override { m_target.DrawLine(from, to, colour); }
+    void DrawLine(POINT from, POINT to, COLORREF colour) override
+    {
+        if (from.x == to.x && from.y != to.y)
+            lines.push_back(kiv::score::MakeRect(from.x, std::min(from.y, to.y), from.x + 1, std::max(from.y, to.y)));
+        m_target.DrawLine(from, to, colour);
+    }
     void DrawPolyline(const POINT* points, int count, COLORREF colour) override { m_target.DrawPolyline(points, count, colour); }
     void FillRect(const RECT& r, COLORREF colour) override { m_target.FillRect(r, colour); }
     void FillPolygon(const POINT* points, int count, COLORREF colour) override { m_target.FillPolygon(points, count, colour); }
@@ -211,9 +218,9 @@ protected:
             box = kiv::score::Offset(box, 0, -scrollY);
         return digits.boxes;
     }
-    // The boxes of the digits the staff draws where the signature changes in the bars shown, in
-    // client coordinates.
-    std::vector<RECT> BarDigits(CStaveNotationTrack* staff)
+    // The boxes of the digits the staff draws where the signature changes in the bars shown, and
+    // of its bar lines, in client coordinates.
+    std::vector<RECT> BarDigits(CStaveNotationTrack* staff, std::vector<RECT>* barLines = nullptr)
     {
         CClientDC client(m_score);
         std::unique_ptr<CDCScoreCanvas> canvas = m_score->MakeCanvas(&client);
@@ -222,6 +229,9 @@ protected:
         const CPoint scroll = m_score->GetScrollPosition();
         for (RECT& box : digits.boxes)
             box = kiv::score::Offset(box, -scroll.x, -scroll.y);
+        if (barLines)
+            for (const RECT& line : digits.lines)
+                barLines->push_back(kiv::score::Offset(line, -scroll.x, -scroll.y));
         return digits.boxes;
     }
     // Expects none of the digits to meet a symbol's box.
@@ -240,7 +250,8 @@ protected:
 std::string ScoreSong(const char* name) { return kiv::test::TestDataPath() + "/midi/score/" + name; }
 
 // 12/8 from the first bar, 4/4 in the second, 12/8 again in the third: the melody starts each bar
-// with a note, the second part with a rest.
+// with a note, the second part with a rest. The signatures keep clear of the bar lines too, whose
+// room a signature's digits in the zoom's font fill.
 TEST_F(ScoreCollision, ATimeSignatureKeepsClearOfTheFirstSymbolsOfItsBar)
 {
     Open(ScoreSong("signatures-before-notes.mid"), 1400);
@@ -250,8 +261,11 @@ TEST_F(ScoreCollision, ATimeSignatureKeepsClearOfTheFirstSymbolsOfItsBar)
         CStaveNotationTrack* staff = staves[i];
         const std::string name = "staff " + std::to_string(i + 1);
         ExpectApart(HeaderDigits(staff), SymbolInkAt(staff, 0), name + ", the header's 12/8");
-        // The signatures of bars 2 and 3, each before its bar's first tick.
-        std::vector<RECT> digits = BarDigits(staff);
+        // The signatures of bars 2 and 3, each after the double bar line before it and before its
+        // bar's first tick.
+        std::vector<RECT> barLines;
+        std::vector<RECT> digits = BarDigits(staff, &barLines);
+        ExpectApart(digits, barLines, name + ", the bar lines");
         for (int bar : {1, 2}) {
             const int x = m_score->LayoutToClient(CPoint(staff->TickToRowX(nullptr, CKivView::BarStartTick(bar)), 0)).x;
             std::vector<RECT> mine;
