@@ -365,10 +365,12 @@ std::vector<SPdfBeam> PdfBeams(const QString& pdf, int page, const QTemporaryDir
         const QString attributes = it.next().captured(1);
         const auto c = corners.match(attributes);
         const auto m = matrix.match(attributes);
-        if (!attributes.contains(QStringLiteral("fill-rule:evenodd;fill:rgb(0%,0%,0%)")) || !c.hasMatch() || !m.hasMatch())
+        if (!attributes.contains(QStringLiteral("fill-rule:evenodd;fill:rgb(0%,0%,0%)")) || !c.hasMatch())
             continue;
-        const double a = m.captured(1).toDouble(), d = m.captured(4).toDouble();
-        const double e = m.captured(5).toDouble(), f = m.captured(6).toDouble();
+        // A beam filled without its outline comes in the page's own points, without a transform.
+        const bool transformed = m.hasMatch();
+        const double a = transformed ? m.captured(1).toDouble() : 1, d = transformed ? m.captured(4).toDouble() : 1;
+        const double e = transformed ? m.captured(5).toDouble() : 0, f = transformed ? m.captured(6).toDouble() : 0;
         double left = 1e9, right = -1e9, top = 1e9;
         for (int i = 0; i < 4; ++i) {
             const double x = a * c.captured(1 + 2 * i).toDouble() + e;
