@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,7 +15,10 @@
 #include <unistd.h>
 
 #include "CCmdUI.h"
+#include "CCodeNameTrack.h"
 #include "CKivCmdStack.h"
+#include "CLyricsTrack.h"
+#include "CMemoTrack.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
@@ -25,6 +29,7 @@
 #include "CStUndoRegister.h"
 #include "DocumentFixture.h"
 #include "EKivHint.h"
+#include "EventUtils.h"
 #include "FileSizeLimit.h"
 #include "KeyState.h"
 #include "RecordingMidiAlerts.h"
@@ -156,6 +161,76 @@ TEST_F(CKivDocTest, ASongFileSavesAndOpensByteForByte)
     EXPECT_FALSE(m_doc->IsModified());
     // Nothing but the song is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 2);  // the file and the undo directory
+}
+
+// The track list shows the song as its file holds it: a row ticked or not there (the master
+// volume, memo, chord-name and lyrics lanes, which a new song leaves unticked, among them) and
+// the rows' order, the TAB group's row above or below its strings, come back when the file is
+// opened again, whether into the program running or at a new start, and saving the song then
+// writes the file it came from.
+TEST_F(CKivDocTest, ASongFileReopensWithItsRowsTickedAndOrderedAsSaved)
+{
+    const std::string path = PathOf("rows.kiv");
+    const std::string again = PathOf("again.kiv");
+    struct Case {
+        const char* what;
+        int tabPosition;
+        bool newStart;  // the file opened by a new document rather than the one that saved it
+    };
+    const Case cases[] = {
+        {"TAB above, opened again", CKivSong::kTabAbove, false},
+        {"TAB below, opened again", CKivSong::kTabBelow, false},
+        {"TAB above, a new start", CKivSong::kTabAbove, true},
+    };
+    const int ticked[] = {STI_VOLUME, STI_MEMO, STI_CODE_NAME, STI_LYRICS};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_doc = MakeDocument();
+        NewSong();
+        CKivSong& song = Song();
+        {
+            const auto lock = song.Lock();
+            auto text = [&](CTrack* lane, int type, const char* chars, int tick) {
+                auto* event = new CMidiEvent(0, 0, tick, MEK_META, int(std::strlen(chars)),
+                                             reinterpret_cast<const BYTE*>(chars));
+                event->SetA(type);
+                song.AddEventToPart(event, song.PreparePart(static_cast<CMusicTrack*>(lane), tick));
+            };
+            text(song.GetMemoTrack(), 6, "intro", 0);
+            text(song.GetCodeNameTrack(), 1, "C", 0);
+            text(song.GetCodeNameTrack(), 1, "G7", kBar);
+            text(song.GetLyricsTrack(), META_LYRIC, "la", 0);
+            song.SetTabPosition(c.tabPosition);
+            ASSERT_TRUE(MakeTrackGroup(song, &TrackAt(song, 2), false));
+            for (int id : ticked)
+                song.FindTrack(id)->SetSelected(true);
+            // The defaults a MIDI file's import applies tick these two.
+            TrackAt(song, 12).SetSelected(false);
+            song.FindTrack(STI_TEMPO)->SetSelected(false);
+            song.UpdateEnd(false);
+        }
+        const std::vector<int> order = song.GetDisplayOrder();
+        const auto tabAt = std::find(order.begin(), order.end(), STI_TAB) - order.begin();
+        const auto firstStringAt = std::find(order.begin(), order.end(), 2) - order.begin();
+        // Above: the row right before the first string; below: after the group's six rows.
+        ASSERT_EQ(tabAt, c.tabPosition == CKivSong::kTabAbove ? firstStringAt - 1 : firstStringAt + 6);
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        const Bytes file = ReadFile(path);
+
+        if (c.newStart)
+            m_doc = MakeDocument();
+        else
+            NewSong();
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        for (int id : ticked)
+            EXPECT_TRUE(Song().FindTrack(id)->IsSelected()) << id;
+        EXPECT_FALSE(TrackAt(Song(), 12).IsSelected());
+        EXPECT_FALSE(Song().FindTrack(STI_TEMPO)->IsSelected());
+        EXPECT_EQ(Song().GetDisplayOrder(), order);
+        EXPECT_TRUE(Song().IsTabEnabled());
+        ASSERT_TRUE(m_doc->OnSaveDocument(again.c_str()));
+        EXPECT_EQ(ReadFile(again), file);
+    }
 }
 
 TEST_F(CKivDocTest, AMidiFileSavesAndOpensWithTheDefaultSelectionAndItsLoopMarker)
