@@ -911,7 +911,10 @@ struct CMidiFile::WriteState {
     CEventList owned;  // the events the writer made (conductor, names, loop marker)
     CPlayOrder order;
     int limitTick = 0;
+    // Events were left out at the limit.
     bool stopped = false;
+    // Among them one that the song holds before the limit: only unrolled repeats put it past.
+    bool unrolledPast = false;
     int outputEnd = 0;  // the output tick where the played-out song ends
 
     void ClearCaches()
@@ -1112,6 +1115,7 @@ std::vector<BYTE> CMidiFile::WriteBytes()
                 const int outTick = outStart + ((*it)->GetTick() - from);
                 if (outTick >= state.limitTick) {
                     state.stopped = true;
+                    state.unrolledPast = state.unrolledPast || (*it)->GetTick() < state.limitTick;
                     return false;
                 }
                 copy(**it, (*it)->GetTick(), outTick);
@@ -1135,6 +1139,8 @@ std::vector<BYTE> CMidiFile::WriteBytes()
                     sources.begin(), sources.end(), segment.sourceStart,
                     [](const CMidiEvent* e, int t) { return e->GetTick() < t; });
                 state.stopped = state.stopped || rest != sources.end();
+                state.unrolledPast =
+                    state.unrolledPast || (rest != sources.end() && (*rest)->GetTick() < state.limitTick);
                 whole = false;
                 outEnd = state.limitTick;
                 break;
@@ -1147,7 +1153,10 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const int songEnd = state.order.GetSongEnd();
         if (whole)
             copyRange(songEnd, songEnd + 1, first ? songEnd : outEnd);
-        if (state.stopped && !m_bLimitShown) {
+        // The box speaks of repeats unrolled past bar 999: what a song holds after its 999 bars
+        // itself (the conductor's changes or the loop marker of a song that an open cut there)
+        // is left out without a word.
+        if (state.unrolledPast && !m_bLimitShown) {
             m_bLimitShown = true;
             ShowMidiAlert(kPastBarLimitText, EMidiAlert::Warning);
         }

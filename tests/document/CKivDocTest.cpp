@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <tuple>
 
 #include <fcntl.h>
@@ -561,13 +562,17 @@ TEST_F(CKivDocTest, ASaveWhoseNewFileAnotherProgramRemovesSaysSo)
 }
 
 // A Standard MIDI File of one quarter note at the start of each of the bars (4/4, 480 ticks a
-// quarter).
-Bytes SongOfBars(int bars)
+// quarter), after the event given for that bar's start (its bytes without the delta time).
+Bytes SongOfBars(int bars, const std::map<int, Bytes>& atBarStart = {})
 {
     Bytes track;
     for (int bar = 0; bar < bars; ++bar) {
         const Bytes rest = bar == 0 ? Bytes{0x00} : Bytes{0x8B, 0x20};  // 1440 ticks
         track.insert(track.end(), rest.begin(), rest.end());
+        if (auto it = atBarStart.find(bar); it != atBarStart.end()) {
+            track.insert(track.end(), it->second.begin(), it->second.end());
+            track.push_back(0x00);
+        }
         const Bytes note = {0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
         track.insert(track.end(), note.begin(), note.end());
     }
@@ -610,6 +615,58 @@ TEST_F(CKivDocTest, ASongOfMoreThan999BarsOpensCutThereWithAWarningOfItsOwn)
     ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
     ASSERT_EQ(alerts.Shown().size(), 2u);
     EXPECT_EQ(alerts.Shown()[1].text, CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
+}
+
+// The export's box speaks of repeat marks unrolled past bar 999. A song cut at bar 999 when it
+// opened, whose file went on with a tempo, a time signature, a key or the game-engine loop's
+// marker at bar 1000 or later, holds no repeat marks: saved as a Standard MIDI File (Save As, a
+// new name), it says nothing. With a repeat that unrolls it past bar 999, it says so once.
+TEST_F(CKivDocTest, ACutSongWithoutRepeatMarksSavesAsAMidiFileWithoutTheRepeatBox)
+{
+    const CString repeatBox("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。");
+    struct Case {
+        const char* what;
+        int bar;  // 0-based
+        Bytes event;
+    };
+    const Case cases[] = {
+        {"a tempo at bar 1000", 999, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+        {"a time signature at bar 1000", 999, {0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}},
+        {"a key at bar 1000", 999, {0xFF, 0x59, 0x02, 0x02, 0x00}},
+        {"a tempo at bar 1100", 1099, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+        {"the loop marker at bar 1100", 1099, {0xB0, 111, 0}},
+        {"nothing", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("long.mid");
+        const std::string saved = PathOf("saved.mid");
+        std::map<int, Bytes> extra;
+        if (!c.event.empty())
+            extra[c.bar] = c.event;
+        WriteFile(path, SongOfBars(1200, extra));
+        m_doc = MakeDocument();
+        RecordingMidiAlerts alerts;
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        ASSERT_EQ(alerts.Shown().size(), 1u);  // the open's own warning
+        ASSERT_TRUE(m_doc->DoSave(saved.c_str(), TRUE));
+        EXPECT_EQ(alerts.Shown().size(), 1u);
+        EXPECT_TRUE(BoxTexts().empty());
+
+        {
+            const auto lock = Song().Lock();
+            auto* start = new CRepeatEvent(RMT_REPEAT_START);
+            start->SetTick(0);
+            Song().GetRepeatTrack()->AddEvent(start);
+            auto* end = new CRepeatEvent(RMT_REPEAT_END);
+            end->SetTick(kBar - 1);
+            Song().GetRepeatTrack()->AddEvent(end);
+        }
+        ASSERT_TRUE(m_doc->DoSave(saved.c_str(), TRUE));
+        EXPECT_EQ(alerts.Shown().size(), 2u);
+        EXPECT_EQ(alerts.Shown().back().text, repeatBox);
+        EXPECT_EQ(alerts.Shown().back().kind, EMidiAlert::Warning);
+    }
 }
 
 TEST_F(CKivDocTest, TheSettingsRecordIsTakenOnlyWhenWholeAndNotWhileShiftAndControlAreHeld)
