@@ -15,8 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CAttribute.h"
 #include "CCmdUI.h"
 #include "CCodeNameTrack.h"
+#include "CKeySigMap.h"
 #include "CKivCmdStack.h"
 #include "CLyricsTrack.h"
 #include "CMemoTrack.h"
@@ -28,12 +30,16 @@
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "CStUndoRegister.h"
+#include "CTempoTrack.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
 #include "DocumentFixture.h"
 #include "EKivHint.h"
 #include "EventUtils.h"
 #include "FileSizeLimit.h"
 #include "KeyState.h"
 #include "RecordingMidiAlerts.h"
+#include "TestPaths.h"
 #include "WinUi.h"
 
 namespace {
@@ -230,6 +236,179 @@ TEST_F(CKivDocTest, ASongFileReopensWithItsRowsTickedAndOrderedAsSaved)
         EXPECT_EQ(Song().GetDisplayOrder(), order);
         EXPECT_TRUE(Song().IsTabEnabled());
         ASSERT_TRUE(m_doc->OnSaveDocument(again.c_str()));
+        EXPECT_EQ(ReadFile(again), file);
+    }
+}
+
+// Every field of the song file comes back as saved: a song changed in one way each (its texts
+// and flags, a track's settings and rows, the lanes' events, the conductor, the events' own
+// fields, the document's loop values), saved, opened again and saved again, is written as the
+// file it came from; so is every test song imported and saved. The one field the song file's
+// reading sets anew is a track's MIDI thru, which every opened song starts without.
+TEST_F(CKivDocTest, EverySongFieldComesBackFromTheSongFile)
+{
+    using Edit = std::function<void(CKivSong&)>;
+    auto track = [](CKivSong& song, int index) -> CMidiTrack& { return TrackAt(song, index); };
+    auto note = [](CKivSong& song, int index, int tick, int key, int length) {
+        CMidiTrack& into = TrackAt(song, index);
+        auto* event = new CMidiEvent(into.GetPort(), into.GetChannel(), tick, MEK_NOTE, key, 100, 0, length);
+        song.AddEventToPart(event, song.PreparePart(&into, tick));
+        return event;
+    };
+    auto text = [](CKivSong& song, CTrack* lane, int type, const char* chars, int tick) {
+        auto* event = new CMidiEvent(0, 0, tick, MEK_META, int(std::strlen(chars)),
+                                     reinterpret_cast<const BYTE*>(chars));
+        event->SetA(type);
+        song.AddEventToPart(event, song.PreparePart(static_cast<CMusicTrack*>(lane), tick));
+        return event;
+    };
+    struct Case {
+        const char* what;
+        Edit edit;
+        bool same = true;  // false: the reading sets it anew
+    };
+    const Case cases[] = {
+        {"texts",
+         [](CKivSong& s) {
+             s.SetTitle("标题");
+             s.SetAuthor("作者");
+             s.SetThirdText("三");
+             s.SetFourthText("四");
+         }},
+        {"flags and values",
+         [](CKivSong& s) {
+             s.SetLoop(true);
+             s.SetMetronome(true);
+             s.SetRecording(true);
+             for (int i = 0; i < 4; ++i)
+                 s.SetOptionFlag(i, i % 2 == 0);
+             for (int i = 0; i < 3; ++i)
+                 s.SetOptionValue(i, 7 + i);
+             s.SetResetKind(2);
+         }},
+        {"mute, solo and the record target",
+         [&](CKivSong& s) {
+             s.SetMute(&track(s, 3), true);
+             s.SetSolo(&track(s, 4), true);
+             track(s, 5).SetRecord(true);
+         }},
+        {"a track's settings",
+         [&](CKivSong& s) {
+             CMidiTrack& t = track(s, 6);
+             t.SetName("旋律");
+             t.SetComment("一");
+             t.SetLocked(true);
+             t.SetPort(1);
+             t.SetChannel(12);
+             t.SetTransposition(-5);
+             t.SetVelocity(10);
+             t.SetDelay(-20);
+             t.SetLen(80);
+             t.SetCompression(90);
+             t.SetStaffMode(1);
+             t.SetStaffOption(1);
+             t.ModifyClef(0).SetCode(2);
+             t.ModifyClef(1).SetCode(5);
+             t.ModifyScale(0).SetAccidentals(-3);
+             t.SetFirstTrackValue(3);
+             t.SetSecondTrackValue(4);
+         }},
+        {"rows ticked and moved",
+         [&](CKivSong& s) {
+             for (int id : {STI_VOLUME, STI_MEMO, STI_CODE_NAME, STI_LYRICS, STI_TONE})
+                 s.FindTrack(id)->SetSelected(true);
+             track(s, 1).SetSelected(false);
+             std::vector<int>& order = s.GetDisplayOrder();
+             std::rotate(order.begin() + 6, order.begin() + 8, order.begin() + 12);
+         }},
+        {"a TAB staff below its strings, verses and colours",
+         [&](CKivSong& s) {
+             s.SetTabPosition(CKivSong::kTabBelow);
+             MakeTrackGroup(s, &track(s, 3), false);
+             s.SetVerseCount(3);
+             s.SetNoteColor(RGB(1, 2, 3));
+             s.SetDrumNoteColor(RGB(4, 5, 6));
+         }},
+        {"notes with their own fields",
+         [&](CKivSong& s) {
+             CMidiEvent* a = note(s, 0, 480, 60, 480);
+             CMidiEvent* b = note(s, 0, 960, 60, 240);
+             TieNotes(a, b);
+             a->SetStartOffset(-10);
+             a->SetLengthOffset(15);
+             a->SetEnh(1);
+             a->SetVoice(2);
+             a->SetStem(1);
+             a->SetThirdLink(700);
+             a->SetSelected(true);
+             a->ModifyAttributes().Add(CAttribute(3, 480, 960, "cresc"));
+             auto* rest = new CMidiEvent(0, 0, 1440, MEK_REST, 0, 0, 0, 480);
+             s.AddEventToPart(rest, s.PreparePart(&track(s, 0), 1440));
+             const BYTE sysex[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+             s.AddEventToPart(new CMidiEvent(0, 0, 0, MEK_SYSEX, int(sizeof sysex), sysex),
+                              s.PreparePart(&track(s, 0), 0));
+             s.AddEventToPart(new CMidiEvent(0, 0, 0, MEK_NRPN, 0x0108, 0x4000, 0, 0), s.PreparePart(&track(s, 0), 0));
+         }},
+        {"memo, chord names and lyrics",
+         [&](CKivSong& s) {
+             text(s, s.GetMemoTrack(), 6, "前奏", 0);
+             text(s, s.GetCodeNameTrack(), 1, "Am7", kBar);
+             text(s, s.GetLyricsTrack(), META_LYRIC, "la", 0)->SetStem(1);
+         }},
+        {"the conductor",
+         [&](CKivSong& s) {
+             SetSongTempo(2 * kBar, 400000);
+             CBeatMap::GetGlobal()->InsertBeat(3 * kBar, 3, 4);
+             g_keySigMap.SetKeySig(kBar, 2, true);
+             auto* start = new CRepeatEvent(RMT_REPEAT_START);
+             start->SetTick(kBar);
+             s.GetRepeatTrack()->AddEvent(start);
+             auto* end = new CRepeatEvent(RMT_REPEAT_END);
+             end->SetTick(2 * kBar - 1);
+             s.GetRepeatTrack()->AddEvent(end);
+             auto* volume = new CVolumeEvent;
+             volume->SetVolume(90);
+             s.GetVolumeTrack()->PutEvent(s, kBar, volume);
+         }},
+        {"the game-engine loop", [](CKivSong&) { g_gameLoopSetting = {1, CGameLoopSetting::MODE_FROM_MEASURE, 2}; }},
+        {"MIDI thru, which every opened track starts without", [&](CKivSong& s) { track(s, 2).SetMidiThru(true); },
+         false},
+    };
+    const std::string path = PathOf("song.kiv");
+    const std::string again = PathOf("again.kiv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSong();
+        {
+            const auto lock = Song().Lock();
+            c.edit(Song());
+            Song().UpdateEnd(false);
+        }
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        const Bytes file = ReadFile(path);
+        NewSong();
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        ASSERT_TRUE(m_doc->OnSaveDocument(again.c_str()));
+        EXPECT_EQ(ReadFile(again) == file, c.same);
+    }
+
+    // The test songs, imported, saved as song files; and the song file among them as it is.
+    std::vector<std::string> songs;
+    for (const char* folder : {"/midi/songs", "/score/songs"})
+        for (const auto& entry : std::filesystem::directory_iterator(kiv::test::TestDataPath(folder)))
+            songs.push_back(entry.path().string());
+    std::sort(songs.begin(), songs.end());
+    for (const std::string& song : songs) {
+        SCOPED_TRACE(song);
+        const bool songFile = song.size() > 4 && song.compare(song.size() - 4, 4, ".kiv") == 0;
+        ASSERT_TRUE(m_doc->OnOpenDocument(song.c_str()));
+        const std::string saved = songFile ? song : path;
+        if (!songFile) {
+            ASSERT_TRUE(m_doc->DoSave(saved.c_str(), TRUE));
+        }
+        const Bytes file = ReadFile(saved);
+        ASSERT_TRUE(m_doc->OnOpenDocument(saved.c_str()));
+        ASSERT_TRUE(m_doc->DoSave(again.c_str(), TRUE));
         EXPECT_EQ(ReadFile(again), file);
     }
 }
