@@ -418,17 +418,32 @@ void CKivApp::OnHandOff(std::vector<std::string> arguments)
 
 // ---- Documents ----
 
-UINT CKivApp::TakePendingWarning()
+CString CKivApp::TakePendingWarning()
 {
     const UINT warning = m_nPendingWarning;
     m_nPendingWarning = 0;
-    return warning;
+    if (!warning)
+        return CString();
+    CString text = kiv::LoadResString(warning);
+    if (warning != IDS_TRACK_OUTPUT_NOT_SET)
+        return text;
+    // The tracks as the per-track output dialog names them, so that the user finds their rows.
+    CString tracks;
+    for (int track : TracksWithoutOutput()) {
+        if (!tracks.IsEmpty())
+            tracks += "、";
+        tracks += FormatString("%s %d", kiv::LoadResString(IDS_TRACK).c_str(), track);
+    }
+    if (tracks.IsEmpty())
+        return CString();
+    text.Replace(std::string_view("%1"), std::string_view(tracks.c_str()));
+    return text;
 }
 
 void CKivApp::ShowPendingWarning()
 {
-    if (const UINT warning = TakePendingWarning())
-        AfxMessageBox(kiv::LoadResString(warning), MB_OK);
+    if (const CString warning = TakePendingWarning(); !warning.IsEmpty())
+        AfxMessageBox(warning, MB_OK);
 }
 
 CKivDoc* CKivApp::OpenInLastEditor(const char* path, bool saveOffered)
