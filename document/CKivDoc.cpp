@@ -406,10 +406,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     m_pUndoStack->Clear();
     m_nEditLock = 0;
     m_bSavedModified = false;
-    // A song file holds the rows its track list ticked, which come back as they were; a
-    // Standard MIDI File holds none, and its import starts from the defaults.
-    if (kind == EFileKind::MidiFile)
-        ApplyDefaultTrackSelection();
+    ApplyDefaultTrackSelection();
     m_pSong->InitDisplayOrder();
     if (kind == EFileKind::MidiFile) {
         if (g_gameLoopSetting.enabled) {

@@ -170,12 +170,12 @@ TEST_F(CKivDocTest, ASongFileSavesAndOpensByteForByte)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 2);  // the file and the undo directory
 }
 
-// The track list shows the song as its file holds it: a row ticked or not there (the master
-// volume, memo, chord-name and lyrics lanes, which a new song leaves unticked, among them) and
-// the rows' order, the TAB group's row above or below its strings, come back when the file is
-// opened again, whether into the program running or at a new start, and saving the song then
-// writes the file it came from.
-TEST_F(CKivDocTest, ASongFileReopensWithItsRowsTickedAndOrderedAsSaved)
+// The track list shows the song as its file holds it: the rows' order, the TAB group's row above
+// or below its strings, comes back when the file is opened again, whether into the program
+// running or at a new start. The rows ticked come back as a new song ticks them (the MIDI tracks,
+// tempo and time signature; not the master volume, memo, chord-name and lyrics lanes), as every
+// opened song does: ticked again as they were saved, the song saves as the file it came from.
+TEST_F(CKivDocTest, ASongFileReopensWithItsRowsOrderedAsSavedAndTickedAsANewSong)
 {
     const std::string path = PathOf("rows.kiv");
     const std::string again = PathOf("again.kiv");
@@ -230,11 +230,15 @@ TEST_F(CKivDocTest, ASongFileReopensWithItsRowsTickedAndOrderedAsSaved)
             NewSong();
         ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
         for (int id : ticked)
-            EXPECT_TRUE(Song().FindTrack(id)->IsSelected()) << id;
-        EXPECT_FALSE(TrackAt(Song(), 12).IsSelected());
-        EXPECT_FALSE(Song().FindTrack(STI_TEMPO)->IsSelected());
+            EXPECT_FALSE(Song().FindTrack(id)->IsSelected()) << id;
+        EXPECT_TRUE(TrackAt(Song(), 12).IsSelected());
+        EXPECT_TRUE(Song().FindTrack(STI_TEMPO)->IsSelected());
         EXPECT_EQ(Song().GetDisplayOrder(), order);
         EXPECT_TRUE(Song().IsTabEnabled());
+        for (int id : ticked)
+            Song().FindTrack(id)->SetSelected(true);
+        TrackAt(Song(), 12).SetSelected(false);
+        Song().FindTrack(STI_TEMPO)->SetSelected(false);
         ASSERT_TRUE(m_doc->OnSaveDocument(again.c_str()));
         EXPECT_EQ(ReadFile(again), file);
     }
@@ -313,14 +317,18 @@ TEST_F(CKivDocTest, EverySongFieldComesBackFromTheSongFile)
              t.SetFirstTrackValue(3);
              t.SetSecondTrackValue(4);
          }},
-        {"rows ticked and moved",
+        {"rows moved",
          [&](CKivSong& s) {
-             for (int id : {STI_VOLUME, STI_MEMO, STI_CODE_NAME, STI_LYRICS, STI_TONE})
-                 s.FindTrack(id)->SetSelected(true);
-             track(s, 1).SetSelected(false);
              std::vector<int>& order = s.GetDisplayOrder();
              std::rotate(order.begin() + 6, order.begin() + 8, order.begin() + 12);
          }},
+        {"rows ticked, which every opened song shows as a new one does",
+         [&](CKivSong& s) {
+             for (int id : {STI_VOLUME, STI_MEMO, STI_CODE_NAME, STI_LYRICS})
+                 s.FindTrack(id)->SetSelected(true);
+             track(s, 1).SetSelected(false);
+         },
+         false},
         {"a TAB staff below its strings, verses and colours",
          [&](CKivSong& s) {
              s.SetTabPosition(CKivSong::kTabBelow);
