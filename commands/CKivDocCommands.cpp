@@ -196,9 +196,11 @@ void CKivDocCommands::OnTabStaff()
     if (IsBusy())
         return;
     CDocModalScope scope(&m_document);
-    // It tells the views itself.
+    // It tells the views itself; the score moves the TAB group's row above or below its strings
+    // in the display order, which the track list then shows.
     CDlgTabStaff dialog(&m_document, MainWindow());
-    dialog.DoModal();
+    if (dialog.DoModal() == IDOK)
+        m_document.GetFrame().RefreshTrackList(true);
 }
 
 void CKivDocCommands::OnScoreInputMethod()

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "CArchive.h"
@@ -911,7 +912,10 @@ struct CMidiFile::WriteState {
     CEventList owned;  // the events the writer made (conductor, names, loop marker)
     CPlayOrder order;
     int limitTick = 0;
+    // Events were left out at the limit.
     bool stopped = false;
+    // Among them one that unrolled repeats put past the limit, or one of the song's parts.
+    bool limitLosesMusic = false;
     int outputEnd = 0;  // the output tick where the played-out song ends
 
     void ClearCaches()
@@ -926,8 +930,22 @@ struct CMidiFile::WriteState {
     CMidiEvent* Own(CMidiEvent* event)
     {
         owned.Add(event);
+        ownedSet.insert(event);
         return event;
     }
+    // The events left out from `from` on: only the writer's own events for the song's
+    // conductor and its end (a tempo, time signature or key change, the loop marker) that lie
+    // past the limit in the song itself lose nothing the song's bars hold. A song cut at bar 999
+    // when its file was read keeps such changes of the bars it lost.
+    template <class It>
+    void NoteLeftOut(It from, It to)
+    {
+        stopped = true;
+        limitLosesMusic = limitLosesMusic || std::any_of(from, to, [this](const CMidiEvent* event) {
+            return event->GetTick() < limitTick || ownedSet.count(event) == 0;
+        });
+    }
+    std::unordered_set<const CMidiEvent*> ownedSet;
     void PutStatus(int status)
     {
         if (status != runningStatus)
@@ -1111,7 +1129,9 @@ std::vector<BYTE> CMidiFile::WriteBytes()
             for (; it != sources.end() && (*it)->GetTick() < to; ++it) {
                 const int outTick = outStart + ((*it)->GetTick() - from);
                 if (outTick >= state.limitTick) {
-                    state.stopped = true;
+                    const auto end = std::lower_bound(it, sources.end(), to,
+                                                      [](const CMidiEvent* e, int t) { return e->GetTick() < t; });
+                    state.NoteLeftOut(it, end);
                     return false;
                 }
                 copy(**it, (*it)->GetTick(), outTick);
@@ -1134,7 +1154,8 @@ std::vector<BYTE> CMidiFile::WriteBytes()
                 const auto rest = std::lower_bound(
                     sources.begin(), sources.end(), segment.sourceStart,
                     [](const CMidiEvent* e, int t) { return e->GetTick() < t; });
-                state.stopped = state.stopped || rest != sources.end();
+                if (rest != sources.end())
+                    state.NoteLeftOut(rest, sources.end());
                 whole = false;
                 outEnd = state.limitTick;
                 break;
@@ -1147,7 +1168,8 @@ std::vector<BYTE> CMidiFile::WriteBytes()
         const int songEnd = state.order.GetSongEnd();
         if (whole)
             copyRange(songEnd, songEnd + 1, first ? songEnd : outEnd);
-        if (state.stopped && !m_bLimitShown) {
+        // The box speaks of music lost past bar 999 (NoteLeftOut).
+        if (state.limitLosesMusic && !m_bLimitShown) {
             m_bLimitShown = true;
             ShowMidiAlert(kPastBarLimitText, EMidiAlert::Warning);
         }

@@ -2,6 +2,8 @@
 // A point in time on the song's timeline. The tick is the truth; seconds are a cache of the
 // tempo map's answer, valid while the stamp equals the map's change counter, so an edit of the
 // tempo map makes every cached time stale at once without visiting the positions.
+#include <cstdint>
+
 #include "CEventChangeLog.h"
 #include "CException.h"
 #include "CSecondsCache.h"
@@ -60,10 +62,28 @@ public:
     void PutFields(CFieldWriter& out) const;
     void GetFields(CFieldReader& in);
 
+    // How many times a stored field of a position (an event's, a part's) has changed on this
+    // thread, the changes of the one singled out excepted. What was worked out from the fields of
+    // the others (CSong::PlanPush, which singles out the event it plans for, whose own tick and
+    // length the caller may still set) holds while the count stays: no other thread changes the
+    // song's events while this one holds the song lock.
+    static std::uint64_t FieldChangesOnThread() { return t_nFieldChanges; }
+    // Singles the position out (null: none) in place of the one before; answers how many times
+    // one was singled out on this thread, so that whoever singled one out can tell later whether
+    // it is still the one (SingledOutCount).
+    static std::uint64_t SingleOut(const CPos* pos)
+    {
+        t_pSingledOut = pos;
+        return ++t_nSingledOut;
+    }
+    static std::uint64_t SingledOutCount() { return t_nSingledOut; }
+
 protected:
-    // Before or after a stored field changes: an event tells the open change logs.
+    // Before or after a stored field changes: counted, and an event tells the open change logs.
     void Changing() const
     {
+        if (this != t_pSingledOut)
+            ++t_nFieldChanges;
         if (CEventChangeLog::HearsFields())
             NoteChange();
     }
@@ -72,6 +92,11 @@ protected:
     int m_nTick = 0;
     int m_nSamplePos = 0;            // as loaded or set; never recomputed
     CSecondsCache m_seconds;         // seconds of the tick at a version of g_tempoMap
+
+private:
+    static inline thread_local std::uint64_t t_nFieldChanges = 0;
+    static inline thread_local const CPos* t_pSingledOut = nullptr;  // only compared, never read
+    static inline thread_local std::uint64_t t_nSingledOut = 0;
 };
 
 inline void CPos::PutFields(CFieldWriter& out) const

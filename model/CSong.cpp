@@ -859,12 +859,17 @@ bool CSong::PlaceEvent(CMidiEvent* event, CPart* part)
 }
 
 struct SPushWalk {
-    // What the walk was made for: a placement of anything else walks afresh.
+    // What the walk was made for: a placement of anything else walks afresh, and so does one
+    // after a field of another event changed (the walk read the ticks, lengths and kinds of those
+    // it passed, and the list's count of its changes does not see such a change). The event
+    // itself is singled out: its tick and length are compared, and nothing else of it is read.
     const CMusicEvent* event = nullptr;
     const CPart* part = nullptr;
     int tick = 0;
     int length = 0;
     std::uint64_t listChanges = 0;
+    std::uint64_t singledOut = 0;
+    std::uint64_t fieldChanges = 0;
     // The events pushed back, in list order, at their places before the move.
     kiv::CSpareVector<CEventList::SPlace> block;
     // Every entry the walk passed, up to the block's end: the filing goes on from there.
@@ -888,6 +893,8 @@ void CSong::FindPush(const CMidiEvent& event, int tick, CPart& part,
     push.tick = tick;
     push.length = event.GetLength();
     push.listChanges = list.GetChangeCount();
+    push.singledOut = CPos::SingleOut(&event);
+    push.fieldChanges = CPos::FieldChangesOnThread();
     if (list.empty())
         return;
     int e = tick + std::max(event.GetLength(), 1) - 1;
@@ -951,7 +958,11 @@ bool CSong::PlaceInPart(CMidiEvent* event, CPart& part, const std::unordered_set
     std::unique_ptr<SPushWalk> push = plan ? std::move(plan->walk) : nullptr;
     const bool planned = push && push->event == event && push->part == &part && push->tick == event->GetTick() &&
                          push->length == event->GetLength() && push->listChanges == list.GetChangeCount() &&
+                         push->singledOut == CPos::SingledOutCount() &&
+                         push->fieldChanges == CPos::FieldChangesOnThread() &&
                          (!group || (group->size() == 1 && *group->begin() == event));
+    // The walk this placement makes, or the plan's it took, is the last that reads the fields.
+    CPos::SingleOut(nullptr);
     if (!planned) {
         push = std::make_unique<SPushWalk>();
         FindPush(*event, event->GetTick(), part, group, *push);

@@ -6,10 +6,11 @@
 // entries where Enter pushes back a long chain).
 //
 // The caller keeps the plan and hands it to the one placement it was made for; the song keeps
-// nothing of it. From the plan to that placement the caller holds the song lock and changes no
-// event of the part: the walk knows the entries, not the fields it read from them. A placement of
-// another event, at another tick or length, of a group, or after the part's list changed walks
-// afresh.
+// nothing of it. From the plan to that placement the caller holds the song lock, so that no
+// other thread changes the song's events. A placement of another event, at another tick or
+// length, of a group, after the part's list changed or after a field of any event changed
+// (CPos::FieldChangesOnThread: the walk read the ticks, lengths and kinds of the entries it
+// passed) walks afresh: a plan that no longer matches the song is never used.
 #include <cstddef>
 #include <memory>
 

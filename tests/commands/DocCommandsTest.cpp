@@ -192,7 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
                          Press(d, CDlgTabStaff::IDC_FIRST_STRING_DOWN);
                          Ok(d);
                      },
-                     [](auto& t) { EXPECT_EQ(t.Hints(), (Hinted{{KIVHINT_TAB_POSITION, 1}})); }},
+                     [](auto& t) {
+                         EXPECT_EQ(t.Hints(), (Hinted{{KIVHINT_TAB_POSITION, 1}}));
+                         EXPECT_EQ(t.m_frame.CountOf("RefreshTrackList"), 1) << "the TAB group's row may have moved";
+                     }},
         SettingsCase{"ports per track, opened on the song's tracks", ID_PORT_PER_TRACK, CDlgPortTrack::IDD,
                      [](auto& t) { t.Track(1).SetName("弦乐"); },
                      [](CDialog& d) { EXPECT_EQ(static_cast<CDlgPortTrack&>(d).GetRow(1).name, "弦乐"); },

@@ -4,19 +4,26 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CAttribute.h"
 #include "CCmdUI.h"
+#include "CCodeNameTrack.h"
+#include "CKeySigMap.h"
 #include "CKivCmdStack.h"
+#include "CLyricsTrack.h"
+#include "CMemoTrack.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
@@ -26,11 +33,16 @@
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
 #include "CStUndoRegister.h"
+#include "CTempoTrack.h"
+#include "CVolumeEvent.h"
+#include "CVolumeTrack.h"
 #include "DocumentFixture.h"
 #include "EKivHint.h"
+#include "EventUtils.h"
 #include "FileSizeLimit.h"
 #include "KeyState.h"
 #include "RecordingMidiAlerts.h"
+#include "TestPaths.h"
 #include "WinUi.h"
 
 namespace {
@@ -159,6 +171,257 @@ TEST_F(CKivDocTest, ASongFileSavesAndOpensByteForByte)
     EXPECT_FALSE(m_doc->IsModified());
     // Nothing but the song is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 2);  // the file and the undo directory
+}
+
+// The track list shows the song as its file holds it: the rows' order, the TAB group's row above
+// or below its strings, comes back when the file is opened again, whether into the program
+// running or at a new start. The rows ticked come back as a new song ticks them (the MIDI tracks,
+// tempo and time signature; not the master volume, memo, chord-name and lyrics lanes), as every
+// opened song does: ticked again as they were saved, the song saves as the file it came from.
+TEST_F(CKivDocTest, ASongFileReopensWithItsRowsOrderedAsSavedAndTickedAsANewSong)
+{
+    const std::string path = PathOf("rows.kiv");
+    const std::string again = PathOf("again.kiv");
+    struct Case {
+        const char* what;
+        int tabPosition;
+        bool newStart;  // the file opened by a new document rather than the one that saved it
+    };
+    const Case cases[] = {
+        {"TAB above, opened again", CKivSong::kTabAbove, false},
+        {"TAB below, opened again", CKivSong::kTabBelow, false},
+        {"TAB above, a new start", CKivSong::kTabAbove, true},
+    };
+    const int ticked[] = {STI_VOLUME, STI_MEMO, STI_CODE_NAME, STI_LYRICS};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_doc = MakeDocument();
+        NewSong();
+        CKivSong& song = Song();
+        {
+            const auto lock = song.Lock();
+            auto text = [&](CTrack* lane, int type, const char* chars, int tick) {
+                auto* event = new CMidiEvent(0, 0, tick, MEK_META, int(std::strlen(chars)),
+                                             reinterpret_cast<const BYTE*>(chars));
+                event->SetA(type);
+                song.AddEventToPart(event, song.PreparePart(static_cast<CMusicTrack*>(lane), tick));
+            };
+            text(song.GetMemoTrack(), 6, "intro", 0);
+            text(song.GetCodeNameTrack(), 1, "C", 0);
+            text(song.GetCodeNameTrack(), 1, "G7", kBar);
+            text(song.GetLyricsTrack(), META_LYRIC, "la", 0);
+            song.SetTabPosition(c.tabPosition);
+            ASSERT_TRUE(MakeTrackGroup(song, &TrackAt(song, 2), false));
+            for (int id : ticked)
+                song.FindTrack(id)->SetSelected(true);
+            // The defaults a MIDI file's import applies tick these two.
+            TrackAt(song, 12).SetSelected(false);
+            song.FindTrack(STI_TEMPO)->SetSelected(false);
+            song.UpdateEnd(false);
+        }
+        const std::vector<int> order = song.GetDisplayOrder();
+        const auto tabAt = std::find(order.begin(), order.end(), STI_TAB) - order.begin();
+        const auto firstStringAt = std::find(order.begin(), order.end(), 2) - order.begin();
+        // Above: the row right before the first string; below: after the group's six rows.
+        ASSERT_EQ(tabAt, c.tabPosition == CKivSong::kTabAbove ? firstStringAt - 1 : firstStringAt + 6);
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        const Bytes file = ReadFile(path);
+
+        if (c.newStart)
+            m_doc = MakeDocument();
+        else
+            NewSong();
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        for (int id : ticked)
+            EXPECT_FALSE(Song().FindTrack(id)->IsSelected()) << id;
+        EXPECT_TRUE(TrackAt(Song(), 12).IsSelected());
+        EXPECT_TRUE(Song().FindTrack(STI_TEMPO)->IsSelected());
+        EXPECT_EQ(Song().GetDisplayOrder(), order);
+        EXPECT_TRUE(Song().IsTabEnabled());
+        for (int id : ticked)
+            Song().FindTrack(id)->SetSelected(true);
+        TrackAt(Song(), 12).SetSelected(false);
+        Song().FindTrack(STI_TEMPO)->SetSelected(false);
+        ASSERT_TRUE(m_doc->OnSaveDocument(again.c_str()));
+        EXPECT_EQ(ReadFile(again), file);
+    }
+}
+
+// Every field of the song file comes back as saved: a song changed in one way each (its texts
+// and flags, a track's settings and rows, the lanes' events, the conductor, the events' own
+// fields, the document's loop values), saved, opened again and saved again, is written as the
+// file it came from; so is every test song imported and saved. The one field the song file's
+// reading sets anew is a track's MIDI thru, which every opened song starts without.
+TEST_F(CKivDocTest, EverySongFieldComesBackFromTheSongFile)
+{
+    using Edit = std::function<void(CKivSong&)>;
+    auto track = [](CKivSong& song, int index) -> CMidiTrack& { return TrackAt(song, index); };
+    auto note = [](CKivSong& song, int index, int tick, int key, int length) {
+        CMidiTrack& into = TrackAt(song, index);
+        auto* event = new CMidiEvent(into.GetPort(), into.GetChannel(), tick, MEK_NOTE, key, 100, 0, length);
+        song.AddEventToPart(event, song.PreparePart(&into, tick));
+        return event;
+    };
+    auto text = [](CKivSong& song, CTrack* lane, int type, const char* chars, int tick) {
+        auto* event = new CMidiEvent(0, 0, tick, MEK_META, int(std::strlen(chars)),
+                                     reinterpret_cast<const BYTE*>(chars));
+        event->SetA(type);
+        song.AddEventToPart(event, song.PreparePart(static_cast<CMusicTrack*>(lane), tick));
+        return event;
+    };
+    struct Case {
+        const char* what;
+        Edit edit;
+        bool same = true;  // false: the reading sets it anew
+    };
+    const Case cases[] = {
+        {"texts",
+         [](CKivSong& s) {
+             s.SetTitle("标题");
+             s.SetAuthor("作者");
+             s.SetThirdText("三");
+             s.SetFourthText("四");
+         }},
+        {"flags and values",
+         [](CKivSong& s) {
+             s.SetLoop(true);
+             s.SetMetronome(true);
+             s.SetRecording(true);
+             for (int i = 0; i < 4; ++i)
+                 s.SetOptionFlag(i, i % 2 == 0);
+             for (int i = 0; i < 3; ++i)
+                 s.SetOptionValue(i, 7 + i);
+             s.SetResetKind(2);
+         }},
+        {"mute, solo and the record target",
+         [&](CKivSong& s) {
+             s.SetMute(&track(s, 3), true);
+             s.SetSolo(&track(s, 4), true);
+             track(s, 5).SetRecord(true);
+         }},
+        {"a track's settings",
+         [&](CKivSong& s) {
+             CMidiTrack& t = track(s, 6);
+             t.SetName("旋律");
+             t.SetComment("一");
+             t.SetLocked(true);
+             t.SetPort(1);
+             t.SetChannel(12);
+             t.SetTransposition(-5);
+             t.SetVelocity(10);
+             t.SetDelay(-20);
+             t.SetLen(80);
+             t.SetCompression(90);
+             t.SetStaffMode(1);
+             t.SetStaffOption(1);
+             t.ModifyClef(0).SetCode(2);
+             t.ModifyClef(1).SetCode(5);
+             t.ModifyScale(0).SetAccidentals(-3);
+             t.SetFirstTrackValue(3);
+             t.SetSecondTrackValue(4);
+         }},
+        {"rows moved",
+         [&](CKivSong& s) {
+             std::vector<int>& order = s.GetDisplayOrder();
+             std::rotate(order.begin() + 6, order.begin() + 8, order.begin() + 12);
+         }},
+        {"rows ticked, which every opened song shows as a new one does",
+         [&](CKivSong& s) {
+             for (int id : {STI_VOLUME, STI_MEMO, STI_CODE_NAME, STI_LYRICS})
+                 s.FindTrack(id)->SetSelected(true);
+             track(s, 1).SetSelected(false);
+         },
+         false},
+        {"a TAB staff below its strings, verses and colours",
+         [&](CKivSong& s) {
+             s.SetTabPosition(CKivSong::kTabBelow);
+             MakeTrackGroup(s, &track(s, 3), false);
+             s.SetVerseCount(3);
+             s.SetNoteColor(RGB(1, 2, 3));
+             s.SetDrumNoteColor(RGB(4, 5, 6));
+         }},
+        {"notes with their own fields",
+         [&](CKivSong& s) {
+             CMidiEvent* a = note(s, 0, 480, 60, 480);
+             CMidiEvent* b = note(s, 0, 960, 60, 240);
+             TieNotes(a, b);
+             a->SetStartOffset(-10);
+             a->SetLengthOffset(15);
+             a->SetEnh(1);
+             a->SetVoice(2);
+             a->SetStem(1);
+             a->SetThirdLink(700);
+             a->SetSelected(true);
+             a->ModifyAttributes().Add(CAttribute(3, 480, 960, "cresc"));
+             auto* rest = new CMidiEvent(0, 0, 1440, MEK_REST, 0, 0, 0, 480);
+             s.AddEventToPart(rest, s.PreparePart(&track(s, 0), 1440));
+             const BYTE sysex[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41};
+             s.AddEventToPart(new CMidiEvent(0, 0, 0, MEK_SYSEX, int(sizeof sysex), sysex),
+                              s.PreparePart(&track(s, 0), 0));
+             s.AddEventToPart(new CMidiEvent(0, 0, 0, MEK_NRPN, 0x0108, 0x4000, 0, 0), s.PreparePart(&track(s, 0), 0));
+         }},
+        {"memo, chord names and lyrics",
+         [&](CKivSong& s) {
+             text(s, s.GetMemoTrack(), 6, "前奏", 0);
+             text(s, s.GetCodeNameTrack(), 1, "Am7", kBar);
+             text(s, s.GetLyricsTrack(), META_LYRIC, "la", 0)->SetStem(1);
+         }},
+        {"the conductor",
+         [&](CKivSong& s) {
+             SetSongTempo(2 * kBar, 400000);
+             CBeatMap::GetGlobal()->InsertBeat(3 * kBar, 3, 4);
+             g_keySigMap.SetKeySig(kBar, 2, true);
+             auto* start = new CRepeatEvent(RMT_REPEAT_START);
+             start->SetTick(kBar);
+             s.GetRepeatTrack()->AddEvent(start);
+             auto* end = new CRepeatEvent(RMT_REPEAT_END);
+             end->SetTick(2 * kBar - 1);
+             s.GetRepeatTrack()->AddEvent(end);
+             auto* volume = new CVolumeEvent;
+             volume->SetVolume(90);
+             s.GetVolumeTrack()->PutEvent(s, kBar, volume);
+         }},
+        {"the game-engine loop", [](CKivSong&) { g_gameLoopSetting = {1, CGameLoopSetting::MODE_FROM_MEASURE, 2}; }},
+        {"MIDI thru, which every opened track starts without", [&](CKivSong& s) { track(s, 2).SetMidiThru(true); },
+         false},
+    };
+    const std::string path = PathOf("song.kiv");
+    const std::string again = PathOf("again.kiv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSong();
+        {
+            const auto lock = Song().Lock();
+            c.edit(Song());
+            Song().UpdateEnd(false);
+        }
+        ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
+        const Bytes file = ReadFile(path);
+        NewSong();
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        ASSERT_TRUE(m_doc->OnSaveDocument(again.c_str()));
+        EXPECT_EQ(ReadFile(again) == file, c.same);
+    }
+
+    // The test songs, imported, saved as song files; and the song file among them as it is.
+    std::vector<std::string> songs;
+    for (const char* folder : {"/midi/songs", "/score/songs"})
+        for (const auto& entry : std::filesystem::directory_iterator(kiv::test::TestDataPath(folder)))
+            songs.push_back(entry.path().string());
+    std::sort(songs.begin(), songs.end());
+    for (const std::string& song : songs) {
+        SCOPED_TRACE(song);
+        const bool songFile = song.size() > 4 && song.compare(song.size() - 4, 4, ".kiv") == 0;
+        ASSERT_TRUE(m_doc->OnOpenDocument(song.c_str()));
+        const std::string saved = songFile ? song : path;
+        if (!songFile) {
+            ASSERT_TRUE(m_doc->DoSave(saved.c_str(), TRUE));
+        }
+        const Bytes file = ReadFile(saved);
+        ASSERT_TRUE(m_doc->OnOpenDocument(saved.c_str()));
+        ASSERT_TRUE(m_doc->DoSave(again.c_str(), TRUE));
+        EXPECT_EQ(ReadFile(again), file);
+    }
 }
 
 TEST_F(CKivDocTest, AMidiFileSavesAndOpensWithTheDefaultSelectionAndItsLoopMarker)
@@ -543,13 +806,17 @@ TEST_F(CKivDocTest, ASaveWhoseFileCannotBeLockedSaysWhyAndLeavesNothing)
 }
 
 // A Standard MIDI File of one quarter note at the start of each of the bars (4/4, 480 ticks a
-// quarter).
-Bytes SongOfBars(int bars)
+// quarter), after the event given for that bar's start (its bytes without the delta time).
+Bytes SongOfBars(int bars, const std::map<int, Bytes>& atBarStart = {})
 {
     Bytes track;
     for (int bar = 0; bar < bars; ++bar) {
         const Bytes rest = bar == 0 ? Bytes{0x00} : Bytes{0x8B, 0x20};  // 1440 ticks
         track.insert(track.end(), rest.begin(), rest.end());
+        if (auto it = atBarStart.find(bar); it != atBarStart.end()) {
+            track.insert(track.end(), it->second.begin(), it->second.end());
+            track.push_back(0x00);
+        }
         const Bytes note = {0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
         track.insert(track.end(), note.begin(), note.end());
     }
@@ -592,6 +859,58 @@ TEST_F(CKivDocTest, ASongOfMoreThan999BarsOpensCutThereWithAWarningOfItsOwn)
     ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
     ASSERT_EQ(alerts.Shown().size(), 2u);
     EXPECT_EQ(alerts.Shown()[1].text, CString("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。"));
+}
+
+// The export's box speaks of repeat marks unrolled past bar 999. A song cut at bar 999 when it
+// opened, whose file went on with a tempo, a time signature, a key or the game-engine loop's
+// marker at bar 1000 or later, holds no repeat marks: saved as a Standard MIDI File (Save As, a
+// new name), it says nothing. With a repeat that unrolls it past bar 999, it says so once.
+TEST_F(CKivDocTest, ACutSongWithoutRepeatMarksSavesAsAMidiFileWithoutTheRepeatBox)
+{
+    const CString repeatBox("展开反复记号后小节数超过了 999。超过 999 小节的部分将判定为无效。");
+    struct Case {
+        const char* what;
+        int bar;  // 0-based
+        Bytes event;
+    };
+    const Case cases[] = {
+        {"a tempo at bar 1000", 999, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+        {"a time signature at bar 1000", 999, {0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}},
+        {"a key at bar 1000", 999, {0xFF, 0x59, 0x02, 0x02, 0x00}},
+        {"a tempo at bar 1100", 1099, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+        {"the loop marker at bar 1100", 1099, {0xB0, 111, 0}},
+        {"nothing", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("long.mid");
+        const std::string saved = PathOf("saved.mid");
+        std::map<int, Bytes> extra;
+        if (!c.event.empty())
+            extra[c.bar] = c.event;
+        WriteFile(path, SongOfBars(1200, extra));
+        m_doc = MakeDocument();
+        RecordingMidiAlerts alerts;
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        ASSERT_EQ(alerts.Shown().size(), 1u);  // the open's own warning
+        ASSERT_TRUE(m_doc->DoSave(saved.c_str(), TRUE));
+        EXPECT_EQ(alerts.Shown().size(), 1u);
+        EXPECT_TRUE(BoxTexts().empty());
+
+        {
+            const auto lock = Song().Lock();
+            auto* start = new CRepeatEvent(RMT_REPEAT_START);
+            start->SetTick(0);
+            Song().GetRepeatTrack()->AddEvent(start);
+            auto* end = new CRepeatEvent(RMT_REPEAT_END);
+            end->SetTick(kBar - 1);
+            Song().GetRepeatTrack()->AddEvent(end);
+        }
+        ASSERT_TRUE(m_doc->DoSave(saved.c_str(), TRUE));
+        EXPECT_EQ(alerts.Shown().size(), 2u);
+        EXPECT_EQ(alerts.Shown().back().text, repeatBox);
+        EXPECT_EQ(alerts.Shown().back().kind, EMidiAlert::Warning);
+    }
 }
 
 TEST_F(CKivDocTest, TheSettingsRecordIsTakenOnlyWhenWholeAndNotWhileShiftAndControlAreHeld)

@@ -1,7 +1,6 @@
 // Undo registers over every snapshot kind and restore rule: an edit bracketed by a register, then
 // undo, redo and undo again, each checked against the song file's bytes; and the hints a view is
 // sent when each snapshot is restored.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -746,10 +745,9 @@ TEST_F(PushUndoTest, AMovedEventChangedOutsideTheRangeEndsACheckedRun)
         "change log of track 1 lost the moves");
 }
 
-// The program's registers check nothing beyond what they write: whatever the environment holds,
-// an edit whose moves a range's register cannot tell is recorded as no step, and the program
-// goes on.
-TEST_F(PushUndoTest, AMoveTheRangeCannotTellRecordsNoStepWhateverTheEnvironment)
+// The program's registers check nothing beyond what they write: an edit whose moves a range's
+// register cannot tell is recorded as no step, and the program goes on.
+TEST_F(PushUndoTest, AMoveTheRangeCannotTellRecordsNoStep)
 {
     // The program as it ships, without the tests' audit.
     struct SProgramsRegisters {
@@ -757,14 +755,12 @@ TEST_F(PushUndoTest, AMoveTheRangeCannotTellRecordsNoStepWhateverTheEnvironment)
         SProgramsRegisters() { CTrackRecordAudit::Install(nullptr); }
         ~SProgramsRegisters() { CTrackRecordAudit::Install(audit); }
     } const programs;
-    ::setenv("KIV_CHECK_CHANGE_LOG", "1", 1);
     CPart* part = Chain(40);
     {
         const auto reg = MakeTrackRangeRegister(*m_doc, TrackAt(Song(), 1), {kChainStart, kChainStart});
         Place(part);
         NoteAt(Song(), 1, kChainStart + 30 + 10 * kStep)->SetB(1);
     }
-    ::unsetenv("KIV_CHECK_CHANGE_LOG");
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 0);
 }
 

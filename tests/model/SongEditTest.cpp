@@ -191,7 +191,8 @@ std::vector<std::array<int, 5>> Shape(const CMidiTrack& track)
 TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
 {
     enum class Meddle {
-        kNone, kListChanged, kOtherEvent, kOtherTick, kShorterEvent, kGroupOfTwo, kPlanKept, kBlockBroken
+        kNone, kListChanged, kOtherEvent, kOtherTick, kShorterEvent, kGroupOfTwo, kPlanKept, kBlockBroken,
+        kBlockGrown
     };
     struct Case {
         const char* what;
@@ -215,9 +216,10 @@ TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
         {"placed with another event", 0, 20000, 100, 240, Meddle::kGroupOfTwo, true},
         {"the plan kept from the placement", 0, 20000, 100, 240, Meddle::kPlanKept, true},
         // The list's entries stay as they were: only a walk sees that the chain now stops there.
-        // The song holds no plan that the placement could take for its own.
-        {"the block's first note made too short to carry the chain on, the plan kept", 0, 20000, 100, 240,
-         Meddle::kBlockBroken, true},
+        {"the block's first note made too short to carry the chain on", 0, 20000, 100, 240, Meddle::kBlockBroken,
+         true},
+        {"the block's last note made long enough to reach the note after it", 0, 20000, 100, 240,
+         Meddle::kBlockGrown, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,6 +261,13 @@ TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
                         return event->SetLength(40);
                 }
                 break;
+            case Meddle::kBlockGrown:
+                // The chain's last note, at 1650, reaches past the note at 9000.
+                for (const auto& [key, event] : song.PreparePart(&track, c.tick)->GetEvents()) {
+                    if (key == c.partStart + 1650)
+                        return event->SetLength(7400);
+                }
+                break;
             default: break;
             }
         };
@@ -267,8 +276,7 @@ TEST(SongPushPlanTest, APlannedPushIsThePushThePlacementMakes)
             group.Add(note);
             if (c.meddle == Meddle::kGroupOfTwo)
                 group.Add(Note(note->GetTick(), 30, 60));
-            const bool kept = c.meddle == Meddle::kPlanKept || c.meddle == Meddle::kBlockBroken;
-            return song.PlaceEventGroup(group, &track, note->GetTick(), kept ? nullptr : plan);
+            return song.PlaceEventGroup(group, &track, note->GetTick(), c.meddle == Meddle::kPlanKept ? nullptr : plan);
         };
 
         CSong planned, plain;
