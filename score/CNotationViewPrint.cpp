@@ -409,9 +409,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
             CRect rect = row->GetRect();
             rect.right = std::min(int(rect.right), 0x7FFF);
-            const int savedValue = row->GetUserValue2();
-            row->SetTickRange(ticks);
-            row->SetUserValue2(ticks.from);
+            CAbstractScoreTrack::CDrawnTicksScope drawn(*row, ticks, ticks.from);
             const CTrack* track = row->GetTrack();
             if (!track || track->GetKind() != TK_TEMPO) {
                 CDrawOffsetScope offset(dc, CPoint(0, top));
@@ -423,7 +421,6 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
                 CScoreClipScope bars(canvas, WithLeadRoom(CRect(GetHeaderWidth() - content.x, rect.top, width - content.x, rect.bottom)));
                 row->Refresh(canvas);
             }
-            row->SetUserValue2(savedValue);
         }
         SetFirstVisibleBar(savedFirstBar);
         if (end > lastBar) {
