@@ -164,6 +164,9 @@ public:
     bool ClampBandToSystem(CRect& rect) const;
 
     // ---- Printing: systems of four equal bars, the page scaled to fit them ----
+    // While a job lays out and draws its pages, the window keeps its own rows here (the job's are
+    // GetRowSet's); null otherwise.
+    CScoreTrackSet* GetScreenRows() const { return m_pScreenRows.get(); }
     // The mapping of a page: one logical unit a device unit until a system sets its own.
     void PreparePrintDC(CDC* dc);
     // The song's title centred at the top and its author at the right.
@@ -320,6 +323,9 @@ private:
         int layoutMode = LAYOUT_LINEAR;
         CSize zoom;
         CRect clientRect;
+        int rowHeight = 0;
+        int leadRoom = 0;
+        int headerWidth = kHeaderWidth;
     };
     std::optional<SSavedScreen> m_savedScreen;
     CSize m_physicalOffset{0, 0};
@@ -332,6 +338,9 @@ private:
     // window's layout, which its other panes read, stays as it is meanwhile.
     std::unique_ptr<CBarLayout> m_pPrintLayout;
     CBarLayout* m_pScreenLayout = nullptr;
+    // The window's rows while the job lays out and draws its own (m_pRowSet meanwhile): their
+    // symbols, rooms and places stay as the screen shows them.
+    std::unique_ptr<CScoreTrackSet> m_pScreenRows;
     CFont m_printScoreFont;
     CFont m_printTextFont;
 
