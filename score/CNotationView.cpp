@@ -509,6 +509,9 @@ void CNotationView::RunLayoutPass()
         row->SetUserValue2(firstTick);
         row->LayOutRange(client.canvas, *shown);
     }
+    // The chord strip's boxes stand under the bars as they now are.
+    if (m_pChordStrip)
+        m_pChordStrip->LayOutBoxes();
 }
 
 bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
