@@ -27,8 +27,6 @@
 #include <QTemporaryDir>
 
 #include <optional>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 namespace kiv::test {
