@@ -20,6 +20,7 @@
 #include "EKivHint.h"
 #include "ScoreTestSong.h"
 #include "ScoreWindowFixture.h"
+#include "UiSeams.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -90,6 +91,17 @@ protected:
             if (auto* typed = dynamic_cast<Row*>(row))
                 rows.push_back(typed);
         return rows;
+    }
+    // How many times a paint of the whole window measures a font: the layout measured what the
+    // staves show, so none.
+    int MeasuresOfAPaint()
+    {
+        int measures = 0;
+        m_score->Invalidate(FALSE);
+        kiv::SetTextMeasureHook([&measures] { ++measures; });
+        m_score->UpdateWindow();
+        kiv::SetTextMeasureHook(nullptr);
+        return measures;
     }
     void Show()
     {
@@ -180,6 +192,14 @@ TEST_F(DrumStaff, ShowsFeetBelowAndHandsAboveAndLeavesTheSongAsItWas)
     // Showing the song wrote nothing into it, not even the staff's clef.
     EXPECT_EQ(SongBytes(), m_shownBefore);
     EXPECT_EQ(m_drums->GetClef(0).GetCode(), m_clef);
+}
+
+TEST_F(DrumStaff, APaintOfTheDrumStaffMeasuresNothing)
+{
+    Show();
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
 }
 
 TEST_F(DrumStaff, UpAndDownStepASelectedDrumToTheNextAssignedPositionAsOneStep)
@@ -487,6 +507,15 @@ TEST_F(TabRow, TheTabStaffGoesBelowOrAboveItsStringsAsTheSongKeepsIt)
     m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TAB_POSITION, 0));
     EXPECT_EQ(Song().GetTabPosition(), CKivSong::kTabAbove);
     EXPECT_LT(tabIndex(), Song().GetDisplayIndex(2));
+}
+
+TEST_F(TabRow, APaintOfTheTabRowMeasuresNothing)
+{
+    Show();
+    ASSERT_NE(Tab(), nullptr);
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
 }
 
 // A click on the name of a lane's track in the track list makes that track the song's current

@@ -4,6 +4,7 @@
 // the bars were estimated before they were laid out, the horizontal bar reaches the song's last
 // bar.
 #include "CAbstractScoreItem.h"
+#include "CAttributeList.h"
 #include "CCodeNameTrack.h"
 #include "CDCScoreCanvas.h"
 #include "CHintParam.h"
@@ -238,6 +239,9 @@ TEST_F(ScoreLayout, APaintLaysNothingOut)
 // font (a text measured as it is drawn is one the layout did not place).
 class ScorePaint : public ScoreLayout {
 protected:
+    // The marks of an expression event: a dynamic, a crescendo over its span.
+    static constexpr int kDynamicsAttribute = 2;
+    static constexpr int kCrescendoAttribute = 3;
     void ChooseTracks() override
     {
         ScoreLayout::ChooseTracks();
@@ -280,6 +284,13 @@ TEST_F(ScorePaint, APaintMeasuresNothing)
             Song().InsertTrackEvent(upper, new CMidiEvent(0, upper->GetChannel(), start + 1440, MEK_NOTE, 72, 100, 0, 480));
             Song().InsertTrackEvent(lower, new CMidiEvent(0, lower->GetChannel(), start, MEK_NOTE, 40 + bar, 100, 0, 1440));
             Song().InsertTrackEvent(upper, new CMidiEvent(0, upper->GetChannel(), start + 480, MEK_PROGRAM_CHANGE, bar * 7 % 128, 0, 0, 0));
+            // A dynamic mark under the lower staff, a crescendo over the bar of the upper.
+            auto* mark = new CMidiEvent(0, lower->GetChannel(), start, MEK_CONTROL_CHANGE, 11, 80, 0, 0);
+            mark->ModifyAttributes().Add(CAttribute(kDynamicsAttribute, 0, 0, CString()));
+            Song().InsertTrackEvent(lower, mark);
+            auto* swell = new CMidiEvent(0, upper->GetChannel(), start, MEK_CONTROL_CHANGE, 11, 100, 0, 0);
+            swell->ModifyAttributes().Add(CAttribute(kCrescendoAttribute, start, 1920, CString()));
+            Song().InsertTrackEvent(upper, swell);
             AddText(Song().GetMemoTrack(), start, "memo text");
             AddText(Song().GetCodeNameTrack(), start, "Am7");
             for (int verse = 0; verse < 3; ++verse)
