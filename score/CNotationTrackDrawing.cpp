@@ -333,9 +333,13 @@ void CNotationTrack::LayOutRange(CScoreCanvas& dc, const STickRange& range)
     m_toneLabels.clear();
     if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
         return;
+    // With the bar on either side: a paint draws from the bar whose room shows left of the
+    // first one shown, and a label reaches into the bars after its own.
+    const int from = CKivView::BarStartTick(std::max(CKivView::BarOfTick(range.from) - 1, 0));
+    const int to = CKivView::BarStartTick(std::min(CKivView::BarOfTick(range.to) + 2, int(CKivView::kBars))) - 1;
     for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
         const CEventList& events = part->GetEvents();
-        for (auto it = events.lower_bound(range.from), last = events.upper_bound(range.to); it != last; ++it) {
+        for (auto it = events.lower_bound(from), last = events.upper_bound(to); it != last; ++it) {
             const auto* event = dynamic_cast<const CMidiEvent*>(it->second);
             if (!event || event->GetKind() != MEK_PROGRAM_CHANGE)
                 continue;
