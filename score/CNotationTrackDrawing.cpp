@@ -340,7 +340,7 @@ void CNotationTrack::LayOutRange(CScoreCanvas& dc, const STickRange& range)
     for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
         const CEventList& events = part->GetEvents();
         for (auto it = events.lower_bound(from), last = events.upper_bound(to); it != last; ++it) {
-            const auto* event = dynamic_cast<const CMidiEvent*>(it->second);
+            const CMidiEvent* event = AsMidiEvent(it->second);
             if (!event || event->GetKind() != MEK_PROGRAM_CHANGE)
                 continue;
             const CString text = GetToneLabelText(event);
