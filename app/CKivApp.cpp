@@ -40,6 +40,7 @@
 #include "KivResourceIds.h"
 #include "MidiAlert.h"
 #include "MidiPorts.h"
+#include "ModalState.h"
 #include "PortSetting.h"
 #include "ProgramDirectory.h"
 #include "ShellUtils.h"
@@ -243,10 +244,16 @@ BOOL CKivApp::InitInstance()
     frame->UpdateTitle();
     frame->UpdateWindow();
     PumpMessage();  // the window appears before the definitions load
-    m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
+    if (printOnly) {
+        // A start that only prints ends once it has printed: a start meanwhile runs as a program
+        // of its own rather than handing its song to one that would drop it.
+        m_pChannel.reset();
+    } else {
+        m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+    }
 
     // A start that only prints plays nothing: no port, and no synthesizer loading its sound bank.
-    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
     if (!LoadDefinitions(!printOnly))
         return FALSE;
 
@@ -258,18 +265,24 @@ BOOL CKivApp::InitInstance()
         break;
     case CommandLine::Print:
     case CommandLine::PrintTo: {
+        // Printing goes through the score editor; the program ends afterwards. No one waits at
+        // the screen for it: what would stop it with a box (a printer that is not there, a song
+        // refused, a job that failed) goes to the standard error, as the engine's warnings do.
+        kiv::SetUnattended(true);
         // A printer that is not there is named before anything is read, rather than printing
         // on another one.
         if (line.action == CommandLine::PrintTo && !CPrintDialog::SelectPrinter(line.printer)) {
             CString text = kiv::LoadResString(IDS_PRINTER_NOT_FOUND);
             text.Replace("%1", line.printer.c_str());
             AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            kiv::SetUnattended(false);
             AfxPostQuitMessage(1);
             return FALSE;
         }
-        // Printing goes through the score editor; the program ends afterwards.
         CKivDoc* doc = dynamic_cast<CKivDoc*>(OpenDocumentFile(line.file));
-        AfxPostQuitMessage(doc && doc->PrintDirect() ? 0 : 1);
+        const bool printed = doc && doc->PrintDirect();
+        kiv::SetUnattended(false);
+        AfxPostQuitMessage(printed ? 0 : 1);
         return FALSE;
     }
     default:
@@ -410,25 +423,53 @@ int CKivApp::ExitInstance()
 
 void CKivApp::OnHandOff(std::vector<std::string> arguments)
 {
-    if (CMainFrame* frame = GetMainFrame())
-        frame->ActivateMainWindow();
+    // A song opened inside a dialog's loop, a message box's or a print job's would destroy the
+    // editor that opened it under it: the hand-off waits until the outermost one has ended, and
+    // hand-offs are taken one at a time, in the order they came.
+    kiv::CallWhenNotModal([arguments = std::move(arguments)] {
+        if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
+            app->TakeHandOff(arguments);
+    });
+}
+
+void CKivApp::TakeHandOff(const std::vector<std::string>& arguments)
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;  // the program is ending
+    frame->ActivateMainWindow();
     if (!arguments.empty())
         OpenDocumentFile(arguments.front().c_str());
 }
 
 // ---- Documents ----
 
-UINT CKivApp::TakePendingWarning()
+CString CKivApp::TakePendingWarning()
 {
     const UINT warning = m_nPendingWarning;
     m_nPendingWarning = 0;
-    return warning;
+    if (!warning)
+        return CString();
+    CString text = kiv::LoadResString(warning);
+    if (warning != IDS_TRACK_OUTPUT_NOT_SET)
+        return text;
+    // The tracks as the per-track output dialog names them, so that the user finds their rows.
+    CString tracks;
+    for (int track : TracksWithoutOutput()) {
+        if (!tracks.IsEmpty())
+            tracks += "、";
+        tracks += FormatString("%s %d", kiv::LoadResString(IDS_TRACK).c_str(), track);
+    }
+    if (tracks.IsEmpty())
+        return CString();
+    text.Replace(std::string_view("%1"), std::string_view(tracks.c_str()));
+    return text;
 }
 
 void CKivApp::ShowPendingWarning()
 {
-    if (const UINT warning = TakePendingWarning())
-        AfxMessageBox(kiv::LoadResString(warning), MB_OK);
+    if (const CString warning = TakePendingWarning(); !warning.IsEmpty())
+        AfxMessageBox(warning, MB_OK);
 }
 
 CKivDoc* CKivApp::OpenInLastEditor(const char* path, bool saveOffered)

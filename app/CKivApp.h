@@ -43,8 +43,10 @@ public:
     BOOL DoPromptFileName(CString& name, UINT titleId, DWORD flags, BOOL open, CDocTemplate* docTemplate);
     // The clipboard format of the editor kind (EEditorKind) and the edit tool (EEditTool).
     UINT GetClipboardFormat(int editorKind, int editTool) const;
-    // The start-up warning (410 or 413) still to be shown once; reading it clears it.
-    UINT TakePendingWarning();
+    // The text of the start-up warning (410, 413 or 446) still to be shown once, the tracks
+    // without an output named in it; empty when there is none (or nothing is left to warn of).
+    // Reading it clears it.
+    CString TakePendingWarning();
     UINT GetPendingWarning() const { return m_nPendingWarning; }
     CMainFrame* GetMainFrame() const;
     // The template of the editor kind (1 score, 2 piano roll, 3 event list).
@@ -78,7 +80,10 @@ private:
     // A status line in the splash window (and in the test log).
     void SetStatus(const char* text);
     void ShowPendingWarning();
+    // A second start's command line, as the channel hands it over; opened once no modal state
+    // is open (TakeHandOff).
     void OnHandOff(std::vector<std::string> arguments);
+    void TakeHandOff(const std::vector<std::string>& arguments);
     void OnAppAbout();
     void OnHelpIndex();
     void OnContextHelp() {}

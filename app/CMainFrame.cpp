@@ -219,8 +219,8 @@ void CMainFrame::SetActiveDocument(CKivDoc* document)
     if (document && CSimplePlayer::TakeLowPriorityNotice())
         m_wndStatusBar.SetPaneText(0, kiv::LoadResString(IDS_MIDI_PRIORITY_LOW));
     if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
-        if (const UINT warning = app->TakePendingWarning())
-            MessageBox(kiv::LoadResString(warning), nullptr, MB_ICONEXCLAMATION);
+        if (const CString warning = app->TakePendingWarning(); !warning.IsEmpty())
+            MessageBox(warning, nullptr, MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::UpdateTitle()

@@ -96,20 +96,24 @@ CString PathText(const char* path)
     return kiv::FileNameToText(path ? path : "").c_str();
 }
 
-// The string's text with %1 replaced by the argument.
-CString FormatById(UINT id, const CString& argument)
+// The string's text with %1 replaced by the argument and %2 by the second.
+CString FormatById(UINT id, const CString& argument, const CString& second = {})
 {
     CString text = kiv::LoadResString(id);
     const int at = text.Find("%1");
     if (at >= 0)
         text = text.Left(at) + argument + text.Mid(at + 2);
+    const int secondAt = text.Find("%2");
+    if (secondAt >= 0)
+        text = text.Left(secondAt) + second + text.Mid(secondAt + 2);
     return text;
 }
 
 }  // namespace
 
-CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock)
-    : m_frame(frame), m_pUndoStack(std::make_unique<CKivCmdStack>()), m_pSong(std::make_unique<CKivSong>())
+CKivDoc::CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock, const CRecordLocks& locks)
+    : m_frame(frame), m_pUndoStack(std::make_unique<CKivCmdStack>()), m_pSong(std::make_unique<CKivSong>()),
+      m_locks(locks)
 {
     // The history may take half of what is free where it lives (a RAM-backed runtime directory
     // is often small), at most its usual bound.
@@ -304,6 +308,7 @@ BOOL CKivDoc::OnNewDocument()
         return FALSE;
     m_bSavedModified = false;
     m_bMidiFile = false;
+    m_bLoadedPartly = false;
     LoadSettings();
     StopPlayer();
     ClearSong();
@@ -424,10 +429,11 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
         }
     }
     m_bMidiFile = kind == EFileKind::MidiFile;
+    m_bLoadedPartly = cut;
     SetPathName(path);
     SetModifiedFlag(FALSE);
     // A save of this song that a kill cut short left its new file beside it for good.
-    CAtomicFile::RemoveLeftovers(path);
+    CAtomicFile::RemoveLeftovers(path, m_locks);
     Attach();
     m_pPlayer->ResetDevices(false);
     m_pPlayer->Locate(0, false);
@@ -444,7 +450,7 @@ BOOL CKivDoc::OnSaveDocument(const char* path)
     // (it was read by its content, whatever its name).
     const bool inPlace = !GetPathName().IsEmpty() && GetPathName() == CString(path);
     const EFileKind kind = inPlace ? (m_bMidiFile ? EFileKind::MidiFile : EFileKind::Song) : KindOfName(path);
-    CAtomicFile file;
+    CAtomicFile file(m_locks);
     CFileException error(CFileException::none);
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error)) {
         ReportSaveLoadException(path, std::make_exception_ptr(error), TRUE, IDS_INVALID_FILE_NAME);
@@ -519,7 +525,14 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         case CFileException::invalidFile:
             text = FormatById(IDS_NOT_A_REGULAR_FILE, FileTitle(path));
             break;
+        case CFileException::hardIO:
+            text = FormatById(saving ? IDS_FILE_IO_WRITE : IDS_FILE_IO_READ, PathText(path));
+            break;
         default:
+            // The system's own words for a refusal the texts above do not name.
+            if (e.m_lOsError != 0)
+                text = FormatById(saving ? IDS_FILE_ERROR_WRITE : IDS_FILE_ERROR_READ, PathText(path),
+                                  std::strerror(e.m_lOsError));
             break;
         }
     } catch (const CTooManyTracksException&) {
@@ -550,14 +563,21 @@ BOOL CKivDoc::DoSave(const char* path, BOOL replace)
     CWaitCursor wait;
     if (!OnSaveDocument(name))
         return FALSE;
-    if (replace)
+    if (replace) {
+        // The file now holds the whole song, whichever file the user chose.
+        m_bLoadedPartly = false;
         SetPathName(name);
+    }
     return TRUE;
 }
 
 BOOL CKivDoc::DoFileSave()
 {
-    return DoSave(GetPathName().IsEmpty() ? nullptr : GetPathName().c_str());
+    // What the open could not load would be lost by a keystroke: the user names the file, and the
+    // file dialog asks before it replaces the one it proposes.
+    if (GetPathName().IsEmpty() || m_bLoadedPartly)
+        return DoSave(nullptr);
+    return DoSave(GetPathName().c_str());
 }
 
 void CKivDoc::SetPathName(const char* path, BOOL addToMru)

@@ -22,6 +22,7 @@
 #include "CDocument.h"
 #include "CPlaybackClock.h"
 #include "CRect.h"
+#include "CRecordLocks.h"
 #include "CTrack.h"
 #include "STickRange.h"
 
@@ -56,8 +57,10 @@ public:
     // Makes the undo history and an empty song (resetting the program-wide conductor maps),
     // starts the player on the song (its notices go to the frame's listener, its clock is the
     // given one), gives it the input device of the port table's INPUT entry and tells the frame
-    // that this is its active document. The frame and the clock must outlive the document.
-    explicit CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock = CPlaybackClock::Steady());
+    // that this is its active document. Saves lock their new files with the given record locks.
+    // The frame, the clock and the locks must outlive the document.
+    explicit CKivDoc(CMainFrameLink& frame, CPlaybackClock& clock = CPlaybackClock::Steady(),
+                     const CRecordLocks& locks = CRecordLocks::System());
     // Deletes the undo history (and its files), the edit strategies, the player (ending its MIDI
     // thread) and the song.
     ~CKivDoc() override;
@@ -94,6 +97,8 @@ public:
     // Save (to the path; none: asks for one) and Save As. With replace the document takes the
     // new path.
     BOOL DoSave(const char* path, BOOL replace = TRUE);
+    // Save: to the document's path; asks for one (Save As) when it has none, or when the open
+    // could not load its file whole, which a save in place would cut to what was loaded.
     BOOL DoFileSave();
     // Shows the failure of an open or a save (the exception of an open or a save); defaultId is
     // the text when the exception says nothing more precise.
@@ -606,9 +611,10 @@ private:
     void LoadTrack(CCmdPacket* packet, CArchive& ar);
     // Puts back the events a track's snapshot of changed events holds (SNAPSHOT_TRACK_EVENTS).
     void LoadTrackEvents(CCmdPacket* packet, CArchive& ar);
-    // What every restore of one track ends with, song lock held: parts fitted (fitParts), the
-    // song's end taken again, the selection cleared; returns the new end.
-    int FinishTrackRestore_locked(int id, bool fitParts = true);
+    // What every restore of one track ends with, song lock held: every track's parts fitted to
+    // the bars of a time-signature track restored, the song's end taken again, the selection
+    // cleared; returns the new end.
+    int FinishTrackRestore_locked(int id);
     // The views are told of a track's restore (the song's end before and after it); filed, where
     // known, the ticks under which the restore filed or took out the track's events.
     void SendTrackRestoreHints(CCmdPacket* packet, int oldEnd, int newEnd, const STickRange* filed = nullptr);
@@ -659,6 +665,10 @@ private:
     bool m_bSavedModified = false;
     // The open file holds a Standard MIDI File (read by its content, or last saved as one).
     bool m_bMidiFile = false;
+    // The open file holds more than the song: the open cut it at bar 999. Cleared when the song is
+    // saved under the name the user chose, and when another song replaces it.
+    bool m_bLoadedPartly = false;
+    const CRecordLocks& m_locks;
     int m_nAcceptKeys = 1;
     // Set while a command goes on to an editor's window: the window's route comes back here and
     // must not be sent on again.

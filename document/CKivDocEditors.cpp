@@ -203,7 +203,7 @@ bool CKivDoc::PrintDirect()
     m_bDirectPrint = true;
     score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
     m_bDirectPrint = false;
-    return true;
+    return score->LastJobPrinted();
 }
 
 void CKivDoc::OnFilePrintDirect()

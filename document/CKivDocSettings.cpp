@@ -1,5 +1,7 @@
 #include "CKivDocSettings.h"
 
+#include "EEditorKind.h"
+
 #include <cstdint>
 
 CKivDocSettings g_kivDocSettings;
@@ -39,5 +41,15 @@ bool CKivDocSettings::FromBytes(const std::vector<BYTE>& bytes)
                            std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24);
         in += 4;
     }
+    const CKivDocSettings fresh;
+    auto hold = [](int value, int low, int high, int otherwise) { return value >= low && value <= high ? value : otherwise; };
+    scoreInputMethod = hold(scoreInputMethod, 0, 1, fresh.scoreInputMethod);
+    gridShown = hold(gridShown, 0, kGridKinds, fresh.gridShown);
+    for (int CKivDocSettings::*flag : {&CKivDocSettings::paletteCreated, &CKivDocSettings::keyboardToolOpen,
+                                        &CKivDocSettings::guitarToolOpen, &CKivDocSettings::scoreEditorOpen,
+                                        &CKivDocSettings::pianoRollEditorOpen, &CKivDocSettings::eventListEditorOpen})
+        this->*flag = this->*flag != 0 ? 1 : 0;
+    activeEditorKind = hold(activeEditorKind, EDITOR_NONE, EDITOR_EVENT_LIST, fresh.activeEditorKind);
+    gridSnap = hold(gridSnap, 1, kGridKinds, fresh.gridSnap);
     return true;
 }

@@ -12,6 +12,8 @@ struct CKivDocSettings {
     static constexpr UINT kBytes = 40;
     static constexpr const char* kSection = "KivDoc";
     static constexpr const char* kEntry = "Doc:Settings";
+    // The grid kinds: 1 to 4 the quarter to the thirty-second note, 5 to 7 their triplets (0: no grid).
+    static constexpr int kGridKinds = 7;
 
     int scoreInputMethod = 0;
     int gridShown = 0;
@@ -26,6 +28,8 @@ struct CKivDocSettings {
 
     std::vector<BYTE> ToBytes() const;
     // Takes every field from a record of exactly kBytes; false, leaving the fields, otherwise.
+    // Each field is held to what the program writes there: a flag is 0 or 1, and a value the
+    // program never writes (a damaged or edited profile) is the one a new record holds.
     bool FromBytes(const std::vector<BYTE>& bytes);
 };
 

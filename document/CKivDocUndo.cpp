@@ -316,25 +316,21 @@ void CKivDoc::LoadTrackEvents(CCmdPacket* packet, CArchive& ar)
     {
         CSongLock lock = song.Lock();
         restore.Apply();
-        newEnd = FinishTrackRestore_locked(packet->track, false);
+        newEnd = FinishTrackRestore_locked(packet->track);
     }
     SendTrackRestoreHints(packet, oldEnd, newEnd, restore.Filed());
 }
 
-int CKivDoc::FinishTrackRestore_locked(int id, bool fitParts)
+int CKivDoc::FinishTrackRestore_locked(int id)
 {
     CKivSong& song = *m_pSong;
-    // New time signatures move every measure boundary; any other track's restore moves only
-    // its own parts' ends, and the other tracks stay exactly as they are.
-    if (id == STI_BEAT) {
+    // New time signatures move every measure boundary. Any other track's record holds its parts
+    // exactly as they were under the bars that stand now: a part that ends inside a bar (as an
+    // imported file leaves one) keeps that end, and the other tracks stay exactly as they are.
+    if (id == STI_BEAT)
         song.FitPartsToMeasures(nullptr);
-    } else {
-        if (auto* midi = fitParts ? dynamic_cast<CMidiTrack*>(song.FindTrack(id)) : nullptr) {
-            for (const auto& entry : midi->GetParts())
-                CSong::FitPartLength(entry.second.get(), nullptr, 0);
-        }
+    else
         song.UpdateEnd(true);
-    }
     CEventList deselected;
     ClearEventSelection(deselected);
     return song.GetSongEnd();

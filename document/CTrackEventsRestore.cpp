@@ -10,7 +10,6 @@
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "CPart.h"
-#include "CSong.h"
 #include "EventListWalk.h"
 
 struct CTrackEventsRestore::SPlaced {
@@ -124,7 +123,6 @@ bool CTrackEventsRestore::IsLoneBlock() const
 
 void CTrackEventsRestore::Apply()
 {
-    m_furthest.assign(m_parts.size(), {});
     m_bLoneBlock = IsLoneBlock();
     if (m_bLoneBlock)
         FindBlock();
@@ -206,12 +204,6 @@ void CTrackEventsRestore::NoteMoved(const CMovedEvents::SEvent& m, CEventList::c
     File(m.fromKey);
     File(m.toKey);
     File(m.toTick);
-    // Taken while the event is at hand.
-    SFurthest& furthest = m_furthest[size_t(m.part)];
-    const int end = m.toTick + std::max(entry->second->GetLength(), 1);
-    if (!furthest.move || end > furthest.end ||
-        (end == furthest.end && std::tie(m.toKey, m.toRank) < std::tie(furthest.move->toKey, furthest.move->toRank)))
-        furthest = {&m, entry->second, end};
 }
 
 void CTrackEventsRestore::FindGoners()
@@ -245,7 +237,6 @@ void CTrackEventsRestore::FileBlock(int part)
 {
     // No other event goes into the block's part.
     m_parts[size_t(part)]->GetEvents().FileAtPlaces(*m_block, m_bGonersLater ? &m_noted : nullptr);
-    FitPart(part, nullptr);
 }
 
 void CTrackEventsRestore::FileMerged(int part)
@@ -276,22 +267,6 @@ void CTrackEventsRestore::FileMerged(int part)
     if (places.empty())
         return;
     m_parts[size_t(part)]->GetEvents().FileAtPlaces(places);
-    FitPart(part, &places);
-}
-
-void CTrackEventsRestore::FitPart(int part, const std::vector<CEventList::SPlace>* places)
-{
-    // Over the events put back in it (of those moved, the one that ends last), the others having
-    // stood in it already: a walk over every event of a long part would cost the track, not the
-    // change.
-    CEventList putBack(true);
-    for (size_t k = 0; places && k < places->size(); ++k) {
-        if (CMusicEvent* event = (*places)[k].event)
-            putBack.Insert(event, (*places)[k].key);
-    }
-    if (const CMusicEvent* furthest = m_furthest[size_t(part)].event)
-        putBack.Insert(const_cast<CMusicEvent*>(furthest), furthest->GetTick());
-    CSong::FitPartLength(m_parts[size_t(part)], &putBack, 0);
 }
 
 void CTrackEventsRestore::File(int key)

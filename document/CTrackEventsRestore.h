@@ -43,13 +43,6 @@ public:
 
 private:
     struct SPlaced;
-    // Per part, of the moved events the one that will end last (the first in filing order where
-    // two end together).
-    struct SFurthest {
-        const CMovedEvents::SEvent* move = nullptr;
-        const CMusicEvent* event = nullptr;
-        int end = 0;
-    };
 
     void ReadMoves(CArchive& ar, bool& standingSorted, bool& goingSorted);
     // The order the moves stand in and the order they go in, where they are not in it already
@@ -67,11 +60,10 @@ private:
     // Finds the events the restore takes out, and whether they may go after the filing.
     void FindGoners();
     void TakeOutGoners();
-    // Files the part's events put back and moved, and fits the part over them (places: those
-    // filed, the block's left out).
+    // Files the part's events put back and moved. The part keeps its range: the record holds
+    // events only where the edit left every part's range as it was.
     void FileBlock(int part);
     void FileMerged(int part);
-    void FitPart(int part, const std::vector<CEventList::SPlace>* places);
     void File(int key);
 
     CMidiTrack& m_track;
@@ -86,7 +78,6 @@ private:
     const std::size_t* m_pStandingOrder = nullptr;
     const std::size_t* m_pGoingOrder = nullptr;
     STickRange m_filed;
-    std::vector<SFurthest> m_furthest;
     // The lone block: the walk that found it, from before the first key its filing touches, and
     // its places in the order they stand and go.
     bool m_bLoneBlock = false;

@@ -190,17 +190,21 @@ void WriteTrackBinding(const TrackBinding& values)
 
 BOOL IsTrackBindingValid()
 {
+    return TracksWithoutOutput().empty();
+}
+
+std::vector<int> TracksWithoutOutput()
+{
     TrackBinding values;
     ReadTrackBinding(values);
+    std::vector<int> tracks;
     for (int track = 0; track < TRACK_BINDING_COUNT; ++track) {
         const int port = values[size_t(track)];
-        if (port != 0 && port != 1)
-            return FALSE;
-        const CPortEntry* entry = GetPortEntry(port);
+        const CPortEntry* entry = port == 0 || port == 1 ? GetPortEntry(port) : nullptr;
         if (!entry || !entry->GetDevice())
-            return FALSE;
+            tracks.push_back(track + 1);
     }
-    return TRUE;
+    return tracks;
 }
 
 UINT ApplyPortSettingAtStartup(std::vector<CString>& instruments,
@@ -223,5 +227,7 @@ UINT ApplyPortSettingAtStartup(std::vector<CString>& instruments,
         // (unplugged, or a hand-edited id) is as silent as none configured.
         return ports[0].IsEmpty() && ports[1].IsEmpty() ? 410 : 413;
     }
-    return IsTrackBindingValid() ? 0 : 413;
+    // The outputs are there: what is unset is the output of some tracks, which the user finds
+    // by their numbers in the per-track dialog.
+    return IsTrackBindingValid() ? 0 : 446;
 }

@@ -45,13 +45,17 @@ void ReadTrackBinding(TrackBinding& values);
 void WriteTrackBinding(const TrackBinding& values);
 // TRUE when every track is bound to OUTPUT 1 or OUTPUT 2 and that entry has a device.
 BOOL IsTrackBindingValid();
+// The numbers (1 to 16, ascending) of the tracks the binding leaves without a device: bound to
+// an output that has none, or to no output at all. Empty exactly when the binding is valid.
+std::vector<int> TracksWithoutOutput();
 
 // Start-up: reads the settings; when OUTPUT 1 names no instrument definition it gets "GM", the
 // status callback (when set) is shown the text saying so, and the settings are written back.
 // Then applies them without a reset. Answers the string id of the warning the main frame shows
 // once later: 410 when nothing was applied and neither output names a port, 413 when no output
-// could be applied although one is named, or when a track is bound to a port without a device;
-// 0 when all is well. instruments receives the names, whose tone definitions the outputs load.
+// could be applied although one is named, 446 when the outputs were applied but a track is bound
+// to a port without a device (TracksWithoutOutput names them); 0 when all is well. instruments
+// receives the names, whose tone definitions the outputs load.
 // Without openPorts (a start that only prints) no port is opened: the entries take their
 // instrument definitions and resets alone, and there is nothing to warn of.
 UINT ApplyPortSettingAtStartup(std::vector<CString>& instruments,

@@ -8,6 +8,7 @@
 #include "NotationGlyphs.h"
 #include "NoteValueTable.h"
 #include "ScoreRect.h"
+#include "ScoreTime.h"
 
 using namespace kiv::score;
 
@@ -32,6 +33,60 @@ int PlainBeamLength(int length)
 {
     const int row = NoteValueTable::FindRow(length);
     return NoteValueTable::IsTripletRow(row) ? NoteValueTable::GetPlainUnit(row) : length;
+}
+
+int BeamCountOf(const CSingleNoteItem& m)
+{
+    return NoteValueTable::GetBeamCount(NoteValueTable::FindRow(PlainBeamLength(m.GetLength())));
+}
+
+// The member at the next tick of the group, else null: a chord's further notes share the beams
+// of its first one.
+CSingleNoteItem* NextTickMember(CSingleNoteItem* m)
+{
+    CSingleNoteItem* s = m->GetGroupNext();
+    while (s && s->GetTick() <= m->GetTick())
+        s = s->GetGroupNext();
+    return s;
+}
+
+// Ticks of the value whose beams end with the level (0: the eighth's).
+int LevelValue(int level)
+{
+    return NoteValueTable::kWholeTicks / 8 >> level;
+}
+
+// Every level of a member's value that neither neighbour shares is a partial beam, so that each
+// note reads its own value. It points into the group at its ends; within the group to the note
+// the member makes one value of the level above with: a member that starts such a value points
+// forward (a thirty-second before a dotted sixteenth), any other back (the thirty-second after
+// one). Values count from the measure's start, as the beats do.
+void PlanPartialBeams(CSingleNoteItem* first)
+{
+    const int measureStart = GetMeasureAt(first->GetTick()).start;
+    CSingleNoteItem* previous = nullptr;
+    for (CSingleNoteItem* m = first; m;) {
+        CSingleNoteItem* next = NextTickMember(m);
+        if (SBeamGeometry* g = m->GetBeamGeometry()) {
+            g->stubsLeft = g->stubsRight = 0;
+            const int count = BeamCountOf(*m);
+            const int before = previous ? BeamCountOf(*previous) : 0;
+            const int after = next ? BeamCountOf(*next) : 0;
+            for (int level = 1; level < count && level < 8; ++level) {
+                if (before > level || after > level)
+                    continue;
+                const bool forward = !previous || (next && (m->GetTick() - measureStart) % (2 * LevelValue(level)) == 0);
+                (forward ? g->stubsRight : g->stubsLeft) |= static_cast<unsigned char>(1u << level);
+            }
+        }
+        previous = m;
+        m = next;
+    }
+}
+
+int StubLength(const CSingleNoteItem& m)
+{
+    return m.GetHeadOffset() > 0 ? m.GetHeadOffset() : 2;
 }
 
 // The beam line of the group: with the stem down the lowest stem end, with the stem up the
@@ -83,7 +138,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
     const int t = UnitsToPixels(NotationGlyphs().beamThickness, member.GetGlyphSize().cy);
     g->thickness = g->thicknessAbs = t;
     g->gap = t < 2 ? 2 : t;
-    g->beamCount = NoteValueTable::GetBeamCount(NoteValueTable::FindRow(plain));
+    g->beamCount = BeamCountOf(member);
     if (member.GetStem()) {
         g->thickness = -g->thickness;
         g->gap = -g->gap;
@@ -96,6 +151,7 @@ void Layout(CScoreCanvas& dc, CSingleNoteItem& member)
     const int line = BeamLine(first, member.GetStem() != 0, member.GetRow()->GetStepHeight());
     for (CSingleNoteItem* m = first; m; m = m->GetGroupNext())
         PlaceStem(*m, line);
+    PlanPartialBeams(first);
 }
 
 void Draw(CScoreCanvas& dc, CSingleNoteItem& member)
@@ -106,23 +162,18 @@ void Draw(CScoreCanvas& dc, CSingleNoteItem& member)
     dc.DrawLine(g->stemTop, g->stemBottom, member.GetDrawColor(dc));
     if (member.GetGroupNext())
         return;
-    CSingleNoteItem* first = FirstMember(&member);
-    const int firstTick = first->GetTick();
-    const int lastTick = member.GetTick();
     const bool down = member.GetStem() != 0;
     constexpr COLORREF kBlack = RGB(0, 0, 0);
-    for (CSingleNoteItem* r = first; r; r = r->GetGroupNext()) {
-        if (r->GetGroupPrevious() && r->GetGroupPrevious()->GetTick() == r->GetTick())
-            continue;  // a chord's further notes share the first one's beams
-        CSingleNoteItem* s = r->GetGroupNext();
-        while (s && s->GetTick() <= r->GetTick())
-            s = s->GetGroupNext();
-        if (!r->GetGroupNext() || !s)
-            continue;
+    for (CSingleNoteItem* r = FirstMember(&member); r;) {
+        CSingleNoteItem* s = NextTickMember(r);
+        if (!s)
+            break;
         SBeamGeometry* gr = r->GetBeamGeometry();
         SBeamGeometry* gs = s->GetBeamGeometry();
-        if (!gr || !gs)
+        if (!gr || !gs) {
+            r = s;
             continue;
+        }
         int left, right, y;
         if (down) {
             left = gr->stemBottom.x;
@@ -133,31 +184,24 @@ void Draw(CScoreCanvas& dc, CSingleNoteItem& member)
             right = gs->stemTop.x;
             y = std::min(gr->stemTop.y, gs->stemTop.y);
         }
+        // The first level joins every member; a further one joins the two where both have it,
+        // else it is the partial beam of the one that has it, toward the other.
         const int d = gr->beamCount, e = gs->beamCount;
-        const bool rFirst = r->GetTick() == firstTick, sLast = s->GetTick() == lastTick;
-        const bool stubbed = d != e && (rFirst ? (sLast || e < d) : sLast);
-        const int stub = stubbed ? (r->GetHeadOffset() > 0 ? r->GetHeadOffset() : 2) : 0;
-        const int levels = (r->GetGroupPrevious() && e == 1) ? 1 : std::max(d, e);
-        int l = left, rr = right;
         const int thickness = gr->thickness, step = gr->thickness + gr->gap;
-        for (int i = 0; i < levels; ++i) {
-            if (i > 0) {
-                const bool rHas = d - i > 0, sHas = e - i > 0;
-                if (!(rHas && sHas)) {
-                    if (!stub)
-                        break;
-                    if (rHas && rFirst)
-                        rr = l + stub;
-                    else if (sLast && !sHas)
-                        break;
-                    else if (sHas && !rHas)
-                        l = rr - stub;
-                }
+        for (int i = 0; i < std::max(d, e); ++i, y += step) {
+            int l = left, rr = right;
+            if (i > 0 && !(d > i && e > i)) {
+                if (gr->stubsRight >> i & 1)
+                    rr = left + StubLength(*r);
+                else if (gs->stubsLeft >> i & 1)
+                    l = right - StubLength(*s);
+                else
+                    continue;
             }
             const POINT poly[4] = {{l, y}, {rr, y}, {rr, y + thickness}, {l, y + thickness}};
             dc.FillPolygon(poly, 4, kBlack);
-            y += step;
         }
+        r = s;
     }
 }
 

@@ -12,11 +12,54 @@
 #include "CMidiTrack.h"
 #include "CRestItem.h"
 #include "CScoreItemArray.h"
+#include "NotationGlyphs.h"
+#include "ScoreTime.h"
 
 namespace {
 
 constexpr int kUpperRestStem = 1;
 constexpr int kLowerRestStem = 2;
+// A rest stands out of the other voice's way by whole line spacings, this far from its ink at
+// the least (font units: a third of a line spacing, a few pixels at the smallest zoom).
+constexpr double kVoiceGapUnits = 8;
+// The farthest a rest is moved on: a staff's height and more.
+constexpr int kMostClearance = 8;
+
+// The ink of the symbols a voice writes over a stretch of time: the heads' and the rests' as they
+// stand, in font units above the staff's bottom line.
+struct SVoiceInk {
+    double bottom = 1e9;
+    double top = -1e9;
+    bool Empty() const { return bottom > top; }
+};
+
+SVoiceInk InkDuring(const CScoreItemArray& items, int from, int end, bool withRests)
+{
+    SVoiceInk ink;
+    const double step = NotationGlyphs().staffHeight / 8;
+    const SGlyphInk& head = NotationGlyphs().head;
+    // A symbol that sounds into the stretch starts at most a measure before it.
+    for (auto it = items.lower_bound(GetMeasureAt(std::max(from - 1, 0)).start), last = items.lower_bound(end); it != last; ++it) {
+        const CAbstractScoreItem* item = it->second;
+        if (item->GetTick() + std::max(item->GetLength(), 1) <= from)
+            continue;
+        if (item->IsNoteKind()) {
+            const int staffStep = item->GetStep();
+            if (staffStep == CStaffPitchMap::kNoStep)
+                continue;
+            ink.bottom = std::min(ink.bottom, staffStep * step + head.bottom);
+            ink.top = std::max(ink.top, staffStep * step + head.top);
+        } else if (const auto* rest = dynamic_cast<const CRestItem*>(item);
+                   withRests && rest && rest->GetPlacement() != CRestItem::kPlacementNormal) {
+            const auto [bottom, top] = rest->GetInkUnits();
+            const double shift = rest->GetPlacement() == CRestItem::kPlacementHigher ? (1 + rest->GetClearance()) * 2 * step
+                                                                                     : -(2 + rest->GetClearance()) * 2 * step;
+            ink.bottom = std::min(ink.bottom, bottom + shift);
+            ink.top = std::max(ink.top, top + shift);
+        }
+    }
+    return ink;
+}
 
 }  // namespace
 
@@ -58,8 +101,39 @@ CScoreItemArray& CDrumStaffInterpretee::GetStaffItems(int voice)
 
 void CDrumStaffInterpretee::MarkVoice(CRestItem* rest, const CScoreItemArray& array) const
 {
-    if (rest)
-        rest->SetStem(&array == m_pLowerItems.get() ? kLowerRestStem : kUpperRestStem);
+    if (!rest)
+        return;
+    const bool lower = &array == m_pLowerItems.get();
+    rest->SetStem(lower ? kLowerRestStem : kUpperRestStem);
+    // Each voice's rests stand on its own side of the staff, off the other voice's notes.
+    rest->SetPlacement(lower ? CRestItem::kPlacementLower : CRestItem::kPlacementHigher);
+}
+
+void CDrumStaffInterpretee::ClearVoices(std::pair<int, int> range)
+{
+    // The upper voice's rests rise above the lower voice's heads; then the lower voice's rests go
+    // down below the upper voice's heads and rests.
+    const double line = NotationGlyphs().staffHeight / 4;
+    const std::pair<CScoreItemArray*, CScoreItemArray*> voices[] = {{&GetItems(), m_pLowerItems.get()},
+                                                                    {m_pLowerItems.get(), &GetItems()}};
+    for (const auto& [own, other] : voices) {
+        const bool lowerVoice = own == m_pLowerItems.get();
+        const int from = GetMeasureAt(std::max(range.first, 0)).start;
+        for (auto it = own->lower_bound(from), last = own->upper_bound(range.second); it != last; ++it) {
+            auto* rest = dynamic_cast<CRestItem*>(it->second);
+            if (!rest || rest->GetPlacement() == CRestItem::kPlacementNormal)
+                continue;
+            const bool up = rest->GetPlacement() == CRestItem::kPlacementHigher;
+            const SVoiceInk ink = InkDuring(*other, rest->GetTick(), rest->GetTick() + std::max(rest->GetLength(), 1), lowerVoice);
+            const auto [bottom, top] = rest->GetInkUnits();
+            int lines = 0;
+            if (!ink.Empty())
+                while (lines < kMostClearance && (up ? bottom + (1 + lines) * line < ink.top + kVoiceGapUnits
+                                                    : top - (2 + lines) * line > ink.bottom - kVoiceGapUnits))
+                    ++lines;
+            rest->SetClearance(lines);
+        }
+    }
 }
 
 CRestItem* CDrumStaffInterpretee::AddRestItem(int tick, int length, CScoreItemArray& array)
@@ -137,5 +211,6 @@ std::pair<int, int> CDrumStaffInterpretee::Reinterpret(std::pair<int, int> range
         if (result)
             target.second->SetChanged(true);
     }
+    ClearVoices(both);
     return both;
 }

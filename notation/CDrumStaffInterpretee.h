@@ -2,7 +2,8 @@
 // The window-free part of a drum staff: two voices, each with its own symbol array and its own
 // run of the drum interpreter. The upper voice (hands) holds the notes from the space below the
 // middle line up and the dynamics, the lower voice (feet) the rest and the unassigned notes;
-// stored rests go by their stem byte (0 upper, 1 lower, anything else neither).
+// stored rests go by their stem byte (0 upper, 1 lower, anything else neither). Each voice's
+// rests stand on its side of the staff, as far out as the other voice's symbols need.
 //
 // User-interface thread only.
 #include "CStaffInterpretee.h"
@@ -38,6 +39,8 @@ protected:
 private:
     CDrumStaffInterpretee(CSong& song, CMidiTrack& track, std::unique_ptr<CDrumPitchMap> staff);
     void MarkVoice(CRestItem* rest, const CScoreItemArray& array) const;
+    // Moves the rests of both voices over the range out of the other voice's way.
+    void ClearVoices(std::pair<int, int> range);
 
     std::unique_ptr<CDrumPitchMap> m_pOwnStaff;
     std::unique_ptr<CScoreItemArray> m_pLowerItems;

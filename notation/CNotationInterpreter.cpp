@@ -476,21 +476,27 @@ const std::vector<int>& CNotationInterpreter::TiedLengths(int tick, int length)
 
 void CNotationInterpreter::CutAlongBeats(CScoreItemArray& array)
 {
-    std::vector<CSingleNoteItem*> notes;
+    std::vector<std::pair<CSingleNoteItem*, int>> notes;
     for (CScoreItemArray::const_iterator entry : PassEntries(array)) {
         // The grid first: a length off it needs no measure.
         CSingleNoteItem* note = BoundNote(entry->second);
-        if (note && note->GetLength() % TiedValues::kGrid == 0
-            && TiedValues::IsCutAlongBeats(MeasureAt(note->GetTick()), note->GetTick(), note->GetLength()))
-            notes.push_back(note);
+        if (!note || note->GetLength() % TiedValues::kGrid != 0)
+            continue;
+        const SMeasure& measure = MeasureAt(note->GetTick());
+        const int held = HeldLength(*note, measure);
+        if (TiedValues::IsCutAlongBeats(measure, note->GetTick(), note->GetLength())
+            || (held > note->GetLength() && TiedValues::IsCutAlongBeats(measure, note->GetTick(), held)))
+            notes.emplace_back(note, held);
     }
     std::vector<int> lengths;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
-    for (CSingleNoteItem* note : notes) {
+    for (auto [note, held] : notes) {
         const int tick = note->GetTick();
         const int length = note->GetLength();
         lengths.clear();
-        TiedValues::Append(MeasureAt(tick), tick, length, lengths);
+        TiedValues::AppendHeld(MeasureAt(tick), tick, length, held, lengths);
+        if (lengths.size() < 2)
+            continue;
         CSingleNoteItem* oldNext = note->GetNext();
         CSingleNoteItem* previous = note;
         CScoreItemArray::const_iterator near = array.end();
@@ -507,6 +513,28 @@ void CNotationInterpreter::CutAlongBeats(CScoreItemArray& array)
         for (auto [earlier, later] : ties)
             TrimAndTie(earlier, later->GetTick() - earlier->GetTick(), later, later->GetLength());
     }
+}
+
+int CNotationInterpreter::HeldLength(const CSingleNoteItem& note, const SMeasure& measure) const
+{
+    // Only a compound metre writes a note by where its sound ends; only the last symbol of an
+    // event goes on into the piece the song ties it to.
+    const CMidiEvent* event = note.GetEvent();
+    int end = note.GetTick() + note.GetLength();
+    if (!measure.IsCompound() || !m_pCurrentList || !event || end != event->GetTick() + event->GetLength())
+        return note.GetLength();
+    const int key = event->GetA();
+    // The pieces the song made of one held note follow each other, each tied to the next; a
+    // chain that loops back is followed no further than the measure.
+    while (end < measure.End() && event->IsTied() && event->GetTieTo() != -1) {
+        auto pos = m_pCurrentList->FindBySerial(event->GetTieTo());
+        const CMidiEvent* next = pos != m_pCurrentList->end() ? AsMidi(pos->second) : nullptr;
+        if (!IsNote(next) || next->GetA() != key || next->GetTick() != end || next->GetLength() < 1)
+            break;
+        event = next;
+        end += next->GetLength();
+    }
+    return std::min(end, measure.End()) - note.GetTick();
 }
 
 void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)

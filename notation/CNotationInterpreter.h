@@ -101,6 +101,9 @@ protected:
     // runs once the chords are even, so that chords are cut alike and no cut starts a note that
     // other notes would be cut under.
     void CutAlongBeats(CScoreItemArray& array);
+    // The note's length, or in a compound metre, for the last symbol of a note that the song
+    // ties on to the pieces of one held sound, up to where that sound ends within the measure.
+    int HeldLength(const CSingleNoteItem& note, const SMeasure& measure) const;
     void BeamGroups(CScoreItemArray& array);
     void MarkAccidentalsAndSlurs(CScoreItemArray& array);
 

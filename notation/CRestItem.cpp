@@ -80,12 +80,25 @@ void CRestItem::Layout(CScoreCanvas& dc, int)
     m_dotPosition = POINT{x, dotY - 8 * row->GetStepHeight()};
 }
 
+std::pair<double, double> CRestItem::GetInkUnits() const
+{
+    const int valueRow = NoteValueTable::FindRow(GetLength());
+    if (valueRow < 0)
+        return {0, 0};
+    const SGlyphInk ink = RestInkOfRow(valueRow);
+    if (!NoteValueTable::IsDottedRow(valueRow))
+        return {ink.bottom, ink.top};
+    // The dot stands in the staff's third space (Layout).
+    const double space = NotationGlyphs().staffHeight / 4;
+    return {std::min(ink.bottom, 2 * space), std::max(ink.top, 3 * space)};
+}
+
 int CRestItem::PlacementShift(const CScoreRowLayout& row) const
 {
     if (m_nPlacement == kPlacementHigher)
-        return -row.GetLineSpacing();
+        return -(1 + m_nClearance) * row.GetLineSpacing();
     if (m_nPlacement == kPlacementLower)
-        return 2 * row.GetLineSpacing();
+        return (2 + m_nClearance) * row.GetLineSpacing();
     return 0;
 }
 

@@ -29,6 +29,10 @@ public:
     void SetCollision(bool collision) { m_bCollision = collision; }
     int GetPlacement() const { return m_nPlacement; }
     void SetPlacement(int placement) { m_nPlacement = placement; }
+    // Line spacings the rest stands further out than its placement takes it (higher or lower),
+    // clear of another voice's symbols on the staff; nothing at the normal placement.
+    int GetClearance() const { return m_nClearance; }
+    void SetClearance(int lines) { m_nClearance = lines; }
     // A triplet value on the triplet grid: the rest shows a "3".
     bool IsTripletRest() const;
 
@@ -45,12 +49,16 @@ public:
     // The rest's ink, and its dot (guarded).
     void GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const override;
     static int GetRestGlyph(int length);
+    // The rest's ink at the normal placement, in the notation font's units above the staff's
+    // bottom line (NotationGlyphs): {bottom, top}, the space its dot stands in included; {0, 0}
+    // outside the note values.
+    std::pair<double, double> GetInkUnits() const;
     int GetGlyph() const { return m_nGlyph; }
     POINT GetDotPosition() const { return m_dotPosition; }
 
 private:
     RECT GetTupletNumberRect(CScoreCanvas& dc) const;
-    // How far the placement moves the rest down (up when negative).
+    // How far the placement and the clearance move the rest down (up when negative).
     int PlacementShift(const CScoreRowLayout& row) const;
     int m_nGlyph = 0;
     SIZE m_glyphSize{0, 0};
@@ -58,4 +66,5 @@ private:
     POINT m_dotPosition{0, 0};
     bool m_bCollision = false;
     int m_nPlacement = kPlacementNormal;
+    int m_nClearance = 0;
 };

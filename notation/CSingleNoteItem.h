@@ -13,7 +13,8 @@
 
 // The stem and beams of a member of a beam group, from its last layout. Points are in layout
 // coordinates; the thickness and gap are negative with the stem down (further beams stack up
-// from the stem's end).
+// from the stem's end). The partial beams are bit masks over the levels (bit 1 the second beam):
+// a level the member's value has and neither neighbour shares is a stub on the side given.
 struct SBeamGeometry {
     int beamLine = 0;
     POINT stemTop{0, 0};
@@ -22,6 +23,8 @@ struct SBeamGeometry {
     int thicknessAbs = 0;
     int gap = 0;
     int beamCount = 0;
+    unsigned char stubsLeft = 0;
+    unsigned char stubsRight = 0;
 };
 
 class CTabNoteItem;

@@ -60,8 +60,10 @@ int StemDownInk(int cell)
 
 }  // namespace
 
+int NoteInkAbove(int cell) { return HeadAndSignInk(cell).above; }
+
 SStaffReach MeasureStaffReach(const CStaffPitchMap& map, const NoteKeySet& keys, bool respelled,
-                              const SStaffGeometry& geometry)
+                              const SStaffGeometry& geometry, bool withStems)
 {
     if (keys.none() || geometry.cell <= 0)
         return SStaffReach{};
@@ -79,9 +81,9 @@ SStaffReach MeasureStaffReach(const CStaffPitchMap& map, const NoteKeySet& keys,
             if (step == CStaffPitchMap::kNoStep)
                 continue;
             const int line = step * geometry.stepHeight + clefShift;
-            const bool down = map.IsStemDown(written);
+            const bool down = !withStems || map.IsStemDown(written);
             top = std::max(top, line + (down ? ink.above : std::max(ink.above, StemUpInk(geometry.cell))));
-            bottom = std::min(bottom, line - (down ? std::max(ink.below, StemDownInk(geometry.cell)) : ink.below));
+            bottom = std::min(bottom, line - (down && withStems ? std::max(ink.below, StemDownInk(geometry.cell)) : ink.below));
         }
     }
     if (top == INT_MIN)

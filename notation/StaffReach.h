@@ -37,7 +37,11 @@ struct SStaffReach {
     int below = 0;  // past the lowest staff's bottom line
 };
 
+// How far a note's head, or the sign written before it, reaches above the note's line, in
+// pixels of the cell.
+int NoteInkAbove(int cell);
+
 // respelled: the staff writes notes in keys and takes the user's sharps and flats (not a drum
-// staff, whose positions belong to drums).
+// staff, whose positions belong to drums). Without stems: the heads and signs alone.
 SStaffReach MeasureStaffReach(const CStaffPitchMap& map, const NoteKeySet& keys, bool respelled,
-                              const SStaffGeometry& geometry);
+                              const SStaffGeometry& geometry, bool withStems = true);

@@ -60,6 +60,13 @@ enum : UINT {
     IDS_GUITAR_SAVE_NO_VALUE = 438,  // the guitar tool's Save without a note value chosen in the palette
     IDS_SAVE_FILE_REMOVED = 439,     // %1: the path of a song whose save another program cut short by removing its new file
     IDS_SONG_CUT_AT_BAR_LIMIT = 440,  // %1: the title of a Standard MIDI File of more than 999 bars, read up to them
+    // An open or a save the disk refused: %1 the file's path; a hardware error, or %2 the system's
+    // words for another cause that no text of its own names.
+    IDS_FILE_IO_READ = 441,
+    IDS_FILE_IO_WRITE = 442,
+    IDS_FILE_ERROR_READ = 443,
+    IDS_FILE_ERROR_WRITE = 444,
+    IDS_TRACK_OUTPUT_NOT_SET = 446,  // start-up warning: tracks bound to an output without a device; %1: the tracks
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -31,6 +32,8 @@ namespace {
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
 constexpr int kToneStep = 240;
+// Wider than any tone label the text font writes, in pixels.
+constexpr int kWidestToneLabel = 400;
 // The header's room for a key signature without accidentals, and the sign whose width it keeps
 // at least.
 constexpr int kEmptyKeyRoom = 16;
@@ -72,17 +75,26 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
     m_nStepHeight = std::max(1, m_nLineSpacing / 2);
     m_pView->RaiseScoreMargins(m_nLineSpacing);
     // The shared margins are the least a staff gets: notes further out take the room they
-    // reach into (above the staff the caption band serves as well), so that nothing of the row
-    // is cut off or drawn over the next one.
-    SStaffGeometry geometry;
-    geometry.cell = cell;
-    geometry.lineSpacing = m_nLineSpacing;
-    geometry.stepHeight = m_nStepHeight;
-    geometry.staffHeight = m_nStaffHeight;
-    geometry.lowestBottom = HasSecondStaff() ? GetStaffGap() * m_nLineSpacing + GetStaffHeight() : 0;
-    const SStaffReach reach = MeasureReach(geometry);
-    m_nTopMargin = std::max(m_pView->GetScoreTopMargin(), reach.above - m_nLabelBandHeight);
+    // reach into, so that nothing of the row is cut off or drawn over the next one.
+    m_geometry.cell = cell;
+    m_geometry.lineSpacing = m_nLineSpacing;
+    m_geometry.stepHeight = m_nStepHeight;
+    m_geometry.staffHeight = m_nStaffHeight;
+    m_geometry.lowestBottom = HasSecondStaff() ? GetStaffGap() * m_nLineSpacing + GetStaffHeight() : 0;
+    m_nNoteInkAbove = NoteInkAbove(cell);
+    const SStaffReach reach = MeasureReach(m_geometry);
     m_nBottomMargin = std::max(m_pView->GetScoreBottomMargin(), reach.below);
+    m_nTopMargin = std::max(m_pView->GetScoreTopMargin(), reach.above - m_nLabelBandHeight);
+    PlaceStaves();
+    // Where the tone labels stand the notes under them keep below them.
+    if (const int needed = GetTopMarginNeeded(dc); needed != m_nTopMargin) {
+        m_nTopMargin = needed;
+        PlaceStaves();
+    }
+}
+
+void CNotationTrack::PlaceStaves()
+{
     m_nHeight = m_nLabelBandHeight + m_nTopMargin + m_nStaffHeight + m_nBottomMargin;
     if (HasSecondStaff())
         m_nHeight += GetStaffHeight() + GetStaffGap() * m_nLineSpacing;
@@ -91,6 +103,44 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
     m_staffOrigin[1] = CPoint(origin.x, m_staffOrigin[0].y + m_nStaffHeight + GetStaffGap() * m_nLineSpacing);
     m_nStaffTopY = m_staffOrigin[0].y;
     m_nStaffBottomY = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
+}
+
+void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick, const std::function<void(const CRect&)>& visit)
+{
+    // The labels DrawEvent draws.
+    if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
+        return;
+    for (const auto& [start, part] : m_pMidiTrack->GetParts())
+        for (auto it = part->GetEvents().lower_bound(fromTick), end = part->GetEvents().upper_bound(toTick); it != end; ++it)
+            if (auto* tone = dynamic_cast<CMidiEvent*>(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE)
+                visit(GetToneLabelRect(dc, tone, GetToneLabelText(tone)));
+}
+
+int CNotationTrack::GetTopMarginNeeded(CScoreCanvas& dc)
+{
+    const SStaffReach reach = MeasureReach(m_geometry);
+    int needed = std::max(m_pView->GetScoreTopMargin(), reach.above - m_nLabelBandHeight);
+    if (!m_pMidiTrack)
+        return needed;
+    // The notes whose heads or signs come within reach of a label's ends (a head stands right of
+    // its tick, a sign left of it) keep them below it. Stems, beams and slurs keep to the shared
+    // margin as they always have: a row grows for the labels only where a head would meet one.
+    const int reachAcross = 2 * m_nLineSpacing;
+    ForEachToneLabel(dc, 0, INT_MAX, [&](const CRect& label) {
+        // How far the label stands above the band's bottom (a label on the band's upper line
+        // leaves the line below it to the notes).
+        const int raise = m_staffOrigin[0].y - m_nTopMargin - label.bottom;
+        const int from = m_pView->XToTick(std::max(0, int(label.left) - m_staffOrigin[0].x - reachAcross));
+        const int to = m_pView->XToTick(std::max(0, int(label.right) - m_staffOrigin[0].x + reachAcross));
+        NoteKeySet keys;
+        for (const auto& [start, part] : m_pMidiTrack->GetParts())
+            for (auto it = part->GetEvents().lower_bound(from), end = part->GetEvents().upper_bound(to); it != end; ++it)
+                if (auto* note = dynamic_cast<CMidiEvent*>(it->second); note && note->GetKind() == MEK_NOTE)
+                    keys.set(size_t(std::clamp(note->GetA(), 0, 127)));
+        if (keys.any())
+            needed = std::max(needed, MeasureHeadsOf(keys, m_geometry).above - raise);
+    });
+    return needed;
 }
 
 CSize CNotationTrack::GetExtent() const { return CSize(m_pView->GetBarX(CKivView::kBars), m_nHeight); }
@@ -262,9 +312,10 @@ int CNotationTrack::HeaderKeyRoom(CScoreCanvas& dc, const CScale& key)
 
 int CNotationTrack::HeaderTimeX(CScoreCanvas& dc, int which)
 {
-    // The time signature follows the key signature drawn: the view's header strip is as wide as
-    // the widest header needs (GetHeaderNeed).
-    return HeaderKeyX(dc, which) + HeaderKeyRoom(dc, KeyAt(GetRowStartTick(&dc), true));
+    // The time signature follows the key signature drawn, a gap apart (a number of two digits
+    // fills its box): the view's header strip is as wide as the widest header needs
+    // (GetHeaderNeed).
+    return HeaderKeyX(dc, which) + HeaderKeyRoom(dc, KeyAt(GetRowStartTick(&dc), true)) + m_nHeaderGap;
 }
 
 int CNotationTrack::GetHeaderNeed(CScoreCanvas& dc)
@@ -281,7 +332,33 @@ int CNotationTrack::GetHeaderNeed(CScoreCanvas& dc)
             start = end;
         }
     }
-    return HeaderKeyX(dc, 1) - GetStaffOrigin(0).x + room + GetTimeSignatureBox(dc).Width() + m_nHeaderGap;
+    // The first symbols of the bar the row starts with reach back into the header's edge, as
+    // far as the room every bar keeps before its first tick: the time signature keeps clear of it.
+    return HeaderKeyX(dc, 1) - GetStaffOrigin(0).x + room + m_nHeaderGap + GetTimeSignatureBox(dc).Width() +
+           std::max(m_nHeaderGap, GetBarLeadRoom());
+}
+
+int CNotationTrack::ClampToNoteRoom(CScoreCanvas& dc, int tick, int y)
+{
+    if (m_nStepHeight <= 0)
+        return y;
+    // The labels over the note's head and sign: they start at most a label's width before it.
+    const int x = TickToX(tick);
+    const int reachAcross = 2 * m_nLineSpacing;
+    int floor = INT_MIN;
+    ForEachToneLabel(dc, m_pView->XToTick(std::max(0, x - kWidestToneLabel)), m_pView->XToTick(x + reachAcross), [&](const CRect& label) {
+        const int left = x + m_staffOrigin[0].x - reachAcross, right = x + m_staffOrigin[0].x + reachAcross;
+        if (label.left < right && left < label.right)
+            floor = std::max(floor, int(label.bottom));
+    });
+    if (floor == INT_MIN)
+        return y;
+    // The line of the note nearest y, counted in steps from the first staff's bottom line under
+    // its clef (as PointToNote takes it), stays low enough for the head and its sign to clear
+    // them.
+    const int bottom = m_staffOrigin[0].y + m_nStaffHeight - m_nLineSpacing * ClefOffset(GetFirstClef());
+    const int highestLine = floor + m_nNoteInkAbove;
+    return std::max(y, bottom - FloorDiv(bottom - highestLine, m_nStepHeight) * m_nStepHeight);
 }
 
 int CNotationTrack::GetRowStartTick(CScoreCanvas*) { return m_pView->GetRowFirstTick(this); }

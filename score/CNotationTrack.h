@@ -11,6 +11,7 @@
 // The staff row that fills itself with symbols, the drum staff and the guitar TAB row derive
 // from it. Coordinates are the view's layout coordinates; the header is drawn and hit-tested with
 // the row's x at 0 (the view's header strip). User-interface thread.
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -133,6 +134,9 @@ public:
     virtual int YToNote(int x, int y, bool withClef) const;
     // The note of the line or space nearest the point, on the first staff under its clef.
     virtual int PointToNote(CPoint point) const;
+    // The y, or the highest below it, whose note at the tick (PointToNote) keeps its head and
+    // sign clear of the tone labels over it.
+    int ClampToNoteRoom(CScoreCanvas& dc, int tick, int y);
     // The same on a staff whose bottom line lies at the y, under the clef.
     int StaffPointToNote(int bottomLine, int clef, int y) const;
     virtual int NoteToYTop(int x) const { return NoteToY(x, 127); }
@@ -167,6 +171,11 @@ public:
     // The width of header strip the row needs for clef, key and time signature side by side,
     // with the widest key signature of the song.
     int GetHeaderNeed(CScoreCanvas& dc);
+    // The room above the first staff the row's notes need: the shared margin at the least, as
+    // far as the notes reach beyond the caption band, and below the tone labels where notes
+    // stand under one. Differs from GetTopMargin when the notes or the labels moved since the
+    // row was laid out.
+    int GetTopMarginNeeded(CScoreCanvas& dc);
 
     // ---- Drawing ----
     virtual void DrawTrackName(CScoreCanvas& dc);
@@ -230,6 +239,8 @@ public:
 protected:
     // How far the row's notes reach past its staves (nothing in a row without notes).
     virtual SStaffReach MeasureReach(const SStaffGeometry& geometry) const { return SStaffReach{}; }
+    // How far the heads and signs of notes of the keys given would reach past the row's staves.
+    virtual SStaffReach MeasureHeadsOf(const NoteKeySet& keys, const SStaffGeometry& geometry) const { return SStaffReach{}; }
     // Whether the header shows the song's key signature (a drum staff shows none and keeps no
     // room for it).
     virtual bool ShowsKeySignature() const { return true; }
@@ -242,6 +253,11 @@ protected:
     int HeaderKeyX(CScoreCanvas& dc, int which);
     int HeaderTimeX(CScoreCanvas& dc, int which);
     int HeaderKeyRoom(CScoreCanvas& dc, const CScale& key);
+    // The height and the staves' origins from the margins.
+    void PlaceStaves();
+    // Calls visit with the rectangle of each tone label the row draws for a program change of
+    // the ticks (layout coordinates).
+    void ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick, const std::function<void(const CRect&)>& visit);
     // Header coordinates (the row's x at 0) around a header test or drawing.
     class CHeaderScope {
     public:
@@ -313,6 +329,10 @@ protected:
     STickRange m_overwriteRange{0, 0};
     bool m_bShowToneNames = true;
     int m_nHeaderGap = 0;
+    // The staff's geometry of the last layout, and how far a head with its sign reaches above its
+    // line in its score font.
+    SStaffGeometry m_geometry;
+    int m_nNoteInkAbove = 0;
     UINT m_nHoverCursor = 0;
     // Set while the header is drawn: staff lines span the header strip.
     bool m_bDrawingHeader = false;

@@ -118,7 +118,9 @@ void CNotationTrack::DrawSignatureChange(CScoreCanvas& dc, int measure)
     int left = 0, right = 0;
     GetViewBarMargins(measure, &dc, left, right);
     int x = GetOrigin().x + m_pView->GetBarX(measure);
-    int width = left;
+    // The bar's first symbols reach back into the room every bar keeps before its first tick:
+    // the signatures stand left of it.
+    int width = left - GetBarLeadRoom();
     if (measure != m_pView->GetFirstVisibleBar()) {
         // Room for the double bar line before it.
         const int room = 3 * dc.GetCharWidth(kBarGlyph);
@@ -164,13 +166,10 @@ void CNotationTrack::DrawTimeSignatureDigits(CScoreCanvas& dc, int numerator, in
 {
     const int d = dc.GetCharWidth('0');
     const int ascent = dc.GetFontAscent();
-    // Both numbers start where one digit would be centred; beside a number of two digits a
-    // single digit moves half a digit right, under the middle of the other.
-    const bool mixed = Digits(numerator) != Digits(denominator);
+    // Each number is centred in the width (a single digit beside two stands under their
+    // middle): a number of two digits keeps within the room the bar keeps for two.
     auto draw = [&](int number, int baseline) {
-        int x = origin.x + (width - d) / 2;
-        if (mixed && Digits(number) == 1)
-            x += d / 2;
+        int x = origin.x + (width - Digits(number) * d) / 2;
         const int y = baseline - ascent;
         CString text;
         text.Format("%d", number);
@@ -260,7 +259,9 @@ void CNotationTrack::DrawOctaveLabel(CScoreCanvas& dc, CPoint origin)
     CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
     const CString label(shift < 0 ? "8va" : "8vb");
     const CSize size = m_octaveLabelSize;
-    const int x = m_pView->GetHeaderWidth() - size.cx;
+    // The marks of the row's first bar (a dynamic over its first note) reach back into the room
+    // the bar keeps before its first tick: the sign ends before it, as the time signature does.
+    const int x = m_pView->GetHeaderWidth() - std::max(m_nHeaderGap, GetBarLeadRoom()) - size.cx;
     const int y = shift < 0 ? origin.y - size.cy : origin.y + m_nStaffHeight + 2;
     dc.DrawText(x, y, label, kInk);
 }

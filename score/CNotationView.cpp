@@ -755,6 +755,11 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
         if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row)) {
             staff->Reinterpret({range.from, std::max(range.from, range.to)});
             heights = staff->TakeReachChange() || heights;
+            // A note moved under a tone label, or a label over a note, moves the staff down.
+            if (!heights && m_hWnd && staff->GetStateA()) {
+                SClientCanvas client(this);
+                heights = staff->GetTopMarginNeeded(client.canvas) != staff->GetTopMargin();
+            }
         }
         InvalidateLane(row);
     }

@@ -11,7 +11,10 @@ void CNotationViewMetrics::CreateScoreFont(CFont& font, int height) { CreateNota
 
 int CNotationViewMetrics::GetGlyphWidth(CDC* dc, UINT code)
 {
-    if (dc && dc->IsPrinting())
+    // The bars' margins keep room for signatures drawn in the score font of the zoom (or of the
+    // printer), which the context given holds: the widths read when the font was loaded are
+    // another size's.
+    if (dc)
         return GetCharExtent(dc, code, nullptr, nullptr).cx;
     return g_notationCharWidths[code & 0xFF];
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The editor views' layout numbers from the notation font: the score font made by
-// CreateNotationFont, glyph widths from the widths measured when the font was loaded (measured on
-// the printer's context while printing), the font's cell as loaded, and a key signature's width
-// as the score draws it. The application installs one (SetViewMetrics) once the font is loaded.
+// CreateNotationFont, glyph widths measured on the context given in the font it holds (without
+// one, the widths measured when the font was loaded), the font's cell as loaded, and a key
+// signature's width as the score draws it. The application installs one (SetViewMetrics) once the font is loaded.
 // User-interface thread.
 #include "CViewMetrics.h"
 

@@ -197,6 +197,11 @@ SStaffReach CStaveNotationTrack::MeasureReach(const SStaffGeometry& geometry) co
     return MeasureStaffReach(GetSymbolPitchMap(), m_noteKeys, RespellsNotes(), geometry);
 }
 
+SStaffReach CStaveNotationTrack::MeasureHeadsOf(const NoteKeySet& keys, const SStaffGeometry& geometry) const
+{
+    return MeasureStaffReach(GetSymbolPitchMap(), keys, RespellsNotes(), geometry, false);
+}
+
 int CStaveNotationTrack::GetInkGap() const { return std::max(2, GetLineSpacing() / 4); }
 
 std::vector<int> CStaveNotationTrack::MeasureBarRooms(CScoreCanvas& dc, int first, int last, int leadRoom, int narrowest) const

@@ -232,6 +232,7 @@ protected:
     // voices).
     virtual std::unique_ptr<CStaffInterpretee> CreateInterpretee();
     SStaffReach MeasureReach(const SStaffGeometry& geometry) const override;
+    SStaffReach MeasureHeadsOf(const NoteKeySet& keys, const SStaffGeometry& geometry) const override;
     // The keys of the notes the staff shows (the TAB row's are its strings').
     virtual void CollectNoteKeys(NoteKeySet& keys) const;
     // The positions the staff's symbols stand on, and whether it spells notes in keys.
@@ -273,7 +274,7 @@ private:
     // of its key) rather than before them (the note goes in front of them).
     bool InsertFromLeft(CMidiEvent* note, int tick, bool onChord);
     enum class ESnap { Grid, FromLeft, Beat };
-    bool HitPosition(CPoint point, SNotePosition& out, ESnap snap);
+    bool HitPosition(CScoreCanvas& dc, CPoint point, SNotePosition& out, ESnap snap);
     // Tells the views which events of the track (or, all tracks) changed over the range, widened
     // to the old and new song end when the edit moved it.
     void AnnounceEdit(CKivDoc& doc, int hinted, STickRange range, int oldSongEnd);

@@ -163,17 +163,17 @@ int CStaveNotationTrack::FromLeftInsertTick(int tick, bool noteLike) const
 bool CStaveNotationTrack::HitNotePosition(CScoreCanvas& dc, CPoint point, SNotePosition& out)
 {
     CKivDoc* doc = m_pView->GetKivDoc();
-    return doc && HitPosition(point, out, doc->GetScoreInputMethod() == 0 ? ESnap::FromLeft : ESnap::Grid);
+    return doc && HitPosition(dc, point, out, doc->GetScoreInputMethod() == 0 ? ESnap::FromLeft : ESnap::Grid);
 }
 
 bool CStaveNotationTrack::HitGridPosition(CScoreCanvas& dc, CPoint point, SNotePosition& out)
 {
-    return HitPosition(point, out, ESnap::Grid);
+    return HitPosition(dc, point, out, ESnap::Grid);
 }
 
 bool CStaveNotationTrack::HitNotePositionSnapped(CScoreCanvas& dc, CPoint point, SNotePosition& out)
 {
-    return HitPosition(point, out, ESnap::Beat);
+    return HitPosition(dc, point, out, ESnap::Beat);
 }
 
 namespace {
@@ -192,7 +192,7 @@ int NearerBeatEdge(int tick)
 
 }  // namespace
 
-bool CStaveNotationTrack::HitPosition(CPoint point, SNotePosition& out, ESnap snap)
+bool CStaveNotationTrack::HitPosition(CScoreCanvas& dc, CPoint point, SNotePosition& out, ESnap snap)
 {
     const int staff = HitStaff(point, true);
     if (!m_pSong || staff == 0 || m_nStepHeight <= 0)
@@ -208,7 +208,7 @@ bool CStaveNotationTrack::HitPosition(CPoint point, SNotePosition& out, ESnap sn
     } else {
         tick = CBeatMap::GetGlobal()->SnapDown(raw, m_pView->GetGridTicks(true));
     }
-    const int note = staff == 1 ? PointToNote(point)
+    const int note = staff == 1 ? PointToNote(CPoint(point.x, ClampToNoteRoom(dc, tick, point.y)))
                                 : StaffPointToNote(m_staffOrigin[1].y + GetStaffHeight(), (GetClefPair() >> 8) & 0xFF, point.y);
     out.staff = staff;
     out.note = note;

@@ -4,6 +4,7 @@
 #include "CWnd.h"
 #include "Desktop.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,19 @@
 namespace {
 constexpr const char* kMainSection = "WindowState-Summary";
 constexpr const char* kEntry = "WindowPlacement";
+// An X server places windows at 16-bit coordinates and sizes them up to its largest 16-bit
+// coordinate: the program never stores a place beyond them.
+constexpr LONG kLowestCoordinate = -32768;
+constexpr LONG kHighestCoordinate = 32767;
+
+bool IsPlaceOfAWindow(const RECT& r)
+{
+    for (LONG edge : {r.left, r.top, r.right, r.bottom})
+        if (edge < kLowestCoordinate || edge > kHighestCoordinate)
+            return false;
+    return r.right > r.left && r.bottom > r.top && r.right - r.left <= kHighestCoordinate &&
+           r.bottom - r.top <= kHighestCoordinate;
+}
 }  // namespace
 
 bool ReadPlacement(const char* section, WINDOWPLACEMENT& wp, std::size_t* storedSize)
@@ -22,7 +36,17 @@ bool ReadPlacement(const char* section, WINDOWPLACEMENT& wp, std::size_t* stored
         *storedSize = found ? bytes.size() : 0;
     if (!found || bytes.size() != sizeof(WINDOWPLACEMENT))
         return false;
-    std::memcpy(&wp, bytes.data(), sizeof wp);
+    WINDOWPLACEMENT stored;
+    std::memcpy(&stored, bytes.data(), sizeof stored);
+    // A damaged or edited settings file's place, which nothing may add to or move a window to, is
+    // no place, as a record of the wrong size is not.
+    if (!IsPlaceOfAWindow(stored.rcNormalPosition))
+        return false;
+    for (POINT* point : {&stored.ptMinPosition, &stored.ptMaxPosition}) {
+        point->x = std::clamp(point->x, kLowestCoordinate, kHighestCoordinate);
+        point->y = std::clamp(point->y, kLowestCoordinate, kHighestCoordinate);
+    }
+    wp = stored;
     return true;
 }
 

@@ -879,16 +879,16 @@ void CMidiEventListView::SelectRow(int row, int col)
 {
     if (!m_pGrid || !m_pGrid->IsValid(row, std::max(col, 0)))
         return;
-    if (!m_pGrid->IsCellVisible(row, std::max(col, 0)))
-        m_pGrid->ScrollCellIntoView(row, std::max(col, 0));
+    // What comes into view is the cell the focus box will be in, whatever column the caller
+    // names: following a position (after an undo, while playing) names the selection's last
+    // column, and scrolling to it would push the column the user works in out of the list.
+    const SCellId focus = m_pGrid->GetFocusCell();
+    const int focusCol = m_pGrid->IsValid(focus) ? focus.col : col < 0 ? m_pGrid->GetFixedColumnCount() : col;
+    if (!m_pGrid->IsCellVisible(row, focusCol))
+        m_pGrid->ScrollCellIntoView(row, focusCol);
     m_pGrid->SelectRange(row, m_pGrid->GetFixedColumnCount(), row, m_pGrid->GetColumnCount() - 1);
-    SCellId focus = m_pGrid->GetFocusCell();
-    if (m_pGrid->IsValid(focus)) {
-        if (focus.row != row)
-            m_pGrid->SetFocusCell(row, focus.col);
-    } else {
-        m_pGrid->SetFocusCell(row, col < 0 ? m_pGrid->GetFixedColumnCount() : col);
-    }
+    if (!m_pGrid->IsValid(focus) || focus.row != row)
+        m_pGrid->SetFocusCell(row, focusCol);
 }
 
 void CMidiEventListView::SelectFirstRow()

@@ -108,54 +108,59 @@ bool IsNewFileName(const char* name, const CString& base)
     return numberError == std::errc() && stop == end && NewFileName(base, pid, number) == CString(name);
 }
 
-// A record lock on the whole file, owned by the open file description (not the process): it
-// conflicts with one taken through any other opening of the file, in this process or another,
-// on this machine or, over a network file system, on another one.
-bool LockWhole(int fd, short type)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// Whether a file system refuses record locks altogether (rather than one being held).
+// Whether a file system refuses record locks altogether (rather than one being held, or the call
+// failing): it has no such call (ENOSYS) or none for this file.
 bool LocksUnsupported(int err)
 {
-    return err == EINVAL || err == ENOLCK || err == EOPNOTSUPP;
+    return err == EINVAL || err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+// Whether another opening of the file holds a lock on it: a cleanup that is removing it.
+bool LockHeldElsewhere(int err)
+{
+    return err == EAGAIN || err == EACCES;
 }
 
 // Removes the new file at the path when no writer holds it: its writer ended before it committed.
 // The check holds a lock of its own while it removes the file, so that a writer cannot take it up
-// in between; a file it cannot open or lock is kept (a file system without locks keeps them all).
-void RemoveIfUnheld(const CString& path)
+// in between. Where the file system keeps no locks, only a file that nothing wrote for
+// kLeftoverAge goes; a file it cannot open, or whose lock call fails otherwise, is kept.
+void RemoveIfUnheld(const CRecordLocks& locks, const CString& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat held {}, named {};
-    if (LockWhole(fd, F_RDLCK) && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+    const int err = locks.LockWhole(fd, false);
+    if ((err == 0 || LocksUnsupported(err)) && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+        && (err == 0 || std::time(nullptr) - held.st_mtime > CAtomicFile::kLeftoverAge)
         && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
         ::unlink(path.c_str());
     ::close(fd);
 }
 
 // Takes the writer's lock on a new file, which it keeps until the file has its name or is
-// removed. False when a cleanup holds the file or has removed it already (err tells which); a file
-// system without locks lets the file be written unlocked, and its cleanups keep every file.
-bool HoldForWriting(int fd, int& err)
+// removed. 0 when held, or when the file system keeps no locks (the file is written unlocked);
+// else the errno: the lock's own, or ENOENT when a cleanup removed the file before it was locked.
+int HoldForWriting(const CRecordLocks& locks, int fd)
 {
-    if (!LockWhole(fd, F_WRLCK)) {
-        err = errno;
-        if (!LocksUnsupported(err))
-            return false;
-    }
+    const int err = locks.LockWhole(fd, true);
+    if (err != 0 && !LocksUnsupported(err))
+        return err;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-        err = ENOENT;
-        return false;
-    }
-    return true;
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0)
+        return ENOENT;
+    return 0;
+}
+
+// Removes the path when it still names the opened file (a file of the same name made since by
+// another process, of another PID namespace, stays).
+void RemoveIfNamed(int fd, const CString& path)
+{
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino)
+        ::unlink(path.c_str());
 }
 
 // Whether the opened file has no name left in any directory.
@@ -167,7 +172,7 @@ bool IsRemoved(int fd)
 
 }  // namespace
 
-void CAtomicFile::RemoveLeftovers(const char* target)
+void CAtomicFile::RemoveLeftovers(const char* target, const CRecordLocks& locks)
 {
     const CString resolved = ResolveTarget(target);
     const CString directory = DirectoryOf(resolved);
@@ -181,7 +186,7 @@ void CAtomicFile::RemoveLeftovers(const char* target)
             named.push_back(directory + "/" + entry->d_name);
     ::closedir(dir);
     for (const CString& path : named)
-        RemoveIfUnheld(path);
+        RemoveIfUnheld(locks, path);
 }
 
 CAtomicFile::~CAtomicFile()
@@ -210,7 +215,7 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
     if (replacing)
         mode = st.st_mode & 07777;
 
-    RemoveLeftovers(m_target.c_str());
+    RemoveLeftovers(m_target.c_str(), m_locks);
     int fd = -1;
     int err = 0;
     CString temp;
@@ -221,12 +226,18 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
         err = errno;
         if (fd < 0 && err != EEXIST)
             break;
-        // A cleanup that found the file before it was locked takes it for a leftover and removes
-        // it: another name is tried, and the cleanup removes this one.
-        if (fd >= 0 && !HoldForWriting(fd, err)) {
-            ::close(fd);
-            fd = -1;
-        }
+        if (fd < 0)
+            continue;
+        err = HoldForWriting(m_locks, fd);
+        if (err == 0)
+            break;
+        RemoveIfNamed(fd, temp);
+        ::close(fd);
+        fd = -1;
+        // A cleanup that found the file before it was locked took it for a leftover: another name
+        // is tried. A lock call that failed fails the save, as any other refusal of the disk.
+        if (err != ENOENT && !LockHeldElsewhere(err))
+            break;
     }
     if (fd < 0) {
         if (error)

@@ -14,6 +14,7 @@
 // file it names is replaced, the link stays. A target that is not a regular file (a FIFO, a
 // device, a directory) is refused.
 #include "CFile.h"
+#include "CRecordLocks.h"
 
 // A save's new file went while it was written: another program removed it (one that took it for
 // a leftover). The target is as it was; the cause is not that the target is missing.
@@ -24,12 +25,15 @@ public:
 
 class CAtomicFile : public CFile {
 public:
-    CAtomicFile() = default;
+    // The locks must outlive the file.
+    explicit CAtomicFile(const CRecordLocks& locks = CRecordLocks::System()) : m_locks(locks) {}
     // Aborts an uncommitted file.
     ~CAtomicFile() override;
 
     // Creates the new file beside the target for writing (the flags are ignored: the file is always
-    // new and write-only). FALSE, with the cause in *error, when it cannot be made.
+    // new and write-only). FALSE, with the cause in *error, when it cannot be made or its writer's
+    // lock cannot be taken (a file system without record locks lets it be written unlocked); a
+    // file made before the failure is removed.
     BOOL Open(const char* target, UINT flags = modeCreate | modeWrite,
               CFileException* error = nullptr) override;
     void Write(const void* buffer, UINT count) override;
@@ -49,12 +53,20 @@ public:
     // holds. A writer holds a record lock on its new file from its creation until it has been
     // renamed or removed, so a save of another program running now (in another PID namespace, or
     // on another machine sharing the directory) keeps its file, and a save of this one keeps its
-    // own. Open runs it for its target; a reader of the target may run it too. Errors are ignored:
-    // a file that stays costs only its room.
-    static void RemoveLeftovers(const char* target);
+    // own. On a file system without record locks no lock tells a live save, and only a file that
+    // nothing has written for kLeftoverAge goes (a save that stalled that long finds its file gone
+    // at its commit, which says so, the target kept). Open runs it for its target; a reader of the
+    // target may run it too. Errors are ignored: a file that stays costs only its room.
+    static void RemoveLeftovers(const char* target, const CRecordLocks& locks = CRecordLocks::System());
+
+    // A save writes its song within seconds; a new file unwritten this long (seconds) is none of a
+    // live save's, with room for the clocks of a network file system's machines to differ.
+    static constexpr long kLeftoverAge = 24L * 60 * 60;
 
 private:
     void ReleaseLock() noexcept;
+
+    const CRecordLocks& m_locks;
 
     CString m_target;    // the path the file will have, links resolved
     int m_nLockFd = -1;  // a second descriptor of the new file's opening, keeping its lock

@@ -5,12 +5,14 @@
 #include "CMenu.h"
 #include "CPrintDialog.h"
 #include "CWinApp.h"
+#include "ModalState.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <functional>
 
 CModalRunner& CModalRunner::Get()
@@ -34,6 +36,7 @@ void CModalRunner::QueuePrintPreview(PrintPreviewScript script) { m_printPreview
 
 void CModalRunner::Reset()
 {
+    kiv::DropCallsWhenNotModal();
     m_dialogs.clear();
     m_answers.clear();
     m_fileDialogs.clear();
@@ -47,6 +50,7 @@ void CModalRunner::Reset()
 
 INT_PTR CModalRunner::RunDialog(CDialog& dialog)
 {
+    kiv::ModalScope modal;
     if (!m_bScripted)
         return dialog.RunModalLoop();
     if (m_dialogs.empty()) {
@@ -60,6 +64,7 @@ INT_PTR CModalRunner::RunDialog(CDialog& dialog)
 
 INT_PTR CModalRunner::RunFileDialog(CFileDialog& dialog)
 {
+    kiv::ModalScope modal;
     if (!m_bScripted)
         return dialog.RunInteractive();
     if (m_fileDialogs.empty()) {
@@ -73,6 +78,7 @@ INT_PTR CModalRunner::RunFileDialog(CFileDialog& dialog)
 
 INT_PTR CModalRunner::RunPrintDialog(CPrintDialog& dialog)
 {
+    kiv::ModalScope modal;
     if (!m_bScripted)
         return dialog.RunInteractive();
     if (m_printDialogs.empty()) {
@@ -86,6 +92,7 @@ INT_PTR CModalRunner::RunPrintDialog(CPrintDialog& dialog)
 
 void CModalRunner::RunPrintPreview(QDialog& preview)
 {
+    kiv::ModalScope modal;
     if (!m_bScripted) {
         preview.exec();
         return;
@@ -104,6 +111,7 @@ void CModalRunner::RunPrintPreview(QDialog& preview)
 
 UINT CModalRunner::RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exclude)
 {
+    kiv::ModalScope modal;
     m_popups.push_back(ShownPopup{point, flags, exclude});
     if (m_bScripted) {
         if (m_popupScripts.empty()) {
@@ -121,6 +129,24 @@ UINT CModalRunner::RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exc
 
 int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 {
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    std::vector<Choice> choices;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNOCANCEL: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    if (kiv::IsUnattended()) {
+        std::fprintf(stderr, "%s\n", text ? text : "");
+        std::fflush(stderr);
+        return choices.back().id;  // as the close button answers
+    }
+    kiv::ModalScope modal;
     CWinApp* app = AfxGetApp();
     CString title = caption ? CString(caption) : app ? app->m_pszAppName : CString();
     m_shown.push_back(ShownBox{CString(text), title, type});
@@ -144,18 +170,6 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
     case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
-    }
-    struct Choice {
-        QMessageBox::StandardButton button;
-        int id;
-    };
-    std::vector<Choice> choices;
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_YESNOCANCEL: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: choices = {{QMessageBox::Ok, IDOK}}; break;
     }
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices)

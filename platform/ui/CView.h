@@ -29,6 +29,9 @@ public:
     // dialog through DoPreparePrinting), OnBeginPrinting, per page OnPrepareDC and OnPrint,
     // OnEndPrinting; a failed job is reported by a message box afterwards.
     void OnFilePrint();
+    // Whether the last job OnFilePrint ran wrote its pages: false when it was cancelled, or the
+    // printer or its file failed.
+    bool LastJobPrinted() const { return m_bLastJobPrinted; }
     // The print preview: its pages come from the same cycle (OnPreparePrinting once, the rest each
     // time the preview lays its pages out); its Print button closes it and runs OnFilePrint.
     void OnFilePrintPreview();
@@ -62,4 +65,5 @@ private:
     void EndUnprinted(CPrintInfo& info);
 
     CDocument* m_pDocument = nullptr;
+    bool m_bLastJobPrinted = false;
 };

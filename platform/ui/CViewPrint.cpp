@@ -5,6 +5,7 @@
 #include "CStringTable.h"
 #include "CView.h"
 #include "CWinApp.h"
+#include "ModalState.h"
 
 #include <QAction>
 #include <QPrintPreviewDialog>
@@ -128,18 +129,24 @@ void CView::EndUnprinted(CPrintInfo& info)
 
 void CView::OnFilePrint()
 {
+    // The job, its dialog and its failure's box are one modal state: nothing that could close
+    // this view runs before it has ended.
+    kiv::ModalScope job;
+    m_bLastJobPrinted = false;
     CPrintInfo info;
     if (!OnPreparePrinting(&info)) {
         EndUnprinted(info);
         return;
     }
     QPrinter& printer = CPrintDialog::PrinterForJob();
-    if (!PrintPages(info, printer))
+    m_bLastJobPrinted = PrintPages(info, printer);
+    if (!m_bLastJobPrinted)
         ReportPrintFailure(printer);
 }
 
 void CView::OnFilePrintPreview()
 {
+    kiv::ModalScope job;
     CPrintInfo info;
     info.m_bPreview = TRUE;
     if (!OnPreparePrinting(&info)) {

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -30,6 +31,46 @@ using WorkAreaHook = std::function<CRect()>;
 using MetricsHook = std::function<int(int)>;
 using OpenAnswer = std::function<void(BOOL)>;
 using OpenHook = std::function<void(const CString&, OpenAnswer)>;
+
+// The busy cursor over all the program's windows while the desktop's opener works on a file: a
+// browser's start, or an opener's search for one that is not there, takes seconds, and the
+// windows stay usable meanwhile. It ends with the opener's answer (before the answer's receiver
+// runs, which may show a message box), when nobody is left to answer, or when another program's
+// window takes the focus from ours: that is the program the opener started, and an opener that
+// runs it itself answers only when it ends. User-interface thread.
+class DesktopOpenerWait {
+public:
+    static std::shared_ptr<DesktopOpenerWait> Begin()
+    {
+        auto wait = std::make_shared<DesktopOpenerWait>();
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!app)
+            return wait;
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        wait->m_bWaiting = true;
+        wait->m_left = QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                                        [weak = std::weak_ptr<DesktopOpenerWait>(wait)](Qt::ApplicationState state) {
+                                            if (const auto alive = weak.lock(); alive && state != Qt::ApplicationActive)
+                                                alive->End();
+                                        });
+        return wait;
+    }
+    ~DesktopOpenerWait() { End(); }
+
+    void End()
+    {
+        if (!m_bWaiting)
+            return;
+        m_bWaiting = false;
+        QObject::disconnect(m_left);
+        if (QCoreApplication::instance())
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_bWaiting = false;
+    QMetaObject::Connection m_left;
+};
 
 }  // namespace
 
@@ -102,10 +143,12 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pvParam, UINT)
 void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> answered)
 {
     const CString target(pathOrUrl ? pathOrUrl : "");
-    const auto answer = [&answered](BOOL opened) {
-        if (answered)
-            answered(opened);
+    answered = [wait = DesktopOpenerWait::Begin(), heard = std::move(answered)](BOOL opened) {
+        wait->End();
+        if (heard)
+            heard(opened);
     };
+    const auto answer = [&answered](BOOL opened) { answered(opened); };
     if (Hook<OpenHook>()) {
         Hook<OpenHook>()(target, std::move(answered));
         return;
@@ -125,8 +168,7 @@ void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> ans
         QObject::connect(process, &QProcess::finished, process,
                          [process, answered](int code, QProcess::ExitStatus status) {
                              process->deleteLater();
-                             if (answered)
-                                 answered(status == QProcess::NormalExit && code == 0);
+                             answered(status == QProcess::NormalExit && code == 0);
                          });
         process->start();
         if (process->waitForStarted())

@@ -27,7 +27,9 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* pvParam, UINT winIni);
 // answered (may be empty) hears on the user-interface thread whether a program took it: at once
 // when there is no opener, else when the opener ends, FALSE when it failed (no program for the
 // kind, or one that could not start); the caller tells the user. Nothing goes to the standard
-// error.
+// error. Meanwhile the windows stay usable and show the busy cursor, until the answer (which
+// then meets the usual cursor) or until another program's window takes the focus from ours (the
+// program started, where the opener answers only when that program ends).
 void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> answered);
 
 namespace kiv {

@@ -1,18 +1,22 @@
 #include "InstanceChannel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <list>
+#include <memory>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -88,71 +92,169 @@ std::vector<std::string> SplitArguments(const char* data, std::size_t size)
 
 }  // namespace
 
-// The listening end: the socket and its connections, each watched by a notifier on the
-// user-interface thread's event loop.
-class InstanceChannel::Listener : public QObject {
+// The listening end: the socket and its connections, served on a thread of the listener's own,
+// so that a start is answered at once whatever the window loop is doing (opening a song, running
+// a dialog or a print job); what it hands over is posted to the user-interface thread.
+class InstanceChannel::Listener {
+private:
+    // A hand-off posted from the listener's thread to the user-interface thread.
+    struct HandOffEvent : QEvent {
+        static QEvent::Type Type()
+        {
+            static const auto type = QEvent::Type(QEvent::registerEventType());
+            return type;
+        }
+        explicit HandOffEvent(std::vector<std::string> handed) : QEvent(Type()), arguments(std::move(handed)) {}
+        std::vector<std::string> arguments;
+    };
+
+    // The user-interface thread's end: calls the program's receiver with each hand-off, in the
+    // order they were posted. Qt's queue hands an event over under a lock that an uninstrumented
+    // Qt hides from ThreadSanitizer, so each event is also published through an atomic count
+    // that the receiving end reads before it touches an event.
+    class HandOffReceiver : public QObject {
+    public:
+        explicit HandOffReceiver(std::function<void(std::vector<std::string>)> receiver)
+            : m_receiver(std::move(receiver))
+        {
+        }
+        // Events not delivered yet go with this object.
+        ~HandOffReceiver() override { (void)m_posted.load(std::memory_order_acquire); }
+        // The listener's thread.
+        void Post(std::vector<std::string> arguments)
+        {
+            auto* handOff = new HandOffEvent(std::move(arguments));
+            m_posted.fetch_add(1, std::memory_order_release);
+            QCoreApplication::postEvent(this, handOff);
+        }
+        bool event(QEvent* e) override
+        {
+            (void)m_posted.load(std::memory_order_acquire);
+            if (e->type() != HandOffEvent::Type())
+                return QObject::event(e);
+            if (m_receiver)
+                m_receiver(std::move(static_cast<HandOffEvent*>(e)->arguments));
+            return true;
+        }
+
+    private:
+        const std::function<void(std::vector<std::string>)> m_receiver;
+        std::atomic<unsigned> m_posted{0};
+    };
+
 public:
-    Listener(int fd, std::function<void(std::vector<std::string>)> receiver)
-        : m_fd(fd), m_receiver(std::move(receiver)), m_notifier(fd, QSocketNotifier::Read)
+    // Takes both descriptors; the thread starts at once.
+    Listener(int fd, int wake, std::function<void(std::vector<std::string>)> receiver)
+        : m_fd(fd), m_wake(wake), m_pReceiver(std::make_unique<HandOffReceiver>(std::move(receiver))),
+          m_thread([this] { Serve(); })
     {
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Accept(); });
-        m_sweep.setInterval(kIdleMs / 3);
-        QObject::connect(&m_sweep, &QTimer::timeout, this, [this] { DropIdle(); });
     }
-    ~Listener() override
+    ~Listener()
     {
-        m_notifier.setEnabled(false);
-        for (Connection& c : m_connections)
-            Close(c);
+        const std::uint64_t stop = 1;
+        (void)!::write(m_wake, &stop, sizeof stop);
+        m_thread.join();
+        ::close(m_wake);
         ::close(m_fd);
+        // Hand-offs posted but not delivered yet go with their receiver.
+        m_pReceiver.reset();
     }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
 
 private:
     struct Connection {
         int fd = -1;
-        QSocketNotifier* notifier = nullptr;  // a child; goes with deleteLater, as it may be mid-signal
         std::string bytes;
         Clock::time_point since;
     };
 
-    void Accept()
+    // The listener's thread: until the wake descriptor says stop.
+    void Serve()
+    {
+        std::list<Connection> connections;
+        Clock::time_point acceptPausedUntil{};
+        std::vector<pollfd> watched;
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            const bool accepting = now >= acceptPausedUntil;
+            watched.assign({{m_wake, POLLIN, 0}, {accepting ? m_fd : -1, POLLIN, 0}});
+            Clock::time_point wakeAt = Clock::time_point::max();
+            if (!accepting)
+                wakeAt = acceptPausedUntil;
+            for (const Connection& c : connections) {
+                watched.push_back({c.fd, POLLIN, 0});
+                wakeAt = std::min(wakeAt, c.since + std::chrono::milliseconds(kIdleMs));
+            }
+            const int timeout = wakeAt == Clock::time_point::max() ? -1 : std::max(1, MillisecondsLeft(wakeAt));
+            if (::poll(watched.data(), nfds_t(watched.size()), timeout) < 0 && errno != EINTR)
+                return;
+            if (watched[0].revents)
+                return;
+            // The connections first: the ones accepted below are read at once.
+            std::size_t index = 2;
+            for (auto it = connections.begin(); it != connections.end(); ++index) {
+                auto next = std::next(it);
+                if (watched[index].revents && !Read(*it))
+                    Close(connections, it);
+                it = next;
+            }
+            if (watched[1].revents && !Accept(connections))
+                acceptPausedUntil = Clock::now() + std::chrono::milliseconds(kAcceptPauseMs);
+            // A connection that stays silent too long is dropped: a flood of them holds no place
+            // for good.
+            const Clock::time_point limit = Clock::now() - std::chrono::milliseconds(kIdleMs);
+            for (auto it = connections.begin(); it != connections.end();) {
+                auto next = std::next(it);
+                if (it->since <= limit)
+                    Close(connections, it);
+                it = next;
+            }
+        }
+    }
+
+    // Takes every connection waiting. False when the process has no descriptor (or memory) for
+    // one now: accepting pauses, the listener stays.
+    bool Accept(std::list<Connection>& connections)
     {
         for (;;) {
             const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
                     continue;
-                if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                    // No descriptor or memory for it now: the listener stays, and tries again
-                    // once some may have been freed.
-                    m_notifier.setEnabled(false);
-                    QTimer::singleShot(kAcceptPauseMs, this, [this] { m_notifier.setEnabled(true); });
-                }
-                return;
+                return errno == EAGAIN || errno == EWOULDBLOCK;
             }
-            // Another user's connection, or one more than are served at once, is closed at
-            // once: a flood holds no more descriptors than the few being served.
-            if (!PeerIsThisUser(fd) || int(m_connections.size()) >= kMaxConnections) {
+            // Another user's connection is closed at once.
+            if (!PeerIsThisUser(fd)) {
                 ::close(fd);
                 continue;
             }
-            m_connections.push_back({fd, new QSocketNotifier(fd, QSocketNotifier::Read, this), {}, Clock::now()});
-            auto it = std::prev(m_connections.end());
-            QObject::connect(it->notifier, &QSocketNotifier::activated, this, [this, it] { Read(it); });
-            if (!m_sweep.isActive())
-                m_sweep.start();
+            connections.push_back({fd, {}, Clock::now()});
+            // A start sends its command line as it connects: served now, it frees its place at
+            // once, and a burst of starts is served as it comes.
+            auto it = std::prev(connections.end());
+            if (!Read(*it)) {
+                Close(connections, it);
+                continue;
+            }
+            // One more silent connection than are served at once is closed: a flood holds no
+            // more descriptors than the few being served.
+            if (int(connections.size()) > kMaxConnections)
+                Close(connections, it);
         }
     }
 
-    void Read(std::list<Connection>::iterator it)
+    // Reads what the connection has sent; a whole hand-off is answered at once and posted to the
+    // receiver. Answers whether the connection stays open, waiting for the rest.
+    bool Read(Connection& c)
     {
         char buffer[4096];
         for (;;) {
-            const ssize_t n = ::recv(it->fd, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
             if (n > 0) {
-                it->bytes.append(buffer, std::size_t(n));
-                if (it->bytes.size() > 4 + kMaxBytes)
-                    return Drop(it);
+                c.bytes.append(buffer, std::size_t(n));
+                if (c.bytes.size() > 4 + kMaxBytes)
+                    return false;
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -161,58 +263,34 @@ private:
                 break;
             // Closed, or failed: a start that gave up waiting (and told its user so) is not
             // acted on later.
-            return Drop(it);
+            return false;
         }
-        if (it->bytes.size() < 4)
-            return;
-        const auto* b = reinterpret_cast<const unsigned char*>(it->bytes.data());
+        if (c.bytes.size() < 4)
+            return true;
+        const auto* b = reinterpret_cast<const unsigned char*>(c.bytes.data());
         const std::uint32_t length = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
-        if (length > kMaxBytes || it->bytes.size() > 4 + std::size_t(length))
-            return Drop(it);
-        if (it->bytes.size() < 4 + std::size_t(length))
-            return;  // the rest has not arrived yet
-        ::send(it->fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        std::vector<std::string> arguments = SplitArguments(it->bytes.data() + 4, length);
-        Drop(it);
-        // Last: the receiver may open a song or a modal dialog, whose loop may serve other
-        // connections (or end the program); nothing of this one is used after it.
-        if (m_receiver) {
-            const auto receiver = m_receiver;
-            receiver(std::move(arguments));
-        }
+        if (length > kMaxBytes || c.bytes.size() > 4 + std::size_t(length))
+            return false;
+        if (c.bytes.size() < 4 + std::size_t(length))
+            return true;  // the rest has not arrived yet
+        // Posted before the answer goes out: a start that heard it has its hand-off on its way.
+        // The receiver runs on the user-interface thread, at a turn of its loop.
+        m_pReceiver->Post(SplitArguments(c.bytes.data() + 4, length));
+        ::send(c.fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return false;
     }
 
-    void DropIdle()
+    static void Close(std::list<Connection>& connections, std::list<Connection>::iterator it)
     {
-        const Clock::time_point limit = Clock::now() - std::chrono::milliseconds(kIdleMs);
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            auto next = std::next(it);
-            if (it->since < limit)
-                Drop(it);
-            it = next;
-        }
+        ::close(it->fd);
+        connections.erase(it);
     }
 
-    void Drop(std::list<Connection>::iterator it)
-    {
-        Close(*it);
-        m_connections.erase(it);
-        if (m_connections.empty())
-            m_sweep.stop();
-    }
-
-    static void Close(Connection& c)
-    {
-        c.notifier->setEnabled(false);
-        c.notifier->deleteLater();
-        ::close(c.fd);
-    }
-
-    int m_fd;
-    std::function<void(std::vector<std::string>)> m_receiver;
-    QSocketNotifier m_notifier;
-    QTimer m_sweep;  // runs while connections are open
-    std::list<Connection> m_connections;
+    const int m_fd;
+    const int m_wake;  // written once: the thread ends
+    // Lives on the user-interface thread; the thread posts the hand-offs to it.
+    std::unique_ptr<HandOffReceiver> m_pReceiver;
+    std::thread m_thread;
 };
 
 std::string InstanceChannel::NameFor(const std::string& profileDirectory)
@@ -327,11 +405,16 @@ bool InstanceChannel::Listen(std::function<void(std::vector<std::string>)> recei
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+    // A burst of starts waits in the queue rather than being refused before the thread takes it.
+    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        if (wake >= 0)
+            ::close(wake);
         ::close(fd);
         return false;
     }
-    m_pListener = std::make_unique<Listener>(fd, std::move(receiver));
+    m_pListener = std::make_unique<Listener>(fd, wake, std::move(receiver));
     return true;
 }
 

@@ -8,7 +8,10 @@
 //
 // Both live in the user's private runtime directory (RuntimeDirectory.h), and both ends check
 // that the other is the same user (the peer's credentials), so no other user can take the
-// hand-offs or send any. The listener serves a few connections at a time, drops idle ones and
+// hand-offs or send any. The listener serves its connections on a thread of its own: a start is
+// answered as soon as its command line has arrived, whatever the program's window loop is doing
+// (a song opening, a dialog, a print job), and the command line reaches the program later, on
+// the user-interface thread. It serves a few silent connections at a time, drops idle ones and
 // keeps listening when the process runs out of descriptors, so a flood of connections neither
 // stops later hand-offs nor exhausts the program.
 //
@@ -44,14 +47,14 @@ public:
     // One attempt: true once the listening program has taken the arguments.
     bool HandOff(const std::vector<std::string>& arguments, int timeoutMs);
     // Takes the lock (unless Start took it) and listens, removing a socket a program that ended
-    // left; every hand-off then calls the receiver with its arguments, later on the
-    // user-interface thread. False when another program holds the lock or the socket cannot be
-    // made.
+    // left; every hand-off then calls the receiver with its arguments, at a later turn of the
+    // user-interface thread's loop, in the order they came (one that comes while this object goes
+    // is dropped). False when another program holds the lock or the socket cannot be made.
     bool Listen(std::function<void(std::vector<std::string>)> receiver);
     bool IsListening() const;
 
-    // The listener's limits: connections served at once, and how long one may stay without
-    // delivering its hand-off.
+    // The listener's limits: silent connections served at once, and how long one may stay
+    // without delivering its hand-off.
     static constexpr int kMaxConnections = 8;
     static constexpr int kIdleMs = 3000;
 

@@ -231,7 +231,7 @@ std::string FindSocket(const std::string& dir)
     return {};
 }
 
-// A stopped (or busy) program holds its lock: a second start neither takes its socket over nor
+// A stopped program holds its lock: a second start neither takes its socket over nor
 // runs beside it, says so, and the program takes the next start's file once it runs again.
 TEST_F(ProgramProcess, ARunningProgramThatDoesNotAnswerIsNotTakenOver)
 {
@@ -289,6 +289,42 @@ TEST_F(ProgramProcess, AFloodOfConnectionsDoesNotStopTheHandOff)
     EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
     EXPECT_FALSE(secondLines.contains("ready"));
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+}
+
+// Many second starts at once against an idle program: every one is answered and ends (none is
+// told that the program does not answer), and every song opens in turn.
+TEST_F(ProgramProcess, ABurstOfSecondStartsIsTakenInTurn)
+{
+    QProcess* first = Start({});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    constexpr int kStarts = 99;
+    fs::create_directories(m_dir + "/burst");
+    std::vector<QProcess*> seconds;
+    QStringList expected;
+    for (int i = 0; i < kStarts; ++i) {
+        const std::string song = m_dir + "/burst/song" + std::to_string(i) + ".mid";
+        fs::copy_file(kSongs + "MIDI_sample-480.mid", song);
+        expected << QString::fromStdString("opened " + fs::canonical(song).string());
+        seconds.push_back(Start({QString::fromStdString(song)}));
+    }
+    for (int i = 0; i < kStarts; ++i) {
+        QProcess* p = seconds[std::size_t(i)];
+        ASSERT_TRUE(p->waitForFinished(180000)) << "start " << i;
+        const QString log = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << "start " << i << "\n" << log.toStdString();
+        EXPECT_TRUE(log.contains("handed-off")) << "start " << i << "\n" << log.toStdString();
+    }
+    QStringList opened;
+    while (opened.size() < kStarts) {
+        ASSERT_TRUE(WaitForLine(first, "opened ", firstLines, 60000))
+            << opened.size() << " of " << kStarts << " opened\n" << firstLines.join('\n').toStdString();
+        opened << firstLines.last();
+    }
+    opened.sort();
+    expected.sort();
+    EXPECT_EQ(opened, expected);
+    EXPECT_TRUE(Starting(firstLines, "box ").isEmpty()) << firstLines.join('\n').toStdString();
 }
 
 // A FIFO named like a song, handed over, is refused with a message instead of stopping the
@@ -485,11 +521,10 @@ TEST_F(ProgramProcess, ASongHoldingAValueNoSettingMakesIsRefusedBeforeItIsLaidOu
     const std::string damaged = m_dir + "/octave.kiv";
     WriteSongWithOctaveSign(damaged, 30000000);
     const std::string pdf = m_dir + "/score.pdf";
-    QStringList lines;
-    EXPECT_EQ(Run({"/p", QString::fromStdString(damaged)}, lines, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}), 1);
-    const QStringList boxes = Starting(lines, "box ");
-    ASSERT_EQ(boxes.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(boxes[0].endsWith("octave.kiv 不是有效的文件。")) << boxes[0].toStdString();
+    QProcess* print = Start({"/p", QString::fromStdString(damaged)}, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}});
+    ASSERT_TRUE(print->waitForFinished(60000));
+    EXPECT_EQ(print->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(print->readAllStandardError()).contains("octave.kiv 不是有效的文件。"));
     EXPECT_FALSE(fs::exists(pdf));
 
     QProcess* first = Start({});
@@ -503,6 +538,65 @@ TEST_F(ProgramProcess, ASongHoldingAValueNoSettingMakesIsRefusedBeforeItIsLaidOu
     EXPECT_EQ(Run({QString::fromStdString(song)}, secondLines), 0);
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// A start that only prints, of a file it refuses, says why on its standard error and ends with
+// code 1, as it says that a long song was cut: no box waits for a user who is not there, and
+// nothing prints.
+TEST_F(ProgramProcess, APrintOnlyStartOfARefusedFileSaysWhyOnTheStandardErrorAndEnds)
+{
+    const std::string damaged = m_dir + "/octave.kiv";
+    WriteSongWithOctaveSign(damaged, 30000000);
+    std::ofstream(m_dir + "/empty.kiv");
+    std::ofstream(m_dir + "/notes.kiv") << "Not a song but some notes on one.";
+    struct Case {
+        std::string file;
+        QString said;
+    };
+    const Case cases[] = {
+        {damaged, QString::fromUtf8("octave.kiv 不是有效的文件。")},
+        {m_dir + "/empty.kiv", QString::fromUtf8("empty.kiv 不是有效的文件。")},
+        {m_dir + "/notes.kiv", QString::fromUtf8("notes.kiv 不是有效的文件。")},
+        {m_dir + "/missing.kiv", QString::fromUtf8("找不到 " + m_dir + "/missing.kiv。请确认路径和文件名是否正确。")},
+    };
+    const std::string pdf = m_dir + "/score.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QProcess* p = Start({"/p", QString::fromStdString(c.file)}, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString log = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains("\nbox ") || log.startsWith("box ")) << log.toStdString();
+        const QStringList errors = QString::fromUtf8(p->readAllStandardError()).split('\n');
+        EXPECT_EQ(errors.count(c.said), 1) << errors.join('\n').toStdString();
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+}
+
+// A start that only prints ends once it has printed: a start meanwhile runs as a program of its
+// own rather than handing its song to one that would drop it. (The print waits at its PDF file, a
+// FIFO, until the test reads it.)
+TEST_F(ProgramProcess, AStartWhileAPrintOnlyStartPrintsRunsOnItsOwn)
+{
+    const std::string pdf = m_dir + "/score.pdf";
+    ASSERT_EQ(::mkfifo(pdf.c_str(), 0600), 0);
+    const std::string printed = kSongs + "MIDI_sample-480.mid";
+    QProcess* print = Start({"/p", QString::fromStdString(printed)}, {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}});
+    QStringList printLines;
+    ASSERT_TRUE(WaitForLine(print, "opened ", printLines)) << printLines.join('\n').toStdString();
+
+    const std::string song = kSongs + "pitchwheel.midi";
+    QStringList lines;
+    EXPECT_EQ(Run({QString::fromStdString(song)}, lines, {{"KIV_TEST_QUIT", "1"}}), 0);
+    EXPECT_FALSE(lines.contains("handed-off")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromStdString("opened " + fs::canonical(song).string())))
+        << lines.join('\n').toStdString();
+
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    ASSERT_TRUE(print->waitForFinished(60000));
+    EXPECT_EQ(print->exitCode(), 0);
 }
 
 // A song of more than 999 bars printed from the command line: what fits is printed, the print
@@ -539,17 +633,38 @@ TEST_F(ProgramProcess, PrintOfASongOfMoreThan999BarsPrintsWhatFitsAndSaysSo)
 
 // Printing to a printer the print system does not know is refused by name before the song is
 // read, rather than going to another printer.
-TEST_F(ProgramProcess, PrintToAPrinterThatDoesNotExistSaysSoAndPrintsNothing)
+// A print-only start that cannot print (a printer the print system lacks, named before anything
+// is read; a job whose file cannot be written) says why on its standard error, where no box waits
+// on an unattended print, and ends with code 1: a print that failed is not reported as done.
+TEST_F(ProgramProcess, APrintOnlyStartThatCannotPrintSaysWhyAndEndsWithCodeOne)
 {
+    const std::string song = kSongs + "MIDI_sample-480.mid";
     const std::string pdf = m_dir + "/score.pdf";
-    QStringList lines;
-    EXPECT_EQ(Run({"/pt", QString::fromStdString(kSongs + "MIDI_sample-480.mid"), "kiv-no-such-printer"}, lines,
-                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}),
-              1);
-    EXPECT_EQ(Starting(lines, "box "), QStringList{QString::fromUtf8("box 找不到名为“kiv-no-such-printer”的打印机，没有打印。")})
-        << lines.join('\n').toStdString();
-    EXPECT_TRUE(Starting(lines, "opened ").isEmpty());
-    EXPECT_FALSE(fs::exists(pdf));
+    const std::string unwritable = m_dir + "/no-such-folder/score.pdf";
+    struct Case {
+        QStringList arguments;
+        std::string pdf;
+        QString said;
+        bool opened;
+    };
+    const Case cases[] = {
+        {{"/pt", QString::fromStdString(song), "kiv-no-such-printer"}, pdf,
+         QString::fromUtf8("找不到名为“kiv-no-such-printer”的打印机，没有打印。"), false},
+        {{"/p", QString::fromStdString(song)}, unwritable,
+         QString::fromUtf8("无法打印到文件 " + unwritable + "：请确认文件夹存在并且可以写入。"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess* p = Start(c.arguments, {{"KIV_PRINT_PDF", QString::fromStdString(c.pdf)}});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString log = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains("\nbox ") || log.startsWith("box ")) << log.toStdString();
+        EXPECT_EQ(log.contains("\nopened ") || log.startsWith("opened "), c.opened) << log.toStdString();
+        const QStringList errors = QString::fromUtf8(p->readAllStandardError()).split('\n');
+        EXPECT_EQ(errors.count(c.said), 1) << errors.join('\n').toStdString();
+        EXPECT_FALSE(fs::exists(c.pdf));
+    }
 }
 
 }  // namespace

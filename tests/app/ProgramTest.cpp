@@ -6,6 +6,7 @@
 #include "CDocTemplate.h"
 #include "CEventListView.h"
 #include "CFileDialog.h"
+#include "CKivCmdStack.h"
 #include "CKivSong.h"
 #include "CStringTable.h"
 #include "CKivDocTemplate.h"
@@ -13,6 +14,9 @@
 #include "CMenu.h"
 #include "CMidiDeviceDX.h"
 #include "CMidiDeviceList.h"
+#include "CMidiEvent.h"
+#include "CMidiTrack.h"
+#include "CNotifyTarget.h"
 #include "CPortEntry.h"
 #include "CRecentFileList.h"
 #include "CRecordablePlayer.h"
@@ -20,6 +24,7 @@
 #include "Desktop.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
+#include "EPlayerNotify.h"
 #include "FakeOpener.h"
 #include "KivResourceIds.h"
 #include "MemoryMidiPorts.h"
@@ -29,6 +34,8 @@
 #include "TestPaths.h"
 #include "WindowTestSupport.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QMainWindow>
 #include <QToolBar>
@@ -39,6 +46,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -422,6 +430,69 @@ TEST_F(Program, SaveAsAsksThroughTheProgramsFileDialog)
     EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
 }
 
+// Save (Ctrl+S, the menu's 保存) on a Standard MIDI File that the open cut at bar 999 (one of
+// 1200 bars) goes to the program's Save As dialog, which proposes the file itself and asks before
+// it replaces it: cancelled, the file stays byte for byte; a file of 999 bars saves in place
+// without it.
+TEST_F(Program, SaveOfASongCutAtOpenGoesToSaveAsAndLeavesTheFile)
+{
+    auto songOfBars = [](int bars) {
+        std::string track;
+        for (int bar = 0; bar < bars; ++bar) {
+            track += bar == 0 ? std::string(1, '\0') : std::string("\x8B\x20", 2);  // 1440 ticks
+            track += std::string("\x90\x3C\x64\x83\x60\x80\x3C\x00", 8);
+        }
+        track += std::string("\x00\xFF\x2F\x00", 4);
+        std::string file("MThd\0\0\0\x06\0\0\0\x01\x01\xE0MTrk", 18);
+        for (int shift : {24, 16, 8, 0})
+            file += char(track.size() >> shift);
+        return file + track;
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        int bars;
+        bool asks;
+    };
+    for (const Case c : {Case{1200, true}, Case{999, false}}) {
+        SCOPED_TRACE(c.bars);
+        const std::string path = PathOf("long.mid");
+        const std::string bytes = songOfBars(c.bars);
+        std::ofstream(path, std::ios::binary) << bytes;
+        CModalRunner::Get().Reset();
+        CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+        ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+        // The warning of the cut, once the main window shows it.
+        if (c.asks) {
+            ASSERT_TRUE(RunEventsUntil([] { return !CModalRunner::Get().MessageBoxesShown().empty(); }));
+        }
+        QCoreApplication::processEvents();
+        CString title = "(no dialog)", proposed;
+        DWORD flags = 0;
+        CModalRunner::Get().QueueFileDialog([&](CFileDialog& dialog) {
+            title = dialog.m_ofn.title;
+            proposed = dialog.GetPathName();
+            flags = dialog.m_ofn.Flags;
+            return INT_PTR(IDCANCEL);
+        });
+        Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+        QCoreApplication::processEvents();
+        if (c.asks) {
+            EXPECT_EQ(title, CString("另存为"));
+            EXPECT_EQ(proposed, CString(PathOf("long").c_str()));
+            EXPECT_NE(flags & OFN_OVERWRITEPROMPT, 0u);
+            EXPECT_TRUE(read(path) == bytes);
+        } else {
+            EXPECT_EQ(title, CString("(no dialog)"));
+            EXPECT_TRUE(read(path) != bytes);
+        }
+        EXPECT_EQ(Doc()->GetPathName(), CString(path.c_str()));
+        EXPECT_EQ(CModalRunner::Get().UnexpectedCount(), 0);
+    }
+}
+
 // The open and save dialogs start in the folder of the song open, else in the folder used last
 // (the newest recent file's, across a restart too), never in the program's working directory.
 TEST_F(Program, TheFileDialogsStartInTheSongsFolderElseInTheFolderUsedLast)
@@ -590,14 +661,29 @@ TEST_F(Program, TheHelpSaysSoWhenNoBrowserOpensIt)
     ExpectHelpNotShown();
 }
 
-// The desktop's opener that starts and then finds no program for the page is heard too.
+// The desktop's opener that starts and then finds no program for the page is heard too. It may
+// search for seconds: meanwhile the cursor says that the page is on its way, and the message
+// then comes with the usual cursor.
 TEST_F(Program, TheHelpSaysSoWhenTheDesktopsOpenerFails)
 {
-    FakeOpener opener("exit 3");
+    const std::string commands = std::string(FakeOpener::kGateWait) + "; exit 3";
+    FakeOpener opener(commands.c_str());
     CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    const QCursor* cursorAtTheMessage = nullptr;
+    CModalRunner::Get().SetMessageBoxObserver([&](const CModalRunner::ShownBox&) { cursorAtTheMessage = QApplication::overrideCursor(); });
     Frame()->SendMessage(WM_COMMAND, ID_HELP_INDEX);
+    const QCursor* cursorMeanwhile = nullptr;
+    ASSERT_TRUE(RunEventsUntil([&] {
+        cursorMeanwhile = QApplication::overrideCursor();
+        return opener.OpenGate();
+    }));
+    ASSERT_NE(cursorMeanwhile, nullptr) << "the cursor showed nothing while the opener searched";
+    EXPECT_EQ(cursorMeanwhile->shape(), Qt::BusyCursor);
     ASSERT_TRUE(RunEventsUntil([] { return !CModalRunner::Get().MessageBoxesShown().empty(); }));
+    CModalRunner::Get().SetMessageBoxObserver(nullptr);
     ExpectHelpNotShown();
+    EXPECT_EQ(cursorAtTheMessage, nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(CString(opener.Argument().c_str()).Right(15), CString("help/index.html"));
 }
 
@@ -742,6 +828,7 @@ class EventListProgram : public ProgramFixture {
 protected:
     void PrepareProfile() override
     {
+        m_arguments.push_back("/nologo");  // no splash window to take the first click
         CKivApp::SetEditorViewFactory(EDITOR_EVENT_LIST, [] { return new CEventListView; });
         CKivDocSettings record;
         record.eventListEditorOpen = 1;
@@ -795,6 +882,90 @@ TEST_F(EventListProgram, TheListTakesTheToolTheSongOpensWith)
     CString title;
     view->GetParentFrame()->GetWindowText(title);
     EXPECT_EQ(title, CString("Tr1:音轨 1 - 事件编辑器"));
+}
+
+// The locates the player tells its windows of, heard on the user-interface thread after every
+// window that listened before this one.
+class LocatesHeard : public CNotifyTarget {
+public:
+    BOOL PostNotify(UINT, WPARAM code, LPARAM value) override
+    {
+        if (code == PLAYER_NOTIFY_LOCATED_PLAY)
+            QMetaObject::invokeMethod(qApp, [this, value] { ticks.push_back(int(value)); }, Qt::QueuedConnection);
+        return TRUE;
+    }
+    std::vector<int> ticks;  // user-interface thread
+};
+
+// Keys typed in the list reach the frames' accelerators, and an undo or redo leaves the list
+// scrolled where the user had it: the bar column and the focus box stay in view, also when the
+// player's locate after a redo finds no row at the song's position (the copy that was there is
+// gone again) and the list follows the row before it.
+TEST_F(EventListProgram, UndoAndRedoTypedInTheListLeaveItsColumnsWhereTheUserHadThem)
+{
+    auto* list = dynamic_cast<CEventListView*>(Doc()->FindEditorView(EDITOR_EVENT_LIST));
+    ASSERT_NE(list, nullptr);
+    auto* track = dynamic_cast<CMidiTrack*>(Doc()->GetSong()->FindTrack(0));
+    ASSERT_NE(track, nullptr);
+    {
+        // A legato chain: each quarter note ends where the next begins.
+        CSongLock lock = Doc()->GetSong()->Lock();
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(Doc()->GetSong()->InsertTrackEvent(
+                track, new CMidiEvent(0, track->GetChannel(), i * 480, MEK_NOTE, 60 + i, 100, 0, 480)));
+        Doc()->GetSong()->UpdateEnd(false);
+    }
+    Doc()->UpdateViews(nullptr, 0, nullptr);
+    LocatesHeard locates;
+    Doc()->GetPlayer()->AddListener(&locates);
+    const auto heardLocate = [&](int tick) {
+        const std::size_t before = locates.ticks.size();
+        return [&locates, before, tick] { return locates.ticks.size() > before && locates.ticks.back() == tick; };
+    };
+    // A frame too narrow for all the columns.
+    list->GetParentFrame()->MoveWindow(0, 0, 360, 300);
+    QCoreApplication::processEvents();
+    CMidiGridCtrl* grid = list->GetGrid();
+    // The second note's row (the new song's track starts with its tone and controllers).
+    int row = 1;
+    while (list->GetRowEvent(row - 1) && list->GetRowEvent(row - 1)->GetTick() != 480)
+        ++row;
+    ASSERT_NE(list->GetRowEvent(row - 1), nullptr);
+    CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, CMidiEventListView::COL_MEASURE, &cell));
+    auto clicked = heardLocate(480);
+    Click(grid, QPoint(cell.left + 6, cell.top + 6));
+    ASSERT_TRUE(RunEventsUntil(clicked));
+    ASSERT_EQ(grid->GetFocusCell(), SCellId(row, CMidiEventListView::COL_MEASURE));
+    ASSERT_FALSE(grid->IsCellVisible(row, CMidiEventListView::COL_INFO)) << "the frame shows only some of the columns";
+    const int scrolled = grid->GetScrollPos(SB_HORZ);
+
+    const struct Step {
+        const char* what;
+        KeyStroke key;
+        int locate;  // the song's position the player then tells of, -1 none
+    } keys[] = {
+        {"Enter: a copy of the note after it, the chain pushed on", {Qt::Key_Return, Qt::NoModifier, "\r"}, 960},
+        {"Del: the copy taken out", {Qt::Key_Delete}, -1},
+        {"Ctrl+Z", {Qt::Key_Z, Qt::ControlModifier}, 960},
+        {"Ctrl+Y", {Qt::Key_Y, Qt::ControlModifier}, 960},
+        {"Ctrl+Z again", {Qt::Key_Z, Qt::ControlModifier}, 960},
+    };
+    for (const Step& step : keys) {
+        SCOPED_TRACE(step.what);
+        const int cursor = Doc()->GetUndoStack()->GetCursor();
+        auto located = heardLocate(step.locate);
+        KeyOn(grid, step.key);
+        QCoreApplication::processEvents();
+        ASSERT_NE(Doc()->GetUndoStack()->GetCursor(), cursor) << "the key changed the song";
+        if (step.locate >= 0)
+            ASSERT_TRUE(RunEventsUntil(located));
+        EXPECT_EQ(grid->GetScrollPos(SB_HORZ), scrolled);
+        const SCellId focus = grid->GetFocusCell();
+        EXPECT_EQ(focus.col, CMidiEventListView::COL_MEASURE);
+        EXPECT_TRUE(grid->IsCellVisible(focus.row, focus.col)) << "the focus box is on the screen";
+    }
+    Doc()->GetPlayer()->RemoveListener(&locates);
 }
 
 }  // namespace

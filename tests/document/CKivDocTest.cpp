@@ -2,10 +2,12 @@
 // saves that fail, the settings record, the save prompt and closing.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <iterator>
 #include <tuple>
 
@@ -19,6 +21,7 @@
 #include "CMidiTrack.h"
 #include "CPart.h"
 #include "CProgressTarget.h"
+#include "CRecordLocks.h"
 #include "CRecordablePlayer.h"
 #include "CRepeatEvent.h"
 #include "CRepeatTrack.h"
@@ -485,6 +488,60 @@ TEST_F(CKivDocTest, ASaveWhoseNewFileAnotherProgramRemovesSaysSo)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
 }
 
+// A file system whose every record-lock call fails with the errno (a network file system whose
+// lock service does not answer: EIO).
+class CFailingRecordLocks : public CRecordLocks {
+public:
+    explicit CFailingRecordLocks(int err) : m_nErr(err) {}
+    int LockWhole(int, bool) const override { return m_nErr; }
+
+private:
+    int m_nErr;
+};
+
+// Where the new file's lock cannot be taken, a save fails, says why (the disk's error, not a
+// file name), leaves the old file and the document as they were, and nothing beside the file,
+// however often it is tried.
+TEST_F(CKivDocTest, ASaveWhoseFileCannotBeLockedSaysWhyAndLeavesNothing)
+{
+    struct Case {
+        int err;
+        CString message;  // %1: the path
+    };
+    const Case cases[] = {
+        {EIO, "写入 %1 时磁盘报告了读写错误（I/O 错误）。"},
+        {ENOMEM, CString("无法写入 %1：") + std::strerror(ENOMEM) + "。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const CFailingRecordLocks locks(c.err);
+        m_doc.reset();
+        m_doc = std::make_unique<CKivDoc>(m_frame, CPlaybackClock::Steady(), locks);
+        m_doc->m_bAutoDelete = FALSE;
+        NewSong();
+        const std::string directory = PathOf("locked");
+        std::filesystem::remove_all(directory);
+        ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+        const std::string path = directory + "/song.kiv";
+        const Bytes old = {'o', 'l', 'd'};
+        WriteFile(path, old);
+        m_doc->SetPathName(path.c_str());
+        EditTrack0(0);
+        CString message = c.message;
+        message.Replace("%1", path.c_str());
+        for (int save = 0; save < 3; ++save) {
+            CModalRunner::Get().Reset();
+            EXPECT_FALSE(m_doc->DoFileSave());
+            EXPECT_EQ(BoxTexts(), std::vector<CString>{message});
+            EXPECT_EQ(ReadFile(path), old);
+            EXPECT_TRUE(m_doc->IsModified());
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+        }
+        // The locks go with this case: so does the document that saves through them.
+        m_doc.reset();
+    }
+}
+
 // A Standard MIDI File of one quarter note at the start of each of the bars (4/4, 480 ticks a
 // quarter).
 Bytes SongOfBars(int bars)
@@ -647,6 +704,82 @@ TEST_F(CKivDocTest, SaveAsProposesTheTitleAndTakesTheChosenPath)
     // A cancelled dialog saves nothing.
     m_frame.promptAnswer.reset();
     EXPECT_FALSE(m_doc->DoSave(nullptr));
+}
+
+// Save of a song whose file the open could not load whole (a Standard MIDI File cut at bar 999)
+// asks for a name, as for a song without one, rather than cut the file to what was loaded; the name
+// chosen (the file itself too, which the program's file dialog asks about first) then holds the
+// whole song, and Save writes there as usual. The save prompt of a close takes the same road.
+TEST_F(CKivDocTest, SaveOfASongCutAtOpenAsksForANameAndLeavesTheFile)
+{
+    const std::string path = PathOf("long.mid");
+    const Bytes file = SongOfBars(1200);
+    WriteFile(path, file);
+    const std::string other = PathOf("long-999.mid");
+    struct Case {
+        const char* name;
+        std::function<BOOL()> save;
+    };
+    const Case cases[] = {
+        {"Save", [&] { return m_doc->DoFileSave(); }},
+        {"Save, modified", [&] { EditTrack0(0); return m_doc->DoFileSave(); }},
+        {"the save prompt's Yes",
+         [&] {
+             EditTrack0(0);
+             CModalRunner::Get().QueueMessageBoxAnswer(IDYES);
+             return m_doc->SaveModified();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingMidiAlerts alerts;
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        m_frame.prompts.clear();
+        m_frame.promptAnswer.reset();
+        CModalRunner::Get().Reset();
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(m_frame.prompts, std::vector<CString>{CString(path.c_str())});
+        EXPECT_TRUE(ReadFile(path) == file);
+        EXPECT_EQ(m_doc->GetPathName(), CString(path.c_str()));
+
+        std::filesystem::remove(other);
+        m_frame.promptAnswer = CString(other.c_str());
+        EXPECT_TRUE(c.save());
+        EXPECT_EQ(m_doc->GetPathName(), CString(other.c_str()));
+        EXPECT_TRUE(ReadFile(path) == file);
+        const Bytes saved = ReadFile(other);
+        EXPECT_FALSE(saved.empty());
+        // Saved under its new name, the song is whole there.
+        EditTrack0(1920);
+        EXPECT_TRUE(m_doc->DoFileSave());
+        EXPECT_EQ(m_frame.prompts.size(), 2u);
+        EXPECT_TRUE(ReadFile(other) != saved);
+    }
+
+    // Chosen in the dialog, the file itself is replaced (the program's dialog asked first).
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    m_frame.promptAnswer = CString(path.c_str());
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_TRUE(ReadFile(path) != file);
+    m_frame.prompts.clear();
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_TRUE(m_frame.prompts.empty());
+
+    // A song of 999 bars opens whole: Save writes it in place.
+    WriteFile(path, SongOfBars(999));
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_TRUE(m_frame.prompts.empty());
+    // So does a new song once it has a name, after a cut one was open.
+    WriteFile(path, file);
+    ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+    NewSong();
+    m_frame.promptAnswer = CString(other.c_str());
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_EQ(m_frame.prompts.size(), 1u);
+    EXPECT_TRUE(m_doc->DoFileSave());
+    EXPECT_EQ(m_frame.prompts.size(), 1u);
+    EXPECT_TRUE(ReadFile(path) == file);
 }
 
 TEST_F(CKivDocTest, DestroyingADocumentWhilePlayingTakesLessThanASecond)

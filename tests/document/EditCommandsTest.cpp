@@ -909,6 +909,68 @@ TEST_F(EditCommandsTest, AConductorEventAloneUndoesToTheSongAsItWas)
     }
 }
 
+// Songs and records (plain MIDI events) that a run of damaged pastes found undoing to another song:
+// each song opened from its file, the record pasted, repeated or inserted at the position given,
+// with the piano roll's caret on the key given (-1 none), and the step undone gives the song back
+// byte for byte (track 0's part ends inside a bar, and keeps that end), and redone gives the song
+// the command left.
+TEST_F(EditCommandsTest, ADamagedPasteOfMidiEventsUndoesToTheSongAsItWas)
+{
+    struct Case {
+        const char* name;  // tests/data/damaged-paste/<name>.kiv and .clip
+        int editor;
+        EEditTool tool;
+        UINT command;
+        int now;
+        int caretKey;
+    };
+    const Case cases[] = {
+        {"case-1", EDITOR_PIANO_ROLL, EDIT_TOOL_TRACK_UNIT, ID_EDIT_PASTE, 1920, 21},
+        {"case-2", EDITOR_EVENT_LIST, EDIT_TOOL_TRACK_UNIT, ID_EDIT_REPEAT, 0, -1},
+        {"case-3", EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW, ID_EDIT_INSERT, 2880, -1},
+        {"case-4", EDITOR_PIANO_ROLL, EDIT_TOOL_TRACK_UNIT, ID_EDIT_INSERT, 2880, -1},
+        {"case-5", EDITOR_SCORE, EDIT_TOOL_TRACK_UNIT, ID_EDIT_PASTE, 0, -1},
+        {"case-6", EDITOR_PIANO_ROLL, EDIT_TOOL_TRACK_UNIT, ID_EDIT_REPEAT, 960, 104},
+        {"case-7", EDITOR_PIANO_ROLL, EDIT_TOOL_ARROW, ID_EDIT_INSERT, 2880, 68},
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<BYTE>{std::istreambuf_iterator<char>(in), {}};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = kiv::test::TestDataPath("/damaged-paste/") + c.name;
+        const std::vector<BYTE> record = read(stem + ".clip");
+        ASSERT_FALSE(record.empty());
+        ASSERT_TRUE(m_doc->OnOpenDocument((stem + ".kiv").c_str()));
+        Use(c.editor, c.tool);
+        m_frame.pianoCaretKey = c.caretKey;
+        SetNow(c.now);
+        SetMarks(c.now, c.now);
+        CEventList selected(true);
+        Song().GetSelectedTrackEvents(selected, nullptr, true);
+        CKivDoc::SetListSelected(selected, 2);
+        const std::vector<BYTE> before = SongBytes();
+        std::vector<std::vector<STickRange>> parts;
+        for (int track = 0; track < 16; ++track)
+            parts.push_back(PartsOf(Track(track)));
+        ASSERT_TRUE(kiv::SetClipboardData(m_doc->GetClipboardFormat(), record));
+        CModalRunner::Get().Reset();
+        const int steps = UndoSteps();
+        Command(c.command);
+        m_frame.RunCallbackTimer();
+        ASSERT_EQ(UndoSteps(), steps + 1);
+        const std::vector<BYTE> after = UnselectedBytes();
+        ASSERT_NE(after, before);
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before);
+        for (int track = 0; track < 16; ++track)
+            EXPECT_EQ(PartsOf(Track(track)), parts[size_t(track)]) << "track " << track;
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after);
+    }
+}
+
 // A record's serials name events of the song it was copied from: reading one (refused or not)
 // leaves this song's serial counter where it was, so the next new event can still be saved.
 TEST_F(EditCommandsTest, TheSerialsOfARecordStayOutOfTheSong)

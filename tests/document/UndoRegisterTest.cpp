@@ -495,6 +495,34 @@ TEST_P(TrackEventsUndoTest, ARegisterOverTheTicksEditedUndoesAsTheWholeTracksDoe
     }
 }
 
+// The same edits of a track whose part ends inside a bar, as an imported file or an earlier edit
+// of another tool may leave it: the undo and redo of the track's record, whole or of its events,
+// give back the part as it was, its end included.
+TEST_P(TrackEventsUndoTest, APartThatEndsInsideABarKeepsItsEnd)
+{
+    const TrackEditCase& c = GetParam();
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 1);
+    track.GetParts().begin()->second->SetLength(kBar + 7);
+    song.UpdateEnd(false);
+    const std::vector<BYTE> before = SongBytes();
+    {
+        CStUndoRegisterTrack reg(m_doc.get(), 1, 7, KIVHINT_EVENTS, 1, 0, &track);
+        c.edit(song, track);
+        song.UpdateEnd(false);
+    }
+    // (A move refiles its note, which fits the part to whole bars: that step holds the whole
+    // track.)
+    const std::vector<BYTE> after = SongBytes();
+    for (int round = 0; round < 2; ++round) {
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before) << round;
+        EXPECT_EQ(track.GetParts().begin()->second->GetLength(), kBar + 7) << round;
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after) << round;
+    }
+}
+
 // A note kept by the edit stays the very object it was: the views and the selection lists that
 // hold it see it still.
 TEST_F(TrackEventsUndoTest, AnUndoLeavesTheNotesItDidNotChangeInPlace)

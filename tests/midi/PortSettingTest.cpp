@@ -328,26 +328,30 @@ TEST_F(PortSettingTest, TrackBindingReadsEachNumberOverItsDefault)
     }
 }
 
+// The tracks left without a device are named, so that the warning can say which they are.
 TEST_F(PortSettingTest, TrackBindingIsValidWhenEveryTrackPlaysThroughAnOpenOutput)
 {
     struct Case {
         const char* binding;
-        bool validWithBoth;
-        bool validWithOutput1Only;
+        std::vector<int> withoutWithBoth;
+        std::vector<int> withoutWithOutput1Only;
     };
     const Case cases[] = {
-        {"", true, true},
-        {"Tr:3 Port=1\n", true, false},
-        {"Tr:5 Port=2\n", false, false},
-        {"Tr:1 Port=-1\n", false, false},
+        {"", {}, {}},
+        {"Tr:3 Port=1\n", {}, {3}},
+        {"Tr:16 Port=1\nTr:3 Port=1\n", {}, {3, 16}},
+        {"Tr:5 Port=2\n", {5}, {5}},
+        {"Tr:1 Port=-1\nTr:2 Port=1\n", {1}, {1, 2}},
     };
     for (const Case& c : cases) {
         WriteIni(PortSection(kCapture, kInput) + "[TRACK BINDING]\n" + c.binding);
         ASSERT_TRUE(Apply(Read(), FALSE));
-        EXPECT_EQ(IsTrackBindingValid(), c.validWithBoth) << c.binding;
+        EXPECT_EQ(TracksWithoutOutput(), c.withoutWithBoth) << c.binding;
+        EXPECT_EQ(IsTrackBindingValid(), c.withoutWithBoth.empty()) << c.binding;
         WriteIni(PortSection(kCapture) + "[TRACK BINDING]\n" + c.binding);
         ASSERT_TRUE(Apply(Read(), FALSE));
-        EXPECT_EQ(IsTrackBindingValid(), c.validWithOutput1Only) << c.binding;
+        EXPECT_EQ(TracksWithoutOutput(), c.withoutWithOutput1Only) << c.binding;
+        EXPECT_EQ(IsTrackBindingValid(), c.withoutWithOutput1Only.empty()) << c.binding;
     }
     // Port 2 is not an output, whatever entry 2 holds.
     WriteIni(PortSection(kCapture, kCapture, kInput) + "[TRACK BINDING]\nTr:5 Port=2\n");
@@ -417,8 +421,8 @@ TEST_F(PortSettingTest, StartUpKeepsTheWarningForTheMainFrame)
         {"no file", "", 410, true},
         {"nothing named", PortSection("") + "OUTPUT 1 INSTRUMENT=Generic GM\n", 410, false},
         {"output 1 open", PortSection(kCapture) + "OUTPUT 1 INSTRUMENT=GM\n", 0, false},
-        {"track on closed output 2", PortSection(kCapture) + "OUTPUT 1 INSTRUMENT=GM\n[TRACK BINDING]\nTr:3 Port=1\n", 413, false},
-        {"tracks on closed output 1", PortSection("", kCapture), 413, true},
+        {"track on closed output 2", PortSection(kCapture) + "OUTPUT 1 INSTRUMENT=GM\n[TRACK BINDING]\nTr:3 Port=1\n", 446, false},
+        {"tracks on closed output 1", PortSection("", kCapture), 446, true},
         {"named output absent", PortSection(kAbsent), 413, true},
     };
     for (const Case& c : cases) {

@@ -431,21 +431,76 @@ TEST_F(InterpreterTest, CompoundMetresBeamByTheDottedBeat)
     }
 }
 
+// Notes and the tied values the staff writes them as.
+struct TiedCase {
+    const char* name;
+    int numerator, denominator;
+    std::vector<std::tuple<int, int, int>> notes;  // tick, key, length
+    const char* pieces;                            // each note: its tick, then its pieces' lengths
+    const char* groups;                            // as BeamGroupsOf writes them
+    bool full;                                     // every bar reads its metre
+    bool stored = false;                           // notes longer than a whole as the song holds them
+};
+
+void CheckTiedValues(const TiedCase& c)
+{
+    SCOPED_TRACE(c.name);
+    TestSong song;
+    CBeatMap::GetGlobal()->InsertBeat(0, c.numerator, c.denominator);
+    std::vector<const CMidiEvent*> events;
+    CEventList& list = song.Part().GetEvents();
+    for (auto [tick, key, length] : c.notes) {
+        CMidiEvent* note = song.Note(tick, key, length);
+        events.push_back(note);
+        // As the song stores a note longer than a whole: tied pieces of at most a whole, each
+        // listed after the note.
+        if (!c.stored || length <= NoteValueTable::kWholeTicks)
+            continue;
+        SplitLongNote(list, note);
+        for (const CMidiEvent* piece = note; piece->GetTieTo() != -1;) {
+            piece = AsMidiEvent(list.FindBySerial(piece->GetTieTo())->second);
+            events.push_back(piece);
+        }
+    }
+    song.Cover(2);
+    CStaffInterpretee staff(song.Song(), song.Track());
+    staff.InterpretAll();
+    std::string pieces;
+    for (const CMidiEvent* event : events) {
+        std::string lengths;
+        for (const auto& [tick, item] : staff.GetItems())
+            if (item->GetEvent() == event)
+                lengths += (lengths.empty() ? "" : "+") + std::to_string(item->GetLength());
+        pieces += (pieces.empty() ? "" : " ") + std::to_string(event->GetTick()) + ":" + lengths;
+    }
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_EQ(BeamGroupsOf(staff.GetItems()), c.groups);
+    if (!c.full)
+        return;
+    // What the symbols read, one a tick (the members of a chord are even): the values their rows
+    // stand for, bar by bar.
+    for (int bar = 0; bar < 2; ++bar) {
+        const int start = CBeatMap::GetGlobal()->MeasureToTick(bar, 0, 0);
+        const int end = CBeatMap::GetGlobal()->MeasureToTick(bar + 1, 0, 0);
+        int read = 0;
+        int last = -1;
+        for (auto it = staff.GetItems().lower_bound(start); it != staff.GetItems().end() && it->first < end; ++it) {
+            if (it->first == last || !(it->second->CallIsNoteKind() || it->second->GetKind() == SIK_REST))
+                continue;
+            last = it->first;
+            read += NoteValueTable::kRows[NoteValueTable::FindRow(it->second->GetLength())].nominal;
+        }
+        EXPECT_EQ(read, end - start) << "bar " << bar + 1;
+    }
+}
+
 // A length on the grid of the thirty-second that no single, dotted or triplet value holds is
 // written as tied values cut where the metre counts (at the beats, at the dotted beats of a
 // compound metre), so that every bar reads exactly its metre and the pieces beam with their
 // beats. A length off that grid, as played in by hand, keeps the nearest value.
 TEST_F(InterpreterTest, LengthsNoValueHoldsAreTiedValuesAlongTheBeat)
 {
-    struct Case {
-        const char* name;
-        int numerator, denominator;
-        std::vector<std::tuple<int, int, int>> notes;  // tick, key, length
-        const char* pieces;                            // each note: its tick, then its pieces' lengths
-        const char* groups;                            // as BeamGroupsOf writes them
-        bool full;                                     // every bar reads its metre
-    };
-    const Case cases[] = {
+    const TiedCase cases[] = {
         {"1.25 beats from the last sixteenth of beat 1", 4, 4, {{0, 72, 360}, {360, 72, 600}, {960, 72, 960}},
          "0:360 360:120+480 960:960", "[0 360] 480 960", true},
         {"a bass note from the last sixteenth of beat 3 to the bar line", 4, 4, {{0, 48, 1320}, {1320, 48, 600}},
@@ -468,44 +523,43 @@ TEST_F(InterpreterTest, LengthsNoValueHoldsAreTiedValuesAlongTheBeat)
         {"off the grid: the nearest value", 4, 4, {{360, 72, 590}}, "360:590", "360", false},
         {"started off the grid: the nearest value", 4, 4, {{365, 72, 600}}, "365:600", "365", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const TiedCase& c : cases) {
         Restore();
-        TestSong song;
-        SetMetre(0, c.numerator, c.denominator);
-        std::vector<const CMidiEvent*> events;
-        for (auto [tick, key, length] : c.notes)
-            events.push_back(song.Note(tick, key, length));
-        song.Cover(2);
-        CStaffInterpretee staff(song.Song(), song.Track());
-        staff.InterpretAll();
-        std::string pieces;
-        for (const CMidiEvent* event : events) {
-            std::string lengths;
-            for (const auto& [tick, item] : staff.GetItems())
-                if (item->GetEvent() == event)
-                    lengths += (lengths.empty() ? "" : "+") + std::to_string(item->GetLength());
-            pieces += (pieces.empty() ? "" : " ") + std::to_string(event->GetTick()) + ":" + lengths;
-        }
-        EXPECT_EQ(pieces, c.pieces);
-        EXPECT_EQ(BeamGroupsOf(staff.GetItems()), c.groups);
-        if (!c.full)
-            continue;
-        // What the symbols read, one a tick (the members of a chord are even): the values their
-        // rows stand for, bar by bar.
-        for (int bar = 0; bar < 2; ++bar) {
-            const int start = CBeatMap::GetGlobal()->MeasureToTick(bar, 0, 0);
-            const int end = CBeatMap::GetGlobal()->MeasureToTick(bar + 1, 0, 0);
-            int read = 0;
-            int last = -1;
-            for (auto it = staff.GetItems().lower_bound(start); it != staff.GetItems().end() && it->first < end; ++it) {
-                if (it->first == last || !(it->second->CallIsNoteKind() || it->second->GetKind() == SIK_REST))
-                    continue;
-                last = it->first;
-                read += NoteValueTable::kRows[NoteValueTable::FindRow(it->second->GetLength())].nominal;
-            }
-            EXPECT_EQ(read, end - start) << "bar " << bar + 1;
-        }
+        CheckTiedValues(c);
+    }
+}
+
+// In a compound metre a note that starts off a dotted beat and crosses the next one is tied at
+// it, and its pieces follow the dotted beats, even where one value would hold its length: every
+// dotted beat the bar counts shows. Where the whole dotted beats need two values, the longer one
+// starts on the half of a bar of four. Simple metres keep their syncopations.
+TEST_F(InterpreterTest, CompoundMetresTieAtTheDottedBeat)
+{
+    const TiedCase cases[] = {
+        {"9/8: a half from 2.5 quarters, tied at beat 3", 9, 8, {{0, 72, 720}, {720, 74, 480}, {1200, 76, 960}},
+         "0:720 720:480 1200:240+720", "0 720 1200 1440", true},
+        {"12/8: 4.5 quarters from the second dotted beat", 12, 8, {{0, 72, 720}, {720, 74, 2160}},
+         "0:720 720:720+1440", "0 720 1440", true},
+        {"12/8: a whole from the bar line, then a half", 12, 8, {{0, 72, 1920}, {1920, 74, 960}},
+         "0:1440+480 1920:240+720", "0 1440 1920 2160", true, true},
+        {"6/8: a syncopated quarter", 6, 8, {{0, 72, 480}, {480, 74, 480}, {960, 76, 480}},
+         "0:480 480:240+240 960:480", "0 480 720 960", true},
+        {"6/8: a half from the bar line", 6, 8, {{0, 72, 960}, {960, 74, 480}}, "0:720+240 960:480", "0 720 960", true},
+        {"9/8: a half across the bar line", 9, 8, {{0, 72, 1200}, {1200, 74, 1440}, {2640, 76, 1680}},
+         "0:720+480 1200:240+720+480 2640:240+1440", "0 720 1200 1440 2160 2640 2880", true},
+        // The same note as the song holds it: a whole tied to an eighth. The piece the whole
+        // ends in is written on its own, every dotted beat shows.
+        {"12/8: 4.5 quarters from the second dotted beat, stored", 12, 8, {{0, 72, 720}, {720, 74, 2160}},
+         "0:720 720:720+720+480 2640:240", "0 720 1440 2160 2640", true, true},
+        {"12/8: a whole bar, stored", 12, 8, {{0, 74, 2880}}, "0:1440+480 1920:240+720", "0 1440 1920 2160", true, true},
+        {"12/8: a dotted half from the second dotted beat stays one", 12, 8,
+         {{0, 72, 720}, {720, 74, 1440}, {2160, 76, 720}}, "0:720 720:1440 2160:720", "0 720 2160", true},
+        {"4/4: a syncopated quarter stays one", 4, 4, {{0, 72, 240}, {240, 74, 480}, {720, 76, 240}, {960, 77, 960}},
+         "0:240 240:480 720:240 960:960", "0 240 720 960", true},
+    };
+    for (const TiedCase& c : cases) {
+        Restore();
+        CheckTiedValues(c);
     }
 }
 

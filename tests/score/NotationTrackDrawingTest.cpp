@@ -128,8 +128,8 @@ TEST_F(NotationDrawing, TheHeaderOfATrebleStaffInEFlatMajor)
         {Kind::Glyph, 30, -36, 0, 0, 0x22}, // B flat, E flat, A flat, each half a flat apart
         {Kind::Glyph, 35, -54, 0, 0, 0x22},
         {Kind::Glyph, 40, -30, 0, 0, 0x22},
-        {Kind::Glyph, 57, -44, 0, 0, '4'},  // 4 over 4 centred in its box after the key
-        {Kind::Glyph, 57, -20, 0, 0, '4'},
+        {Kind::Glyph, 62, -44, 0, 0, '4'},  // 4 over 4 centred in its box a gap after the key
+        {Kind::Glyph, 62, -20, 0, 0, '4'},
     };
     EXPECT_EQ(GlyphsFromStaff(canvas), expected);
     // The staff lines span the header strip; the caption and the tone track's name above.
@@ -189,8 +189,8 @@ TEST_F(NotationDrawing, TheHeaderOfABassStaffInCMajor)
     m_row->Recalc(m_canvas);
     const std::vector<Mark> expected = {
         {Kind::Glyph, 0, -20, 0, 0, 0x27},
-        {Kind::Glyph, 53, -44, 0, 0, '4'},  // a key without accidentals leaves 16 pixels
-        {Kind::Glyph, 53, -20, 0, 0, '4'},
+        {Kind::Glyph, 58, -44, 0, 0, '4'},  // a key without accidentals leaves 16 pixels, then a gap
+        {Kind::Glyph, 58, -20, 0, 0, '4'},
     };
     EXPECT_EQ(GlyphsFromStaff(DrawHeader()), expected);
 }
@@ -209,8 +209,9 @@ TEST_F(NotationDrawing, TheHeaderOfAGrandStaffShowsItsOctaveSignUnderTheLowerSta
     for (const Mark& m : canvas.Of(Kind::Text))
         if (m.text == "8vb" || m.text == "8va")
             octave.push_back(m);
-    // Right-aligned at the header's edge, two pixels under the lower staff.
-    EXPECT_EQ(octave, (std::vector<Mark>{{Kind::Text, 108 - 18, StaffY(1) + 48 + 2, 0, 0, 0, "8vb"}}));
+    // Right-aligned where the room the first bar keeps before its first tick begins (20 pixels
+    // short of the header's edge), two pixels under the lower staff.
+    EXPECT_EQ(octave, (std::vector<Mark>{{Kind::Text, 108 - 20 - 18, StaffY(1) + 48 + 2, 0, 0, 0, "8vb"}}));
 
     // One staff with "8va": above it, its bottom on the top line.
     m_track->SetStaffMode(0);
@@ -220,13 +221,13 @@ TEST_F(NotationDrawing, TheHeaderOfAGrandStaffShowsItsOctaveSignUnderTheLowerSta
     for (const Mark& m : DrawHeader().Of(Kind::Text))
         if (m.text == "8vb" || m.text == "8va")
             octave.push_back(m);
-    EXPECT_EQ(octave, (std::vector<Mark>{{Kind::Text, 108 - 18, StaffY(0) - 12, 0, 0, 0, "8va"}}));
+    EXPECT_EQ(octave, (std::vector<Mark>{{Kind::Text, 108 - 20 - 18, StaffY(0) - 12, 0, 0, 0, "8va"}}));
 }
 
 // Clef, key signature and time signature stand side by side in the header whatever the key: the
-// time signature's box starts where the last sign ends, and the header asks for the room up to
-// its end. The key signature's double-click target is where its signs stand, or without signs a
-// strip beside the clef at least a sign wide.
+// time signature's box starts a gap after the last sign, and the header asks for the room up to
+// its end and the room the bar's first symbols reach back into. The key signature's double-click
+// target is where its signs stand, or without signs a strip beside the clef at least a sign wide.
 TEST_F(NotationDrawing, TheHeaderKeepsClefKeyAndTimeSignatureApart)
 {
     struct Case {
@@ -262,19 +263,22 @@ TEST_F(NotationDrawing, TheHeaderKeepsClefKeyAndTimeSignatureApart)
             }
         }
         ASSERT_GT(clefRight, 0) << c.name;
-        // The digits stand in a box two digits wide, the first half a digit in.
-        const int box = timeLeft - digit / 2;
+        // The digits stand in a box two digits wide: a number of two digits fills it, one of a
+        // single digit stands half a digit in.
+        const bool twoDigits = c.numerator >= 10 || c.denominator >= 10;
+        const int box = timeLeft - (twoDigits ? 0 : digit / 2);
+        EXPECT_LE(timeRight, box + 2 * digit) << c.name << ": the digits in their box";
         if (c.key != 0) {
-            EXPECT_LE(signRight, box) << c.name << ": the time signature over the key";
+            EXPECT_LE(signRight + m_row->GetHeaderGap(), box) << c.name << ": the time signature over the key";
         } else {
             EXPECT_GE(box - clefRight, sharp) << c.name << ": the strip for the key";
         }
-        EXPECT_GE(m_row->GetHeaderNeed(m_canvas), box + 2 * digit + m_row->GetHeaderGap()) << c.name;
+        EXPECT_GE(m_row->GetHeaderNeed(m_canvas), box + 2 * digit + m_view.GetBarLeadRoom()) << c.name;
         // The targets, in the header's coordinates.
         m_row->SetUserValue(2);
         const int y = StaffY() + 24;
         const int keyLeft = c.key ? signLeft : clefRight;
-        const int keyRight = c.key ? signRight : box;
+        const int keyRight = c.key ? signRight : box - m_row->GetHeaderGap();
         for (int x : {keyLeft + 1, (keyLeft + keyRight) / 2, keyRight - 2}) {
             EXPECT_TRUE(m_row->HitTestKeySignature(m_canvas, CPoint(x, y), nullptr, nullptr)) << c.name << " at " << x;
             EXPECT_FALSE(m_row->HitTestTimeSignature(m_canvas, CPoint(x, y), nullptr, nullptr)) << c.name << " at " << x;

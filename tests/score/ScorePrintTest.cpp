@@ -20,13 +20,17 @@
 #include "ScoreWindowFixture.h"
 
 #include <QAction>
+#include <QFile>
 #include <QDialog>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kiv::test {
@@ -385,6 +389,144 @@ TEST_F(ScorePrint, ALengthNoValueHoldsPrintsAsTheTiedValuesOfItsBeats)
     ASSERT_FALSE(held.isNull());
     ASSERT_FALSE(tied.isNull());
     EXPECT_TRUE(held == tied) << "the page of a 1.25-beat note in every bar";
+}
+
+// The beams on a page as pdftocairo's SVG drawing of it holds them: the filled quadrilaterals
+// the score draws with its transform, in points (left, right, top), in drawing order.
+struct SPdfBeam {
+    double left, right, top;
+};
+
+std::vector<SPdfBeam> PdfBeams(const QString& pdf, int page, const QTemporaryDir& dir)
+{
+    const QString svg = dir.filePath(QStringLiteral("page%1.svg").arg(page));
+    if (QProcess::execute(QStringLiteral("pdftocairo"), {QStringLiteral("-svg"), QStringLiteral("-f"), QString::number(page),
+                                                         QStringLiteral("-l"), QString::number(page), pdf, svg})
+        != 0)
+        return {};
+    QFile file(svg);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression path(QStringLiteral("<path ([^>]*)/>"));
+    static const QRegularExpression corners(QStringLiteral(
+        "d=\"M ([-\\d.]+) ([-\\d.]+) L ([-\\d.]+) ([-\\d.]+) L ([-\\d.]+) ([-\\d.]+) L ([-\\d.]+) ([-\\d.]+) Z"));
+    static const QRegularExpression matrix(QStringLiteral("transform=\"matrix\\(([-\\d.]+),([-\\d.]+),([-\\d.]+),([-\\d.]+),([-\\d.]+),([-\\d.]+)\\)\""));
+    std::vector<SPdfBeam> beams;
+    for (auto it = path.globalMatch(text); it.hasNext();) {
+        const QString attributes = it.next().captured(1);
+        const auto c = corners.match(attributes);
+        const auto m = matrix.match(attributes);
+        if (!attributes.contains(QStringLiteral("fill-rule:evenodd;fill:rgb(0%,0%,0%)")) || !c.hasMatch())
+            continue;
+        // A beam filled without its outline comes in the page's own points, without a transform.
+        const bool transformed = m.hasMatch();
+        const double a = transformed ? m.captured(1).toDouble() : 1, d = transformed ? m.captured(4).toDouble() : 1;
+        const double e = transformed ? m.captured(5).toDouble() : 0, f = transformed ? m.captured(6).toDouble() : 0;
+        double left = 1e9, right = -1e9, top = 1e9;
+        for (int i = 0; i < 4; ++i) {
+            const double x = a * c.captured(1 + 2 * i).toDouble() + e;
+            const double y = d * c.captured(2 + 2 * i).toDouble() + f;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+        }
+        beams.push_back({left, right, top});
+    }
+    return beams;
+}
+
+// At each stem the beams reach, left to right: how many levels, and for each partial beam among
+// them '<' when it points back and '>' when forward. A stem is where two beams end (which holds
+// for groups whose every note has two beams at least); a partial beam's other end is its own.
+std::string BeamsAtPrintedStems(const std::vector<SPdfBeam>& beams)
+{
+    const auto key = [](double x) { return long(std::lround(x * 100)); };
+    std::map<long, int> ends;
+    for (const SPdfBeam& beam : beams) {
+        ++ends[key(beam.left)];
+        ++ends[key(beam.right)];
+    }
+    std::string out;
+    for (const auto& [x, count] : ends) {
+        if (count < 2)
+            continue;
+        std::set<long> levels;
+        std::string partial;
+        for (const SPdfBeam& beam : beams) {
+            const bool left = key(beam.left) == x, right = key(beam.right) == x;
+            if (!left && !right)
+                continue;
+            levels.insert(key(beam.top));
+            const long other = left ? key(beam.right) : key(beam.left);
+            if (ends[other] < 2)
+                partial += other < x ? '<' : '>';
+        }
+        out += (out.empty() ? "" : " ") + std::to_string(levels.size()) + partial;
+    }
+    return out;
+}
+
+// A bar of four beats of a dotted sixteenth and a thirty-second prints every thirty-second with
+// its third beam, a partial one pointing back to its dotted sixteenth: each beat reads one beat.
+TEST_F(ScorePrint, EveryThirtySecondPrintsItsThirdBeam)
+{
+    for (int beat = 0; beat < 4; ++beat) {
+        Note(beat * 480, 67, 180);
+        Note(beat * 480 + 180, 69, 60);
+        Note(beat * 480 + 240, 71, 180);
+        Note(beat * 480 + 420, 72, 60);
+    }
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Repaint();
+    PrintThroughDialog();
+    EXPECT_EQ(BeamsAtPrintedStems(PdfBeams(m_pdf, 1, m_dir)), "2 3< 2 3< 2 3< 2 3< 2 3< 2 3< 2 3< 2 3<");
+}
+
+// In 12/8 a note from the second dotted beat to the bar line, and in 9/8 a half from the second
+// eighth of beat 2, print as the notes a musician ties at the dotted beats: the page is the page
+// of those notes tied in the song.
+TEST_F(ScorePrint, ACompoundMetrePrintsItsTiesOnTheDottedBeats)
+{
+    InsertSignature(0, 12, 8);
+    InsertSignature(2880, 9, 8);
+    const auto tie = [](CMidiEvent* first, CMidiEvent* second) {
+        first->SetTied(true);
+        first->SetTieTo(second->GetSerial());
+        second->SetTied(true);
+        second->SetTieFrom(first->GetSerial());
+    };
+    const auto print = [&](bool tiedInTheSong) {
+        {
+            CSongLock lock = Song().Lock();
+            for (const auto& [start, part] : StaffTrack()->GetParts()) {
+                std::vector<CMusicEvent*> events;
+                for (const auto& [tick, event] : part->GetEvents())
+                    events.push_back(event);
+                for (CMusicEvent* event : events)
+                    Song().RemoveEvent(event, part.get(), false, false, false);
+            }
+        }
+        Note(0, 72, 720);
+        Note(2880, 76, 720);
+        Note(3600, 77, 480);
+        if (tiedInTheSong) {
+            tie(Note(720, 74, 720), Note(1440, 74, 1440));
+            tie(Note(4080, 76, 240), Note(4320, 76, 720));
+        } else {
+            Note(720, 74, 2160);
+            Note(4080, 76, 960);
+        }
+        m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+        Repaint();
+        PrintThroughDialog();
+        return RenderPdfPage(m_pdf, 1, 100, m_dir);
+    };
+    const QImage held = print(false);
+    const QImage tied = print(true);
+    ASSERT_FALSE(held.isNull());
+    ASSERT_FALSE(tied.isNull());
+    EXPECT_TRUE(held == tied) << "the page of notes held over the dotted beats";
 }
 
 // The notation font installed, as the program starts: it spaces the bars.

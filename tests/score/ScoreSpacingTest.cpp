@@ -373,8 +373,9 @@ TEST_F(ScoreSpacing, APrintedBarTakesTheRoomItsStavesNeedAndKeepsItsGlyphsShapes
 
 // The pixels a staff's symbols ink in a band of rows across a bar, as runs of inked columns: the
 // staff's lines (rows inked across nearly the whole bar) aside, a head with its stem is one run,
-// a sign another, and two that touch are one.
-int InkRunsAcross(const QImage& image, int left, int right, int top, int bottom)
+// a sign another, and two that touch are one. A run goes on over as many blank columns as given:
+// on a printed page a stem, a line of its own, may land a device pixel beside its head's ink.
+int InkRunsAcross(const QImage& image, int left, int right, int top, int bottom, int bridged = 0)
 {
     auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
     std::vector<bool> line(size_t(bottom - top), false);
@@ -385,13 +386,13 @@ int InkRunsAcross(const QImage& image, int left, int right, int top, int bottom)
         line[size_t(y - top)] = inked > (right - left) * 9 / 10;
     }
     int runs = 0;
-    bool inRun = false;
+    int blank = bridged + 1;
     for (int x = left; x < right; ++x) {
         bool inked = false;
         for (int y = top; y < bottom && !inked; ++y)
             inked = !line[size_t(y - top)] && dark(x, y);
-        runs += inked && !inRun ? 1 : 0;
-        inRun = inked;
+        runs += inked && blank > bridged ? 1 : 0;
+        blank = inked ? 0 : blank + 1;
     }
     return runs;
 }
@@ -459,7 +460,7 @@ TEST_F(ScoreSpacing, ACrowdedBarKeepsItsSignsClearOfTheNotesBeforeThemOnPaperAsO
     // The system's last four bar lines end its bars: the run's bar lies between the first two.
     const int* ends = &staff.barLines[staff.barLines.size() - 4];
     const int spacing = (staff.lines.back() - staff.lines.front()) / 4;
-    EXPECT_EQ(InkRunsAcross(page, ends[0] + spacing / 2, ends[1] - spacing / 4, staff.lines.front(), staff.lines.back() + spacing / 2),
+    EXPECT_EQ(InkRunsAcross(page, ends[0] + spacing / 2, ends[1] - spacing / 4, staff.lines.front(), staff.lines.back() + spacing / 2, 1),
               expected)
         << "on paper";
 }

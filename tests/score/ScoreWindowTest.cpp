@@ -570,7 +570,7 @@ TEST_F(ScoreStaves, ALongSongIsInterpretedWhereItIsShownOrAskedFor)
     EXPECT_EQ(items.lower_bound(CKivView::BarStartTick(100)), items.lower_bound(CKivView::BarStartTick(199)));
 
     // Scrolled to the song's end, the last measures show their notes.
-    m_score->ScrollToPosition(CPoint(m_score->TickToX(CKivView::BarStartTick(kBars - 3)), 0));
+    m_score->ScrollToPosition(CPoint(m_score->TickToX(CKivView::BarStartTick(kBars - 2)), 0));
     Repaint();
     const STickRange shown = m_score->GetVisibleTickRange();
     ASSERT_LE(shown.from, CKivView::BarStartTick(kBars - 1));

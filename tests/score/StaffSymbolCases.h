@@ -219,6 +219,30 @@ inline const std::vector<StaffSymbolCase>& StaffSymbolCases()
              f.AddNote(1080, 120, 76);
              f.AddNote(1200, 240, 77);
          }},
+        // Every note of a group carries the beams of its value: dotted sixteenths with
+        // thirty-seconds (each thirty-second's third beam a partial one back to its dotted
+        // sixteenth), an eighth, a thirty-second and a dotted sixteenth (the thirty-second's on to
+        // the dotted sixteenth), a thirty-second first, and a sixteenth, an eighth and a sixteenth.
+        {"partial-beams", {0, 1919}, [](F& f) {
+             const int notes[][3] = {{0, 180, 72},    {180, 60, 74},   {240, 180, 76},  {420, 60, 77},
+                                     {480, 240, 79},  {720, 60, 77},   {780, 180, 76},  {960, 60, 74},
+                                     {1020, 180, 72}, {1200, 240, 71}, {1440, 120, 72}, {1560, 240, 74},
+                                     {1800, 120, 72}};
+             for (const auto& n : notes)
+                 f.AddNote(n[0], n[1], n[2]);
+         }},
+        // 12/8: a note from the second dotted beat to the bar line, a dotted quarter tied to a
+        // dotted half on the bar's half; then a half from the second eighth of the bar, tied at the
+        // dotted beat.
+        {"twelve-eight-ties", {0, 5759}, [](F& f) {
+             f.Metre(0, 12, 8);
+             f.AddNote(0, 720, 72);
+             f.AddNote(720, 2160, 74);
+             f.AddNote(2880, 240, 76);
+             f.AddNote(3120, 960, 77);
+             f.AddNote(4080, 240, 76);
+             f.AddNote(4320, 1440, 74);
+         }},
         // Sixteenths played short (75 of every 120 ticks): sixteenth heads with the rests of the
         // gaps, and no "3" over a note that is off the triplet grid.
         {"played-sixteenths", {0, 1919}, [](F& f) {

@@ -214,6 +214,85 @@ TEST_F(StaffSymbols, ADottedEighthAndASixteenthShareABeamAndAStub)
     EXPECT_EQ(beams[2].points[1].x, beams[3].points[1].x);
 }
 
+// The beams at each stem of the groups drawn, left to right: how many levels reach the stem and,
+// for each of them that is a partial beam, '<' when it points back and '>' when forward.
+std::string BeamsAtStems(const RecordingScoreCanvas& canvas)
+{
+    std::set<int> stems;
+    for (const Mark& m : canvas.Of(Kind::Line))
+        if (m.x == m.x2 && m.y != m.y2)
+            stems.insert(m.x);
+    const std::vector<Mark> beams = canvas.Of(Kind::Polygon);
+    std::string out;
+    for (int x : stems) {
+        std::set<int> levels;
+        std::string partial;
+        for (const Mark& beam : beams) {
+            const int left = std::min(beam.points[0].x, beam.points[1].x);
+            const int right = std::max(beam.points[0].x, beam.points[1].x);
+            if (left != x && right != x)
+                continue;
+            levels.insert(beam.points[0].y);
+            const int other = left == x ? right : left;
+            if (!stems.count(other))
+                partial += other < x ? '<' : '>';
+        }
+        if (!levels.empty())
+            out += (out.empty() ? "" : " ") + std::to_string(levels.size()) + partial;
+    }
+    return out;
+}
+
+struct BeamCase {
+    const char* name;
+    int numerator, denominator;
+    bool drums;
+    std::vector<std::pair<int, int>> notes;  // tick, length
+    const char* beams;                       // as BeamsAtStems writes them
+};
+
+std::vector<std::pair<int, int>> DottedSixteenthsAndThirtySeconds(int beats)
+{
+    std::vector<std::pair<int, int>> notes;
+    for (int beat = 0; beat < beats; ++beat)
+        for (auto [tick, length] : {std::pair{0, 180}, {180, 60}, {240, 180}, {420, 60}})
+            notes.emplace_back(beat * 480 + tick, length);
+    return notes;
+}
+
+class PartialBeams : public StaffSymbolFixture, public ::testing::WithParamInterface<BeamCase> {};
+
+// Each note of a group carries the beams of its value: a level its neighbours share joins them,
+// one they lack is a partial beam toward the note it makes a value with (back to a dotted value
+// before it, on to one after it, into the group at its ends), on staves and drum staves alike.
+TEST_P(PartialBeams, EveryNoteOfAGroupCarriesTheBeamsOfItsValue)
+{
+    const BeamCase& c = GetParam();
+    if (c.drums)
+        Drums();
+    if (c.numerator != 4 || c.denominator != 4)
+        Metre(0, c.numerator, c.denominator);
+    for (auto [tick, length] : c.notes)
+        AddNote(tick, length, c.drums ? 38 : 72);
+    Interpret();
+    EXPECT_EQ(BeamsAtStems(DrawSymbols({0, CKivView::BarStartTick(1) - 1})), c.beams);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, PartialBeams,
+    ::testing::Values(
+        BeamCase{"BarOfDottedSixteenthsAndThirtySeconds", 4, 4, false, DottedSixteenthsAndThirtySeconds(4),
+                 "2 3< 2 3< 2 3< 2 3< 2 3< 2 3< 2 3< 2 3<"},
+        BeamCase{"EighthThirtySecondDottedSixteenth", 4, 4, false, {{0, 240}, {240, 60}, {300, 180}}, "1 3> 2"},
+        BeamCase{"ThirtySecondDottedSixteenthEighth", 4, 4, false, {{0, 60}, {60, 180}, {240, 240}}, "3> 2 1"},
+        BeamCase{"SixteenthEighthSixteenth", 4, 4, false, {{0, 120}, {120, 240}, {360, 120}}, "2> 1 2<"},
+        BeamCase{"SixteenthsThenAnEighth", 4, 4, false, {{0, 120}, {120, 120}, {240, 240}}, "2 2 1"},
+        BeamCase{"SixteenthThirtySecondsEighth", 4, 4, false, {{0, 120}, {120, 60}, {180, 60}, {240, 240}}, "2 3 3 1"},
+        BeamCase{"SixEightDottedEighthSixteenthEighth", 6, 8, false, {{0, 360}, {360, 120}, {480, 240}}, "1 2< 1"},
+        BeamCase{"DrumStaffDottedSixteenthsAndThirtySeconds", 4, 4, true, DottedSixteenthsAndThirtySeconds(1),
+                 "2 3< 2 3<"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StaffSymbols, AChordHasOneFullStemAndASecondHeadAcrossIt)
 {
     BuildCase("chord-c-d-g");

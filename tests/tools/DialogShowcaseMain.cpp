@@ -184,7 +184,8 @@ int main(int argc, char** argv)
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dialogs");
     QDir().mkpath(dir);
     CFontLoader::GetInstance()->Load(kiv::test::FontFile().c_str());
-    // The port settings of a directory of its own: never the user's.
+    // The port settings of a directory of its own, never the user's: the synthesizer on output 1 and
+    // the third track bound to output 2, which has none.
     const QString config = QDir::tempPath() + "/kiv-dialogs-showcase";
     QDir(config).removeRecursively();
     QDir().mkpath(config);
@@ -192,7 +193,8 @@ int main(int argc, char** argv)
     {
         QFile settings(config + "/PortSetting.ini");
         if (settings.open(QIODevice::WriteOnly))
-            settings.write("[PORT SETTING]\nOUTPUT 1 INSTRUMENT=GM\n");
+            settings.write("[PORT SETTING]\nOUTPUT 1={5B1C7E02-3D94-4F61-9A27-6E0B81C4F253}\nOUTPUT 1 INSTRUMENT=GM\n"
+                           "[TRACK BINDING]\nTr:3 Port=1\n");
     }
     kiv::SetMidiPortSettings({"/usr/share/sounds/sf2/TimGM6mb.sf2", false, true});
     CDirectMusic::Initialize();

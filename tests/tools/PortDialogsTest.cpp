@@ -182,44 +182,63 @@ TEST_F(PortDialogs, OneRealDeviceCannotServeBothOutputs)
     }
 }
 
-TEST_F(PortDialogs, TrackRowsComeFromTheBindingThenFromTheTracks)
+// The rows show the binding of the settings, which the start warns of, whatever the song's tracks
+// hold; the tracks give their names. OK then gives the tracks what the rows showed.
+TEST_F(PortDialogs, TrackRowsShowTheBindingOfTheSettingsWithTheTracksNames)
 {
     WriteIni("[PORT SETTING]\nOUTPUT 1=" + std::string(kCapture) + "\n[TRACK BINDING]\nTr:10 Port=1\nTr:10 Channel=3\n"
              "Tr:12 Port=1\nTr:12 Channel=4\nTr:1 Port=1\n");
+    // The song's first track plays on channel 6 of output 1, its third on output 2.
+    auto* first = static_cast<CMidiTrack*>(m_doc->GetTrack(0));
+    auto* third = static_cast<CMidiTrack*>(m_doc->GetTrack(2));
+    first->SetChannel(5);
+    third->SetPort(1);
     // The song's tracks but those with the ids 9 and 11.
     CTrackList tracks;
     for (CTrack* track : Song().GetTrackList())
         if (track->GetId() != 9 && track->GetId() != 11)
             tracks.push_back(track);
-    CDlgPortTrack dialog(m_doc.get());
-    dialog.LoadFromTracks(tracks);
-    CModalRunner::Get().QueueDialog([](CDialog& d) {
-        struct Row {
-            int row;
-            CString name, channel;
-            int output;
-        } rows[] = {
-            {0, "音轨 1", "1", 0},    // the track over the binding
-            {9, "Tr10:音轨 10", "4", 1},
-            {11, "Tr12:音轨 12", "5", 1},
-            {15, "音轨 16", "16", 0},
-        };
-        for (const Row& r : rows) {
-            EXPECT_EQ(d.GetDlgItemText(CDlgPortTrack::IDC_NAME_FIRST + 3 * r.row), r.name) << r.row;
-            EXPECT_EQ(d.GetDlgItemText(CDlgPortTrack::IDC_CHANNEL_FIRST + r.row), r.channel) << r.row;
-            EXPECT_EQ(Combo(d, CDlgPortTrack::IDC_OUTPUT_FIRST + 3 * r.row)->GetCurSel(), r.output) << r.row;
-        }
-        CComboBox* outputs = Combo(d, CDlgPortTrack::IDC_OUTPUT_FIRST);
-        EXPECT_EQ(outputs->GetCount(), 2);
-        EXPECT_EQ(outputs->GetLBText(0), "测试用输出端口");
-        EXPECT_EQ(outputs->GetLBText(1), "未设置");
-        EXPECT_FALSE(d.GetDlgItem(CDlgPortTrack::IDC_CHANNEL_FIRST + 9)->IsWindowEnabled()) << "the drum row keeps its channel";
-        EXPECT_TRUE(d.GetDlgItem(CDlgPortTrack::IDC_CHANNEL_FIRST + 8)->IsWindowEnabled());
-        d.SendMessage(WM_COMMAND, IDCANCEL);
-        return INT_PTR(IDCANCEL);
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(PortHints().size(), 0u);
+    for (const INT_PTR ending : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(ending == IDOK ? "OK" : "Cancel");
+        CDlgPortTrack dialog(m_doc.get());
+        dialog.LoadFromTracks(tracks);
+        CModalRunner::Get().QueueDialog([ending](CDialog& d) {
+            struct Row {
+                int row;
+                CString name, channel;
+                int output;
+            } rows[] = {
+                {0, "音轨 1", "1", 1},
+                {2, "音轨 3", "3", 0},
+                {9, "Tr10:音轨 10", "4", 1},
+                {11, "Tr12:音轨 12", "5", 1},
+                {15, "音轨 16", "16", 0},
+            };
+            for (const Row& r : rows) {
+                EXPECT_EQ(d.GetDlgItemText(CDlgPortTrack::IDC_NAME_FIRST + 3 * r.row), r.name) << r.row;
+                EXPECT_EQ(d.GetDlgItemText(CDlgPortTrack::IDC_CHANNEL_FIRST + r.row), r.channel) << r.row;
+                EXPECT_EQ(Combo(d, CDlgPortTrack::IDC_OUTPUT_FIRST + 3 * r.row)->GetCurSel(), r.output) << r.row;
+            }
+            CComboBox* outputs = Combo(d, CDlgPortTrack::IDC_OUTPUT_FIRST);
+            EXPECT_EQ(outputs->GetCount(), 2);
+            EXPECT_EQ(outputs->GetLBText(0), "测试用输出端口");
+            EXPECT_EQ(outputs->GetLBText(1), "未设置");
+            EXPECT_FALSE(d.GetDlgItem(CDlgPortTrack::IDC_CHANNEL_FIRST + 9)->IsWindowEnabled()) << "the drum row keeps its channel";
+            EXPECT_TRUE(d.GetDlgItem(CDlgPortTrack::IDC_CHANNEL_FIRST + 8)->IsWindowEnabled());
+            d.SendMessage(WM_COMMAND, WPARAM(ending));
+            return ending;
+        });
+        if (ending == IDOK)
+            CModalRunner::Get().QueueMessageBoxAnswer(IDOK);  // track 1 is on output 2, which has no device
+        EXPECT_EQ(dialog.DoModal(), ending);
+    }
+    EXPECT_EQ(PortHints().size(), 1u) << "OK alone tells the views";
+    EXPECT_EQ(BoxTexts(), (std::vector<CString>{kiv::LoadResString(IDS_NO_MIDI_OUTPUT)}));
+    EXPECT_EQ(first->GetPort(), 1);
+    EXPECT_EQ(first->GetChannel(), 0);
+    EXPECT_EQ(third->GetPort(), 0);
+    EXPECT_EQ(static_cast<CMidiTrack*>(m_doc->GetTrack(9))->GetChannel(), 9) << "no row was loaded for it";
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 TEST_F(PortDialogs, OkBindsTheRowsAndReaddressesTheTracksBeforeTheViewsHear)

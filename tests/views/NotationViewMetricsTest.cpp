@@ -46,13 +46,22 @@ TEST_F(NotationMetrics, TheScoreFontGrowsToAStaffOfAMultipleOfEightPixels)
     EXPECT_EQ(m_view.GetNotationUnit(&m_dc), 86 * 96 / 244);
 }
 
+// The room is the digits' and the bar glyph's in the score font the bars are drawn in (102 at zoom
+// 80), not in the font as loaded.
 TEST_F(NotationMetrics, ATimeSignatureTakesRoomForItsDigitsAndGlyph)
 {
     Signature(2, 3, 4);
     m_view.LayoutBars(&m_dc, CKivView::kBars);
-    const int digit = g_notationCharWidths['0'];
-    const int glyph = g_notationCharWidths[124];
-    ASSERT_GT(digit, 0);
+    int digit = 0, glyph = 0;
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont* old = dc.SelectObject(m_view.GetScoreFont());
+        dc.GetCharWidth('0', '0', &digit);
+        dc.GetCharWidth(124, 124, &glyph);
+        dc.SelectObject(old);
+    }
+    ASSERT_GT(digit, g_notationCharWidths['0']) << "wider than in the font as loaded";
     EXPECT_EQ(m_view.GetBarWidth(2), 170 + 2 * digit);
     int left = 0, right = 0;
     m_view.GetBarMargins(nullptr, 2, left, right);

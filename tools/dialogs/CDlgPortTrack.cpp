@@ -83,13 +83,11 @@ CDlgPortTrack::CDlgPortTrack(CKivDoc* document, CWnd* parent) : CDialog(IDD, par
 
 void CDlgPortTrack::LoadFromTracks(CTrackList& tracks)
 {
+    // The rows keep the binding of the settings, which the start checks and warns of: a track
+    // set to no output is found here whatever song is open, and OK gives the song's tracks what
+    // the rows show.
     m_pTracks = &tracks;
-    ForEachRowTrack(tracks, [this](CMusicTrack& track, int id) {
-        SRow& row = m_rows[std::size_t(id)];
-        row.name = track.GetName();
-        row.port = track.GetPort();
-        row.channel = track.GetChannel();
-    });
+    ForEachRowTrack(tracks, [this](CMusicTrack& track, int id) { m_rows[std::size_t(id)].name = track.GetName(); });
 }
 
 bool CDlgPortTrack::SaveToTracks(CTrackList& tracks)

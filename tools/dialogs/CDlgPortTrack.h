@@ -1,11 +1,11 @@
 #pragma once
-// The output (1 or 2) and MIDI channel of each of the first 16 MIDI tracks. The rows start from
-// section "TRACK BINDING" of PortSetting.ini, then from the song's tracks (LoadFromTracks). OK
-// writes the section (message 413 when a track is bound to an output without a device), gives
-// the tracks their ports and channels, which re-addresses their events and marks the document
-// modified, and then tells the views (hint 28), so that they show the new ports. There is no
-// undo for it. A row's channel is chosen from a menu of 1 to 16 under its button; the drum
-// track's row (the tenth) keeps its channel.
+// The output (1 or 2) and MIDI channel of each of the first 16 MIDI tracks. The rows show
+// section "TRACK BINDING" of PortSetting.ini, each with the name of the song's track of its
+// number (LoadFromTracks). OK writes the section (message 413 when a track is bound to an output
+// without a device), gives the tracks their ports and channels, which re-addresses their events
+// and marks the document modified, and then tells the views (hint 28), so that they show the new
+// ports. There is no undo for it. A row's channel is chosen from a menu of 1 to 16 under its
+// button; the drum track's row (the tenth) keeps its channel.
 #include "CDialog.h"
 #include "CTrack.h"
 #include "PortSetting.h"
@@ -34,7 +34,8 @@ public:
     // The document whose views hear of the change and whose song the tracks belong to.
     explicit CDlgPortTrack(CKivDoc* document, CWnd* parent = nullptr);
 
-    // Rows of the tracks of kind 0-2 with the ids 0 to 15 take their names, ports and channels.
+    // Rows of the tracks of kind 0-2 with the ids 0 to 15 take their names; their outputs and
+    // channels stay those of the settings.
     void LoadFromTracks(CTrackList& tracks);
     // Those tracks take the rows' ports and channels (with their events); true when any changed.
     bool SaveToTracks(CTrackList& tracks);

@@ -2,7 +2,9 @@
 // and its directory as they were, the target's mode, and a link written through.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,20 @@
 #include <vector>
 
 #include "CAtomicFile.h"
+#include "CRecordLocks.h"
 
 namespace {
+
+// A file system whose every lock call answers the errno: one without record locks (EOPNOTSUPP,
+// ENOSYS), one whose lock service fails (EIO, as a network file system's may).
+class CAnsweringLocks : public CRecordLocks {
+public:
+    explicit CAnsweringLocks(int err) : m_nErr(err) {}
+    int LockWhole(int, bool) const override { return m_nErr; }
+
+private:
+    int m_nErr;
+};
 
 class CAtomicFileTest : public ::testing::Test {
 protected:
@@ -225,6 +239,83 @@ TEST_F(CAtomicFileTest, ANewFileRemovedWhileWrittenFailsTheCommitForThatCause)
     }
     EXPECT_EQ(Read(target), "old");
     EXPECT_EQ(EntryCount(), 1);
+}
+
+// A lock call that fails (the file system's lock service answers EIO) fails the save for that
+// cause, leaving nothing beside the target, however often it is tried; a file system without record
+// locks writes the file unlocked.
+TEST_F(CAtomicFileTest, ALockCallThatFailsFailsTheOpenAndLeavesNothing)
+{
+    const std::string target = m_dir + "/song.kiv";
+    const struct {
+        int err;
+        bool opens;
+        CFileException::Cause cause;
+    } cases[] = {
+        {EIO, false, CFileException::hardIO},
+        {ENOMEM, false, CFileException::genericException},
+        {EOPNOTSUPP, true, CFileException::none},
+        {ENOSYS, true, CFileException::none},
+        {0, true, CFileException::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        Write(target, "old");
+        const CAnsweringLocks locks(c.err);
+        for (int save = 0; save < 3; ++save) {
+            CAtomicFile file(locks);
+            CFileException error(CFileException::none);
+            ASSERT_EQ(bool(file.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite, &error)), c.opens);
+            EXPECT_EQ(error.m_cause, c.cause);
+            if (c.opens) {
+                file.Write("new", 3);
+                file.Commit();
+                EXPECT_EQ(Read(target), "new");
+                Write(target, "old");
+            } else {
+                EXPECT_EQ(error.m_lOsError, c.err);
+                EXPECT_EQ(error.m_strFileName, CString(target.c_str()));
+                EXPECT_EQ(Read(target), "old");
+            }
+            EXPECT_EQ(EntryCount(), 1);
+        }
+    }
+}
+
+// On a file system without record locks no lock tells a live save's new file from a killed one's:
+// a file that nothing wrote for a day goes, a newer one stays (a save writes its song in seconds),
+// and so does every file where the lock call fails otherwise.
+TEST_F(CAtomicFileTest, WithoutRecordLocksOnlyALeftoverUnwrittenForADayGoes)
+{
+    const std::string target = m_dir + "/song.kiv";
+    const std::string self = std::to_string(::getpid());
+    const long day = CAtomicFile::kLeftoverAge;
+    const struct {
+        int err;
+        long age;  // seconds since the file was last written
+        bool kept;
+    } cases[] = {
+        {EOPNOTSUPP, day + 60, false},
+        {ENOSYS, 30 * day, false},
+        {EOPNOTSUPP, day - 60, true},
+        {EOPNOTSUPP, 0, true},
+        {EOPNOTSUPP, -3600, true},  // written "later": another machine's clock runs ahead
+        {EIO, 30 * day, true},
+        {EAGAIN, 30 * day, true},  // held
+        {0, 0, false},             // unheld where locks work: gone whatever its age
+    };
+    Write(target, "old");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.err) + ", " + std::to_string(c.age) + " s");
+        const std::string leftover = m_dir + "/.song.kiv." + self + "-41.tmp";
+        Write(leftover, "partial");
+        const timespec written{std::time(nullptr) - c.age, 0};
+        const timespec times[2] = {written, written};
+        ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), times, 0), 0);
+        CAtomicFile::RemoveLeftovers(target.c_str(), CAnsweringLocks(c.err));
+        EXPECT_EQ(std::filesystem::exists(leftover), c.kept);
+        std::filesystem::remove(leftover);
+    }
 }
 
 }  // namespace

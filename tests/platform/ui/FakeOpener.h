@@ -1,9 +1,14 @@
 #pragma once
 // A desktop opener of the test's own while the object lives: an "xdg-open" first on PATH that
 // notes what it was asked to open and then runs the shell commands given (its end: "exit 0",
-// "exit 3", "kill -9 $$"). Without commands there is no opener at all: PATH holds only an empty
-// folder.
+// "exit 3", "kill -9 $$"). The commands may wait at the test's gate (kGateWait) until the test
+// opens it, as a browser's start takes its time. Without commands there is no opener at all:
+// PATH holds only an empty folder.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,16 +21,21 @@ namespace kiv::test {
 
 class FakeOpener {
 public:
+    // The opener's commands wait here until OpenGate.
+    static constexpr const char* kGateWait = "read gate < \"$dir/gate\"";
+
     explicit FakeOpener(const char* commands)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kiv-opener-XXXXXX").string();
         EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
+        EXPECT_EQ(::mkfifo((m_dir + "/gate").c_str(), 0600), 0);
         if (const char* path = std::getenv("PATH"))
             m_oldPath = path;
         if (commands) {
             const std::string script = m_dir + "/xdg-open";
-            std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << m_dir << "/argument'\n" << commands << "\n";
+            std::ofstream(script) << "#!/bin/sh\ndir='" << m_dir << "'\nprintf '%s' \"$1\" > \"$dir/argument\"\n"
+                                  << commands << "\n";
             std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         }
         const std::string path = commands && m_oldPath ? m_dir + ":" + *m_oldPath : m_dir;
@@ -43,6 +53,17 @@ public:
     FakeOpener(const FakeOpener&) = delete;
     FakeOpener& operator=(const FakeOpener&) = delete;
 
+    // Lets the opener waiting at the gate go on; false while it has not come there yet (run the
+    // events until it has).
+    bool OpenGate() const
+    {
+        const int fd = ::open((m_dir + "/gate").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, "\n", 1) == 1;
+        ::close(fd);
+        return written;
+    }
     // What the opener was asked to open; empty until it ran.
     std::string Argument() const
     {

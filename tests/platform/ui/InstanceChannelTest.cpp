@@ -44,6 +44,8 @@ protected:
         auto second = std::async(std::launch::async, [&] { return InstanceChannel(m_name).HandOff(arguments, 3000); });
         while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // What was taken reaches the receiver at the loop's next turn.
+        QCoreApplication::processEvents();
         return second.get();
     }
 
@@ -87,23 +89,77 @@ TEST_F(InstanceChannelTest, TheSocketOfACrashedRunDoesNotBlockTheStart)
     EXPECT_EQ(received, std::vector<std::string>{"b.kiv"});
 }
 
-// The first program holds its lock while it runs; one too busy to answer is never taken over.
-// The start that gave up (and said so) leaves nothing for it to do later.
-TEST_F(InstanceChannelTest, ABusyProgramIsNotTakenOver)
+// A program whose window loop is busy (opening a song, running a dialog) answers a second start at
+// once; the hand-off reaches it when its loop turns again.
+TEST_F(InstanceChannelTest, ABusyProgramAnswersAtOnceAndTakesTheHandOffWhenItsLoopTurns)
 {
     InstanceChannel first(m_name);
     std::vector<std::vector<std::string>> received;
     ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
     // This thread does not run the first one's loop meanwhile: it is busy.
     InstanceChannel second(m_name);
+    EXPECT_EQ(second.Start({"a.kiv"}, 3000), InstanceChannel::EStart::HandedOff);
+    EXPECT_TRUE(received.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, std::vector<std::vector<std::string>>{{"a.kiv"}});
+}
+
+// A program that holds its lock but does not answer (stopped, or hung whole) is never taken over:
+// the start says so, its socket stays, and the start that gave up leaves nothing for it to do.
+TEST_F(InstanceChannelTest, AProgramThatDoesNotAnswerIsNotTakenOver)
+{
+    CFileLock held;
+    ASSERT_TRUE(held.TryLock(m_name + ".lock"));
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    InstanceChannel second(m_name);
     EXPECT_EQ(second.Start({"a.kiv"}, 300), InstanceChannel::EStart::NoAnswer);
     EXPECT_FALSE(second.Listen([](std::vector<std::string>) {}));
     EXPECT_TRUE(std::filesystem::is_socket(m_name));
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(received.empty());
-    EXPECT_TRUE(HandOffFromAnotherStart({"b.kiv"}));
-    EXPECT_EQ(received, std::vector<std::vector<std::string>>{{"b.kiv"}});
+    ::close(silent);
+}
+
+// Starts that came at once are each answered at once, without the program's loop turning, and
+// reach the receiver at its next turn in the order they came: none is turned away for want of
+// room, to be told at last that the program does not answer.
+TEST_F(InstanceChannelTest, ABurstOfStartsIsAnsweredAtOnce)
+{
+    InstanceChannel first(m_name);
+    std::vector<std::vector<std::string>> received;
+    ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    constexpr int kStarts = 99;
+    std::vector<int> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        starts.push_back(fd);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "start " << i;
+        const std::string song = "/songs/" + std::to_string(i) + ".kiv";
+        std::string message{char(0), char(0), char(0), char(song.size() + 1)};
+        message += song;
+        message += '\0';
+        ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL), ssize_t(message.size()));
+    }
+    for (int i = 0; i < kStarts; ++i) {
+        pollfd p{starts[std::size_t(i)], POLLIN, 0};
+        char answer = 0;
+        EXPECT_TRUE(::poll(&p, 1, 5000) == 1 && ::recv(p.fd, &answer, 1, 0) == 1 && answer == 'k')
+            << "start " << i << " heard no answer";
+        ::close(p.fd);
+    }
+    EXPECT_TRUE(received.empty()) << "a hand-off reached the program outside its loop";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(received.size(), std::size_t(kStarts));
+    for (int i = 0; i < kStarts; ++i)
+        EXPECT_EQ(received[std::size_t(i)], std::vector<std::string>{"/songs/" + std::to_string(i) + ".kiv"});
 }
 
 // Once the first program has ended (its lock free), the next start is the first.
@@ -180,7 +236,6 @@ TEST_F(InstanceChannelTest, SilentConnectionsAreServedAFewAtATimeAndDropped)
     ::close(oneMore);
     for (int fd : silent)
         EXPECT_FALSE(closedByListener(fd));
-    EXPECT_FALSE(HandOffFromAnotherStart({"a.kiv"}));
 
     EXPECT_TRUE(serveUntil(
         [&] { return std::all_of(silent.begin(), silent.end(), closedByListener); }, 3 * InstanceChannel::kIdleMs))
