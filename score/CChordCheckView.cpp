@@ -148,9 +148,11 @@ void CChordCheckView::LayOutBoxes()
             range = m_markTicks;
             xOffset -= m_markX.first;
         } else {
+            // The strip's left end stands under the editor's first bar shown (its header or
+            // keyboard lies left of the strip): the time x there is the scroll position and the
+            // first bar's margin, whatever the editor's origin.
             const int p = m_pView->GetDeviceScrollPosition().x;
-            const int origin = m_pView->GetOrigin().x;
-            range = {m_pView->XToTick(p - origin), m_pView->XToTick(m_client.Width() + p - origin)};
+            range = {m_pView->XToTick(p), m_pView->XToTick(p + m_pView->GetFirstBarLeftMargin() + m_client.Width())};
         }
         m_mode = MODE_LAYOUT;
         CBarIterator it(m_pView, xOffset);

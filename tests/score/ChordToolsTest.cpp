@@ -543,6 +543,26 @@ TEST_F(ChordTools, TheEditorScrollsSidewaysUnderThePaneAndTheStripFollowsIt)
     }
 }
 
+// The strip has a box under every bar it shows, to its right end, however wide the editor's
+// header or keyboard before it, at every horizontal zoom.
+TEST_F(ChordTools, TheBoxesReachTheStripsRightEnd)
+{
+    AddNote(Track(0), 40 * kBar, 60);
+    for (const bool piano : {false, true}) {
+        SCOPED_TRACE(piano);
+        if (piano)
+            OpenPiano();
+        CRect strip;
+        m_strip->GetClientRect(&strip);
+        for (int zoom = 0; zoom < 4; ++zoom) {
+            SCOPED_TRACE(zoom);
+            ASSERT_FALSE(m_strip->GetBoxes().empty());
+            EXPECT_GE(m_strip->GetBoxes().back().rect.right, strip.right);
+            m_scroller->SendMessage(WM_COMMAND, ID_ZOOM_HORZ_IN);
+        }
+    }
+}
+
 // The strip's boxes are laid out where its editor's bars change, not by its paint: a click right
 // after the editor zoomed, before the strip painted again, chooses in the bar now under it.
 TEST_F(ChordTools, AClickAfterTheEditorZoomedChoosesInTheBarUnderIt)
