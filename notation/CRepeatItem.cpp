@@ -111,6 +111,36 @@ void CRepeatItem::Layout(CScoreCanvas& dc, int)
         break;
     }
     SetPosition(x, y - m_nGlyphOffset);
+    MeasureTexts(dc, type);
+}
+
+void CRepeatItem::MeasureTexts(CScoreCanvas& dc, int type)
+{
+    m_textSize = m_zeroSize = SIZE{0, 0};
+    m_nCommaWidth = 0;
+    m_numberX.clear();
+    const CRepeatEvent* mark = GetRepeatEvent();
+    if (!mark)
+        return;
+    CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+    if (IsEnding(type)) {
+        std::vector<CRepeatEvent*> endings;
+        CollectEndings(endings);
+        m_zeroSize = dc.GetTextExtent("0");
+        m_nCommaWidth = dc.GetTextExtent(", ").cx;
+        int x = 0;
+        for (size_t i = 0; i < endings.size(); ++i) {
+            if (i)
+                x += m_nCommaWidth;
+            m_numberX.push_back(x);
+            x += dc.GetTextExtent(FormatString("%d", endings[i]->GetMarkType() - RMT_FIRST_ENDING + 1)).cx;
+        }
+    } else if (type == RMT_REPEAT_END) {
+        if (mark->GetNumber() >= 2)
+            m_textSize = dc.GetTextExtent(FormatString("x%d Times", mark->GetNumber()));
+    } else if (mark->GetNumber() >= 2) {
+        m_textSize = dc.GetTextExtent(FormatString("%d", mark->GetNumber()));
+    }
 }
 
 void CRepeatItem::CollectEndings(std::vector<CRepeatEvent*>& endings) const
@@ -148,19 +178,17 @@ void CRepeatItem::DrawEndingBracket(CScoreCanvas& dc)
     const int x0 = row->TickToRowX(measure.start) - (GetTick() > 0 ? row->GetBarLeftMargin(GetTick()) : 0);
     const int x1 = row->TickToRowX(measure.Last());
     CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
-    const SIZE zero = dc.GetTextExtent("0");
+    const SIZE zero = m_zeroSize;
     const int lineY = origin.y + GetY() + m_nGlyphOffset - zero.cy;
-    int x = x0 + zero.cx;
     bool anySelected = false;
-    for (size_t i = 0; i < endings.size(); ++i) {
-        if (i) {
-            dc.DrawText(x, lineY, ", ", RGB(0, 0, 0));
-            x += dc.GetTextExtent(", ").cx;
-        }
+    // The numbers stand where the layout measured them (the endings it found at the tick).
+    for (size_t i = 0; i < endings.size() && i < m_numberX.size(); ++i) {
+        const int x = x0 + zero.cx + m_numberX[i];
+        if (i)
+            dc.DrawText(x - m_nCommaWidth, lineY, ", ", RGB(0, 0, 0));
         const CString number = FormatString("%d", endings[i]->GetMarkType() - RMT_FIRST_ENDING + 1);
         const COLORREF colour = endings[i] == GetEvent() ? GetDrawColor(dc) : (endings[i]->IsSelected() && !dc.IsPrinting() ? RGB(255, 0, 0) : RGB(0, 0, 0));
         dc.DrawText(x, lineY, number, colour);
-        x += dc.GetTextExtent(number).cx;
         anySelected = anySelected || endings[i]->IsSelected();
     }
     const COLORREF pen = anySelected && !dc.IsPrinting() ? RGB(255, 0, 0) : RGB(0, 0, 0);
@@ -198,7 +226,7 @@ void CRepeatItem::Draw(CScoreCanvas& dc)
         if (mark->GetNumber() >= 2) {
             CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
             const CString count = FormatString("x%d Times", mark->GetNumber());
-            const SIZE size = dc.GetTextExtent(count);
+            const SIZE size = m_textSize;
             const int lowestBottom = row->GetStaffTopLeft(row->HasSecondStaff() ? 1 : 0).y
                 + (row->HasSecondStaff() ? row->GetLowestStaffHeight() : row->GetFirstStaffHeight());
             dc.DrawText(x, lowestBottom + size.cy / 2, count, colour);
@@ -223,7 +251,7 @@ void CRepeatItem::Draw(CScoreCanvas& dc)
             if (auto* m = dynamic_cast<CRepeatEvent*>(entry.second))
                 marks.push_back(m);
         CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
-        const SIZE first = dc.GetTextExtent(FormatString("%d", mark->GetNumber()));
+        const SIZE first = m_textSize;
         dc.DrawText(x + m_nGlyphWidth + first.cx, y + m_nGlyphOffset - first.cy, JoinNumbers(marks), colour);
     }
     dc.DrawNoteGlyph(x, y, GetMarkGlyph(type));
@@ -241,18 +269,17 @@ RECT CRepeatItem::GetBounds(CScoreCanvas& dc)
     const int top = origin.y + GetY() + m_nGlyphOffset - m_nBoxHeight;
     RECT box = MakeRect(left, top, left + m_nGlyphWidth, top + m_nBoxHeight);
     const int secondBottom = row->HasSecondStaff() ? row->GetStaffTopLeft(1).y + row->GetLowestStaffHeight() : box.bottom;
-    CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
     if (type == RMT_REPEAT_START || type == RMT_REPEAT_END) {
         box.bottom = secondBottom;
         if (type == RMT_REPEAT_END && mark->GetNumber() >= 2) {
-            const SIZE size = dc.GetTextExtent(FormatString("x%d Times", mark->GetNumber()));
+            const SIZE size = m_textSize;
             const int textTop = origin.y + GetY() + m_nGlyphOffset;
             box = Union(box, MakeRect(left, textTop, left + size.cx, textTop + size.cy));
         }
     } else if (IsEnding(type)) {
         box.right = row->TickToRowX(GetMeasureAt(GetTick()).Last());
     } else if (mark->GetNumber() >= 2) {
-        const SIZE size = dc.GetTextExtent(FormatString("%d", mark->GetNumber()));
+        const SIZE size = m_textSize;
         const int numberLeft = left + m_nGlyphWidth;
         const int numberTop = origin.y + GetY() + m_nGlyphOffset;
         box = Union(box, MakeRect(numberLeft, numberTop, numberLeft + (mark->GetNumber() + 1) * size.cx, numberTop + size.cy));

@@ -46,10 +46,20 @@ public:
 private:
     // The endings of the repeat track at the symbol's tick, sorted by type.
     void CollectEndings(std::vector<CRepeatEvent*>& endings) const;
+    // The texts the mark shows beside its glyph, measured in the text font: a repeat end's count,
+    // the number of a jump's first mark, an ending bracket's numbers.
+    void MeasureTexts(CScoreCanvas& dc, int type);
     void DrawEndingBracket(CScoreCanvas& dc);
     int m_nGlyphWidth = 0;
     int m_nGlyphHeight = 0;
     // The cell's top above the glyph's baseline: the font's ascent.
     int m_nGlyphOffset = 0;
     int m_nBoxHeight = 0;
+    // A repeat end's "xN Times" or the number of another mark: its extent in the text font.
+    SIZE m_textSize{0, 0};
+    // An ending bracket drawn by this mark: the extent of "0" (the inset and the bracket's
+    // height), and where each ending's number starts, from the bracket's inset on.
+    SIZE m_zeroSize{0, 0};
+    int m_nCommaWidth = 0;
+    std::vector<int> m_numberX;
 };

@@ -362,6 +362,8 @@ void CScoreItemArray::LayoutRange(CScoreCanvas& dc, int arg, std::pair<int, int>
     }
 }
 
+bool CScoreItemArray::IsLaidOut(const CAbstractScoreItem* item) const { return item->GetLayoutStamp() == m_nLayoutPass; }
+
 void CScoreItemArray::SetLayoutStale()
 {
     ++m_nLayoutPass;

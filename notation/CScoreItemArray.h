@@ -100,6 +100,8 @@ public:
     void LayoutRange(CScoreCanvas& dc, int arg, std::pair<int, int> range);
     // Every symbol must be laid out again (the row moved, the zoom or the bar widths changed).
     void SetLayoutStale();
+    // Whether the symbol was laid out since the layout last went stale.
+    bool IsLaidOut(const CAbstractScoreItem* item) const;
     // Draws the symbols whose tick lies in [range.first, range.second] (those whose event's edit
     // state shares a bit with the filter are left out), then the spanning symbols whose span
     // meets the range (each once: not again among the symbols of their tick).

@@ -43,8 +43,12 @@ void CChordCheckView::Detach()
     }
     if (auto* score = dynamic_cast<CNotationView*>(m_pView))
         score->AttachChordStrip(nullptr);
+    if (m_pBarLayout)
+        m_pBarLayout->RemoveListener(this);
+    m_pBarLayout = nullptr;
     m_pView = nullptr;
     m_pMarkSource = nullptr;
+    m_boxes.clear();
 }
 
 void CChordCheckView::AttachView(CKivView* view)
@@ -61,7 +65,12 @@ void CChordCheckView::AttachView(CKivView* view)
         m_pListener = std::make_unique<CWndNotifyTarget>(m_hWnd);
         doc->GetPlayer()->AddListener(m_pListener.get());
     }
+    m_pBarLayout = &view->GetBarLayout();
+    m_pBarLayout->AddListener(this);
+    LayOutBoxes();
 }
+
+void CChordCheckView::OnBarLayoutChanged(int) { LayOutBoxes(); }
 
 int CChordCheckView::GetChosenChord(int bar) const
 {
@@ -123,31 +132,58 @@ void CChordCheckView::Redraw()
 {
     if (!m_hWnd)
         return;
+    LayOutBoxes();
     Invalidate(TRUE);
     UpdateWindow();
+}
+
+void CChordCheckView::LayOutBoxes()
+{
+    std::vector<SBox> before = std::move(m_boxes);
+    m_boxes.clear();
+    if (m_pView && m_hWnd) {
+        STickRange range;
+        int xOffset = -m_pView->GetFirstBarLeftMargin();
+        if (m_pMarkSource) {
+            range = m_markTicks;
+            xOffset -= m_markX.first;
+        } else {
+            // The strip's left end stands under the editor's first bar shown (its header or
+            // keyboard lies left of the strip): the time x there is the scroll position and the
+            // first bar's margin, whatever the editor's origin.
+            const int p = m_pView->GetDeviceScrollPosition().x;
+            range = {m_pView->XToTick(p), m_pView->XToTick(p + m_pView->GetFirstBarLeftMargin() + m_client.Width())};
+        }
+        m_mode = MODE_LAYOUT;
+        CBarIterator it(m_pView, xOffset);
+        it.m_nFromTick = range.from;
+        it.m_nToTick = range.to;
+        it.Run(*this);
+        m_boxes = std::move(m_laying);
+        m_laying.clear();
+    }
+    const bool moved = before.size() != m_boxes.size() ||
+                       !std::equal(before.begin(), before.end(), m_boxes.begin(),
+                                   [](const SBox& a, const SBox& b) { return a.bar == b.bar && a.rect == b.rect; });
+    if (moved && m_hWnd)
+        Invalidate(TRUE);
 }
 
 int CChordCheckView::ScrollX() const { return m_client.left + (m_pView ? m_pView->GetDeviceScrollPosition().x : 0); }
 
 void CChordCheckView::Begin(CBarIterator&)
 {
-    if (m_mode == MODE_PAINT && m_pPaintDC)
-        m_boxes.clear();
+    if (m_mode == MODE_LAYOUT)
+        m_laying.clear();
 }
 
 void CChordCheckView::OnBarLine(CBarIterator& it)
 {
     const size_t bar = size_t(it.m_nBar);
     switch (m_mode) {
-    case MODE_PAINT: {
-        if (!m_pPaintDC)
-            return;
+    case MODE_LAYOUT: {
         const int x = it.m_nLineX - ScrollX();
         m_current = {it.m_nBar, CRect(x, m_client.top, m_client.right, m_client.bottom)};
-        if (!m_bNotation) {
-            m_pPaintDC->MoveTo(x, m_client.top);
-            m_pPaintDC->LineTo(x, m_client.bottom);
-        }
         break;
     }
     case MODE_JUDGE: {
@@ -183,15 +219,10 @@ void CChordCheckView::OnBarLine(CBarIterator& it)
 
 void CChordCheckView::OnBarEnd(CBarIterator& it)
 {
-    if (m_mode != MODE_PAINT || !m_pPaintDC)
+    if (m_mode != MODE_LAYOUT)
         return;
-    const int xe = it.m_nBarEndX - ScrollX();
-    if (m_bNotation) {
-        m_pPaintDC->MoveTo(xe, m_client.top);
-        m_pPaintDC->LineTo(xe, m_client.bottom);
-    }
-    m_current.rect.right = xe;
-    m_boxes.push_back(m_current);
+    m_current.rect.right = it.m_nBarEndX - ScrollX();
+    m_laying.push_back(m_current);
 }
 
 int CChordCheckView::End(CBarIterator&)
@@ -208,28 +239,18 @@ void CChordCheckView::OnPaint()
     dc.FillSolidRect(&m_client, GetSysColor(COLOR_WINDOW));
     if (!m_pView)
         return;
-    m_pPaintDC = &dc;
     CPen black(PS_SOLID, 1, RGB(0, 0, 0));
     CPen* oldPen = dc.SelectObject(&black);
     for (int y = m_nRowHeight; m_nRowHeight > 0 && y < m_client.Height(); y += m_nRowHeight) {
         dc.MoveTo(m_client.left, y);
         dc.LineTo(m_client.right, y);
     }
-    STickRange range;
-    int xOffset = -m_pView->GetFirstBarLeftMargin();
-    if (m_pMarkSource) {
-        range = m_markTicks;
-        xOffset -= m_markX.first;
-    } else {
-        const int p = m_pView->GetDeviceScrollPosition().x;
-        const int origin = m_pView->GetOrigin().x;
-        range = {m_pView->XToTick(p - origin), m_pView->XToTick(m_client.Width() + p - origin)};
+    // Under the score a line closes each box at its bar's end, under the piano roll one opens it.
+    for (const SBox& box : m_boxes) {
+        const int x = m_bNotation ? box.rect.right : box.rect.left;
+        dc.MoveTo(x, m_client.top);
+        dc.LineTo(x, m_client.bottom);
     }
-    m_mode = MODE_PAINT;
-    CBarIterator it(m_pView, xOffset);
-    it.m_nFromTick = range.from;
-    it.m_nToTick = range.to;
-    it.Run(*this);
     const COLORREF before = dc.SetTextColor(RGB(0, 0, 0));
     dc.SetBkMode(TRANSPARENT);
     for (const SBox& box : m_boxes) {
@@ -242,7 +263,6 @@ void CChordCheckView::OnPaint()
     }
     dc.SetTextColor(before);
     dc.SelectObject(oldPen);
-    m_pPaintDC = nullptr;
 }
 
 void CChordCheckView::OnLButtonDown(UINT flags, CPoint p)
@@ -288,6 +308,7 @@ void CChordCheckView::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     m_nRowHeight = cy / kRows;
     GetClientRect(&m_client);
+    LayOutBoxes();
 }
 
 void CChordCheckView::OnHScroll(UINT, UINT, CWnd*) { Redraw(); }

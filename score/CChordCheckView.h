@@ -3,14 +3,17 @@
 // candidate chords, the best first, the one the user chose in red, in boxes that stand under the
 // bars of the view (the score view or the piano roll) at the x the view gives them. It judges the
 // chords of a tick range (one packed word per bar, JudgeChord) and writes the chosen ones out as
-// chord names and chord tones (Apply). Painting, judging and applying are each one walk of the
-// bar iterator with the strip as its visitor.
+// chord names and chord tones (Apply). Laying the boxes out, judging and applying are each one
+// walk of the bar iterator with the strip as its visitor; the boxes are laid out where what the
+// strip shows changes (its view's bars and scrolling, its size, the score's system), and the
+// paint and the clicks read them.
 //
 // Under the score view a line closes each box at its bar's right edge, under the piano roll one
 // opens it at the bar's left edge. In the score's folded layout the strip shows the bars of the
 // system the score view names (SetMarkRange) rather than following the scroll position.
 //
 // User-interface thread; the player's notices arrive as window messages.
+#include "CBarLayout.h"
 #include "CGridVisitor.h"
 #include "CRect.h"
 #include "CWnd.h"
@@ -30,13 +33,13 @@ class CNotationView;
 class CTrack;
 class CWndNotifyTarget;
 
-class CChordCheckView : public CWnd, public CGridVisitor {
+class CChordCheckView : public CWnd, public CGridVisitor, private CBarLayout::CListener {
 public:
     static constexpr int kBars = 1000;
     static constexpr int kRows = 4;
     static constexpr COLORREF kChosenColor = RGB(255, 0, 0);
 
-    // One bar's box of the last paint (strip client coordinates).
+    // One bar's box as the strip shows it (strip client coordinates).
     struct SBox {
         int bar = 0;
         CRect rect;
@@ -69,8 +72,11 @@ public:
     int GetChosenChord(int bar) const;
     const std::vector<SBox>& GetBoxes() const { return m_boxes; }
     int GetRowHeight() const { return m_nRowHeight; }
-    // Repaints at once.
+    // The boxes laid out again, and painted at once.
     void Redraw();
+    // The bars' boxes laid out for what the strip shows now; painted again when they moved. Its
+    // editor calls it once it laid itself out (a scroll of its own, bars that widened).
+    void LayOutBoxes();
 
     // The visitor of the three walks.
     void Begin(CBarIterator& it) override;
@@ -87,10 +93,12 @@ protected:
     BOOL OnEraseBkgnd(CDC* dc) override;
 
 private:
-    enum EMode { MODE_IDLE, MODE_PAINT, MODE_JUDGE, MODE_APPLY };
+    enum EMode { MODE_IDLE, MODE_LAYOUT, MODE_JUDGE, MODE_APPLY };
 
     LRESULT OnPlayerNotify(WPARAM code, LPARAM value);
     void Detach();
+    void OnBarLayoutChanged(int bar) override;
+    void OnBarLayoutGone() override { m_pBarLayout = nullptr; }
     int ScrollX() const;
 
     std::array<std::uint32_t, kBars> m_chords{};
@@ -100,9 +108,12 @@ private:
     CRect m_client;
     int m_nRowHeight = 0;
     EMode m_mode = MODE_IDLE;
-    CDC* m_pPaintDC = nullptr;
     SBox m_current;
     std::vector<SBox> m_boxes;
+    // The layout box walk's boxes before they replace m_boxes.
+    std::vector<SBox> m_laying;
+    // The bars of the view the strip follows.
+    CBarLayout* m_pBarLayout = nullptr;
     bool m_bAllTracks = true;
     CTrack* m_pChordTrack = nullptr;
     CEventList* m_pChordList = nullptr;

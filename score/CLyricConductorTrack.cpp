@@ -145,10 +145,9 @@ void CLyricConductorTrack::DrawVerseLines(CScoreCanvas& dc, int left, int right)
                 dc.DrawLine(CPoint(left, y), CPoint(right, y), RGB(0, 0, 0));
         }
     }
+    // A verse's line is a line of text high: the font's height, as the lane measured it.
     for (int verse = 1; verse <= GetVerseCount(); ++verse) {
-        CString caption;
-        caption.Format("%s %d", m_pTrack->GetName().c_str(), verse);
-        y += dc.GetTextExtent(caption).cy + 4;
+        y += m_nTextHeight + 4;
         dc.DrawLine(CPoint(left, y), CPoint(right, y), RGB(0, 0, 0));
     }
 }

@@ -61,6 +61,8 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
     {
         CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
         m_nLabelBandHeight = (m_bShowToneNames ? 2 : 1) * dc.GetFontHeight() + 2;
+        const int shift = m_pMidiTrack ? m_pMidiTrack->GetStaffOption() : 0;
+        m_octaveLabelSize = shift != 0 ? dc.GetTextExtent(shift < 0 ? "8va" : "8vb") : SIZE{0, 0};
     }
     int cell = 0;
     {

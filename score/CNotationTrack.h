@@ -13,6 +13,7 @@
 // the row's x at 0 (the view's header strip). User-interface thread.
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "CAbstractScoreTrack.h"
@@ -52,6 +53,9 @@ public:
     bool IsDragging() const override { return m_bResizing || m_pPressedToneEvent != nullptr; }
     void SetShowToneNames(bool show) override { m_bShowToneNames = show; }
     bool GetToolTipText(CScoreCanvas& dc, UINT flags, CPoint point, CString& text) override;
+    // The tone labels of the program changes in the ticks: where they stand and the text each
+    // shows (cut to its room), for the paint to draw.
+    void LayOutRange(CScoreCanvas& dc, const STickRange& range) override;
     CScoreCanvas::EFont GetRowFont() const override { return CScoreCanvas::EFont::Score; }
     CScoreCanvas::EFont CallGetRowFont() const override { return CScoreCanvas::EFont::Text; }
     void DrawBackground(CScoreCanvas& dc) override;
@@ -332,4 +336,13 @@ protected:
     UINT m_nHoverCursor = 0;
     // Set while the header is drawn: staff lines span the header strip.
     bool m_bDrawingHeader = false;
+    // The octave sign's label as Recalc measured it.
+    SIZE m_octaveLabelSize{0, 0};
+    // The tone labels the last layout placed: the rectangle (linear layout) and the text shown,
+    // by program change.
+    struct SToneLabel {
+        CRect rect;
+        CString text;
+    };
+    std::unordered_map<const CMidiEvent*, SToneLabel> m_toneLabels;
 };

@@ -9,6 +9,7 @@
 #include "CKivSong.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
+#include "CPart.h"
 #include "CScale.h"
 #include "CToneTrack.h"
 #include "MusicUtils.h"
@@ -257,7 +258,7 @@ void CNotationTrack::DrawOctaveLabel(CScoreCanvas& dc, CPoint origin)
         return;
     CScoreFontScope text(dc, CScoreCanvas::EFont::Text);
     const CString label(shift < 0 ? "8va" : "8vb");
-    const CSize size = dc.GetTextExtent(label);
+    const CSize size = m_octaveLabelSize;
     // The marks of the row's first bar (a dynamic over its first note) reach back into the room
     // the bar keeps before its first tick: the sign ends before it, as the time signature does.
     const int x = m_pView->GetHeaderWidth() - std::max(m_nHeaderGap, GetBarLeadRoom()) - size.cx;
@@ -328,15 +329,37 @@ CRect CNotationTrack::GetToneLabelRect(CScoreCanvas& dc, const CMidiEvent* event
     return CRect(x, bottom - height, x + std::min(measure(text), place.width), bottom);
 }
 
+void CNotationTrack::LayOutRange(CScoreCanvas& dc, const STickRange& range)
+{
+    m_toneLabels.clear();
+    if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
+        return;
+    // With the bar on either side: a paint draws from the bar whose room shows left of the
+    // first one shown, and a label reaches into the bars after its own.
+    const int from = CKivView::BarStartTick(std::max(CKivView::BarOfTick(range.from) - 1, 0));
+    const int to = CKivView::BarStartTick(std::min(CKivView::BarOfTick(range.to) + 2, int(CKivView::kBars))) - 1;
+    for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
+        const CEventList& events = part->GetEvents();
+        for (auto it = events.lower_bound(from), last = events.upper_bound(to); it != last; ++it) {
+            const CMidiEvent* event = AsMidiEvent(it->second);
+            if (!event || event->GetKind() != MEK_PROGRAM_CHANGE)
+                continue;
+            const CString text = GetToneLabelText(event);
+            const CRect rect = GetToneLabelRect(dc, event, text);
+            CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+            m_toneLabels[event] = {rect, FitToneLabel(text, rect.Width(), [&dc](const CString& t) { return int(dc.GetTextExtent(t).cx); })};
+        }
+    }
+}
+
 void CNotationTrack::DrawToneLabel(CScoreCanvas& dc, const CMidiEvent* event)
 {
     if (!m_bShowToneNames)
         return;
-    const CString text = GetToneLabelText(event);
-    const CRect rect = GetToneLabelRect(dc, event, text);
-    if (!dc.IsVisible(rect))
+    // Only what the layout placed: a label is measured against its neighbours, never in a paint.
+    const auto placed = m_toneLabels.find(event);
+    if (placed == m_toneLabels.end() || !dc.IsVisible(placed->second.rect))
         return;
     CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
-    dc.DrawText(rect.left, rect.top, FitToneLabel(text, rect.Width(), [&dc](const CString& t) { return int(dc.GetTextExtent(t).cx); }),
-                GetEventColor(event));
+    dc.DrawText(placed->second.rect.left, placed->second.rect.top, placed->second.text, GetEventColor(event));
 }

@@ -28,6 +28,7 @@
 #include "CKeySigEvent.h"
 #include "CKeySigMap.h"
 #include "CKeySigTrack.h"
+#include "CKivViewRulerDrawer.h"
 #include "CPart.h"
 #include "CStUndoRegister.h"
 #include "CStaveNotationTrack.h"
@@ -354,8 +355,8 @@ void CNotationView::BuildLanes()
         parent->GetClientRect(&client);
         parent->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
     }
+    RequestLayout();
     hold.reset();
-    LayOutShown();
     UpdateCaretBars();
     Invalidate(TRUE);
 }
@@ -476,25 +477,41 @@ std::optional<STickRange> CNotationView::GetShownTicks() const
     return STickRange{GetSystemTicks(first).from, GetSystemTicks(last).to};
 }
 
-void CNotationView::LayOutShown()
+void CNotationView::RunLayoutPass()
 {
-    if (!m_hWnd || !m_pRowSet || IsPrinting() || IsLayoutHeld())
+    if (!m_hWnd || !m_pRowSet || IsPrinting())
         return;
-    // The pass scrolls to keep the bar at the left edge in place: that starts no other.
-    CLayoutHold hold(*this);
+    if (std::exchange(m_bPaintAwaitsLayout, false))
+        Invalidate(FALSE);
     SClientCanvas client(this);
-    // The rooms are taken whatever changed (the staves' rooms of a bar that left the window);
-    // a widened bar pushes others out of the window, never new ones in, unless a bar narrowed:
-    // then the bars it lets in are taken on the next round.
-    for (int round = 0; round < 3; ++round) {
+    if (m_fontMeasures.basis != CDCScoreCanvas::FontBasis(&client.dc, GetScoreFont(), GetTextFont()))
+        m_fontMeasures = CDCScoreCanvas::MeasureFonts(&client.dc, GetScoreFont(), GetTextFont());
+    if (m_nRulerNumberHeight < 0)
+        m_nRulerNumberHeight = CKivViewRulerDrawer::MeasureNumberHeight(&client.dc);
+    // The rooms are taken whatever changed (the staves' rooms of a bar that left the window). A
+    // widened bar pushes others out of the window, never new ones in; a narrowed one lets bars
+    // in, which are interpreted and measured in turn, until every bar shown has been: each turn
+    // measures bars no turn measured before, so the turns end.
+    for (int turn = 0; turn <= kBars; ++turn) {
         const std::optional<STickRange> shown = GetShownTicks();
         const bool pending = shown && EnsureStavesInterpreted(*shown);
-        if ((round > 0 && !pending) || !TakeBarRooms(client.canvas))
+        if ((turn > 0 && !pending) || !TakeBarRooms(client.canvas))
             break;
     }
-    if (const std::optional<STickRange> shown = GetShownTicks())
-        for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
-            row->LayOutRange(client.canvas, *shown);
+    const std::optional<STickRange> shown = GetShownTicks();
+    if (!shown)
+        return;
+    // The rows show the ticks the window shows, from its first: what their symbols' layout
+    // reads of them (a hairpin's visible part) is the pass's, never a paint's.
+    const int firstTick = GetSystems().empty() || !IsFolded() ? BarStartTick(GetFirstVisibleBar()) : shown->from;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
+        row->SetTickRange(*shown);
+        row->SetUserValue2(firstTick);
+        row->LayOutRange(client.canvas, *shown);
+    }
+    // The chord strip's boxes stand under the bars as they now are.
+    if (m_pChordStrip)
+        m_pChordStrip->LayOutBoxes();
 }
 
 bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
@@ -539,6 +556,8 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
 
 void CNotationView::OnBarWidthsChanged(int bar, int width)
 {
+    // One pass once the folded systems follow the widths too.
+    CLayoutHold hold(*this);
     CKivMultiTrView::OnBarWidthsChanged(bar, width);
     if (IsFolded()) {
         LayoutSystems();
@@ -583,8 +602,8 @@ void CNotationView::RelayoutLanes(CScoreCanvas& dc)
         LayoutSystems();
         // The bars' widths may be new (a zoom): the scroll range reaches the last of them.
         ResetScrollBars();
+        RequestLayout();
     }
-    LayOutShown();
 }
 
 void CNotationView::InvalidateLayoutRect(CRect layout, bool erase)
@@ -746,7 +765,7 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
     }
     if (heights)
         RestackRows();
-    LayOutShown();
+    RequestLayout();
 }
 
 void CNotationView::RestackRows()
@@ -869,10 +888,14 @@ void CNotationView::RebuildAll()
 {
     if (m_pCaret)
         m_pCaret->Hide();
-    BuildLanes();
-    if (m_pRowSet && GetSong()) {
-        const STickRange all{0, std::max(GetSong()->GetSongEnd() - 1, 0)};
-        RefreshRows(all, m_pRowSet->GetDisplayedRows());
+    {
+        // One pass once the rows are made again and their symbols rebuilt.
+        CLayoutHold hold(*this);
+        BuildLanes();
+        if (m_pRowSet && GetSong()) {
+            const STickRange all{0, std::max(GetSong()->GetSongEnd() - 1, 0)};
+            RefreshRows(all, m_pRowSet->GetDisplayedRows());
+        }
     }
     if (m_pCaret)
         m_pCaret->Show();
@@ -916,8 +939,6 @@ void CNotationView::OnSize(UINT type, int cx, int cy)
             DisableHorzBar();
         }
     }
-    if (type != SIZE_MINIMIZED)
-        LayOutShown();
 }
 
 // ---- Scrolling ----
@@ -965,7 +986,7 @@ BOOL CNotationView::OnScrollBy(CSize diff, BOOL doScroll)
     if (scrolled && m_hWnd && (IsFolded() || diff.cx != 0))
         Invalidate(FALSE);
     if (scrolled && doScroll)
-        LayOutShown();
+        RequestLayout();
     return scrolled;
 }
 
@@ -1348,11 +1369,13 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     default: break;
     }
+    // One pass once the folded systems follow the rows' new heights too.
+    CLayoutHold hold(*this);
     CKivMultiTrView::OnUpdate(sender, hint, hintObject);
     if (param.code == KIVHINT_SCORE_HEIGHTS && IsFolded() && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject)) {
         LayoutSystems();
         ResetScrollBars();
-        LayOutShown();
+        RequestLayout();
     }
 }
 

@@ -9,6 +9,7 @@
 //
 // It draws through the off-screen bitmap of its base, keeps its zoom pair in the profile
 // ("ScoreView"/"Score:Settings"), and follows the player. User-interface thread.
+#include "CDCScoreCanvas.h"
 #include "CKivMultiTrView.h"
 #include "CRuntimeClass.h"
 #include "NotationGlyphs.h"
@@ -163,6 +164,9 @@ public:
     bool ClampBandToSystem(CRect& rect) const;
 
     // ---- Printing: systems of four equal bars, the page scaled to fit them ----
+    // While a job lays out and draws its pages, the window keeps its own rows here (the job's are
+    // GetRowSet's); null otherwise.
+    CScoreTrackSet* GetScreenRows() const { return m_pScreenRows.get(); }
     // The mapping of a page: one logical unit a device unit until a system sets its own.
     void PreparePrintDC(CDC* dc);
     // The song's title centred at the top and its author at the right.
@@ -239,10 +243,10 @@ private:
     // The ticks the window shows: the client's in the linear layout, the visible systems' in the
     // folded one (none without systems).
     std::optional<STickRange> GetShownTicks() const;
-    // The staves interpret the measures the window shows and lay their symbols out, and their
-    // rooms are taken, so that a bar widens before it is first drawn (only the bars shown are
-    // ever laid out, a long song's too).
-    void LayOutShown() override;
+    // The layout pass: the staves interpret the measures the window shows and lay their symbols
+    // out, their rooms are taken (a bar widens before it is first drawn) and the rows are told
+    // the ticks shown. Only the bars shown are ever laid out, a long song's too.
+    void RunLayoutPass() override;
     // A print job's layout pass, before its first page is drawn: the bars of the pages it prints
     // interpreted, measured and spread over their systems.
     void LayOutPrintedBars(CScoreCanvas& dc, const CPrintInfo* info);
@@ -285,6 +289,9 @@ private:
     // ticks, one undo step of the song; overwritten tones blink and go within it.
     bool DropToneDrags(CScoreCanvas& dc, UINT flags, CPoint point);
 
+    // The pass's measures of the fonts, for a paint on the context; null when the fonts changed
+    // since (the paint then measures them).
+    const SScoreFontMeasures* GetPaintMeasures(CDC* dc);
     void DrawLinear(CDC* dc, const CRect& clip);
     void DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, const STickRange& range,
                   const std::vector<CAbstractScoreTrack*>& rows);
@@ -294,6 +301,12 @@ private:
     CRect WithLeadRoom(CRect bars) const;
 
     std::vector<SScoreSystem> m_systems;
+    // A paint came while a pass was pending and showed the old picture: the pass paints anew.
+    bool m_bPaintAwaitsLayout = false;
+    // The fonts as the pass measured them for the paint, which measures nothing itself, and the
+    // height of the ruler's bar numbers.
+    SScoreFontMeasures m_fontMeasures;
+    int m_nRulerNumberHeight = -1;
     int m_nHeaderWidth = kHeaderWidth;
     CChordCheckView* m_pChordStrip = nullptr;
     int m_nSystemHeight = 0;
@@ -310,6 +323,9 @@ private:
         int layoutMode = LAYOUT_LINEAR;
         CSize zoom;
         CRect clientRect;
+        int rowHeight = 0;
+        int leadRoom = 0;
+        int headerWidth = kHeaderWidth;
     };
     std::optional<SSavedScreen> m_savedScreen;
     CSize m_physicalOffset{0, 0};
@@ -322,6 +338,9 @@ private:
     // window's layout, which its other panes read, stays as it is meanwhile.
     std::unique_ptr<CBarLayout> m_pPrintLayout;
     CBarLayout* m_pScreenLayout = nullptr;
+    // The window's rows while the job lays out and draws its own (m_pRowSet meanwhile): their
+    // symbols, rooms and places stay as the screen shows them.
+    std::unique_ptr<CScoreTrackSet> m_pScreenRows;
     CFont m_printScoreFont;
     CFont m_printTextFont;
 

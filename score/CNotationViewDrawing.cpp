@@ -36,8 +36,13 @@ void CNotationView::OnDraw(CDC* dc)
     const CPoint scroll = GetScrollPosition();
     CRect client = clip;
     client.OffsetRect(-scroll.x, -scroll.y);
-    // While a print job holds the print layout the screen keeps showing the picture it had.
-    if (!IsPrinting()) {
+    // The layout pass runs when a change is done, before the paint that shows it: a paint that
+    // finds one still pending comes in the middle of a change (a message loop under it), and
+    // the window shows the picture it had until the pass has run and it paints again. While a
+    // print job holds the print layout the screen keeps showing that picture too.
+    if (IsLayoutPending())
+        m_bPaintAwaitsLayout = true;
+    else if (!IsPrinting()) {
         const int saved = memory->SaveDC();
         memory->IntersectClipRect(&client);
         if (IsFolded())
@@ -49,12 +54,17 @@ void CNotationView::OnDraw(CDC* dc)
     dc->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), memory, client.left, client.top, SRCCOPY);
 }
 
+const SScoreFontMeasures* CNotationView::GetPaintMeasures(CDC* dc)
+{
+    return m_fontMeasures.basis == CDCScoreCanvas::FontBasis(dc, GetScoreFont(), GetTextFont()) ? &m_fontMeasures : nullptr;
+}
+
 void CNotationView::DrawLinear(CDC* dc, const CRect& clip)
 {
     const CPoint scroll = GetScrollPosition();
     CRect area = clip;
     area.OffsetRect(scroll);
-    CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
+    CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont(), GetPaintMeasures(dc));
     STickRange range;
     std::vector<CAbstractScoreTrack*> rows;
     CollectLanesToPaint(canvas, area, range, rows);
@@ -99,8 +109,7 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
     // moved elsewhere), whatever made the area part of the paint.
     auto paint = [&](CAbstractScoreTrack* row) {
         const CRect rect = row->GetRect();
-        row->SetTickRange(range);
-        row->SetUserValue2(range.from);
+        CAbstractScoreTrack::CDrawnTicksScope drawn(*row, range, range.from);
         {
             // The label: the header strip stays where it is while the bars scroll.
             CDrawOffsetScope offset(dc, CPoint(0, -scroll.y));
@@ -165,6 +174,7 @@ void CNotationView::DrawRuler(CDC* dc, const CRect& clip)
         CDrawOffsetScope offset(dc, CPoint(-scroll.x, 0));
         CKivViewRulerDrawer ruler(dc, kRulerHeight);
         ruler.SetRect(CRect(0, 0, 1, 1));
+        ruler.SetNumberHeight(m_nRulerNumberHeight);
         WalkBars(ruler, GetVisibleTickRange());
         dc->RestoreDC(saved);
     }
@@ -176,7 +186,7 @@ void CNotationView::DrawRuler(CDC* dc, const CRect& clip)
 void CNotationView::DrawFolded(CDC* dc, const CRect& clip)
 {
     dc->FillSolidRect(&clip, kBackground);
-    CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
+    CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont(), GetPaintMeasures(dc));
     int first = 0, last = 0;
     GetVisibleSystems(first, last);
     for (int s = first; s >= 0 && s <= last; ++s)
@@ -223,6 +233,7 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
         CDrawOffsetScope offset(dc, content);
         CNotationRulerDrawer ruler(dc, kRulerHeight);
         ruler.SetRect(CRect(0, 0, 1, 1));
+        ruler.SetNumberHeight(m_nRulerNumberHeight);
         CKivViewGridDrawer grid(dc, 0);
         grid.SetRect(CRect(-content.x + GetHeaderWidth(), kRulerHeight, -content.x + width, m_nSystemHeight));
         CKivDoc* doc = GetKivDoc();
@@ -236,9 +247,7 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
         const CRect rect = row->GetRect();
         if (rect.bottom + top <= clip.top || rect.top + top >= clip.bottom)
             continue;
-        const int saved = row->GetUserValue2();
-        row->SetTickRange(ticks);
-        row->SetUserValue2(ticks.from);
+        CAbstractScoreTrack::CDrawnTicksScope drawn(*row, ticks, ticks.from);
         const int rowTop = std::max(int(rect.top), kRulerHeight);
         const int rowBottom = std::min(int(rect.bottom), m_nSystemHeight);
         {
@@ -254,7 +263,6 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
             CScoreClipScope bars(canvas, WithLeadRoom(CRect(GetHeaderWidth() - content.x, rowTop, end, rowBottom)));
             row->Refresh(canvas);
         }
-        row->SetUserValue2(saved);
     }
 }
 

@@ -109,8 +109,6 @@ BOOL CNotationView::OnPreparePrinting(CPrintInfo* info)
 {
     if (CWnd* main = AfxGetMainWnd())
         main->SendMessage(WM_COMMAND, ID_EDIT_ARROW);
-    if (!m_savedScreen)
-        m_savedScreen = SSavedScreen{m_nLayoutMode, m_zoom, m_clientRect};
     m_nPrintBarWidth = 0;
     // The pages are known once the printer has measured the rows (OnBeginPrinting); the dialog
     // offers one a system until then.
@@ -125,7 +123,7 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     CWaitCursor wait;
     // The preview lays its pages out again after a change of paper: the screen was put back.
     if (!m_savedScreen)
-        m_savedScreen = SSavedScreen{m_nLayoutMode, m_zoom, m_clientRect};
+        m_savedScreen = SSavedScreen{m_nLayoutMode, m_zoom, m_clientRect, m_nRowHeight, m_nBarLeadRoom, m_nHeaderWidth};
     m_bPrinting = true;
     m_bPrintPreview = info && info->m_bPreview;
     const CSize margin = PrintMargin(dc);
@@ -147,17 +145,22 @@ void CNotationView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
     CDC measure;
     measure.CreateCompatibleDC(nullptr);
     m_nPrintBarWidth = 1;
+    // The job's score font is made for its zoom as the window's is for the window's.
     LayoutBars(&measure, kBars);
     LOGFONT lf{};
-    m_scoreFont.GetLogFont(&lf);
-    m_printScoreFont.CreateFontIndirect(&lf);
     m_textFont.GetLogFont(&lf);
     m_printTextFont.CreateFontIndirect(&lf);
     if (!m_pRowSet)
         return;
+    // The job's own rows, made for the tracks the window shows: they interpret, measure and lay
+    // out the printed bars, while the window's keep what the screen shows.
+    if (!m_pScreenRows) {
+        m_pScreenRows = std::move(m_pRowSet);
+        m_pRowSet = std::make_unique<CScoreTrackSet>(this);
+    }
     CDCScoreCanvas canvas(dc, GetScoreFont(), GetTextFont());
     m_pRowSet->SetOrigin(CPoint(GetOrigin().x, kRulerHeight));
-    m_pRowSet->Relayout(canvas);
+    m_pRowSet->Rebuild(canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
     FitHeaderWidth(canvas);
 
     SPrintRows rows;
@@ -409,9 +412,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
             CRect rect = row->GetRect();
             rect.right = std::min(int(rect.right), 0x7FFF);
-            const int savedValue = row->GetUserValue2();
-            row->SetTickRange(ticks);
-            row->SetUserValue2(ticks.from);
+            CAbstractScoreTrack::CDrawnTicksScope drawn(*row, ticks, ticks.from);
             const CTrack* track = row->GetTrack();
             if (!track || track->GetKind() != TK_TEMPO) {
                 CDrawOffsetScope offset(dc, CPoint(0, top));
@@ -423,7 +424,6 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
                 CScoreClipScope bars(canvas, WithLeadRoom(CRect(GetHeaderWidth() - content.x, rect.top, width - content.x, rect.bottom)));
                 row->Refresh(canvas);
             }
-            row->SetUserValue2(savedValue);
         }
         SetFirstVisibleBar(savedFirstBar);
         if (end > lastBar) {
@@ -439,10 +439,16 @@ void CNotationView::OnEndPrinting(CDC*, CPrintInfo*)
 {
     CWaitCursor wait;
     const bool laidOut = m_bPrinting;
+    // The job's rows go; the window's come back as they were.
+    if (m_pScreenRows)
+        m_pRowSet = std::move(m_pScreenRows);
     if (m_savedScreen) {
         m_nLayoutMode = m_savedScreen->layoutMode;
         m_zoom = m_savedScreen->zoom;
         m_clientRect = m_savedScreen->clientRect;
+        m_nRowHeight = m_savedScreen->rowHeight;
+        m_nBarLeadRoom = m_savedScreen->leadRoom;
+        m_nHeaderWidth = m_savedScreen->headerWidth;
         m_savedScreen.reset();
     }
     m_bPrinting = false;
@@ -457,14 +463,8 @@ void CNotationView::OnEndPrinting(CDC*, CPrintInfo*)
         m_pLayout = m_pScreenLayout;
         m_pPrintLayout.reset();
     }
-    // A job cancelled before it began changed nothing.
-    if (!laidOut || !m_hWnd)
-        return;
-    CalcLaneHeight();
-    BuildLanes();
-    if (m_pRowSet) {
-        SClientCanvas client(this);
-        m_pRowSet->RecalcRows(client.canvas);
-    }
-    Invalidate(TRUE);
+    // The window's layout is the one it had: only its picture, which showed the old one all
+    // the while, is painted again.
+    if (laidOut && m_hWnd)
+        Invalidate(TRUE);
 }

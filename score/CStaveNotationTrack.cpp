@@ -240,6 +240,7 @@ CScoreItemArray* CStaveNotationTrack::FindArrayOfItem(const CAbstractScoreItem* 
 
 void CStaveNotationTrack::LayOutRange(CScoreCanvas& dc, const STickRange& range)
 {
+    CNotationTrack::LayOutRange(dc, range);
     // The symbols of the measure on either side are laid out with the range's: tied pieces
     // reach into their neighbours.
     EnsureMeasuresAround(range.from, range.to);

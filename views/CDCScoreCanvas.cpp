@@ -1,12 +1,15 @@
 #include "CDCScoreCanvas.h"
 
 #include "CDC.h"
+#include "CFont.h"
 #include "DrawHelpers.h"
+
+#include <string>
 
 #include <algorithm>
 
-CDCScoreCanvas::CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont)
-    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont), m_initialTextColour(dc->GetTextColor())
+CDCScoreCanvas::CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont, const SScoreFontMeasures* measures)
+    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont), m_pMeasures(measures), m_initialTextColour(dc->GetTextColor())
 {
 }
 
@@ -19,6 +22,47 @@ CDCScoreCanvas::~CDCScoreCanvas()
     m_pDC->SetTextColor(m_initialTextColour);
 }
 
+std::vector<int> CDCScoreCanvas::FontBasis(CDC* dc, CFont* scoreFont, CFont* textFont)
+{
+    std::vector<int> basis;
+    for (CFont* font : {scoreFont, textFont}) {
+        LOGFONT lf{};
+        if (!font || !font->GetLogFont(&lf)) {
+            basis.push_back(-1);
+            continue;
+        }
+        basis.insert(basis.end(), {int(lf.lfHeight), int(lf.lfWidth), int(lf.lfWeight), int(lf.lfItalic), int(lf.lfCharSet)});
+        for (size_t i = 0; i < sizeof lf.lfFaceName && lf.lfFaceName[i]; ++i)
+            basis.push_back(static_cast<unsigned char>(lf.lfFaceName[i]));
+        basis.push_back(0);
+    }
+    // The same font measures otherwise on another device (a printer's resolution).
+    basis.push_back(dc ? dc->GetDeviceCaps(LOGPIXELSY) : 0);
+    return basis;
+}
+
+SScoreFontMeasures CDCScoreCanvas::MeasureFonts(CDC* dc, CFont* scoreFont, CFont* textFont)
+{
+    SScoreFontMeasures measures;
+    measures.basis = FontBasis(dc, scoreFont, textFont);
+    CFont* fonts[2] = {scoreFont, textFont};
+    for (size_t i = 0; i < 2; ++i) {
+        SScoreFontMeasures::SFont& measured = measures.fonts[i];
+        CFont* old = fonts[i] ? dc->SelectObject(fonts[i]) : nullptr;
+        TEXTMETRIC tm;
+        if (dc->GetTextMetrics(&tm)) {
+            measured.height = int(tm.tmAscent + tm.tmDescent);
+            measured.ascent = int(tm.tmAscent);
+        }
+        dc->GetCharWidth(0, 255, measured.widths.data());
+        for (size_t code = 0; code < measured.extents.size(); ++code)
+            measured.extents[code] = dc->GetTextExtent(CString(std::string(1, char(code))));
+        if (fonts[i])
+            dc->SelectObject(old);
+    }
+    return measures;
+}
+
 CDCScoreCanvas::SFontMetrics* CDCScoreCanvas::CurrentMetrics() const
 {
     if (m_selected.empty())
@@ -26,8 +70,17 @@ CDCScoreCanvas::SFontMetrics* CDCScoreCanvas::CurrentMetrics() const
     return &m_metrics[m_selected.back() == EFont::Score ? 0 : 1];
 }
 
+const SScoreFontMeasures::SFont* CDCScoreCanvas::GivenMeasures() const
+{
+    if (!m_pMeasures || m_selected.empty())
+        return nullptr;
+    return &m_pMeasures->fonts[m_selected.back() == EFont::Score ? 0 : 1];
+}
+
 int CDCScoreCanvas::GetFontHeight() const
 {
+    if (const SScoreFontMeasures::SFont* given = GivenMeasures())
+        return given->height;
     SFontMetrics* metrics = CurrentMetrics();
     if (metrics && metrics->height >= 0)
         return metrics->height;
@@ -40,6 +93,8 @@ int CDCScoreCanvas::GetFontHeight() const
 
 int CDCScoreCanvas::GetFontAscent() const
 {
+    if (const SScoreFontMeasures::SFont* given = GivenMeasures())
+        return given->ascent;
     SFontMetrics* metrics = CurrentMetrics();
     if (metrics && metrics->ascent >= 0)
         return metrics->ascent;
@@ -52,6 +107,8 @@ int CDCScoreCanvas::GetFontAscent() const
 
 int CDCScoreCanvas::GetCharWidth(int code) const
 {
+    if (const SScoreFontMeasures::SFont* given = GivenMeasures(); given && code >= 0 && code <= 255)
+        return given->widths[size_t(code)];
     SFontMetrics* metrics = CurrentMetrics();
     if (!metrics || code < 0 || code > 255)
         return GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx;
@@ -89,8 +146,11 @@ void CDCScoreCanvas::PopFont()
 
 SIZE CDCScoreCanvas::GetTextExtent(const CString& text) const
 {
-    SFontMetrics* metrics = CurrentMetrics();
     const int code = text.GetLength() == 1 ? static_cast<unsigned char>(text[0]) : -1;
+    // A longer text is the layout's to measure: a paint that asks measures it here.
+    if (const SScoreFontMeasures::SFont* given = GivenMeasures(); given && code >= 0 && code < int(given->extents.size()))
+        return given->extents[size_t(code)];
+    SFontMetrics* metrics = CurrentMetrics();
     if (!metrics || code < 0 || code >= int(metrics->extents.size()))
         return m_pDC->GetTextExtent(text);
     SIZE& extent = metrics->extents[size_t(code)];

@@ -10,12 +10,36 @@
 
 class CFont;
 
+// What the score's drawing reads of the view's two fonts: each one's height and ascent, the
+// advance of every glyph code and the extent of every text of one character (a triplet's "3").
+// The layout pass measures it where the fonts change; a paint reads it and measures nothing.
+struct SScoreFontMeasures {
+    struct SFont {
+        int height = 0;
+        int ascent = 0;
+        std::array<int, 256> widths{};
+        std::array<SIZE, 128> extents{};
+    };
+    // Score, then text.
+    std::array<SFont, 2> fonts;
+    // The fonts as measured (LOGFONT heights, widths, weights and faces): a table of others is
+    // no table of these.
+    std::vector<int> basis;
+};
+
 class CDCScoreCanvas final : public CScoreCanvas {
 public:
-    CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont);
+    // With measures, what is asked of the fonts is read from them (a paint); without, the
+    // context measures it (the layout, hit tests, printing).
+    CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont, const SScoreFontMeasures* measures = nullptr);
     ~CDCScoreCanvas();
     CDCScoreCanvas(const CDCScoreCanvas&) = delete;
     CDCScoreCanvas& operator=(const CDCScoreCanvas&) = delete;
+
+    // The two fonts measured on the context.
+    static SScoreFontMeasures MeasureFonts(CDC* dc, CFont* scoreFont, CFont* textFont);
+    // What decides the fonts' measures: measures of another basis are stale.
+    static std::vector<int> FontBasis(CDC* dc, CFont* scoreFont, CFont* textFont);
 
     int GetFontHeight() const override;
     int GetCharWidth(int code) const override;
@@ -42,10 +66,7 @@ public:
     CDC* GetDC() const override { return m_pDC; }
 
 private:
-    CDC* m_pDC;
-    CFont* m_pScoreFont;
-    CFont* m_pTextFont;
-    // The metrics of the view's two fonts, measured once a canvas: a paint asks them for every
+    // The metrics of the view's two fonts, measured once a canvas: a layout asks them for every
     // symbol. Widths and extents of -1 are not measured yet; the extents are those of texts of
     // one character (a triplet's "3" is asked for by every note of its group).
     struct SFontMetrics {
@@ -62,6 +83,12 @@ private:
     // The metrics of the font selected through the canvas, or null when the context's own font
     // is selected.
     SFontMetrics* CurrentMetrics() const;
+    // The measures given of the font selected through the canvas, or null.
+    const SScoreFontMeasures::SFont* GivenMeasures() const;
+    CDC* m_pDC;
+    CFont* m_pScoreFont;
+    CFont* m_pTextFont;
+    const SScoreFontMeasures* m_pMeasures;
     std::vector<CFont*> m_displacedFonts;
     std::vector<EFont> m_selected;
     mutable SFontMetrics m_metrics[2];

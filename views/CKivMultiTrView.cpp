@@ -148,7 +148,7 @@ void CKivMultiTrView::OnBarWidthsChanged(int, int)
         SClientCanvas client(this);
         m_pRowSet->RecalcRows(client.canvas);
     }
-    LayOutShown();
+    RequestLayout();
     Redraw(true);
 }
 
@@ -279,7 +279,8 @@ void CKivMultiTrView::OnSize(UINT type, int cx, int cy)
     GetClientRect(&m_clientRect);
     if (m_pRowSet)
         SetScrollSizes(MM_TEXT, GetLayoutSize());
-    LayOutShown();
+    if (type != SIZE_MINIMIZED)
+        RequestLayout();
 }
 
 void CKivMultiTrView::OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
@@ -367,7 +368,7 @@ void CKivMultiTrView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
                 SClientCanvas client(this);
                 m_pRowSet->Layout(client.canvas);
             }
-            LayOutShown();
+            RequestLayout();
             if (m_pCaret)
                 m_pCaret->Show();
             SetCaretTick(GetCaretTick());

@@ -159,13 +159,17 @@ void CKivMultiTrView::OnZoom(UINT id)
         EndLaneEdit();
         if (m_pCaret)
             m_pCaret->Hide();
-        m_zoom.cx += in ? kZoomXStep : -kZoomXStep;
-        Relayout(kBars);
-        if (m_hWnd) {
-            SClientCanvas client(this);
-            RelayoutLanes(client.canvas);
+        {
+            // One pass once the bars and the rows have their new widths.
+            CLayoutHold hold(*this);
+            m_zoom.cx += in ? kZoomXStep : -kZoomXStep;
+            Relayout(kBars);
+            if (m_hWnd) {
+                SClientCanvas client(this);
+                RelayoutLanes(client.canvas);
+            }
+            RequestLayout();
         }
-        LayOutShown();
         Redraw(true);
         if (m_pCaret)
             m_pCaret->Show();

@@ -256,8 +256,10 @@ int CKivView::GetGridTicks(bool forSnap) const
 BOOL CKivView::LayoutBars(CDC* dc, int bars)
 {
     CBeatMap* beatMap = CBeatMap::GetGlobal();
-    PrepareScoreFont(dc, m_scoreFont);
-    CDCObjectGuard font(dc, dc->SelectObject(&m_scoreFont));
+    // The font the view lays out with now (a print job's its own).
+    CFont* scoreFont = GetScoreFont();
+    PrepareScoreFont(dc, *scoreFont);
+    CDCObjectGuard font(dc, dc->SelectObject(scoreFont));
     PrepareScoreDC(dc);
     const int unit = dc->IsPrinting() ? GetMetrics().GetGlyphWidth(dc, 67) * 30 / 72 : 10;
     const int room = 2 * unit;

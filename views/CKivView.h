@@ -131,6 +131,10 @@ public:
     // share (taken from the nearest CBarLayoutHost when the view is created, or given here), or
     // the view's own (null).
     CBarLayout& GetBarLayout() const { return *m_pLayout; }
+    // A change to what the view shows asks for its layout pass (see LayOutPending); whether one
+    // is asked for and has not run yet.
+    void RequestLayout();
+    bool IsLayoutPending() const { return m_bLayoutPending; }
     void SetBarLayout(CBarLayout* layout);
     int GetBarWidth(int bar) const;
     // Sets a bar's width (kept at least its margins + 1), rebuilds the starts and tells the other
@@ -261,24 +265,27 @@ protected:
     void AnnounceBarLayout(int bar) { m_pLayout->Announce(this, bar); }
     bool IsFocusInEdit() const;
 
-    // The layout of what the view shows, made again where its song, zoom, size or scroll position
-    // changed (the paint only reads it): a view whose content needs more than the bar layout
-    // (the score: its staves' symbols, the bars they widen) does it here; the base has nothing
-    // to do. While the layout is held (the rows are being made again, or a pass runs and
-    // scrolls) it does nothing, and a scroll then repaints nothing at once either: whoever holds
-    // it lays out when it lets go.
-    virtual void LayOutShown() {}
+    // The layout of what the view shows (a view whose content needs more than the bar layout,
+    // the score's staves and the bars their symbols widen), apart from the paint, which only
+    // reads it. A change to what the view shows (its song, zoom, size or scroll position) asks
+    // for the pass (RequestLayout); the pass runs once the change is done: at once, or, while a
+    // hold is taken (rows being made again, several changes of one command), when the outermost
+    // hold lets go. What the pass itself changes (the scroll position it keeps) asks for no
+    // other. The base has no pass to run.
     bool IsLayoutHeld() const { return m_nLayoutHold > 0; }
     class CLayoutHold {
     public:
         explicit CLayoutHold(CKivView& view) : m_view(view) { ++m_view.m_nLayoutHold; }
-        ~CLayoutHold() { --m_view.m_nLayoutHold; }
+        ~CLayoutHold() { m_view.ReleaseLayoutHold(); }
         CLayoutHold(const CLayoutHold&) = delete;
         CLayoutHold& operator=(const CLayoutHold&) = delete;
 
     private:
         CKivView& m_view;
     };
+    // The pass a request left pending runs now, unless a hold is taken.
+    void LayOutPending();
+    virtual void RunLayoutPass() {}
 
     // The layout this view reads: m_ownLayout or the editor window's.
     CBarLayout* m_pLayout;
@@ -288,6 +295,7 @@ protected:
     bool m_bShortBarEnds = false;
     int m_nLayoutMode = LAYOUT_LINEAR;
     int m_nLayoutHold = 0;
+    bool m_bLayoutPending = false;
     CFont m_scoreFont;
     CFont m_textFont;
 
@@ -306,6 +314,7 @@ protected:
 
 private:
     void OnBarLayoutGone() override;
+    void ReleaseLayoutHold();
 
     CBarLayout m_ownLayout;
 };

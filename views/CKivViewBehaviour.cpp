@@ -86,8 +86,34 @@ CDC* CKivView::PrepareDC(CDC* dc)
 void CKivView::Redraw(bool updateNow)
 {
     Invalidate(FALSE);
-    if (updateNow)
+    // A change still under way paints once its layout is done, at the next turn.
+    if (updateNow && !IsLayoutHeld())
         UpdateWindow();
+}
+
+void CKivView::RequestLayout()
+{
+    m_bLayoutPending = true;
+    LayOutPending();
+}
+
+void CKivView::LayOutPending()
+{
+    if (!m_bLayoutPending || IsLayoutHeld())
+        return;
+    // Held while it runs, without the hold's own pass at its end: the scrolls and widths the
+    // pass sets are its own and ask for no other.
+    ++m_nLayoutHold;
+    m_bLayoutPending = false;
+    RunLayoutPass();
+    --m_nLayoutHold;
+    m_bLayoutPending = false;
+}
+
+void CKivView::ReleaseLayoutHold()
+{
+    if (--m_nLayoutHold == 0)
+        LayOutPending();
 }
 
 void CKivView::FormatTrackLabel(CString& text, const CTrack* track) const
@@ -183,7 +209,7 @@ void CKivView::ScrollToDevicePosition(POINT p)
     if (!m_hWnd || CPoint(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT)) == old)
         return;
     const bool held = IsLayoutHeld();
-    LayOutShown();
+    RequestLayout();
     if (GetScrollPos(SB_HORZ) != old.x) {
         Invalidate(TRUE);
         if (!held)

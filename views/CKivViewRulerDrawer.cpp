@@ -14,6 +14,14 @@ CKivViewRulerDrawer::CKivViewRulerDrawer(CDC* dc, int rulerHeight)
 
 CKivViewRulerDrawer::~CKivViewRulerDrawer() { m_pDC->SelectObject(m_pDisplacedPen); }
 
+int CKivViewRulerDrawer::MeasureNumberHeight(CDC* dc)
+{
+    CFont font;
+    font.CreatePointFont(100, "宋体");
+    CDCObjectGuard selected(dc, dc->SelectObject(&font));
+    return dc->GetTextExtent("1").cy;
+}
+
 void CKivViewRulerDrawer::GetBandSpan(CBarIterator& it, int& left, int& right) const
 {
     const CRect client = it.m_pView->GetClientLayoutRect();
@@ -47,7 +55,8 @@ void CKivViewRulerDrawer::OnBarLine(CBarIterator& it)
     CString number;
     number.Format("%d", it.m_nBar + 1);
     CDCObjectGuard font(m_pDC, m_pDC->SelectObject(&m_font));
-    const int c = m_pDC->GetTextExtent(number).cy;
+    // A line of text is as high whatever its digits.
+    const int c = m_nNumberHeight >= 0 ? m_nNumberHeight : m_pDC->GetTextExtent(number).cy;
     const int m = m_nMarkHeight;
     const int y = m_nBaseline - (m - m / 2) - c / 2;
     TextOutColor(m_pDC, m_nBarX + 4, y, number, RGB(255, 255, 255), TRANSPARENT);

@@ -17,6 +17,10 @@ public:
 
     // A set rectangle keeps its top; left and right come from the view's client area.
     void SetRect(const CRect& rect) { m_rect = rect; }
+    // The height of the bar numbers' text as a layout measured it (MeasureNumberHeight): the
+    // drawer then measures nothing. Without it, each number is measured as it is drawn.
+    void SetNumberHeight(int height) { m_nNumberHeight = height; }
+    static int MeasureNumberHeight(CDC* dc);
     CRect GetRect() const { return m_rect; }
 
     void Begin(CBarIterator& it) override;
@@ -34,6 +38,7 @@ protected:
     int m_nQuarterHeight = 0;
     int m_nMarkHeight = 0;
     int m_nBarX = 0;
+    int m_nNumberHeight = -1;
     CPen* m_pDisplacedPen;
     CFont m_font;
 };

@@ -40,6 +40,8 @@ bool CScoreTrackSet::IsConductorKind(int kind) const
            (kind == TK_BEAT && m_bBeatLane);
 }
 
+bool CScoreTrackSet::IsStaffKind(int kind) { return kind == TK_MIDI || kind == TK_DRUM || kind == TK_TAB_STRING; }
+
 bool CScoreTrackSet::IsNotationKind(int kind)
 {
     return kind == TK_MIDI || kind == TK_DRUM || kind == TK_TAB_STRING || kind == TK_LYRICS || kind == TK_TAB;
@@ -179,8 +181,9 @@ void CScoreTrackSet::Rebuild(CScoreCanvas& dc, int flags)
         }
     }
     if ((flags & BUILD_NOTATION) && stringShown) {
-        // The current track's row stands just before the first string row.
-        if (CMidiTrack* active = song->GetActiveTrack()) {
+        // The current track's staff stands just before the first string row; a lane made current
+        // (a click on its name in the track list) shows where its tick puts it, or nowhere.
+        if (CMidiTrack* active = song->GetActiveTrack(); active && IsStaffKind(active->GetKind())) {
             CAbstractScoreTrack* row = RowOfTrack(active);
             if (row && !Contains(m_notation, row)) {
                 auto first = std::find_if(m_notation.begin(), m_notation.end(), IsStringRow);
@@ -251,10 +254,15 @@ void CScoreTrackSet::Stack(CScoreCanvas& dc, bool check)
             y += kGapAfterLyrics;
         stringListed = stringListed || IsStringRow(row);
     }
-    if (check && stringListed && song && song->GetActiveTrack())
-        if (CAbstractScoreTrack* row = FindOwnedByTrackId(song->GetActiveTrack()->GetId()); row && !Contains(m_notation, row))
-            place(row, false);
     m_nTotalHeight = y - m_origin.y;
+    // The current track's staff, kept unshown, is laid out below the stack without adding to its
+    // height: no band of the window belongs to a row it does not show.
+    if (check && stringListed && song && song->GetActiveTrack() && IsStaffKind(song->GetActiveTrack()->GetKind()))
+        if (CAbstractScoreTrack* row = FindOwnedByTrackId(song->GetActiveTrack()->GetId()); row && !Contains(m_notation, row)) {
+            const int end = y;
+            place(row, false);
+            y = end;
+        }
 }
 
 void CScoreTrackSet::Relayout(CScoreCanvas& dc) { Stack(dc, true); }

@@ -102,6 +102,8 @@ private:
     bool MayJoinSelection(const CAbstractScoreTrack* row) const;
     bool IsConductorKind(int kind) const;
     static bool IsNotationKind(int kind);
+    // Kinds whose rows are staves (a MIDI track, a drum track, a string of a TAB group).
+    static bool IsStaffKind(int kind);
 
     CKivMultiTrView* m_pView;
     std::vector<CAbstractScoreTrack*> m_conductor;

@@ -1,4 +1,6 @@
 #include "CDC.h"
+
+#include "UiSeams.h"
 #include "WndBridge.h"
 
 #include "UiResources.h"
@@ -1452,14 +1454,34 @@ QFontMetrics CDC::Metrics() const
     return m_pFont->GetMetrics();
 }
 
+namespace {
+
+std::function<void()>& TextMeasureHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void CountTextMeasure()
+{
+    if (TextMeasureHook())
+        TextMeasureHook()();
+}
+
+}  // namespace
+
+void kiv::SetTextMeasureHook(std::function<void()> hook) { TextMeasureHook() = std::move(hook); }
+
 CSize CDC::GetTextExtent(const CString& text) const
 {
+    CountTextMeasure();
     const QFontMetrics fm = Metrics();
     return CSize(fm.horizontalAdvance(QString::fromUtf8(text.c_str())), fm.height());
 }
 
 bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
+    CountTextMeasure();
     const QFontMetrics fm = Metrics();
     tm->tmHeight = fm.height();
     tm->tmAscent = fm.ascent();
@@ -1472,6 +1494,7 @@ bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 
 bool CDC::GetCharWidth(UINT first, UINT last, int* widths) const
 {
+    CountTextMeasure();
     const QFontMetrics fm = Metrics();
     for (UINT c = first; c <= last; ++c)
         *widths++ = fm.horizontalAdvance(QChar(char16_t(c)));

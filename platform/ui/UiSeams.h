@@ -1,7 +1,8 @@
 #pragma once
 // Seams for testing windows that follow the mouse and the clock. The cursor position, the
 // milliseconds clock and the window timers can be driven by hand, so that auto-scrolling,
-// auto-repeat and tracking tool tips are tested without waiting. (The modifier keys have theirs
+// auto-repeat and tracking tool tips are tested without waiting; what the contexts measure can
+// be counted. (The modifier keys have theirs
 // in KeyState.h.) User-interface thread.
 #include "WinUi.h"
 
@@ -17,6 +18,11 @@ namespace kiv {
 
 // Replaces the screen position GetCursorPos answers; an empty function restores the real one.
 void SetCursorPosHook(std::function<POINT()> hook);
+
+// Called each time a device context measures its font (CDC::GetTextExtent, GetTextMetrics,
+// GetCharWidth); an empty function removes it. What a window's paint measures is then counted
+// from outside it.
+void SetTextMeasureHook(std::function<void()> hook);
 
 // While an object of this class lives, window timers set with CWnd::SetTimer do not run by
 // themselves: Advance moves the clock and delivers WM_TIMER to every timer that falls due, in the

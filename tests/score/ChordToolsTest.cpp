@@ -543,6 +543,51 @@ TEST_F(ChordTools, TheEditorScrollsSidewaysUnderThePaneAndTheStripFollowsIt)
     }
 }
 
+// The strip has a box under every bar it shows, to its right end, however wide the editor's
+// header or keyboard before it, at every horizontal zoom.
+TEST_F(ChordTools, TheBoxesReachTheStripsRightEnd)
+{
+    AddNote(Track(0), 40 * kBar, 60);
+    for (const bool piano : {false, true}) {
+        SCOPED_TRACE(piano);
+        if (piano)
+            OpenPiano();
+        CRect strip;
+        m_strip->GetClientRect(&strip);
+        for (int zoom = 0; zoom < 4; ++zoom) {
+            SCOPED_TRACE(zoom);
+            ASSERT_FALSE(m_strip->GetBoxes().empty());
+            EXPECT_GE(m_strip->GetBoxes().back().rect.right, strip.right);
+            m_scroller->SendMessage(WM_COMMAND, ID_ZOOM_HORZ_IN);
+        }
+    }
+}
+
+// The strip's boxes are laid out where its editor's bars change, not by its paint: a click right
+// after the editor zoomed, before the strip painted again, chooses in the bar now under it.
+TEST_F(ChordTools, AClickAfterTheEditorZoomedChoosesInTheBarUnderIt)
+{
+    for (int bar = 0; bar < 8; ++bar)
+        AddNote(Track(0), bar * kBar, 60 + bar);
+    for (const bool piano : {false, true}) {
+        SCOPED_TRACE(piano);
+        if (piano)
+            OpenPiano();
+        Judge(true);
+        RepaintStrip();
+        m_scroller->SendMessage(WM_COMMAND, ID_ZOOM_HORZ_IN);
+        m_scroller->SendMessage(WM_COMMAND, ID_ZOOM_HORZ_IN);
+        CRect strip;
+        m_strip->GetWindowRect(&strip);
+        CPoint p = m_view->LayoutToClient(CPoint(m_view->GetOrigin().x + m_view->TickToX(kBar + kBar / 2), 0));
+        m_view->ClientToScreen(&p);
+        Click(m_strip, QPoint(p.x - strip.left, 2 * m_strip->GetRowHeight() + 2));
+        EXPECT_EQ(m_strip->GetChosenRow(1), 2);
+        for (int bar : {0, 2, 3, 4})
+            EXPECT_EQ(m_strip->GetChosenRow(bar), 0) << bar;
+    }
+}
+
 TEST_F(ChordTools, APositionNoticeRepaintsOnlyAfterScrollingAndALocateAlways)
 {
     AddNote(Track(0), 0, 60);

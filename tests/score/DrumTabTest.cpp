@@ -20,11 +20,13 @@
 #include "EKivHint.h"
 #include "ScoreTestSong.h"
 #include "ScoreWindowFixture.h"
+#include "UiSeams.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -89,6 +91,17 @@ protected:
             if (auto* typed = dynamic_cast<Row*>(row))
                 rows.push_back(typed);
         return rows;
+    }
+    // How many times a paint of the whole window measures a font: the layout measured what the
+    // staves show, so none.
+    int MeasuresOfAPaint()
+    {
+        int measures = 0;
+        m_score->Invalidate(FALSE);
+        kiv::SetTextMeasureHook([&measures] { ++measures; });
+        m_score->UpdateWindow();
+        kiv::SetTextMeasureHook(nullptr);
+        return measures;
     }
     void Show()
     {
@@ -179,6 +192,14 @@ TEST_F(DrumStaff, ShowsFeetBelowAndHandsAboveAndLeavesTheSongAsItWas)
     // Showing the song wrote nothing into it, not even the staff's clef.
     EXPECT_EQ(SongBytes(), m_shownBefore);
     EXPECT_EQ(m_drums->GetClef(0).GetCode(), m_clef);
+}
+
+TEST_F(DrumStaff, APaintOfTheDrumStaffMeasuresNothing)
+{
+    Show();
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
 }
 
 TEST_F(DrumStaff, UpAndDownStepASelectedDrumToTheNextAssignedPositionAsOneStep)
@@ -486,6 +507,66 @@ TEST_F(TabRow, TheTabStaffGoesBelowOrAboveItsStringsAsTheSongKeepsIt)
     m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TAB_POSITION, 0));
     EXPECT_EQ(Song().GetTabPosition(), CKivSong::kTabAbove);
     EXPECT_LT(tabIndex(), Song().GetDisplayIndex(2));
+}
+
+TEST_F(TabRow, APaintOfTheTabRowMeasuresNothing)
+{
+    Show();
+    ASSERT_NE(Tab(), nullptr);
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
+}
+
+// A click on the name of a lane's track in the track list makes that track the song's current
+// one. With a TAB group shown (its TAB staff below, four verses), the score shows a lane once its
+// track is ticked and only then, however current: never among the staves, never twice.
+TEST_F(TabRow, ALaneMadeCurrentShowsOnlyWhenTickedAndOnce)
+{
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TAB_POSITION, 1));
+    Song().SetVerseCount(4);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_LYRIC_LINES, 4));
+    // What the track list does for a click on a name (the tick box as it is) or on a box.
+    auto tell = [&](CTrack* track, bool ticked) {
+        Song().SetTrackSelected(track->GetId(), ticked);
+        const LPARAM value = (LPARAM(ticked ? 1 : 0) << 16) | LPARAM(std::uint16_t(track->GetId()));
+        m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_TRACK_SELECTED), reinterpret_cast<CObject*>(value));
+        Repaint();
+    };
+    auto rowsOf = [&](int id) {
+        return std::count_if(m_score->GetRowSet()->GetDisplayedRows().begin(), m_score->GetRowSet()->GetDisplayedRows().end(),
+                             [id](const CAbstractScoreTrack* row) { return row->GetTrackId() == id; });
+    };
+    const int lanes[] = {STI_LYRICS, STI_MEMO, STI_CODE_NAME};
+    for (int id : lanes)
+        tell(Song().FindTrack(id), false);
+    for (int id : lanes) {
+        SCOPED_TRACE(id);
+        CTrack* track = Song().FindTrack(id);
+        Song().SetActiveTrack(dynamic_cast<CMidiTrack*>(track));
+        tell(track, false);
+        for (int lane : lanes)
+            EXPECT_EQ(rowsOf(lane), 0) << lane;
+    }
+    for (int id : lanes) {
+        SCOPED_TRACE(id);
+        tell(Song().FindTrack(id), true);
+        EXPECT_EQ(rowsOf(id), 1);
+    }
+    // A hidden staff made current is laid out aside when the rows are stacked again (a zoom):
+    // the stack is as high as its rows, with no band of a row it does not show.
+    tell(Midi(0), false);
+    Song().SetActiveTrack(Midi(0));
+    Zoom(ID_ZOOM_HORZ_IN);
+    Repaint();
+    EXPECT_EQ(rowsOf(0), 0);
+    const CScoreTrackSet* rows = m_score->GetRowSet();
+    int bottom = rows->GetOrigin().y;
+    for (CAbstractScoreTrack* row : rows->GetDisplayedRows()) {
+        EXPECT_GE(row->GetRect().top, bottom) << row->GetTrackId();
+        bottom = row->GetRect().bottom + (row->GetTrackId() == STI_LYRICS ? CScoreTrackSet::kGapAfterLyrics : 0);
+    }
+    EXPECT_EQ(rows->GetOrigin().y + rows->GetTotalHeight(), bottom);
 }
 
 TEST_F(TabRow, DraggingAFretMovesItOnePerFourPixelsAsOneUndoStep)

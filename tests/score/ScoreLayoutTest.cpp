@@ -4,11 +4,19 @@
 // the bars were estimated before they were laid out, the horizontal bar reaches the song's last
 // bar.
 #include "CAbstractScoreItem.h"
+#include "CAttributeList.h"
+#include "CCodeNameTrack.h"
 #include "CDCScoreCanvas.h"
 #include "CHintParam.h"
+#include "CKivSong.h"
+#include "CLyricsTrack.h"
+#include "CMemoTrack.h"
 #include "CMidiEvent.h"
 #include "CMidiTrack.h"
 #include "COwnerScrollBar.h"
+#include "CPart.h"
+#include "CRepeatEvent.h"
+#include "CRepeatTrack.h"
 #include "CScoreItemArray.h"
 #include "CScoreTrackSet.h"
 #include "CStaffInterpretee.h"
@@ -17,9 +25,11 @@
 #include "EKivHint.h"
 #include "GlyphInkCanvas.h"
 #include "KivResourceIds.h"
-#include "NotationGlyphs.h"
+#include "MusicUtils.h"
 #include "NotationCanvas.h"
+#include "NotationGlyphs.h"
 #include "ScoreWindowFixture.h"
+#include "UiSeams.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -62,10 +72,14 @@ protected:
         ScoreWindowFixture::TearDown();
         m_font.reset();
     }
-    // The staves (the rows after the conductor lanes) and their tracks.
+    // The staves (the rows after the conductor lanes, a lyric lane's left out) and their tracks.
     CStaveNotationTrack* Staff(int index)
     {
-        return dynamic_cast<CStaveNotationTrack*>(m_score->GetRowSet()->GetNotationRows().at(size_t(index)));
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row); staff && index-- == 0)
+                return staff;
+        ADD_FAILURE() << "no staff " << index;
+        return nullptr;
     }
     CMidiTrack* TrackOf(int index) { return dynamic_cast<CMidiTrack*>(Staff(index)->GetTrack()); }
     // Notes in every bar up to the last, with sharps in runs of sixteenths: bars that need more
@@ -135,6 +149,35 @@ protected:
             Zoom(ID_ZOOM_VERT_IN);
         }
     }
+    // What the window shows is laid out whole: no pass waits, every measure shown is interpreted,
+    // no bar waits for its room to be taken, and every symbol of those measures was laid out
+    // since its staff's layout last went stale.
+    void ExpectShownLaidOut()
+    {
+        EXPECT_FALSE(m_score->IsLayoutPending());
+        const STickRange shown = ShownTicks();
+        for (int index : {0, 1}) {
+            SCOPED_TRACE(index);
+            CStaveNotationTrack* staff = Staff(index);
+            EXPECT_TRUE(staff->GetInterpretee()->GetInterpretedRanges().Covers(shown.from, shown.to));
+            EXPECT_FALSE(staff->HasRebuiltBars());
+            const CScoreItemArray* items = staff->GetItemArray();
+            int unlaid = 0;
+            for (auto it = items->lower_bound(shown.from), end = items->upper_bound(shown.to); it != end; ++it)
+                unlaid += items->IsLaidOut(it->second) ? 0 : 1;
+            EXPECT_EQ(unlaid, 0);
+        }
+    }
+    // How many times a paint of the whole window measures a font.
+    int MeasuresOfAPaint()
+    {
+        int measures = 0;
+        m_score->Invalidate(FALSE);
+        kiv::SetTextMeasureHook([&measures] { ++measures; });
+        m_score->UpdateWindow();
+        kiv::SetTextMeasureHook(nullptr);
+        return measures;
+    }
     int ThumbEnd() { return qobject_cast<QScrollBar*>(m_splitForm->GetScrollBar()->GetWidget())->maximum(); }
     void HScroll(UINT code) { m_splitForm->SendMessage(WM_HSCROLL, code, LPARAM(m_splitForm->GetScrollBar()->m_hWnd)); }
     void VScroll(UINT code) { m_form->SendMessage(WM_VSCROLL, code, LPARAM(m_form->GetScrollBar()->m_hWnd)); }
@@ -142,9 +185,10 @@ protected:
     std::optional<NotationFontScope> m_font;
 };
 
-// Whatever changed what the window shows, it is laid out by the time the window paints: the
-// paint finds the measures it shows interpreted and their symbols laid out, and changes neither
-// them, nor a bar's width, nor a row's place, nor the scroll range.
+// Whatever changed what the window shows, its layout pass has run once the change is done: the
+// paint finds the measures it shows interpreted, their rooms taken and their symbols laid out,
+// changes neither them, nor a bar's width, nor a row's place, nor the scroll range, and measures
+// no font.
 TEST_F(ScoreLayout, APaintLaysNothingOut)
 {
     FillSong(300);
@@ -183,13 +227,90 @@ TEST_F(ScoreLayout, APaintLaysNothingOut)
         ASSERT_TRUE(m_frame->LockWindowUpdate());
         c.change();
         m_frame->UnlockWindowUpdate();
+        ExpectShownLaidOut();
         const SLayoutState laidOut = State();
-        const STickRange shown = ShownTicks();
-        for (int row : {0, 1})
-            EXPECT_TRUE(Staff(row)->GetInterpretee()->GetInterpretedRanges().Covers(shown.from, shown.to)) << "row " << row;
-        Repaint();
+        EXPECT_EQ(MeasuresOfAPaint(), 0);
         EXPECT_TRUE(State() == laidOut);
     }
+}
+
+// Every kind of thing the score draws, on the staves and in the lanes above and below them: the
+// layout measured what each shows, so that a paint of the window, linear or folded, measures no
+// font (a text measured as it is drawn is one the layout did not place).
+class ScorePaint : public ScoreLayout {
+protected:
+    // The marks of an expression event: a dynamic, a crescendo over its span.
+    static constexpr int kDynamicsAttribute = 2;
+    static constexpr int kCrescendoAttribute = 3;
+    void ChooseTracks() override
+    {
+        ScoreLayout::ChooseTracks();
+        for (int id : {STI_MEMO, STI_CODE_NAME, STI_VOLUME, STI_TEMPO, STI_LYRICS})
+            Song().FindTrack(id)->SetSelected(true);
+        Song().SetVerseCount(3);
+    }
+    void AddText(CMusicTrack* track, int tick, const char* text, int verse = 0)
+    {
+        CEventList made;
+        CMidiEvent* event = AddMetaTextEvent(made, track, tick, text);
+        event->SetStem(verse);
+        ASSERT_TRUE(Song().InsertTrackEvent(track, event));
+    }
+    void AddRepeat(int type, int tick, int number)
+    {
+        auto* mark = new CRepeatEvent(type);
+        mark->SetTick(tick);
+        mark->SetLength(1);
+        mark->SetNumber(number);
+        Song().GetRepeatTrack()->AddEvent(mark);
+    }
+};
+
+TEST_F(ScorePaint, APaintMeasuresNothing)
+{
+    {
+        CSongLock lock = Song().Lock();
+        CMidiTrack* upper = TrackOf(0);
+        CMidiTrack* lower = TrackOf(1);
+        lower->SetStaffMode(1);
+        lower->SetStaffOption(-1);
+        for (int bar = 0; bar < 12; ++bar) {
+            const int start = CKivView::BarStartTick(bar);
+            // Sharps in sixteenths, a triplet of eighths and a dotted quarter.
+            for (int i = 0; i < 8; ++i)
+                Song().InsertTrackEvent(upper, new CMidiEvent(0, upper->GetChannel(), start + 120 * i, MEK_NOTE, 61 + (i * 5) % 12, 100, 0, 120));
+            for (int i = 0; i < 3; ++i)
+                Song().InsertTrackEvent(upper, new CMidiEvent(0, upper->GetChannel(), start + 960 + 160 * i, MEK_NOTE, 66 + i, 100, 0, 160));
+            Song().InsertTrackEvent(upper, new CMidiEvent(0, upper->GetChannel(), start + 1440, MEK_NOTE, 72, 100, 0, 480));
+            Song().InsertTrackEvent(lower, new CMidiEvent(0, lower->GetChannel(), start, MEK_NOTE, 40 + bar, 100, 0, 1440));
+            Song().InsertTrackEvent(upper, new CMidiEvent(0, upper->GetChannel(), start + 480, MEK_PROGRAM_CHANGE, bar * 7 % 128, 0, 0, 0));
+            // A dynamic mark under the lower staff, a crescendo over the bar of the upper.
+            auto* mark = new CMidiEvent(0, lower->GetChannel(), start, MEK_CONTROL_CHANGE, 11, 80, 0, 0);
+            mark->ModifyAttributes().Add(CAttribute(kDynamicsAttribute, 0, 0, CString()));
+            Song().InsertTrackEvent(lower, mark);
+            auto* swell = new CMidiEvent(0, upper->GetChannel(), start, MEK_CONTROL_CHANGE, 11, 100, 0, 0);
+            swell->ModifyAttributes().Add(CAttribute(kCrescendoAttribute, start, 1920, CString()));
+            Song().InsertTrackEvent(upper, swell);
+            AddText(Song().GetMemoTrack(), start, "memo text");
+            AddText(Song().GetCodeNameTrack(), start, "Am7");
+            for (int verse = 0; verse < 3; ++verse)
+                AddText(Song().GetLyricsTrack(), start + 480 * verse, "la la", verse);
+        }
+        AddRepeat(RMT_REPEAT_START, CKivView::BarStartTick(1), 1);
+        AddRepeat(RMT_REPEAT_END, CKivView::BarStartTick(3) - 1, 3);
+        AddRepeat(RMT_FIRST_ENDING, CKivView::BarStartTick(3), 1);
+        AddRepeat(RMT_FIRST_ENDING + 1, CKivView::BarStartTick(3), 1);
+        AddRepeat(RMT_SEGNO, CKivView::BarStartTick(4), 1);
+        AddRepeat(RMT_DAL_SEGNO, CKivView::BarStartTick(6) - 1, 2);
+        AddRepeat(RMT_DAL_SEGNO, CKivView::BarStartTick(6) - 1, 3);
+        Song().UpdateEnd(false);
+    }
+    Show();
+    ExpectShownLaidOut();
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
+    m_score->SetLayoutMode(CKivView::LAYOUT_FOLDED);
+    ExpectShownLaidOut();
+    EXPECT_EQ(MeasuresOfAPaint(), 0);
 }
 
 // A song of 999 bars whose bars all need more room than time gives them: dragged to its end, or

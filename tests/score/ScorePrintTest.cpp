@@ -1,6 +1,7 @@
 // Printing the score: built songs printed to a PDF file through the view's print commands, the
 // pages read back with poppler (pdfinfo, pdftotext's word boxes, pdftoppm's pictures), and the
 // screen as it was before the job.
+#include "CAbstractScoreItem.h"
 #include "CAbstractScoreTrack.h"
 #include "CHintParam.h"
 #include "CMidiEvent.h"
@@ -9,8 +10,10 @@
 #include "CNotationView.h"
 #include "CPart.h"
 #include "CPrintDialog.h"
+#include "CScoreItemArray.h"
 #include "CScoreTrackSet.h"
 #include "CScrollBar.h"
+#include "CStaveNotationTrack.h"
 #include "EKivHint.h"
 #include "KivResourceIds.h"
 #include "PdfPages.h"
@@ -235,6 +238,55 @@ TEST_F(ScorePrint, AfterTheJobTheScreenIsAsItWasBitForBit)
     Repaint();
     EXPECT_EQ(m_score->GetLayoutMode(), int(CKivView::LAYOUT_FOLDED));
     EXPECT_TRUE(*m_score->GetClientImage() == folded);
+}
+
+// A job lays out its own rows and symbols for its pages: the window's keep their symbols (none
+// made again, none laid out again), their places, the bars' widths and the header strip's width,
+// whether the job printed or its dialog was cancelled, linear or folded.
+TEST_F(ScorePrint, TheJobLaysOutItsOwnSymbolsAndLeavesTheWindowsAsTheyWere)
+{
+    FillBars(9);
+    // Sharps the staves measure: the window's rooms and header differ from the job's.
+    for (int tick = 0; tick < CKivView::BarStartTick(10); tick += 120)
+        Note(tick, 61 + (tick / 120) % 7, 120);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
+    Zoom(ID_ZOOM_VERT_IN);
+    Repaint();
+    struct SWindow {
+        int header = 0;
+        std::vector<int> widths;
+        std::vector<std::pair<const CAbstractScoreTrack*, CRect>> rows;
+        std::vector<std::tuple<const CAbstractScoreItem*, int, int, int, int>> symbols;  // tick, stamp, x, y
+        bool operator==(const SWindow&) const = default;
+    };
+    auto window = [&] {
+        SWindow state;
+        state.header = m_score->GetHeaderWidth();
+        for (int bar = 0; bar < CKivView::kBars; ++bar)
+            state.widths.push_back(m_score->GetBarWidth(bar));
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows()) {
+            state.rows.emplace_back(row, row->GetRect());
+            if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row))
+                for (const auto& [tick, item] : *staff->GetItemArray())
+                    state.symbols.emplace_back(item, tick, item->GetLayoutStamp(), item->GetX(), item->GetY());
+        }
+        return state;
+    };
+    for (int layout : {CKivView::LAYOUT_LINEAR, CKivView::LAYOUT_FOLDED}) {
+        SCOPED_TRACE(layout);
+        m_score->SetLayoutMode(layout);
+        Repaint();
+        const SWindow before = window();
+        ASSERT_FALSE(before.symbols.empty());
+        PrintThroughDialog();
+        ASSERT_GE(PdfPageCount(m_pdf), 1);
+        EXPECT_TRUE(window() == before) << "printed";
+        CModalRunner::Get().QueuePrintDialog([](CPrintDialog&) { return INT_PTR(IDCANCEL); });
+        m_score->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        EXPECT_TRUE(window() == before) << "cancelled";
+        Repaint();
+        EXPECT_TRUE(window() == before) << "painted";
+    }
 }
 
 TEST_F(ScorePrint, ASelectedNotePrintsBlackAndNoRulerOrGridIsPrinted)
