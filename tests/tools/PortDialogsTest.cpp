@@ -191,8 +191,11 @@ TEST_F(PortDialogs, TrackRowsShowTheBindingOfTheSettingsWithTheTracksNames)
     // The song's first track plays on channel 6 of output 1, its third on output 2.
     auto* first = static_cast<CMidiTrack*>(m_doc->GetTrack(0));
     auto* third = static_cast<CMidiTrack*>(m_doc->GetTrack(2));
-    first->SetChannel(5);
-    third->SetPort(1);
+    {
+        const auto lock = Song().Lock();  // the MIDI thread reads the tracks' outputs
+        first->SetChannel(5);
+        third->SetPort(1);
+    }
     // The song's tracks but those with the ids 9 and 11.
     CTrackList tracks;
     for (CTrack* track : Song().GetTrackList())
