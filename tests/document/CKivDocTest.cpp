@@ -195,6 +195,8 @@ TEST_F(CKivDocTest, ASongFileReopensWithItsRowsOrderedAsSavedAndTickedAsANewSong
     const int ticked[] = {STI_VOLUME, STI_MEMO, STI_CODE_NAME, STI_LYRICS};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // One document at a time, as in the program: the song's maps are the process's own.
+        m_doc.reset();
         m_doc = MakeDocument();
         NewSong();
         CKivSong& song = Song();
@@ -227,10 +229,12 @@ TEST_F(CKivDocTest, ASongFileReopensWithItsRowsOrderedAsSavedAndTickedAsANewSong
         ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
         const Bytes file = ReadFile(path);
 
-        if (c.newStart)
+        if (c.newStart) {
+            m_doc.reset();
             m_doc = MakeDocument();
-        else
+        } else {
             NewSong();
+        }
         ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
         for (int id : ticked)
             EXPECT_FALSE(Song().FindTrack(id)->IsSelected()) << id;
@@ -889,6 +893,7 @@ TEST_F(CKivDocTest, ACutSongWithoutRepeatMarksSavesAsAMidiFileWithoutTheRepeatBo
         if (!c.event.empty())
             extra[c.bar] = c.event;
         WriteFile(path, SongOfBars(1200, extra));
+        m_doc.reset();
         m_doc = MakeDocument();
         RecordingMidiAlerts alerts;
         ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
