@@ -112,7 +112,7 @@ void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick
         return;
     for (const auto& [start, part] : m_pMidiTrack->GetParts())
         for (auto it = part->GetEvents().lower_bound(fromTick), end = part->GetEvents().upper_bound(toTick); it != end; ++it)
-            if (auto* tone = dynamic_cast<CMidiEvent*>(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE)
+            if (const CMidiEvent* tone = AsMidiEvent(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE)
                 visit(GetToneLabelRect(dc, tone, GetToneLabelText(tone)));
 }
 
@@ -135,7 +135,7 @@ int CNotationTrack::GetTopMarginNeeded(CScoreCanvas& dc)
         NoteKeySet keys;
         for (const auto& [start, part] : m_pMidiTrack->GetParts())
             for (auto it = part->GetEvents().lower_bound(from), end = part->GetEvents().upper_bound(to); it != end; ++it)
-                if (auto* note = dynamic_cast<CMidiEvent*>(it->second); note && note->GetKind() == MEK_NOTE)
+                if (const CMidiEvent* note = AsMidiEvent(it->second); note && note->GetKind() == MEK_NOTE)
                     keys.set(size_t(std::clamp(note->GetA(), 0, 127)));
         if (keys.any())
             needed = std::max(needed, MeasureHeadsOf(keys, m_geometry).above - raise);
