@@ -20,7 +20,6 @@
 #include "EKivHint.h"
 #include "ScoreTestSong.h"
 #include "ScoreWindowFixture.h"
-#include "UiSeams.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -91,17 +90,6 @@ protected:
             if (auto* typed = dynamic_cast<Row*>(row))
                 rows.push_back(typed);
         return rows;
-    }
-    // How many times a paint of the whole window measures a font: the layout measured what the
-    // staves show, so none.
-    int MeasuresOfAPaint()
-    {
-        int measures = 0;
-        m_score->Invalidate(FALSE);
-        kiv::SetTextMeasureHook([&measures] { ++measures; });
-        m_score->UpdateWindow();
-        kiv::SetTextMeasureHook(nullptr);
-        return measures;
     }
     void Show()
     {

@@ -134,11 +134,6 @@ protected:
         ScoreWindowFixture::SetUp();
         m_font.emplace();
     }
-    void TearDown() override
-    {
-        ScoreWindowFixture::TearDown();
-        m_font.reset();
-    }
     // The song in a new window, the tone names shown over the staves (as the tone lane, shown,
     // asks) and the track of MIDI channel 10 a drum track (as its track settings make it).
     void Open(const std::string& path, int width = kWidth)
@@ -243,8 +238,6 @@ protected:
             for (const RECT& symbol : symbols)
                 EXPECT_FALSE(Meets(digit, symbol)) << where << ": a digit at " << BoxText(digit) << ", a symbol at " << BoxText(symbol);
     }
-
-    std::optional<NotationFontScope> m_font;
 };
 
 std::string ScoreSong(const char* name) { return kiv::test::TestDataPath() + "/midi/score/" + name; }

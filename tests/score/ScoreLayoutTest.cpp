@@ -29,7 +29,6 @@
 #include "NotationCanvas.h"
 #include "NotationGlyphs.h"
 #include "ScoreWindowFixture.h"
-#include "UiSeams.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -66,11 +65,6 @@ protected:
         // The window sees the font.
         CloseWindow();
         OpenWindow();
-    }
-    void TearDown() override
-    {
-        ScoreWindowFixture::TearDown();
-        m_font.reset();
     }
     // The staves (the rows after the conductor lanes, a lyric lane's left out) and their tracks.
     CStaveNotationTrack* Staff(int index)
@@ -168,21 +162,9 @@ protected:
             EXPECT_EQ(unlaid, 0);
         }
     }
-    // How many times a paint of the whole window measures a font.
-    int MeasuresOfAPaint()
-    {
-        int measures = 0;
-        m_score->Invalidate(FALSE);
-        kiv::SetTextMeasureHook([&measures] { ++measures; });
-        m_score->UpdateWindow();
-        kiv::SetTextMeasureHook(nullptr);
-        return measures;
-    }
     int ThumbEnd() { return qobject_cast<QScrollBar*>(m_splitForm->GetScrollBar()->GetWidget())->maximum(); }
     void HScroll(UINT code) { m_splitForm->SendMessage(WM_HSCROLL, code, LPARAM(m_splitForm->GetScrollBar()->m_hWnd)); }
     void VScroll(UINT code) { m_form->SendMessage(WM_VSCROLL, code, LPARAM(m_form->GetScrollBar()->m_hWnd)); }
-
-    std::optional<NotationFontScope> m_font;
 };
 
 // Whatever changed what the window shows, its layout pass has run once the change is done: the

@@ -539,13 +539,6 @@ protected:
         CloseWindow();
         OpenWindow();
     }
-    void TearDown() override
-    {
-        ScorePrint::TearDown();
-        m_font.reset();
-    }
-
-    std::optional<NotationFontScope> m_font;
 };
 
 // Systems whose first bar ends in a run of 32nds and whose second bar starts on a chord with

@@ -96,11 +96,6 @@ protected:
         // The windows Open makes see it.
         m_font.emplace();
     }
-    void TearDown() override
-    {
-        ScoreWindowFixture::TearDown();
-        m_font.reset();
-    }
     void Open(const char* name, int width = kWidth)
     {
         CloseWindow();
@@ -180,7 +175,6 @@ protected:
     }
 
     CStaveNotationTrack* m_staff = nullptr;
-    std::optional<NotationFontScope> m_font;
 };
 
 TEST_F(ScoreSpacing, NoInkOfOneTickMeetsAnothersWhereTimeSetsTheNotesClose)

@@ -15,11 +15,13 @@
 #include "CScoreTrackSet.h"
 #include "KeyState.h"
 #include "TestPaths.h"
+#include "UiSeams.h"
 #include "ViewFixture.h"
 
 #include <QApplication>
 
 #include <cstring>
+#include <optional>
 
 namespace kiv::test {
 
@@ -71,6 +73,7 @@ protected:
         SetKeyStateHook(nullptr);
         CModalRunner::Get().Reset();
         ViewWindowFixture::TearDown();
+        m_font.reset();
     }
     // The tracks the window shows when it opens: those a new document shows.
     virtual void ChooseTracks() { m_doc->ApplyDefaultTrackSelection(); }
@@ -105,6 +108,17 @@ protected:
         m_score->Invalidate(FALSE);
         m_score->UpdateWindow();
     }
+    // How many times a paint of the whole window measures a font: the layout measured what the
+    // rows show, so none.
+    int MeasuresOfAPaint()
+    {
+        int measures = 0;
+        m_score->Invalidate(FALSE);
+        kiv::SetTextMeasureHook([&measures] { ++measures; });
+        m_score->UpdateWindow();
+        kiv::SetTextMeasureHook(nullptr);
+        return measures;
+    }
     CAbstractScoreTrack* Row(int index) { return m_score->GetRowSet()->GetDisplayedRows().at(size_t(index)); }
     COwnerDrawnButton* Button(UINT id)
     {
@@ -127,6 +141,9 @@ protected:
     CScoreSplitView* m_split = nullptr;
     CScoreForm* m_form = nullptr;
     CNotationView* m_score = nullptr;
+    // The notation font as the program installs it, for the fixtures that set it up (and then open
+    // their windows): it spaces the bars. It goes after the windows.
+    std::optional<NotationFontScope> m_font;
 };
 
 }  // namespace kiv::test

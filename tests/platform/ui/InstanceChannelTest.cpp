@@ -49,6 +49,15 @@ protected:
         return second.get();
     }
 
+    // The channel's socket address, for the tests that play a program at the socket level.
+    sockaddr_un Address() const
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+        return address;
+    }
+
     std::string m_dir;
     std::string m_name;
 };
@@ -75,9 +84,7 @@ TEST_F(InstanceChannelTest, TheSocketOfACrashedRunDoesNotBlockTheStart)
     // A socket file nobody serves any more, as a crash leaves it.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    sockaddr_un address = Address();
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(std::filesystem::is_socket(m_name));
@@ -112,9 +119,7 @@ TEST_F(InstanceChannelTest, AProgramThatDoesNotAnswerIsNotTakenOver)
     ASSERT_TRUE(held.TryLock(m_name + ".lock"));
     const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(silent, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    sockaddr_un address = Address();
     ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(silent, 4), 0);
     InstanceChannel second(m_name);
@@ -132,9 +137,7 @@ TEST_F(InstanceChannelTest, ABurstOfStartsIsAnsweredAtOnce)
     InstanceChannel first(m_name);
     std::vector<std::vector<std::string>> received;
     ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    sockaddr_un address = Address();
     constexpr int kStarts = 99;
     std::vector<int> starts;
     for (int i = 0; i < kStarts; ++i) {
@@ -204,9 +207,7 @@ TEST_F(InstanceChannelTest, SilentConnectionsAreServedAFewAtATimeAndDropped)
     InstanceChannel first(m_name);
     std::vector<std::vector<std::string>> received;
     ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+    sockaddr_un address = Address();
     auto connectSilently = [&] {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -323,9 +324,7 @@ TEST_F(ForeignUserTest, AHandOffGoesOnlyToAListenerOfTheSameUser)
     const pid_t child = ::fork();
     if (child == 0) {
         const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+        sockaddr_un address = Address();
         if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(3);
         BecomeOtherUser();
@@ -368,9 +367,7 @@ TEST_F(ForeignUserTest, TheProgramTakesHandOffsOnlyFromTheSameUser)
     if (child == 0) {
         BecomeOtherUser();
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", m_name.c_str());
+        sockaddr_un address = Address();
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(3);
         const char handOff[] = {0, 0, 0, 4, 'a', '.', 'k', '\0'};
