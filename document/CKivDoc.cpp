@@ -96,14 +96,15 @@ CString PathText(const char* path)
     return kiv::FileNameToText(path ? path : "").c_str();
 }
 
-// The string's text with %1 replaced by the argument and %2 by the second.
+// The string's text with %1 replaced by the argument and %2 by the second, which follows it in
+// every such string: %2 is looked for after the argument, as a file name may hold "%2" too.
 CString FormatById(UINT id, const CString& argument, const CString& second = {})
 {
     CString text = kiv::LoadResString(id);
     const int at = text.Find("%1");
     if (at >= 0)
         text = text.Left(at) + argument + text.Mid(at + 2);
-    const int secondAt = text.Find("%2");
+    const int secondAt = text.Find("%2", at >= 0 ? at + argument.GetLength() : 0);
     if (secondAt >= 0)
         text = text.Left(secondAt) + second + text.Mid(secondAt + 2);
     return text;

@@ -593,6 +593,11 @@ TEST_F(CKivDocTest, ACp936FileNameShowsAsTextInTheTitleAndTheMessages)
     WriteFile(text, Bytes{'x'});
     EXPECT_FALSE(m_doc->OnOpenDocument(text.c_str()));
     EXPECT_EQ(BoxTexts(), std::vector<CString>{NotValid("歌曲.txt")});
+    // A name that holds what a message's placeholders look like is shown as it is.
+    CModalRunner::Get().Reset();
+    const std::string escaped = PathOf("a%20b%1.kiv");
+    EXPECT_FALSE(m_doc->OnOpenDocument(escaped.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"找不到 " + CString(m_dir.c_str()) + "/a%20b%1.kiv。请确认路径和文件名是否正确。"});
 }
 
 // A Standard MIDI File counts its chunks in 16 bits: a song of more tracks is not exported, and
