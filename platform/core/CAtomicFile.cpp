@@ -121,38 +121,6 @@ bool LockHeldElsewhere(int err)
     return err == EAGAIN || err == EACCES;
 }
 
-// Removes the new file at the path when no writer holds it: its writer ended before it committed.
-// The check holds a lock of its own while it removes the file, so that a writer cannot take it up
-// in between. Where the file system keeps no locks, only a file that nothing wrote for
-// kLeftoverAge goes; a file it cannot open, or whose lock call fails otherwise, is kept.
-void RemoveIfUnheld(const CRecordLocks& locks, const CString& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat held {}, named {};
-    const int err = locks.LockWhole(fd, false);
-    if ((err == 0 || LocksUnsupported(err)) && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
-        && (err == 0 || std::time(nullptr) - held.st_mtime > CAtomicFile::kLeftoverAge)
-        && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-        ::unlink(path.c_str());
-    ::close(fd);
-}
-
-// Takes the writer's lock on a new file, which it keeps until the file has its name or is
-// removed. 0 when held, or when the file system keeps no locks (the file is written unlocked);
-// else the errno: the lock's own, or ENOENT when a cleanup removed the file before it was locked.
-int HoldForWriting(const CRecordLocks& locks, int fd)
-{
-    const int err = locks.LockWhole(fd, true);
-    if (err != 0 && !LocksUnsupported(err))
-        return err;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_nlink == 0)
-        return ENOENT;
-    return 0;
-}
-
 // Removes the path when it still names the opened file (a file of the same name made since by
 // another process, of another PID namespace, stays).
 void RemoveIfNamed(int fd, const CString& path)
@@ -168,6 +136,34 @@ bool IsRemoved(int fd)
 {
     struct stat st {};
     return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
+// Removes the new file at the path when no writer holds it: its writer ended before it committed.
+// The check holds a lock of its own while it removes the file, so that a writer cannot take it up
+// in between. Where the file system keeps no locks, only a file that nothing wrote for
+// kLeftoverAge goes; a file it cannot open, or whose lock call fails otherwise, is kept.
+void RemoveIfUnheld(const CRecordLocks& locks, const CString& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {};
+    const int err = locks.LockWhole(fd, false);
+    if ((err == 0 || LocksUnsupported(err)) && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+        && (err == 0 || std::time(nullptr) - held.st_mtime > CAtomicFile::kLeftoverAge))
+        RemoveIfNamed(fd, path);
+    ::close(fd);
+}
+
+// Takes the writer's lock on a new file, which it keeps until the file has its name or is
+// removed. 0 when held, or when the file system keeps no locks (the file is written unlocked);
+// else the errno: the lock's own, or ENOENT when a cleanup removed the file before it was locked.
+int HoldForWriting(const CRecordLocks& locks, int fd)
+{
+    const int err = locks.LockWhole(fd, true);
+    if (err != 0 && !LocksUnsupported(err))
+        return err;
+    return IsRemoved(fd) ? ENOENT : 0;
 }
 
 }  // namespace

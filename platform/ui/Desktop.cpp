@@ -148,7 +148,6 @@ void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> ans
         if (heard)
             heard(opened);
     };
-    const auto answer = [&answered](BOOL opened) { answered(opened); };
     if (Hook<OpenHook>()) {
         Hook<OpenHook>()(target, std::move(answered));
         return;
@@ -175,7 +174,7 @@ void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> ans
             return;
         process->disconnect();
         delete process;
-        answer(FALSE);
+        answered(FALSE);
         return;
     }
     const QUrl url = QFileInfo(text).isAbsolute() ? QUrl::fromLocalFile(text) : QUrl(text);
@@ -183,7 +182,7 @@ void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> ans
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const bool opened = QDesktopServices::openUrl(url);
     qInstallMessageHandler(previous);
-    answer(opened ? TRUE : FALSE);
+    answered(opened ? TRUE : FALSE);
 }
 
 namespace kiv {

@@ -16,7 +16,6 @@
 #include <list>
 #include <memory>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,6 +23,7 @@
 #include <unistd.h>
 
 #include "CException.h"
+#include "Event.h"
 
 namespace kiv {
 
@@ -143,18 +143,16 @@ private:
     };
 
 public:
-    // Takes both descriptors; the thread starts at once.
-    Listener(int fd, int wake, std::function<void(std::vector<std::string>)> receiver)
-        : m_fd(fd), m_wake(wake), m_pReceiver(std::make_unique<HandOffReceiver>(std::move(receiver))),
+    // Takes the socket and the wake event; the thread starts at once.
+    Listener(int fd, std::unique_ptr<Event> wake, std::function<void(std::vector<std::string>)> receiver)
+        : m_fd(fd), m_pWake(std::move(wake)), m_pReceiver(std::make_unique<HandOffReceiver>(std::move(receiver))),
           m_thread([this] { Serve(); })
     {
     }
     ~Listener()
     {
-        const std::uint64_t stop = 1;
-        (void)!::write(m_wake, &stop, sizeof stop);
+        m_pWake->Set();
         m_thread.join();
-        ::close(m_wake);
         ::close(m_fd);
         // Hand-offs posted but not delivered yet go with their receiver.
         m_pReceiver.reset();
@@ -178,7 +176,7 @@ private:
         for (;;) {
             const Clock::time_point now = Clock::now();
             const bool accepting = now >= acceptPausedUntil;
-            watched.assign({{m_wake, POLLIN, 0}, {accepting ? m_fd : -1, POLLIN, 0}});
+            watched.assign({{m_pWake->PollFd(), POLLIN, 0}, {accepting ? m_fd : -1, POLLIN, 0}});
             Clock::time_point wakeAt = Clock::time_point::max();
             if (!accepting)
                 wakeAt = acceptPausedUntil;
@@ -287,7 +285,7 @@ private:
     }
 
     const int m_fd;
-    const int m_wake;  // written once: the thread ends
+    const std::unique_ptr<Event> m_pWake;  // set once: the thread ends
     // Lives on the user-interface thread; the thread posts the hand-offs to it.
     std::unique_ptr<HandOffReceiver> m_pReceiver;
     std::thread m_thread;
@@ -406,15 +404,14 @@ bool InstanceChannel::Listen(std::function<void(std::vector<std::string>)> recei
     if (fd < 0)
         return false;
     // A burst of starts waits in the queue rather than being refused before the thread takes it.
-    const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    int error = 0;
+    std::unique_ptr<Event> wake = Event::Create(true, false, error);
+    if (!wake || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
-        if (wake >= 0)
-            ::close(wake);
         ::close(fd);
         return false;
     }
-    m_pListener = std::make_unique<Listener>(fd, wake, std::move(receiver));
+    m_pListener = std::make_unique<Listener>(fd, std::move(wake), std::move(receiver));
     return true;
 }
 
