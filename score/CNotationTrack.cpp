@@ -81,7 +81,6 @@ void CNotationTrack::Recalc(CScoreCanvas& dc)
     m_geometry.stepHeight = m_nStepHeight;
     m_geometry.staffHeight = m_nStaffHeight;
     m_geometry.lowestBottom = HasSecondStaff() ? GetStaffGap() * m_nLineSpacing + GetStaffHeight() : 0;
-    m_nNoteInkAbove = NoteInkAbove(cell);
     const SStaffReach reach = MeasureReach(m_geometry);
     m_nBottomMargin = std::max(m_pView->GetScoreBottomMargin(), reach.below);
     m_nTopMargin = std::max(m_pView->GetScoreTopMargin(), reach.above - m_nLabelBandHeight);
@@ -105,15 +104,17 @@ void CNotationTrack::PlaceStaves()
     m_nStaffBottomY = HasSecondStaff() ? m_staffOrigin[1].y + GetStaffHeight() : m_staffOrigin[0].y + m_nStaffHeight;
 }
 
-void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick, const std::function<void(const CRect&)>& visit)
+void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick, const ToneLabelVisit& visit)
 {
     // The labels DrawEvent draws.
     if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
         return;
     for (const auto& [start, part] : m_pMidiTrack->GetParts())
         for (auto it = part->GetEvents().lower_bound(fromTick), end = part->GetEvents().upper_bound(toTick); it != end; ++it)
-            if (const CMidiEvent* tone = AsMidiEvent(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE)
-                visit(GetToneLabelRect(dc, tone, GetToneLabelText(tone)));
+            if (const CMidiEvent* tone = AsMidiEvent(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE) {
+                const CString text = GetToneLabelText(tone);
+                visit(tone, text, GetToneLabelRect(dc, tone, text));
+            }
 }
 
 int CNotationTrack::GetTopMarginNeeded(CScoreCanvas& dc)
@@ -126,7 +127,7 @@ int CNotationTrack::GetTopMarginNeeded(CScoreCanvas& dc)
     // its tick, a sign left of it) keep them below it. Stems, beams and slurs keep to the shared
     // margin as they always have: a row grows for the labels only where a head would meet one.
     const int reachAcross = 2 * m_nLineSpacing;
-    ForEachToneLabel(dc, 0, INT_MAX, [&](const CRect& label) {
+    ForEachToneLabel(dc, 0, INT_MAX, [&](const CMidiEvent*, const CString&, const CRect& label) {
         // How far the label stands above the band's bottom (a label on the band's upper line
         // leaves the line below it to the notes).
         const int raise = m_staffOrigin[0].y - m_nTopMargin - label.bottom;
@@ -346,7 +347,7 @@ int CNotationTrack::ClampToNoteRoom(CScoreCanvas& dc, int tick, int y)
     const int x = TickToX(tick);
     const int reachAcross = 2 * m_nLineSpacing;
     int floor = INT_MIN;
-    ForEachToneLabel(dc, m_pView->XToTick(std::max(0, x - kWidestToneLabel)), m_pView->XToTick(x + reachAcross), [&](const CRect& label) {
+    ForEachToneLabel(dc, m_pView->XToTick(std::max(0, x - kWidestToneLabel)), m_pView->XToTick(x + reachAcross), [&](const CMidiEvent*, const CString&, const CRect& label) {
         const int left = x + m_staffOrigin[0].x - reachAcross, right = x + m_staffOrigin[0].x + reachAcross;
         if (label.left < right && left < label.right)
             floor = std::max(floor, int(label.bottom));
@@ -357,7 +358,7 @@ int CNotationTrack::ClampToNoteRoom(CScoreCanvas& dc, int tick, int y)
     // its clef (as PointToNote takes it), stays low enough for the head and its sign to clear
     // them.
     const int bottom = m_staffOrigin[0].y + m_nStaffHeight - m_nLineSpacing * ClefOffset(GetFirstClef());
-    const int highestLine = floor + m_nNoteInkAbove;
+    const int highestLine = floor + NoteInkAbove(m_geometry.cell);
     return std::max(y, bottom - FloorDiv(bottom - highestLine, m_nStepHeight) * m_nStepHeight);
 }
 

@@ -255,9 +255,10 @@ protected:
     int HeaderKeyRoom(CScoreCanvas& dc, const CScale& key);
     // The height and the staves' origins from the margins.
     void PlaceStaves();
-    // Calls visit with the rectangle of each tone label the row draws for a program change of
-    // the ticks (layout coordinates).
-    void ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick, const std::function<void(const CRect&)>& visit);
+    // Calls visit with each program change of the ticks whose tone label the row draws, the
+    // label's text and its rectangle (layout coordinates).
+    using ToneLabelVisit = std::function<void(const CMidiEvent* event, const CString& text, const CRect& rect)>;
+    void ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick, const ToneLabelVisit& visit);
     // Header coordinates (the row's x at 0) around a header test or drawing.
     class CHeaderScope {
     public:
@@ -332,7 +333,6 @@ protected:
     // The staff's geometry of the last layout, and how far a head with its sign reaches above its
     // line in its score font.
     SStaffGeometry m_geometry;
-    int m_nNoteInkAbove = 0;
     UINT m_nHoverCursor = 0;
     // Set while the header is drawn: staff lines span the header strip.
     bool m_bDrawingHeader = false;

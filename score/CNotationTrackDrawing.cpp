@@ -332,24 +332,14 @@ CRect CNotationTrack::GetToneLabelRect(CScoreCanvas& dc, const CMidiEvent* event
 void CNotationTrack::LayOutRange(CScoreCanvas& dc, const STickRange& range)
 {
     m_toneLabels.clear();
-    if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
-        return;
     // With the bar on either side: a paint draws from the bar whose room shows left of the
     // first one shown, and a label reaches into the bars after its own.
     const int from = CKivView::BarStartTick(std::max(CKivView::BarOfTick(range.from) - 1, 0));
     const int to = CKivView::BarStartTick(std::min(CKivView::BarOfTick(range.to) + 2, int(CKivView::kBars))) - 1;
-    for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
-        const CEventList& events = part->GetEvents();
-        for (auto it = events.lower_bound(from), last = events.upper_bound(to); it != last; ++it) {
-            const CMidiEvent* event = AsMidiEvent(it->second);
-            if (!event || event->GetKind() != MEK_PROGRAM_CHANGE)
-                continue;
-            const CString text = GetToneLabelText(event);
-            const CRect rect = GetToneLabelRect(dc, event, text);
-            CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
-            m_toneLabels[event] = {rect, FitToneLabel(text, rect.Width(), [&dc](const CString& t) { return int(dc.GetTextExtent(t).cx); })};
-        }
-    }
+    ForEachToneLabel(dc, from, to, [&](const CMidiEvent* event, const CString& text, const CRect& rect) {
+        CScoreFontScope font(dc, CScoreCanvas::EFont::Text);
+        m_toneLabels[event] = {rect, FitToneLabel(text, rect.Width(), [&dc](const CString& t) { return int(dc.GetTextExtent(t).cx); })};
+    });
 }
 
 void CNotationTrack::DrawToneLabel(CScoreCanvas& dc, const CMidiEvent* event)

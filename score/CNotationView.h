@@ -164,9 +164,6 @@ public:
     bool ClampBandToSystem(CRect& rect) const;
 
     // ---- Printing: systems of four equal bars, the page scaled to fit them ----
-    // While a job lays out and draws its pages, the window keeps its own rows here (the job's are
-    // GetRowSet's); null otherwise.
-    CScoreTrackSet* GetScreenRows() const { return m_pScreenRows.get(); }
     // The mapping of a page: one logical unit a device unit until a system sets its own.
     void PreparePrintDC(CDC* dc);
     // The song's title centred at the top and its author at the right.

@@ -258,11 +258,8 @@ void CScoreTrackSet::Stack(CScoreCanvas& dc, bool check)
     // The current track's staff, kept unshown, is laid out below the stack without adding to its
     // height: no band of the window belongs to a row it does not show.
     if (check && stringListed && song && song->GetActiveTrack() && IsStaffKind(song->GetActiveTrack()->GetKind()))
-        if (CAbstractScoreTrack* row = FindOwnedByTrackId(song->GetActiveTrack()->GetId()); row && !Contains(m_notation, row)) {
-            const int end = y;
+        if (CAbstractScoreTrack* row = FindOwnedByTrackId(song->GetActiveTrack()->GetId()); row && !Contains(m_notation, row))
             place(row, false);
-            y = end;
-        }
 }
 
 void CScoreTrackSet::Relayout(CScoreCanvas& dc) { Stack(dc, true); }
