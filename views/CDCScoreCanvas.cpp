@@ -9,8 +9,20 @@
 #include <algorithm>
 
 CDCScoreCanvas::CDCScoreCanvas(CDC* dc, CFont* scoreFont, CFont* textFont, const SScoreFontMeasures* measures)
-    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont), m_pMeasures(measures), m_initialTextColour(dc->GetTextColor())
+    : m_pDC(dc), m_pScoreFont(scoreFont), m_pTextFont(textFont),
+      m_metrics(measures ? measures->fonts : std::array<SScoreFontMeasures::SFont, 2>{Unmeasured(), Unmeasured()}),
+      m_initialTextColour(dc->GetTextColor())
 {
+}
+
+SScoreFontMeasures::SFont CDCScoreCanvas::Unmeasured()
+{
+    SScoreFontMeasures::SFont font;
+    font.height = -1;
+    font.ascent = -1;
+    font.widths.fill(-1);
+    font.extents.fill(SIZE{-1, -1});
+    return font;
 }
 
 CDCScoreCanvas::~CDCScoreCanvas()
@@ -63,25 +75,16 @@ SScoreFontMeasures CDCScoreCanvas::MeasureFonts(CDC* dc, CFont* scoreFont, CFont
     return measures;
 }
 
-CDCScoreCanvas::SFontMetrics* CDCScoreCanvas::CurrentMetrics() const
+SScoreFontMeasures::SFont* CDCScoreCanvas::CurrentMetrics() const
 {
     if (m_selected.empty())
         return nullptr;
     return &m_metrics[m_selected.back() == EFont::Score ? 0 : 1];
 }
 
-const SScoreFontMeasures::SFont* CDCScoreCanvas::GivenMeasures() const
-{
-    if (!m_pMeasures || m_selected.empty())
-        return nullptr;
-    return &m_pMeasures->fonts[m_selected.back() == EFont::Score ? 0 : 1];
-}
-
 int CDCScoreCanvas::GetFontHeight() const
 {
-    if (const SScoreFontMeasures::SFont* given = GivenMeasures())
-        return given->height;
-    SFontMetrics* metrics = CurrentMetrics();
+    SScoreFontMeasures::SFont* metrics = CurrentMetrics();
     if (metrics && metrics->height >= 0)
         return metrics->height;
     TEXTMETRIC tm;
@@ -93,9 +96,7 @@ int CDCScoreCanvas::GetFontHeight() const
 
 int CDCScoreCanvas::GetFontAscent() const
 {
-    if (const SScoreFontMeasures::SFont* given = GivenMeasures())
-        return given->ascent;
-    SFontMetrics* metrics = CurrentMetrics();
+    SScoreFontMeasures::SFont* metrics = CurrentMetrics();
     if (metrics && metrics->ascent >= 0)
         return metrics->ascent;
     TEXTMETRIC tm;
@@ -107,9 +108,7 @@ int CDCScoreCanvas::GetFontAscent() const
 
 int CDCScoreCanvas::GetCharWidth(int code) const
 {
-    if (const SScoreFontMeasures::SFont* given = GivenMeasures(); given && code >= 0 && code <= 255)
-        return given->widths[size_t(code)];
-    SFontMetrics* metrics = CurrentMetrics();
+    SScoreFontMeasures::SFont* metrics = CurrentMetrics();
     if (!metrics || code < 0 || code > 255)
         return GetCharExtent(m_pDC, UINT(code), nullptr, nullptr).cx;
     int& width = metrics->widths[size_t(code)];
@@ -148,9 +147,7 @@ SIZE CDCScoreCanvas::GetTextExtent(const CString& text) const
 {
     const int code = text.GetLength() == 1 ? static_cast<unsigned char>(text[0]) : -1;
     // A longer text is the layout's to measure: a paint that asks measures it here.
-    if (const SScoreFontMeasures::SFont* given = GivenMeasures(); given && code >= 0 && code < int(given->extents.size()))
-        return given->extents[size_t(code)];
-    SFontMetrics* metrics = CurrentMetrics();
+    SScoreFontMeasures::SFont* metrics = CurrentMetrics();
     if (!metrics || code < 0 || code >= int(metrics->extents.size()))
         return m_pDC->GetTextExtent(text);
     SIZE& extent = metrics->extents[size_t(code)];

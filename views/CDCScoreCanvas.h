@@ -66,32 +66,18 @@ public:
     CDC* GetDC() const override { return m_pDC; }
 
 private:
-    // The metrics of the view's two fonts, measured once a canvas: a layout asks them for every
-    // symbol. Widths and extents of -1 are not measured yet; the extents are those of texts of
-    // one character (a triplet's "3" is asked for by every note of its group).
-    struct SFontMetrics {
-        int height = -1;
-        int ascent = -1;
-        std::array<int, 256> widths;
-        std::array<SIZE, 128> extents;
-        SFontMetrics()
-        {
-            widths.fill(-1);
-            extents.fill(SIZE{-1, -1});
-        }
-    };
+    // The metrics of the view's two fonts, measured once a canvas (a layout asks them for every
+    // symbol) unless given: a height, ascent, width or extent of -1 is not measured yet.
+    static SScoreFontMeasures::SFont Unmeasured();
     // The metrics of the font selected through the canvas, or null when the context's own font
     // is selected.
-    SFontMetrics* CurrentMetrics() const;
-    // The measures given of the font selected through the canvas, or null.
-    const SScoreFontMeasures::SFont* GivenMeasures() const;
+    SScoreFontMeasures::SFont* CurrentMetrics() const;
     CDC* m_pDC;
     CFont* m_pScoreFont;
     CFont* m_pTextFont;
-    const SScoreFontMeasures* m_pMeasures;
     std::vector<CFont*> m_displacedFonts;
     std::vector<EFont> m_selected;
-    mutable SFontMetrics m_metrics[2];
+    mutable std::array<SScoreFontMeasures::SFont, 2> m_metrics;
     std::vector<int> m_savedStates;
     // The context's text colour when the canvas began; put back at its end.
     COLORREF m_initialTextColour;
