@@ -52,8 +52,7 @@ SVoiceInk InkDuring(const CScoreItemArray& items, int from, int end, bool withRe
         } else if (const auto* rest = dynamic_cast<const CRestItem*>(item);
                    withRests && rest && rest->GetPlacement() != CRestItem::kPlacementNormal) {
             const auto [bottom, top] = rest->GetInkUnits();
-            const double shift = rest->GetPlacement() == CRestItem::kPlacementHigher ? (1 + rest->GetClearance()) * 2 * step
-                                                                                     : -(2 + rest->GetClearance()) * 2 * step;
+            const double shift = CRestItem::PlacementLines(rest->GetPlacement(), rest->GetClearance()) * 2 * step;
             ink.bottom = std::min(ink.bottom, bottom + shift);
             ink.top = std::max(ink.top, top + shift);
         }
@@ -128,8 +127,9 @@ void CDrumStaffInterpretee::ClearVoices(std::pair<int, int> range)
             const auto [bottom, top] = rest->GetInkUnits();
             int lines = 0;
             if (!ink.Empty())
-                while (lines < kMostClearance && (up ? bottom + (1 + lines) * line < ink.top + kVoiceGapUnits
-                                                    : top - (2 + lines) * line > ink.bottom - kVoiceGapUnits))
+                while (lines < kMostClearance
+                       && (up ? bottom + CRestItem::PlacementLines(rest->GetPlacement(), lines) * line < ink.top + kVoiceGapUnits
+                              : top + CRestItem::PlacementLines(rest->GetPlacement(), lines) * line > ink.bottom - kVoiceGapUnits))
                     ++lines;
             rest->SetClearance(lines);
         }

@@ -93,13 +93,18 @@ std::pair<double, double> CRestItem::GetInkUnits() const
     return {std::min(ink.bottom, 2 * space), std::max(ink.top, 3 * space)};
 }
 
+int CRestItem::PlacementLines(int placement, int clearance)
+{
+    if (placement == kPlacementHigher)
+        return 1 + clearance;
+    if (placement == kPlacementLower)
+        return -(2 + clearance);
+    return 0;
+}
+
 int CRestItem::PlacementShift(const CScoreRowLayout& row) const
 {
-    if (m_nPlacement == kPlacementHigher)
-        return -(1 + m_nClearance) * row.GetLineSpacing();
-    if (m_nPlacement == kPlacementLower)
-        return (2 + m_nClearance) * row.GetLineSpacing();
-    return 0;
+    return -PlacementLines(m_nPlacement, m_nClearance) * row.GetLineSpacing();
 }
 
 void CRestItem::GetInkPieces(CScoreCanvas& dc, std::vector<SInkPiece>& out) const

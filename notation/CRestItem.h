@@ -53,6 +53,8 @@ public:
     // bottom line (NotationGlyphs): {bottom, top}, the space its dot stands in included; {0, 0}
     // outside the note values.
     std::pair<double, double> GetInkUnits() const;
+    // How many line spacings a placement with that clearance moves a rest up (down when negative).
+    static int PlacementLines(int placement, int clearance);
     int GetGlyph() const { return m_nGlyph; }
     POINT GetDotPosition() const { return m_dotPosition; }
 
