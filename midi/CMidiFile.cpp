@@ -668,7 +668,8 @@ void CMidiFile::ReadControlChange(ReadState& state, int tick, int ch, int contro
         break;
     case 38:
         dataEntry = WORD((dataEntry & 0xFF00) | value);
-        if (rpn == 1)
+        // Fine tuning is both bytes: before its high byte has come there is no value to keep.
+        if (rpn == 1 && (dataEntry >> 8) != (kRegisterUnset >> 8))
             event = new CMidiEvent(0, ch, tick, MEK_RPN, 1, dataEntry, 0, 0);
         break;
     case 111:

@@ -310,6 +310,20 @@ TEST_F(MidiFileTest, RegisteredParametersAndDroppedControllers)
     EXPECT_EQ(events[1]->GetA(), 7);
 }
 
+// Fine tuning takes its value from both data-entry bytes: a low byte before any high byte sets
+// nothing (the value it would make, high byte unknown, is none a song file can hold), and once
+// the high byte has come the low byte gives the value.
+TEST_F(MidiFileTest, AFineTuningLowByteBeforeItsHighByteSetsNothing)
+{
+    const Bytes body = {0x00, 0xB0, 101, 0, 0x00, 100, 1, 0x00, 38, 0x10, 0x00, 6, 0x40, 0x00, 38, 0x20};
+    ASSERT_EQ(ReadInto(m_song, Smf(0, 480, {Concat(body, kEnd)})), EOutcome::Read);
+    std::vector<const CMidiEvent*> events = EventsOf(*TrackOnChannel(m_song, 0));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->GetKind(), MEK_RPN);
+    EXPECT_EQ(events[0]->GetA(), 1);
+    EXPECT_EQ(events[0]->GetB(), 0x4020);
+}
+
 TEST_F(MidiFileTest, ConductorAndChineseLyric)
 {
     const std::string lyric = kiv::Utf8ToCp936Lossy("春天");
