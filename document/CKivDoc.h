@@ -609,7 +609,8 @@ private:
     void ClearEventSelection(CEventList& out);
     void LoadWholeSong(CCmdPacket* packet, CArchive& ar);
     void LoadTrack(CCmdPacket* packet, CArchive& ar);
-    // Puts back the events a track's snapshot of changed events holds (SNAPSHOT_TRACK_EVENTS).
+    // Puts back the events and the parts' ranges a track's snapshot of changed events holds
+    // (SNAPSHOT_TRACK_EVENTS).
     void LoadTrackEvents(CCmdPacket* packet, CArchive& ar);
     // What every restore of one track ends with, song lock held: every track's parts fitted to
     // the bars of a time-signature track restored, the song's end taken again, the selection

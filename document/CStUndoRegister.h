@@ -17,10 +17,11 @@
 // where the edit changed more than tracks, or nothing, the whole song as it was and is.
 //
 // A register of one MIDI track's events captures the track in memory when it opens and again
-// when it closes, and writes only the events the edit changed (keyed by their serial); where the
-// edit changed more than the track's events, it writes the whole track as it was and is. Given
-// a range of ticks, it captures only the events filed there: the edit then must change nothing
-// else of the track (no event filed elsewhere, no part) but move events through their lists
+// when it closes, and writes only the events the edit changed (keyed by their serial) and the
+// parts' ranges, so that a step costs its change and not the track; where the edit changed more
+// than the track's events and its parts' ranges, it writes the whole track as it was and is.
+// Given a range of ticks, it captures only the events filed there: the edit then must change
+// nothing else of the track (no event filed elsewhere, no part) but move events through their lists
 // (CEventList::FileAtPlaces, a push), which its change log tells it and it writes by serial and
 // place alone; it costs the range and the moves, not the track.
 // Without one, a change log (CEventChangeLog) notes the ticks the edit touched in the track's
@@ -60,8 +61,9 @@ enum ESnapshotKind : int {
     SNAPSHOT_SONG = 2,
     SNAPSHOT_TRACK = 7,
     SNAPSHOT_EVENT_LIST = 10,
-    // What an edit changed in one MIDI track, event by event (CTrackCapture::FormDiff): a
-    // track register writes it in place of the whole track where it can.
+    // What an edit changed in one MIDI track, event by event, with the parts' ranges
+    // (CTrackCapture::FormDiff): a track register writes it in place of the whole track where it
+    // can.
     SNAPSHOT_TRACK_EVENTS = 11,
     // What a song-wide edit changed, track by track (CSongCapture::FormDiff): a song register
     // writes it in place of the whole song where it can.

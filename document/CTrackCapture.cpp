@@ -133,6 +133,8 @@ public:
     {
     }
 
+    void RangeComing(CArchive& ar) override { m_capture.m_ranges.push_back(size_t(ar.GetStorePosition())); }
+
     void WriteList(CArchive& ar, const CEventList& list) override
     {
         const size_t from = size_t(ar.GetStorePosition());
@@ -358,19 +360,27 @@ CTrackCapture::~CTrackCapture()
 
 bool CTrackCapture::SameFrame(const CTrackCapture& other) const
 {
-    if (m_lists.size() != other.m_lists.size())
+    if (m_lists.size() != other.m_lists.size() || m_ranges.size() != m_lists.size() ||
+        other.m_ranges.size() != other.m_lists.size())
         return false;
+    // The bytes passed over, in the order they lie: each part's range, then its list.
+    const size_t skipped = 2 * m_lists.size();
+    const auto skip = [](const CTrackCapture& capture, size_t k) {
+        const size_t part = k / 2;
+        return k % 2 == 0 ? std::pair(capture.m_ranges[part], capture.m_ranges[part] + CPosLength::kStoredBytes)
+                          : capture.m_lists[part];
+    };
     size_t mine = 0;
     size_t theirs = 0;
-    for (size_t i = 0; i <= m_lists.size(); ++i) {
-        const size_t myEnd = i < m_lists.size() ? m_lists[i].first : m_bytes.size();
-        const size_t theirEnd = i < m_lists.size() ? other.m_lists[i].first : other.m_bytes.size();
+    for (size_t k = 0; k <= skipped; ++k) {
+        const size_t myEnd = k < skipped ? skip(*this, k).first : m_bytes.size();
+        const size_t theirEnd = k < skipped ? skip(other, k).first : other.m_bytes.size();
         if (myEnd - mine != theirEnd - theirs ||
             std::memcmp(m_bytes.data() + mine, other.m_bytes.data() + theirs, myEnd - mine) != 0)
             return false;
-        if (i < m_lists.size()) {
-            mine = m_lists[i].second;
-            theirs = other.m_lists[i].second;
+        if (k < skipped) {
+            mine = skip(*this, k).second;
+            theirs = skip(other, k).second;
         }
     }
     return true;
@@ -604,7 +614,10 @@ bool CTrackCapture::WriteBodies(const CTrackCapture& before, const CTrackCapture
         CMemFile file;
         {
             CArchive ar(&file, CArchive::store);
-            ar << std::int32_t(parts) << std::int32_t(changed.size());
+            ar << std::int32_t(parts);
+            for (size_t range : side.m_ranges)
+                ar.Write(side.m_bytes.data() + range, UINT(CPosLength::kStoredBytes));
+            ar << std::int32_t(changed.size());
             for (int serial : changed)
                 ar << std::int32_t(serial);
             ar << std::int32_t(events.size());

@@ -3,8 +3,10 @@
 // where each event's record lies in it. Two captures of one track, taken before and after an
 // edit, tell event by event (keyed by serial) what the edit changed: the undo and redo of a
 // one-note edit then put back those few events instead of reloading a track of a hundred
-// thousand. Where the edit changed more than events (the track's fields, a part's range or
-// name, the parts themselves), the capture taken first is the track's whole record as before.
+// thousand. The parts' ranges, which an edit of the events may move (a note moved past a part's
+// end, which then takes in whole bars), go with the events. Where the edit changed more than
+// events and ranges (the track's fields, a part's name, the parts themselves), the capture taken
+// first is the track's whole record as before.
 //
 // A capture of the events filed under a range of ticks holds the track's record with only those
 // events in its lists (each list's count still the whole list's): it is no track record, but
@@ -66,12 +68,12 @@ public:
     const std::vector<SEvent>& Events() const { return m_events; }
     int PartCount() const { return m_nParts; }
 
-    // The bodies that take the track from one capture's events to the other's and back, when
-    // both captures differ only in their events and every serial names one event on each side;
-    // false otherwise (the edit needs the whole track).
-    //   int32 part count; int32 count, then the serials of every event that changed, is new or
-    //   is gone; int32 count, then per event of this side among them: int32 part, key, rank and
-    //   type, then its record.
+    // The bodies that take the track from one capture's events and parts' ranges to the other's
+    // and back, when both captures differ only in those and every serial names one event on each
+    // side; false otherwise (the edit needs the whole track).
+    //   int32 part count, then per part its range (its CPosLength record) on this side; int32
+    //   count, then the serials of every event that changed, is new or is gone; int32 count, then
+    //   per event of this side among them: int32 part, key, rank and type, then its record.
     // leftOut (ascending, when given): the serials of events whose change the bodies leave to
     // another record (moved events, CMovedEvents); false when one of them is shared.
     static bool FormDiff(const CTrackCapture& before, const CTrackCapture& after,
@@ -106,7 +108,8 @@ private:
                             const std::vector<char>& keptBefore, std::vector<BYTE>& undoBody,
                             std::vector<BYTE>& redoBody, const std::vector<int>* leftOut);
 
-    // Everything outside the event lists' contents (their counts included) is the same.
+    // Everything outside the parts' ranges and the event lists' contents (their counts included)
+    // is the same.
     bool SameFrame(const CTrackCapture& other) const;
     bool SameRecord(const SEvent& mine, const CTrackCapture& other, const SEvent& theirs) const;
     // The event's record as the track's Store writes it: where the bytes hold it, or unpacked
@@ -133,6 +136,8 @@ private:
     std::vector<SEvent> m_events;
     // Each event list's bytes [from, to), count included.
     std::vector<std::pair<size_t, size_t>> m_lists;
+    // Where each part's range record lies in the bytes.
+    std::vector<size_t> m_ranges;
     int m_nParts = 0;
     // Only the events filed under m_keys.
     bool m_bRange = false;

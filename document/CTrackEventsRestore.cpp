@@ -38,6 +38,13 @@ void CTrackEventsRestore::Read(CArchive& ar, bool withMoves)
     ar >> partCount;
     if (partCount != std::int32_t(m_parts.size()))
         ThrowFormatError();
+    m_ranges.resize(m_parts.size());
+    for (auto& range : m_ranges) {
+        ar.ReadExact(range.data(), range.size());
+        // Refused here, before anything changes, rather than half-way through the parts.
+        CFieldReader fields(range.data());
+        CPosLength().GetFields(fields);
+    }
     ar >> count;
     ar.CheckCount(count, sizeof(std::int32_t));
     m_serials.assign(size_t(count), 0);
@@ -144,6 +151,10 @@ void CTrackEventsRestore::Apply()
     }
     if (m_bGonersLater)
         TakeOutGoners();
+    for (size_t part = 0; part < m_parts.size(); ++part) {
+        CFieldReader fields(m_ranges[part].data());
+        m_parts[part]->GetFields(fields);
+    }
 }
 
 void CTrackEventsRestore::FindBlock()

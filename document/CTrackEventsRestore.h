@@ -2,13 +2,15 @@
 // The undo or redo of a track register's record of the events an edit changed in one MIDI track
 // (SNAPSHOT_TRACK_EVENTS), and of the moves of a pushed block beside them (SNAPSHOT_TRACK_MOVES,
 // CMovedEvents): the events the other side lacks are taken out, the changed and new ones put
-// back, the moved ones filed where they go, each part in one filing.
+// back, the moved ones filed where they go, each part in one filing; every part takes the range
+// the record holds, as it stood on that side (a part that ends inside a bar keeps that end).
 //
 // A pushed block put back alone in its part (the undo of Enter pushing back a chain of half a
 // million notes) is filed from the walk that finds its events; every other record merges, part
 // by part, the events put back with the events moved.
 //
 // User-interface thread.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -16,6 +18,7 @@
 
 #include "CEventList.h"
 #include "CMovedEvents.h"
+#include "CPosLength.h"
 #include "STickRange.h"
 #include "SpareVector.h"
 
@@ -60,14 +63,15 @@ private:
     // Finds the events the restore takes out, and whether they may go after the filing.
     void FindGoners();
     void TakeOutGoners();
-    // Files the part's events put back and moved. The part keeps its range: the record holds
-    // events only where the edit left every part's range as it was.
+    // Files the part's events put back and moved.
     void FileBlock(int part);
     void FileMerged(int part);
     void File(int key);
 
     CMidiTrack& m_track;
     std::vector<CPart*> m_parts;
+    // Each part's range record, as the record holds it.
+    std::vector<std::array<BYTE, CPosLength::kStoredBytes>> m_ranges;
     std::vector<std::int32_t> m_serials;
     // The events put back, in filing order.
     std::vector<SPlaced> m_placed;

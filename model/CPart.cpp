@@ -103,6 +103,8 @@ CMusicEvent* CPart::FindBySerial(int serial) const
 
 void CPart::Store(CArchive& ar) const
 {
+    if (t_pListWriter)
+        t_pListWriter->RangeComing(ar);
     CPosLength::Store(ar);
     ar << m_strName << m_bFirstFlag << std::int32_t(m_nValue) << m_bSecondFlag;
     if (t_pListWriter)

@@ -80,6 +80,10 @@ public:
         ListWriter& operator=(const ListWriter&) = delete;
         // Must write what CEventList::Store writes.
         virtual void WriteList(CArchive& ar, const CEventList& list) = 0;
+        // The part's position and length record (CPosLength) is about to be written: a capture
+        // that holds two records of a track apart by their events holds them apart by their
+        // parts' ranges too, which an edit of the events may move.
+        virtual void RangeComing(CArchive&) {}
 
     private:
         ListWriter* m_pOuter;

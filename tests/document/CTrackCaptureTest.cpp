@@ -95,7 +95,7 @@ TEST_F(TrackCaptureTest, HoldsTheTracksRecordByteForByte)
 struct CaptureEdit {
     const char* name;
     std::function<void(TrackCaptureTest&)> edit;
-    bool eventsOnly;  // whether the edit can be written event by event
+    bool eventsOnly;  // whether the edit can be written event by event (and the parts' ranges)
 };
 
 void PrintTo(const CaptureEdit& c, std::ostream* os)
@@ -140,7 +140,10 @@ const CaptureEdit kCaptureEdits[] = {
      [](TrackCaptureTest& t) { t.TheSong().RemoveEvent(t.Find(52), t.Later(), false, false, true); }, true},
     {"MovedAcrossTicks", [](TrackCaptureTest& t) { t.TheSong().RefileEvent(t.Find(65), &t.Track(), 0); }, true},
     {"ChannelOfTheTrack", [](TrackCaptureTest& t) { t.Track().SetChannel(7); }, false},
-    {"LengthOfAPart", [](TrackCaptureTest& t) { t.Later()->SetLength(2 * kCapturePartLength); }, false},
+    // A part's range goes with the events; anything else of a part needs the whole track.
+    {"LengthOfAPart", [](TrackCaptureTest& t) { t.Later()->SetLength(2 * kCapturePartLength); }, true},
+    {"StartOfAPart", [](TrackCaptureTest& t) { t.Later()->SetTick(kCapturePartLength); }, true},
+    {"NameOfAPart", [](TrackCaptureTest& t) { t.Later()->SetName("副歌"); }, false},
 };
 
 TEST_P(TrackCaptureEditTest, AgainstTheFirstCaptureGivesTheBodiesOfTwoWholeOnes)

@@ -320,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, DamagedSnapshotTest, ::testing::ValuesIn(kCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A MIDI track's register writes only the events an edit changed, put back by serial at their
-// place among the events of their tick; an edit that changes more than events (the track's
-// fields, a part's range) writes the whole track. Either way undo, redo and undo again give the
+// place among the events of their tick, and the parts' ranges; an edit that changes more than
+// those (the track's fields, a part's name) writes the whole track. Either way undo, redo and undo again give the
 // song's bytes before, after and before.
 struct TrackEditCase {
     const char* name;
@@ -370,6 +370,8 @@ const TrackEditCase kTrackEdits[] = {
     {"NothingChanged", [](CKivSong&, CMidiTrack&) {}, SNAPSHOT_TRACK_EVENTS, {480, 480}},
     {"ChannelChanged", [](CKivSong&, CMidiTrack& t) { t.SetChannel(5); }, SNAPSHOT_TRACK, {0, 960}},
     {"PartRenamed", [](CKivSong&, CMidiTrack& t) { t.GetParts().begin()->second->SetName("主歌"); }, SNAPSHOT_TRACK, {0, 960}},
+    {"PartEndedInsideABar", [](CKivSong&, CMidiTrack& t) { t.GetParts().begin()->second->SetLength(kBar - 7); },
+     SNAPSHOT_TRACK_EVENTS, {0, 960}},
     // Each way the model changes a filed event's record, which the track's change log must see.
     {"LengthShortened", [](CKivSong&, CMidiTrack& t) { NoteWithKey(t, 62)->SetLength(10); }, SNAPSHOT_TRACK_EVENTS, {480, 480}},
     {"AttributeAdded",
@@ -510,8 +512,9 @@ TEST_P(TrackEventsUndoTest, APartThatEndsInsideABarKeepsItsEnd)
         c.edit(song, track);
         song.UpdateEnd(false);
     }
-    // (A move refiles its note, which fits the part to whole bars: that step holds the whole
-    // track.)
+    // A move refiles its note, which fits the part to whole bars: the step still holds only what
+    // it changed, the part's range with it.
+    ExpectBothFilesHold(c.writtenKind);
     const std::vector<BYTE> after = SongBytes();
     for (int round = 0; round < 2; ++round) {
         m_doc->OnEditUndo();
@@ -537,6 +540,58 @@ TEST_F(TrackEventsUndoTest, AnUndoLeavesTheNotesItDidNotChangeInPlace)
     EXPECT_EQ(NoteWithKey(track, 67), kept);
     EXPECT_EQ(NoteWithKey(track, 60)->GetB(), 100);
     EXPECT_EQ(NoteWithKey(track, 60)->GetTrack(), &track);
+}
+
+// A one-note move costs the note, not the track, even where the move fits the part's end to whole
+// bars: on a track of 200 notes and on one of 200,000, each in a part that ends inside a bar, the
+// step's two files hold about as many bytes, and its undo and redo leave every note they did not
+// change the very object it was.
+TEST_F(TrackEventsUndoTest, AOneNoteMoveOfALongTrackCostsWhatItCostsOnAShortOne)
+{
+    constexpr int kStep = 8;
+    std::uintmax_t shortTrackBytes = 0;
+    for (int notes : {200, 200000}) {
+        SCOPED_TRACE(notes);
+        NewSong();
+        CKivSong& song = Song();
+        CMidiTrack& track = TrackAt(song, 1);
+        {
+            CSongLock lock = song.Lock();
+            CPart* part = track.GetParts().begin()->second.get();
+            part->SetLength(notes * kStep + 7);
+            for (int i = 0; i < notes; ++i) {
+                auto* note = new CMidiEvent(0, track.GetChannel(), i * kStep, MEK_NOTE, 48 + i % 36, 100, 0, kStep / 2);
+                note->SetTrack(&track, true);
+                part->GetEvents().Add(note);
+            }
+            song.UpdateEnd(false);
+        }
+        // Held, so that a note made anew in its place cannot take its address.
+        CEventList held;
+        CMusicEvent* kept = NoteAt(song, 1, 0);
+        held.Insert(kept, kept->GetTick());
+        CMidiEvent* moved = NoteAt(song, 1, notes / 2 * kStep);
+        const std::vector<BYTE> before = SongBytes();
+        {
+            const auto reg = MakeTrackRegister(*m_doc, track);
+            ASSERT_TRUE(song.RefileEvent(moved, &track, moved->GetTick() + kStep / 2));
+        }
+        ASSERT_NE(track.GetParts().begin()->second->GetLength(), notes * kStep + 7);
+        const std::vector<BYTE> after = SongBytes();
+        const CCmdOperation* operation = m_doc->GetUndoStack()->GetAt(0);
+        std::uintmax_t bytes = 0;
+        for (const CMemArchive* file : {&operation->GetUndoFile(), &operation->GetRedoFile()})
+            bytes += std::filesystem::file_size(file->GetTempName().c_str());
+        if (shortTrackBytes == 0)
+            shortTrackBytes = bytes;
+        EXPECT_LE(bytes, shortTrackBytes + 64);
+        m_doc->OnEditUndo();
+        EXPECT_EQ(SongBytes(), before);
+        EXPECT_EQ(NoteAt(song, 1, 0), kept);
+        m_doc->OnEditRedo();
+        EXPECT_EQ(SongBytes(), after);
+        EXPECT_EQ(NoteAt(song, 1, 0), kept);
+    }
 }
 
 // A restore clears the selection and binds the events it puts back to their track: a step that

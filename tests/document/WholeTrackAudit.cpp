@@ -15,6 +15,7 @@
 #include "CFile.h"
 #include "CMidiTrack.h"
 #include "CMovedEvents.h"
+#include "CPosLength.h"
 #include "CTrackCapture.h"
 #include "CTrackRecordAudit.h"
 
@@ -65,11 +66,13 @@ private:
     void CheckMoves(const CMidiTrack& track, const CTrackRecordAudit::SWritten& written) const
     {
         const auto fail = [this](const char* what) { Fail("The moves the " + TrackLog() + " told " + what); };
-        // The serials the range's bodies take out and put back (after their part count).
+        // The serials the range's bodies take out and put back (after their part count and the
+        // parts' ranges).
         std::vector<int> changed;
         for (const std::vector<BYTE>* body : {&written.undoBody, &written.redoBody}) {
-            for (std::int32_t k = 0, count = BodyWord(*body, 1); k < count; ++k)
-                changed.push_back(BodyWord(*body, 2 + size_t(k)));
+            const size_t at = 1 + size_t(BodyWord(*body, 0)) * (CPosLength::kStoredBytes / sizeof(std::int32_t));
+            for (std::int32_t k = 0, count = BodyWord(*body, at); k < count; ++k)
+                changed.push_back(BodyWord(*body, at + 1 + size_t(k)));
         }
         std::sort(changed.begin(), changed.end());
         std::vector<CMovedEvents::SEvent> forth, back;
