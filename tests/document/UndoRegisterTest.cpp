@@ -594,6 +594,36 @@ TEST_F(TrackEventsUndoTest, AOneNoteMoveOfALongTrackCostsWhatItCostsOnAShortOne)
     }
 }
 
+// A part's range that a step's file holds damaged is refused as the rest of a damaged file is:
+// the undo says so and leaves the song as the step left it.
+TEST_F(TrackEventsUndoTest, ADamagedPartRangeChangesNothing)
+{
+    CKivSong& song = Song();
+    CMidiTrack& track = TrackAt(song, 1);
+    track.GetParts().begin()->second->SetLength(kBar + 7);
+    song.UpdateEnd(false);
+    {
+        const auto reg = MakeTrackRegister(*m_doc, track);
+        song.RefileEvent(NoteWithKey(track, 62), &track, 720);
+    }
+    ExpectBothFilesHold(SNAPSHOT_TRACK_EVENTS);
+    const std::vector<BYTE> after = SongBytes();
+    {
+        // The first part's range follows the part count, past the header and the position block;
+        // its first word, reserved, is 0 in every record.
+        constexpr std::streamoff kFirstRange = 36 + 4;
+        std::fstream file(m_doc->GetUndoStack()->GetAt(0)->GetUndoFile().GetTempName().c_str(),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(kFirstRange);
+        file.put(char(1));
+    }
+    CModalRunner::Get().Reset();
+    m_doc->OnEditUndo();
+    EXPECT_EQ(SongBytes(), after);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"文件发生 I/O 错误。"});
+}
+
 // A restore clears the selection and binds the events it puts back to their track: a step that
 // selected a note or bound it elsewhere is undone to the bytes before, and its redo puts the
 // note back as a restore leaves it, which is as before.
