@@ -21,9 +21,9 @@
 // parts' ranges, so that a step costs its change and not the track; where the edit changed more
 // than the track's events and its parts' ranges, it writes the whole track as it was and is.
 // Given a range of ticks, it captures only the events filed there: the edit then must change
-// nothing else of the track (no event filed elsewhere, no part) but move events through their lists
-// (CEventList::FileAtPlaces, a push), which its change log tells it and it writes by serial and
-// place alone; it costs the range and the moves, not the track.
+// nothing else of the track (no event filed elsewhere, no part) but move events through their
+// lists (CEventList::FileAtPlaces, a push), which its change log tells it and it writes by serial
+// and place alone; it costs the range and the moves, not the track.
 // Without one, a change log (CEventChangeLog) notes the ticks the edit touched in the track's
 // lists, and the second capture takes those alone where the log kept track of every change. A
 // test build's audit (CTrackRecordAudit.h) hears what each such register wrote.
