@@ -15,10 +15,53 @@
 #include "KivResourceIds.h"
 
 #include <algorithm>
+#include <iterator>
 
 CMemoConductorTrack::CMemoConductorTrack(CKivMultiTrView* view, CTrack* track) : CTextConductorTrack(view, track) {}
 
 CString CMemoConductorTrack::FormatEventText(CMusicEvent* event) { return TextOfEvent(dynamic_cast<CMidiEvent*>(event)); }
+
+void CMemoConductorTrack::Recalc(CScoreCanvas& dc)
+{
+    CTextConductorTrack::Recalc(dc);
+    int lines = 1;
+    if (auto* track = dynamic_cast<CMusicTrack*>(m_pTrack)) {
+        for (const auto& [start, part] : track->GetParts()) {
+            const CEventList& events = part->GetEvents();
+            for (auto it = events.begin(); it != events.end();) {
+                const auto next = events.upper_bound(it->first);
+                lines = std::max(lines, int(std::distance(it, next)));
+                it = next;
+            }
+        }
+    }
+    m_nLaneHeight = lines * GetTextHeight() + 4;
+}
+
+int CMemoConductorTrack::LineOf(const CMusicEvent* event) const
+{
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    CPart* part = track ? track->GetPartAt(event->GetTick()) : nullptr;
+    if (!part)
+        return 0;
+    int line = 0;
+    for (auto [it, last] = part->GetEvents().equal_range(event->GetTick()); it != last; ++it, ++line)
+        if (it->second == event)
+            return line;
+    return 0;
+}
+
+CPoint CMemoConductorTrack::GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event)
+{
+    return GetLabelPos(dc, event->GetTick()) + CPoint(0, LineOf(event) * GetTextHeight());
+}
+
+CRect CMemoConductorTrack::GetLabelRect(CScoreCanvas& dc, CMusicEvent* event)
+{
+    CRect rect = MeasureLabel(dc, FormatEventText(event));
+    rect.OffsetRect(GetEventLabelPos(dc, event));
+    return rect;
+}
 
 CMusicEvent* CMemoConductorTrack::EventAtPoint(CScoreCanvas& dc, CPoint point)
 {

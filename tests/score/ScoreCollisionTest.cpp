@@ -22,6 +22,7 @@
 #include "CScrollBar.h"
 #include "CStaffInsertTracker.h"
 #include "CStaveNotationTrack.h"
+#include "CTextConductorTrack.h"
 #include "CToneTrack.h"
 #include "CPart.h"
 #include "EEditTool.h"
@@ -68,6 +69,8 @@ public:
     std::vector<RECT> boxes;
     // The vertical lines drawn (bar lines), a pixel wide.
     std::vector<RECT> lines;
+    // The texts drawn, each its extent from where it is drawn.
+    std::vector<RECT> texts;
 
     int GetFontHeight() const override { return m_target.GetFontHeight(); }
     int GetCharWidth(int code) const override { return m_target.GetCharWidth(code); }
@@ -105,7 +108,12 @@ public:
     void FillRect(const RECT& r, COLORREF colour) override { m_target.FillRect(r, colour); }
     void FillPolygon(const POINT* points, int count, COLORREF colour) override { m_target.FillPolygon(points, count, colour); }
     void DrawBezier(const POINT (&points)[4], COLORREF colour) override { m_target.DrawBezier(points, colour); }
-    void DrawText(int x, int y, const CString& text, COLORREF colour) override { m_target.DrawText(x, y, text, colour); }
+    void DrawText(int x, int y, const CString& text, COLORREF colour) override
+    {
+        const SIZE extent = GetTextExtent(text);
+        texts.push_back(kiv::score::MakeRect(x, y, x + extent.cx, y + extent.cy));
+        m_target.DrawText(x, y, text, colour);
+    }
     void PushClip(const RECT& r) override { m_target.PushClip(r); }
     void PopClip() override { m_target.PopClip(); }
     bool IsVisible(const RECT& r) const override { return m_target.IsVisible(r); }
@@ -135,13 +143,17 @@ protected:
         m_font.emplace();
     }
     // The song in a new window, the tone names shown over the staves (as the tone lane, shown,
-    // asks) and the track of MIDI channel 10 a drum track (as its track settings make it).
-    void Open(const std::string& path, int width = kWidth)
+    // asks) and the track of MIDI channel 10 a drum track (as its track settings make it); the
+    // conductor lanes named are ticked.
+    void Open(const std::string& path, int width = kWidth, std::initializer_list<int> lanes = {})
     {
         CloseWindow();
         ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
         if (CToneTrack* tone = Song().GetToneTrack())
             tone->SetSelected(true);
+        for (int id : lanes)
+            if (CTrack* lane = Song().FindTrack(id))
+                lane->SetSelected(true);
         for (CTrack* track : Song().GetTrackList())
             if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0 && midi->GetChannel() == 9)
                 midi->SetKind(TK_DRUM);
@@ -330,6 +342,34 @@ TEST_F(ScoreCollision, ADrumStaffsRestsKeepClearOfTheOtherVoice)
         }
     EXPECT_GE(rests, 8);
     EXPECT_GE(dotted, 2) << "dotted rests, their dots";
+}
+
+// The karaoke song's six texts at its first tick, in the chord-name lane: each label stands
+// apart from the others and within its lane, where it can be read.
+TEST_F(ScoreCollision, TextsAtOneTickStandApartInTheChordNameLane)
+{
+    Open(kiv::test::TestDataPath() + "/midi/songs/Carpet_of_the_Sun_karaoke_meta_text.mid", kWidth, {STI_CODE_NAME});
+    CTextConductorTrack* lane = nullptr;
+    for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows())
+        if (row->GetTrack() && row->GetTrack()->GetId() == STI_CODE_NAME)
+            lane = dynamic_cast<CTextConductorTrack*>(row);
+    ASSERT_NE(lane, nullptr);
+    CClientDC client(m_score);
+    std::unique_ptr<CDCScoreCanvas> canvas = m_score->MakeCanvas(&client);
+    CDigitBoxes drawn(*canvas, 0);
+    CScoreFontScope font(drawn, lane->GetRowFont());
+    for (const auto& [start, part] : dynamic_cast<CMidiTrack*>(lane->GetTrack())->GetParts())
+        for (auto [it, last] = part->GetEvents().equal_range(0); it != last; ++it)
+            lane->DrawEvent(drawn, dynamic_cast<CMidiEvent*>(it->second));
+    ASSERT_GE(drawn.texts.size(), 6u);
+    const int top = lane->GetOrigin().y;
+    const int bottom = top + lane->GetExtent().cy;
+    for (size_t i = 0; i < drawn.texts.size(); ++i) {
+        const RECT& a = drawn.texts[i];
+        EXPECT_TRUE(a.top >= top && a.bottom <= bottom) << "text " << i << " at " << BoxText(a) << ", the lane from " << top << " to " << bottom;
+        for (size_t j = i + 1; j < drawn.texts.size(); ++j)
+            EXPECT_FALSE(Meets(a, drawn.texts[j])) << "text " << i << " at " << BoxText(a) << ", text " << j << " at " << BoxText(drawn.texts[j]);
+    }
 }
 
 // E7 under the first tone's label, and again under a tone that changes on the third beat of the
