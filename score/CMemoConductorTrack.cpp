@@ -15,7 +15,7 @@
 #include "KivResourceIds.h"
 
 #include <algorithm>
-#include <iterator>
+#include <climits>
 
 CMemoConductorTrack::CMemoConductorTrack(CKivMultiTrView* view, CTrack* track) : CTextConductorTrack(view, track) {}
 
@@ -24,22 +24,37 @@ CString CMemoConductorTrack::FormatEventText(CMusicEvent* event) { return TextOf
 void CMemoConductorTrack::Recalc(CScoreCanvas& dc)
 {
     CTextConductorTrack::Recalc(dc);
-    int lines = 1;
-    if (auto* track = dynamic_cast<CMusicTrack*>(m_pTrack)) {
-        for (const auto& [start, part] : track->GetParts()) {
-            const CEventList& events = part->GetEvents();
-            for (auto it = events.begin(); it != events.end();) {
-                const auto next = events.upper_bound(it->first);
-                lines = std::max(lines, int(std::distance(it, next)));
-                it = next;
-            }
-        }
-    }
-    m_nLaneHeight = lines * GetTextHeight() + 4;
+    m_nLaneHeight = CountLines() * GetTextHeight() + 4;
 }
 
-int CMemoConductorTrack::LineOf(const CMusicEvent* event) const
+int CMemoConductorTrack::CountLines()
 {
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    m_listScratch.clear();
+    if (track)
+        for (const auto& [start, part] : track->GetParts())
+            m_listScratch.emplace_back(&part->GetEvents(), part->GetEvents().GetChangeCount());
+    if (m_listScratch == m_countedLists)
+        return m_nLines;
+    m_countedLists = m_listScratch;
+    m_nLines = 1;
+    for (const auto& [events, changes] : m_countedLists) {
+        int run = 0;
+        int tick = INT_MIN;
+        for (const auto& [at, event] : *events) {
+            run = at == tick ? run + 1 : 1;
+            tick = at;
+            m_nLines = std::max(m_nLines, run);
+        }
+    }
+    return m_nLines;
+}
+
+int CMemoConductorTrack::LineOf(const CMusicEvent* event)
+{
+    // Most tracks hold one text a tick: every label stands on the first line.
+    if (CountLines() == 1)
+        return 0;
     auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
     CPart* part = track ? track->GetPartAt(event->GetTick()) : nullptr;
     if (!part)

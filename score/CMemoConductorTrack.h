@@ -7,6 +7,11 @@
 // and Left and Right). User-interface thread.
 #include "CTextConductorTrack.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CEventList;
 class CMidiTrack;
 
 class CMemoConductorTrack : public CTextConductorTrack {
@@ -39,5 +44,13 @@ protected:
 private:
     // How many texts of the track stand at the event's tick before it (0 for one the track does
     // not hold: a dragged copy).
-    int LineOf(const CMusicEvent* event) const;
+    int LineOf(const CMusicEvent* event);
+    // The most texts the track holds at one tick, at least 1; counted again only when a part's
+    // list changed, since every layout of the view asks.
+    int CountLines();
+
+    // The parts' lists and their change counts when the lines were counted.
+    std::vector<std::pair<const CEventList*, std::uint64_t>> m_countedLists;
+    std::vector<std::pair<const CEventList*, std::uint64_t>> m_listScratch;
+    int m_nLines = 1;
 };
