@@ -55,7 +55,8 @@ SVoiceInk InkDuring(const CScoreItemArray& items, int from, int end, bool withRe
             // note's.
             if (const CSingleNoteItem* note = AsNoteItem(item)) {
                 const double bow = 0.75 * (head.top - head.bottom);
-                for (const CSingleNoteItem* first : {note->GetNext() ? note : nullptr, static_cast<const CSingleNoteItem*>(note->GetPrevious())}) {
+                const CSingleNoteItem* firsts[] = {note->GetNext() ? note : nullptr, note->GetPrevious()};
+                for (const CSingleNoteItem* first : firsts) {
                     if (!first)
                         continue;
                     if (first->GetStem())
