@@ -12,6 +12,7 @@
 #include "CMidiTrack.h"
 #include "CRestItem.h"
 #include "CScoreItemArray.h"
+#include "CSingleNoteItem.h"
 #include "NotationGlyphs.h"
 #include "ScoreTime.h"
 
@@ -49,6 +50,21 @@ SVoiceInk InkDuring(const CScoreItemArray& items, int from, int end, bool withRe
                 continue;
             ink.bottom = std::min(ink.bottom, staffStep * step + head.bottom);
             ink.top = std::max(ink.top, staffStep * step + head.top);
+            // A tie bows a head's height from the head's stemless side, three quarters of it at
+            // its deepest, between the note and the one it is tied to; the side is the first
+            // note's.
+            if (const CSingleNoteItem* note = AsNoteItem(item)) {
+                const double bow = 0.75 * (head.top - head.bottom);
+                const CSingleNoteItem* firsts[] = {note->GetNext() ? note : nullptr, note->GetPrevious()};
+                for (const CSingleNoteItem* first : firsts) {
+                    if (!first)
+                        continue;
+                    if (first->GetStem())
+                        ink.top = std::max(ink.top, staffStep * step + head.top + bow);
+                    else
+                        ink.bottom = std::min(ink.bottom, staffStep * step + head.bottom - bow);
+                }
+            }
         } else if (const auto* rest = dynamic_cast<const CRestItem*>(item);
                    withRests && rest && rest->GetPlacement() != CRestItem::kPlacementNormal) {
             const auto [bottom, top] = rest->GetInkUnits();

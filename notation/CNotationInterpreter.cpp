@@ -476,43 +476,136 @@ const std::vector<int>& CNotationInterpreter::TiedLengths(int tick, int length)
 
 void CNotationInterpreter::CutAlongBeats(CScoreItemArray& array)
 {
-    std::vector<std::pair<CSingleNoteItem*, int>> notes;
+    struct SCut {
+        CSingleNoteItem* note;
+        int held;
+        bool takesFollowers;
+    };
+    std::vector<SCut> notes;
+    std::vector<CSingleNoteItem*>& followers = m_followerScratch;
+    std::vector<CSingleNoteItem*>& taken = m_takenScratch;
+    taken.clear();
     for (CScoreItemArray::const_iterator entry : PassEntries(array)) {
         // The grid first: a length off it needs no measure.
         CSingleNoteItem* note = BoundNote(entry->second);
         if (!note || note->GetLength() % TiedValues::kGrid != 0)
             continue;
+        // A symbol that an earlier held note's values take the place of.
+        if (!taken.empty() && std::find(taken.begin(), taken.end(), note) != taken.end())
+            continue;
         const SMeasure& measure = MeasureAt(note->GetTick());
         const int held = HeldLength(*note, measure);
         if (TiedValues::IsCutAlongBeats(measure, note->GetTick(), note->GetLength())
-            || (held > note->GetLength() && TiedValues::IsCutAlongBeats(measure, note->GetTick(), held)))
-            notes.emplace_back(note, held);
+            || (held > note->GetLength() && TiedValues::IsCutAlongBeats(measure, note->GetTick(), held))) {
+            const bool takesFollowers = held > note->GetLength() && HeldFollowers(*note, held, followers);
+            if (takesFollowers)
+                taken.insert(taken.end(), followers.begin(), followers.end());
+            notes.push_back({note, held, takesFollowers});
+        }
     }
     std::vector<int> lengths;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
-    for (auto [note, held] : notes) {
+    std::vector<std::pair<int, CMidiEvent*>> owners;
+    for (auto [note, held, takesFollowers] : notes) {
         const int tick = note->GetTick();
         const int length = note->GetLength();
         lengths.clear();
-        TiedValues::AppendHeld(MeasureAt(tick), tick, length, held, lengths);
+        owners.clear();
+        CSingleNoteItem* oldNext = note->GetNext();
+        int end = tick + length;
+        if (takesFollowers && HeldFollowers(*note, held, followers)) {
+            // The held sound's values stand for the pieces the song tied on within it: each
+            // value after the first is a symbol of the piece it ends in, and the followers'
+            // symbols go.
+            TiedValues::Append(MeasureAt(tick), tick, held, lengths);
+            for (CSingleNoteItem* follower : followers)
+                owners.emplace_back(follower->GetTick(), follower->GetEvent());
+            oldNext = followers.back()->GetNext();
+            for (CSingleNoteItem* follower : followers)
+                array.Remove(follower);
+            end = tick + held;
+        } else {
+            TiedValues::AppendHeld(MeasureAt(tick), tick, length, held, lengths);
+        }
         if (lengths.size() < 2)
             continue;
-        CSingleNoteItem* oldNext = note->GetNext();
         CSingleNoteItem* previous = note;
         CScoreItemArray::const_iterator near = array.end();
         ties.clear();
         int position = tick + lengths.front();
         for (size_t k = 1; k < lengths.size(); ++k) {
             CSingleNoteItem* piece = PieceOf(*previous, position, lengths[k], array, near);
+            CMidiEvent* owner = note->GetEvent();
+            for (auto [start, event] : owners)
+                if (start < position + lengths[k])
+                    owner = event;
+            if (piece->GetEvent() != owner) {
+                // Binding moves a symbol to its event's tick and length: the piece keeps its own.
+                piece->SetEvent(owner);
+                piece->SetTick(position);
+                piece->SetLength(lengths[k]);
+            }
             ties.emplace_back(previous, piece);
             previous = piece;
             position += lengths[k];
         }
-        if (oldNext && oldNext->GetTick() == tick + length)
+        if (oldNext && oldNext->GetTick() == end)
             ties.emplace_back(previous, oldNext);
         for (auto [earlier, later] : ties)
             TrimAndTie(earlier, later->GetTick() - earlier->GetTick(), later, later->GetLength());
     }
+    if (!taken.empty())
+        m_pEntriesArray = nullptr;
+}
+
+bool CNotationInterpreter::HeldFollowers(const CSingleNoteItem& note, int held, std::vector<CSingleNoteItem*>& out)
+{
+    out.clear();
+    const int tick = note.GetTick();
+    const int end = tick + note.GetLength();
+    std::vector<int>& lengths = m_lengthScratch;
+    lengths.clear();
+    TiedValues::Append(MeasureAt(tick), tick, held, lengths);
+    bool crosses = false;
+    for (int position = tick; int piece : lengths) {
+        crosses = crosses || (position < end && position + piece > end);
+        position += piece;
+    }
+    if (!crosses)
+        return false;
+    // Each piece the song tied on shows as one symbol from its own tick, one after the other;
+    // where a later note has cut one, its symbols keep to their own values.
+    for (CSingleNoteItem* follower = note.GetNext(); follower && follower->GetTick() < tick + held; follower = follower->GetNext()) {
+        const CMidiEvent* event = follower->GetEvent();
+        const int expected = out.empty() ? end : out.back()->GetTick() + out.back()->GetLength();
+        if (!event || event == note.GetEvent() || follower->GetTick() != event->GetTick() || follower->GetTick() != expected
+            || follower->GetTick() + follower->GetLength() > tick + held) {
+            out.clear();
+            return false;
+        }
+        out.push_back(follower);
+    }
+    if (out.empty() || out.back()->GetTick() + out.back()->GetLength() != tick + held) {
+        out.clear();
+        return false;
+    }
+    // Every piece keeps a symbol: a value after the first is a symbol of the piece its last
+    // tick lies in, and each follower must be that of one.
+    size_t shown = 0;
+    int position = tick + lengths.front();
+    for (size_t k = 1; k < lengths.size(); ++k) {
+        position += lengths[k];
+        size_t owner = 0;
+        while (owner < out.size() && out[owner]->GetTick() < position)
+            ++owner;
+        if (owner == shown + 1)
+            shown = owner;
+    }
+    if (shown != out.size()) {
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 int CNotationInterpreter::HeldLength(const CSingleNoteItem& note, const SMeasure& measure) const

@@ -104,6 +104,11 @@ protected:
     // The note's length, or in a compound metre, for the last symbol of a note that the song
     // ties on to the pieces of one held sound, up to where that sound ends within the measure.
     int HeldLength(const CSingleNoteItem& note, const SMeasure& measure) const;
+    // The symbols of the pieces the song ties the note on to within the held length, in order,
+    // when one of the held length's values reaches over the note's end into them (a dotted half
+    // over a whole's last eighth in 12/8): those values then stand for the pieces. False, with
+    // none, when no value crosses the note's end or a piece shows as more than one symbol.
+    bool HeldFollowers(const CSingleNoteItem& note, int held, std::vector<CSingleNoteItem*>& out);
     void BeamGroups(CScoreItemArray& array);
     void MarkAccidentalsAndSlurs(CScoreItemArray& array);
 
@@ -215,6 +220,9 @@ private:
     std::vector<int> m_cutTicks;
     // The lengths TiedLengths answers.
     std::vector<int> m_lengthScratch;
+    // The followers of one held note, and those of all the held notes of a cut.
+    std::vector<CSingleNoteItem*> m_followerScratch;
+    std::vector<CSingleNoteItem*> m_takenScratch;
     // Working lists of the beam passes, kept from group to group.
     std::vector<CSingleNoteItem*> m_groupScratch;
     std::vector<CSingleNoteItem*> m_plainScratch;

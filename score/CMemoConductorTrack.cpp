@@ -15,10 +15,68 @@
 #include "KivResourceIds.h"
 
 #include <algorithm>
+#include <climits>
 
 CMemoConductorTrack::CMemoConductorTrack(CKivMultiTrView* view, CTrack* track) : CTextConductorTrack(view, track) {}
 
 CString CMemoConductorTrack::FormatEventText(CMusicEvent* event) { return TextOfEvent(dynamic_cast<CMidiEvent*>(event)); }
+
+void CMemoConductorTrack::Recalc(CScoreCanvas& dc)
+{
+    CTextConductorTrack::Recalc(dc);
+    m_nLaneHeight = CountLines() * GetTextHeight() + 4;
+}
+
+int CMemoConductorTrack::CountLines()
+{
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    m_listScratch.clear();
+    if (track)
+        for (const auto& [start, part] : track->GetParts())
+            m_listScratch.emplace_back(&part->GetEvents(), part->GetEvents().GetChangeCount());
+    if (m_listScratch == m_countedLists)
+        return m_nLines;
+    m_countedLists = m_listScratch;
+    m_nLines = 1;
+    for (const auto& [events, changes] : m_countedLists) {
+        int run = 0;
+        int tick = INT_MIN;
+        for (const auto& [at, event] : *events) {
+            run = at == tick ? run + 1 : 1;
+            tick = at;
+            m_nLines = std::max(m_nLines, run);
+        }
+    }
+    return m_nLines;
+}
+
+int CMemoConductorTrack::LineOf(const CMusicEvent* event)
+{
+    // Most tracks hold one text a tick: every label stands on the first line.
+    if (CountLines() == 1)
+        return 0;
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    CPart* part = track ? track->GetPartAt(event->GetTick()) : nullptr;
+    if (!part)
+        return 0;
+    int line = 0;
+    for (auto [it, last] = part->GetEvents().equal_range(event->GetTick()); it != last; ++it, ++line)
+        if (it->second == event)
+            return line;
+    return 0;
+}
+
+CPoint CMemoConductorTrack::GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event)
+{
+    return GetLabelPos(dc, event->GetTick()) + CPoint(0, LineOf(event) * GetTextHeight());
+}
+
+CRect CMemoConductorTrack::GetLabelRect(CScoreCanvas& dc, CMusicEvent* event)
+{
+    CRect rect = MeasureLabel(dc, FormatEventText(event));
+    rect.OffsetRect(GetEventLabelPos(dc, event));
+    return rect;
+}
 
 CMusicEvent* CMemoConductorTrack::EventAtPoint(CScoreCanvas& dc, CPoint point)
 {

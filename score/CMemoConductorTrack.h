@@ -7,6 +7,11 @@
 // and Left and Right). User-interface thread.
 #include "CTextConductorTrack.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CEventList;
 class CMidiTrack;
 
 class CMemoConductorTrack : public CTextConductorTrack {
@@ -15,6 +20,11 @@ public:
 
     CMemoConductorTrack(CKivMultiTrView* view, CTrack* track);
 
+    // A line for each text the track holds at one tick, the most it holds at any: texts at one
+    // tick stand one under another, each where it can be read.
+    void Recalc(CScoreCanvas& dc) override;
+    CPoint GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event) override;
+    CRect GetLabelRect(CScoreCanvas& dc, CMusicEvent* event) override;
     bool OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point) override;
     void EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice) override;
     CString FormatEventText(CMusicEvent* event) override;
@@ -30,4 +40,17 @@ public:
 protected:
     // The meta type of the lane's texts: 6 (marker) for memos.
     virtual int GetTextMetaType() const { return 6; }
+
+private:
+    // How many texts of the track stand at the event's tick before it (0 for one the track does
+    // not hold: a dragged copy).
+    int LineOf(const CMusicEvent* event);
+    // The most texts the track holds at one tick, at least 1; counted again only when a part's
+    // list changed, since every layout of the view asks.
+    int CountLines();
+
+    // The parts' lists and their change counts when the lines were counted.
+    std::vector<std::pair<const CEventList*, std::uint64_t>> m_countedLists;
+    std::vector<std::pair<const CEventList*, std::uint64_t>> m_listScratch;
+    int m_nLines = 1;
 };

@@ -547,11 +547,16 @@ TEST_F(InterpreterTest, CompoundMetresTieAtTheDottedBeat)
         {"6/8: a half from the bar line", 6, 8, {{0, 72, 960}, {960, 74, 480}}, "0:720+240 960:480", "0 720 960", true},
         {"9/8: a half across the bar line", 9, 8, {{0, 72, 1200}, {1200, 74, 1440}, {2640, 76, 1680}},
          "0:720+480 1200:240+720+480 2640:240+1440", "0 720 1200 1440 2160 2640 2880", true},
-        // The same note as the song holds it: a whole tied to an eighth. The piece the whole
-        // ends in is written on its own, every dotted beat shows.
+        // The same notes as the song holds them: a whole tied to what is left. They read as the
+        // held sound does; a value over the whole's end is a symbol of the piece it ends in, so
+        // that each piece keeps one (the dotted half is the tied eighth's).
         {"12/8: 4.5 quarters from the second dotted beat, stored", 12, 8, {{0, 72, 720}, {720, 74, 2160}},
-         "0:720 720:720+720+480 2640:240", "0 720 1440 2160 2640", true, true},
-        {"12/8: a whole bar, stored", 12, 8, {{0, 74, 2880}}, "0:1440+480 1920:240+720", "0 1440 1920 2160", true, true},
+         "0:720 720:720 2640:1440", "0 720 1440", true, true},
+        {"12/8: a whole bar, stored", 12, 8, {{0, 74, 2880}}, "0:1440 1920:1440", "0 1440", true, true},
+        {"12/8: five quarters from the bar line, stored", 12, 8, {{0, 74, 2400}, {2400, 76, 480}},
+         "0:1440 1920:720+240 2400:480", "0 1440 2160 2400", true, true},
+        {"12/8: from the second dotted beat into the next bar, stored", 12, 8, {{0, 72, 720}, {720, 74, 2880}},
+         "0:720 720:720 2640:1440+720", "0 720 1440 2880", true, true},
         {"12/8: a dotted half from the second dotted beat stays one", 12, 8,
          {{0, 72, 720}, {720, 74, 1440}, {2160, 76, 720}}, "0:720 720:1440 2160:720", "0 720 2160", true},
         {"4/4: a syncopated quarter stays one", 4, 4, {{0, 72, 240}, {240, 74, 480}, {720, 76, 240}, {960, 77, 960}},

@@ -22,6 +22,7 @@
 #include "CScrollBar.h"
 #include "CStaffInsertTracker.h"
 #include "CStaveNotationTrack.h"
+#include "CTextConductorTrack.h"
 #include "CToneTrack.h"
 #include "CPart.h"
 #include "EEditTool.h"
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +70,10 @@ public:
     std::vector<RECT> boxes;
     // The vertical lines drawn (bar lines), a pixel wide.
     std::vector<RECT> lines;
+    // The texts drawn, each its extent from where it is drawn.
+    std::vector<RECT> texts;
+    // The curves drawn (ties), each the box of its points, a pixel wide.
+    std::vector<RECT> curves;
 
     int GetFontHeight() const override { return m_target.GetFontHeight(); }
     int GetCharWidth(int code) const override { return m_target.GetCharWidth(code); }
@@ -104,8 +110,29 @@ public:
     void DrawPolyline(const POINT* points, int count, COLORREF colour) override { m_target.DrawPolyline(points, count, colour); }
     void FillRect(const RECT& r, COLORREF colour) override { m_target.FillRect(r, colour); }
     void FillPolygon(const POINT* points, int count, COLORREF colour) override { m_target.FillPolygon(points, count, colour); }
-    void DrawBezier(const POINT (&points)[4], COLORREF colour) override { m_target.DrawBezier(points, colour); }
-    void DrawText(int x, int y, const CString& text, COLORREF colour) override { m_target.DrawText(x, y, text, colour); }
+    void DrawBezier(const POINT (&points)[4], COLORREF colour) override
+    {
+        RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int step = 0; step <= 32; ++step) {
+            const double t = step / 32.0, u = 1 - t;
+            const double weights[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+            double x = 0, y = 0;
+            for (int i = 0; i < 4; ++i) {
+                x += weights[i] * points[i].x;
+                y += weights[i] * points[i].y;
+            }
+            box = {std::min<LONG>(box.left, LONG(std::floor(x))), std::min<LONG>(box.top, LONG(std::floor(y))),
+                   std::max<LONG>(box.right, LONG(std::ceil(x)) + 1), std::max<LONG>(box.bottom, LONG(std::ceil(y)) + 1)};
+        }
+        curves.push_back(box);
+        m_target.DrawBezier(points, colour);
+    }
+    void DrawText(int x, int y, const CString& text, COLORREF colour) override
+    {
+        const SIZE extent = GetTextExtent(text);
+        texts.push_back(kiv::score::MakeRect(x, y, x + extent.cx, y + extent.cy));
+        m_target.DrawText(x, y, text, colour);
+    }
     void PushClip(const RECT& r) override { m_target.PushClip(r); }
     void PopClip() override { m_target.PopClip(); }
     bool IsVisible(const RECT& r) const override { return m_target.IsVisible(r); }
@@ -135,13 +162,17 @@ protected:
         m_font.emplace();
     }
     // The song in a new window, the tone names shown over the staves (as the tone lane, shown,
-    // asks) and the track of MIDI channel 10 a drum track (as its track settings make it).
-    void Open(const std::string& path, int width = kWidth)
+    // asks) and the track of MIDI channel 10 a drum track (as its track settings make it); the
+    // conductor lanes named are ticked.
+    void Open(const std::string& path, int width = kWidth, std::initializer_list<int> lanes = {})
     {
         CloseWindow();
         ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
         if (CToneTrack* tone = Song().GetToneTrack())
             tone->SetSelected(true);
+        for (int id : lanes)
+            if (CTrack* lane = Song().FindTrack(id))
+                lane->SetSelected(true);
         for (CTrack* track : Song().GetTrackList())
             if (auto* midi = dynamic_cast<CMidiTrack*>(track); midi && track->GetId() >= 0 && midi->GetChannel() == 9)
                 midi->SetKind(TK_DRUM);
@@ -292,44 +323,106 @@ TEST_F(ScoreCollision, AfterAScrollTheHeadersSignatureKeepsClearOfTheFirstSharp)
 
 // A drum staff's two voices, each resting while the other plays: kick on 1 and 3 under snare on
 // 2 and 4 in 4/4, a snare held over the dotted beat of 6/8 above the kick's dotted rest, a snare
-// tied over a bar line. Every rest of one voice keeps clear of the heads (and the rests) of the
-// other voice that sound while it lasts.
+// tied over a bar line; and a lower voice's dotted eighth rest under a snare tied from a
+// thirty-second to an eighth. Every rest of one voice, its dot with it, keeps clear of the heads
+// (and the rests) of the other voice that sound while it lasts, and of the other voice's ties.
 TEST_F(ScoreCollision, ADrumStaffsRestsKeepClearOfTheOtherVoice)
 {
-    Open(ScoreSong("drum-two-voices.mid"), 1400);
-    CDrumNotationTrack* drums = nullptr;
-    for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
-        if (auto* staff = dynamic_cast<CDrumNotationTrack*>(row))
-            drums = staff;
-    ASSERT_NE(drums, nullptr);
-    CScoreItemArray* voices[2] = {drums->GetStaffItems(CDrumNotationTrack::kUpperVoice),
-                                  drums->GetStaffItems(CDrumNotationTrack::kLowerVoice)};
-    ASSERT_TRUE(voices[0] && voices[1]);
-    const int end = CKivView::BarStartTick(4);
-    int rests = 0, dotted = 0;
-    for (int voice = 0; voice < 2; ++voice)
-        for (auto it = voices[voice]->begin(); it != voices[voice]->end() && it->first < end; ++it) {
-            const auto* rest = dynamic_cast<const CRestItem*>(it->second);
-            if (!rest)
-                continue;
-            ++rests;
-            const std::vector<RECT> restInk = InkOf(drums, rest);
-            dotted += restInk.size() > 1 ? 1 : 0;
-            const CScoreItemArray& other = *voices[1 - voice];
-            for (auto o = other.lower_bound(CKivView::BarStartTick(CKivView::BarOfTick(rest->GetTick()))); o != other.end(); ++o) {
-                const CAbstractScoreItem* item = o->second;
-                if (item->GetTick() >= rest->GetTick() + rest->GetLength())
-                    break;
-                if (item->GetTick() + item->GetLength() <= rest->GetTick())
-                    continue;
-                for (const RECT& a : restInk)
-                    for (const RECT& b : InkOf(drums, item))
-                        EXPECT_FALSE(Meets(a, b)) << (voice ? "a lower" : "an upper") << " rest at tick " << rest->GetTick() << " " << BoxText(a)
-                                                  << ", the other voice's symbol at tick " << item->GetTick() << " " << BoxText(b);
+    const auto check = [this] {
+        CDrumNotationTrack* drums = nullptr;
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetNotationRows())
+            if (auto* staff = dynamic_cast<CDrumNotationTrack*>(row))
+                drums = staff;
+        ASSERT_NE(drums, nullptr);
+        CScoreItemArray* voices[2] = {drums->GetStaffItems(CDrumNotationTrack::kUpperVoice),
+                                      drums->GetStaffItems(CDrumNotationTrack::kLowerVoice)};
+        ASSERT_TRUE(voices[0] && voices[1]);
+        const int end = CKivView::BarStartTick(4);
+        // Each voice's ties as the staff draws them, in layout coordinates.
+        std::vector<RECT> ties[2];
+        {
+            CClientDC client(m_score);
+            std::unique_ptr<CDCScoreCanvas> canvas = m_score->MakeCanvas(&client);
+            for (int voice = 0; voice < 2; ++voice) {
+                CDigitBoxes drawn(*canvas, 0);
+                CScoreFontScope font(drawn, CScoreCanvas::EFont::Score);
+                for (auto it = voices[voice]->begin(); it != voices[voice]->end() && it->first < end; ++it)
+                    if (it->second->IsNoteKind())
+                        it->second->Draw(drawn);
+                ties[voice] = drawn.curves;
             }
         }
-    EXPECT_GE(rests, 8);
-    EXPECT_GE(dotted, 2) << "dotted rests, their dots";
+        int rests = 0, dotted = 0;
+        for (int voice = 0; voice < 2; ++voice)
+            for (auto it = voices[voice]->begin(); it != voices[voice]->end() && it->first < end; ++it) {
+                const auto* rest = dynamic_cast<const CRestItem*>(it->second);
+                if (!rest)
+                    continue;
+                ++rests;
+                const std::vector<RECT> restInk = InkOf(drums, rest);
+                dotted += restInk.size() > 1 ? 1 : 0;
+                const CScoreItemArray& other = *voices[1 - voice];
+                for (auto o = other.lower_bound(CKivView::BarStartTick(CKivView::BarOfTick(rest->GetTick()))); o != other.end(); ++o) {
+                    const CAbstractScoreItem* item = o->second;
+                    if (item->GetTick() >= rest->GetTick() + rest->GetLength())
+                        break;
+                    if (item->GetTick() + item->GetLength() <= rest->GetTick())
+                        continue;
+                    for (const RECT& a : restInk)
+                        for (const RECT& b : InkOf(drums, item))
+                            EXPECT_FALSE(Meets(a, b)) << (voice ? "a lower" : "an upper") << " rest at tick " << rest->GetTick() << " " << BoxText(a)
+                                                      << ", the other voice's symbol at tick " << item->GetTick() << " " << BoxText(b);
+                }
+                for (const RECT& a : restInk)
+                    for (const RECT& tie : ties[1 - voice])
+                        EXPECT_FALSE(Meets(a, tie)) << (voice ? "a lower" : "an upper") << " rest at tick " << rest->GetTick() << " " << BoxText(a)
+                                                    << ", the other voice's tie " << BoxText(tie);
+            }
+        EXPECT_GE(rests, 8);
+        EXPECT_GE(dotted, 2) << "dotted rests, their dots";
+    };
+    for (const std::string& song : {ScoreSong("drum-two-voices.mid"), kiv::test::TestDataPath() + "/score/songs/drum-rest-under-tie.kiv"}) {
+        SCOPED_TRACE(song);
+        Open(song, 1400);
+        // Every size the staff is drawn at, the paper's among them.
+        while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
+            Zoom(ID_ZOOM_VERT_OUT);
+        for (;;) {
+            SCOPED_TRACE(m_score->GetZoom().cy);
+            check();
+            if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
+                break;
+            Zoom(ID_ZOOM_VERT_IN);
+        }
+    }
+}
+
+// The karaoke song's six texts at its first tick, in the chord-name lane: each label stands
+// apart from the others and within its lane, where it can be read.
+TEST_F(ScoreCollision, TextsAtOneTickStandApartInTheChordNameLane)
+{
+    Open(kiv::test::TestDataPath() + "/midi/songs/Carpet_of_the_Sun_karaoke_meta_text.mid", kWidth, {STI_CODE_NAME});
+    CTextConductorTrack* lane = nullptr;
+    for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows())
+        if (row->GetTrack() && row->GetTrack()->GetId() == STI_CODE_NAME)
+            lane = dynamic_cast<CTextConductorTrack*>(row);
+    ASSERT_NE(lane, nullptr);
+    CClientDC client(m_score);
+    std::unique_ptr<CDCScoreCanvas> canvas = m_score->MakeCanvas(&client);
+    CDigitBoxes drawn(*canvas, 0);
+    CScoreFontScope font(drawn, lane->GetRowFont());
+    for (const auto& [start, part] : dynamic_cast<CMidiTrack*>(lane->GetTrack())->GetParts())
+        for (auto [it, last] = part->GetEvents().equal_range(0); it != last; ++it)
+            lane->DrawEvent(drawn, dynamic_cast<CMidiEvent*>(it->second));
+    ASSERT_GE(drawn.texts.size(), 6u);
+    const int top = lane->GetOrigin().y;
+    const int bottom = top + lane->GetExtent().cy;
+    for (size_t i = 0; i < drawn.texts.size(); ++i) {
+        const RECT& a = drawn.texts[i];
+        EXPECT_TRUE(a.top >= top && a.bottom <= bottom) << "text " << i << " at " << BoxText(a) << ", the lane from " << top << " to " << bottom;
+        for (size_t j = i + 1; j < drawn.texts.size(); ++j)
+            EXPECT_FALSE(Meets(a, drawn.texts[j])) << "text " << i << " at " << BoxText(a) << ", text " << j << " at " << BoxText(drawn.texts[j]);
+    }
 }
 
 // E7 under the first tone's label, and again under a tone that changes on the third beat of the

@@ -15,6 +15,7 @@
 #include "CScrollBar.h"
 #include "CStaveNotationTrack.h"
 #include "EKivHint.h"
+#include "EventUtils.h"
 #include "KivResourceIds.h"
 #include "PdfPages.h"
 #include "ScoreWindowFixture.h"
@@ -485,9 +486,11 @@ TEST_F(ScorePrint, EveryThirtySecondPrintsItsThirdBeam)
 
 // In 12/8 a note from the second dotted beat to the bar line, and in 9/8 a half from the second
 // eighth of beat 2, print as the notes a musician ties at the dotted beats: the page is the page
-// of those notes tied in the song.
+// of those notes tied in the song. So does the 12/8 note as an opened file holds it, a whole
+// tied to an eighth: a dotted quarter tied to a dotted half.
 TEST_F(ScorePrint, ACompoundMetrePrintsItsTiesOnTheDottedBeats)
 {
+    enum class EWritten { Held, Tied, Stored };
     InsertSignature(0, 12, 8);
     InsertSignature(2880, 9, 8);
     const auto tie = [](CMidiEvent* first, CMidiEvent* second) {
@@ -496,7 +499,7 @@ TEST_F(ScorePrint, ACompoundMetrePrintsItsTiesOnTheDottedBeats)
         second->SetTied(true);
         second->SetTieFrom(first->GetSerial());
     };
-    const auto print = [&](bool tiedInTheSong) {
+    const auto print = [&](EWritten written) {
         {
             CSongLock lock = Song().Lock();
             for (const auto& [start, part] : StaffTrack()->GetParts()) {
@@ -510,23 +513,30 @@ TEST_F(ScorePrint, ACompoundMetrePrintsItsTiesOnTheDottedBeats)
         Note(0, 72, 720);
         Note(2880, 76, 720);
         Note(3600, 77, 480);
-        if (tiedInTheSong) {
+        if (written == EWritten::Tied) {
             tie(Note(720, 74, 720), Note(1440, 74, 1440));
             tie(Note(4080, 76, 240), Note(4320, 76, 720));
         } else {
-            Note(720, 74, 2160);
+            CMidiEvent* held = Note(720, 74, 2160);
             Note(4080, 76, 960);
+            if (written == EWritten::Stored) {
+                CSongLock lock = Song().Lock();
+                SplitLongNote(StaffTrack()->GetPartAt(720)->GetEvents(), held);
+            }
         }
         m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), nullptr);
         Repaint();
         PrintThroughDialog();
         return RenderPdfPage(m_pdf, 1, 100, m_dir);
     };
-    const QImage held = print(false);
-    const QImage tied = print(true);
+    const QImage held = print(EWritten::Held);
+    const QImage tied = print(EWritten::Tied);
+    const QImage stored = print(EWritten::Stored);
     ASSERT_FALSE(held.isNull());
     ASSERT_FALSE(tied.isNull());
+    ASSERT_FALSE(stored.isNull());
     EXPECT_TRUE(held == tied) << "the page of notes held over the dotted beats";
+    EXPECT_TRUE(stored == tied) << "the page of the 12/8 note as a whole tied to an eighth";
 }
 
 // The notation font installed, as the program starts: it spaces the bars.
