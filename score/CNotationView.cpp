@@ -498,6 +498,7 @@ void CNotationView::RunLayoutPass()
         if ((turn > 0 && !pending) || !TakeBarRooms(client.canvas))
             break;
     }
+    PlaceRows(client.canvas);
     const std::optional<STickRange> shown = GetShownTicks();
     if (!shown)
         return;
@@ -512,6 +513,44 @@ void CNotationView::RunLayoutPass()
     // The chord strip's boxes stand under the bars as they now are.
     if (m_pChordStrip)
         m_pChordStrip->LayOutBoxes();
+}
+
+void CNotationView::PlaceRows(CScoreCanvas& dc)
+{
+    const int height = m_pRowSet->GetTotalHeight();
+    m_pRowSet->Restack(dc);
+    std::vector<std::pair<const CAbstractScoreTrack*, CRect>> places;
+    for (const CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+        places.emplace_back(row, row->GetRect());
+    if (places == m_rowPlaces && height == m_pRowSet->GetTotalHeight())
+        return;
+    // Everything from the first row whose place differs down to the window's bottom: the rows
+    // below it, the gaps between them and the background under the last.
+    int top = kRulerHeight + m_pRowSet->GetTotalHeight();
+    for (size_t i = 0; i < std::max(places.size(), m_rowPlaces.size()); ++i) {
+        if (i < places.size() && i < m_rowPlaces.size() && places[i] == m_rowPlaces[i])
+            continue;
+        if (i < places.size())
+            top = std::min(top, int(places[i].second.top));
+        if (i < m_rowPlaces.size())
+            top = std::min(top, int(m_rowPlaces[i].second.top));
+        break;
+    }
+    m_rowPlaces = std::move(places);
+    if (height != m_pRowSet->GetTotalHeight()) {
+        LayoutSystems();
+        ResetScrollBars();
+    }
+    UpdateCaretBars();
+    if (!m_hWnd)
+        return;
+    if (IsFolded()) {
+        Invalidate(FALSE);
+        return;
+    }
+    CRect below(m_clientRect.left, std::max(top - GetScrollPosition().y, int(m_clientRect.top)), m_clientRect.right, m_clientRect.bottom);
+    if (!below.IsRectEmpty())
+        InvalidateRect(&below, FALSE);
 }
 
 bool CNotationView::TakeBarRooms(CScoreCanvas& dc)

@@ -262,6 +262,10 @@ private:
     void RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows);
     // The rows stacked again where a staff's height changed with its notes, and all painted.
     void RestackRows();
+    // The pass's last step before the rows lay out what they show: the rows stand at the
+    // heights the pass gave them, one under another, and every part of the window from the
+    // first row that moved or changed height down is painted again.
+    void PlaceRows(CScoreCanvas& dc);
     // The header strip as wide as the widest staff header needs (kHeaderWidth at the least),
     // the rows placed after it; whether its width changed.
     bool FitHeaderWidth(CScoreCanvas& dc);
@@ -298,6 +302,8 @@ private:
     CRect WithLeadRoom(CRect bars) const;
 
     std::vector<SScoreSystem> m_systems;
+    // Where the rows stood when the pass last placed them (layout coordinates).
+    std::vector<std::pair<const CAbstractScoreTrack*, CRect>> m_rowPlaces;
     // A paint came while a pass was pending and showed the old picture: the pass paints anew.
     bool m_bPaintAwaitsLayout = false;
     // The fonts as the pass measured them for the paint, which measures nothing itself, and the

@@ -96,11 +96,13 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
     const auto& conductor = m_pRowSet->GetConductorRows();
     const auto& notation = m_pRowSet->GetNotationRows();
 
-    auto band = [&](int top) {
+    auto band = [&](int top, int height) {
+        if (top >= area.bottom || top + height <= area.top)
+            return;
         CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
-        canvas.FillRect(CRect(scroll.x, top, scroll.x + width, top + kBandHeight), kBackground);
+        canvas.FillRect(CRect(scroll.x, top, scroll.x + width, top + height), kBackground);
         CKivViewGridDrawer grid(dc, 0);
-        grid.SetRect(CRect(scroll.x + GetHeaderWidth(), top, scroll.x + width, top + kBandHeight));
+        grid.SetRect(CRect(scroll.x + GetHeaderWidth(), top, scroll.x + width, top + height));
         grid.SetGridLines(gridLines);
         WalkBars(grid, range);
     };
@@ -145,13 +147,16 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
     for (CAbstractScoreTrack* row : notation) {
         if (first || IsLyricRow(row)) {
             const int top = first && IsLyricRow(row) ? row->GetRect().bottom + 1 : lastBottom;
-            if (top < area.bottom && top + kBandHeight > area.top)
-                band(top);
+            band(top, kBandHeight);
             first = false;
         }
         if (std::find(rows.begin(), rows.end(), row) != rows.end())
             paint(row);
         lastBottom = row->GetRect().bottom;
+        // The stack leaves a gap under a lyric lane that no row covers: whatever stood there
+        // before the lane was ticked (a staff's caption) would stay.
+        if (IsLyricRow(row))
+            band(lastBottom, CScoreTrackSet::kGapAfterLyrics);
     }
 }
 
