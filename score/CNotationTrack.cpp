@@ -109,12 +109,29 @@ void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick
     // The labels DrawEvent draws.
     if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
         return;
+    std::vector<std::pair<const void*, std::uint64_t>> basis;
     for (const auto& [start, part] : m_pMidiTrack->GetParts())
-        for (auto it = part->GetEvents().lower_bound(fromTick), end = part->GetEvents().upper_bound(toTick); it != end; ++it)
-            if (const CMidiEvent* tone = AsMidiEvent(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE) {
-                const CString text = GetToneLabelText(tone);
-                visit(tone, text, GetToneLabelRect(dc, tone, text));
-            }
+        basis.emplace_back(part.get(), part->GetEvents().GetChangeCount());
+    if (basis != m_toneTicksBasis) {
+        m_toneTicks.clear();
+        for (const auto& [start, part] : m_pMidiTrack->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (const CMidiEvent* tone = AsMidiEvent(event); tone && tone->GetKind() == MEK_PROGRAM_CHANGE)
+                    m_toneTicks.push_back(tick);
+        std::sort(m_toneTicks.begin(), m_toneTicks.end());
+        m_toneTicks.erase(std::unique(m_toneTicks.begin(), m_toneTicks.end()), m_toneTicks.end());
+        m_toneTicksBasis = std::move(basis);
+    }
+    for (auto at = std::lower_bound(m_toneTicks.begin(), m_toneTicks.end(), fromTick);
+         at != m_toneTicks.end() && *at <= toTick; ++at)
+        for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
+            const auto [first, last] = part->GetEvents().equal_range(*at);
+            for (auto it = first; it != last; ++it)
+                if (const CMidiEvent* tone = AsMidiEvent(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE) {
+                    const CString text = GetToneLabelText(tone);
+                    visit(tone, text, GetToneLabelRect(dc, tone, text));
+                }
+        }
 }
 
 int CNotationTrack::GetTopMarginNeeded(CScoreCanvas& dc)
