@@ -477,10 +477,12 @@ std::optional<STickRange> CNotationView::GetShownTicks() const
     return STickRange{GetSystemTicks(first).from, GetSystemTicks(last).to};
 }
 
-void CNotationView::RunLayoutPass()
+bool CNotationView::RunLayoutPass()
 {
-    if (!m_hWnd || !m_pRowSet || IsPrinting())
-        return;
+    if (IsPrinting())
+        return false;
+    if (!m_hWnd || !m_pRowSet)
+        return true;
     if (std::exchange(m_bPaintAwaitsLayout, false))
         Invalidate(FALSE);
     SClientCanvas client(this);
@@ -501,7 +503,7 @@ void CNotationView::RunLayoutPass()
     PlaceRows(client.canvas);
     const std::optional<STickRange> shown = GetShownTicks();
     if (!shown)
-        return;
+        return true;
     // The rows show the ticks the window shows, from its first: what their symbols' layout
     // reads of them (a hairpin's visible part) is the pass's, never a paint's.
     const int firstTick = GetSystems().empty() || !IsFolded() ? BarStartTick(GetFirstVisibleBar()) : shown->from;
@@ -513,6 +515,7 @@ void CNotationView::RunLayoutPass()
     // The chord strip's boxes stand under the bars as they now are.
     if (m_pChordStrip)
         m_pChordStrip->LayOutBoxes();
+    return true;
 }
 
 void CNotationView::PlaceRows(CScoreCanvas& dc)

@@ -242,8 +242,9 @@ private:
     std::optional<STickRange> GetShownTicks() const;
     // The layout pass: the staves interpret the measures the window shows and lay their symbols
     // out, their rooms are taken (a bar widens before it is first drawn) and the rows are told
-    // the ticks shown. Only the bars shown are ever laid out, a long song's too.
-    void RunLayoutPass() override;
+    // the ticks shown. Only the bars shown are ever laid out, a long song's too. A print job's
+    // rows and bars are not the window's: while it prints the pass waits for its end.
+    bool RunLayoutPass() override;
     // A print job's layout pass, before its first page is drawn: the bars of the pages it prints
     // interpreted, measured and spread over their systems.
     void LayOutPrintedBars(CScoreCanvas& dc, const CPrintInfo* info);

@@ -463,8 +463,9 @@ void CNotationView::OnEndPrinting(CDC*, CPrintInfo*)
         m_pLayout = m_pScreenLayout;
         m_pPrintLayout.reset();
     }
-    // The window's layout is the one it had: only its picture, which showed the old one all
-    // the while, is painted again.
+    // The window's layout is the one it had, but for what asked for its pass meanwhile: the
+    // pass runs now. Its picture, which showed the old layout all the while, is painted again.
+    LayOutPending();
     if (laidOut && m_hWnd)
         Invalidate(TRUE);
 }
