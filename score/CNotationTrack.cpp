@@ -540,16 +540,17 @@ CMidiEvent* CNotationTrack::FindEventAt(CScoreCanvas& dc, CPoint point)
 {
     if (!m_bShowToneNames || !m_pMidiTrack)
         return nullptr;
-    const STickRange range = GetTickRange();
-    for (const auto& [start, part] : m_pMidiTrack->GetParts())
-        for (const auto& [tick, event] : part->GetEvents()) {
-            auto* midi = dynamic_cast<CMidiEvent*>(event);
-            if (!midi || midi->GetKind() != MEK_PROGRAM_CHANGE || tick < range.from - 1920 || tick > range.to)
-                continue;
-            if (GetToneLabelRect(dc, midi, GetToneLabelText(midi)).PtInRect(point))
-                return midi;
-        }
-    return nullptr;
+    // The labels that can reach the point: those of the ticks a label's width before it (a
+    // label stands right of its tick, snapped to the nearest step either way).
+    const int x = int(point.x) - m_staffOrigin[0].x;
+    const int from = std::max(m_pView->XToTick(std::max(0, x - kWidestToneLabel)) - kToneStep, 0);
+    const int to = m_pView->XToTick(std::max(0, x)) + kToneStep;
+    const CMidiEvent* found = nullptr;
+    ForEachToneLabel(dc, from, to, [&](const CMidiEvent* tone, const CString&, const CRect& label) {
+        if (!found && label.PtInRect(point))
+            found = tone;
+    });
+    return const_cast<CMidiEvent*>(found);
 }
 
 // ---- Tool tips and cursors ----
