@@ -379,7 +379,12 @@ int CNotationTrack::ClampToNoteRoom(CScoreCanvas& dc, int tick, int y)
     return std::max(y, bottom - FloorDiv(bottom - highestLine, m_nStepHeight) * m_nStepHeight);
 }
 
-int CNotationTrack::GetRowStartTick(CScoreCanvas*) { return m_pView->GetRowFirstTick(this); }
+int CNotationTrack::GetRowStartTick(CScoreCanvas* dc)
+{
+    if (dc && dc->GetDrawnPart())
+        return dc->GetDrawnPart()->firstTick;
+    return m_pView->GetRowFirstTick(this);
+}
 
 int CNotationTrack::GetRowStartMeasure(CScoreCanvas* dc) { return CKivView::BarOfTick(GetRowStartTick(dc)); }
 

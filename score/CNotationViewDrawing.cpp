@@ -106,12 +106,13 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
         grid.SetGridLines(gridLines);
         WalkBars(grid, range);
     };
+    // The rows draw the bars the area meets, from the bar the window shows first.
+    CScoreDrawnPartScope drawn(canvas, {range.from, range.to, BarStartTick(GetFirstVisibleBar())});
     // Every row the paint's area meets is painted there: the picture kept off-screen is only as
     // good as the last paint of each of its pixels (where the position line stood, a symbol
     // moved elsewhere), whatever made the area part of the paint.
     auto paint = [&](CAbstractScoreTrack* row) {
         const CRect rect = row->GetRect();
-        CAbstractScoreTrack::CDrawnTicksScope drawn(*row, range, range.from);
         {
             // The label: the header strip stays where it is while the bars scroll.
             CDrawOffsetScope offset(dc, CPoint(0, -scroll.y));
@@ -252,7 +253,7 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
         const CRect rect = row->GetRect();
         if (rect.bottom + top <= clip.top || rect.top + top >= clip.bottom)
             continue;
-        CAbstractScoreTrack::CDrawnTicksScope drawn(*row, ticks, ticks.from);
+        CScoreDrawnPartScope drawn(canvas, {ticks.from, ticks.to, ticks.from});
         const int rowTop = std::max(int(rect.top), kRulerHeight);
         const int rowBottom = std::min(int(rect.bottom), m_nSystemHeight);
         {

@@ -412,7 +412,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
             CRect rect = row->GetRect();
             rect.right = std::min(int(rect.right), 0x7FFF);
-            CAbstractScoreTrack::CDrawnTicksScope drawn(*row, ticks, ticks.from);
+            CScoreDrawnPartScope drawn(canvas, {ticks.from, ticks.to, ticks.from});
             const CTrack* track = row->GetTrack();
             if (!track || track->GetKind() != TK_TEMPO) {
                 CDrawOffsetScope offset(dc, CPoint(0, top));
