@@ -346,7 +346,6 @@ void CNotationView::BuildLanes()
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
         FitHeaderWidth(client.canvas);
     }
-    LayoutSystems();
     if (IsPrinting())
         return;
     ResetScrollBars();
@@ -490,6 +489,8 @@ bool CNotationView::RunLayoutPass()
         m_fontMeasures = CDCScoreCanvas::MeasureFonts(&client.dc, GetScoreFont(), GetTextFont());
     if (m_nRulerNumberHeight < 0)
         m_nRulerNumberHeight = CKivViewRulerDrawer::MeasureNumberHeight(&client.dc);
+    // The systems of the folded layout tell which bars the window shows.
+    PlaceRows(client.canvas);
     // The rooms are taken whatever changed (the staves' rooms of a bar that left the window). A
     // widened bar pushes others out of the window, never new ones in; a narrowed one lets bars
     // in, which are interpreted and measured in turn, until every bar shown has been: each turn
@@ -500,7 +501,6 @@ bool CNotationView::RunLayoutPass()
         if ((turn > 0 && !pending) || !TakeBarRooms(client.canvas))
             break;
     }
-    PlaceRows(client.canvas);
     const std::optional<STickRange> shown = GetShownTicks();
     if (!shown)
         return true;
@@ -520,12 +520,17 @@ bool CNotationView::RunLayoutPass()
 
 void CNotationView::PlaceRows(CScoreCanvas& dc)
 {
-    const int height = m_pRowSet->GetTotalHeight();
     m_pRowSet->Restack(dc);
     std::vector<std::pair<const CAbstractScoreTrack*, CRect>> places;
     for (const CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
         places.emplace_back(row, row->GetRect());
-    if (places == m_rowPlaces && height == m_pRowSet->GetTotalHeight())
+    const std::vector<SScoreSystem> systems = m_systems;
+    const int systemHeight = m_nSystemHeight;
+    LayoutSystems();
+    if (m_hWnd && GetLayoutSize() != GetTotalSize())
+        ResetScrollBars();
+    const bool refolded = m_systems != systems || m_nSystemHeight != systemHeight;
+    if (places == m_rowPlaces && !refolded)
         return;
     // Everything from the first row whose place differs down to the window's bottom: the rows
     // below it, the gaps between them and the background under the last.
@@ -540,13 +545,9 @@ void CNotationView::PlaceRows(CScoreCanvas& dc)
         break;
     }
     m_rowPlaces = std::move(places);
-    if (height != m_pRowSet->GetTotalHeight()) {
-        LayoutSystems();
-        ResetScrollBars();
-    }
-    UpdateCaretBars();
     if (!m_hWnd)
         return;
+    UpdateCaretBars();
     if (IsFolded()) {
         Invalidate(FALSE);
         return;
@@ -582,7 +583,7 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
         return false;
     RebuildBarPositions();
     m_pRowSet->RecalcRows(dc);
-    LayoutSystems();
+    PlaceRows(dc);
     if (m_hWnd) {
         ResetScrollBars();
         if (!IsFolded()) {
@@ -598,13 +599,9 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
 
 void CNotationView::OnBarWidthsChanged(int bar, int width)
 {
-    // One pass once the folded systems follow the widths too.
+    // The pass folds the systems anew.
     CLayoutHold hold(*this);
     CKivMultiTrView::OnBarWidthsChanged(bar, width);
-    if (IsFolded()) {
-        LayoutSystems();
-        ResetScrollBars();
-    }
 }
 
 bool CNotationView::FitHeaderWidth(CScoreCanvas& dc)
@@ -641,8 +638,8 @@ void CNotationView::RelayoutLanes(CScoreCanvas& dc)
     {
         CLayoutHold hold(*this);
         CKivMultiTrView::RelayoutLanes(dc);
-        LayoutSystems();
-        // The bars' widths may be new (a zoom): the scroll range reaches the last of them.
+        // The bars' widths may be new (a zoom): the scroll range reaches the last of them. The
+        // pass stacks the rows at their new heights and folds the systems.
         ResetScrollBars();
         RequestLayout();
     }
@@ -814,19 +811,12 @@ void CNotationView::RestackRows()
 {
     if (!m_pRowSet || !m_hWnd || IsPrinting())
         return;
-    if (m_pCaret)
-        m_pCaret->Hide();
+    // The rows' heights follow their notes; the pass stacks them and paints what moved.
     {
         SClientCanvas client(this);
-        m_pRowSet->Layout(client.canvas);
+        m_pRowSet->RecalcRows(client.canvas);
     }
-    LayoutSystems();
-    ResetScrollBars();
-    UpdateCaretBars();
-    if (m_pCaret)
-        m_pCaret->Show();
-    SetCaretTick(GetCaretTick());
-    Invalidate(FALSE);
+    RequestLayout();
 }
 
 void CNotationView::OnTabModeHint(int below)
@@ -970,16 +960,11 @@ void CNotationView::OnDestroy()
 void CNotationView::OnSize(UINT type, int cx, int cy)
 {
     {
-        // The folded systems follow the width first.
+        // The pass folds the systems to the new width.
         CLayoutHold hold(*this);
         CKivMultiTrView::OnSize(type, cx, cy);
-        if (IsFolded() && GetKivDoc() && type != SIZE_MINIMIZED) {
-            const CSize before = GetLayoutSize();
-            LayoutSystems();
-            if (GetLayoutSize() != before || GetTotalSize() != GetLayoutSize())
-                ResetScrollBars();
+        if (IsFolded())
             DisableHorzBar();
-        }
     }
 }
 
@@ -1414,11 +1399,8 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     // One pass once the folded systems follow the rows' new heights too.
     CLayoutHold hold(*this);
     CKivMultiTrView::OnUpdate(sender, hint, hintObject);
-    if (param.code == KIVHINT_SCORE_HEIGHTS && IsFolded() && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject)) {
-        LayoutSystems();
-        ResetScrollBars();
+    if (param.code == KIVHINT_SCORE_HEIGHTS && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject))
         RequestLayout();
-    }
 }
 
 // ---- The pencil and the input method ----

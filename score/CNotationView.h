@@ -67,7 +67,8 @@ public:
     void SetHeaderView(CWnd* header) override;
     int GetSystemHeight() const { return m_nSystemHeight; }
     int GetWidestSystem() const { return m_nWidestSystem; }
-    // Wraps the bars into systems of the client's width (folded layout only).
+    // Wraps the bars into systems of the client's width (folded layout only); the layout pass's
+    // step, which the pass alone takes.
     void LayoutSystems();
     // The system holding the bar, or -1.
     int SystemOfBar(int bar) const;
