@@ -269,19 +269,15 @@ void CScoreTrackSet::Stack(CScoreCanvas& dc, bool check)
             place(row, m_origin.y + m_nTotalHeight, false);
 }
 
-std::vector<CAbstractScoreTrack*> CScoreTrackSet::Restack(CScoreCanvas& dc)
+void CScoreTrackSet::Restack(CScoreCanvas& dc)
 {
-    std::vector<CAbstractScoreTrack*> moved;
     m_nTotalHeight = WalkStack([&](CAbstractScoreTrack* row, int y) {
         const CPoint at(m_origin.x, y);
-        if (row->GetOrigin() != at) {
-            // What the row laid out where it stood is laid out again where it stands.
+        // What the row laid out where it stood is laid out again where it stands.
+        if (row->GetOrigin() != at)
             row->Relayout(dc, at, false);
-            moved.push_back(row);
-        }
         return int(row->GetExtent().cy);
     });
-    return moved;
 }
 
 void CScoreTrackSet::Relayout(CScoreCanvas& dc) { Stack(dc, true); }

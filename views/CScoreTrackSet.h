@@ -41,9 +41,9 @@ public:
     // (Relayout), or only placing them (Layout). Both recompute every row.
     void Relayout(CScoreCanvas& dc);
     void Layout(CScoreCanvas& dc);
-    // Stacks the displayed rows again at the heights they have, recomputing none of them: the
-    // rows that moved, in the order they are displayed.
-    std::vector<CAbstractScoreTrack*> Restack(CScoreCanvas& dc);
+    // Stacks the displayed rows again at the heights they have, recomputing none of them (a row
+    // that moved lays out again where it stands).
+    void Restack(CScoreCanvas& dc);
     void RecalcRows(CScoreCanvas& dc);
 
     // Iteration over the displayed rows, the owned ones, the conductor and the notation rows; null
