@@ -95,8 +95,10 @@ void CAccentItem::Draw(CScoreCanvas& dc)
         p[i] = POINT{m_points[i].x + origin.x, m_points[i].y + origin.y};
     const int left = std::min(p[0].x, p[1].x);
     const int right = std::max(p[1].x, p[2].x);
-    const int visL = row->TickToRowX(row->GetRowStartTick());
-    const int visR = dc.IsPrinting() ? row->TickToRowX(row->GetRowEndTick()) : visL + row->GetVisibleWidth();
+    // The band the paint draws (a folded or printed system), else the one the row shows.
+    const auto& part = dc.GetDrawnPart();
+    const int visL = row->TickToRowX(part ? part->firstTick : row->GetRowStartTick());
+    const int visR = dc.IsPrinting() ? row->TickToRowX(part ? part->to : row->GetRowEndTick()) : visL + row->GetVisibleWidth();
     const COLORREF colour = GetDrawColor(dc);
     if (visL <= left && left <= visR && visL <= right && right <= visR) {
         dc.DrawPolyline(p, 3, colour);

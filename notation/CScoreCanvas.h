@@ -11,6 +11,8 @@
 #include "CString.h"
 #include "WinTypes.h"
 
+#include <optional>
+
 class CDC;
 
 class CScoreCanvas : public CGlyphCanvas {
@@ -56,8 +58,28 @@ public:
     // the screen); null when the canvas draws on none.
     virtual CDC* GetDC() const { return nullptr; }
 
+    // The part of the rows a paint draws: the ticks of the bars its clip meets, of a system of
+    // the folded layout or of a printed page, and the tick a row starts from there. The paint
+    // hands it to the rows through the canvas and writes nothing into them: outside such a
+    // paint (a hit test, a layout) a row reads the ticks its layout pass gave it.
+    struct SDrawnPart {
+        int from = 0;
+        int to = 0;
+        int firstTick = 0;
+    };
+    const std::optional<SDrawnPart>& GetDrawnPart() const { return m_drawnPart; }
+    // Answers the part before.
+    std::optional<SDrawnPart> SetDrawnPart(std::optional<SDrawnPart> part)
+    {
+        m_drawnPart.swap(part);
+        return part;
+    }
+
 protected:
     ~CScoreCanvas() = default;
+
+private:
+    std::optional<SDrawnPart> m_drawnPart;
 };
 
 // Pushes a font for as long as it lives.
@@ -96,6 +118,22 @@ public:
 private:
     CScoreCanvas& m_canvas;
     COLORREF m_previous;
+};
+
+// Hands the rows the part a paint draws for as long as it lives; then the part before.
+class CScoreDrawnPartScope {
+public:
+    CScoreDrawnPartScope(CScoreCanvas& canvas, const CScoreCanvas::SDrawnPart& part)
+        : m_canvas(canvas), m_previous(canvas.SetDrawnPart(part))
+    {
+    }
+    ~CScoreDrawnPartScope() { m_canvas.SetDrawnPart(m_previous); }
+    CScoreDrawnPartScope(const CScoreDrawnPartScope&) = delete;
+    CScoreDrawnPartScope& operator=(const CScoreDrawnPartScope&) = delete;
+
+private:
+    CScoreCanvas& m_canvas;
+    std::optional<CScoreCanvas::SDrawnPart> m_previous;
 };
 
 // Pushes a clip for as long as it lives.

@@ -39,15 +39,16 @@ CString CBeatConductorTrack::FormatEventText(CMusicEvent* event)
 
 void CBeatConductorTrack::DrawEvents(CScoreCanvas& dc)
 {
-    for (auto it = m_pBeats->upper_bound(m_range.from); it != m_pBeats->end(); ++it) {
+    const STickRange range = GetDrawnTicks(dc);
+    for (auto it = m_pBeats->upper_bound(range.from); it != m_pBeats->end(); ++it) {
         CBeatEvent* beat = it->second;
-        if (beat->GetTick() > m_range.to)
+        if (beat->GetTick() > range.to)
             break;
-        if (beat->GetTick() >= m_range.from)
+        if (beat->GetTick() >= range.from)
             DrawLabelOf(dc, beat);
     }
     for (const auto& [moved, displaced] : m_displaced)
-        if (displaced->GetTick() >= m_range.from && displaced->GetTick() <= m_range.to)
+        if (displaced->GetTick() >= range.from && displaced->GetTick() <= range.to)
             DrawLabelOf(dc, displaced);
 }
 

@@ -109,12 +109,29 @@ void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick
     // The labels DrawEvent draws.
     if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
         return;
+    std::vector<std::pair<const void*, std::uint64_t>> basis;
     for (const auto& [start, part] : m_pMidiTrack->GetParts())
-        for (auto it = part->GetEvents().lower_bound(fromTick), end = part->GetEvents().upper_bound(toTick); it != end; ++it)
-            if (const CMidiEvent* tone = AsMidiEvent(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE) {
-                const CString text = GetToneLabelText(tone);
-                visit(tone, text, GetToneLabelRect(dc, tone, text));
-            }
+        basis.emplace_back(part.get(), part->GetEvents().GetChangeCount());
+    if (basis != m_toneTicksBasis) {
+        m_toneTicks.clear();
+        for (const auto& [start, part] : m_pMidiTrack->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (const CMidiEvent* tone = AsMidiEvent(event); tone && tone->GetKind() == MEK_PROGRAM_CHANGE)
+                    m_toneTicks.push_back(tick);
+        std::sort(m_toneTicks.begin(), m_toneTicks.end());
+        m_toneTicks.erase(std::unique(m_toneTicks.begin(), m_toneTicks.end()), m_toneTicks.end());
+        m_toneTicksBasis = std::move(basis);
+    }
+    for (auto at = std::lower_bound(m_toneTicks.begin(), m_toneTicks.end(), fromTick);
+         at != m_toneTicks.end() && *at <= toTick; ++at)
+        for (const auto& [start, part] : m_pMidiTrack->GetParts()) {
+            const auto [first, last] = part->GetEvents().equal_range(*at);
+            for (auto it = first; it != last; ++it)
+                if (const CMidiEvent* tone = AsMidiEvent(it->second); tone && tone->GetKind() == MEK_PROGRAM_CHANGE) {
+                    const CString text = GetToneLabelText(tone);
+                    visit(tone, text, GetToneLabelRect(dc, tone, text));
+                }
+        }
 }
 
 int CNotationTrack::GetTopMarginNeeded(CScoreCanvas& dc)
@@ -362,7 +379,12 @@ int CNotationTrack::ClampToNoteRoom(CScoreCanvas& dc, int tick, int y)
     return std::max(y, bottom - FloorDiv(bottom - highestLine, m_nStepHeight) * m_nStepHeight);
 }
 
-int CNotationTrack::GetRowStartTick(CScoreCanvas*) { return m_pView->GetRowFirstTick(this); }
+int CNotationTrack::GetRowStartTick(CScoreCanvas* dc)
+{
+    if (dc && dc->GetDrawnPart())
+        return dc->GetDrawnPart()->firstTick;
+    return m_pView->GetRowFirstTick(this);
+}
 
 int CNotationTrack::GetRowStartMeasure(CScoreCanvas* dc) { return CKivView::BarOfTick(GetRowStartTick(dc)); }
 
@@ -523,16 +545,17 @@ CMidiEvent* CNotationTrack::FindEventAt(CScoreCanvas& dc, CPoint point)
 {
     if (!m_bShowToneNames || !m_pMidiTrack)
         return nullptr;
-    const STickRange range = GetTickRange();
-    for (const auto& [start, part] : m_pMidiTrack->GetParts())
-        for (const auto& [tick, event] : part->GetEvents()) {
-            auto* midi = dynamic_cast<CMidiEvent*>(event);
-            if (!midi || midi->GetKind() != MEK_PROGRAM_CHANGE || tick < range.from - 1920 || tick > range.to)
-                continue;
-            if (GetToneLabelRect(dc, midi, GetToneLabelText(midi)).PtInRect(point))
-                return midi;
-        }
-    return nullptr;
+    // The labels that can reach the point: those of the ticks a label's width before it (a
+    // label stands right of its tick, snapped to the nearest step either way).
+    const int x = int(point.x) - m_staffOrigin[0].x;
+    const int from = std::max(m_pView->XToTick(std::max(0, x - kWidestToneLabel)) - kToneStep, 0);
+    const int to = m_pView->XToTick(std::max(0, x)) + kToneStep;
+    const CMidiEvent* found = nullptr;
+    ForEachToneLabel(dc, from, to, [&](const CMidiEvent* tone, const CString&, const CRect& label) {
+        if (!found && label.PtInRect(point))
+            found = tone;
+    });
+    return const_cast<CMidiEvent*>(found);
 }
 
 // ---- Tool tips and cursors ----

@@ -56,7 +56,7 @@ void CNotationTrack::DrawStaffLines(CScoreCanvas& dc, CPoint origin, int count)
 
 void CNotationTrack::DrawBarLines(CScoreCanvas& dc)
 {
-    const STickRange range = GetTickRange();
+    const STickRange range = GetDrawnTicks(dc);
     const int from = m_pView->GetLayoutMode() == CKivView::LAYOUT_FOLDED ? range.from : GetRowStartTick(&dc);
     int to = range.to;
     if (const int toBar = CKivView::BarOfTick(to); to != CKivView::BarStartTick(toBar))
@@ -108,7 +108,7 @@ void CNotationTrack::DrawBoldBarLine(CScoreCanvas& dc, int tick, bool atEnd)
 
 void CNotationTrack::DrawMeasureSignatures(CScoreCanvas& dc)
 {
-    const int last = std::min(CKivView::BarOfTick(GetTickRange().to), CKivView::kLastBar);
+    const int last = std::min(CKivView::BarOfTick(GetDrawnTicks(dc).to), CKivView::kLastBar);
     for (int bar = GetRowStartMeasure(&dc) + 1; bar <= last; ++bar)
         DrawSignatureChange(dc, bar);
 }

@@ -346,7 +346,6 @@ void CNotationView::BuildLanes()
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR | CScoreTrackSet::BUILD_NOTATION);
         FitHeaderWidth(client.canvas);
     }
-    LayoutSystems();
     if (IsPrinting())
         return;
     ResetScrollBars();
@@ -477,10 +476,12 @@ std::optional<STickRange> CNotationView::GetShownTicks() const
     return STickRange{GetSystemTicks(first).from, GetSystemTicks(last).to};
 }
 
-void CNotationView::RunLayoutPass()
+bool CNotationView::RunLayoutPass()
 {
-    if (!m_hWnd || !m_pRowSet || IsPrinting())
-        return;
+    if (IsPrinting())
+        return false;
+    if (!m_hWnd || !m_pRowSet)
+        return true;
     if (std::exchange(m_bPaintAwaitsLayout, false))
         Invalidate(FALSE);
     SClientCanvas client(this);
@@ -488,6 +489,8 @@ void CNotationView::RunLayoutPass()
         m_fontMeasures = CDCScoreCanvas::MeasureFonts(&client.dc, GetScoreFont(), GetTextFont());
     if (m_nRulerNumberHeight < 0)
         m_nRulerNumberHeight = CKivViewRulerDrawer::MeasureNumberHeight(&client.dc);
+    // The systems of the folded layout tell which bars the window shows.
+    PlaceRows(client.canvas);
     // The rooms are taken whatever changed (the staves' rooms of a bar that left the window). A
     // widened bar pushes others out of the window, never new ones in; a narrowed one lets bars
     // in, which are interpreted and measured in turn, until every bar shown has been: each turn
@@ -500,7 +503,7 @@ void CNotationView::RunLayoutPass()
     }
     const std::optional<STickRange> shown = GetShownTicks();
     if (!shown)
-        return;
+        return true;
     // The rows show the ticks the window shows, from its first: what their symbols' layout
     // reads of them (a hairpin's visible part) is the pass's, never a paint's.
     const int firstTick = GetSystems().empty() || !IsFolded() ? BarStartTick(GetFirstVisibleBar()) : shown->from;
@@ -512,6 +515,46 @@ void CNotationView::RunLayoutPass()
     // The chord strip's boxes stand under the bars as they now are.
     if (m_pChordStrip)
         m_pChordStrip->LayOutBoxes();
+    return true;
+}
+
+void CNotationView::PlaceRows(CScoreCanvas& dc)
+{
+    m_pRowSet->Restack(dc);
+    std::vector<std::pair<const CAbstractScoreTrack*, CRect>> places;
+    for (const CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows())
+        places.emplace_back(row, row->GetRect());
+    const std::vector<SScoreSystem> systems = m_systems;
+    const int systemHeight = m_nSystemHeight;
+    LayoutSystems();
+    if (m_hWnd && GetLayoutSize() != GetTotalSize())
+        ResetScrollBars();
+    const bool refolded = m_systems != systems || m_nSystemHeight != systemHeight;
+    if (places == m_rowPlaces && !refolded)
+        return;
+    // Everything from the first row whose place differs down to the window's bottom: the rows
+    // below it, the gaps between them and the background under the last.
+    int top = kRulerHeight + m_pRowSet->GetTotalHeight();
+    for (size_t i = 0; i < std::max(places.size(), m_rowPlaces.size()); ++i) {
+        if (i < places.size() && i < m_rowPlaces.size() && places[i] == m_rowPlaces[i])
+            continue;
+        if (i < places.size())
+            top = std::min(top, int(places[i].second.top));
+        if (i < m_rowPlaces.size())
+            top = std::min(top, int(m_rowPlaces[i].second.top));
+        break;
+    }
+    m_rowPlaces = std::move(places);
+    if (!m_hWnd)
+        return;
+    UpdateCaretBars();
+    if (IsFolded()) {
+        Invalidate(FALSE);
+        return;
+    }
+    CRect below(m_clientRect.left, std::max(top - GetScrollPosition().y, int(m_clientRect.top)), m_clientRect.right, m_clientRect.bottom);
+    if (!below.IsRectEmpty())
+        InvalidateRect(&below, FALSE);
 }
 
 bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
@@ -540,7 +583,7 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
         return false;
     RebuildBarPositions();
     m_pRowSet->RecalcRows(dc);
-    LayoutSystems();
+    PlaceRows(dc);
     if (m_hWnd) {
         ResetScrollBars();
         if (!IsFolded()) {
@@ -556,13 +599,9 @@ bool CNotationView::TakeBarRooms(CScoreCanvas& dc)
 
 void CNotationView::OnBarWidthsChanged(int bar, int width)
 {
-    // One pass once the folded systems follow the widths too.
+    // The pass folds the systems anew.
     CLayoutHold hold(*this);
     CKivMultiTrView::OnBarWidthsChanged(bar, width);
-    if (IsFolded()) {
-        LayoutSystems();
-        ResetScrollBars();
-    }
 }
 
 bool CNotationView::FitHeaderWidth(CScoreCanvas& dc)
@@ -599,8 +638,8 @@ void CNotationView::RelayoutLanes(CScoreCanvas& dc)
     {
         CLayoutHold hold(*this);
         CKivMultiTrView::RelayoutLanes(dc);
-        LayoutSystems();
-        // The bars' widths may be new (a zoom): the scroll range reaches the last of them.
+        // The bars' widths may be new (a zoom): the scroll range reaches the last of them. The
+        // pass stacks the rows at their new heights and folds the systems.
         ResetScrollBars();
         RequestLayout();
     }
@@ -772,19 +811,12 @@ void CNotationView::RestackRows()
 {
     if (!m_pRowSet || !m_hWnd || IsPrinting())
         return;
-    if (m_pCaret)
-        m_pCaret->Hide();
+    // The rows' heights follow their notes; the pass stacks them and paints what moved.
     {
         SClientCanvas client(this);
-        m_pRowSet->Layout(client.canvas);
+        m_pRowSet->RecalcRows(client.canvas);
     }
-    LayoutSystems();
-    ResetScrollBars();
-    UpdateCaretBars();
-    if (m_pCaret)
-        m_pCaret->Show();
-    SetCaretTick(GetCaretTick());
-    Invalidate(FALSE);
+    RequestLayout();
 }
 
 void CNotationView::OnTabModeHint(int below)
@@ -928,16 +960,11 @@ void CNotationView::OnDestroy()
 void CNotationView::OnSize(UINT type, int cx, int cy)
 {
     {
-        // The folded systems follow the width first.
+        // The pass folds the systems to the new width.
         CLayoutHold hold(*this);
         CKivMultiTrView::OnSize(type, cx, cy);
-        if (IsFolded() && GetKivDoc() && type != SIZE_MINIMIZED) {
-            const CSize before = GetLayoutSize();
-            LayoutSystems();
-            if (GetLayoutSize() != before || GetTotalSize() != GetLayoutSize())
-                ResetScrollBars();
+        if (IsFolded())
             DisableHorzBar();
-        }
     }
 }
 
@@ -1372,11 +1399,8 @@ void CNotationView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     // One pass once the folded systems follow the rows' new heights too.
     CLayoutHold hold(*this);
     CKivMultiTrView::OnUpdate(sender, hint, hintObject);
-    if (param.code == KIVHINT_SCORE_HEIGHTS && IsFolded() && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject)) {
-        LayoutSystems();
-        ResetScrollBars();
+    if (param.code == KIVHINT_SCORE_HEIGHTS && dynamic_cast<CUpdateHintResizeScoreHeight*>(hintObject))
         RequestLayout();
-    }
 }
 
 // ---- The pencil and the input method ----

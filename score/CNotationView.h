@@ -67,7 +67,8 @@ public:
     void SetHeaderView(CWnd* header) override;
     int GetSystemHeight() const { return m_nSystemHeight; }
     int GetWidestSystem() const { return m_nWidestSystem; }
-    // Wraps the bars into systems of the client's width (folded layout only).
+    // Wraps the bars into systems of the client's width (folded layout only); the layout pass's
+    // step, which the pass alone takes.
     void LayoutSystems();
     // The system holding the bar, or -1.
     int SystemOfBar(int bar) const;
@@ -242,8 +243,9 @@ private:
     std::optional<STickRange> GetShownTicks() const;
     // The layout pass: the staves interpret the measures the window shows and lay their symbols
     // out, their rooms are taken (a bar widens before it is first drawn) and the rows are told
-    // the ticks shown. Only the bars shown are ever laid out, a long song's too.
-    void RunLayoutPass() override;
+    // the ticks shown. Only the bars shown are ever laid out, a long song's too. A print job's
+    // rows and bars are not the window's: while it prints the pass waits for its end.
+    bool RunLayoutPass() override;
     // A print job's layout pass, before its first page is drawn: the bars of the pages it prints
     // interpreted, measured and spread over their systems.
     void LayOutPrintedBars(CScoreCanvas& dc, const CPrintInfo* info);
@@ -262,6 +264,10 @@ private:
     void RefreshRows(const STickRange& range, const std::vector<CAbstractScoreTrack*>& rows);
     // The rows stacked again where a staff's height changed with its notes, and all painted.
     void RestackRows();
+    // The pass's last step before the rows lay out what they show: the rows stand at the
+    // heights the pass gave them, one under another, and every part of the window from the
+    // first row that moved or changed height down is painted again.
+    void PlaceRows(CScoreCanvas& dc);
     // The header strip as wide as the widest staff header needs (kHeaderWidth at the least),
     // the rows placed after it; whether its width changed.
     bool FitHeaderWidth(CScoreCanvas& dc);
@@ -298,6 +304,8 @@ private:
     CRect WithLeadRoom(CRect bars) const;
 
     std::vector<SScoreSystem> m_systems;
+    // Where the rows stood when the pass last placed them (layout coordinates).
+    std::vector<std::pair<const CAbstractScoreTrack*, CRect>> m_rowPlaces;
     // A paint came while a pass was pending and showed the old picture: the pass paints anew.
     bool m_bPaintAwaitsLayout = false;
     // The fonts as the pass measured them for the paint, which measures nothing itself, and the

@@ -96,20 +96,23 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
     const auto& conductor = m_pRowSet->GetConductorRows();
     const auto& notation = m_pRowSet->GetNotationRows();
 
-    auto band = [&](int top) {
+    auto band = [&](int top, int height) {
+        if (top >= area.bottom || top + height <= area.top)
+            return;
         CDrawOffsetScope offset(dc, CPoint(-scroll.x, -scroll.y));
-        canvas.FillRect(CRect(scroll.x, top, scroll.x + width, top + kBandHeight), kBackground);
+        canvas.FillRect(CRect(scroll.x, top, scroll.x + width, top + height), kBackground);
         CKivViewGridDrawer grid(dc, 0);
-        grid.SetRect(CRect(scroll.x + GetHeaderWidth(), top, scroll.x + width, top + kBandHeight));
+        grid.SetRect(CRect(scroll.x + GetHeaderWidth(), top, scroll.x + width, top + height));
         grid.SetGridLines(gridLines);
         WalkBars(grid, range);
     };
+    // The rows draw the bars the area meets, from the bar the window shows first.
+    CScoreDrawnPartScope drawn(canvas, {range.from, range.to, BarStartTick(GetFirstVisibleBar())});
     // Every row the paint's area meets is painted there: the picture kept off-screen is only as
     // good as the last paint of each of its pixels (where the position line stood, a symbol
     // moved elsewhere), whatever made the area part of the paint.
     auto paint = [&](CAbstractScoreTrack* row) {
         const CRect rect = row->GetRect();
-        CAbstractScoreTrack::CDrawnTicksScope drawn(*row, range, range.from);
         {
             // The label: the header strip stays where it is while the bars scroll.
             CDrawOffsetScope offset(dc, CPoint(0, -scroll.y));
@@ -145,13 +148,16 @@ void CNotationView::DrawRows(CDC* dc, CScoreCanvas& canvas, const CRect& area, c
     for (CAbstractScoreTrack* row : notation) {
         if (first || IsLyricRow(row)) {
             const int top = first && IsLyricRow(row) ? row->GetRect().bottom + 1 : lastBottom;
-            if (top < area.bottom && top + kBandHeight > area.top)
-                band(top);
+            band(top, kBandHeight);
             first = false;
         }
         if (std::find(rows.begin(), rows.end(), row) != rows.end())
             paint(row);
         lastBottom = row->GetRect().bottom;
+        // The stack leaves a gap under a lyric lane that no row covers: whatever stood there
+        // before the lane was ticked (a staff's caption) would stay.
+        if (IsLyricRow(row))
+            band(lastBottom, CScoreTrackSet::kGapAfterLyrics);
     }
 }
 
@@ -247,7 +253,7 @@ void CNotationView::DrawSystem(CDC* dc, CScoreCanvas& canvas, int system, const 
         const CRect rect = row->GetRect();
         if (rect.bottom + top <= clip.top || rect.top + top >= clip.bottom)
             continue;
-        CAbstractScoreTrack::CDrawnTicksScope drawn(*row, ticks, ticks.from);
+        CScoreDrawnPartScope drawn(canvas, {ticks.from, ticks.to, ticks.from});
         const int rowTop = std::max(int(rect.top), kRulerHeight);
         const int rowBottom = std::min(int(rect.bottom), m_nSystemHeight);
         {

@@ -412,7 +412,7 @@ bool CNotationView::DrawPageSystems(CDC* dc, CPrintInfo* info)
         for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
             CRect rect = row->GetRect();
             rect.right = std::min(int(rect.right), 0x7FFF);
-            CAbstractScoreTrack::CDrawnTicksScope drawn(*row, ticks, ticks.from);
+            CScoreDrawnPartScope drawn(canvas, {ticks.from, ticks.to, ticks.from});
             const CTrack* track = row->GetTrack();
             if (!track || track->GetKind() != TK_TEMPO) {
                 CDrawOffsetScope offset(dc, CPoint(0, top));
@@ -463,8 +463,9 @@ void CNotationView::OnEndPrinting(CDC*, CPrintInfo*)
         m_pLayout = m_pScreenLayout;
         m_pPrintLayout.reset();
     }
-    // The window's layout is the one it had: only its picture, which showed the old one all
-    // the while, is painted again.
+    // The window's layout is the one it had, but for what asked for its pass meanwhile: the
+    // pass runs now. Its picture, which showed the old layout all the while, is painted again.
+    LayOutPending();
     if (laidOut && m_hWnd)
         Invalidate(TRUE);
 }

@@ -140,7 +140,7 @@ void CStaffInsertTracker::Draw(CScoreCanvas& dc)
     if (!IsShown() || !m_bPlaced)
         return;
     const int tick = m_pSymbol->GetTick();
-    const STickRange range = m_row.GetTickRange();
+    const STickRange range = m_row.GetDrawnTicks(dc);
     if (tick < range.from || tick > range.to)
         return;
     {

@@ -258,7 +258,8 @@ void CStaveNotationTrack::DrawItems(CScoreCanvas& dc, CScoreItemArray& items)
         items.SetFilter(4);
     // The symbols draw in the score font: selected once for all of them.
     CScoreFontScope font(dc, CScoreCanvas::EFont::Score);
-    items.Draw(dc, {m_range.from, m_range.to});
+    const STickRange range = GetDrawnTicks(dc);
+    items.Draw(dc, {range.from, range.to});
     items.SetFilter(CScoreItemArray::kNoFilter);
 }
 

@@ -57,17 +57,18 @@ CString CTempoConductorTrack::FormatEventText(CMusicEvent* event)
 
 void CTempoConductorTrack::DrawEvents(CScoreCanvas& dc)
 {
+    const STickRange range = GetDrawnTicks(dc);
     // A section is filed under its end: the first one ending after `from` is the first that
     // may start at or after it.
-    for (auto it = m_pTempos->upper_bound(m_range.from); it != m_pTempos->end(); ++it) {
+    for (auto it = m_pTempos->upper_bound(range.from); it != m_pTempos->end(); ++it) {
         CTempoEvent* tempo = it->second;
-        if (tempo->GetTick() > m_range.to)
+        if (tempo->GetTick() > range.to)
             break;
-        if (tempo->GetTick() >= m_range.from)
+        if (tempo->GetTick() >= range.from)
             DrawLabelOf(dc, tempo);
     }
     for (const auto& [moved, displaced] : m_displaced)
-        if (displaced->GetTick() >= m_range.from && displaced->GetTick() <= m_range.to)
+        if (displaced->GetTick() >= range.from && displaced->GetTick() <= range.to)
             DrawLabelOf(dc, displaced);
 }
 

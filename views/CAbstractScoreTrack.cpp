@@ -283,15 +283,23 @@ void CAbstractScoreTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool)
     OnRelayout(dc);
 }
 
+STickRange CAbstractScoreTrack::GetDrawnTicks(const CScoreCanvas& dc) const
+{
+    if (const auto& part = dc.GetDrawnPart())
+        return {part->from, part->to};
+    return m_range;
+}
+
 void CAbstractScoreTrack::DrawEvents(CScoreCanvas& dc)
 {
     auto* midi = dynamic_cast<CMidiTrack*>(m_pTrack);
     if (!midi)
         return;
+    const STickRange range = GetDrawnTicks(dc);
     for (const auto& [start, part] : midi->GetParts()) {
         CEventList& events = part->GetEvents();
-        const auto last = events.upper_bound(m_range.to);
-        for (auto it = events.lower_bound(m_range.from); it != last; ++it)
+        const auto last = events.upper_bound(range.to);
+        for (auto it = events.lower_bound(range.from); it != last; ++it)
             if (auto* event = dynamic_cast<CMidiEvent*>(it->second))
                 DrawEvent(dc, event);
     }
@@ -303,7 +311,8 @@ void CAbstractScoreTrack::DrawSelection(CScoreCanvas& dc)
     if (!doc || doc->GetEditTool() != EDIT_TOOL_TRACK_UNIT) {
         const int start = m_pSong ? m_pSong->GetPosition(CSong::POS_RANGE_START) : 0;
         const int end = m_pSong ? m_pSong->GetPosition(CSong::POS_RANGE_END) : 0;
-        const bool overlaps = start < end && start <= m_range.to && m_range.from <= end;
+        const STickRange range = GetDrawnTicks(dc);
+        const bool overlaps = start < end && start <= range.to && range.from <= end;
         if (!overlaps && m_selection.IsRectEmpty())
             return;
     }

@@ -175,31 +175,9 @@ public:
     // The one-shot timer the row asked its view for (CKivMultiTrView::StartRowTimer) has fired.
     virtual void OnRowTimer(CScoreCanvas& dc) {}
 
-    // For as long as it lives, the row draws the ticks of one part of what it shows (a paint's
-    // clip, a system of the folded layout or of a printed page) from that part's first tick;
-    // then it shows those the layout pass gave it again, so that no layout reads what a paint
-    // drew.
-    class CDrawnTicksScope {
-    public:
-        CDrawnTicksScope(CAbstractScoreTrack& row, const STickRange& ticks, int firstTick)
-            : m_row(row), m_ticks(row.GetTickRange()), m_firstTick(row.GetUserValue2())
-        {
-            row.SetTickRange(ticks);
-            row.SetUserValue2(firstTick);
-        }
-        ~CDrawnTicksScope()
-        {
-            m_row.SetTickRange(m_ticks);
-            m_row.SetUserValue2(m_firstTick);
-        }
-        CDrawnTicksScope(const CDrawnTicksScope&) = delete;
-        CDrawnTicksScope& operator=(const CDrawnTicksScope&) = delete;
-
-    private:
-        CAbstractScoreTrack& m_row;
-        STickRange m_ticks;
-        int m_firstTick;
-    };
+    // The ticks the row draws on the canvas: those of the part a paint hands it there, else
+    // those its layout pass gave it.
+    STickRange GetDrawnTicks(const CScoreCanvas& dc) const;
 
     // The process's open in-place editor, or null (its window is gone).
     static CInPlaceEdit* GetInPlaceEditor();

@@ -283,9 +283,11 @@ protected:
     private:
         CKivView& m_view;
     };
-    // The pass a request left pending runs now, unless a hold is taken.
+    // The pass a request left pending runs now, unless a hold is taken; a pass that declines
+    // to run (the score's while it prints) leaves the request pending.
     void LayOutPending();
-    virtual void RunLayoutPass() {}
+    // False when the pass cannot run now.
+    virtual bool RunLayoutPass() { return true; }
 
     // The layout this view reads: m_ownLayout or the editor window's.
     CBarLayout* m_pLayout;

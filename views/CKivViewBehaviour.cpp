@@ -105,9 +105,9 @@ void CKivView::LayOutPending()
     // pass sets are its own and ask for no other.
     ++m_nLayoutHold;
     m_bLayoutPending = false;
-    RunLayoutPass();
+    const bool ran = RunLayoutPass();
     --m_nLayoutHold;
-    m_bLayoutPending = false;
+    m_bLayoutPending = !ran;
 }
 
 void CKivView::ReleaseLayoutHold()

@@ -221,11 +221,30 @@ void CScoreTrackSet::OrderRows(int)
                          [&placeOf](const CAbstractScoreTrack* a, const CAbstractScoreTrack* b) { return placeOf(a) < placeOf(b); });
 }
 
+int CScoreTrackSet::WalkStack(const std::function<int(CAbstractScoreTrack*, int)>& place)
+{
+    int y = m_origin.y;
+    for (CAbstractScoreTrack* row : m_conductor)
+        y += place(row, y);
+    bool staffSeen = false;
+    for (CAbstractScoreTrack* row : m_notation) {
+        if (!staffSeen && row->GetRowClass() != CAbstractScoreTrack::ERowClass::Lane) {
+            y += kGapBeforeStaves;
+            staffSeen = true;
+        }
+        y += place(row, y);
+        if (KindOf(row) == TK_LYRICS)
+            y += kGapAfterLyrics;
+    }
+    return y - m_origin.y;
+}
+
 void CScoreTrackSet::Stack(CScoreCanvas& dc, bool check)
 {
     CKivSong* song = m_pView->GetSong();
-    int y = m_origin.y;
-    auto place = [&](CAbstractScoreTrack* row, bool shown) {
+    const CToneTrack* tone = song ? song->GetToneTrack() : nullptr;
+    const bool toneNames = !tone || tone->IsSelected();
+    auto place = [&](CAbstractScoreTrack* row, int y, bool shown) {
         const CPoint at(m_origin.x, y);
         if (check) {
             row->SetStateA(shown);
@@ -234,32 +253,31 @@ void CScoreTrackSet::Stack(CScoreCanvas& dc, bool check)
             row->SetOrigin(at);
         }
         row->Recalc(dc);
-        y += row->GetExtent().cy;
+        return int(row->GetExtent().cy);
     };
-    for (CAbstractScoreTrack* row : m_conductor)
-        place(row, true);
-    const CToneTrack* tone = song ? song->GetToneTrack() : nullptr;
-    const bool toneNames = !tone || tone->IsSelected();
-    bool staffSeen = false;
     bool stringListed = false;
-    for (CAbstractScoreTrack* row : m_notation) {
-        if (!staffSeen && row->GetRowClass() != CAbstractScoreTrack::ERowClass::Lane) {
-            y += kGapBeforeStaves;
-            staffSeen = true;
-        }
-        if (check)
+    m_nTotalHeight = WalkStack([&](CAbstractScoreTrack* row, int y) {
+        if (check && Contains(m_notation, row))
             row->SetShowToneNames(toneNames);
-        place(row, true);
-        if (KindOf(row) == TK_LYRICS)
-            y += kGapAfterLyrics;
         stringListed = stringListed || IsStringRow(row);
-    }
-    m_nTotalHeight = y - m_origin.y;
+        return place(row, y, true);
+    });
     // The current track's staff, kept unshown, is laid out below the stack without adding to its
     // height: no band of the window belongs to a row it does not show.
     if (check && stringListed && song && song->GetActiveTrack() && IsStaffKind(song->GetActiveTrack()->GetKind()))
         if (CAbstractScoreTrack* row = FindOwnedByTrackId(song->GetActiveTrack()->GetId()); row && !Contains(m_notation, row))
-            place(row, false);
+            place(row, m_origin.y + m_nTotalHeight, false);
+}
+
+void CScoreTrackSet::Restack(CScoreCanvas& dc)
+{
+    m_nTotalHeight = WalkStack([&](CAbstractScoreTrack* row, int y) {
+        const CPoint at(m_origin.x, y);
+        // What the row laid out where it stood is laid out again where it stands.
+        if (row->GetOrigin() != at)
+            row->Relayout(dc, at, false);
+        return int(row->GetExtent().cy);
+    });
 }
 
 void CScoreTrackSet::Relayout(CScoreCanvas& dc) { Stack(dc, true); }

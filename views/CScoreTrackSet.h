@@ -11,6 +11,7 @@
 #include "CPoint.h"
 #include "CRect.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     // (Relayout), or only placing them (Layout). Both recompute every row.
     void Relayout(CScoreCanvas& dc);
     void Layout(CScoreCanvas& dc);
+    // Stacks the displayed rows again at the heights they have, recomputing none of them (a row
+    // that moved lays out again where it stands).
+    void Restack(CScoreCanvas& dc);
     void RecalcRows(CScoreCanvas& dc);
 
     // Iteration over the displayed rows, the owned ones, the conductor and the notation rows; null
@@ -98,6 +102,9 @@ private:
     void DeleteRows(const std::vector<CAbstractScoreTrack*>& rows);
     void OrderRows(int flags);
     void Stack(CScoreCanvas& dc, bool check);
+    // The stacking's walk: each displayed row with the y it starts at (and whether it is shown);
+    // the gaps before the first staff and after a lyric lane are the walk's. Returns the height.
+    int WalkStack(const std::function<int(CAbstractScoreTrack*, int)>& place);
     // A row that may join the selection beside the current row.
     bool MayJoinSelection(const CAbstractScoreTrack* row) const;
     bool IsConductorKind(int kind) const;

@@ -543,6 +543,26 @@ TEST_F(ChordTools, TheEditorScrollsSidewaysUnderThePaneAndTheStripFollowsIt)
     }
 }
 
+// The boxes stand under the score's bars however the score scrolled: a scroll of the score itself
+// (as the player's pages move it) reaches the strip through the score's layout, before either
+// paints.
+TEST_F(ChordTools, TheBoxesFollowAScrollOfTheScoreItself)
+{
+    AddNote(Track(0), 40 * kBar, 60);
+    for (int bar : {10, 3}) {
+        SCOPED_TRACE(bar);
+        m_score->ScrollToPosition(CPoint(m_score->GetBarScrollX(bar), 0));
+        const CChordCheckView::SBox* box = Box(bar);
+        ASSERT_NE(box, nullptr) << "the strip shows from bar " << m_strip->GetBoxes().front().bar;
+        CRect strip;
+        m_strip->GetWindowRect(&strip);
+        CPoint p = m_score->LayoutToClient(CPoint(m_score->GetOrigin().x + m_score->TickToX(bar * kBar + kBar / 2), 0));
+        m_score->ClientToScreen(&p);
+        EXPECT_GT(p.x, strip.left + box->rect.left);
+        EXPECT_LT(p.x, strip.left + box->rect.right);
+    }
+}
+
 // The strip has a box under every bar it shows, to its right end, however wide the editor's
 // header or keyboard before it, at every horizontal zoom.
 TEST_F(ChordTools, TheBoxesReachTheStripsRightEnd)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace kiv::test {
 namespace {
@@ -360,6 +361,30 @@ TEST_F(ToneLabels, TonesLessThanABeatApartAreDrawnWhereEachCanBeRead)
     EXPECT_FALSE(meet.IntersectRect(box(labels[0]), box(labels[1]))) << "drawn over each other";
     for (const Mark& m : labels)
         EXPECT_GE(m.y, m_row->GetOrigin().y) << "above the row";
+}
+
+// A press on a tone label finds its program change wherever the row was last drawn, or before
+// it ever was: the labels stand where their ticks put them, not where a paint went.
+TEST_F(ToneLabels, APressOnALabelFindsItsToneWhateverTheRowDrewLast)
+{
+    CMidiEvent* near = AddTone(CKivView::BarStartTick(1), 5, 0, 0);
+    CMidiEvent* far = AddTone(CKivView::BarStartTick(40), 9, 0, 0);
+    auto centre = [&](const CMidiEvent* tone) { return m_row->GetToneLabelRect(m_canvas, tone, m_row->GetToneLabelText(tone)).CenterPoint(); };
+    struct Case {
+        const char* drawn;
+        std::function<void()> draw;
+    } cases[] = {
+        {"nothing yet", [] {}},
+        {"bars 1 to 4", [&] { Draw({0, CKivView::BarStartTick(4) - 1}); }},
+        {"bars 39 to 42", [&] { Draw({CKivView::BarStartTick(38), CKivView::BarStartTick(42) - 1}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        c.draw();
+        EXPECT_EQ(m_row->FindEventAt(m_canvas, centre(near)), near);
+        EXPECT_EQ(m_row->FindEventAt(m_canvas, centre(far)), far);
+        EXPECT_EQ(m_row->FindEventAt(m_canvas, centre(far) + CPoint(0, 40)), nullptr) << "under the label";
+    }
 }
 
 // Tool tips and the cursors they leave for the arrow tool, over the header's clef, time and key

@@ -45,13 +45,15 @@ namespace kiv::test {
 namespace {
 
 // What a layout writes, as the window holds it: the bars' widths, the scroll range and position,
-// the rows' places, and every symbol the staves hold with where and by which pass it was laid
-// out.
+// the rows' places, the ticks each row shows and the tick it starts from (what a hit test or a
+// symbol's layout reads of them), and every symbol the staves hold with where and by which pass
+// it was laid out.
 struct SLayoutState {
     std::vector<int> widths;
     CSize total;
     CPoint scroll;
     std::vector<CRect> rows;
+    std::vector<std::tuple<int, int, int>> rowTicks;  // from, to, first tick
     std::vector<std::tuple<int, int, int, int>> symbols;  // tick, layout stamp, x, y
     bool operator==(const SLayoutState&) const = default;
 };
@@ -102,6 +104,7 @@ protected:
         state.scroll = m_score->GetScrollPosition();
         for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows()) {
             state.rows.push_back(row->GetRect());
+            state.rowTicks.emplace_back(row->GetTickRange().from, row->GetTickRange().to, row->GetUserValue2());
             if (auto* staff = dynamic_cast<CStaveNotationTrack*>(row); staff && staff->GetItemArray())
                 for (const auto& [tick, item] : *staff->GetItemArray())
                     state.symbols.emplace_back(tick, item->GetLayoutStamp(), item->GetX(), item->GetY());
@@ -169,8 +172,8 @@ protected:
 
 // Whatever changed what the window shows, its layout pass has run once the change is done: the
 // paint finds the measures it shows interpreted, their rooms taken and their symbols laid out,
-// changes neither them, nor a bar's width, nor a row's place, nor the scroll range, and measures
-// no font.
+// changes neither them, nor a bar's width, nor a row's place or the ticks it shows, nor the
+// scroll range, and measures no font.
 TEST_F(ScoreLayout, APaintLaysNothingOut)
 {
     FillSong(300);

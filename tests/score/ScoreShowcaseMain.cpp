@@ -6,7 +6,8 @@
 // number, scrolls the linear layout to that bar. An eighth argument "lanes" shows every conductor
 // lane (memos, chord names, master volume, lyrics beside the tempo), "lanes-edit" also opens the
 // in-place editor on the song's first tempo, "drums" makes the tracks of MIDI channel 10 drum
-// tracks and shows them alone. With the third argument "preview" the score's print preview is
+// tracks and shows them alone, "lyrics-ticked" ticks the lyric lane once the window shows, as the
+// track list does. With the third argument "preview" the score's print preview is
 // pictured instead, at each zoom of PreviewZooms.h (<picture>-77.png ...). The song
 // "lyrics" is built here: a melody with two verses of lyrics, chord names, memos, tempo changes
 // and master volumes; so is "guitar": six string tracks shown as a guitar TAB row, an E minor
@@ -14,6 +15,7 @@
 // with a rock beat.
 #include "CDocTemplate.h"
 #include "CFontLoader.h"
+#include "CHintParam.h"
 #include "CFrameWnd.h"
 #include "CKivDoc.h"
 #include "CKivSong.h"
@@ -26,6 +28,7 @@
 #include "CVolumeTrack.h"
 #include "Cp936.h"
 #include "EEditTool.h"
+#include "EKivHint.h"
 #include "CNotationView.h"
 #include "CNotationViewMetrics.h"
 #include "CScoreForm.h"
@@ -48,6 +51,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -153,9 +157,10 @@ int main(int argc, char** argv)
         return 1;
     }
     CNotationViewMetrics::Install();
-    // The tone names of the labels.
+    // The tone names of the labels, on port 1 as a new profile sets them.
     kiv::SetDataDirectory(kiv::test::DataPath("/"));
     LoadToneFiles();
+    SetPortInstrument(0, "GM");
     // Every song keeps a drum-staff assignment, as in the program.
     CDrumAssign::Register();
 
@@ -185,7 +190,7 @@ int main(int argc, char** argv)
                     midi->SetKind(TK_DRUM);
                 track->SetSelected(track->GetKind() == TK_DRUM);
             }
-    if (!lanes.empty() && lanes != "drums")
+    if (!lanes.empty() && lanes != "drums" && lanes != "lyrics-ticked")
         for (int id : {STI_MEMO, STI_CODE_NAME, STI_VOLUME, STI_LYRICS})
             if (CTrack* track = song.FindTrack(id))
                 track->SetSelected(true);
@@ -245,6 +250,13 @@ int main(int argc, char** argv)
                 QApplication::sendEvent(client, &event);
             }
         }
+    }
+
+    if (lanes == "lyrics-ticked") {
+        score->UpdateWindow();
+        song.SetTrackSelected(STI_LYRICS, true);
+        const LPARAM shown = (LPARAM(1) << 16) | LPARAM(std::uint16_t(STI_LYRICS));
+        doc.UpdateViews(nullptr, MakeHint(KIVHINT_TRACK_SELECTED), reinterpret_cast<CObject*>(shown));
     }
 
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kiv-score.png");

@@ -74,6 +74,22 @@ protected:
     CTestKivView* m_view = nullptr;
 };
 
+// A pass that declines to run (the score's while it prints) keeps the request: the pass runs
+// when the view next lets it, once, and not before.
+TEST_F(KivViewWindow, ADeclinedLayoutPassStaysAskedFor)
+{
+    m_view->declinePass = true;
+    const int before = m_view->passes;
+    m_view->RequestLayout();
+    EXPECT_TRUE(m_view->IsLayoutPending());
+    m_view->declinePass = false;
+    m_view->HoldLayout([&] { EXPECT_EQ(m_view->passes, before); });
+    EXPECT_EQ(m_view->passes, before + 1);
+    EXPECT_FALSE(m_view->IsLayoutPending());
+    m_view->HoldLayout([] {});
+    EXPECT_EQ(m_view->passes, before + 1);
+}
+
 TEST_F(KivViewWindow, GridLinesFollowTheToolAndTheGridSetting)
 {
     AddNote(Song(), 1920 * 3, 480);

@@ -8,6 +8,7 @@
 #include "CScrlForm.h"
 #include "CSplitView.h"
 
+#include <functional>
 #include <vector>
 
 namespace kiv::test {
@@ -19,6 +20,10 @@ public:
     std::vector<int> widthChanges;
     std::vector<UINT> commands;
     std::vector<UINT> keys;  // the virtual keys pressed in it
+    // The layout passes run; while declinePass is set the pass declines, as the score's does
+    // while it prints.
+    int passes = 0;
+    bool declinePass = false;
 
     CTestKivView();
     // No room for signatures: every bar as wide as the zoom makes it (as in the piano roll).
@@ -36,8 +41,22 @@ public:
         CKivView::OnBarWidthsChanged(bar, width);
     }
 
+    // The pass held back by a hold (LayOutPending once it is let go).
+    void HoldLayout(const std::function<void()>& during)
+    {
+        CLayoutHold hold(*this);
+        during();
+    }
+
 protected:
     void OnKeyDown(UINT vk, UINT, UINT) override { keys.push_back(vk); }
+    bool RunLayoutPass() override
+    {
+        if (declinePass)
+            return false;
+        ++passes;
+        return true;
+    }
 
 private:
     void OnCommandSeen(UINT id) { commands.push_back(id); }
