@@ -202,12 +202,17 @@ BOOL CKivApp::InitInstance()
     CTestHarness::Begin();
 
     // One copy per user: a second start hands its file over and ends without a word; a running
-    // copy that does not take it is never replaced by this one.
-    m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
+    // copy that does not take it is never replaced by this one. A start that only prints prints
+    // the song itself, beside a running copy or without one, and leaves that copy's song alone;
+    // it never listens either: a start meanwhile runs as a program of its own rather than handing
+    // its song to one that ends once it has printed.
+    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
     std::vector<std::string> handed;
     if (!line.file.IsEmpty())
         handed.push_back(std::filesystem::absolute(std::string(line.file)).string());
-    switch (m_pChannel->Start(handed, kHandOffMs)) {
+    if (!printOnly)
+        m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
+    switch (printOnly ? kiv::InstanceChannel::EStart::First : m_pChannel->Start(handed, kHandOffMs)) {
     case kiv::InstanceChannel::EStart::HandedOff:
         CTestHarness::Log("handed-off");
         AfxPostQuitMessage(0);
@@ -244,14 +249,8 @@ BOOL CKivApp::InitInstance()
     frame->UpdateTitle();
     frame->UpdateWindow();
     PumpMessage();  // the window appears before the definitions load
-    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
-    if (printOnly) {
-        // A start that only prints ends once it has printed: a start meanwhile runs as a program
-        // of its own rather than handing its song to one that would drop it.
-        m_pChannel.reset();
-    } else {
+    if (m_pChannel)
         m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
-    }
 
     // A start that only prints plays nothing: no port, and no synthesizer loading its sound bank.
     if (!LoadDefinitions(!printOnly))

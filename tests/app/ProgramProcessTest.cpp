@@ -493,6 +493,37 @@ TEST_F(ProgramProcess, PrintFromTheCommandLineWritesTheScoreAndEnds)
     EXPECT_FALSE(fs::exists(m_dir + "/none.pdf"));
 }
 
+// A start that only prints, while the program runs with a song of its own: it prints the song
+// itself and says so by its code, and the running program neither opens the printed song nor
+// asks about its own; the next song handed over is the first it opens.
+TEST_F(ProgramProcess, APrintOnlyStartBesideARunningProgramPrintsAndLeavesItsSongAlone)
+{
+    const std::string own = kSongs + "pitchwheel.midi";
+    QProcess* first = Start({QString::fromStdString(own)});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const std::string pdf = m_dir + "/score.pdf";
+    QStringList lines;
+    EXPECT_EQ(Run({"/p", QString::fromStdString(kSongs + "MIDI_sample-480.mid")}, lines,
+                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}),
+              0)
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("handed-off")) << lines.join('\n').toStdString();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+
+    const std::string next = m_dir + "/next.mid";
+    fs::copy_file(kSongs + "MIDI_sample-480.mid", next);
+    QStringList secondLines;
+    EXPECT_EQ(Run({QString::fromStdString(next)}, secondLines), 0);
+    const int before = int(firstLines.size());
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_EQ(firstLines.last().toStdString(), "opened " + fs::canonical(next).string());
+    EXPECT_TRUE(Starting(firstLines.mid(before), "box ").isEmpty()) << firstLines.join('\n').toStdString();
+}
+
 // A song of the test data saved again with every staff's octave sign at a value no staff setting
 // makes, as a damaged or doctored file holds it.
 void WriteSongWithOctaveSign(const std::string& path, int sign)
