@@ -212,7 +212,9 @@ BOOL CKivApp::InitInstance()
         handed.push_back(std::filesystem::absolute(std::string(line.file)).string());
     if (!printOnly)
         m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
-    switch (printOnly ? kiv::InstanceChannel::EStart::First : m_pChannel->Start(handed, kHandOffMs)) {
+    const kiv::InstanceChannel::EStart start =
+        printOnly ? kiv::InstanceChannel::EStart::First : m_pChannel->Start(handed, kHandOffMs);
+    switch (start) {
     case kiv::InstanceChannel::EStart::HandedOff:
         CTestHarness::Log("handed-off");
         AfxPostQuitMessage(0);
@@ -221,6 +223,17 @@ BOOL CKivApp::InitInstance()
         AfxMessageBox(kiv::LoadResString(IDS_INSTANCE_NO_ANSWER), MB_ICONEXCLAMATION);
         AfxPostQuitMessage(1);
         return FALSE;
+    case kiv::InstanceChannel::EStart::Busy:
+    case kiv::InstanceChannel::EStart::Dropped: {
+        // Said where the one who started it reads (a script's caller, the terminal): a flood of
+        // starts beyond the queue would otherwise leave a box each on the screen.
+        CString text = kiv::LoadResString(start == kiv::InstanceChannel::EStart::Busy ? IDS_INSTANCE_BUSY : IDS_INSTANCE_ENDED);
+        text.Replace(std::string_view("%1"), std::string_view(handed.empty() ? "" : handed.front().c_str()));
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        AfxPostQuitMessage(1);
+        return FALSE;
+    }
     case kiv::InstanceChannel::EStart::First:
         break;
     }
@@ -250,7 +263,9 @@ BOOL CKivApp::InitInstance()
     frame->UpdateWindow();
     PumpMessage();  // the window appears before the definitions load
     if (m_pChannel)
-        m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
+        m_pChannel->Listen([this](std::vector<std::string> arguments, kiv::HandOffTicket ticket) {
+            OnHandOff(std::move(arguments), std::move(ticket));
+        });
 
     // A start that only prints plays nothing: no port, and no synthesizer loading its sound bank.
     if (!LoadDefinitions(!printOnly))
@@ -420,15 +435,36 @@ int CKivApp::ExitInstance()
     return CWinApp::ExitInstance();
 }
 
-void CKivApp::OnHandOff(std::vector<std::string> arguments)
+void CKivApp::OnHandOff(std::vector<std::string> arguments, kiv::HandOffTicket ticket)
 {
     // A song opened inside a dialog's loop, a message box's or a print job's would destroy the
-    // editor that opened it under it: the hand-off waits until the outermost one has ended, and
-    // hand-offs are taken one at a time, in the order they came.
-    kiv::CallWhenNotModal([arguments = std::move(arguments)] {
+    // editor that opened it under it: the hand-offs wait until the outermost one has ended, and
+    // are taken one at a time, in the order they came.
+    m_handOffs.emplace_back(std::move(arguments), std::move(ticket));
+    if (std::exchange(m_bHandOffsQueued, true))
+        return;
+    kiv::CallWhenNotModal([] {
         if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
-            app->TakeHandOff(arguments);
+            app->TakeHandOffs();
     });
+}
+
+void CKivApp::TakeHandOffs()
+{
+    m_bHandOffsQueued = false;
+    // A program that is ending takes none: their starts open them once it has gone.
+    if (!GetMainFrame())
+        return;
+    auto handOffs = std::exchange(m_handOffs, {});
+    CModalRunner::Batch refusals;
+    for (auto& [arguments, ticket] : handOffs) {
+        // The start hears now that its song is taken, and ends. A program that began to end
+        // under an earlier one's save question leaves the rest to their starts.
+        if (!GetMainFrame())
+            break;
+        ticket.Take();
+        TakeHandOff(arguments);
+    }
 }
 
 void CKivApp::TakeHandOff(const std::vector<std::string>& arguments)

@@ -7,19 +7,18 @@
 // User-interface thread.
 #include "CFileDialog.h"
 #include "CWinApp.h"
+#include "InstanceChannel.h"
 
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CKivDoc;
 class CKivDocTemplate;
 class CMainFrame;
 class CView;
-
-namespace kiv {
-class InstanceChannel;
-}
 
 class CKivApp : public CWinApp {
 public:
@@ -81,8 +80,11 @@ private:
     void SetStatus(const char* text);
     void ShowPendingWarning();
     // A second start's command line, as the channel hands it over; opened once no modal state
-    // is open (TakeHandOff).
-    void OnHandOff(std::vector<std::string> arguments);
+    // is open (TakeHandOffs), its start told then that it was taken.
+    void OnHandOff(std::vector<std::string> arguments, kiv::HandOffTicket ticket);
+    // Every hand-off that waits: those that came while a dialog was open are taken together, and
+    // the files among them that are refused are named in one box.
+    void TakeHandOffs();
     void TakeHandOff(const std::vector<std::string>& arguments);
     void OnAppAbout();
     void OnHelpIndex();
@@ -91,6 +93,9 @@ private:
     CString StartingFolder() const;
 
     std::unique_ptr<kiv::InstanceChannel> m_pChannel;
+    // The hand-offs not taken yet, in the order they came; a call to take them is queued.
+    std::vector<std::pair<std::vector<std::string>, kiv::HandOffTicket>> m_handOffs;
+    bool m_bHandOffsQueued = false;
     // Writes the desktop's song file type and refreshes its caches, which starts other programs
     // that the main window need not wait for; joined at the end.
     std::thread m_desktopRegistration;
