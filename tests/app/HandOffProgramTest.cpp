@@ -80,22 +80,24 @@ protected:
     {
         auto queued = std::make_shared<std::promise<void>>();
         std::future<void> inQueue = queued->get_future();
-        m_start = std::async(std::launch::async, [name = InstanceChannel::NameFor(kiv::GetConfigDirectory()), path, queued] {
+        m_starts.push_back(std::async(std::launch::async, [name = InstanceChannel::NameFor(kiv::GetConfigDirectory()), path, queued] {
             return InstanceChannel(name).Start({path}, 5000, [queued] { queued->set_value(); });
-        });
+        }));
+        std::future<InstanceChannel::EStart>& start = m_starts.back();
         while (inQueue.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
-               m_start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+               start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
         return inQueue.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
     }
-    // How the start of HandOff ended.
-    InstanceChannel::EStart StartEnded()
+    // How the start of the last HandOff (or of the one given) ended.
+    InstanceChannel::EStart StartEnded(std::size_t start = std::size_t(-1))
     {
-        while (m_start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        std::future<InstanceChannel::EStart>& ended = start < m_starts.size() ? m_starts[start] : m_starts.back();
+        while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return m_start.get();
+        return ended.get();
     }
     CNotationView* Score() const
     {
@@ -154,7 +156,7 @@ protected:
     }
 
     std::string m_song, m_damaged, m_pdf;
-    std::future<InstanceChannel::EStart> m_start;
+    std::vector<std::future<InstanceChannel::EStart>> m_starts;
 };
 
 TEST_P(HandOffWhileModal, TheSongOpensAfterTheDialogWithTheSaveQuestion)
@@ -250,13 +252,42 @@ INSTANTIATE_TEST_SUITE_P(Program, HandOffWhileModal,
                                            HandOffCase{"PrintDialogThenARefusedFile", EOpenDuring::PrintDialog, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class HandOffToTheProgram : public HandOffWhileModal {};
+
+// Files handed over while a dialog was open that the program then refuses are named in one box
+// when the dialog has ended, each once, rather than in a box each to be answered one after
+// another; every start is told its file was taken.
+TEST_F(HandOffToTheProgram, FilesRefusedAfterADialogAreNamedInOneBox)
+{
+    const std::string first = PathOf("first-missing.mid"), second = PathOf("second-missing.mid");
+    bool queued = true;
+    CModalRunner::Get().QueueDialog([&](CDialog& about) {
+        for (const std::string& path : {first, second, first})
+            queued = HandOff(path) && queued;
+        about.EndDialog(IDOK);
+        return INT_PTR(IDOK);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_TRUE(queued);
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    for (std::size_t start = 0; start < 3; ++start)
+        EXPECT_EQ(StartEnded(start), InstanceChannel::EStart::HandedOff) << "start " << start;
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    auto missing = [](const std::string& path) {
+        CString text = kiv::LoadResString(IDS_FILE_NOT_FOUND);
+        text.Replace("%1", path.c_str());
+        return text;
+    };
+    EXPECT_EQ(BoxesSince(0), std::vector<CString>{missing(first) + "\n" + missing(second)});
+}
+
+
 // The closing's save question is a message box like any other: a song handed over under it waits.
 // Answered Cancel, the program stays and the song opens after the box, with its own save question;
 // answered No, the program ends without the song, and its start, once the program has gone, takes
 // the program's place to open the song itself.
-class HandOffUnderTheClosingQuestion : public HandOffWhileModal {};
-
-TEST_F(HandOffUnderTheClosingQuestion, TheSongIsOpenedByTheProgramThatStaysOrByItsStart)
+TEST_F(HandOffToTheProgram, UnderTheClosingQuestionTheSongIsOpenedByTheProgramThatStaysOrByItsStart)
 {
     struct Case {
         int answer;
