@@ -415,7 +415,12 @@ int CKivApp::ExitInstance()
     // MIDI threads that ended in time with them); the threads that did not are waited for, since
     // they may still send through the port table; then what the program holds is freed.
     SetMidiAlertHandler(nullptr);
+    // The hand-offs not taken go with the channel: their starts open them themselves.
     m_pChannel.reset();
+    m_handOffs.clear();
+    if (m_pHandOffRefusals)
+        m_pHandOffRefusals->Discard();
+    m_pHandOffRefusals.reset();
     if (m_desktopRegistration.joinable())
         m_desktopRegistration.join();
     if (!CSimplePlayer::JoinAbandonedThreads(kEndWait)) {
@@ -437,34 +442,46 @@ int CKivApp::ExitInstance()
 
 void CKivApp::OnHandOff(std::vector<std::string> arguments, kiv::HandOffTicket ticket)
 {
+    m_handOffs.emplace_back(std::move(arguments), std::move(ticket));
+    QueueTakingHandOffs();
+}
+
+void CKivApp::QueueTakingHandOffs()
+{
     // A song opened inside a dialog's loop, a message box's or a print job's would destroy the
     // editor that opened it under it: the hand-offs wait until the outermost one has ended, and
-    // are taken one at a time, in the order they came.
-    m_handOffs.emplace_back(std::move(arguments), std::move(ticket));
+    // are taken one a turn, in the order they came.
     if (std::exchange(m_bHandOffsQueued, true))
         return;
     kiv::CallWhenNotModal([] {
         if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
-            app->TakeHandOffs();
+            app->TakeNextHandOff();
     });
 }
 
-void CKivApp::TakeHandOffs()
+void CKivApp::TakeNextHandOff()
 {
     m_bHandOffsQueued = false;
     // A program that is ending takes none: their starts open them once it has gone.
-    if (!GetMainFrame())
+    if (!GetMainFrame() || m_handOffs.empty()) {
+        if (m_pHandOffRefusals)
+            m_pHandOffRefusals->Discard();
+        m_pHandOffRefusals.reset();
         return;
-    auto handOffs = std::exchange(m_handOffs, {});
-    CModalRunner::Batch refusals;
-    for (auto& [arguments, ticket] : handOffs) {
-        // The start hears now that its song is taken, and ends. A program that began to end
-        // under an earlier one's save question leaves the rest to their starts.
-        if (!GetMainFrame())
-            break;
-        ticket.Take();
-        TakeHandOff(arguments);
     }
+    // Hand-offs that waited together (a dialog was open) name the files refused among them in
+    // one box, once the last of them is taken.
+    if (m_handOffs.size() > 1 && !m_pHandOffRefusals)
+        m_pHandOffRefusals = std::make_unique<CModalRunner::Batch>();
+    auto [arguments, ticket] = std::move(m_handOffs.front());
+    m_handOffs.erase(m_handOffs.begin());
+    // The start hears now that its song is taken, and ends.
+    ticket.Take();
+    TakeHandOff(arguments);
+    if (!m_handOffs.empty())
+        QueueTakingHandOffs();
+    else
+        m_pHandOffRefusals.reset();
 }
 
 void CKivApp::TakeHandOff(const std::vector<std::string>& arguments)

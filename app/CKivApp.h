@@ -6,6 +6,7 @@
 // files, About and Help, and turns Space, Esc and S into the active document's transport.
 // User-interface thread.
 #include "CFileDialog.h"
+#include "CModalRunner.h"
 #include "CWinApp.h"
 #include "InstanceChannel.h"
 
@@ -82,9 +83,10 @@ private:
     // A second start's command line, as the channel hands it over; opened once no modal state
     // is open (TakeHandOffs), its start told then that it was taken.
     void OnHandOff(std::vector<std::string> arguments, kiv::HandOffTicket ticket);
-    // Every hand-off that waits: those that came while a dialog was open are taken together, and
-    // the files among them that are refused are named in one box.
-    void TakeHandOffs();
+    void QueueTakingHandOffs();
+    // The first hand-off that waits; the files refused among those that waited together (while a
+    // dialog was open) are named in one box.
+    void TakeNextHandOff();
     void TakeHandOff(const std::vector<std::string>& arguments);
     void OnAppAbout();
     void OnHelpIndex();
@@ -96,6 +98,7 @@ private:
     // The hand-offs not taken yet, in the order they came; a call to take them is queued.
     std::vector<std::pair<std::vector<std::string>, kiv::HandOffTicket>> m_handOffs;
     bool m_bHandOffsQueued = false;
+    std::unique_ptr<CModalRunner::Batch> m_pHandOffRefusals;
     // Writes the desktop's song file type and refreshes its caches, which starts other programs
     // that the main window need not wait for; joined at the end.
     std::thread m_desktopRegistration;

@@ -209,6 +209,8 @@ CModalRunner::Batch::~Batch()
     runner.RunMessageBox(AfxGetMainWnd(), text.c_str(), first.caption.IsEmpty() ? nullptr : first.caption.c_str(), first.type);
 }
 
+void CModalRunner::Batch::Discard() { Get().m_batched.clear(); }
+
 std::vector<POINT> CModalRunner::MenusShown() const
 {
     std::vector<POINT> points;

@@ -86,6 +86,8 @@ public:
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+        // What was gathered is not shown (the program is ending).
+        void Discard();
     };
 
 private:
