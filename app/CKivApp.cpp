@@ -202,12 +202,19 @@ BOOL CKivApp::InitInstance()
     CTestHarness::Begin();
 
     // One copy per user: a second start hands its file over and ends without a word; a running
-    // copy that does not take it is never replaced by this one.
-    m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
+    // copy that does not take it is never replaced by this one. A start that only prints prints
+    // the song itself, beside a running copy or without one, and leaves that copy's song alone;
+    // it never listens either: a start meanwhile runs as a program of its own rather than handing
+    // its song to one that ends once it has printed.
+    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
     std::vector<std::string> handed;
     if (!line.file.IsEmpty())
         handed.push_back(std::filesystem::absolute(std::string(line.file)).string());
-    switch (m_pChannel->Start(handed, kHandOffMs)) {
+    if (!printOnly)
+        m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
+    const kiv::InstanceChannel::EStart start =
+        printOnly ? kiv::InstanceChannel::EStart::First : m_pChannel->Start(handed, kHandOffMs);
+    switch (start) {
     case kiv::InstanceChannel::EStart::HandedOff:
         CTestHarness::Log("handed-off");
         AfxPostQuitMessage(0);
@@ -216,6 +223,17 @@ BOOL CKivApp::InitInstance()
         AfxMessageBox(kiv::LoadResString(IDS_INSTANCE_NO_ANSWER), MB_ICONEXCLAMATION);
         AfxPostQuitMessage(1);
         return FALSE;
+    case kiv::InstanceChannel::EStart::Busy:
+    case kiv::InstanceChannel::EStart::Dropped: {
+        // Said where the one who started it reads (a script's caller, the terminal): a flood of
+        // starts beyond the queue would otherwise leave a box each on the screen.
+        CString text = kiv::LoadResString(start == kiv::InstanceChannel::EStart::Busy ? IDS_INSTANCE_BUSY : IDS_INSTANCE_ENDED);
+        text.Replace(std::string_view("%1"), std::string_view(handed.empty() ? "" : handed.front().c_str()));
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        AfxPostQuitMessage(1);
+        return FALSE;
+    }
     case kiv::InstanceChannel::EStart::First:
         break;
     }
@@ -244,14 +262,10 @@ BOOL CKivApp::InitInstance()
     frame->UpdateTitle();
     frame->UpdateWindow();
     PumpMessage();  // the window appears before the definitions load
-    const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
-    if (printOnly) {
-        // A start that only prints ends once it has printed: a start meanwhile runs as a program
-        // of its own rather than handing its song to one that would drop it.
-        m_pChannel.reset();
-    } else {
-        m_pChannel->Listen([this](std::vector<std::string> arguments) { OnHandOff(std::move(arguments)); });
-    }
+    if (m_pChannel)
+        m_pChannel->Listen([this](std::vector<std::string> arguments, kiv::HandOffTicket ticket) {
+            OnHandOff(std::move(arguments), std::move(ticket));
+        });
 
     // A start that only prints plays nothing: no port, and no synthesizer loading its sound bank.
     if (!LoadDefinitions(!printOnly))
@@ -401,7 +415,12 @@ int CKivApp::ExitInstance()
     // MIDI threads that ended in time with them); the threads that did not are waited for, since
     // they may still send through the port table; then what the program holds is freed.
     SetMidiAlertHandler(nullptr);
+    // The hand-offs not taken go with the channel: their starts open them themselves.
     m_pChannel.reset();
+    m_handOffs.clear();
+    if (m_pHandOffRefusals)
+        m_pHandOffRefusals->Discard();
+    m_pHandOffRefusals.reset();
     if (m_desktopRegistration.joinable())
         m_desktopRegistration.join();
     if (!CSimplePlayer::JoinAbandonedThreads(kEndWait)) {
@@ -421,15 +440,48 @@ int CKivApp::ExitInstance()
     return CWinApp::ExitInstance();
 }
 
-void CKivApp::OnHandOff(std::vector<std::string> arguments)
+void CKivApp::OnHandOff(std::vector<std::string> arguments, kiv::HandOffTicket ticket)
+{
+    m_handOffs.emplace_back(std::move(arguments), std::move(ticket));
+    QueueTakingHandOffs();
+}
+
+void CKivApp::QueueTakingHandOffs()
 {
     // A song opened inside a dialog's loop, a message box's or a print job's would destroy the
-    // editor that opened it under it: the hand-off waits until the outermost one has ended, and
-    // hand-offs are taken one at a time, in the order they came.
-    kiv::CallWhenNotModal([arguments = std::move(arguments)] {
+    // editor that opened it under it: the hand-offs wait until the outermost one has ended, and
+    // are taken one a turn, in the order they came.
+    if (std::exchange(m_bHandOffsQueued, true))
+        return;
+    kiv::CallWhenNotModal([] {
         if (auto* app = dynamic_cast<CKivApp*>(AfxGetApp()))
-            app->TakeHandOff(arguments);
+            app->TakeNextHandOff();
     });
+}
+
+void CKivApp::TakeNextHandOff()
+{
+    m_bHandOffsQueued = false;
+    // A program that is ending takes none: their starts open them once it has gone.
+    if (!GetMainFrame() || m_handOffs.empty()) {
+        if (m_pHandOffRefusals)
+            m_pHandOffRefusals->Discard();
+        m_pHandOffRefusals.reset();
+        return;
+    }
+    // Hand-offs that waited together (a dialog was open) name the files refused among them in
+    // one box, once the last of them is taken.
+    if (m_handOffs.size() > 1 && !m_pHandOffRefusals)
+        m_pHandOffRefusals = std::make_unique<CModalRunner::Batch>();
+    auto [arguments, ticket] = std::move(m_handOffs.front());
+    m_handOffs.erase(m_handOffs.begin());
+    // The start hears now that its song is taken, and ends.
+    ticket.Take();
+    TakeHandOff(arguments);
+    if (!m_handOffs.empty())
+        QueueTakingHandOffs();
+    else
+        m_pHandOffRefusals.reset();
 }
 
 void CKivApp::TakeHandOff(const std::vector<std::string>& arguments)

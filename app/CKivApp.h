@@ -6,20 +6,20 @@
 // files, About and Help, and turns Space, Esc and S into the active document's transport.
 // User-interface thread.
 #include "CFileDialog.h"
+#include "CModalRunner.h"
 #include "CWinApp.h"
+#include "InstanceChannel.h"
 
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CKivDoc;
 class CKivDocTemplate;
 class CMainFrame;
 class CView;
-
-namespace kiv {
-class InstanceChannel;
-}
 
 class CKivApp : public CWinApp {
 public:
@@ -81,8 +81,12 @@ private:
     void SetStatus(const char* text);
     void ShowPendingWarning();
     // A second start's command line, as the channel hands it over; opened once no modal state
-    // is open (TakeHandOff).
-    void OnHandOff(std::vector<std::string> arguments);
+    // is open (TakeHandOffs), its start told then that it was taken.
+    void OnHandOff(std::vector<std::string> arguments, kiv::HandOffTicket ticket);
+    void QueueTakingHandOffs();
+    // The first hand-off that waits; the files refused among those that waited together (while a
+    // dialog was open) are named in one box.
+    void TakeNextHandOff();
     void TakeHandOff(const std::vector<std::string>& arguments);
     void OnAppAbout();
     void OnHelpIndex();
@@ -91,6 +95,10 @@ private:
     CString StartingFolder() const;
 
     std::unique_ptr<kiv::InstanceChannel> m_pChannel;
+    // The hand-offs not taken yet, in the order they came; a call to take them is queued.
+    std::vector<std::pair<std::vector<std::string>, kiv::HandOffTicket>> m_handOffs;
+    bool m_bHandOffsQueued = false;
+    std::unique_ptr<CModalRunner::Batch> m_pHandOffRefusals;
     // Writes the desktop's song file type and refreshes its caches, which starts other programs
     // that the main window need not wait for; joined at the end.
     std::thread m_desktopRegistration;

@@ -98,6 +98,7 @@ CPortEntry::CPortEntry(int index, CMidiInst* instrument)
     wanted.controllers[0] = 0;
     wanted.controllers[32] = 0;
     m_wanted.fill(wanted);
+    m_programAsReset.fill(true);
     for (int channel = 0; channel < MIDI_CHANNEL_COUNT; ++channel)
         ResetChannelCache_locked(channel);
 }
@@ -240,6 +241,7 @@ void CPortEntry::ResetXG()
 // controllers and leaves the records' programs as they are.
 void CPortEntry::ResetChannels_locked(bool gmOrGs)
 {
+    m_programAsReset.fill(true);
     for (int channel = 0; channel < MIDI_CHANNEL_COUNT; ++channel) {
         if (gmOrGs)
             ResetChannelCache_locked(channel);
@@ -295,7 +297,10 @@ void CPortEntry::SetProgram(int channel, int program)
 void CPortEntry::SetProgram_locked(int channel, int program)
 {
     SChannelState& sent = m_sent[size_t(channel)];
-    if (!IsDataByte(program) || program == sent.program)
+    if (!IsDataByte(program))
+        return;
+    m_programAsReset[size_t(channel)] = false;
+    if (program == sent.program)
         return;
     sent.program = program;
     if (CanSend_locked())
@@ -404,6 +409,7 @@ void CPortEntry::SendEvent_locked(const CMidiEvent& event)
         if (!IsDataByte(a))
             return;
         sent.program = a;
+        m_programAsReset[size_t(channel)] = false;
         break;
     case MEK_CONTROL_CHANGE:
         if (!IsDataByte(a) || !IsDataByte(b) || IsRedundant(a, b, sent.controllers[size_t(a)]))
@@ -470,6 +476,14 @@ SChannelState CPortEntry::GetSentState(int channel) const
         return UnsetState();
     std::lock_guard lock(m_lock);
     return m_sent[size_t(channel)];
+}
+
+bool CPortEntry::IsProgramAsReset(int channel) const
+{
+    if (!IsChannel(channel))
+        return false;
+    std::lock_guard lock(m_lock);
+    return m_programAsReset[size_t(channel)];
 }
 
 int CPortEntry::GetSentController(int channel, int controller) const

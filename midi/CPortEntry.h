@@ -113,6 +113,10 @@ public:
 
     SChannelState GetWantedState(int channel) const;
     SChannelState GetSentState(int channel) const;
+    // Whether no program has been chosen for the channel since the entry was made or its devices
+    // were last reset: the channel then plays the program the reset left, whatever a song would
+    // choose there.
+    bool IsProgramAsReset(int channel) const;
     // The sent value of the controller, CONTROLLER_UNSET when unset or out of range.
     int GetSentController(int channel, int controller) const;
 
@@ -130,6 +134,7 @@ private:
     mutable std::mutex m_lock;
     std::array<SChannelState, MIDI_CHANNEL_COUNT> m_wanted;  // under m_lock
     std::array<SChannelState, MIDI_CHANNEL_COUNT> m_sent;    // under m_lock
+    std::array<bool, MIDI_CHANNEL_COUNT> m_programAsReset;   // under m_lock
     CMidiDevice* m_pDevice = nullptr;                        // under m_lock
     int m_nMasterVolume = 0x3FFF;                            // under m_lock
     CString m_strStatus;                                     // under m_lock

@@ -67,6 +67,9 @@ enum : UINT {
     IDS_FILE_ERROR_READ = 443,
     IDS_FILE_ERROR_WRITE = 444,
     IDS_TRACK_OUTPUT_NOT_SET = 446,  // start-up warning: tracks bound to an output without a device; %1: the tracks
+    IDS_INSTANCE_BUSY = 447,         // a second start found the running program's queue of handed files full; %1: its file
+    IDS_INSTANCE_ENDED = 448,        // the running program ended before it took a second start's file; %1: the file
+    IDS_DRUM_SET_NUMBER = 449,       // a mixer strip's drum set that the tone definition does not name; %d: its program
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 CModalRunner& CModalRunner::Get()
 {
@@ -141,6 +142,14 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
     case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
     }
+    if (m_nBatchDepth > 0 && (type & MB_TYPEMASK) == MB_OK) {
+        bool known = false;
+        for (const ShownBox& box : m_batched)
+            known = known || box.text == CString(text ? text : "");
+        if (!known)
+            m_batched.push_back(ShownBox{CString(text ? text : ""), CString(caption ? caption : ""), type});
+        return IDOK;
+    }
     if (kiv::IsUnattended()) {
         std::fprintf(stderr, "%s\n", text ? text : "");
         std::fflush(stderr);
@@ -183,6 +192,24 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
             return c.id;
     return choices.back().id;
 }
+
+CModalRunner::Batch::Batch() { ++Get().m_nBatchDepth; }
+
+CModalRunner::Batch::~Batch()
+{
+    CModalRunner& runner = Get();
+    if (--runner.m_nBatchDepth > 0 || runner.m_batched.empty())
+        return;
+    const std::vector<ShownBox> gathered = std::exchange(runner.m_batched, {});
+    CString text;
+    for (const ShownBox& box : gathered)
+        text += (text.IsEmpty() ? "" : "\n") + box.text;
+    // The icon and caption of the first say what kind of news the box brings.
+    const ShownBox& first = gathered.front();
+    runner.RunMessageBox(AfxGetMainWnd(), text.c_str(), first.caption.IsEmpty() ? nullptr : first.caption.c_str(), first.type);
+}
+
+void CModalRunner::Batch::Discard() { Get().m_batched.clear(); }
 
 std::vector<POINT> CModalRunner::MenusShown() const
 {

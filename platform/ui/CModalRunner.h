@@ -77,7 +77,22 @@ public:
     std::vector<POINT> MenusShown() const;
     int UnexpectedCount() const { return m_nUnexpected; }
 
+    // While a batch is open, the message boxes that only tell (an OK button alone) are gathered
+    // instead of shown one after another; the end of the outermost batch shows them as one box,
+    // each text once, in the order they came.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // What was gathered is not shown (the program is ending).
+        void Discard();
+    };
+
 private:
+    int m_nBatchDepth = 0;
+    std::vector<ShownBox> m_batched;
     bool m_bScripted = false;
     std::deque<DialogScript> m_dialogs;
     std::deque<int> m_answers;

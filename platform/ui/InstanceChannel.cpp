@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <list>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,7 +31,10 @@ namespace kiv {
 
 namespace {
 
-constexpr char kAck = 'k';
+// The answers a start hears: its hand-off is queued, then taken; or the queue is full.
+constexpr char kQueued = 'q';
+constexpr char kTaken = 'k';
+constexpr char kBusy = 'b';
 // A hand-off is a 32-bit length (most significant byte first) and that many bytes: the
 // arguments in UTF-8, each ended by a null. Anything longer is not a command line of ours.
 constexpr std::uint32_t kMaxBytes = 64 * 1024;
@@ -64,12 +69,13 @@ bool MakeAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-// Waits for the descriptor to be ready for the events; false when the time ran out first.
+// Waits for the descriptor to be ready for the events (without a deadline at the clock's end);
+// false when the time ran out first.
 bool WaitFor(int fd, short events, Clock::time_point deadline)
 {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+        const int ready = ::poll(&p, 1, deadline == Clock::time_point::max() ? -1 : MillisecondsLeft(deadline));
         if (ready > 0)
             return true;
         if (ready == 0 || errno != EINTR)
@@ -90,13 +96,62 @@ std::vector<std::string> SplitArguments(const char* data, std::size_t size)
     return arguments;  // what follows the last null is not an argument
 }
 
+// The answers the user-interface thread gives the queued hand-offs, read by the listener's thread,
+// which the event wakes. Shared with the tickets, which may outlive the listener.
+struct HandOffAnswers {
+    std::mutex lock;
+    std::vector<std::pair<std::uint64_t, bool>> given;  // under lock: (hand-off, taken)
+    std::unique_ptr<Event> wake;
+
+    void Give(std::uint64_t id, bool taken)
+    {
+        {
+            std::lock_guard guard(lock);
+            given.emplace_back(id, taken);
+        }
+        wake->Set();
+    }
+    std::vector<std::pair<std::uint64_t, bool>> TakeGiven()
+    {
+        std::lock_guard guard(lock);
+        wake->Reset();
+        return std::exchange(given, {});
+    }
+};
+
 }  // namespace
+
+// One queued hand-off: its answer is given once, by Take() or, untaken, when the last ticket goes.
+struct HandOffTicket::Pending {
+    Pending(std::shared_ptr<HandOffAnswers> answers, std::uint64_t id) : answers(std::move(answers)), id(id) {}
+    ~Pending()
+    {
+        if (!answered)
+            answers->Give(id, false);
+    }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+
+    const std::shared_ptr<HandOffAnswers> answers;
+    const std::uint64_t id;
+    bool answered = false;  // user-interface thread
+};
+
+void HandOffTicket::Take()
+{
+    if (!m_pPending || std::exchange(m_pPending->answered, true))
+        return;
+    m_pPending->answers->Give(m_pPending->id, true);
+}
 
 // The listening end: the socket and its connections, served on a thread of the listener's own,
 // so that a start is answered at once whatever the window loop is doing (opening a song, running
-// a dialog or a print job); what it hands over is posted to the user-interface thread.
+// a dialog or a print job); what it hands over is posted to the user-interface thread, and the
+// start's connection stays open until the program takes the hand-off or drops it.
 class InstanceChannel::Listener {
 private:
+    using Receiver = std::function<void(std::vector<std::string>, HandOffTicket)>;
+
     // A hand-off posted from the listener's thread to the user-interface thread.
     struct HandOffEvent : QEvent {
         static QEvent::Type Type()
@@ -104,8 +159,12 @@ private:
             static const auto type = QEvent::Type(QEvent::registerEventType());
             return type;
         }
-        explicit HandOffEvent(std::vector<std::string> handed) : QEvent(Type()), arguments(std::move(handed)) {}
+        HandOffEvent(std::vector<std::string> handed, std::shared_ptr<HandOffTicket::Pending> pending)
+            : QEvent(Type()), arguments(std::move(handed)), ticket(std::move(pending))
+        {
+        }
         std::vector<std::string> arguments;
+        std::shared_ptr<HandOffTicket::Pending> ticket;
     };
 
     // The user-interface thread's end: calls the program's receiver with each hand-off, in the
@@ -114,16 +173,13 @@ private:
     // that the receiving end reads before it touches an event.
     class HandOffReceiver : public QObject {
     public:
-        explicit HandOffReceiver(std::function<void(std::vector<std::string>)> receiver)
-            : m_receiver(std::move(receiver))
-        {
-        }
-        // Events not delivered yet go with this object.
+        explicit HandOffReceiver(Receiver receiver) : m_receiver(std::move(receiver)) {}
+        // Events not delivered yet go with this object (their hand-offs dropped).
         ~HandOffReceiver() override { (void)m_posted.load(std::memory_order_acquire); }
         // The listener's thread.
-        void Post(std::vector<std::string> arguments)
+        void Post(std::vector<std::string> arguments, std::shared_ptr<HandOffTicket::Pending> pending)
         {
-            auto* handOff = new HandOffEvent(std::move(arguments));
+            auto* handOff = new HandOffEvent(std::move(arguments), std::move(pending));
             m_posted.fetch_add(1, std::memory_order_release);
             QCoreApplication::postEvent(this, handOff);
         }
@@ -132,30 +188,36 @@ private:
             (void)m_posted.load(std::memory_order_acquire);
             if (e->type() != HandOffEvent::Type())
                 return QObject::event(e);
+            auto* handOff = static_cast<HandOffEvent*>(e);
             if (m_receiver)
-                m_receiver(std::move(static_cast<HandOffEvent*>(e)->arguments));
+                m_receiver(std::move(handOff->arguments), HandOffTicket(std::move(handOff->ticket)));
             return true;
         }
 
     private:
-        const std::function<void(std::vector<std::string>)> m_receiver;
+        const Receiver m_receiver;
         std::atomic<unsigned> m_posted{0};
     };
 
 public:
-    // Takes the socket and the wake event; the thread starts at once.
-    Listener(int fd, std::unique_ptr<Event> wake, std::function<void(std::vector<std::string>)> receiver)
-        : m_fd(fd), m_pWake(std::move(wake)), m_pReceiver(std::make_unique<HandOffReceiver>(std::move(receiver))),
-          m_thread([this] { Serve(); })
+    // Takes the socket and the wake events; the thread starts at once.
+    Listener(int fd, std::unique_ptr<Event> stop, std::unique_ptr<Event> answered, Receiver receiver)
+        : m_fd(fd), m_pStop(std::move(stop)), m_pAnswers(std::make_shared<HandOffAnswers>()),
+          m_pReceiver(std::make_unique<HandOffReceiver>(std::move(receiver)))
     {
+        m_pAnswers->wake = std::move(answered);
+        m_thread = std::thread([this] { Serve(); });
     }
     ~Listener()
     {
-        m_pWake->Set();
+        m_pStop->Set();
         m_thread.join();
         ::close(m_fd);
-        // Hand-offs posted but not delivered yet go with their receiver.
+        // Hand-offs posted but not delivered yet go with their receiver; their starts, like those
+        // of the hand-offs still untaken, hear their connection close and act on them themselves.
         m_pReceiver.reset();
+        for (const auto& [id, fd] : m_waiting)
+            ::close(fd);
     }
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -167,7 +229,7 @@ private:
         Clock::time_point since;
     };
 
-    // The listener's thread: until the wake descriptor says stop.
+    // The listener's thread: until the stop event is set.
     void Serve()
     {
         std::list<Connection> connections;
@@ -176,7 +238,9 @@ private:
         for (;;) {
             const Clock::time_point now = Clock::now();
             const bool accepting = now >= acceptPausedUntil;
-            watched.assign({{m_pWake->PollFd(), POLLIN, 0}, {accepting ? m_fd : -1, POLLIN, 0}});
+            watched.assign({{m_pStop->PollFd(), POLLIN, 0},
+                            {accepting ? m_fd : -1, POLLIN, 0},
+                            {m_pAnswers->wake->PollFd(), POLLIN, 0}});
             Clock::time_point wakeAt = Clock::time_point::max();
             if (!accepting)
                 wakeAt = acceptPausedUntil;
@@ -190,13 +254,16 @@ private:
             if (watched[0].revents)
                 return;
             // The connections first: the ones accepted below are read at once.
-            std::size_t index = 2;
+            std::size_t index = 3;
             for (auto it = connections.begin(); it != connections.end(); ++index) {
                 auto next = std::next(it);
                 if (watched[index].revents && !Read(*it))
                     Close(connections, it);
                 it = next;
             }
+            if (watched[2].revents)
+                for (const auto& [id, taken] : m_pAnswers->TakeGiven())
+                    Answer(id, taken);
             if (watched[1].revents && !Accept(connections))
                 acceptPausedUntil = Clock::now() + std::chrono::milliseconds(kAcceptPauseMs);
             // A connection that stays silent too long is dropped: a flood of them holds no place
@@ -242,8 +309,9 @@ private:
         }
     }
 
-    // Reads what the connection has sent; a whole hand-off is answered at once and posted to the
-    // receiver. Answers whether the connection stays open, waiting for the rest.
+    // Reads what the connection has sent; a whole hand-off is queued and posted to the receiver,
+    // or refused when the queue is full. Answers whether the connection stays open among the
+    // ones being read.
     bool Read(Connection& c)
     {
         char buffer[4096];
@@ -271,23 +339,49 @@ private:
             return false;
         if (c.bytes.size() < 4 + std::size_t(length))
             return true;  // the rest has not arrived yet
+        if (int(m_waiting.size()) >= kMaxQueued) {
+            ::send(c.fd, &kBusy, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            return false;
+        }
         // Posted before the answer goes out: a start that heard it has its hand-off on its way.
         // The receiver runs on the user-interface thread, at a turn of its loop.
-        m_pReceiver->Post(SplitArguments(c.bytes.data() + 4, length));
-        ::send(c.fd, &kAck, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const std::uint64_t id = ++m_nLastId;
+        auto pending = std::make_shared<HandOffTicket::Pending>(m_pAnswers, id);
+        m_waiting[id] = c.fd;
+        m_pReceiver->Post(SplitArguments(c.bytes.data() + 4, length), std::move(pending));
+        ::send(c.fd, &kQueued, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        c.fd = -1;  // the queue holds it now
         return false;
+    }
+
+    // The program's answer to a queued hand-off: taken, or dropped (the start acts on it itself).
+    void Answer(std::uint64_t id, bool taken)
+    {
+        const auto it = m_waiting.find(id);
+        if (it == m_waiting.end())
+            return;
+        if (taken)
+            ::send(it->second, &kTaken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(it->second);
+        m_waiting.erase(it);
     }
 
     static void Close(std::list<Connection>& connections, std::list<Connection>::iterator it)
     {
-        ::close(it->fd);
+        if (it->fd >= 0)
+            ::close(it->fd);
         connections.erase(it);
     }
 
     const int m_fd;
-    const std::unique_ptr<Event> m_pWake;  // set once: the thread ends
+    const std::unique_ptr<Event> m_pStop;  // set once: the thread ends
+    const std::shared_ptr<HandOffAnswers> m_pAnswers;
     // Lives on the user-interface thread; the thread posts the hand-offs to it.
     std::unique_ptr<HandOffReceiver> m_pReceiver;
+    // The listener's thread (and its destructor, once the thread has ended).
+    // The hand-offs in the program's queue: their starts wait on these connections for the answer.
+    std::map<std::uint64_t, int> m_waiting;
+    std::uint64_t m_nLastId = 0;
     std::thread m_thread;
 };
 
@@ -316,31 +410,41 @@ InstanceChannel::~InstanceChannel()
     }
 }
 
-InstanceChannel::EStart InstanceChannel::Start(const std::vector<std::string>& arguments, int timeoutMs)
+InstanceChannel::EStart InstanceChannel::Start(const std::vector<std::string>& arguments, int timeoutMs,
+                                               const std::function<void()>& queued)
 {
     if (m_name.empty())
         return EStart::First;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool dropped = false;
     for (;;) {
         if (m_lock.TryLock(m_name + ".lock"))
             return EStart::First;
-        switch (TryHandOff(arguments, MillisecondsLeft(deadline))) {
+        switch (TryHandOff(arguments, MillisecondsLeft(deadline), queued)) {
         case EAttempt::Taken: return EStart::HandedOff;
-        case EAttempt::Unanswered: return EStart::NoAnswer;
+        case EAttempt::Unanswered: return dropped ? EStart::Dropped : EStart::NoAnswer;
+        case EAttempt::Busy: return EStart::Busy;
+        case EAttempt::Dropped:
+            // The program ended (or is ending) before it took them: once it is gone, this start
+            // takes its place, or hands them to the start that took it.
+            dropped = true;
+            deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+            continue;
         case EAttempt::NotConnected: break;
         }
         if (MillisecondsLeft(deadline) == 0)
-            return EStart::NoAnswer;
+            return dropped ? EStart::Dropped : EStart::NoAnswer;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kRetryMs, MillisecondsLeft(deadline))));
     }
 }
 
-bool InstanceChannel::HandOff(const std::vector<std::string>& arguments, int timeoutMs)
+bool InstanceChannel::HandOff(const std::vector<std::string>& arguments, int timeoutMs, const std::function<void()>& queued)
 {
-    return TryHandOff(arguments, timeoutMs) == EAttempt::Taken;
+    return TryHandOff(arguments, timeoutMs, queued) == EAttempt::Taken;
 }
 
-InstanceChannel::EAttempt InstanceChannel::TryHandOff(const std::vector<std::string>& arguments, int timeoutMs)
+InstanceChannel::EAttempt InstanceChannel::TryHandOff(const std::vector<std::string>& arguments, int timeoutMs,
+                                                      const std::function<void()>& queued)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string payload;
@@ -375,20 +479,42 @@ InstanceChannel::EAttempt InstanceChannel::TryHandOff(const std::vector<std::str
             return EAttempt::NotConnected;
         sent += std::size_t(n);
     }
+    // The first answer comes at once from a program that runs; the second once the program takes
+    // the hand-off, however long its queue waits (a dialog may be open).
+    bool inQueue = false;
     for (;;) {
-        if (!WaitFor(fd, POLLIN, deadline))
+        if (!WaitFor(fd, POLLIN, inQueue ? Clock::time_point::max() : deadline))
             return EAttempt::Unanswered;
         char answer = 0;
         const ssize_t n = ::recv(fd, &answer, 1, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
-        // Closed without an answer: the listener turned the connection away (it serves a few
-        // at a time) before reading it.
-        return n == 1 && answer == kAck ? EAttempt::Taken : EAttempt::NotConnected;
+        if (n == 1 && answer == kQueued && !inQueue) {
+            inQueue = true;
+            if (queued)
+                queued();
+            continue;
+        }
+        if (n == 1 && answer == kTaken && inQueue)
+            return EAttempt::Taken;
+        if (n == 1 && answer == kBusy && !inQueue)
+            return EAttempt::Busy;
+        // Closed without an answer: before the hand-off was queued, the listener turned the
+        // connection away (it serves a few at a time) before reading it; after, the program
+        // ended without taking it.
+        return inQueue ? EAttempt::Dropped : EAttempt::NotConnected;
     }
 }
 
 bool InstanceChannel::Listen(std::function<void(std::vector<std::string>)> receiver)
+{
+    return Listen([receiver = std::move(receiver)](std::vector<std::string> arguments, HandOffTicket ticket) {
+        ticket.Take();
+        receiver(std::move(arguments));
+    });
+}
+
+bool InstanceChannel::Listen(std::function<void(std::vector<std::string>, HandOffTicket)> receiver)
 {
     m_pListener.reset();
     sockaddr_un address;
@@ -405,13 +531,14 @@ bool InstanceChannel::Listen(std::function<void(std::vector<std::string>)> recei
         return false;
     // A burst of starts waits in the queue rather than being refused before the thread takes it.
     int error = 0;
-    std::unique_ptr<Event> wake = Event::Create(true, false, error);
-    if (!wake || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    std::unique_ptr<Event> stop = Event::Create(true, false, error);
+    std::unique_ptr<Event> answered = Event::Create(true, false, error);
+    if (!stop || !answered || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         return false;
     }
-    m_pListener = std::make_unique<Listener>(fd, std::move(wake), std::move(receiver));
+    m_pListener = std::make_unique<Listener>(fd, std::move(stop), std::move(answered), std::move(receiver));
     return true;
 }
 

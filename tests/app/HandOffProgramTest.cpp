@@ -73,17 +73,31 @@ protected:
     }
 
     // A second start hands the file over, as another process would, while this thread turns the
-    // loop of whatever modal state is open (and a few more turns after the answer).
-    static bool HandOff(const std::string& path)
+    // loop of whatever modal state is open (and a few more turns after the answer): true once
+    // the start is told its file waits in the program's queue. The start waits on until the file
+    // is taken (Taken).
+    bool HandOff(const std::string& path)
     {
-        auto second = std::async(std::launch::async, [name = InstanceChannel::NameFor(kiv::GetConfigDirectory()), path] {
-            return InstanceChannel(name).HandOff({path}, 5000);
-        });
-        while (second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        auto queued = std::make_shared<std::promise<void>>();
+        std::future<void> inQueue = queued->get_future();
+        m_starts.push_back(std::async(std::launch::async, [name = InstanceChannel::NameFor(kiv::GetConfigDirectory()), path, queued] {
+            return InstanceChannel(name).Start({path}, 5000, [queued] { queued->set_value(); });
+        }));
+        std::future<InstanceChannel::EStart>& start = m_starts.back();
+        while (inQueue.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+               start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
-        return second.get();
+        return inQueue.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    }
+    // How the start of the last HandOff (or of the one given) ended.
+    InstanceChannel::EStart StartEnded(std::size_t start = std::size_t(-1))
+    {
+        std::future<InstanceChannel::EStart>& ended = start < m_starts.size() ? m_starts[start] : m_starts.back();
+        while (ended.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return ended.get();
     }
     CNotationView* Score() const
     {
@@ -142,6 +156,7 @@ protected:
     }
 
     std::string m_song, m_damaged, m_pdf;
+    std::vector<std::future<InstanceChannel::EStart>> m_starts;
 };
 
 TEST_P(HandOffWhileModal, TheSongOpensAfterTheDialogWithTheSaveQuestion)
@@ -213,6 +228,7 @@ TEST_P(HandOffWhileModal, TheSongOpensAfterTheDialogWithTheSaveQuestion)
         CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
+    EXPECT_EQ(StartEnded(), InstanceChannel::EStart::HandedOff);
     const std::vector<CString> boxes = BoxesSince(0);
     ASSERT_GE(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kiv::LoadResString(IDS_ASK_TO_SAVE));
@@ -235,6 +251,91 @@ INSTANTIATE_TEST_SUITE_P(Program, HandOffWhileModal,
                                            HandOffCase{"PrintDialogThenASong", EOpenDuring::PrintDialog, false},
                                            HandOffCase{"PrintDialogThenARefusedFile", EOpenDuring::PrintDialog, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class HandOffToTheProgram : public HandOffWhileModal {};
+
+// Files handed over while a dialog was open that the program then refuses are named in one box
+// when the dialog has ended, each once, rather than in a box each to be answered one after
+// another; every start is told its file was taken.
+TEST_F(HandOffToTheProgram, FilesRefusedAfterADialogAreNamedInOneBox)
+{
+    const std::string first = PathOf("first-missing.mid"), second = PathOf("second-missing.mid");
+    bool queued = true;
+    CModalRunner::Get().QueueDialog([&](CDialog& about) {
+        for (const std::string& path : {first, second, first})
+            queued = HandOff(path) && queued;
+        about.EndDialog(IDOK);
+        return INT_PTR(IDOK);
+    });
+    Frame()->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_TRUE(queued);
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    for (std::size_t start = 0; start < 3; ++start)
+        EXPECT_EQ(StartEnded(start), InstanceChannel::EStart::HandedOff) << "start " << start;
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    auto missing = [](const std::string& path) {
+        CString text = kiv::LoadResString(IDS_FILE_NOT_FOUND);
+        text.Replace("%1", path.c_str());
+        return text;
+    };
+    EXPECT_EQ(BoxesSince(0), std::vector<CString>{missing(first) + "\n" + missing(second)});
+}
+
+
+// The closing's save question is a message box like any other: a song handed over under it waits.
+// Answered Cancel, the program stays and the song opens after the box, with its own save question;
+// answered No, the program ends without the song, and its start, once the program has gone, takes
+// the program's place to open the song itself.
+TEST_F(HandOffToTheProgram, UnderTheClosingQuestionTheSongIsOpenedByTheProgramThatStaysOrByItsStart)
+{
+    struct Case {
+        int answer;
+        bool programStays;
+    };
+    for (const Case c : {Case{IDCANCEL, true}, Case{IDNO, false}}) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_NE(Doc(), nullptr);
+        WriteNote();
+        ASSERT_TRUE(Doc()->IsModified());
+        const std::size_t before = CModalRunner::Get().MessageBoxesShown().size();
+        const CString path = Doc()->GetPathName();
+        bool underTheBox = true, queued = false, keptUnderTheBox = false;
+        CModalRunner::Get().SetMessageBoxObserver([&](const CModalRunner::ShownBox&) {
+            if (!std::exchange(underTheBox, false))
+                return;
+            queued = HandOff(m_song);
+            keptUnderTheBox = Doc() && Doc()->GetPathName() == path && Doc()->IsModified() &&
+                              CModalRunner::Get().MessageBoxesShown().size() == before + 1;
+        });
+        CModalRunner::Get().QueueMessageBoxAnswer(c.answer);
+        if (c.programStays)
+            CModalRunner::Get().QueueMessageBoxAnswer(IDNO);  // the handed song's own save question
+        Frame()->SendMessage(WM_CLOSE);
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+        CModalRunner::Get().SetMessageBoxObserver(nullptr);
+        EXPECT_TRUE(queued) << "the start was not answered under the box";
+        EXPECT_TRUE(keptUnderTheBox) << "the handed song opened under the box";
+        const std::vector<CString> boxes = BoxesSince(before);
+        if (c.programStays) {
+            EXPECT_EQ(StartEnded(), InstanceChannel::EStart::HandedOff);
+            ASSERT_NE(Doc(), nullptr);
+            EXPECT_EQ(Doc()->GetPathName(), CString(fs::canonical(m_song).string()));
+            EXPECT_EQ(boxes, std::vector<CString>(2, kiv::LoadResString(IDS_ASK_TO_SAVE)));
+        } else {
+            EXPECT_EQ(Frame(), nullptr);
+            EXPECT_EQ(boxes, std::vector<CString>{kiv::LoadResString(IDS_ASK_TO_SAVE)});
+            // The end of the program, as its loop ends it.
+            m_app->ExitInstance();
+            EXPECT_EQ(StartEnded(), InstanceChannel::EStart::First) << "the handed song was dropped";
+            m_app = std::make_unique<CKivApp>();
+            m_app->SetArguments(m_arguments);
+            ASSERT_TRUE(m_app->InitInstance());
+            QCoreApplication::processEvents();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace kiv::test

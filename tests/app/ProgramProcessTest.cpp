@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -291,35 +292,54 @@ TEST_F(ProgramProcess, AFloodOfConnectionsDoesNotStopTheHandOff)
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
 }
 
-// Many second starts at once against an idle program: every one is answered and ends (none is
-// told that the program does not answer), and every song opens in turn.
+// A burst of hand-offs at once against an idle program, sent the way a second start sends its
+// own (a start's process costs far more than its hand-off): every one is told at once that it is
+// queued (none left to hear that the program does not answer), told in turn that it is taken, and
+// every song opens.
 TEST_F(ProgramProcess, ABurstOfSecondStartsIsTakenInTurn)
 {
     QProcess* first = Start({});
     QStringList firstLines;
     ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const std::string socket = FindSocket(m_dir);
+    ASSERT_FALSE(socket.empty());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
     constexpr int kStarts = 99;
     fs::create_directories(m_dir + "/burst");
-    std::vector<QProcess*> seconds;
+    std::vector<int> starts;
     QStringList expected;
     for (int i = 0; i < kStarts; ++i) {
         const std::string song = m_dir + "/burst/song" + std::to_string(i) + ".mid";
         fs::copy_file(kSongs + "MIDI_sample-480.mid", song);
         expected << QString::fromStdString("opened " + fs::canonical(song).string());
-        seconds.push_back(Start({QString::fromStdString(song)}));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        starts.push_back(fd);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << "start " << i;
+        std::string message(4, '\0');
+        message[3] = char(song.size() + 1);
+        message += song + '\0';
+        ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL), ssize_t(message.size())) << "start " << i;
     }
-    for (int i = 0; i < kStarts; ++i) {
-        QProcess* p = seconds[std::size_t(i)];
-        ASSERT_TRUE(p->waitForFinished(180000)) << "start " << i;
-        const QString log = QString::fromUtf8(p->readAllStandardOutput());
-        EXPECT_EQ(p->exitCode(), 0) << "start " << i << "\n" << log.toStdString();
-        EXPECT_TRUE(log.contains("handed-off")) << "start " << i << "\n" << log.toStdString();
-    }
+    // Each answer as a start reads it: a byte, within the start's time for the first.
+    auto answer = [](int fd, int timeoutMs) {
+        pollfd p{fd, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&p, 1, timeoutMs) == 1 && ::recv(fd, &byte, 1, 0) == 1 ? byte : '-';
+    };
+    for (int i = 0; i < kStarts; ++i)
+        EXPECT_EQ(answer(starts[std::size_t(i)], 5000), 'q') << "start " << i;
     QStringList opened;
     while (opened.size() < kStarts) {
         ASSERT_TRUE(WaitForLine(first, "opened ", firstLines, 60000))
             << opened.size() << " of " << kStarts << " opened\n" << firstLines.join('\n').toStdString();
         opened << firstLines.last();
+    }
+    for (int i = 0; i < kStarts; ++i) {
+        EXPECT_EQ(answer(starts[std::size_t(i)], 5000), 'k') << "start " << i;
+        ::close(starts[std::size_t(i)]);
     }
     opened.sort();
     expected.sort();
@@ -491,6 +511,37 @@ TEST_F(ProgramProcess, PrintFromTheCommandLineWritesTheScoreAndEnds)
                   {{"KIV_PRINT_PDF", QString::fromStdString(m_dir + "/none.pdf")}}),
               1);
     EXPECT_FALSE(fs::exists(m_dir + "/none.pdf"));
+}
+
+// A start that only prints, while the program runs with a song of its own: it prints the song
+// itself and says so by its code, and the running program neither opens the printed song nor
+// asks about its own; the next song handed over is the first it opens.
+TEST_F(ProgramProcess, APrintOnlyStartBesideARunningProgramPrintsAndLeavesItsSongAlone)
+{
+    const std::string own = kSongs + "pitchwheel.midi";
+    QProcess* first = Start({QString::fromStdString(own)});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    const std::string pdf = m_dir + "/score.pdf";
+    QStringList lines;
+    EXPECT_EQ(Run({"/p", QString::fromStdString(kSongs + "MIDI_sample-480.mid")}, lines,
+                  {{"KIV_PRINT_PDF", QString::fromStdString(pdf)}}),
+              0)
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("handed-off")) << lines.join('\n').toStdString();
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+
+    const std::string next = m_dir + "/next.mid";
+    fs::copy_file(kSongs + "MIDI_sample-480.mid", next);
+    QStringList secondLines;
+    EXPECT_EQ(Run({QString::fromStdString(next)}, secondLines), 0);
+    const int before = int(firstLines.size());
+    ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_EQ(firstLines.last().toStdString(), "opened " + fs::canonical(next).string());
+    EXPECT_TRUE(Starting(firstLines.mid(before), "box ").isEmpty()) << firstLines.join('\n').toStdString();
 }
 
 // A song of the test data saved again with every staff's octave sign at a value no staff setting

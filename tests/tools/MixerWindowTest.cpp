@@ -185,6 +185,40 @@ TEST_F(MixerWindow, TheStripsShowTheChannelsToneFromThePortsDefinition)
     EXPECT_EQ(StripOf(2)->m_pan.GetValue(), 20);
 }
 
+// The drum track's strip shows the drum set its song selects at its start: before the song plays,
+// while the channel still holds what the devices' reset left, and after it stopped, the channel
+// holding what the play sent. A set the tone definition does not name is shown by its number.
+TEST_F(MixerWindow, TheDrumTrackShowsTheSetItsSongSelectsBeforeAndAfterPlaying)
+{
+    CMidiTrack* drums = Track(9);
+    const int channel = drums->GetChannel();
+    struct Case {
+        const char* name;
+        int program;
+        const char* label;
+    } cases[] = {
+        {"a set the definition names", 8, "房间组(120:0)"},
+        {"a set it does not name", 16, "鼓组 16(120:0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CMidiEvent* event : {new CMidiEvent(0, channel, 0, MEK_CONTROL_CHANGE, 0, 120, 0, 0),
+                                  new CMidiEvent(0, channel, 0, MEK_CONTROL_CHANGE, 32, 0, 0, 0),
+                                  new CMidiEvent(0, channel, 0, MEK_PROGRAM_CHANGE, c.program, 0, 0, 0)})
+            ASSERT_TRUE(Song().InsertTrackEvent(drums, event));
+        m_pEntry->ResetGM();
+        m_mixer->UpdateStrips(FALSE);
+        EXPECT_EQ(StripOf(9)->m_tone.GetWindowText(), CString(c.label)) << "before playing";
+        Notify(PLAYER_NOTIFY_STARTED);
+        // What the play sends at the start, the bank's LSB unset as a device reset leaves it.
+        m_pEntry->Send(CMidiEvent(0, channel, 0, MEK_CONTROL_CHANGE, 0, 120, 0, 0));
+        m_pEntry->Send(CMidiEvent(0, channel, 0, MEK_PROGRAM_CHANGE, c.program, 0, 0, 0));
+        Notify(PLAYER_NOTIFY_POSITION, 1920);
+        Notify(PLAYER_NOTIFY_STOPPED);
+        EXPECT_EQ(StripOf(9)->m_tone.GetWindowText(), CString(c.label)) << "after playing";
+    }
+}
+
 TEST_F(MixerWindow, TheDrumTrackTakesNoRecordTargetAndAnotherTrackIsTheOnlyOne)
 {
     CDlgMixerTrackMod* drum = StripOf(9);

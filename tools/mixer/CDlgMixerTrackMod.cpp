@@ -13,6 +13,7 @@
 #include "CPaintDC.h"
 #include "CPortEntry.h"
 #include "CSimplePlayer.h"
+#include "CStringTable.h"
 #include "KivResourceIds.h"
 #include "ToneDefinitions.h"
 
@@ -231,18 +232,37 @@ void CDlgMixerTrackMod::UpdateFromChannel(BOOL reset, BOOL force)
     if (reset)
         SetLevel(0);
     const SChannelState state = reset ? entry->GetWantedState(channel) : entry->GetSentState(channel);
-    const BYTE msb = state.controllers[0];
-    const BYTE lsb = state.controllers[32];
-    if (state.program != m_nProgram || msb != m_nBankMsb || lsb != m_nBankLsb) {
-        m_nProgram = state.program;
+    int program = state.program;
+    BYTE msb = state.controllers[0];
+    BYTE lsb = state.controllers[32];
+    // Before the song has played, the channel plays what the devices' reset left, not what the
+    // song selects where it would play from: the label shows the track's own choice in force at
+    // the song's position, where the track makes one (a choice sent since, by the play or a
+    // dialog, is the channel's own).
+    const CKivSong* song = GetDocument() ? GetDocument()->GetSong() : nullptr;
+    if (song && !(m_pPlayer && m_pPlayer->IsPlaying()) && entry->IsProgramAsReset(channel)) {
+        const SToneChoice chosen = FindToneChoiceAt(*track, song->GetPosition(0), SToneChoice{-1, 0, 0});
+        if (chosen.program >= 0) {
+            program = chosen.program;
+            msb = BYTE(chosen.bankMsb);
+            lsb = BYTE(chosen.bankLsb);
+        }
+    }
+    if (program != m_nProgram || msb != m_nBankMsb || lsb != m_nBankLsb) {
+        m_nProgram = program;
         m_nBankMsb = msb;
         m_nBankLsb = lsb;
         const int shownMsb = msb > 128 ? 0 : msb;
         const int shownLsb = lsb > 128 ? 0 : lsb;
+        const bool drums = track->GetId() == kDrumTrackId;
         CString name;
         if (CInstrument* tones = ToneDefinitionOfPort(track->GetPort()))
-            name = ToneText(track->GetId() == kDrumTrackId ? tones->GetDrumSetName(shownMsb, shownLsb, state.program)
-                                                           : tones->GetToneName(shownMsb, shownLsb, state.program));
+            name = ToneText(drums ? tones->GetDrumSetName(shownMsb, shownLsb, program)
+                                  : tones->GetToneName(shownMsb, shownLsb, program));
+        // A drum set the definition does not name (a GS kit on a GM definition) still sounds as
+        // the song selects it: it is shown by its number rather than as nothing.
+        if (drums && name.IsEmpty() && program >= 0 && program < 128)
+            name.Format(kiv::LoadResString(IDS_DRUM_SET_NUMBER).c_str(), program);
         if (shownMsb || shownLsb) {
             char banks[32];
             std::snprintf(banks, sizeof(banks), "(%d:%d)", shownMsb, shownLsb);

@@ -22,6 +22,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <future>
+#include <thread>
 
 namespace kiv::test {
 namespace {
@@ -96,19 +97,52 @@ TEST_F(InstanceChannelTest, TheSocketOfACrashedRunDoesNotBlockTheStart)
     EXPECT_EQ(received, std::vector<std::string>{"b.kiv"});
 }
 
-// A program whose window loop is busy (opening a song, running a dialog) answers a second start at
-// once; the hand-off reaches it when its loop turns again.
-TEST_F(InstanceChannelTest, ABusyProgramAnswersAtOnceAndTakesTheHandOffWhenItsLoopTurns)
+// A program whose window loop is busy (opening a song, running a dialog) tells a second start at
+// once that its hand-off is queued; the hand-off reaches the program when its loop turns again,
+// and the start ends only once the program has taken it.
+TEST_F(InstanceChannelTest, ABusyProgramQueuesAtOnceAndTheStartWaitsUntilItIsTaken)
 {
     InstanceChannel first(m_name);
-    std::vector<std::vector<std::string>> received;
-    ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
+    std::vector<std::pair<std::vector<std::string>, HandOffTicket>> received;
+    ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments, HandOffTicket ticket) {
+        received.emplace_back(std::move(arguments), std::move(ticket));
+    }));
+    std::promise<void> queued;
+    auto second = std::async(std::launch::async, [&] {
+        return InstanceChannel(m_name).Start({"a.kiv"}, 3000, [&] { queued.set_value(); });
+    });
     // This thread does not run the first one's loop meanwhile: it is busy.
-    InstanceChannel second(m_name);
-    EXPECT_EQ(second.Start({"a.kiv"}, 3000), InstanceChannel::EStart::HandedOff);
+    ASSERT_EQ(queued.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(received.empty());
     QCoreApplication::processEvents();
-    EXPECT_EQ(received, std::vector<std::vector<std::string>>{{"a.kiv"}});
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].first, std::vector<std::string>{"a.kiv"});
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "the start ended before its song was taken";
+    received[0].second.Take();
+    EXPECT_EQ(second.get(), InstanceChannel::EStart::HandedOff);
+}
+
+// A program that ends (closing after its save question, or killed) before it takes a hand-off
+// drops it: the start, told nothing more, takes the program's place once it has gone, to open its
+// song itself.
+TEST_F(InstanceChannelTest, AHandOffTheProgramEndsWithoutTakingIsLeftToItsStart)
+{
+    auto first = std::make_unique<InstanceChannel>(m_name);
+    std::vector<HandOffTicket> tickets;
+    ASSERT_TRUE(first->Listen([&](std::vector<std::string>, HandOffTicket ticket) { tickets.push_back(std::move(ticket)); }));
+    std::promise<void> queued;
+    auto second = std::async(std::launch::async, [&] {
+        InstanceChannel start(m_name);
+        const InstanceChannel::EStart result = start.Start({"a.kiv"}, 3000, [&] { queued.set_value(); });
+        // The start that took the place listens as the first does.
+        return std::make_pair(result, start.Listen([](std::vector<std::string>) {}));
+    });
+    ASSERT_EQ(queued.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tickets.size(), 1u);
+    first.reset();
+    EXPECT_EQ(second.get(), std::make_pair(InstanceChannel::EStart::First, true));
 }
 
 // A program that holds its lock but does not answer (stopped, or hung whole) is never taken over:
@@ -131,14 +165,16 @@ TEST_F(InstanceChannelTest, AProgramThatDoesNotAnswerIsNotTakenOver)
 
 // Starts that came at once are each answered at once, without the program's loop turning, and
 // reach the receiver at its next turn in the order they came: none is turned away for want of
-// room, to be told at last that the program does not answer.
-TEST_F(InstanceChannelTest, ABurstOfStartsIsAnsweredAtOnce)
+// room, to be told at last that the program does not answer. The queue holds so many and no more
+// (a dialog may hold it for long): a start beyond it is told the program is busy. Each start
+// queued hears that its hand-off was taken once the program takes it.
+TEST_F(InstanceChannelTest, ABurstOfStartsIsQueuedAtOnceUpToTheQueuesBound)
 {
     InstanceChannel first(m_name);
     std::vector<std::vector<std::string>> received;
     ASSERT_TRUE(first.Listen([&](std::vector<std::string> arguments) { received.push_back(std::move(arguments)); }));
     sockaddr_un address = Address();
-    constexpr int kStarts = 99;
+    constexpr int kStarts = InstanceChannel::kMaxQueued + 1;
     std::vector<int> starts;
     for (int i = 0; i < kStarts; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -150,19 +186,25 @@ TEST_F(InstanceChannelTest, ABurstOfStartsIsAnsweredAtOnce)
         message += song;
         message += '\0';
         ASSERT_EQ(::send(fd, message.data(), message.size(), MSG_NOSIGNAL), ssize_t(message.size()));
-    }
-    for (int i = 0; i < kStarts; ++i) {
-        pollfd p{starts[std::size_t(i)], POLLIN, 0};
+        // Answered before the next one comes, so that the last is the one beyond the bound.
+        pollfd p{fd, POLLIN, 0};
         char answer = 0;
-        EXPECT_TRUE(::poll(&p, 1, 5000) == 1 && ::recv(p.fd, &answer, 1, 0) == 1 && answer == 'k')
-            << "start " << i << " heard no answer";
-        ::close(p.fd);
+        EXPECT_TRUE(::poll(&p, 1, 5000) == 1 && ::recv(p.fd, &answer, 1, 0) == 1 &&
+                    answer == (i < InstanceChannel::kMaxQueued ? 'q' : 'b'))
+            << "start " << i << " heard " << (answer ? answer : '-');
     }
     EXPECT_TRUE(received.empty()) << "a hand-off reached the program outside its loop";
     QCoreApplication::processEvents();
-    ASSERT_EQ(received.size(), std::size_t(kStarts));
-    for (int i = 0; i < kStarts; ++i)
+    ASSERT_EQ(received.size(), std::size_t(InstanceChannel::kMaxQueued));
+    for (int i = 0; i < InstanceChannel::kMaxQueued; ++i)
         EXPECT_EQ(received[std::size_t(i)], std::vector<std::string>{"/songs/" + std::to_string(i) + ".kiv"});
+    for (int i = 0; i < kStarts; ++i) {
+        pollfd p{starts[std::size_t(i)], POLLIN, 0};
+        char answer = 0;
+        const bool taken = ::poll(&p, 1, 5000) == 1 && ::recv(p.fd, &answer, 1, 0) == 1 && answer == 'k';
+        EXPECT_EQ(taken, i < InstanceChannel::kMaxQueued) << "start " << i;
+        ::close(p.fd);
+    }
 }
 
 // Once the first program has ended (its lock free), the next start is the first.
