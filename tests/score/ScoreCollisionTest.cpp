@@ -385,15 +385,7 @@ TEST_F(ScoreCollision, ADrumStaffsRestsKeepClearOfTheOtherVoice)
         SCOPED_TRACE(song);
         Open(song, 1400);
         // Every size the staff is drawn at, the paper's among them.
-        while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
-            Zoom(ID_ZOOM_VERT_OUT);
-        for (;;) {
-            SCOPED_TRACE(m_score->GetZoom().cy);
-            check();
-            if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
-                break;
-            Zoom(ID_ZOOM_VERT_IN);
-        }
+        AtEveryVerticalZoom(check);
     }
 }
 

@@ -133,19 +133,6 @@ protected:
         ticks.to = std::min(ticks.to, Song().GetSongEnd() - 1);
         return ticks;
     }
-    // The check at each height of the vertical zoom, the smallest first.
-    void AtEveryVerticalZoom(const std::function<void()>& check)
-    {
-        while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
-            Zoom(ID_ZOOM_VERT_OUT);
-        for (;;) {
-            SCOPED_TRACE(m_score->GetZoom().cy);
-            check();
-            if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
-                break;
-            Zoom(ID_ZOOM_VERT_IN);
-        }
-    }
     // What the window shows is laid out whole: no pass waits, every measure shown is interpreted,
     // no bar waits for its room to be taken, and every symbol of those measures was laid out
     // since its staff's layout last went stale.

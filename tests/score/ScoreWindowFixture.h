@@ -21,6 +21,7 @@
 #include <QApplication>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace kiv::test {
@@ -134,6 +135,19 @@ protected:
         form->SendMessage(WM_COMMAND, id);
         // The vertical form posts its zoom on.
         QCoreApplication::processEvents();
+    }
+    // The check at each height of the vertical zoom, the smallest first.
+    void AtEveryVerticalZoom(const std::function<void()>& check)
+    {
+        while (m_score->GetZoom().cy > CNotationView::kZoomYMin)
+            Zoom(ID_ZOOM_VERT_OUT);
+        for (;;) {
+            SCOPED_TRACE(m_score->GetZoom().cy);
+            check();
+            if (m_score->GetZoom().cy >= CNotationView::kZoomYMax)
+                break;
+            Zoom(ID_ZOOM_VERT_IN);
+        }
     }
 
     CFrameWnd* m_frame = nullptr;
