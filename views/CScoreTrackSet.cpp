@@ -257,7 +257,8 @@ void CScoreTrackSet::Stack(CScoreCanvas& dc, bool check)
     };
     bool stringListed = false;
     m_nTotalHeight = WalkStack([&](CAbstractScoreTrack* row, int y) {
-        if (check && Contains(m_notation, row))
+        // The conductor's few rows, not the staves' thousands, are looked through.
+        if (check && !Contains(m_conductor, row))
             row->SetShowToneNames(toneNames);
         stringListed = stringListed || IsStringRow(row);
         return place(row, y, true);
