@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -256,6 +257,13 @@ public:
     void Close() {}
 };
 #endif
+
+std::uint64_t CEventList::NewChangeBase()
+{
+    // Lists are made on any thread (a recording's, a load's).
+    static std::atomic<std::uint64_t> s_nextBase{0};
+    return s_nextBase.fetch_add(std::uint64_t(1) << 32, std::memory_order_relaxed);
+}
 
 CEventList::~CEventList()
 {

@@ -37,7 +37,7 @@ public:
     using const_reverse_iterator = Base::const_reverse_iterator;
 
     // A reference-only list neither takes nor releases references.
-    explicit CEventList(bool referenceOnly = false) : m_bReferenceOnly(referenceOnly) {}
+    explicit CEventList(bool referenceOnly = false) : m_bReferenceOnly(referenceOnly), m_nChanges(NewChangeBase()) {}
     CEventList(const CEventList&) = delete;
     CEventList& operator=(const CEventList&) = delete;
     virtual ~CEventList();
@@ -80,7 +80,9 @@ public:
         return Base::equal_range(tick);
     }
     // Counts the calls that changed the entries: a count taken and compared later tells whether
-    // the list changed meanwhile (a walk kept for a later filing still holds).
+    // the list changed meanwhile (a walk kept for a later filing still holds). Each list counts
+    // from a base no other list had, so that a list and its count name what it holds even where
+    // a list made later stands at a gone one's address.
     std::uint64_t GetChangeCount() const { return m_nChanges; }
     size_t size() const { return Base::size(); }
     bool empty() const { return Base::empty(); }
@@ -212,7 +214,10 @@ private:
     // Gives the entry another key in its node; the caller keeps the tree's order.
     void Rekey(const_iterator pos, int key);
 
+    // A base for a new list's count, 2^32 above the last one handed out.
+    static std::uint64_t NewChangeBase();
+
     bool m_bReferenceOnly;
-    std::uint64_t m_nChanges = 0;
+    std::uint64_t m_nChanges;
     mutable std::unique_ptr<SerialIndex> m_pSerialIndex;
 };

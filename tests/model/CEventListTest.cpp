@@ -1,6 +1,7 @@
 #include "CEventList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -111,6 +112,20 @@ TEST(CEventListTest, SharedEventLivesUntilItsLastListLetsGo)
     EXPECT_EQ(CountedEvent::s_nDestroyed, 1);
     two.RemoveAll();
     EXPECT_EQ(CountedEvent::s_nDestroyed, 2);
+}
+
+// A cache keyed by a list and its change count (the score's tone labels, a lane's lines) must
+// not take a list made where a gone one stood, with as many changes, for the gone one.
+TEST(CEventListTest, NoTwoListsEverAnswerTheSameChangeCount)
+{
+    std::vector<std::uint64_t> counts;
+    for (int made = 0; made < 3; ++made) {
+        auto list = std::make_unique<CEventList>();
+        list->Add(new CountedEvent(480));
+        counts.push_back(list->GetChangeCount());
+    }
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(std::adjacent_find(counts.begin(), counts.end()), counts.end());
 }
 
 TEST(CEventListTest, ReferenceOnlyListTouchesNoCounts)
