@@ -165,3 +165,15 @@ void CMusicTrack::Load(CArchive& ar)
         AddPart(std::move(part));
     }
 }
+
+bool CPartListsWatch::Changed(const CMusicTrack* track)
+{
+    m_looking.clear();
+    if (track)
+        for (const auto& [start, part] : track->GetParts())
+            m_looking.emplace_back(&part->GetEvents(), part->GetEvents().GetChangeCount());
+    if (std::exchange(m_bLooked, true) && m_looking == m_seen)
+        return false;
+    m_seen.swap(m_looking);
+    return true;
+}

@@ -10,7 +10,9 @@
 // thread read tracks under the song lock (see CSong.h).
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "CEventList.h"
 #include "CTrack.h"
@@ -82,4 +84,19 @@ private:
     int m_nFirstTrackValue = kDefaultTrackValue;
     int m_nSecondTrackValue = kDefaultTrackValue;
     PartMap m_parts;
+};
+
+// Tells whether a track's parts or their event lists changed since it last looked: what a view
+// gathers from a whole track (the ticks of its program changes, the most texts at one tick) is
+// gathered again only then, since every layout of the view asks for it.
+class CPartListsWatch {
+public:
+    // True at the first call and whenever the track's lists are not those, with the change
+    // counts, that the last call saw (a null track has none).
+    bool Changed(const CMusicTrack* track);
+
+private:
+    std::vector<std::pair<const CEventList*, std::uint64_t>> m_seen;
+    std::vector<std::pair<const CEventList*, std::uint64_t>> m_looking;
+    bool m_bLooked = false;
 };

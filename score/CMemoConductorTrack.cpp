@@ -30,18 +30,15 @@ void CMemoConductorTrack::Recalc(CScoreCanvas& dc)
 int CMemoConductorTrack::CountLines()
 {
     auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
-    m_listScratch.clear();
-    if (track)
-        for (const auto& [start, part] : track->GetParts())
-            m_listScratch.emplace_back(&part->GetEvents(), part->GetEvents().GetChangeCount());
-    if (m_listScratch == m_countedLists)
+    if (!m_linesWatch.Changed(track))
         return m_nLines;
-    m_countedLists = m_listScratch;
     m_nLines = 1;
-    for (const auto& [events, changes] : m_countedLists) {
+    if (!track)
+        return m_nLines;
+    for (const auto& [start, part] : track->GetParts()) {
         int run = 0;
         int tick = INT_MIN;
-        for (const auto& [at, event] : *events) {
+        for (const auto& [at, event] : part->GetEvents()) {
             run = at == tick ? run + 1 : 1;
             tick = at;
             m_nLines = std::max(m_nLines, run);

@@ -5,13 +5,9 @@
 // loses the focus, if it changed. Texts are at most 32 bytes as the song keeps them (CP936: a
 // Chinese character counts two); an emptied memo is removed. Labels move by whole bars (drags
 // and Left and Right). User-interface thread.
+#include "CMusicTrack.h"
 #include "CTextConductorTrack.h"
 
-#include <cstdint>
-#include <utility>
-#include <vector>
-
-class CEventList;
 class CMidiTrack;
 
 class CMemoConductorTrack : public CTextConductorTrack {
@@ -49,8 +45,6 @@ private:
     // list changed, since every layout of the view asks.
     int CountLines();
 
-    // The parts' lists and their change counts when the lines were counted.
-    std::vector<std::pair<const CEventList*, std::uint64_t>> m_countedLists;
-    std::vector<std::pair<const CEventList*, std::uint64_t>> m_listScratch;
+    CPartListsWatch m_linesWatch;
     int m_nLines = 1;
 };

@@ -109,10 +109,7 @@ void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick
     // The labels DrawEvent draws.
     if (!m_pMidiTrack || !m_bShowToneNames || !(m_nStyleFlags & 8))
         return;
-    std::vector<std::pair<const void*, std::uint64_t>> basis;
-    for (const auto& [start, part] : m_pMidiTrack->GetParts())
-        basis.emplace_back(part.get(), part->GetEvents().GetChangeCount());
-    if (basis != m_toneTicksBasis) {
+    if (m_toneTicksWatch.Changed(m_pMidiTrack)) {
         m_toneTicks.clear();
         for (const auto& [start, part] : m_pMidiTrack->GetParts())
             for (const auto& [tick, event] : part->GetEvents())
@@ -120,7 +117,6 @@ void CNotationTrack::ForEachToneLabel(CScoreCanvas& dc, int fromTick, int toTick
                     m_toneTicks.push_back(tick);
         std::sort(m_toneTicks.begin(), m_toneTicks.end());
         m_toneTicks.erase(std::unique(m_toneTicks.begin(), m_toneTicks.end()), m_toneTicks.end());
-        m_toneTicksBasis = std::move(basis);
     }
     for (auto at = std::lower_bound(m_toneTicks.begin(), m_toneTicks.end(), fromTick);
          at != m_toneTicks.end() && *at <= toTick; ++at)

@@ -11,15 +11,14 @@
 // The staff row that fills itself with symbols, the drum staff and the guitar TAB row derive
 // from it. Coordinates are the view's layout coordinates; the header is drawn and hit-tested with
 // the row's x at 0 (the view's header strip). User-interface thread.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "CAbstractScoreTrack.h"
 #include "CEventList.h"
+#include "CMusicTrack.h"
 #include "CScoreRowLayout.h"
 #include "CStaffPitchMap.h"
 #include "StaffReach.h"
@@ -331,12 +330,11 @@ protected:
     std::unique_ptr<CEventList> m_pOverwrittenToneEvents;
     STickRange m_overwriteRange{0, 0};
     bool m_bShowToneNames = true;
-    // The ticks that hold a program change of the track, in order, each once, and the parts'
-    // change counts they were gathered at: every row's recalculation asks where the labels
-    // stand, and a walk of the whole song for each made every scroll and zoom step of a long song
-    // slow.
+    // The ticks that hold a program change of the track, in order, each once, gathered again
+    // only when its lists change: every row's recalculation asks where the labels stand, and a
+    // walk of the whole song for each made every scroll and zoom step of a long song slow.
     std::vector<int> m_toneTicks;
-    std::vector<std::pair<const void*, std::uint64_t>> m_toneTicksBasis;
+    CPartListsWatch m_toneTicksWatch;
     int m_nHeaderGap = 0;
     // The staff's geometry of the last layout, and how far a head with its sign reaches above its
     // line in its score font.
