@@ -201,11 +201,12 @@ BOOL CKivApp::InitInstance()
     }
     CTestHarness::Begin();
 
-    // One copy per user: a second start hands its file over and ends without a word; a running
-    // copy that does not take it is never replaced by this one. A start that only prints prints
-    // the song itself, beside a running copy or without one, and leaves that copy's song alone;
-    // it never listens either: a start meanwhile runs as a program of its own rather than handing
-    // its song to one that ends once it has printed.
+    // One copy per user: a second start hands its file over and ends once the running copy has
+    // taken it (or opens it itself when that copy ends first); a running copy that does not
+    // answer is never replaced by this one. A start that only prints prints the song itself,
+    // beside a running copy or without one, and leaves that copy's song alone; it never listens
+    // either: a start meanwhile runs as a program of its own rather than handing its song to one
+    // that ends once it has printed.
     const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
     std::vector<std::string> handed;
     if (!line.file.IsEmpty())

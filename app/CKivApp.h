@@ -81,7 +81,7 @@ private:
     void SetStatus(const char* text);
     void ShowPendingWarning();
     // A second start's command line, as the channel hands it over; opened once no modal state
-    // is open (TakeHandOffs), its start told then that it was taken.
+    // is open (TakeNextHandOff), its start told then that it was taken.
     void OnHandOff(std::vector<std::string> arguments, kiv::HandOffTicket ticket);
     void QueueTakingHandOffs();
     // The first hand-off that waits; the files refused among those that waited together (while a

@@ -102,8 +102,9 @@ private:
     void DeleteRows(const std::vector<CAbstractScoreTrack*>& rows);
     void OrderRows(int flags);
     void Stack(CScoreCanvas& dc, bool check);
-    // The stacking's walk: each displayed row with the y it starts at (and whether it is shown);
-    // the gaps before the first staff and after a lyric lane are the walk's. Returns the height.
+    // The stacking's walk: each displayed row with the y it starts at, place answering its
+    // height; the gaps before the first staff and after a lyric lane are the walk's. Returns the
+    // height of the stack.
     int WalkStack(const std::function<int(CAbstractScoreTrack*, int)>& place);
     // A row that may join the selection beside the current row.
     bool MayJoinSelection(const CAbstractScoreTrack* row) const;
