@@ -5,7 +5,8 @@
 //   drum_ms=<a> tab_ms=<b> repaint_ms=<c> fret_step_ms=<d>
 // the median time of: interpreting the whole drum staff (both voices); interpreting the whole
 // TAB row (staff and tablature); a full repaint; one step of a fret drag (move to the number
-// painted again). Targets: drum and tab at most 40 ms, repaint 8 ms, the fret step 4 ms.
+// painted again). Targets: drum and tab at most 40 ms, repaint 8 ms, the fret step 4 ms. A step
+// that does not move the fret ends the run with an error and no figures.
 #include "BenchTiming.h"
 #include "CDrumNotationTrack.h"
 #include "CHintParam.h"
@@ -138,6 +139,9 @@ int main()
         tabRow->Reinterpret(all);
         tab.push_back(Milliseconds(start));
     }
+    // The staves' symbols are new and laid out nowhere: the window lays them out as it does after
+    // an edit, so that the repaint draws them and the drag presses on a number where it stands.
+    score->RequestLayout();
     score->UpdateWindow();
     for (int run = 0; run < kRuns; ++run) {
         const auto start = BenchClock::now();
@@ -162,17 +166,22 @@ int main()
     // The move right after a press is the press's own.
     FretMouse(score, QEvent::MouseMove, at, true);
     const int pressed = note->GetFret();
+    // A step that leaves the fret where it was timed a move, not a drag: the figure would be a
+    // lie, so the run fails instead.
     for (int run = 0; run < kRuns; ++run) {
-        const CPoint to = at - CPoint(0, run % 2 ? 0 : CTabNotationTrack::kPixelsPerFret);
+        const bool up = run % 2 == 0;
+        const CPoint to = at - CPoint(0, up ? CTabNotationTrack::kPixelsPerFret : 0);
         const auto start = BenchClock::now();
         FretMouse(score, QEvent::MouseMove, to, true);
         score->UpdateWindow();
         fretStep.push_back(Milliseconds(start));
+        if (!tabRow->IsDragging() || note->GetFret() != pressed + (up ? 1 : 0)) {
+            std::fprintf(stderr, "step %d of the fret drag left the fret at %d, not %d (pressed at %d,%d)\n", run,
+                         note->GetFret(), pressed + (up ? 1 : 0), at.x, at.y);
+            return 1;
+        }
     }
-    const bool dragged = tabRow->IsDragging() && note->GetFret() != pressed;
     FretMouse(score, QEvent::MouseButtonRelease, at, false);
-    if (!dragged)
-        std::fprintf(stderr, "the fret drag did not move the fret (at %d,%d)\n", at.x, at.y);
     std::printf("drum_ms=%.2f tab_ms=%.2f repaint_ms=%.2f fret_step_ms=%.2f (drum notes %d, TAB notes %d)\n",
                 Median(drum), Median(tab), Median(repaint), Median(fretStep), CountNotes(*drums), tabNotes);
     window->DestroyWindow();

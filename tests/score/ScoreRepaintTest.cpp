@@ -1,7 +1,7 @@
 // What the score window shows is what its layout places: wherever a row moved or changed height
-// (the song opened, the rows scrolled, a staff grown by a low note, a lane ticked), the picture
-// on the screen is the one a paint of the whole window draws, and that paint leaves no band of
-// the window without a row, a gap or the background under the rows.
+// (the song opened, the rows scrolled, a staff grown by a low note or shrunk back, a lane
+// ticked), the picture on the screen is the one a paint of the whole window draws, and that paint
+// leaves no band of the window without a row, a gap or the background under the rows.
 #include "CHintParam.h"
 #include "CKivSong.h"
 #include "CMidiEvent.h"
@@ -99,6 +99,16 @@ protected:
             m_score->UpdateWindow();
         }
     }
+    // A note far under the staff on the second beat the window shows, added as the program adds
+    // one, and the window painted: the staff grows to take it.
+    void AddLowNote(CMidiTrack& track)
+    {
+        CEventList list;
+        list.Add(new CMidiEvent(0, track.GetChannel(), m_score->GetVisibleTickRange().from + 480, MEK_NOTE, 12, 100, 0, 480));
+        ASSERT_TRUE(m_doc->AddNotes(list, track));
+        QCoreApplication::processEvents();
+        m_score->UpdateWindow();
+    }
     std::unique_ptr<CInstrument> m_tones;
 };
 
@@ -122,13 +132,68 @@ TEST_F(ScoreRepaint, NoBandOrStalePartWhereARowMovedOrChangedHeight)
         ASSERT_NE(staff, nullptr);
         auto* track = dynamic_cast<CMidiTrack*>(staff->GetTrack());
         const int height = staff->GetRect().Height();
-        auto* low = new CMidiEvent(0, track->GetChannel(), m_score->GetVisibleTickRange().from + 480, MEK_NOTE, 12, 100, 0, 480);
-        CEventList list;
-        list.Add(low);
-        ASSERT_TRUE(m_doc->AddNotes(list, *track));
-        QCoreApplication::processEvents();
-        m_score->UpdateWindow();
+        AddLowNote(*track);
         EXPECT_GT(staff->GetRect().Height(), height);
+        ExpectShowsItsLayout();
+    }
+}
+
+// Two staves of a new song, so that the window is taller than the rows it shows: the background
+// under the stack is in view.
+class ScoreRepaintShortStack : public ScoreRepaint {
+protected:
+    void ChooseTracks() override
+    {
+        ScoreRepaint::ChooseTracks();
+        int staves = 0;
+        for (CTrack* track : *m_doc->GetTracks())
+            if (IsMidiKind(track->GetKind()) && dynamic_cast<CMidiTrack*>(track))
+                track->SetSelected(staves++ < 2);
+    }
+    CStaveNotationTrack* FirstStaff()
+    {
+        return dynamic_cast<CStaveNotationTrack*>(m_score->GetRowSet()->GetNotationRows().at(0));
+    }
+    // The client line under the last row.
+    int StackBottom()
+    {
+        const CScoreTrackSet* rows = m_score->GetRowSet();
+        return rows->GetOrigin().y + rows->GetTotalHeight() - m_score->GetScrollPosition().y;
+    }
+};
+
+// A low note makes the first staff taller and its undo makes it shrink back: the staff under it
+// moves down and up again, and where it stood lowest the window shows the background once more,
+// not a copy of it under the stack.
+TEST_F(ScoreRepaintShortStack, AStaffThatShrinksBackLeavesNoCopyOfTheLastStaffBelowTheStack)
+{
+    // Opened again with the port's tones, as the program opens a song.
+    CloseWindow();
+    OpenWindow();
+    m_score->UpdateWindow();
+    ASSERT_EQ(m_score->GetRowSet()->GetNotationRows().size(), 2u);
+    CStaveNotationTrack* staff = FirstStaff();
+    ASSERT_NE(staff, nullptr);
+    auto* track = dynamic_cast<CMidiTrack*>(staff->GetTrack());
+    ASSERT_NE(track, nullptr);
+    const int height = staff->GetRect().Height();
+    const int bottom = StackBottom();
+    AddLowNote(*track);
+    ASSERT_GT(FirstStaff()->GetRect().Height(), height);
+    CRect client;
+    m_score->GetClientRect(&client);
+    ASSERT_LT(StackBottom(), client.bottom) << "the window must be taller than the grown stack";
+    {
+        SCOPED_TRACE("grown");
+        ExpectShowsItsLayout();
+    }
+    m_doc->OnEditUndo();
+    QCoreApplication::processEvents();
+    m_score->UpdateWindow();
+    ASSERT_EQ(FirstStaff()->GetRect().Height(), height);
+    ASSERT_EQ(StackBottom(), bottom);
+    {
+        SCOPED_TRACE("shrunk back");
         ExpectShowsItsLayout();
     }
 }
