@@ -3,10 +3,11 @@
 // (kick, snare and hi-hat eighths, a crash every four bars) and whose first six tracks, keeping
 // every fourth bar, are a TAB group; only the drum staff and the TAB row are shown. Prints
 //   drum_ms=<a> tab_ms=<b> repaint_ms=<c> fret_step_ms=<d>
-// the median time of: interpreting the whole drum staff (both voices); interpreting the whole
-// TAB row (staff and tablature); a full repaint; one step of a fret drag (move to the number
-// painted again). Targets: drum and tab at most 40 ms, repaint 8 ms, the fret step 4 ms. A step
-// that does not move the fret ends the run with an error and no figures.
+// the median time of: interpreting the whole drum staff (both voices) from nothing; interpreting
+// the whole TAB row (staff and tablature); a full repaint; one step of a fret drag (move to the
+// number painted again). Targets: drum and tab at most 40 ms, repaint 8 ms, the fret step 4 ms. A step
+// that does not move the fret, or an interpretation that leaves a note without its symbol, ends
+// the run with an error and no figures.
 #include "BenchTiming.h"
 #include "CDrumNotationTrack.h"
 #include "CHintParam.h"
@@ -32,6 +33,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -56,6 +58,19 @@ int CountNotes(const CMidiTrack& track)
             if (auto* note = dynamic_cast<const CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
                 ++notes;
     return notes;
+}
+
+// The notes whose symbols the row holds, in both its arrays: each once, however many symbols
+// (tied pieces) it has.
+size_t CountSymbols(const CStaveNotationTrack* row)
+{
+    std::unordered_set<const CMidiEvent*> notes;
+    for (const CScoreItemArray* items : {row->GetItemArray(), row->GetSecondItems()})
+        if (items)
+            for (const auto& [tick, item] : *items)
+                if (item->IsNoteKind() && item->GetEvent())
+                    notes.insert(item->GetEvent());
+    return notes.size();
 }
 
 }  // namespace
@@ -130,14 +145,25 @@ int main()
         return 1;
     }
     const std::pair<int, int> all{0, song.GetSongEnd() - 1};
+    const int drumNotes = CountNotes(*drums);
     std::vector<double> drum, tab, repaint, fretStep;
+    // A change over the whole song only makes an on-demand staff forget its symbols: the staff
+    // is then asked for them all, as a print job or a scroll over every bar asks, so that the
+    // figure is the interpretation's and not the forgetting's.
     for (int run = 0; run < kRuns; ++run) {
         auto start = BenchClock::now();
         drumStaff->Reinterpret(all);
+        drumStaff->EnsureInterpreted(all);
         drum.push_back(Milliseconds(start));
         start = BenchClock::now();
         tabRow->Reinterpret(all);
+        tabRow->EnsureInterpreted(all);
         tab.push_back(Milliseconds(start));
+        if (CountSymbols(drumStaff) != size_t(drumNotes) || CountSymbols(tabRow) != size_t(tabNotes)) {
+            std::fprintf(stderr, "run %d interpreted %zu drum and %zu TAB symbols for %d and %d notes\n", run,
+                         CountSymbols(drumStaff), CountSymbols(tabRow), drumNotes, tabNotes);
+            return 1;
+        }
     }
     // The staves' symbols are new and laid out nowhere: the window lays them out as it does after
     // an edit, so that the repaint draws them and the drag presses on a number where it stands.
@@ -183,7 +209,7 @@ int main()
     }
     FretMouse(score, QEvent::MouseButtonRelease, at, false);
     std::printf("drum_ms=%.2f tab_ms=%.2f repaint_ms=%.2f fret_step_ms=%.2f (drum notes %d, TAB notes %d)\n",
-                Median(drum), Median(tab), Median(repaint), Median(fretStep), CountNotes(*drums), tabNotes);
+                Median(drum), Median(tab), Median(repaint), Median(fretStep), drumNotes, tabNotes);
     window->DestroyWindow();
     host.DestroyWindow();
     return 0;
