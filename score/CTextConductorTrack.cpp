@@ -131,6 +131,8 @@ int CTextConductorTrack::StackLines()
     return m_nStackLines;
 }
 
+bool CTextConductorTrack::StackLinesChanged() { return m_nLaidOutLines != 0 && StackLines() != m_nLaidOutLines; }
+
 int CTextConductorTrack::StackLineOf(const CMusicEvent* event)
 {
     // Most tracks hold one text a tick: every label stands on the first line. A lane laid out

@@ -128,6 +128,9 @@ public:
 
     // The events a drag or key run holds, or null.
     const CEventList* GetHeldEvents() const { return m_pHeld.get(); }
+    // Whether the song's texts now stack otherwise than the lane's height was laid out for (a
+    // stacking lane's): the view then lays its lanes out again.
+    bool StackLinesChanged();
 
 protected:
     // For the lanes whose labels stand on steps of their measures (tempo, master volume): the tip

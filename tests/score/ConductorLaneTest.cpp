@@ -459,6 +459,27 @@ TEST_F(ConductorLanes, AChordNameIsCheckedAndItsBassSlashNormalisedBeforeItIsSto
     }
 }
 
+// A double click at a chord name's tick but on no label (left of the text) opens an empty editor:
+// what is typed there is a new name beside the one at the tick, which stays, and the lane grows
+// a line for it.
+TEST_F(ConductorLanes, ANewChordNameAtAnotherOnesTickStandsUnderIt)
+{
+    Type(STI_CODE_NAME, kBar, "C");
+    ASSERT_EQ(ShownLines(STI_CODE_NAME, kBar).size(), 1u);
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    DoubleClick(At(STI_CODE_NAME, kBar, 0));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_STREQ(Editor()->GetInitialText().c_str(), "");
+    Finish("E", EExit::Enter);
+    EXPECT_EQ(TextsAt(STI_CODE_NAME, kBar), (std::vector<std::string>{"C", "E"}));
+    EXPECT_EQ(ShownLines(STI_CODE_NAME, kBar).size(), 2u);
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "new chord name");
+    m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(ShownLines(STI_CODE_NAME, kBar).size(), 1u) << "undone";
+}
+
 TEST_F(ConductorLanes, AReleaseWithinThreePixelsMovesNothing)
 {
     Type(STI_MEMO, kBar, "memo");
