@@ -729,6 +729,21 @@ TEST_F(LyricLane, TheLaneHasALineForEachVerseAndKeepsTheCurrentVerseWithinThem)
     EXPECT_EQ(dynamic_cast<CLyricsTrack*>(Song().FindTrack(STI_LYRICS))->GetCurrentVerse(), 0);
 }
 
+// Lyrics stack by verse: one in each verse at one tick is no stack, and the lines stay a text
+// line high.
+TEST_F(LyricLane, LyricsOfTwoVersesAtOneTickLeaveTheLinesOneTextHigh)
+{
+    TypeLyric(480, 0, "la");
+    TypeLyric(480, 1, "li");
+    ASSERT_EQ(LyricList().size(), 2u);
+    const int tick = std::get<0>(LyricList()[0]);  // the first tick of the pixel clicked
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{tick, 0, "la"}, {tick, 1, "li"}}));
+    Repaint();
+    CLyricConductorTrack* lane = Lyrics();
+    EXPECT_EQ(lane->GetLaneHeight(), lane->GetTextHeight() + 4);
+    EXPECT_EQ(lane->GetExtent().cy, 2 * lane->GetLaneHeight());
+}
+
 TEST_F(LyricLane, ALyricIsTypedOnTheClickedVerseAtTheGridStepAndEditedInPlace)
 {
     SetGrid(4, 4);
