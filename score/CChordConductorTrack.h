@@ -3,7 +3,8 @@
 // chord-name track), with three differences. A name is stored only when it passes the chord-name
 // check and is at most 16 bytes as the song keeps it; a bass typed as "on" is stored with "/"
 // ("G on B" as "G/B"). Labels stand at the exact tick under the mouse, and Left and Right move
-// them one tick. User-interface thread.
+// them one tick. A double click edits the name under the mouse; elsewhere it opens an empty
+// editor for a new name at the tick, beside any that stand there. User-interface thread.
 #include "CMemoConductorTrack.h"
 
 class CChordConductorTrack : public CMemoConductorTrack {

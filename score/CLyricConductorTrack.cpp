@@ -20,6 +20,7 @@
 #include "MusicUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -75,9 +76,20 @@ void CLyricConductorTrack::Relayout(CScoreCanvas& dc, CPoint origin, bool force)
     KeepVerse();
 }
 
+int CLyricConductorTrack::StackOf(const CMusicEvent* event) const
+{
+    const int verse = VerseOf(event);
+    return verse < GetVerseCount() ? verse : -1;
+}
+
 void CLyricConductorTrack::Recalc(CScoreCanvas& dc)
 {
     CTextConductorTrack::Recalc(dc);
+    // Lyrics of a verse no longer shown no longer stack, nor those of one shown again.
+    if (std::exchange(m_nStackedVerses, GetVerseCount()) != GetVerseCount())
+        ForgetStackLines();
+    // Each verse's line as high as the most lyrics one verse has at one tick.
+    m_nLaneHeight = LayOutStackLines() * GetTextHeight() + 4;
     m_nHeight = GetLaneHeight() * GetVerseCount();
     KeepVerse();
 }
@@ -118,7 +130,7 @@ CPoint CLyricConductorTrack::VerseLabelPos(CScoreCanvas& dc, int tick, int verse
 
 CPoint CLyricConductorTrack::GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event)
 {
-    return VerseLabelPos(dc, event->GetTick(), VerseOf(event));
+    return VerseLabelPos(dc, event->GetTick(), VerseOf(event)) + CPoint(0, StackLineOf(event) * GetTextHeight());
 }
 
 CRect CLyricConductorTrack::GetLabelRect(CScoreCanvas& dc, CMusicEvent* event)
@@ -145,9 +157,8 @@ void CLyricConductorTrack::DrawVerseLines(CScoreCanvas& dc, int left, int right)
                 dc.DrawLine(CPoint(left, y), CPoint(right, y), RGB(0, 0, 0));
         }
     }
-    // A verse's line is a line of text high: the font's height, as the lane measured it.
     for (int verse = 1; verse <= GetVerseCount(); ++verse) {
-        y += m_nTextHeight + 4;
+        y += GetLaneHeight();
         dc.DrawLine(CPoint(left, y), CPoint(right, y), RGB(0, 0, 0));
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The lyric lane: one text line per verse of the song (one to four), each lyric (a lyric meta
-// event of the lyrics track, its verse in the stem byte) at its tick on its verse's line. A double
-// click opens the editor on the lyric under the mouse, or on an empty place of the line for a new
-// lyric (on the grid when it is shown). A changed text is stored when the editor ends by any key
-// but Escape or loses the focus; an emptied lyric is erased. Tab ends a lyric and, a tenth of a
-// second later, opens the editor under the next note of the part the lyrics belong to (the MIDI
-// track beside the lyrics track in display order); after the part's last note Tab is off.
+// event of the lyrics track, its verse in the stem byte) at its tick on its verse's line; lyrics
+// that a file holds at one tick in one verse stand one under another, every verse's line a text
+// line taller for each, as the memo lane's texts do. A double click opens the editor on the
+// lyric under the mouse, or on an empty place of the line for a new lyric (on the grid when it
+// is shown). A changed text is stored when the editor ends by any key but Escape or loses the
+// focus; an emptied lyric is erased. Tab ends a lyric and, a tenth of a second later, opens the
+// editor under the next note of the part the lyrics belong to (the MIDI track beside the lyrics
+// track in display order); after the part's last note Tab is off.
 //
 // Left and Right move the selected lyrics a tick, Up and Down a verse; drags move them in time
 // and, vertically, between verses, all or none within the verse count. The current verse (the
@@ -56,6 +58,8 @@ public:
     bool FindCollisions(CMusicEvent* event, CMusicTrack* track, CEventList& out) override;
     bool DropLabel(CScoreCanvas& dc, CMusicEvent* event) override;
     bool DropLabels(CScoreCanvas& dc, CEventList& list) override;
+    // Lyrics stack by tick and verse; those of a verse not shown stand nowhere.
+    int StackOf(const CMusicEvent* event) const override;
 
     int GetCurrentVerse() const { return m_nCurrentVerse; }
     int GetVerseCount() const;
@@ -90,6 +94,8 @@ private:
 
     int m_nCurrentVerse = 0;
     int m_nHeight = 0;
+    // The verse count the stacked lines were counted for.
+    int m_nStackedVerses = 0;
     // The tick and verse of the last edit: Tab's next editor opens after them.
     int m_nLastEditTick = -1;
     // The target of the open editor (its data points here).

@@ -15,7 +15,8 @@
 #include "KivResourceIds.h"
 
 #include <algorithm>
-#include <climits>
+#include <iterator>
+#include <utility>
 
 CMemoConductorTrack::CMemoConductorTrack(CKivMultiTrView* view, CTrack* track) : CTextConductorTrack(view, track) {}
 
@@ -24,48 +25,12 @@ CString CMemoConductorTrack::FormatEventText(CMusicEvent* event) { return TextOf
 void CMemoConductorTrack::Recalc(CScoreCanvas& dc)
 {
     CTextConductorTrack::Recalc(dc);
-    m_nLaneHeight = CountLines() * GetTextHeight() + 4;
-}
-
-int CMemoConductorTrack::CountLines()
-{
-    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
-    if (!m_linesWatch.Changed(track))
-        return m_nLines;
-    m_nLines = 1;
-    if (!track)
-        return m_nLines;
-    for (const auto& [start, part] : track->GetParts()) {
-        int run = 0;
-        int tick = INT_MIN;
-        for (const auto& [at, event] : part->GetEvents()) {
-            run = at == tick ? run + 1 : 1;
-            tick = at;
-            m_nLines = std::max(m_nLines, run);
-        }
-    }
-    return m_nLines;
-}
-
-int CMemoConductorTrack::LineOf(const CMusicEvent* event)
-{
-    // Most tracks hold one text a tick: every label stands on the first line.
-    if (CountLines() == 1)
-        return 0;
-    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
-    CPart* part = track ? track->GetPartAt(event->GetTick()) : nullptr;
-    if (!part)
-        return 0;
-    int line = 0;
-    for (auto [it, last] = part->GetEvents().equal_range(event->GetTick()); it != last; ++it, ++line)
-        if (it->second == event)
-            return line;
-    return 0;
+    m_nLaneHeight = LayOutStackLines() * GetTextHeight() + 4;
 }
 
 CPoint CMemoConductorTrack::GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event)
 {
-    return GetLabelPos(dc, event->GetTick()) + CPoint(0, LineOf(event) * GetTextHeight());
+    return GetLabelPos(dc, event->GetTick()) + CPoint(0, StackLineOf(event) * GetTextHeight());
 }
 
 CRect CMemoConductorTrack::GetLabelRect(CScoreCanvas& dc, CMusicEvent* event)
@@ -105,15 +70,35 @@ bool CMemoConductorTrack::ValidateLabelText(const CString& text)
 
 CMidiEvent* CMemoConductorTrack::FindLabelEventAt(CScoreCanvas& dc, CPoint point)
 {
+    if (auto* label = dynamic_cast<CMidiEvent*>(EventAtPoint(dc, point)))
+        return label;
     auto* track = dynamic_cast<CMidiTrack*>(m_pTrack);
     const int tick = std::max(RowXToTick(&dc, point.x), 0);
     CPart* part = track ? track->GetPartAt(tick) : nullptr;
     if (!part)
         return nullptr;
     const int start = CKivView::BarStartTick(CKivView::BarOfTick(tick));
-    const CEventList& events = part->GetEvents();
-    const auto it = events.lower_bound(start);
-    return it != events.end() && it->first == start ? dynamic_cast<CMidiEvent*>(it->second) : nullptr;
+    const auto [first, last] = part->GetEvents().equal_range(start);
+    if (first == last)
+        return nullptr;
+    // Above the first line's text counts as the first line.
+    const int line = (point.y - GetLabelPos(dc, start).y) / std::max(GetTextHeight(), 1);
+    auto it = first;
+    if (line > 0 && std::distance(first, last) > line)
+        std::advance(it, line);
+    return dynamic_cast<CMidiEvent*>(it->second);
+}
+
+CMidiEvent* CMemoConductorTrack::HeldTarget(const STarget& target) const
+{
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    CPart* part = target.event && track ? track->GetPartAt(target.tick) : nullptr;
+    if (!part)
+        return nullptr;
+    for (auto [it, last] = part->GetEvents().equal_range(target.tick); it != last; ++it)
+        if (it->second == target.event)
+            return target.event;
+    return nullptr;
 }
 
 bool CMemoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
@@ -126,24 +111,29 @@ bool CMemoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
         return true;
     CRect rect;
     CString text;
-    if (CMidiEvent* event = FindLabelEventAt(dc, point)) {
+    CMidiEvent* event = FindLabelEventAt(dc, point);
+    if (event) {
+        // The editor stands on the label it edits.
         tick = event->GetTick();
         rect = GetLabelRect(dc, event);
         text = FormatEventText(event);
     } else {
         rect = MeasureLabel(dc, "XXXXXXXX");
         rect.OffsetRect(GetLabelPos(dc, tick));
+        GetLaneMetrics(dc, rect);
     }
-    // Fitted where the rows see it, then shown where the view shows it.
-    GetLaneMetrics(dc, rect);
-    OpenEditor(dc, MapEditRect(rect), text, TickData(tick));
+    m_target = {event, tick};
+    OpenEditor(dc, MapEditRect(rect), text, &m_target);
     return true;
 }
 
 void CMemoConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice)
 {
     SEditEnd end;
-    if (!TakeEditorEnd(dc, notice, end) || !notice || end.key == VK_ESCAPE)
+    if (!TakeEditorEnd(dc, notice, end) || end.data != &m_target)
+        return;
+    const STarget target = std::exchange(m_target, STarget());
+    if (!notice || end.key == VK_ESCAPE)
         return;
     CString text = end.text;
     if (!text.IsEmpty()) {
@@ -155,15 +145,10 @@ void CMemoConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* 
     auto* track = dynamic_cast<CMidiTrack*>(m_pTrack);
     if (end.text == end.initial || !doc || !track || !m_pSong)
         return;
-    const int tick = DataTick(end.data);
+    const int tick = target.tick;
     const std::string bytes = StoredText(text);
-    // The event the text replaces: the first of its part at exactly the tick.
-    CMidiEvent* existing = nullptr;
-    if (CPart* part = track->GetPartAt(tick)) {
-        const auto it = part->GetEvents().lower_bound(tick);
-        if (it != part->GetEvents().end() && it->first == tick)
-            existing = dynamic_cast<CMidiEvent*>(it->second);
-    }
+    // The text the editor opened on, unless it has gone meanwhile: then a new one.
+    CMidiEvent* existing = HeldTarget(target);
     if (text.IsEmpty() && !existing)
         return;  // nothing to remove: no undo step
     const int oldEnd = m_pSong->GetSongEnd();

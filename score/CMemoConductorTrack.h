@@ -1,11 +1,11 @@
 #pragma once
 // The memo lane: free-text memos (marker meta events of the memo track), one per bar at the bar's
-// first tick. A double click anywhere in a bar opens a text editor on that bar's memo (an empty
-// one for a new memo); what it holds is stored when it ends by any key but Escape or when it
-// loses the focus, if it changed. Texts are at most 32 bytes as the song keeps them (CP936: a
-// Chinese character counts two); an emptied memo is removed. Labels move by whole bars (drags
-// and Left and Right). User-interface thread.
-#include "CMusicTrack.h"
+// first tick; several that a file holds at one tick stand one under another. A double click on a
+// memo opens a text editor on it, and anywhere else in a bar on that bar's memo (the one on the
+// line under the mouse; an empty editor for a new memo); what it holds is stored in the memo it
+// opened on, when it ends by any key but Escape or when it loses the focus, if it changed. Texts
+// are at most 32 bytes as the song keeps them (CP936: a Chinese character counts two); an emptied
+// memo is removed. Labels move by whole bars (drags and Left and Right). User-interface thread.
 #include "CTextConductorTrack.h"
 
 class CMidiTrack;
@@ -16,8 +16,7 @@ public:
 
     CMemoConductorTrack(CKivMultiTrView* view, CTrack* track);
 
-    // A line for each text the track holds at one tick, the most it holds at any: texts at one
-    // tick stand one under another, each where it can be read.
+    // A line for each text the track holds at one tick, the most it holds at any.
     void Recalc(CScoreCanvas& dc) override;
     CPoint GetEventLabelPos(CScoreCanvas& dc, CMusicEvent* event) override;
     CRect GetLabelRect(CScoreCanvas& dc, CMusicEvent* event) override;
@@ -30,7 +29,9 @@ public:
 
     // Whether the text may be stored; message 406 when it is too long.
     virtual bool ValidateLabelText(const CString& text);
-    // The label a double click at the point edits: the memo at the first tick of the bar.
+    // The label a double click at the point edits: the one under the point, else the memo at
+    // the first tick of the bar on the line under the point (the bar's first memo when that line
+    // holds none).
     virtual CMidiEvent* FindLabelEventAt(CScoreCanvas& dc, CPoint point);
 
 protected:
@@ -38,13 +39,14 @@ protected:
     virtual int GetTextMetaType() const { return 6; }
 
 private:
-    // How many texts of the track stand at the event's tick before it (0 for one the track does
-    // not hold: a dragged copy).
-    int LineOf(const CMusicEvent* event);
-    // The most texts the track holds at one tick, at least 1; counted again only when a part's
-    // list changed, since every layout of the view asks.
-    int CountLines();
+    // What the open editor edits: the text, or none for a new one at the tick. The text is
+    // changed only while its track still holds it.
+    struct STarget {
+        CMidiEvent* event = nullptr;
+        int tick = 0;
+    };
+    // The target's text if the track still holds it at the target's tick.
+    CMidiEvent* HeldTarget(const STarget& target) const;
 
-    CPartListsWatch m_linesWatch;
-    int m_nLines = 1;
+    STarget m_target;
 };

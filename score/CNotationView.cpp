@@ -32,6 +32,7 @@
 #include "CPart.h"
 #include "CStUndoRegister.h"
 #include "CStaveNotationTrack.h"
+#include "CTextConductorTrack.h"
 #include "CUpdateHint.h"
 #include "CWaitCursor.h"
 #include "DrawHelpers.h"
@@ -799,6 +800,9 @@ void CNotationView::RefreshRows(const STickRange& range, const std::vector<CAbst
                 SClientCanvas client(this);
                 heights = staff->GetTopMarginNeeded(client.canvas) != staff->GetTopMargin();
             }
+        } else if (auto* lane = dynamic_cast<CTextConductorTrack*>(row)) {
+            // Texts that now share a tick, or no longer do, make the lane a line taller or lower.
+            heights = lane->StackLinesChanged() || heights;
         }
         InvalidateLane(row);
     }

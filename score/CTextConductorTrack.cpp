@@ -22,6 +22,10 @@
 #include "GridItem.h"
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 CTextConductorTrack::CTextConductorTrack(CKivMultiTrView* view, CTrack* track) : CAbstractConductorTrack(view, track) {}
 
@@ -96,6 +100,58 @@ void CTextConductorTrack::InvalidateLabel(CScoreCanvas& dc, CMusicEvent* event)
 {
     if (event)
         InvalidateLinear(GetLabelRect(dc, event), kLabelMargin);
+}
+
+int CTextConductorTrack::StackLines()
+{
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    if (!m_stackWatch.Changed(track))
+        return m_nStackLines;
+    m_nStackLines = 1;
+    if (!track)
+        return m_nStackLines;
+    // The texts of each stack at the tick walked: few stacks a tick, so a short list.
+    std::vector<std::pair<int, int>> counts;
+    for (const auto& [start, part] : track->GetParts()) {
+        int tick = INT_MIN;
+        for (const auto& [at, event] : part->GetEvents()) {
+            if (at != tick) {
+                counts.clear();
+                tick = at;
+            }
+            const int stack = StackOf(event);
+            if (stack < 0)
+                continue;
+            auto it = std::find_if(counts.begin(), counts.end(), [stack](const auto& count) { return count.first == stack; });
+            if (it == counts.end())
+                it = counts.insert(counts.end(), {stack, 0});
+            m_nStackLines = std::max(m_nStackLines, ++it->second);
+        }
+    }
+    return m_nStackLines;
+}
+
+bool CTextConductorTrack::StackLinesChanged() { return m_nLaidOutLines != 0 && StackLines() != m_nLaidOutLines; }
+
+int CTextConductorTrack::StackLineOf(const CMusicEvent* event)
+{
+    // Most tracks hold one text a tick: every label stands on the first line. A lane laid out
+    // for one line keeps its labels within it until it is laid out again.
+    if (m_nLaidOutLines <= 1)
+        return 0;
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    CPart* part = track ? track->GetPartAt(event->GetTick()) : nullptr;
+    if (!part)
+        return 0;
+    const int stack = StackOf(event);
+    int line = 0;
+    for (auto [it, last] = part->GetEvents().equal_range(event->GetTick()); it != last; ++it) {
+        if (it->second == event)
+            return line;
+        if (StackOf(it->second) == stack)
+            ++line;
+    }
+    return 0;
 }
 
 // ---- Drawing ----
@@ -312,8 +368,9 @@ CMusicEvent* CTextConductorTrack::LabelAtPoint(CScoreCanvas& dc, CMusicTrack* tr
         return nullptr;
     const CEventList& events = part->GetEvents();
     auto it = events.lower_bound(tick);
+    // Every text of the last tick before the point's: they stand one under another.
     if (it != events.begin())
-        --it;
+        it = events.lower_bound(std::prev(it)->first);
     // A label starts right of its tick: none after the point's tick holds it.
     for (; it != events.end() && it->second->GetTick() <= tick; ++it)
         if (GetLabelRect(dc, it->second).PtInRect(point))

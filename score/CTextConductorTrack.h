@@ -18,6 +18,7 @@
 // its lists keep references on what they hold. Points are the view's linear layout points; the
 // view maps them for its folded layout (CKivMultiTrView::LinearToFolded). User-interface thread.
 #include "CAbstractConductorTrack.h"
+#include "CMusicTrack.h"
 #include "STickRange.h"
 
 #include <cstdint>
@@ -127,6 +128,9 @@ public:
 
     // The events a drag or key run holds, or null.
     const CEventList* GetHeldEvents() const { return m_pHeld.get(); }
+    // Whether the song's texts now stack otherwise than the lane's height was laid out for (a
+    // stacking lane's): the view then lays its lanes out again.
+    bool StackLinesChanged();
 
 protected:
     // For the lanes whose labels stand on steps of their measures (tempo, master volume): the tip
@@ -191,6 +195,22 @@ protected:
     bool CollectSelectedButStart(CMusicTrack* track);
     // EventAtPoint for a lane that draws one label per event of the track, right of its tick.
     CMusicEvent* LabelAtPoint(CScoreCanvas& dc, CMusicTrack* track, CPoint point);
+
+    // Texts that share a tick and a stack (StackOf) stand one under another, a text line each,
+    // so that a file's several texts at one tick can be read instead of printing over each other.
+    // StackLines is the most texts a stack has, at least 1, counted again only when a part's list
+    // changed or after ForgetStackLines, since every layout asks; a stacking lane lays its height
+    // out for LayOutStackLines, which keeps the count. The line of an event is the number of
+    // texts of its stack before it at its tick (0 for one the track does not hold: a dragged
+    // copy, and for every event while the lane is laid out for one line).
+    int StackLines();
+    int LayOutStackLines() { return m_nLaidOutLines = StackLines(); }
+    int StackLineOf(const CMusicEvent* event);
+    void ForgetStackLines() { m_stackWatch = CPartListsWatch(); }
+    // The stack at its tick that an event stands in (0 to 3), or -1 for one the lane does not
+    // show: one stack a tick unless a lane says otherwise.
+    virtual int StackOf(const CMusicEvent* event) const { return 0; }
+
     // Tells the views of a finished move: the lane over its range, and every track between the
     // old and the new end when the song's end moved.
     void AnnounceMove(CKivDoc* doc, STickRange range, int oldEnd, int newEnd);
@@ -217,4 +237,10 @@ protected:
     UINT m_nMoveKey = 0;
     int m_nLaneHeight = 0;
     int m_nTextHeight = 0;
+
+private:
+    CPartListsWatch m_stackWatch;
+    int m_nStackLines = 1;
+    // The stack lines the lane's height was laid out for; 0 for a lane that does not stack.
+    int m_nLaidOutLines = 0;
 };

@@ -16,6 +16,7 @@
 #include "CPianoView.h"
 #include "CRecordablePlayer.h"
 #include "CScoreTrackSet.h"
+#include "CTextConductorTrack.h"
 #include "CTrack.h"
 #include "CUpdateHint.h"
 #include "CWndNotifyTarget.h"
@@ -34,6 +35,9 @@ IMPLEMENT_DYNCREATE(CConductorView)
 
 namespace {
 
+// Posted to itself when a lane's texts at one tick came to stack otherwise (OnRestackTexts).
+constexpr UINT kRestackTextsMessage = WM_USER + 0x101;
+
 // What the lanes of this view are: the song-wide tracks a musician follows above the notes.
 // Lyrics belong to the score's staves; key signatures, repeats and tones have no lane here.
 bool IsConductorLaneTrack(int kind)
@@ -47,6 +51,7 @@ CConductorView::CConductorView()
 {
     m_zoom = CSize(40, 100);
     HandleMessage(WM_KIV_PLAYER_NOTIFY, &CConductorView::OnConductorNotify);
+    HandleMessage(kRestackTextsMessage, &CConductorView::OnRestackTexts);
 }
 
 CConductorView::~CConductorView() = default;
@@ -178,6 +183,11 @@ void CConductorView::BuildLanes()
         SClientCanvas client(this);
         rows.Rebuild(client.canvas, CScoreTrackSet::BUILD_CONDUCTOR);
     }
+    FitBandToLanes();
+}
+
+void CConductorView::FitBandToLanes()
+{
     ResetScrollSizes();
     // A container that sizes itself to the lanes lays its bands out again.
     if (CWnd* parent = GetParent()) {
@@ -280,6 +290,36 @@ void CConductorView::InvalidateTracks(const std::vector<int>& trackIds)
         Invalidate(FALSE);
 }
 
+bool CConductorView::TextStacksChanged(const std::vector<int>& trackIds) const
+{
+    CKivSong* song = GetSong();
+    if (!m_hWnd || !m_pRowSet || !song)
+        return false;
+    const bool all = std::find(trackIds.begin(), trackIds.end(), int(KIVHINT_ALL_TRACKS)) != trackIds.end();
+    bool changed = false;
+    for (CAbstractScoreTrack* row : m_pRowSet->GetDisplayedRows()) {
+        auto* lane = dynamic_cast<CTextConductorTrack*>(row);
+        // A lane whose track the song no longer holds waits for its rebuild.
+        if (lane && song->FindTrack(lane->GetTrackId()) == lane->GetTrack()
+            && (all || std::find(trackIds.begin(), trackIds.end(), lane->GetTrackId()) != trackIds.end()))
+            changed = lane->StackLinesChanged() || changed;
+    }
+    return changed;
+}
+
+LRESULT CConductorView::OnRestackTexts(WPARAM, LPARAM)
+{
+    m_bRestackPosted = false;
+    if (!TextStacksChanged({KIVHINT_ALL_TRACKS}))
+        return 0;
+    {
+        SClientCanvas client(this);
+        m_pRowSet->Layout(client.canvas);
+    }
+    FitBandToLanes();
+    return 0;
+}
+
 void CConductorView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
 {
     if (sender == this)
@@ -309,12 +349,21 @@ void CConductorView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
         return;
     case KIVHINT_GRID: Invalidate(TRUE); return;
     case KIVHINT_EVENTS:
-    case KIVHINT_EVENTS_DELETED:
-        if (param.track == KIVHINT_ALL_TRACKS)
-            InvalidateTracks({KIVHINT_ALL_TRACKS});
-        else if (auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject))
-            InvalidateTracks(range->tracks);
+    case KIVHINT_EVENTS_DELETED: {
+        std::vector<int> ids{KIVHINT_ALL_TRACKS};
+        if (param.track != KIVHINT_ALL_TRACKS) {
+            auto* range = dynamic_cast<CUpdateHintTickRange*>(hintObject);
+            if (!range)
+                return;
+            ids = range->tracks;
+        }
+        InvalidateTracks(ids);
+        // The band is sized again once the edit that sent the change has ended: the lane may
+        // still be running, and this view's canvas open.
+        if (!m_bRestackPosted && TextStacksChanged(ids))
+            m_bRestackPosted = PostMessage(kRestackTextsMessage);
         return;
+    }
     case KIVHINT_BARS:
     case KIVHINT_BAR_WIDTHS:
         if (CKivSong* song = GetSong())

@@ -94,6 +94,14 @@ private:
     void EndLaneDrag();
     // Repaints when a listed track has a lane (all tracks: always).
     void InvalidateTracks(const std::vector<int>& trackIds);
+    // Whether a listed track's texts now stack otherwise than its lane was laid out for (a text
+    // added at another's tick, an undo); then the lanes are stacked again at their heights and
+    // the band sized to them, once the edit has ended (the posted OnRestackTexts).
+    bool TextStacksChanged(const std::vector<int>& trackIds) const;
+    LRESULT OnRestackTexts(WPARAM, LPARAM);
+    // The scroll sizes, the band's container, the caret and both panes after the lanes' heights
+    // changed.
+    void FitBandToLanes();
 
     CKivView* m_pPianoView = nullptr;
     CConductorLeftView* m_pLeftView = nullptr;
@@ -101,4 +109,5 @@ private:
     int m_nStartTick = -1;
     bool m_bDragging = false;
     CRect m_selection{0, 0, 0, 0};
+    bool m_bRestackPosted = false;
 };

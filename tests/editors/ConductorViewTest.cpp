@@ -456,6 +456,52 @@ TEST_F(ConductorWindow, ATempoDraggedAndAMemoTypedAreOneUndoStepEach)
     undoRedo(before, "memo typed");
 }
 
+// A chord name typed at another's tick (the double click left of its label) stands under it: the
+// lane grows a line and the band with it, what stands below moves down (the tone lane under the
+// band), and an undo takes it all back.
+TEST_F(ConductorWindow, TextsThatComeToShareATickGrowTheirLaneAndTheBand)
+{
+    auto type = [&](const char* text) {
+        CInPlaceEdit* editor = OpenEditor(STI_CODE_NAME, 3 * kBar);
+        ASSERT_NE(editor, nullptr) << text;
+        EXPECT_STREQ(editor->GetInitialText().c_str(), "") << text;
+        editor->SetWindowText(text);
+        KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        QCoreApplication::processEvents();
+    };
+    type("C");
+    const auto* chords = dynamic_cast<CTextConductorTrack*>(Lane(STI_CODE_NAME));
+    ASSERT_NE(chords, nullptr);
+    // The band's height and the rows' tops, the chord lane's last.
+    auto layout = [&] {
+        std::vector<int> tops;
+        for (CAbstractScoreTrack* row : m_lanes->GetRowSet()->GetDisplayedRows())
+            if (row != chords)
+                tops.push_back(row->GetRect().top);
+        tops.push_back(chords->GetExtent().cy);
+        tops.push_back(m_tiling->GetConductorHeight());
+        CRect tone;
+        m_lane->GetWindowRect(&tone);
+        m_tiling->ScreenToClient(&tone);
+        tops.push_back(tone.top);
+        return tops;
+    };
+    const std::vector<int> before = layout();
+    type("E");
+    const int line = chords->GetTextHeight();
+    std::vector<int> grown = before;
+    size_t i = 0;
+    for (CAbstractScoreTrack* row : m_lanes->GetRowSet()->GetDisplayedRows())
+        if (row != chords)
+            grown[i++] += row->GetRect().top > chords->GetRect().top ? line : 0;
+    for (; i < grown.size(); ++i)
+        grown[i] += line;  // the lane, the band and the tone lane under it
+    EXPECT_EQ(layout(), grown);
+    m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layout(), before) << "undone";
+}
+
 TEST_F(ConductorWindow, AHorizontalScrollEndsALanesEditFirst)
 {
     CInPlaceEdit* editor = OpenEditor(STI_MEMO, 3 * kBar);

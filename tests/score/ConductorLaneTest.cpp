@@ -184,6 +184,52 @@ protected:
         DoubleClick(At(trackId, tick, TextAt(trackId, tick).empty() ? 0 : 4));
         Finish(text, EExit::Enter);
     }
+    // The track's texts at the tick, in the track's order.
+    std::vector<std::string> TextsAt(int trackId, int tick)
+    {
+        std::vector<std::string> texts;
+        for (CMidiEvent* event : EventsAt(trackId, tick))
+            texts.emplace_back(reinterpret_cast<const char*>(event->GetData()), size_t(event->GetDataLength()));
+        return texts;
+    }
+    std::vector<CMidiEvent*> EventsAt(int trackId, int tick)
+    {
+        std::vector<CMidiEvent*> events;
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(trackId))->CollectEventsIn(found, {tick, tick});
+        for (const auto& [at, event] : found)
+            if (auto* midi = dynamic_cast<CMidiEvent*>(event); midi && midi->GetTick() == tick)
+                events.push_back(midi);
+        return events;
+    }
+    // The client y of the middle of each line of text the window shows at the tick on the lane:
+    // the runs of pixel rows that are not of one colour just right of the tick, within the lane
+    // (a rule is of one colour, as is the background).
+    std::vector<int> ShownLines(int trackId, int tick)
+    {
+        Repaint();
+        CTextConductorTrack* lane = Lane(trackId);
+        const CPoint from = m_score->LayoutToClient(m_score->LinearToFolded(
+            CPoint(lane->TickToRowX(nullptr, tick) + CTextConductorTrack::kLabelInset, lane->GetOrigin().y)));
+        auto inked = [&](int y) {
+            for (int x = from.x + 1; x < from.x + 30; ++x)
+                if (ClientPixel(m_score, x, y) != ClientPixel(m_score, from.x, y))
+                    return true;
+            return false;
+        };
+        std::vector<int> lines;
+        int top = -1;
+        for (int y = from.y; y <= from.y + lane->GetExtent().cy; ++y) {
+            const bool ink = y < from.y + lane->GetExtent().cy && inked(y);
+            if (ink && top < 0)
+                top = y;
+            if (!ink && top >= 0) {
+                lines.push_back((top + y) / 2);
+                top = -1;
+            }
+        }
+        return lines;
+    }
     std::vector<std::string> Messages()
     {
         std::vector<std::string> texts;
@@ -411,6 +457,27 @@ TEST_F(ConductorLanes, AChordNameIsCheckedAndItsBassSlashNormalisedBeforeItIsSto
         EXPECT_EQ(Messages(), c.messages) << c.typed;
         EXPECT_EQ(UndoSteps(), *c.stored ? 1 : 0) << c.typed;
     }
+}
+
+// A double click at a chord name's tick but on no label (left of the text) opens an empty editor:
+// what is typed there is a new name beside the one at the tick, which stays, and the lane grows
+// a line for it.
+TEST_F(ConductorLanes, ANewChordNameAtAnotherOnesTickStandsUnderIt)
+{
+    Type(STI_CODE_NAME, kBar, "C");
+    ASSERT_EQ(ShownLines(STI_CODE_NAME, kBar).size(), 1u);
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    DoubleClick(At(STI_CODE_NAME, kBar, 0));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_STREQ(Editor()->GetInitialText().c_str(), "");
+    Finish("E", EExit::Enter);
+    EXPECT_EQ(TextsAt(STI_CODE_NAME, kBar), (std::vector<std::string>{"C", "E"}));
+    EXPECT_EQ(ShownLines(STI_CODE_NAME, kBar).size(), 2u);
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "new chord name");
+    m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(ShownLines(STI_CODE_NAME, kBar).size(), 1u) << "undone";
 }
 
 TEST_F(ConductorLanes, AReleaseWithinThreePixelsMovesNothing)
@@ -662,6 +729,21 @@ TEST_F(LyricLane, TheLaneHasALineForEachVerseAndKeepsTheCurrentVerseWithinThem)
     EXPECT_EQ(dynamic_cast<CLyricsTrack*>(Song().FindTrack(STI_LYRICS))->GetCurrentVerse(), 0);
 }
 
+// Lyrics stack by verse: one in each verse at one tick is no stack, and the lines stay a text
+// line high.
+TEST_F(LyricLane, LyricsOfTwoVersesAtOneTickLeaveTheLinesOneTextHigh)
+{
+    TypeLyric(480, 0, "la");
+    TypeLyric(480, 1, "li");
+    ASSERT_EQ(LyricList().size(), 2u);
+    const int tick = std::get<0>(LyricList()[0]);  // the first tick of the pixel clicked
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{tick, 0, "la"}, {tick, 1, "li"}}));
+    Repaint();
+    CLyricConductorTrack* lane = Lyrics();
+    EXPECT_EQ(lane->GetLaneHeight(), lane->GetTextHeight() + 4);
+    EXPECT_EQ(lane->GetExtent().cy, 2 * lane->GetLaneHeight());
+}
+
 TEST_F(LyricLane, ALyricIsTypedOnTheClickedVerseAtTheGridStepAndEditedInPlace)
 {
     SetGrid(4, 4);
@@ -754,6 +836,78 @@ TEST_F(LyricLane, UpAndDownAndVerticalDragsKeepLyricsWithinTheVerses)
     const std::vector<BYTE> second = Bytes();
     Drag(OnVerse(480, 1, 4), OnVerse(480, 2, 4));
     EXPECT_EQ(Bytes(), second);
+}
+
+// A file's four texts at one tick (the second bar's first) in each of the memo, chord-name and
+// lyric lanes, as stack4.mid holds them: markers M1 to M4, texts C Am F G7, lyrics la li lu lo.
+class StackedTexts : public ConductorLanes {
+protected:
+    static constexpr int kTick = 1920;
+
+    void SetUp() override
+    {
+        ConductorLanes::SetUp();
+        CloseWindow();
+        // The notation font spaces the bars as the program does: the second bar in the window.
+        m_font.emplace();
+        ASSERT_TRUE(m_doc->OnOpenDocument((kiv::test::TestDataPath() + "/score/songs/stack4.mid").c_str()));
+        for (int id : {STI_MEMO, STI_CODE_NAME, STI_LYRICS})
+            Song().FindTrack(id)->SetSelected(true);
+        OpenWindow();
+        m_doc->SetEditTool(kEditModeFirstCommand + EDIT_TOOL_ARROW);
+        Repaint();
+    }
+};
+
+// The n-th text of each stack, double-clicked where the window shows it: the editor opens on it
+// and Enter changes it alone. The song then holds what setting that text would give, and undo
+// and redo give back the bytes before and after.
+TEST_F(StackedTexts, TheDoubleClickedTextOfAStackIsTheOneEdited)
+{
+    const struct {
+        const char* name;
+        int trackId;
+        std::vector<std::string> texts;
+        std::string typed;
+    } lanes[] = {
+        {"memo", STI_MEMO, {"M1", "M2", "M3", "M4"}, "X"},
+        {"chord name", STI_CODE_NAME, {"C", "Am", "F", "G7"}, "Dm"},
+        {"lyric", STI_LYRICS, {"la", "li", "lu", "lo"}, "ka"},
+    };
+    for (const auto& lane : lanes)
+        for (size_t n = 0; n < lane.texts.size(); ++n) {
+            const std::string what = std::string(lane.name) + " " + std::to_string(n + 1);
+            ASSERT_EQ(TextsAt(lane.trackId, kTick), lane.texts) << what;
+            const std::vector<int> lines = ShownLines(lane.trackId, kTick);
+            if (lines.size() != lane.texts.size()) {
+                ADD_FAILURE() << what << ": " << lines.size() << " lines of text shown, one for each text expected";
+                break;
+            }
+            m_doc->GetUndoStack()->Clear();
+            const std::vector<BYTE> before = Bytes();
+            const QPoint at = At(lane.trackId, kTick, 4);
+            DoubleClick(QPoint(at.x(), lines[n]));
+            ASSERT_NE(Editor(), nullptr) << what;
+            for (size_t i = 0; i < lane.texts.size(); ++i)
+                EXPECT_EQ(EventsAt(lane.trackId, kTick).at(i)->IsSelected(), i == n) << what << ": the press selects that text alone";
+            EXPECT_STREQ(Editor()->GetInitialText().c_str(), lane.texts[n].c_str()) << what;
+            Finish(lane.typed, EExit::Enter);
+            std::vector<std::string> expected = lane.texts;
+            expected[n] = lane.typed;
+            EXPECT_EQ(TextsAt(lane.trackId, kTick), expected) << what;
+            EXPECT_EQ(UndoSteps(), 1) << what;
+            const std::vector<BYTE> after = Bytes();
+            m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+            EXPECT_TRUE(Bytes() == before) << what << ": undo";
+            // The song as setting that one text gives it, to the byte.
+            CMidiEvent* edited = EventsAt(lane.trackId, kTick).at(n);
+            edited->SetData(reinterpret_cast<const BYTE*>(lane.typed.data()), int(lane.typed.size()));
+            EXPECT_TRUE(Bytes() == after) << what << ": nothing else changed";
+            edited->SetData(reinterpret_cast<const BYTE*>(lane.texts[n].data()), int(lane.texts[n].size()));
+            m_doc->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+            EXPECT_TRUE(Bytes() == after) << what << ": redo";
+            m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+        }
 }
 
 // The time-signature lane, which only a view that enables it shows.

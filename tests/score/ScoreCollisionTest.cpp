@@ -2,8 +2,8 @@
 // signature and the first symbols of its bar (in the header and where the signature changes, on
 // the screen, after a scroll and on paper), the rests of one voice of a drum staff and the notes
 // of the other, a tone label and a high note or the pencil's floating note, an octave sign and a
-// dynamic mark. Each is checked as boxes that do not meet: on the screen the boxes of what the
-// rows draw, on paper the inked columns of the printed page.
+// dynamic mark, and texts at one tick in a text lane. Each is checked as boxes that do not meet:
+// on the screen the boxes of what the rows draw, on paper the inked columns of the printed page.
 #include "CAbstractScoreItem.h"
 #include "CAttribute.h"
 #include "CDrumNotationTrack.h"
@@ -389,31 +389,48 @@ TEST_F(ScoreCollision, ADrumStaffsRestsKeepClearOfTheOtherVoice)
     }
 }
 
-// The karaoke song's six texts at its first tick, in the chord-name lane: each label stands
-// apart from the others and within its lane, where it can be read.
-TEST_F(ScoreCollision, TextsAtOneTickStandApartInTheChordNameLane)
+// Texts at one tick in the memo, chord-name and lyric lanes: the karaoke song's six at its first
+// tick, and stack4.mid's four in each lane at its second bar (the lyrics all of the first verse).
+// Each label stands apart from the others and within its lane, where it can be read.
+TEST_F(ScoreCollision, TextsAtOneTickStandApartInTheirLane)
 {
-    Open(kiv::test::TestDataPath() + "/midi/songs/Carpet_of_the_Sun_karaoke_meta_text.mid", kWidth, {STI_CODE_NAME});
-    CTextConductorTrack* lane = nullptr;
-    for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows())
-        if (row->GetTrack() && row->GetTrack()->GetId() == STI_CODE_NAME)
-            lane = dynamic_cast<CTextConductorTrack*>(row);
-    ASSERT_NE(lane, nullptr);
-    CClientDC client(m_score);
-    std::unique_ptr<CDCScoreCanvas> canvas = m_score->MakeCanvas(&client);
-    CDigitBoxes drawn(*canvas, 0);
-    CScoreFontScope font(drawn, lane->GetRowFont());
-    for (const auto& [start, part] : dynamic_cast<CMidiTrack*>(lane->GetTrack())->GetParts())
-        for (auto [it, last] = part->GetEvents().equal_range(0); it != last; ++it)
-            lane->DrawEvent(drawn, dynamic_cast<CMidiEvent*>(it->second));
-    ASSERT_GE(drawn.texts.size(), 6u);
-    const int top = lane->GetOrigin().y;
-    const int bottom = top + lane->GetExtent().cy;
-    for (size_t i = 0; i < drawn.texts.size(); ++i) {
-        const RECT& a = drawn.texts[i];
-        EXPECT_TRUE(a.top >= top && a.bottom <= bottom) << "text " << i << " at " << BoxText(a) << ", the lane from " << top << " to " << bottom;
-        for (size_t j = i + 1; j < drawn.texts.size(); ++j)
-            EXPECT_FALSE(Meets(a, drawn.texts[j])) << "text " << i << " at " << BoxText(a) << ", text " << j << " at " << BoxText(drawn.texts[j]);
+    const std::string karaoke = kiv::test::TestDataPath() + "/midi/songs/Carpet_of_the_Sun_karaoke_meta_text.mid";
+    const std::string stack = kiv::test::TestDataPath() + "/score/songs/stack4.mid";
+    const struct {
+        const std::string& song;
+        int trackId;
+        int tick;
+        size_t texts;
+    } cases[] = {
+        {karaoke, STI_CODE_NAME, 0, 6},
+        {stack, STI_MEMO, 1920, 4},
+        {stack, STI_CODE_NAME, 1920, 4},
+        {stack, STI_LYRICS, 1920, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.song + " lane " + std::to_string(c.trackId));
+        Open(c.song, kWidth, {c.trackId});
+        CTextConductorTrack* lane = nullptr;
+        for (CAbstractScoreTrack* row : m_score->GetRowSet()->GetDisplayedRows())
+            if (row->GetTrack() && row->GetTrack()->GetId() == c.trackId)
+                lane = dynamic_cast<CTextConductorTrack*>(row);
+        ASSERT_NE(lane, nullptr);
+        CClientDC client(m_score);
+        std::unique_ptr<CDCScoreCanvas> canvas = m_score->MakeCanvas(&client);
+        CDigitBoxes drawn(*canvas, 0);
+        CScoreFontScope font(drawn, lane->GetRowFont());
+        for (const auto& [start, part] : dynamic_cast<CMidiTrack*>(lane->GetTrack())->GetParts())
+            for (auto [it, last] = part->GetEvents().equal_range(c.tick); it != last; ++it)
+                lane->DrawEvent(drawn, dynamic_cast<CMidiEvent*>(it->second));
+        ASSERT_GE(drawn.texts.size(), c.texts);
+        const int top = lane->GetOrigin().y;
+        const int bottom = top + lane->GetExtent().cy;
+        for (size_t i = 0; i < drawn.texts.size(); ++i) {
+            const RECT& a = drawn.texts[i];
+            EXPECT_TRUE(a.top >= top && a.bottom <= bottom) << "text " << i << " at " << BoxText(a) << ", the lane from " << top << " to " << bottom;
+            for (size_t j = i + 1; j < drawn.texts.size(); ++j)
+                EXPECT_FALSE(Meets(a, drawn.texts[j])) << "text " << i << " at " << BoxText(a) << ", text " << j << " at " << BoxText(drawn.texts[j]);
+        }
     }
 }
 
