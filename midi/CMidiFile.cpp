@@ -76,6 +76,11 @@ namespace {
 // or length longer than a file may write. The chunk's reading ends there; what came before stays.
 struct SUnreadableEvent {};
 
+[[noreturn]] void ThrowUnreadable()
+{
+    throw SUnreadableEvent();
+}
+
 std::uint32_t ReadBig(const BYTE* p, int count)
 {
     std::uint32_t value = 0;
@@ -259,9 +264,11 @@ struct CMidiFile::ReadState {
     // The next byte of an event of the chunk that ends at end.
     BYTE TakeByte(size_t end)
     {
-        if (pos >= end)
-            throw SUnreadableEvent();
-        return data[pos++];
+        if (1 > end - pos)
+            ThrowUnreadable();
+        const BYTE* p = data + pos;
+        pos += 1;
+        return *p;
     }
     // A variable-length quantity of an event, of at most maxBytes bytes.
     std::uint64_t TakeVarLen(size_t end, int maxBytes)
@@ -273,7 +280,7 @@ struct CMidiFile::ReadState {
             if (!(b & 0x80))
                 return value;
         }
-        throw SUnreadableEvent();
+        ThrowUnreadable();
     }
     int EventChannel() const { return channel < 0 ? 0 : channel; }
 };
