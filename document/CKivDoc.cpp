@@ -338,20 +338,39 @@ void CKivDoc::Serialize(CArchive& ar)
     }
 }
 
-bool CKivDoc::ReadSong(const char* path, bool midiFile)
+CKivDoc::SLeftOut CKivDoc::ReadSong(const char* path, bool midiFile)
 {
     CFile file(path, CFile::modeRead);
     CArchive ar(&file, CArchive::load);
     ClearSong();
     if (!midiFile) {
         Serialize(ar);
-        return false;
+        return {};
     }
     g_gameLoopSetting.Clear();
     CSMFImporter importer(m_pSong.get());
     importer.SetProgressTarget(m_frame.GetProgressTarget(), WM_KIV_PROGRESS);
     importer.Import(ar);
-    return importer.WasCutAtBarLimit();
+    SLeftOut leftOut;
+    leftOut.pastBarLimit = importer.WasCutAtBarLimit();
+    // By the names the track list shows, so that the user finds them; a file damaged all through
+    // is named by its first few, which the box can show.
+    constexpr size_t kNamedTracks = 10;
+    const std::vector<CMidiFile::SDamagedTrack>& damaged = importer.GetDamagedTracks();
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const CMidiFile::SDamagedTrack& track = damaged[i];
+        if (i == kNamedTracks) {
+            leftOut.damagedTracks += "……";
+            break;
+        }
+        if (i > 0)
+            leftOut.damagedTracks += "、";
+        if (track.name.IsEmpty())
+            leftOut.damagedTracks.AppendFormat(kiv::LoadResString(IDS_FILE_TRACK_NUMBER).c_str(), track.number);
+        else
+            leftOut.damagedTracks += "“" + track.name + "”";
+    }
+    return leftOut;
 }
 
 BOOL CKivDoc::OnOpenDocument(const char* path)
@@ -388,10 +407,10 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     // The track list lets go of the tracks being replaced: the import's progress repaints the
     // main window, and the list must not draw tracks that are gone.
     m_frame.SetActiveDocument(nullptr);
-    bool cut = false;
+    SLeftOut leftOut;
     try {
         CWaitCursor wait;
-        cut = ReadSong(path, kind == EFileKind::MidiFile);
+        leftOut = ReadSong(path, kind == EFileKind::MidiFile);
     } catch (const std::exception&) {  // the file's and the reader's errors, and running out of memory
         const std::exception_ptr error = std::current_exception();
         backup.Seek(0, CFile::begin);
@@ -430,7 +449,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
         }
     }
     m_bMidiFile = kind == EFileKind::MidiFile;
-    m_bLoadedPartly = cut;
+    m_bLoadedPartly = leftOut.pastBarLimit || !leftOut.damagedTracks.IsEmpty();
     SetPathName(path);
     SetModifiedFlag(FALSE);
     // A save of this song that a kill cut short left its new file beside it for good.
@@ -440,7 +459,9 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     m_pPlayer->Locate(0, false);
     // Through the channel of the engine's warnings, which the main window shows once it stands
     // and a start that only prints writes to its standard error.
-    if (cut)
+    if (!leftOut.damagedTracks.IsEmpty())
+        ShowMidiAlert(FormatById(IDS_SONG_TRACKS_DAMAGED, FileTitle(path), leftOut.damagedTracks), EMidiAlert::Warning);
+    if (leftOut.pastBarLimit)
         ShowMidiAlert(FormatById(IDS_SONG_CUT_AT_BAR_LIMIT, FileTitle(path)), EMidiAlert::Warning);
     return TRUE;
 }

@@ -600,9 +600,14 @@ private:
     // Stops the player when it plays, so that nothing reads a song being replaced.
     void StopPlayer();
     void AddNewTracks();
-    // Open: reads the file into the song (throws the file's or the reader's exception); true when
-    // a Standard MIDI File held more than 999 bars, of which only those were read.
-    bool ReadSong(const char* path, bool midiFile);
+    // What an open of a Standard MIDI File left out of the song: bars past 999, and the tracks
+    // of which a part could not be read, as the warning lists them (empty: none).
+    struct SLeftOut {
+        bool pastBarLimit = false;
+        CString damagedTracks;
+    };
+    // Open: reads the file into the song (throws the file's or the reader's exception).
+    SLeftOut ReadSong(const char* path, bool midiFile);
     // The frame, the grid bar and the palette follow the document after New and Open.
     void Attach();
     // Clears every selected event's flag; returns them in out.
@@ -666,8 +671,9 @@ private:
     bool m_bSavedModified = false;
     // The open file holds a Standard MIDI File (read by its content, or last saved as one).
     bool m_bMidiFile = false;
-    // The open file holds more than the song: the open cut it at bar 999. Cleared when the song is
-    // saved under the name the user chose, and when another song replaces it.
+    // The open file holds more than the song: the open cut it at bar 999 or could not read part of
+    // a track. Cleared when the song is saved under the name the user chose, and when another
+    // song replaces it.
     bool m_bLoadedPartly = false;
     const CRecordLocks& m_locks;
     int m_nAcceptKeys = 1;

@@ -72,6 +72,15 @@ namespace {
     throw CArchiveException(CArchiveException::endOfFile);
 }
 
+// An event of a track chunk that cannot be read whole: cut by the chunk's end, or a delta time
+// or length longer than a file may write. The chunk's reading ends there; what came before stays.
+struct SUnreadableEvent {};
+
+[[noreturn]] void ThrowUnreadable()
+{
+    throw SUnreadableEvent();
+}
+
 std::uint32_t ReadBig(const BYTE* p, int count)
 {
     std::uint32_t value = 0;
@@ -195,6 +204,14 @@ struct CMidiFile::ReadState {
     };
     std::vector<SKeyRead> keys;
     std::vector<int> chunkChannels;
+    // The track chunks left before their end, in file order: the chunk (the count of track chunks
+    // before it), its name as far as it was read, and the last channel its messages used.
+    struct SDamagedChunk {
+        int chunk;
+        CString name;
+        int channel;
+    };
+    std::vector<SDamagedChunk> damagedChunks;
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -234,7 +251,8 @@ struct CMidiFile::ReadState {
     {
         rpn[ch] = nrpn[ch] = dataEntry[ch] = kRegisterUnset;
     }
-    // The next count bytes of the chunk that ends at end; a chunk cut short is an error.
+    // The next count bytes of the header or chunk that ends at end; a header cut short is an
+    // error.
     const BYTE* Take(size_t count, size_t end)
     {
         if (count > end - pos)
@@ -243,8 +261,16 @@ struct CMidiFile::ReadState {
         pos += count;
         return p;
     }
-    BYTE TakeByte(size_t end) { return *Take(1, end); }
-    // A variable-length quantity of at most maxBytes bytes; a longer one is not a valid file.
+    // The next byte of an event of the chunk that ends at end.
+    BYTE TakeByte(size_t end)
+    {
+        if (1 > end - pos)
+            ThrowUnreadable();
+        const BYTE* p = data + pos;
+        pos += 1;
+        return *p;
+    }
+    // A variable-length quantity of an event, of at most maxBytes bytes.
     std::uint64_t TakeVarLen(size_t end, int maxBytes)
     {
         std::uint64_t value = 0;
@@ -254,7 +280,7 @@ struct CMidiFile::ReadState {
             if (!(b & 0x80))
                 return value;
         }
-        ThrowFormatError();
+        ThrowUnreadable();
     }
     int EventChannel() const { return channel < 0 ? 0 : channel; }
 };
@@ -319,6 +345,7 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
 {
     CSong& song = *m_pSong;
     CSongLock lock = song.Lock();
+    m_damagedTracks.clear();
     ReadState state;
     state.data = data;
     state.size = size;
@@ -371,20 +398,23 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
     // Chunks that are not track chunks are skipped, as other readers do; bytes after the last
     // track chunk are ignored, and a file that ends before its track count is read as it stands.
     // A format 0 file should hold one chunk; one that announces more holds them for a reason,
-    // and every one of them is read.
+    // and every one of them is read. A file cut inside a track chunk keeps what it holds of it.
     const int chunks = format == 0 ? std::max(trackCount, 1) : trackCount;
     try {
         for (int index = 0; index < chunks && state.pos < size;) {
+            if (size - state.pos < 8) {
+                state.damagedChunks.push_back({index, CString(), -1});
+                break;
+            }
             const BYTE* chunkHeader = state.Take(8, size);
             const size_t length = ReadBig(chunkHeader + 4, 4);
-            if (length > size - state.pos)
-                ThrowCutShort();
-            const size_t end = state.pos + length;
+            const bool cut = length > size - state.pos;
+            const size_t end = cut ? size : state.pos + length;
             if (std::memcmp(chunkHeader, "MTrk", 4) != 0) {
                 state.pos = end;
                 continue;
             }
-            ReadChunk(state, end, index);
+            ReadChunk(state, end, index, cut);
             state.pos = end;
             ++index;
         }
@@ -397,19 +427,42 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
     g_tempoMap.SetTempos(state.tempos);
     SetSongKeys(state);
     FinishRead(state);
+    // Named as the song now shows them, where FinishRead named the tracks no chunk named.
+    for (const ReadState::SDamagedChunk& chunk : state.damagedChunks)
+        m_damagedTracks.push_back(
+            {chunk.chunk + 1, chunk.channel >= 0 ? state.channelTracks[chunk.channel]->GetName() : chunk.name});
 }
 
-void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
+void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex, bool cutByFileEnd)
 {
     state.trackName.Empty();
     state.runningStatus = 0;
     state.channel = -1;
     for (int ch = 0; ch < kChannels; ++ch)
         state.UnsetRegisters(ch);
-    std::uint64_t absolute = 0;
     state.chunkChannels.push_back(-1);
     int& lastChannel = state.chunkChannels.back();
+    // A chunk that ends without its end of track where the file ends was cut with the file.
+    bool whole = true;
+    try {
+        whole = ReadEvents(state, end, lastChannel) || !cutByFileEnd;
+    } catch (const SUnreadableEvent&) {
+        whole = false;
+    }
+    if (!whole)
+        state.damagedChunks.push_back({chunkIndex, state.trackName, lastChannel});
 
+    if (state.trackName.IsEmpty())
+        return;
+    if (chunkIndex == 0)
+        m_strTitle = state.trackName;
+    else if (lastChannel >= 0)
+        state.channelTracks[lastChannel]->SetName(state.trackName);
+}
+
+bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
+{
+    std::uint64_t absolute = 0;
     while (state.pos < end) {
         ReportProgress(state.pos, state.size);
         absolute = std::min(absolute + state.TakeVarLen(end, 16), kMaxAbsoluteTime);
@@ -464,7 +517,7 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
                 // conductor's at the song's end): the song keeps the bars up to it.
                 if (placeable)
                     state.highestTick = std::max(state.highestTick, tick - 1);
-                break;
+                return true;
             }
             if (placeable)
                 ReadMeta(state, tick, type, data, int(length));
@@ -524,13 +577,7 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex)
         if (event)
             state.Keep(ch, tick, event);
     }
-
-    if (state.trackName.IsEmpty())
-        return;
-    if (chunkIndex == 0)
-        m_strTitle = state.trackName;
-    else if (lastChannel >= 0)
-        state.channelTracks[lastChannel]->SetName(state.trackName);
+    return false;
 }
 
 void CMidiFile::ReadSysEx(ReadState& state, int tick, const BYTE* data, int length)

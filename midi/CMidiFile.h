@@ -7,9 +7,15 @@
 // chain, as long as the chains stay within a few times the file's own events (a file of notes
 // held for thousands of bars keeps them whole rather than explode). The file is never trusted:
 // the whole file is read into memory first (so no length read from it can ask for more than the
-// file holds) and every count and length is checked against the bytes that are there. A file that is not a Standard
-// MIDI File throws the archive's format exception (ThrowFormatError); a chunk or a message cut
-// short throws CArchiveException(endOfFile). The song keeps what was read before the error.
+// file holds) and every count and length is checked against the bytes that are there. Every event
+// is read by its declared length where that stays inside its chunk; where it cannot be right, the
+// reading the files in the wild need holds (the chunk ends at a system-exclusive or meta message
+// that runs past it; the running status goes on across them; stray system and data bytes are
+// stepped over). A track chunk that cannot be read to its end (a message cut by the chunk's or the
+// file's end, a delta time or length longer than a file writes) keeps what came before, as the
+// file's other chunks are kept, and is named by GetDamagedTracks. A file that is not a Standard
+// MIDI File throws the archive's format exception (ThrowFormatError); a header cut short throws
+// CArchiveException(endOfFile).
 //
 // Writing puts the conductor data and the memo, chord-name, lyrics, key-signature and volume
 // tracks into the first chunk and each ordinary track into a chunk of its own, with the repeats
@@ -74,11 +80,25 @@ public:
     // events after them are dropped, and notes that sounded on past them end there.
     bool WasCutAtBarLimit() const { return m_bCutAtBarLimit; }
 
+    // A track chunk of which the last read could not read a part: number counts the file's track
+    // chunks from 1; name is the song track that took the chunk's channel messages, or where there
+    // was none the chunk's own name as far as it was read, or empty.
+    struct SDamagedTrack {
+        int number;
+        CString name;
+        bool operator==(const SDamagedTrack&) const = default;
+    };
+    // In file order; empty when the last read read every track chunk whole.
+    const std::vector<SDamagedTrack>& GetDamagedTracks() const { return m_damagedTracks; }
+
 private:
     struct ReadState;
     struct WriteState;
 
-    void ReadChunk(ReadState& state, size_t end, int chunkIndex);
+    // cutByFileEnd: the file ends before the chunk's declared length.
+    void ReadChunk(ReadState& state, size_t end, int chunkIndex, bool cutByFileEnd);
+    // The chunk's events up to end; true when its end of track was read.
+    bool ReadEvents(ReadState& state, size_t end, int& lastChannel);
     void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);
     void ReadSysEx(ReadState& state, int tick, const BYTE* data, int length);
     void ReadControlChange(ReadState& state, int tick, int channel, int controller, int value);
@@ -95,6 +115,7 @@ private:
     CString m_strAuthor;
     bool m_bLimitShown = false;
     bool m_bCutAtBarLimit = false;
+    std::vector<SDamagedTrack> m_damagedTracks;
 };
 
 // The tick of the last loop marker (controller 111) a read found; it counts only when that read

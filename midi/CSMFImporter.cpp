@@ -56,6 +56,7 @@ void CSMFImporter::Read(CArchive& ar)
     m_nFormat = file.GetFormat();
     m_strTitle = file.GetTitle();
     m_bCutAtBarLimit = file.WasCutAtBarLimit();
+    m_damagedTracks = file.GetDamagedTracks();
 }
 
 bool CSMFImporter::Import(CArchive& ar)

@@ -2,6 +2,9 @@
 // Opens a Standard MIDI File into a song for the document: empties the song, reads the file
 // with CMidiFile, forwards the reader's progress to a window and turns the framework's
 // exceptions into a false answer. User-interface thread.
+#include <vector>
+
+#include "CMidiFile.h"
 #include "CString.h"
 #include "WinTypes.h"
 
@@ -34,6 +37,9 @@ public:
     // Whether the file held more than 999 bars, of which only those were read
     // (CMidiFile::WasCutAtBarLimit).
     bool WasCutAtBarLimit() const { return m_bCutAtBarLimit; }
+    // The track chunks of which a part could not be read, the rest of the file read
+    // (CMidiFile::GetDamagedTracks).
+    const std::vector<CMidiFile::SDamagedTrack>& GetDamagedTracks() const { return m_damagedTracks; }
 
 private:
     // Runs the reader on the archive and keeps what it found.
@@ -45,4 +51,5 @@ private:
     int m_nFormat = -1;
     CString m_strTitle;
     bool m_bCutAtBarLimit = false;
+    std::vector<CMidiFile::SDamagedTrack> m_damagedTracks;
 };

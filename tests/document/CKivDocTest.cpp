@@ -1111,6 +1111,80 @@ TEST_F(CKivDocTest, SaveOfASongCutAtOpenAsksForANameAndLeavesTheFile)
     EXPECT_TRUE(ReadFile(path) == file);
 }
 
+// A Standard MIDI File of which parts of some tracks cannot be read opens with the rest and a
+// warning that names those tracks as the track list shows them (a track without a name by its
+// place in the file), the first ten of a file damaged all through; Save then asks for a name, as
+// after any open that could not load the whole file.
+TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNamesThem)
+{
+    auto smf = [](const std::vector<Bytes>& chunks, size_t cutAtEnd) {
+        Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, BYTE(chunks.size()), 0x01, 0xE0};
+        for (const Bytes& chunk : chunks) {
+            file.insert(file.end(), {'M', 'T', 'r', 'k', 0, 0, 0, BYTE(chunk.size())});
+            file.insert(file.end(), chunk.begin(), chunk.end());
+        }
+        file.resize(file.size() - cutAtEnd);
+        return file;
+    };
+    // On its own channel, named when a name is given, its last message cut by the chunk's end.
+    auto part = [](int channel, const std::string& name) {
+        Bytes chunk;
+        if (!name.empty()) {
+            chunk.insert(chunk.end(), {0x00, 0xFF, 0x03, BYTE(name.size())});
+            chunk.insert(chunk.end(), name.begin(), name.end());
+        }
+        chunk.insert(chunk.end(), {0x00, BYTE(0x90 | channel), 60, 100, 0x83, 0x60, BYTE(0x80 | channel), 60, 0,
+                                   0x00, BYTE(0x90 | channel), 62});
+        return chunk;
+    };
+    std::vector<Bytes> many;
+    for (int channel = 0; channel < 12; ++channel)
+        many.push_back(part(channel, "P" + std::to_string(channel)));
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* warning;
+        int notes;
+    };
+    const Case cases[] = {
+        {"a named track, and an unnamed one cut with the file",
+         smf({{0x00, 0xFF, 0x03, 0x04, 'S', 'o', 'n', 'g', 0x00, 0xFF, 0x2F, 0x00}, part(0, "Lead"),
+              {0x00, 0x91, 40, 90, 0x83, 0x60, 0x81, 40, 0, 0x00, 0xFF, 0x2F, 0x00}, part(2, "")},
+             2),
+         "damaged.mid 已损坏：“Lead”、“TRACK 3” 有一部分无法读取，没有载入。文件的其余部分已经载入。", 3},
+        {"tracks without a channel message",
+         smf({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x81}, part(0, "Lead"), {0x00, 0xFF, 0x2F}}, 0),
+         "damaged.mid 已损坏：文件中的第 1 轨、“Lead”、文件中的第 3 轨 有一部分无法读取，没有载入。文件的其余部分已经载入。", 1},
+        {"twelve tracks, the first one's name the song's title", smf(many, 0),
+         "damaged.mid 已损坏：“TRACK 1”、“P1”、“P2”、“P3”、“P4”、“P5”、“P6”、“P7”、“P8”、“P9”…… "
+         "有一部分无法读取，没有载入。文件的其余部分已经载入。",
+         12},
+    };
+    const std::string path = PathOf("damaged.mid");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, c.file);
+        RecordingMidiAlerts alerts;
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        ASSERT_EQ(alerts.Shown().size(), 1u);
+        EXPECT_EQ(alerts.Shown()[0].text, CString(c.warning));
+        EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
+        EXPECT_TRUE(BoxTexts().empty());
+        int notes = 0;
+        for (CTrack* track : Song().GetTracks())
+            for (const auto& part : static_cast<CMusicTrack*>(track)->GetParts())
+                for (const auto& entry : part.second->GetEvents())
+                    notes += static_cast<CMidiEvent*>(entry.second)->GetKind() == MEK_NOTE ? 1 : 0;
+        EXPECT_EQ(notes, c.notes);
+
+        m_frame.prompts.clear();
+        m_frame.promptAnswer.reset();
+        EXPECT_FALSE(m_doc->DoFileSave());
+        EXPECT_EQ(m_frame.prompts, std::vector<CString>{CString(path.c_str())});
+        EXPECT_TRUE(ReadFile(path) == c.file);
+    }
+}
+
 TEST_F(CKivDocTest, DestroyingADocumentWhilePlayingTakesLessThanASecond)
 {
     NewSong();

@@ -137,6 +137,15 @@ std::vector<SNote> NotesOf(CKivSong& song)
     return notes;
 }
 
+}  // namespace
+
+void PrintTo(const CMidiFile::SDamagedTrack& track, std::ostream* out)
+{
+    *out << "{" << track.number << ", \"" << track.name.c_str() << "\"}";
+}
+
+namespace {
+
 class MidiFileTest : public ::testing::Test {
 protected:
     // Track ids count from 0 for an import, as the import driver sets them.
@@ -150,8 +159,8 @@ TEST_F(MidiFileTest, TestDataFilesReadOrFailCleanly)
 {
     const std::set<std::string> refused = {
         // test-corrupt-file-extra-byte.mid has one byte after its only chunk: junk after the last
-        // chunk, which reads.
-        "test-corrupt-file-missing-byte.mid",
+        // chunk, which reads; test-corrupt-file-missing-byte.mid lacks the last byte of its only
+        // chunk, the end of track's length, and reads with its scale.
         "test-empty-file.mid", "test-not-a-midi-file.mid",
         "test-2-tracks-type-2.mid",  // format 2 is not read
     };
@@ -216,18 +225,18 @@ TEST_F(MidiFileTest, DamagedStreams)
         {"format 2", Smf(2, 96, {Concat(note, kEnd)}), EOutcome::FormatError},
         {"chunk length past the end",
          [&] { Bytes b = Smf(0, 96, {Concat(note, kEnd)}); b[21] += 1; return b; }(),
-         EOutcome::CutShort},
+         EOutcome::Read},
         {"huge chunk length",
-         [&] { Bytes b = Smf(0, 96, {kEnd}); b[18] = 0x7F; return b; }(), EOutcome::CutShort},
+         [&] { Bytes b = Smf(0, 96, {kEnd}); b[18] = 0x7F; return b; }(), EOutcome::Read},
         {"unbounded delta", Smf(0, 96, {Concat(overlongDelta, {0x00, 0xFF, 0x2F, 0x00})}),
-         EOutcome::FormatError},
+         EOutcome::Read},
         {"sysex length past the chunk", Smf(0, 96, {Concat(note, {0x00, 0xF0, 0x20, 0x7E, 0xF7})}),
          EOutcome::Read},
         {"meta length past the chunk", Smf(0, 96, {Concat(note, {0x00, 0xFF, 0x01, 0x7F, 'a'})}),
          EOutcome::Read},
         {"meta length of five bytes", Smf(0, 96, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00}}),
-         EOutcome::FormatError},
-        {"message cut by the chunk end", Smf(0, 96, {{0x00, 0x90, 60}}), EOutcome::CutShort},
+         EOutcome::Read},
+        {"message cut by the chunk end", Smf(0, 96, {{0x00, 0x90, 60}}), EOutcome::Read},
         {"running status without a status", Smf(0, 96, {Concat({0x00, 0x40, 0x00}, kEnd)}),
          EOutcome::Read},
         {"no end of track", Smf(0, 96, {note}), EOutcome::Read},
@@ -242,6 +251,68 @@ TEST_F(MidiFileTest, DamagedStreams)
         SCOPED_TRACE(c.name);
         CKivSong song;
         EXPECT_EQ(ReadInto(song, c.bytes), c.outcome);
+    }
+}
+
+// A track chunk that cannot be read to its end keeps what came before the damage, the file's other
+// chunks are read whole, and the track is named: as the song shows it where the chunk's channel
+// messages went, else by the chunk's own name. What readers in the wild read on names nothing: a
+// system-exclusive or meta message running past its chunk, a chunk without its end of track, a
+// chunk length past the file's end after the end of track, fewer chunks than the header counts.
+TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
+{
+    const Bytes lead = {0x00, 0xFF, 0x03, 0x04, 'L', 'e', 'a', 'd', 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    const Bytes bass = Concat({0x00, 0x91, 40, 90, 0x60, 0x81, 40, 0}, kEnd);
+    const std::vector<SNote> both = {{0, 60, 100, 0, 480}, {1, 40, 90, 0, 480}};
+    auto cutBy = [](Bytes file, size_t bytes) {
+        file.resize(file.size() - bytes);
+        return file;
+    };
+    using Damaged = std::vector<CMidiFile::SDamagedTrack>;
+    struct Case {
+        const char* name;
+        Bytes file;
+        Damaged damaged;
+        std::vector<SNote> notes;
+    };
+    const Case cases[] = {
+        {"a message cut by its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x00, 0x90, 62})}), {{2, "Lead"}}, both},
+        {"a delta time cut by its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x81})}), {{2, "Lead"}}, both},
+        {"a delta time longer than 16 bytes", Smf(1, 96, {bass, Concat(Concat(lead, Bytes(17, 0x81)), kEnd)}),
+         {{2, "Lead"}}, both},
+        {"a length of five bytes",
+         Smf(1, 96, {bass, Concat(Concat(lead, {0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00}), kEnd)}),
+         {{2, "Lead"}}, both},
+        {"a real-time byte at its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x00, 0xF8})}), {{2, "Lead"}}, both},
+        {"the first chunk, whose name is the song's title",
+         Smf(1, 96, {Concat(lead, {0x00, 0x90, 62}), bass}), {{1, "TRACK 1"}}, both},
+        {"an unnamed chunk", Smf(1, 96, {bass, Concat(Bytes(lead.begin() + 8, lead.end()), {0x00, 0x90, 62})}),
+         {{2, "TRACK 1"}}, both},
+        {"a chunk of no channel message, by its name",
+         Smf(1, 96, {Concat(Bytes(lead.begin(), lead.begin() + 8), {0x00, 0xFF, 0x51}), bass}), {{1, "Lead"}},
+         {{1, 40, 90, 0, 480}}},
+        {"the file cut inside its last chunk", cutBy(Smf(1, 96, {bass, Concat(lead, kEnd)}), 3), {{2, "Lead"}}, both},
+        {"the file cut in the end of track's length", cutBy(Smf(1, 96, {bass, Concat(lead, kEnd)}), 1), {{2, "Lead"}},
+         both},
+        {"the file cut in a chunk's header", Concat(Smf(1, 96, {Concat(lead, kEnd), bass}, 3), {'M', 'T', 'r'}),
+         {{3, ""}}, both},
+        {"a system-exclusive message past its chunk",
+         Smf(1, 96, {Concat(lead, {0x00, 0xF0, 0x20, 0x7E, 0xF7}), bass}), {}, both},
+        {"a meta message past its chunk", Smf(1, 96, {Concat(lead, {0x00, 0xFF, 0x01, 0x7F, 'a'}), bass}), {}, both},
+        {"no end of track", Smf(1, 96, {lead, bass}), {}, both},
+        {"a chunk length past the file after the end of track",
+         [&] { Bytes b = Smf(1, 96, {bass, Concat(lead, kEnd)}); b[b.size() - lead.size() - 5] += 1; return b; }(),
+         {}, both},
+        {"fewer chunks than counted", Smf(1, 96, {Concat(lead, kEnd), bass}, 3), {}, both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        CMidiFile file(&song);
+        ASSERT_EQ(ReadInto(song, c.file, &file), EOutcome::Read);
+        EXPECT_EQ(file.GetDamagedTracks(), c.damaged);
+        EXPECT_EQ(NotesOf(song), c.notes);
     }
 }
 
@@ -934,7 +1005,7 @@ TEST_F(MidiFileTest, TempoChangesFromSeveralChunks)
     CKivSong cut;
     Bytes damaged = Smf(1, 480, {first, second});
     damaged.resize(damaged.size() - 6);
-    EXPECT_EQ(ReadInto(cut, damaged), EOutcome::CutShort);
+    EXPECT_EQ(ReadInto(cut, damaged), EOutcome::Read);
     EXPECT_EQ(g_tempoMap.GetTempo(1000), 400000);
 }
 

@@ -95,9 +95,8 @@ TEST_F(SMFDriversTest, ImportFileFailuresAnswerFalse)
     const std::string garbage = PathOf("garbage.mid");
     {
         CFile file(garbage.c_str(), CFile::modeCreate | CFile::modeWrite);
-        // A track chunk that claims 256 bytes and holds 2.
-        const BYTE bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 1, 0xE0,
-                              'M', 'T', 'r', 'k', 0, 0, 1, 0, 0, 0x90};
+        // A header that claims 6 bytes and holds 3.
+        const BYTE bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0};
         file.Write(bytes, UINT(sizeof bytes));
     }
     const std::string empty = PathOf("empty.mid");
@@ -116,6 +115,25 @@ TEST_F(SMFDriversTest, ImportFileFailuresAnswerFalse)
     // Nothing was read to the end.
     for (int percent : m_window.percents)
         EXPECT_LT(percent, 100);
+}
+
+// A file cut inside a track chunk is read as far as it goes, and the driver says which track lost
+// its end.
+TEST_F(SMFDriversTest, ImportFileReadsAFileCutInsideATrackAndNamesTheTrack)
+{
+    const std::string cut = PathOf("cut.mid");
+    {
+        CFile file(cut.c_str(), CFile::modeCreate | CFile::modeWrite);
+        // A track chunk that claims 256 bytes and holds a note and a status byte.
+        const BYTE bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 1, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 1, 0,
+                              0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0, 0x90};
+        file.Write(bytes, UINT(sizeof bytes));
+    }
+    CKivSong song;
+    CSMFImporter importer(&song);
+    ASSERT_TRUE(importer.ImportFile(cut.c_str()));
+    EXPECT_EQ(NoteCount(song), 1);
+    EXPECT_EQ(importer.GetDamagedTracks(), (std::vector<CMidiFile::SDamagedTrack>{{1, "TRACK 1"}}));
 }
 
 TEST_F(SMFDriversTest, ImportFromAnArchiveLetsExceptionsThrough)

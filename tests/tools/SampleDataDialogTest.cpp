@@ -1,7 +1,7 @@
 // The sample-phrase library on a new song, over a copy of the repository's phrases: the styles
 // and their phrase lists, the part and destination rules of Save and Listen, where a save puts
 // the parts and the time signature, listening on the dialog's own player, a phrase file gone
-// while the dialog is open, and the choices that outlive the dialog.
+// while the dialog is open or cut short, and the choices that outlive the dialog.
 #include "CBeatMap.h"
 #include "CComboBox.h"
 #include "CKeySigMap.h"
@@ -226,6 +226,19 @@ TEST_F(SampleDataDialog, APhraseGoneAfterASaveKeepsTheSaveAndEndsAsClose)
     D dialog(*m_doc);
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(BoxTexts().size(), 2u);
+}
+
+// A phrase file that cannot be read whole (here one cut short) fails to load as a file that is
+// gone does: the dialog keeps no part of a phrase.
+TEST_F(SampleDataDialog, APhraseFileCutShortFailsToLoad)
+{
+    const fs::path intro = PhraseFile(0, 0);
+    fs::resize_file(intro, fs::file_size(intro) - 2);
+    CModalRunner::Get().QueueMessageBoxAnswer(IDOK);
+    D dialog(*m_doc);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts().front(), "采样数据载入失败。\n请确认采样数据的位置正确性、并重新安装程序。");
 }
 
 TEST_F(SampleDataDialog, TheChoicesComeBackAtTheNextOpening)

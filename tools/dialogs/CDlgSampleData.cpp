@@ -266,7 +266,8 @@ bool CDlgSampleData::LoadPhrase()
     const CSongLock lock = m_song.Lock();
     const CSongLock scratch = m_pScratch->Lock();
     CSMFImporter importer(m_pScratch.get());
-    const bool read = importer.ImportFile(path.c_str());
+    // A phrase of which a part could not be read is as unusable as one that did not read.
+    const bool read = importer.ImportFile(path.c_str()) && importer.GetDamagedTracks().empty();
     m_phraseTempo = g_tempoMap;
     m_phraseBeats = *CBeatMap::GetGlobal();
     m_songState.Put();
