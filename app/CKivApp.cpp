@@ -473,7 +473,7 @@ void CKivApp::TakeNextHandOff()
     // Hand-offs that waited together (a dialog was open) name the files refused among them in
     // one box, once the last of them is taken.
     if (m_handOffs.size() > 1 && !m_pHandOffRefusals)
-        m_pHandOffRefusals = std::make_unique<CModalRunner::Batch>();
+        m_pHandOffRefusals = std::make_unique<CModalRunner::Batch>(kiv::LoadResString(IDS_MORE_MESSAGES));
     auto [arguments, ticket] = std::move(m_handOffs.front());
     m_handOffs.erase(m_handOffs.begin());
     // The start hears now that its song is taken, and ends.

@@ -70,6 +70,7 @@ enum : UINT {
     IDS_INSTANCE_BUSY = 447,         // a second start found the running program's queue of handed files full; %1: its file
     IDS_INSTANCE_ENDED = 448,        // the running program ended before it took a second start's file; %1: the file
     IDS_DRUM_SET_NUMBER = 449,       // a mixer strip's drum set that the tone definition does not name; %d: its program
+    IDS_MORE_MESSAGES = 450,         // the last line of one box of many messages that names a few; %1: how many it leaves out
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,
