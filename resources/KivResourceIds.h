@@ -71,6 +71,7 @@ enum : UINT {
     IDS_INSTANCE_ENDED = 448,        // the running program ended before it took a second start's file; %1: the file
     IDS_DRUM_SET_NUMBER = 449,       // a mixer strip's drum set that the tone definition does not name; %d: its program
     IDS_MORE_MESSAGES = 450,         // the last line of one box of many messages that names a few; %1: how many it leaves out
+    IDS_EMPTY_FILE_NAME = 451,       // a file to open was named by an empty text (the command line, a second start)
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -421,6 +421,29 @@ TEST_F(ProgramProcess, AHandedOverFifoIsRefusedAndTheProgramGoesOn)
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
 }
 
+// An empty file name (a script's variable that held nothing), given to the first start or to a
+// second one, is said to be empty rather than reported as a file not found with no name in it;
+// the first start goes on with a new song, the running program with the song it has.
+TEST_F(ProgramProcess, AnEmptyFileNameIsSaidToBeEmpty)
+{
+    const QString said = QString::fromUtf8("box 给出的文件名是空的，没有可以打开的文件。");
+    QStringList lines;
+    EXPECT_EQ(Run({""}, lines, {{"KIV_TEST_QUIT", "1"}}), 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(Starting(lines, "box ").join('\n').toStdString(), said.toStdString());
+    EXPECT_TRUE(lines.contains("new 未命名1")) << lines.join('\n').toStdString();
+
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    QProcess* first = Start({QString::fromStdString(song)});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    QStringList secondLines;
+    EXPECT_EQ(Run({""}, secondLines), 0) << secondLines.join('\n').toStdString();
+    EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
+    ASSERT_TRUE(WaitForLine(first, "box ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_EQ(firstLines.last().toStdString(), said.toStdString());
+    EXPECT_EQ(Starting(firstLines, "opened ").join('\n').toStdString(), "opened " + fs::canonical(song).string());
+}
+
 // Programs started side by side (other users, or a script's runs), each with its own folders,
 // each ending once ready: the end stops every thread before it frees what they use, however
 // busy the machine is meanwhile.
@@ -660,6 +683,7 @@ TEST_F(ProgramProcess, APrintOnlyStartOfARefusedFileSaysWhyOnTheStandardErrorAnd
         {m_dir + "/empty.kiv", QString::fromUtf8("empty.kiv 不是有效的文件。")},
         {m_dir + "/notes.kiv", QString::fromUtf8("notes.kiv 不是有效的文件。")},
         {m_dir + "/missing.kiv", QString::fromUtf8("找不到 " + m_dir + "/missing.kiv。请确认路径和文件名是否正确。")},
+        {"", QString::fromUtf8("给出的文件名是空的，没有可以打开的文件。")},
     };
     const std::string pdf = m_dir + "/score.pdf";
     for (const Case& c : cases) {
