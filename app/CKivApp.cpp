@@ -106,7 +106,9 @@ const char* kUsage =
 struct CKivApp::CommandLine {
     enum Action { New, Open, Print, PrintTo, Help, Version, Bad } action = New;
     CString file;
-    bool fileGiven = false;  // an empty name given is a name given, and is said to be empty
+    // An empty name alone is a name given, and is said to be empty; before a file (a script's
+    // empty option) it leaves that file to open.
+    bool fileGiven = false;
     CString printer;
     bool showSplash = true;
 };
@@ -169,7 +171,7 @@ bool CKivApp::ParseCommandLine(const std::vector<CString>& args, CommandLine& li
                 ++i;
         } else if (!a.IsEmpty() && a[0] == '-' && a != "-") {
             return false;
-        } else if (!line.fileGiven) {
+        } else if (!line.fileGiven || line.file.IsEmpty()) {
             line.file = a;
             line.fileGiven = true;
             if (line.action == CommandLine::New)

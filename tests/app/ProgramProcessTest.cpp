@@ -423,7 +423,8 @@ TEST_F(ProgramProcess, AHandedOverFifoIsRefusedAndTheProgramGoesOn)
 
 // An empty file name (a script's variable that held nothing), given to the first start or to a
 // second one, is said to be empty rather than reported as a file not found with no name in it;
-// the first start goes on with a new song, the running program with the song it has.
+// the first start goes on with a new song, the running program with the song it has. An empty
+// argument before a file leaves that file to open, as it always did.
 TEST_F(ProgramProcess, AnEmptyFileNameIsSaidToBeEmpty)
 {
     const QString said = QString::fromUtf8("box 给出的文件名是空的，没有可以打开的文件。");
@@ -433,6 +434,11 @@ TEST_F(ProgramProcess, AnEmptyFileNameIsSaidToBeEmpty)
     EXPECT_TRUE(lines.contains("new 未命名1")) << lines.join('\n').toStdString();
 
     const std::string song = kSongs + "MIDI_sample-480.mid";
+    lines.clear();
+    EXPECT_EQ(Run({"", QString::fromStdString(song)}, lines, {{"KIV_TEST_QUIT", "1"}}), 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(Starting(lines, "box ").isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromStdString("opened " + fs::canonical(song).string()))) << lines.join('\n').toStdString();
+
     QProcess* first = Start({QString::fromStdString(song)});
     QStringList firstLines;
     ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
