@@ -106,6 +106,9 @@ const char* kUsage =
 struct CKivApp::CommandLine {
     enum Action { New, Open, Print, PrintTo, Help, Version, Bad } action = New;
     CString file;
+    // An empty name alone is a name given, and is said to be empty; before a file (a script's
+    // empty option) it leaves that file to open.
+    bool fileGiven = false;
     CString printer;
     bool showSplash = true;
 };
@@ -155,19 +158,22 @@ bool CKivApp::ParseCommandLine(const std::vector<CString>& args, CommandLine& li
                 return false;
             line.action = CommandLine::Print;
             line.file = args[++i];
+            line.fileGiven = true;
         } else if (a.CompareNoCase("/pt") == 0 || a.CompareNoCase("-pt") == 0) {
             if (i + 2 >= args.size())
                 return false;
             line.action = CommandLine::PrintTo;
             line.file = args[++i];
+            line.fileGiven = true;
             line.printer = args[++i];
             // The driver and port of the classic form follow; the printer's name is enough here.
             while (i + 1 < args.size() && args[i + 1][0] != '/' && args[i + 1][0] != '-')
                 ++i;
         } else if (!a.IsEmpty() && a[0] == '-' && a != "-") {
             return false;
-        } else if (line.file.IsEmpty()) {
+        } else if (!line.fileGiven || line.file.IsEmpty()) {
             line.file = a;
+            line.fileGiven = true;
             if (line.action == CommandLine::New)
                 line.action = CommandLine::Open;
         } else {
@@ -209,8 +215,8 @@ BOOL CKivApp::InitInstance()
     // that ends once it has printed.
     const bool printOnly = line.action == CommandLine::Print || line.action == CommandLine::PrintTo;
     std::vector<std::string> handed;
-    if (!line.file.IsEmpty())
-        handed.push_back(std::filesystem::absolute(std::string(line.file)).string());
+    if (line.fileGiven)
+        handed.push_back(line.file.IsEmpty() ? std::string() : std::filesystem::absolute(std::string(line.file)).string());
     if (!printOnly)
         m_pChannel = std::make_unique<kiv::InstanceChannel>(kiv::InstanceChannel::NameFor(kiv::GetConfigDirectory()));
     const kiv::InstanceChannel::EStart start =
@@ -473,7 +479,7 @@ void CKivApp::TakeNextHandOff()
     // Hand-offs that waited together (a dialog was open) name the files refused among them in
     // one box, once the last of them is taken.
     if (m_handOffs.size() > 1 && !m_pHandOffRefusals)
-        m_pHandOffRefusals = std::make_unique<CModalRunner::Batch>();
+        m_pHandOffRefusals = std::make_unique<CModalRunner::Batch>(kiv::LoadResString(IDS_MORE_MESSAGES));
     auto [arguments, ticket] = std::move(m_handOffs.front());
     m_handOffs.erase(m_handOffs.begin());
     // The start hears now that its song is taken, and ends.
@@ -610,6 +616,12 @@ CDocument* CKivApp::OpenDocumentFile(const char* path)
         name = name.Left(quote);
     if (name.GetLength() > 4096)
         name = name.Left(4096);
+    // An empty name (a script's variable that held nothing) names no file: said as such, rather
+    // than as a file that is not there.
+    if (name.IsEmpty()) {
+        AfxMessageBox(kiv::LoadResString(IDS_EMPTY_FILE_NAME), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(std::string(name), ec);
     // A symbolic link (the desktop's shortcut) opens its target.

@@ -90,6 +90,10 @@ protected:
             SetTimer(kClose, UINT(std::atoi(play)));
         } else if (const char* quit = std::getenv("KIV_TEST_QUIT"); quit && *quit == '1') {
             CloseProgram(frame);
+        } else {
+            // Nothing more to watch: the program runs on until its user closes it, and this
+            // window, which nothing closes with it, goes now.
+            DestroyWindow();
         }
     }
     void PostNcDestroy() override { delete this; }

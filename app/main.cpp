@@ -61,3 +61,11 @@ int main(int argc, char** argv)
         return std::make_unique<CKivApp>();
     });
 }
+
+// Fontconfig keeps its caches, and the session bus library a buffer, until the process ends, on
+// purpose (fontconfig's show once the home's path is long): the program's AddressSanitizer build
+// tells LeakSanitizer so. Other builds never read this.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libdbus-1\n";
+}

@@ -72,6 +72,8 @@ enum : UINT {
     IDS_DRUM_SET_NUMBER = 449,       // a mixer strip's drum set that the tone definition does not name; %d: its program
     IDS_SONG_TRACKS_DAMAGED = 450,   // %1: the title of a Standard MIDI File opened without parts of its tracks; %2: the tracks
     IDS_FILE_TRACK_NUMBER = 451,     // a track of such a file that has no name: %d its place among the file's tracks, from 1
+    IDS_MORE_MESSAGES = 452,         // the last line of one box of many messages that names a few; %1: how many it leaves out
+    IDS_EMPTY_FILE_NAME = 453,       // a file to open was named by an empty text (the command line, a second start)
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -9,12 +9,85 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
+
+namespace {
+
+// A message box that fits the screen's available area, its frame included: a text of many lines
+// leaves out the last of the texts it names, each left out counted in its last line, until it
+// fits (the first stays, however long); a box that Qt makes wider than a small screen wraps its
+// text within the screen's width.
+class FittingMessageBox : public QMessageBox {
+public:
+    using Compose = std::function<QString(std::size_t named)>;
+    FittingMessageBox(QWidget* parent, std::size_t named, Compose compose)
+        : QMessageBox(parent), m_named(named), m_compose(std::move(compose))
+    {
+        setText(m_compose(m_named));
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        // The box's size for its text is set here, before the window appears.
+        QMessageBox::showEvent(e);
+        const QScreen* shown = screen();
+        if (!shown)
+            return;
+        const QRect room = shown->availableGeometry();
+        const QSize first = size();
+        // Before the window manager framed it, the frame's height is at least the style's title bar.
+        const int frameWidth = frameGeometry().width() - width();
+        const int frameHeight =
+            std::max(frameGeometry().height() - height(), style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+        KeepWithin(room.width() - frameWidth);
+        while (m_named > 1 && height() + frameHeight > room.height()) {
+            setText(m_compose(--m_named));
+            KeepWithin(room.width() - frameWidth);
+        }
+        // The dialog was placed for its first size.
+        if (size() != first)
+            adjustPosition(parentWidget());
+    }
+
+private:
+    // Qt sizes the box for its text without its frame, which may take it past the screen's edge.
+    void KeepWithin(int widest)
+    {
+        if (width() <= widest || widest <= 0)
+            return;
+        setFixedSize(widest, layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(widest) : height());
+    }
+
+    std::size_t m_named;
+    const Compose m_compose;
+};
+
+}  // namespace
+
+CString CModalRunner::BoxText::Compose() const
+{
+    CString text;
+    for (std::size_t i = 0; i < named && i < texts.size(); ++i)
+        text += (i == 0 ? "" : "\n") + texts[i];
+    if (named < texts.size()) {
+        CString rest = more;
+        rest.Replace(std::string_view("%1"), std::string_view(std::to_string(texts.size() - named)));
+        text += (text.IsEmpty() ? "" : "\n") + rest;
+    }
+    return text;
+}
 
 CModalRunner& CModalRunner::Get()
 {
@@ -130,6 +203,19 @@ UINT CModalRunner::RunPopupMenu(CMenu& menu, UINT flags, CPoint point, CRect exc
 
 int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 {
+    if (m_nBatchDepth > 0 && (type & MB_TYPEMASK) == MB_OK) {
+        bool known = false;
+        for (const ShownBox& box : m_batched)
+            known = known || box.text == CString(text ? text : "");
+        if (!known)
+            m_batched.push_back(ShownBox{CString(text ? text : ""), CString(caption ? caption : ""), type});
+        return IDOK;
+    }
+    return RunBox(owner, BoxText{{CString(text ? text : "")}, 1, CString()}, caption, type);
+}
+
+int CModalRunner::RunBox(CWnd* owner, BoxText text, const char* caption, UINT type)
+{
     struct Choice {
         QMessageBox::StandardButton button;
         int id;
@@ -142,23 +228,16 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
     case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
     }
-    if (m_nBatchDepth > 0 && (type & MB_TYPEMASK) == MB_OK) {
-        bool known = false;
-        for (const ShownBox& box : m_batched)
-            known = known || box.text == CString(text ? text : "");
-        if (!known)
-            m_batched.push_back(ShownBox{CString(text ? text : ""), CString(caption ? caption : ""), type});
-        return IDOK;
-    }
     if (kiv::IsUnattended()) {
-        std::fprintf(stderr, "%s\n", text ? text : "");
+        std::fprintf(stderr, "%s\n", text.Compose().c_str());
         std::fflush(stderr);
         return choices.back().id;  // as the close button answers
     }
     kiv::ModalScope modal;
     CWinApp* app = AfxGetApp();
     CString title = caption ? CString(caption) : app ? app->m_pszAppName : CString();
-    m_shown.push_back(ShownBox{CString(text), title, type});
+    // What a script sees is what the box shows before it fits itself to a screen.
+    m_shown.push_back(ShownBox{text.Compose(), title, type});
     if (m_observer)
         m_observer(m_shown.back());
     if (m_bScripted) {
@@ -170,9 +249,11 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
         m_answers.pop_front();
         return answer;
     }
-    QMessageBox box(owner ? owner->GetWidget() : nullptr);
+    FittingMessageBox box(owner ? owner->GetWidget() : nullptr, text.named, [&text](std::size_t named) {
+        text.named = named;
+        return QString::fromUtf8(text.Compose().c_str());
+    });
     box.setWindowTitle(QString::fromUtf8(title.c_str()));
-    box.setText(QString::fromUtf8(text));
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -193,7 +274,12 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
     return choices.back().id;
 }
 
-CModalRunner::Batch::Batch() { ++Get().m_nBatchDepth; }
+CModalRunner::Batch::Batch(CString more)
+{
+    CModalRunner& runner = Get();
+    if (runner.m_nBatchDepth++ == 0)
+        runner.m_batchMore = std::move(more);
+}
 
 CModalRunner::Batch::~Batch()
 {
@@ -201,12 +287,14 @@ CModalRunner::Batch::~Batch()
     if (--runner.m_nBatchDepth > 0 || runner.m_batched.empty())
         return;
     const std::vector<ShownBox> gathered = std::exchange(runner.m_batched, {});
-    CString text;
+    BoxText text;
     for (const ShownBox& box : gathered)
-        text += (text.IsEmpty() ? "" : "\n") + box.text;
+        text.texts.push_back(box.text);
+    text.named = std::min(text.texts.size(), kBatchNamedAtMost);
+    text.more = runner.m_batchMore;
     // The icon and caption of the first say what kind of news the box brings.
     const ShownBox& first = gathered.front();
-    runner.RunMessageBox(AfxGetMainWnd(), text.c_str(), first.caption.IsEmpty() ? nullptr : first.caption.c_str(), first.type);
+    runner.RunBox(AfxGetMainWnd(), std::move(text), first.caption.IsEmpty() ? nullptr : first.caption.c_str(), first.type);
 }
 
 void CModalRunner::Batch::Discard() { Get().m_batched.clear(); }

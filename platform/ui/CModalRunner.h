@@ -9,6 +9,7 @@
 #include "CString.h"
 #include "WinUi.h"
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -79,20 +80,34 @@ public:
 
     // While a batch is open, the message boxes that only tell (an OK button alone) are gathered
     // instead of shown one after another; the end of the outermost batch shows them as one box,
-    // each text once, in the order they came.
+    // each text once, in the order they came. However many came, that box names the first few
+    // (as many as fit the screen) and says how many more there are, in the words of the
+    // outermost batch's more (a text with %1 for the count).
     class Batch {
     public:
-        Batch();
+        explicit Batch(CString more);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
         // What was gathered is not shown (the program is ending).
         void Discard();
     };
-
 private:
+    // The most texts a batch's box names.
+    static constexpr std::size_t kBatchNamedAtMost = 10;
+    // A box's text: the first `named` of its texts, one a line, then, when it leaves some out,
+    // `more` saying how many.
+    struct BoxText {
+        std::vector<CString> texts;
+        std::size_t named = 0;
+        CString more;
+        CString Compose() const;
+    };
+    int RunBox(CWnd* owner, BoxText text, const char* caption, UINT type);
+
     int m_nBatchDepth = 0;
     std::vector<ShownBox> m_batched;
+    CString m_batchMore;  // the outermost batch's
     bool m_bScripted = false;
     std::deque<DialogScript> m_dialogs;
     std::deque<int> m_answers;

@@ -59,15 +59,49 @@ bool PeerIsThisUser(int fd)
            peer.uid == ::geteuid();
 }
 
-bool MakeAddress(const std::string& path, sockaddr_un& address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    return true;
-}
+// A socket's address. A local socket's name holds at most 107 bytes, which a deep runtime folder
+// (a long home) passes: the folder is then opened and named through its descriptor
+// (/proc/self/fd/N/...), a short name for the same file, in the same private folder. The
+// descriptor is held until the bind or the connect is done.
+class SocketAddress {
+public:
+    SocketAddress() = default;
+    ~SocketAddress()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    // False when the path cannot be named (no folder that opens).
+    bool Set(const std::string& path)
+    {
+        m_address = {};
+        m_address.sun_family = AF_UNIX;
+        if (path.empty())
+            return false;
+        if (path.size() < sizeof m_address.sun_path) {
+            std::memcpy(m_address.sun_path, path.data(), path.size());
+            return true;
+        }
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return false;
+        m_folder = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0)
+            return false;
+        const int length = std::snprintf(m_address.sun_path, sizeof m_address.sun_path, "/proc/self/fd/%d/%s", m_folder,
+                                         path.c_str() + slash + 1);
+        return length > 0 && std::size_t(length) < sizeof m_address.sun_path;
+    }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&m_address); }
+    static constexpr socklen_t kSize = sizeof(sockaddr_un);
+
+private:
+    sockaddr_un m_address{};
+    int m_folder = -1;
+};
 
 // Waits for the descriptor to be ready for the events (without a deadline at the clock's end);
 // false when the time ran out first.
@@ -452,8 +486,8 @@ InstanceChannel::EAttempt InstanceChannel::TryHandOff(const std::vector<std::str
         payload += a;
         payload += '\0';
     }
-    sockaddr_un address;
-    if (payload.size() > kMaxBytes || !MakeAddress(m_name, address))
+    SocketAddress address;
+    if (payload.size() > kMaxBytes || !address.Set(m_name))
         return EAttempt::NotConnected;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -464,7 +498,7 @@ InstanceChannel::EAttempt InstanceChannel::TryHandOff(const std::vector<std::str
     } closer{fd};
     // A local connect completes at once or fails at once (no listener, or its queue is full).
     // Whoever listens must be this user: another user's socket never hears the arguments.
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !PeerIsThisUser(fd))
+    if (::connect(fd, address.Get(), SocketAddress::kSize) != 0 || !PeerIsThisUser(fd))
         return EAttempt::NotConnected;
     const std::uint32_t length = std::uint32_t(payload.size());
     const char header[4] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
@@ -517,8 +551,21 @@ bool InstanceChannel::Listen(std::function<void(std::vector<std::string>)> recei
 bool InstanceChannel::Listen(std::function<void(std::vector<std::string>, HandOffTicket)> receiver)
 {
     m_pListener.reset();
-    sockaddr_un address;
-    if (!MakeAddress(m_name, address) || !m_lock.TryLock(m_name + ".lock"))
+    if (m_name.empty() || !m_lock.TryLock(m_name + ".lock"))
+        return false;
+    // A program that holds the lock but cannot listen would leave every later start waiting for
+    // an answer that never comes: it lets the lock go, and each start runs on its own.
+    if (!ListenLocked(std::move(receiver))) {
+        m_lock.Unlock();
+        return false;
+    }
+    return true;
+}
+
+bool InstanceChannel::ListenLocked(std::function<void(std::vector<std::string>, HandOffTicket)> receiver)
+{
+    SocketAddress address;
+    if (!address.Set(m_name))
         return false;
     // The lock is free, so whatever socket has the name was left by a program that ended.
     struct stat st {};
@@ -533,8 +580,7 @@ bool InstanceChannel::Listen(std::function<void(std::vector<std::string>, HandOf
     int error = 0;
     std::unique_ptr<Event> stop = Event::Create(true, false, error);
     std::unique_ptr<Event> answered = Event::Create(true, false, error);
-    if (!stop || !answered || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, SOMAXCONN) != 0) {
+    if (!stop || !answered || ::bind(fd, address.Get(), SocketAddress::kSize) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         return false;
     }

@@ -74,7 +74,8 @@ public:
     // left; every hand-off then calls the receiver with its arguments and its ticket, at a later
     // turn of the user-interface thread's loop, in the order they came. Hand-offs whose tickets
     // are not taken when this object goes are dropped, and their starts act on them themselves.
-    // False when another program holds the lock or the socket cannot be made.
+    // False when another program holds the lock, or when the socket cannot be made: this program
+    // then lets the lock go (it cannot take hand-offs), and each later start runs on its own.
     bool Listen(std::function<void(std::vector<std::string>, HandOffTicket)> receiver);
     // The same for a receiver that acts on each hand-off as it comes.
     bool Listen(std::function<void(std::vector<std::string>)> receiver);
@@ -92,6 +93,8 @@ private:
 
     enum class EAttempt { Taken, Unanswered, NotConnected, Busy, Dropped };
     EAttempt TryHandOff(const std::vector<std::string>& arguments, int timeoutMs, const std::function<void()>& queued);
+    // Listen with the lock held.
+    bool ListenLocked(std::function<void(std::vector<std::string>, HandOffTicket)> receiver);
 
     std::string m_name;
     CFileLock m_lock;

@@ -222,6 +222,57 @@ TEST_F(ProgramProcess, ASongNamedInCp936OnTheCommandLineOpens)
     EXPECT_TRUE(Starting(firstLines, "box ").isEmpty()) << firstLines.join('\n').toStdString();
 }
 
+// A local socket's name holds 107 bytes; the program's socket lies deeper than that in a runtime
+// folder of 83 characters, or under a long home when the session has no runtime folder. The
+// second start still hands its song over, rather than waiting and saying that the program does
+// not answer.
+TEST_F(ProgramProcess, ASecondStartHandsItsFileOverHoweverLongTheRuntimeFolder)
+{
+    struct Case {
+        const char* name;
+        std::size_t runtimeLength;  // 0: no runtime folder of the session
+        std::size_t homeLength;
+    };
+    const Case cases[] = {
+        {"runtime folder of 83 characters", 83, 40},
+        {"runtime folder of 300 characters", 300, 40},
+        {"home of 90 characters without a runtime folder", 0, 90},
+    };
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A folder of the length asked for, in the test's directory, its last name made up to it.
+        auto folder = [this](const std::string& kind, std::size_t length) {
+            std::string path = m_dir + "/" + kind;
+            std::string name;
+            while (path.size() + name.size() < length)
+                name += name.size() % 100 == 99 ? '/' : 'x';
+            path += name;
+            fs::create_directories(path);
+            for (fs::path p = path; p.string().size() > m_dir.size(); p = p.parent_path())
+                fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+            return path;
+        };
+        const std::string home = folder("home-" + std::to_string(&c - cases), c.homeLength);
+        std::vector<std::pair<QString, QString>> env = {{"HOME", QString::fromStdString(home)},
+                                                        {"XDG_CONFIG_HOME", QString::fromStdString(home + "/.config")},
+                                                        {"XDG_DATA_HOME", QString::fromStdString(home + "/.local/share")},
+                                                        {"XDG_CACHE_HOME", ""}};
+        // An empty runtime folder is none: the program falls back on the home.
+        env.emplace_back("XDG_RUNTIME_DIR", c.runtimeLength ? QString::fromStdString(folder("run-" + std::to_string(&c - cases), c.runtimeLength)) : "");
+        QProcess* first = Start({}, env);
+        QStringList firstLines;
+        ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+        QStringList secondLines;
+        EXPECT_EQ(Run({QString::fromStdString(song)}, secondLines, env), 0) << secondLines.join('\n').toStdString();
+        EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
+        ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+        EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+        first->kill();
+        first->waitForFinished(5000);
+    }
+}
+
 // The running program's socket, wherever under the test's directory the program made it.
 std::string FindSocket(const std::string& dir)
 {
@@ -368,6 +419,35 @@ TEST_F(ProgramProcess, AHandedOverFifoIsRefusedAndTheProgramGoesOn)
     EXPECT_TRUE(lines.contains("handed-off")) << lines.join('\n').toStdString();
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// An empty file name (a script's variable that held nothing), given to the first start or to a
+// second one, is said to be empty rather than reported as a file not found with no name in it;
+// the first start goes on with a new song, the running program with the song it has. An empty
+// argument before a file leaves that file to open, as it always did.
+TEST_F(ProgramProcess, AnEmptyFileNameIsSaidToBeEmpty)
+{
+    const QString said = QString::fromUtf8("box 给出的文件名是空的，没有可以打开的文件。");
+    QStringList lines;
+    EXPECT_EQ(Run({""}, lines, {{"KIV_TEST_QUIT", "1"}}), 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(Starting(lines, "box ").join('\n').toStdString(), said.toStdString());
+    EXPECT_TRUE(lines.contains("new 未命名1")) << lines.join('\n').toStdString();
+
+    const std::string song = kSongs + "MIDI_sample-480.mid";
+    lines.clear();
+    EXPECT_EQ(Run({"", QString::fromStdString(song)}, lines, {{"KIV_TEST_QUIT", "1"}}), 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(Starting(lines, "box ").isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromStdString("opened " + fs::canonical(song).string()))) << lines.join('\n').toStdString();
+
+    QProcess* first = Start({QString::fromStdString(song)});
+    QStringList firstLines;
+    ASSERT_TRUE(WaitForLine(first, "ready", firstLines)) << firstLines.join('\n').toStdString();
+    QStringList secondLines;
+    EXPECT_EQ(Run({""}, secondLines), 0) << secondLines.join('\n').toStdString();
+    EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
+    ASSERT_TRUE(WaitForLine(first, "box ", firstLines)) << firstLines.join('\n').toStdString();
+    EXPECT_EQ(firstLines.last().toStdString(), said.toStdString());
+    EXPECT_EQ(Starting(firstLines, "opened ").join('\n').toStdString(), "opened " + fs::canonical(song).string());
 }
 
 // Programs started side by side (other users, or a script's runs), each with its own folders,
@@ -609,6 +689,7 @@ TEST_F(ProgramProcess, APrintOnlyStartOfARefusedFileSaysWhyOnTheStandardErrorAnd
         {m_dir + "/empty.kiv", QString::fromUtf8("empty.kiv 不是有效的文件。")},
         {m_dir + "/notes.kiv", QString::fromUtf8("notes.kiv 不是有效的文件。")},
         {m_dir + "/missing.kiv", QString::fromUtf8("找不到 " + m_dir + "/missing.kiv。请确认路径和文件名是否正确。")},
+        {"", QString::fromUtf8("给出的文件名是空的，没有可以打开的文件。")},
     };
     const std::string pdf = m_dir + "/score.pdf";
     for (const Case& c : cases) {

@@ -289,6 +289,18 @@ TEST_F(InstanceChannelTest, SilentConnectionsAreServedAFewAtATimeAndDropped)
     EXPECT_EQ(received, std::vector<std::vector<std::string>>{{"b.kiv"}});
 }
 
+// A program that cannot listen (here a folder stands where its socket goes) does not keep the
+// lock: a later start runs on its own at once, rather than waiting for an answer that never comes
+// and then saying that the program does not answer.
+TEST_F(InstanceChannelTest, AProgramThatCannotListenLetsTheNextStartRunOnItsOwn)
+{
+    std::filesystem::create_directory(m_name);
+    InstanceChannel first(m_name);
+    ASSERT_EQ(first.Start({}, 100), InstanceChannel::EStart::First);
+    EXPECT_FALSE(first.Listen([](std::vector<std::string>) {}));
+    EXPECT_EQ(InstanceChannel(m_name).Start({"a.kiv"}, 1000), InstanceChannel::EStart::First);
+}
+
 // Without a session runtime directory the socket lies in a directory of the user's own under
 // the home, never under a name in /tmp that another user could take first.
 TEST_F(InstanceChannelTest, WithoutASessionRuntimeDirectoryTheSocketLiesUnderTheHome)
