@@ -15,8 +15,8 @@
 CMainFramePalette::CMainFramePalette() : m_pSheet(CPaletteSheet::GetPalette())
 {
     m_pSheet->SetHost(this);
-    SetNoteInputSource([] { return CPaletteSheet::GetPalette()->GetInputItem(); });
-    SetScoreItemSource([](CStaveNotationTrack* row) { return CPaletteSheet::GetPalette()->CreateScoreItem(row); });
+    SetNoteInputSource([] { return CPaletteSheet::GetPalette()->GetPencilItem(); });
+    SetScoreItemSource([](CStaveNotationTrack* row) { return CPaletteSheet::GetPalette()->CreatePencilScoreItem(row); });
     SetTabInputSink([](bool overTab) { CPaletteSheet::GetPalette()->SetTabInput(overTab ? TRUE : FALSE); });
 }
 

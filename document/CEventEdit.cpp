@@ -52,6 +52,11 @@ BOOL CEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int /*to
     return MoveTo(list, track, from);
 }
 
+bool CEventEdit::InsertShiftFits(const CEventList& /*list*/, CTrack* /*track*/, int /*from*/, int /*to*/) const
+{
+    return true;
+}
+
 BOOL CEventEdit::DeleteClosingGaps(CEventList& list, CTrack* track, BOOL /*flag*/)
 {
     return Delete(list, track, FALSE);

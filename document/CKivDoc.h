@@ -470,6 +470,10 @@ public:
     // register, adds the list where it was to go.
     BOOL InsertEventsShifting(CEventList& list, CTrack* track, int from, int to, BOOL notify,
                               std::unique_ptr<CStUndoRegister>* reg = nullptr);
+    // Whether InsertEventsShifting of the list would keep, in every track it goes to, what it puts
+    // and what it moves within bar 999; asked before the command's register opens, it changes
+    // nothing.
+    bool InsertShiftFits(CEventList& list, CTrack* track, int from, int to);
     // Removes the listed events (Delete, or DeleteClosingGaps with closeGaps), then fits every
     // MIDI track's parts to whole measures. withUndo opens the register that restores what goes:
     // a special track's own register, an ordinary track's event-list register (its track register

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "CBeatEvent.h"
 #include "CBeatMap.h"
 #include "CCmdUI.h"
 #include "CEventEdit.h"
@@ -71,6 +72,38 @@ bool FitsBarLimit(const CEventList& list, int tick)
         return true;
     AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
     return false;
+}
+
+// Whether the material's time signatures, the first of them put at signaturesAt, leave every part
+// and the material itself, its first event put at materialAt, within bar 999; message 408 when not.
+// They move the bar lines under every track, so a command tries them before any track changes.
+bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int materialAt)
+{
+    std::vector<STimeSignatureEdit> edits;
+    int first = -1;
+    for (const auto& entry : list) {
+        if (entry.second->GetType() != EET_BEAT)
+            continue;
+        if (first < 0)
+            first = entry.first;
+        const auto* beat = static_cast<const CBeatEvent*>(entry.second);
+        edits.push_back({TSE_CHANGE_OR_INSERT, entry.first - first + signaturesAt, beat});
+    }
+    const STickRange span = SpanOf(list);
+    if (edits.empty() || song.SignaturesFit(edits, materialAt + std::max(span.to - span.from, 1) - 1))
+        return true;
+    AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONEXCLAMATION);
+    return false;
+}
+
+// Where the list's first time signature goes when its first event goes to the tick and every
+// track's events keep their distance to it (an add of several tracks, a paste of bars).
+int SignaturesAt(const CEventList& list, int tick)
+{
+    for (const auto& entry : list)
+        if (entry.second->GetType() == EET_BEAT)
+            return entry.first - RangeOf(list).from + tick;
+    return tick;
 }
 
 // A record the clipboard refused (damaged, or holding what no song file would take) pastes
@@ -247,7 +280,7 @@ void CKivDoc::OnEditPaste()
         // Without material the bar at the current position is emptied in every track. The
         // material keeps its place within its bars, as a repeat keeps it.
         const int at = BarStart(now) + (list.empty() ? 0 : RangeOf(list).from);
-        if (!FitsBarLimit(list, at))
+        if (!FitsBarLimit(list, at) || !SignaturesFit(song, list, SignaturesAt(list, at), at))
             return;
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this, KIVHINT_BARS);
         FinishCommand(reg, InsertEventsAtTick(list, nullptr, at, TRUE, TRUE));
@@ -264,7 +297,9 @@ void CKivDoc::OnEditPaste()
     ResolveRelativeKeys(list, target != nullptr);
     area.left += now;
     area.right += now;
-    if (!FitsBarLimit(list, area.left + RangeOf(list).from))
+    // Each track's events go to the area's start (a time signature as well).
+    if (!FitsBarLimit(list, area.left + RangeOf(list).from)
+        || !SignaturesFit(song, list, area.left, area.left + RangeOf(list).from))
         return;
     if (!target) {
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this);
@@ -302,7 +337,7 @@ void CKivDoc::OnEditRepeat()
 
     if (m_nEditTool == EDIT_TOOL_BAR_UNIT) {
         const int at = first + BarStart(now);
-        if (!FitsBarLimit(list, at))
+        if (!FitsBarLimit(list, at) || !SignaturesFit(song, list, SignaturesAt(list, at), at))
             return;
         // A request that makes collisions blink takes the command's register, so that the
         // repeat stays one step.
@@ -319,14 +354,15 @@ void CKivDoc::OnEditRepeat()
 
     CTrack* target = OneTrackTarget(song, TrackIdsOf(list), list);
     ResolveRelativeKeys(list, target != nullptr);
-    if (!FitsBarLimit(list, first + now))
+    const int at = first + now;
+    if (!FitsBarLimit(list, at) || !SignaturesFit(song, list, SignaturesAt(list, at), at))
         return;
     if (!target) {
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this);
-        FinishCommand(reg, AddEvents(list, nullptr, first + now, TRUE, FALSE, FALSE, &reg));
+        FinishCommand(reg, AddEvents(list, nullptr, at, TRUE, FALSE, FALSE, &reg));
         return;
     }
-    AddEvents(list, target, first + now, TRUE, TRUE, FALSE);
+    AddEvents(list, target, at, TRUE, TRUE, FALSE);
 }
 
 void CKivDoc::OnEditInsert()
@@ -350,7 +386,7 @@ void CKivDoc::OnEditInsert()
         const STickRange span = SpanOf(list);
         const int barStart = BarStart(now);
         const int count = MeasureIndex(BarEnd(barStart + span.to)) - MeasureIndex(barStart);
-        if (count < 1)
+        if (count < 1 || !FitsBarLimit(list, barStart + span.from))
             return;
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this, KIVHINT_BARS);
         // The blank bars go in where the material goes, so that it overwrites none of the song's
@@ -378,8 +414,15 @@ void CKivDoc::OnEditInsert()
     RetargetToActiveTrack(list);
     CTrack* target = OneTrackTarget(song, TrackIdsOf(list), list);
     ResolveRelativeKeys(list, target != nullptr);
-    if (!FitsBarLimit(list, range.from + RangeOf(list).from))
+    // A time signature goes to the range's start.
+    if (!FitsBarLimit(list, range.from + RangeOf(list).from)
+        || !SignaturesFit(song, list, range.from, range.from + RangeOf(list).from))
         return;
+    // What the insert moves right is checked too, in every track, before any of them moves.
+    if (!InsertShiftFits(list, target, range.from, range.to)) {
+        AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+        return;
+    }
     if (!target) {
         std::unique_ptr<CStUndoRegister> reg = SongRegister(*this);
         FinishCommand(reg, InsertEventsShifting(list, nullptr, range.from, range.to, TRUE, &reg));

@@ -150,7 +150,9 @@ void CKivDoc::RestoreEditors()
     CFrameWnd* frame = view->GetParentFrame();
     frame->ShowWindow(SW_HIDE);
     if (record.paletteCreated) {
-        if (CWnd* main = AfxGetMainWnd())
+        // The command shows a palette that has no window and closes one that has: a song opened
+        // over another keeps the palette shown, and the pencil with it.
+        if (CWnd* main = AfxGetMainWnd(); main && !m_frame.IsPaletteCreated())
             main->SendMessage(WM_COMMAND, ID_VIEW_PALETTE);
     } else {
         // Announced: the editors that keep the tool (the event list's grid) take it too.

@@ -520,6 +520,23 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     return TRUE;
 }
 
+bool CKivDoc::InsertShiftFits(CEventList& list, CTrack* track, int from, int to)
+{
+    if (track) {
+        const CEventEdit* strategy = FindEventEdit(list);
+        return !strategy || strategy->InsertShiftFits(list, track, from, to);
+    }
+    CTrackGroups groups(list);
+    for (int id : groups.Ids()) {
+        CTrack* target = m_pSong->FindTrack(id);
+        const CEventList* group = groups.Find(id);
+        const CEventEdit* strategy = target ? FindEventEdit(*group) : nullptr;
+        if (strategy && !strategy->InsertShiftFits(*group, target, from, to))
+            return false;
+    }
+    return true;
+}
+
 BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, int to, BOOL notify,
                                    std::unique_ptr<CStUndoRegister>* reg)
 {

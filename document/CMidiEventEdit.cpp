@@ -437,6 +437,28 @@ BOOL CMidiEventEdit::MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan
     return placed;
 }
 
+bool CMidiEventEdit::InsertShiftFits(const CEventList& list, CTrack* track, int from, int to) const
+{
+    const auto* midiTrack = dynamic_cast<const CMidiTrack*>(track);
+    if (!midiTrack)
+        return true;
+    const std::pair<int, int> listRange = list.GetTickRange();
+    if (!list.empty() && !CheckMeasureLimit(from + listRange.second))
+        return false;
+    // The events of the part that holds from, at or after it, move right by the range's length.
+    const CPart* part = midiTrack->GetPartAt(from);
+    if (!part || part->GetEvents().empty())
+        return true;
+    const CMusicEvent* lastEvent = part->GetEvents().rbegin()->second;
+    const int lastTick = lastEvent->GetTick() + std::max(lastEvent->GetLength(), 1) - 1;
+    return lastEvent->GetTick() < from || CheckMeasureLimit(lastTick + ShiftLength(list, from, to));
+}
+
+int CMidiEventEdit::ShiftLength(const CEventList& list, int from, int to)
+{
+    return std::max(to, list.GetTickRange().second) - from + 1;
+}
+
 BOOL CMidiEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int to,
                                  STickRange* out)
 {
@@ -446,10 +468,10 @@ BOOL CMidiEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int 
     if (!midiTrack)
         return FALSE;
     const std::pair<int, int> listRange = list.GetTickRange();
-    to = std::max(to, listRange.second);
+    const int shift = ShiftLength(list, from, to);
     const int at = from + (list.empty() ? 0 : listRange.first);
     // Everything is checked before anything moves: the inserted list, then the shifted events.
-    if (!list.empty() && !CheckMeasureLimit(at + listRange.second - listRange.first)) {
+    if (!InsertShiftFits(list, midiTrack, from, to)) {
         ShowBarLimitBox();
         return FALSE;
     }
@@ -461,15 +483,6 @@ BOOL CMidiEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int 
     }
     CEventList& events = part->GetEvents();
     if (!events.empty()) {
-        const int shift = to - from + 1;
-        const CMusicEvent* lastEvent = events.rbegin()->second;
-        const int lastTick = lastEvent->GetTick() + std::max(lastEvent->GetLength(), 1) - 1;
-        if (lastEvent->GetTick() >= from && !CheckMeasureLimit(lastTick + shift)) {
-            before.Restore();
-            song.UpdateEnd(false);
-            ShowBarLimitBox();
-            return FALSE;
-        }
         // A negative shift first drops what the earlier events now land on.
         events.ShiftTail(from, from + shift);
         CSong::FitPartLength(part, nullptr, 0);

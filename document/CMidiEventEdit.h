@@ -49,6 +49,7 @@ public:
     // [from, to] (to at least the list's last tick); then Add at from, forced. out (may be null)
     // receives the part's new span.
     BOOL InsertShift(CEventList& list, CTrack* track, int from, int to, STickRange* out) override;
+    bool InsertShiftFits(const CEventList& list, CTrack* track, int from, int to) const override;
     // As Delete, but the later notes of the part move back over the time a removed note or rest
     // leaves (with the flag only the time no other note covers; on a drum track in its voice).
     BOOL DeleteClosingGaps(CEventList& list, CTrack* track, BOOL flag) override;
@@ -75,6 +76,9 @@ public:
     void RemoveRampCompanions(CMusicEvent* event, CPart* part);
 
 private:
+    // How far a shifting insert of the list into [from, to] moves the later events: the range's
+    // length, the range reaching at least to the list's last tick.
+    static int ShiftLength(const CEventList& list, int from, int to);
     // The start of the edits that file the list: the list moved to the tick within the bar limit,
     // the track as a MIDI track, and its part that takes partTick (made or grown). Null, with
     // message 408 shown, where the bar limit refuses or no part can take the tick; null without

@@ -160,8 +160,9 @@ public:
     // that measure's start: tempo changes, time signatures, the events of every part of the full
     // track list and the repeat marks from there on move later; the parts that hold events are
     // fitted to whole measures (at least one). A tie that would span the inserted measures is
-    // undone. Returns whether the song end changed; false, with nothing changed, for a count
-    // below 1 or when what moves would reach measure index 999.
+    // undone. True when the measures went in (the song end may stay: parts without events do not
+    // move); false, with nothing changed, for a count below 1, for measures that would end past
+    // the song's ticks, or when what moves would reach measure index 999.
     bool InsertMeasures(int count);
     // Deletes the measures from the one holding the range start through the one holding the
     // range end: their events (tie partners unlinked), tempo changes, time signatures and repeat
@@ -190,6 +191,11 @@ public:
     // fitted to the new measures. False, with nothing changed, when refused or when any
     // signature is not positive or its tick lies outside the map.
     bool EditTimeSignatures(const std::vector<STimeSignatureEdit>& edits);
+    // Whether EditTimeSignatures would take the edits, and the tick (the last of what a command
+    // puts beside them) would still lie before measure index 999 on the map they make. Tried on a
+    // copy of the beat map, so nothing changes: a command of several tracks asks it before any
+    // of them changes.
+    bool SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int lastTick);
 
     // Erases the track's events starting in [from, to]: MIDI tracks with their tie partners
     // unlinked, the tempo lane's changes and the master-volume lane's events at their ticks (the

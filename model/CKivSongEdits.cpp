@@ -128,7 +128,10 @@ bool CKivSong::InsertMeasures(int count)
     const int end = GetSongEnd();
     if (end > start && MeasureIndexOn(map, end - 1) + count >= kMaxMeasures)
         return false;
-    return ShiftMeasures(start, int(to));
+    // Inserted, whether or not the song end moved: parts without events stay where they are, so a
+    // song of empty parts keeps its end while its conductor moves.
+    ShiftMeasures(start, int(to));
+    return true;
 }
 
 bool CKivSong::DeleteMeasures()
@@ -260,6 +263,20 @@ bool CKivSong::EditTimeSignatures(const std::vector<STimeSignatureEdit>& edits)
         ApplyTimeSignatureEdit(edit, *CBeatMap::GetGlobal());
     FitPartsToMeasures(nullptr);
     return true;
+}
+
+bool CKivSong::SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int lastTick)
+{
+    for (const STimeSignatureEdit& edit : edits) {
+        if (!edit.beat || edit.beat->GetNumerator() < 1 || edit.beat->GetDenominator() < 1
+            || edit.tick < 0 || edit.tick >= g_nOpenEndTick)
+            return false;
+    }
+    CSongLock lock = Lock();
+    CBeatMap trial(*CBeatMap::GetGlobal());
+    for (const STimeSignatureEdit& edit : edits)
+        ApplyTimeSignatureEdit(edit, trial);
+    return AllPartsFit(trial) && MeasureIndexOn(trial, lastTick) < kMaxMeasures;
 }
 
 void CKivSong::DeleteEventsInRange(CTrack* track, int from, int to)

@@ -7,6 +7,7 @@
 
 #include "CAbstractScoreItem.h"
 #include "CButton.h"
+#include "CCmdUI.h"
 #include "CEventListView.h"
 #include "CKivCmdStack.h"
 #include "CKivMultiTrView.h"
@@ -33,12 +34,15 @@
 #include "EEditorKind.h"
 #include "KivResourceIds.h"
 #include "MidiMessages.h"
+#include "TestPaths.h"
 #include "ToolWindows.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <tuple>
 
 namespace kiv::test {
@@ -116,6 +120,93 @@ protected:
     }
 };
 
+// A first start (an empty profile) with a song from the command line: the toolbar shows the
+// document's first tool, the pencil, and the first clicks on empty places of a maximised editor
+// write with it, in the piano roll and in the score alike, before the palette was ever opened:
+// the value its note page starts from, which it shows once opened.
+class FreshProfileSong : public PaletteProgram {
+protected:
+    void PrepareProfile() override
+    {
+        PaletteProgram::PrepareProfile();
+        m_arguments.push_back(kiv::test::TestDataPath("/midi/songs/Dixie04.mid").c_str());
+    }
+    bool ToolShown(UINT id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(Frame(), TRUE);
+        return ui.m_nCheck == 1;
+    }
+    void Maximise(CWnd* view)
+    {
+        for (CChildFrame* frame : EditorFrames())
+            if (frame->GetWidget()->isAncestorOf(view->GetWidget()))
+                frame->GetSubWindow()->showMaximized();
+        QCoreApplication::processEvents();
+    }
+    int NotesOfTrack(int id)
+    {
+        int notes = 0;
+        for (const auto& [start, part] : static_cast<CMidiTrack*>(Doc()->GetSong()->FindTrack(id))->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* note = dynamic_cast<CMidiEvent*>(event); note && note->GetKind() == MEK_NOTE)
+                    ++notes;
+        return notes;
+    }
+};
+
+TEST_F(FreshProfileSong, ThePencilShownWritesFromTheFirstClickInThePianoRoll)
+{
+    OpenPianoRoll();
+    Maximise(Roll());
+    ASSERT_TRUE(ToolShown(ID_EDIT_PENCIL));
+    ASSERT_FALSE(ToolShown(ID_EDIT_ARROW));
+    const std::size_t before = Notes().size();
+    // Bar 1 of the first track is empty; two places in it, one after the other.
+    for (auto [tick, key] : {std::pair{480, 40}, std::pair{960, 45}}) {
+        SCOPED_TRACE(tick);
+        // A little past the beat's line: the note starts on that beat.
+        const CPoint at = RollPoint(tick, key) + CPoint(2, 0);
+        Mouse(QEvent::MouseMove, at);
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+    }
+    const auto notes = Notes();
+    ASSERT_EQ(notes.size(), before + 2);
+    for (auto [tick, key] : {std::pair{480, 40}, std::pair{960, 45}})
+        EXPECT_NE(std::find(notes.begin(), notes.end(), std::tuple{tick, key, 480}), notes.end()) << tick;
+    EXPECT_TRUE(ToolShown(ID_EDIT_PENCIL));
+    Command(ID_VIEW_PALETTE);
+    ASSERT_TRUE(Palette().IsShown());
+    EXPECT_EQ(Palette().GetNotePage().GetCheckedValue(), UINT(CPaletteNotePage::IDC_WHOLE + 2));
+    EXPECT_EQ(Palette().GetNotePage().GetLength(), 480);
+}
+
+TEST_F(FreshProfileSong, ThePencilShownWritesFromTheFirstClickInTheScore)
+{
+    auto* score = dynamic_cast<CNotationView*>(Frame()->FindEditorTimeView(EDITOR_SCORE));
+    ASSERT_NE(score, nullptr) << "a first start opens the score";
+    Maximise(score);
+    ASSERT_TRUE(ToolShown(ID_EDIT_PENCIL));
+    auto* staff = dynamic_cast<CStaveNotationTrack*>(score->GetRowSet()->GetNotationRows().front());
+    ASSERT_NE(staff, nullptr);
+    const int id = staff->GetMidiTrack()->GetId();
+    const int before = NotesOfTrack(id);
+    // The second beat of the first track's empty bar 1, on the staff's middle line.
+    const CPoint at = CPoint(staff->TickToRowX(nullptr, 480), staff->GetStaffOrigin(0).y + 2 * staff->GetStaffLineHeight())
+        - score->GetScrollPosition();
+    QWidget* client = score->GetClientWidget();
+    const QPoint point(at.x, at.y);
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent e(type, QPointF(point), QPointF(client->mapToGlobal(point)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(client, &e);
+    }
+    EXPECT_EQ(NotesOfTrack(id), before + 1);
+}
+
 TEST_F(PaletteProgram, ThePencilOpensThePaletteAndWritesTheValueChosenThere)
 {
     OpenPianoRoll();
@@ -147,6 +238,18 @@ TEST_F(PaletteProgram, ThePencilOpensThePaletteAndWritesTheValueChosenThere)
     // the event list's mode.
     Palette().SetMode(EDITOR_EVENT_LIST);
     EXPECT_EQ(Palette().GetInputItem(), nullptr);
+}
+
+// A song opened over the one shown keeps the tool and the palette the user had.
+TEST_F(PaletteProgram, ASongOpenedWhileThePencilAndItsPaletteAreShownKeepsThem)
+{
+    OpenPianoRoll();
+    Command(ID_EDIT_PENCIL);
+    ASSERT_TRUE(Palette().IsShown());
+    ASSERT_NE(m_app->OpenDocumentFile(kiv::test::TestDataPath("/midi/songs/Dixie04.mid").c_str()), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Palette().IsShown());
+    EXPECT_EQ(Doc()->GetEditTool(), EDIT_TOOL_PENCIL);
 }
 
 TEST_F(PaletteProgram, ThePlayersNoticesDisableAndEnableThePalette)

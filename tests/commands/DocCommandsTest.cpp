@@ -26,6 +26,7 @@
 #include "KivResourceIds.h"
 #include "MusicUtils.h"
 #include "PrimitiveFixture.h"
+#include "TestPaths.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -261,6 +262,25 @@ TEST_F(DocCommandsTest, BlankBarsStopAtBar999WithNothingRecorded)
         return FALSE;
     });
     EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
+}
+
+// A song far from bar 999 whose parts hold no events (as a user saved one): the bars go in as one
+// step though no part moves, rather than the bar limit's refusal over a song whose bar lines had
+// moved already.
+TEST_F(DocCommandsTest, BlankBarsGoIntoASongOfEmptyPartsAsOneStep)
+{
+    ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/blank-bars/empty-parts.kiv").c_str()));
+    SetTool(EDIT_TOOL_BAR_UNIT);
+    Song().SetPosition(CSong::POS_RANGE_START, 0);
+    Expect(CDlgBlankBar::IDD, [](CDialog& d) {
+        d.SetDlgItemText(CDlgBlankBar::IDC_COUNT, "1");
+        Ok(d);
+    });
+    Recorded(1, [&] {
+        Command(ID_EDIT_INSERT_BARS);
+        return TRUE;
+    });
+    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
 }
 
 TEST_F(DocCommandsTest, TheNoteUnitQuantizesTheSelectionToTheUnitChosen)

@@ -15,6 +15,9 @@
 #include "CTempoEvent.h"
 #include "CVolumeEvent.h"
 #include "CVolumeTrack.h"
+#include "CBeatMap.h"
+#include "CTempoMap.h"
+#include "CTempoTrack.h"
 #include "CKivDocSettings.h"
 #include "Clipboard.h"
 #include "EEditorKind.h"
@@ -303,6 +306,91 @@ TEST_F(EditCommandsTest, MaterialThatWouldPassBar999IsRefusedWithNothingChanged)
             Recorded(1, c.command);
         EXPECT_EQ(BarLimitShown(MB_ICONHAND), c.refused);
         EXPECT_TRUE(m_frame.callbackTimers.empty());
+    }
+}
+
+// A refused command changes nothing, and a command that changes the song is one step: whatever the
+// editor, the tool, the marks (the selection between them, with or without the tempo change) and
+// the command, on two songs. One a user saved: sixteen tracks of empty parts, two of them two bars
+// long, far from bar 999, so that nothing asked of it is refused (blank bars go in although no
+// part moves). The other reaches the end of bar 999 after a change to 3/4 in bar 4, with notes of
+// two tracks in bars 1 to 3 and a tempo change on beat 2: what moves its later notes or bar lines
+// is refused.
+TEST_F(EditCommandsTest, ARefusedInsertRepeatOrPasteLeavesTheSongAndTheHistoryAsTheyWere)
+{
+    struct SongCase {
+        const char* name;
+        std::function<void()> make;
+        bool reachesBar999;
+    };
+    const SongCase songs[] = {
+        {"a song of empty parts",
+         [this] { ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/blank-bars/empty-parts.kiv").c_str())); },
+         false},
+        {"a song to the end of bar 999",
+         [this] {
+             NewSong();
+             SetSongTempo(480, 400000);
+             InsertSignature(3 * kBar, 3, 4);
+             AddNote(0, CBeatMap::GetGlobal()->MeasureToTick(998, 0, 0));
+             for (auto [track, tick] : {std::pair{0, 240}, std::pair{0, 2400}, std::pair{1, 960}, std::pair{1, 4000}})
+                 AddNote(track, tick, 62 + tick % 7);
+             Song().UpdateEnd(true);
+         },
+         true},
+    };
+    const std::pair<int, std::vector<EEditTool>> editors[] = {
+        {EDITOR_SCORE, {EDIT_TOOL_ARROW, EDIT_TOOL_PENCIL, EDIT_TOOL_ERASER, EDIT_TOOL_BAR_UNIT, EDIT_TOOL_TRACK_UNIT}},
+        {EDITOR_PIANO_ROLL, {EDIT_TOOL_ARROW, EDIT_TOOL_PENCIL, EDIT_TOOL_ERASER, EDIT_TOOL_BAR_UNIT, EDIT_TOOL_TRACK_UNIT}},
+        {EDITOR_EVENT_LIST, {EDIT_TOOL_ARROW, EDIT_TOOL_PENCIL, EDIT_TOOL_ERASER}},
+    };
+    for (const SongCase& song : songs) {
+        int refused = 0;
+        for (const auto& [editor, tools] : editors)
+            for (EEditTool tool : tools)
+                for (int from : {0, 480, 1920})
+                    for (int length : {240, 1920, 7680})
+                        for (bool tempo : {false, true})
+                            for (UINT id : {ID_EDIT_INSERT, ID_EDIT_REPEAT, ID_EDIT_PASTE}) {
+                                SCOPED_TRACE(std::string(song.name) + ", editor " + std::to_string(editor) + ", tool "
+                                             + std::to_string(tool) + ", marks " + std::to_string(from) + " + "
+                                             + std::to_string(length) + (tempo ? ", the tempo too" : "")
+                                             + ", command " + std::to_string(id));
+                                kiv::EmptyClipboard();
+                                CModalRunner::Get().Reset();
+                                m_frame.callbackTimers.clear();
+                                song.make();
+                                Song().SetActiveTrack(&Track(0));
+                                Use(editor, tool);
+                                SetMarks(from, from + length);
+                                SetNow(from);
+                                for (int track : {0, 1})
+                                    for (const auto& [start, part] : Track(track).GetParts())
+                                        for (const auto& [tick, event] : part->GetEvents())
+                                            event->SetSelected(tick >= from && tick <= from + length);
+                                if (tempo)
+                                    for (const auto& [end, change] : g_tempoMap)
+                                        change->SetSelected(change->GetTick() >= from && change->GetTick() <= from + length);
+                                Command(ID_EDIT_COPY);
+                                CModalRunner::Get().Reset();
+                                const std::vector<BYTE> before = SongBytes();
+                                const std::vector<BYTE> unselected = UnselectedBytes();
+                                const int steps = UndoSteps();
+                                Command(id);
+                                m_frame.RunCallbackTimer();
+                                if (BarLimitShown(MB_ICONHAND) || BarLimitShown(MB_ICONEXCLAMATION)) {
+                                    ++refused;
+                                    EXPECT_TRUE(song.reachesBar999) << "refused far from bar 999";
+                                    EXPECT_EQ(SongBytes(), before) << "refused, yet changed";
+                                    EXPECT_EQ(UndoSteps(), steps);
+                                } else if (SongBytes() != before) {
+                                    ASSERT_EQ(UndoSteps(), steps + 1) << "changed, yet not one step";
+                                    m_doc->OnEditUndo();
+                                    EXPECT_EQ(SongBytes(), unselected) << "undone to another song";
+                                }
+                            }
+        // The limit is met on the second song, and not only by the paste that checks it first.
+        EXPECT_EQ(refused > 100, song.reachesBar999) << song.name << ": " << refused << " refused";
     }
 }
 

@@ -254,6 +254,10 @@ TEST_F(KivSongEditTest, InsertingMeasuresStopsBeforeMeasure999)
     // Past the song's content nothing moves, so the limit does not apply there.
     SetRange(999 * kBar - 1, 999 * kBar - 1);
     EXPECT_FALSE(m_song->InsertMeasures(3));
+    // After it the measures go in, though no part moves and the song keeps its end.
+    SetRange(999 * kBar, 999 * kBar);
+    EXPECT_TRUE(m_song->InsertMeasures(3));
+    EXPECT_EQ(m_song->GetSongEnd(), 999 * kBar);
 }
 
 TEST_F(KivSongEditTest, InsertedMeasuresUndoATieAcrossTheirStart)

@@ -373,7 +373,7 @@ void CPaletteNotePage::ResetChoice()
     CheckRadioButton(IDC_FLAT, IDC_NATURAL, IDC_NATURAL);
     SetChecked(IDC_DOT, false);
     SetChecked(IDC_TRIPLET, false);
-    m_nLength = 480;
+    m_nLength = kFirstChoiceLength;
     m_bRest = m_bTriplet = m_bDot = m_bFlat = m_bSharp = false;
     EnableItem(IDC_TRIPLET, false);
 }
@@ -562,6 +562,11 @@ CMidiEvent* CPaletteNotePage::BuildInputEvent() const
     if (ColumnOf(id) >= 2 && m_bTriplet)
         AddNoteAttribute7(event);
     return event;
+}
+
+CMidiEvent* CPaletteNotePage::NewFirstChoiceEvent()
+{
+    return new CMidiEvent(0, 0, 0, MEK_NOTE, 0, 100, 0, kFirstChoiceLength);
 }
 
 std::unique_ptr<CAbstractScoreItem> CPaletteNotePage::BuildScoreItem(CStaveNotationTrack* row)

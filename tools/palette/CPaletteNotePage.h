@@ -71,6 +71,9 @@ public:
     UINT GetCheckedValue() const;
     // The new note or rest of the choice, or null when none of 1600-1611 is chosen.
     CMidiEvent* BuildInputEvent() const;
+    // The new note of the choice a page window starts from (ResetChoice's), which the pencil
+    // writes while the palette has no window.
+    static CMidiEvent* NewFirstChoiceEvent();
     // The staff row's symbol of the choice (the caller owns it): a note of the row's kind or a
     // rest of the chosen value, else the chosen dynamic mark, else a mark of the repeat type
     // unless the song holds the most of that type. Null without a song or while it plays.
@@ -129,7 +132,9 @@ private:
     // The view of the active editor shows the pencil's new note under the mouse.
     void RefreshPencil();
 
-    int m_nLength = 480;
+    // The length of the first choice, a quarter note.
+    static constexpr int kFirstChoiceLength = 480;
+    int m_nLength = kFirstChoiceLength;
     bool m_bRest = false;
     bool m_bDot = false;
     bool m_bTriplet = false;

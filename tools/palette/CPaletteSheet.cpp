@@ -5,6 +5,8 @@
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CPaletteHost.h"
+#include "CSingleNoteItem.h"
+#include "CStaveNotationTrack.h"
 #include "CTabCtrlEx.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
@@ -226,6 +228,23 @@ std::unique_ptr<CAbstractScoreItem> CPaletteSheet::CreateScoreItem(CStaveNotatio
     if (!row || !SendToActivePage(PR_CREATE_SCORE_ITEM, LPARAM(&request)))
         return nullptr;
     return std::unique_ptr<CAbstractScoreItem>(request.item);
+}
+
+CMidiEvent* CPaletteSheet::GetPencilItem()
+{
+    return m_hWnd ? GetInputItem() : CPaletteNotePage::NewFirstChoiceEvent();
+}
+
+std::unique_ptr<CAbstractScoreItem> CPaletteSheet::CreatePencilScoreItem(CStaveNotationTrack* row)
+{
+    if (m_hWnd)
+        return CreateScoreItem(row);
+    if (!row || !row->GetSong() || row->GetSong()->IsPlaying())
+        return nullptr;
+    std::unique_ptr<CAbstractScoreItem> item = row->NewInputNoteItem();
+    if (item)
+        item->SetEvent(CPaletteNotePage::NewFirstChoiceEvent());
+    return item;
 }
 
 void CPaletteSheet::OnSelectionChanged(CKivSong* song)

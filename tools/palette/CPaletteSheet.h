@@ -8,7 +8,8 @@
 // what the user chose to enter, and the document, views and main frame tell it about selections,
 // the score input method and the current track. It turns each call into one WM_KIV_PALETTE
 // request to the page on show, so only that page answers; without a window, or before the page on
-// show has one, the calls do nothing and answer null or FALSE.
+// show has one, the calls do nothing and answer null or FALSE, but for the pencil's, which the
+// note page's first choice answers while there is no window.
 //
 // Profile: the window's placement in "Tool:Palette". User-interface thread.
 #include "CPaletteChordInputPage.h"
@@ -75,6 +76,13 @@ public:
     // The score symbol the pencil writes on the staff row (note, rest, dynamic or repeat mark of
     // the choice), or null.
     std::unique_ptr<CAbstractScoreItem> CreateScoreItem(CStaveNotationTrack* row);
+    // What the pencil of the piano roll and of the score writes: GetInputItem and CreateScoreItem
+    // while the palette has a window. Before it has one (the document's first tool is the pencil,
+    // and the palette opens only when the pencil is chosen or from the View menu) the note page's
+    // first choice, a quarter note, which the page shows when its window opens; a score item only
+    // with a song that does not play.
+    CMidiEvent* GetPencilItem();
+    std::unique_ptr<CAbstractScoreItem> CreatePencilScoreItem(CStaveNotationTrack* row);
     void OnSelectionChanged(CKivSong* song);
     void SetTabInput(BOOL overTab);
     // To the page on show and to the note page.
