@@ -56,6 +56,20 @@ TEST_F(NoteEditsTest, AddedNotesLandOnTheirKeysAndTakeTheRestsUnderThem)
     EXPECT_EQ(hints.back().code, KIVHINT_EVENTS);
 }
 
+// A note written where it would end past bar 999 is refused with the stored rests it would
+// have taken: the song, the history and the modified mark stay as they were.
+TEST_F(NoteEditsTest, ANoteRefusedAtBar999LeavesTheRestsUnderIt)
+{
+    const int lastBeat = BarTick(998) + 3 * 480;
+    AddRest(lastBeat, 480);
+    CEventList notes;
+    notes.Add(NewNote(Track(0), lastBeat, 64, 960));
+    Refused([&] { return m_doc->AddNotes(notes, Track(0)); });
+    EXPECT_EQ(RestsOf(0), (Events{{lastBeat, 0, 480}}));
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_TRUE(BarLimitShown(MB_ICONHAND));
+}
+
 TEST_F(NoteEditsTest, MovesGoWholeOrNotAtAll)
 {
     struct Case {
