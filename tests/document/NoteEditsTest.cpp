@@ -177,6 +177,7 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     CMidiEvent* moving = AddNote(0, 0, 60);
     AddNote(0, 480, 62);
     AddRest(kBar, 480);
+    m_doc->SetModifiedFlag(FALSE);
     auto idle = m_doc->BeginNoteKeyMove(Track(0), [&] {
         auto list = std::make_unique<CEventList>();
         list->Add(moving);
@@ -185,6 +186,7 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(idle->End(true, nullptr), Outcome::Unchanged);
     EXPECT_EQ(UndoSteps(), 0);
+    EXPECT_FALSE(m_doc->IsModified()) << "a run that moved nothing changed nothing";
 
     Outcome outcome{};
     Recorded(1, Run(outcome, [&] {
@@ -214,10 +216,12 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     ASSERT_NE(moving, nullptr);
     auto list = std::make_unique<CEventList>();
     list->Add(moving);
+    m_doc->SetModifiedFlag(FALSE);
     auto dropped = m_doc->BeginNoteKeyMove(Track(0), std::move(list));
     dropped->SetNoteKey(*moving, 70);
     dropped.reset();
     EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_TRUE(m_doc->IsModified()) << "the note it moved stays moved: the song asks to be saved";
 }
 
 // A tone dragged onto another takes its place with its bank selects; the other blinks and goes.
