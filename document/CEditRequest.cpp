@@ -10,7 +10,7 @@ CEditRequest::CEditRequest(CKivDoc* document) : m_pDocument(document) {}
 CEditRequest::~CEditRequest()
 {
     if (m_pRegister)
-        m_pRegister->Cancel();
+        m_pRegister->Abandon();
 }
 
 void CEditRequest::SetInsert(std::unique_ptr<CEventList> list, int tick, BOOL doInsert)
@@ -38,7 +38,7 @@ void CEditRequest::SetDelete(std::unique_ptr<CEventList> list, const STickRange*
 void CEditRequest::SetRegister(std::unique_ptr<CStUndoRegister> reg)
 {
     if (m_pRegister)
-        m_pRegister->Cancel();
+        m_pRegister->Abandon();
     m_pRegister = std::move(reg);
 }
 

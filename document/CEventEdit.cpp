@@ -52,7 +52,8 @@ BOOL CEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int /*to
     return MoveTo(list, track, from);
 }
 
-bool CEventEdit::InsertShiftFits(const CEventList& /*list*/, CTrack* /*track*/, int /*from*/, int /*to*/) const
+bool CEventEdit::InsertShiftFits(const CEventList& /*list*/, CTrack* /*track*/, int /*from*/, int /*to*/,
+                                 const CBeatMap& /*bars*/) const
 {
     return true;
 }

@@ -27,6 +27,7 @@
 #include "STickRange.h"
 #include "WinTypes.h"
 
+class CBeatMap;
 class CKivDoc;
 class CKivSong;
 class CRect;
@@ -71,10 +72,11 @@ public:
     // part right by the range's length and gives out (may be null) the part's new span. Here
     // MoveTo at from, out untouched.
     virtual BOOL InsertShift(CEventList& list, CTrack* track, int from, int to, STickRange* out);
-    // Whether InsertShift of the list would keep everything it puts or moves within bar 999; it
-    // changes nothing, so that a command of several tracks can ask each before any moves. Here
-    // true: MoveTo checks its own list, which the command has checked already.
-    virtual bool InsertShiftFits(const CEventList& list, CTrack* track, int from, int to) const;
+    // Whether InsertShift of the list would keep everything it puts or moves within bar 999 of
+    // the bars given (the song's, or those time signatures filed before it in the same command
+    // make); it changes nothing, so that a command of several tracks can ask each before any
+    // moves. Here true: MoveTo checks its own list, which the command has checked already.
+    virtual bool InsertShiftFits(const CEventList& list, CTrack* track, int from, int to, const CBeatMap& bars) const;
     // Delete with the flag FALSE, unless the class closes the gaps the removed events leave.
     virtual BOOL DeleteClosingGaps(CEventList& list, CTrack* track, BOOL flag);
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "CCmdAction.h"
@@ -26,6 +27,7 @@
 #include "CTrack.h"
 #include "STickRange.h"
 
+class CBeatMap;
 class CCmdUI;
 class CDialogService;
 class CDocTemplate;
@@ -471,9 +473,10 @@ public:
     BOOL InsertEventsShifting(CEventList& list, CTrack* track, int from, int to, BOOL notify,
                               std::unique_ptr<CStUndoRegister>* reg = nullptr);
     // Whether InsertEventsShifting of the list would keep, in every track it goes to, what it puts
-    // and what it moves within bar 999; asked before the command's register opens, it changes
-    // nothing.
-    bool InsertShiftFits(CEventList& list, CTrack* track, int from, int to);
+    // and what it moves within bar 999 of the bars given (those the list's time signatures make,
+    // which go in before any track's events move); asked before the command's register opens, it
+    // changes nothing.
+    bool InsertShiftFits(CEventList& list, CTrack* track, int from, int to, const CBeatMap& bars);
     // Removes the listed events (Delete, or DeleteClosingGaps with closeGaps), then fits every
     // MIDI track's parts to whole measures. withUndo opens the register that restores what goes:
     // a special track's own register, an ordinary track's event-list register (its track register
@@ -520,9 +523,10 @@ public:
     //   (DeleteEvents), then the insertion (AddEvents or PasteEventsAt, where the edit was aimed
     //   (CEditRequest::SetAim), else into the one track its events belong to, else song-wide),
     //   the register committed as one undo step, hint 32 and the edit's hint (every track: high
-    //   word KIVHINT_ALL_TRACKS); then the busy flag and the wait cursor end. A deletion that
-    //   fails cancels the register and inserts nothing; an insertion that fails still records
-    //   the deletion; neither sends a hint.
+    //   word KIVHINT_ALL_TRACKS); then the busy flag and the wait cursor end. A deletion or an
+    //   insertion that fails rolls the register back (CStUndoRegister::Rollback): the song is as
+    //   the command found it, the deletion and whatever the command changed before the blinking
+    //   taken back, and no step is recorded; the roll-back alone tells the views.
     // - Blink and Apply ignore a request that is not the running one (the frame's pointer may be
     //   stale); ApplyEditRequest (null) only ends a busy state without a running request.
     // - Closing the document, New, an Open that replaces the song and the destructor cancel a
@@ -569,6 +573,15 @@ public:
     // The position block every snapshot body starts with, as the song stands now: a register
     // that writes its snapshots when it closes takes its first one when it opens.
     std::vector<BYTE> SnapshotPosition();
+    // A register's roll-back of a change refused half-way (CStUndoRegister::Rollback): the song,
+    // or one MIDI track, put back from what the register captured when it opened, the events'
+    // selection with it, and no step recorded; the views are told as after an undo of the bars.
+    // The song's Store in pieces, in order, or (tracksOnly) the records of the tracks the change
+    // touched as a snapshot of changed tracks holds them; the track's whole record; and the song
+    // end it had, which a song may keep past its last part. Throws what the load throws; song
+    // lock taken here.
+    void PutBackSong(const std::vector<std::pair<const BYTE*, size_t>>& pieces, bool tracksOnly, int songEnd);
+    void PutBackTrack(CMidiTrack& track, const std::vector<BYTE>& record, int songEnd);
     // Hint 26, then DoUndo.
     void OnEditUndo();
     // Undoes the last operation; at the bottom of the history the modified flag returns to the
@@ -645,7 +658,8 @@ private:
     // The track-unit tool's cut and delete: the active track loses every part for one empty part.
     void ClearActiveTrack(CMidiTrack& track, STickRange range);
     // Ends a command's register: committed when the command succeeded; when it failed, what it
-    // changed before the failure is taken back and no step stays. Nothing when a request took it.
+    // changed before the failure is taken back (CStUndoRegister::Rollback) and no step stays.
+    // Nothing when a request took it.
     void FinishCommand(std::unique_ptr<CStUndoRegister>& reg, BOOL succeeded);
     // Ends the busy state of a request: the wait cursor, the flag.
     void EndEditRequest();

@@ -74,10 +74,8 @@ bool FitsBarLimit(const CEventList& list, int tick)
     return false;
 }
 
-// Whether the material's time signatures, the first of them put at signaturesAt, leave every part
-// and the material itself, its first event put at materialAt, within bar 999; message 408 when not.
-// They move the bar lines under every track, so a command tries them before any track changes.
-bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int materialAt)
+// The material's time signatures as edits of the beat map, the first of them put at the tick.
+std::vector<STimeSignatureEdit> SignatureEdits(const CEventList& list, int signaturesAt)
 {
     std::vector<STimeSignatureEdit> edits;
     int first = -1;
@@ -89,6 +87,15 @@ bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int
         const auto* beat = static_cast<const CBeatEvent*>(entry.second);
         edits.push_back({TSE_CHANGE_OR_INSERT, entry.first - first + signaturesAt, beat});
     }
+    return edits;
+}
+
+// Whether the material's time signatures, the first of them put at signaturesAt, leave every part
+// and the material itself, its first event put at materialAt, within bar 999; message 408 when not.
+// They move the bar lines under every track, so a command tries them before any track changes.
+bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int materialAt)
+{
+    const std::vector<STimeSignatureEdit> edits = SignatureEdits(list, signaturesAt);
     const STickRange span = SpanOf(list);
     if (edits.empty() || song.SignaturesFit(edits, materialAt + std::max(span.to - span.from, 1) - 1))
         return true;
@@ -190,15 +197,12 @@ void CKivDoc::FinishCommand(std::unique_ptr<CStUndoRegister>& reg, BOOL succeede
     if (!reg)
         return;
     std::unique_ptr<CStUndoRegister> own = std::move(reg);
-    if (succeeded) {
+    // A song-wide edit stops at the first track that refuses: the tracks before it go back, and
+    // the song is as the command found it, its selection and modified mark too.
+    if (succeeded)
         own->Commit();
-        return;
-    }
-    // A song-wide edit stops at the first track that refuses: the tracks before it go back.
-    if (own->Commit() != 0) {
-        DoUndo();
-        m_pUndoStack->DropRedo();
-    }
+    else
+        own->Rollback();
 }
 
 void CKivDoc::OnEditCopy()
@@ -418,8 +422,11 @@ void CKivDoc::OnEditInsert()
     if (!FitsBarLimit(list, range.from + RangeOf(list).from)
         || !SignaturesFit(song, list, range.from, range.from + RangeOf(list).from))
         return;
-    // What the insert moves right is checked too, in every track, before any of them moves.
-    if (!InsertShiftFits(list, target, range.from, range.to)) {
+    // What the insert moves right is checked too, in every track, before any of them moves, over
+    // the bars the material's time signatures make: they go in first.
+    const std::vector<STimeSignatureEdit> edits = SignatureEdits(list, range.from);
+    const std::unique_ptr<CBeatMap> bars = edits.empty() ? nullptr : song.BeatMapWith(edits);
+    if (!InsertShiftFits(list, target, range.from, range.to, bars ? *bars : *CBeatMap::GetGlobal())) {
         AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
         return;
     }

@@ -520,18 +520,18 @@ BOOL CKivDoc::MoveEventsToTrack(CEventList& list, CTrack* track, int tick, BOOL 
     return TRUE;
 }
 
-bool CKivDoc::InsertShiftFits(CEventList& list, CTrack* track, int from, int to)
+bool CKivDoc::InsertShiftFits(CEventList& list, CTrack* track, int from, int to, const CBeatMap& bars)
 {
     if (track) {
         const CEventEdit* strategy = FindEventEdit(list);
-        return !strategy || strategy->InsertShiftFits(list, track, from, to);
+        return !strategy || strategy->InsertShiftFits(list, track, from, to, bars);
     }
     CTrackGroups groups(list);
     for (int id : groups.Ids()) {
         CTrack* target = m_pSong->FindTrack(id);
         const CEventList* group = groups.Find(id);
         const CEventEdit* strategy = target ? FindEventEdit(*group) : nullptr;
-        if (strategy && !strategy->InsertShiftFits(*group, target, from, to))
+        if (strategy && !strategy->InsertShiftFits(*group, target, from, to, bars))
             return false;
     }
     return true;
@@ -863,11 +863,15 @@ void CKivDoc::ApplyEditRequest(CEditRequest* request)
                         if (!Contains(ids, id))
                             ids.push_back(id);
             }
-            if (reg)
-                reg->Commit();
-        } else if (reg) {
-            reg->Cancel();
         }
+    }
+    // A deletion or an insertion that fails (the bar limit the deletion's new bars bring) takes
+    // back what the command changed, its deletion and any room it made before the blinking.
+    if (reg) {
+        if (result)
+            reg->Commit();
+        else
+            reg->Rollback();
     }
     if (result) {
         const int newEnd = song.GetSongEnd();

@@ -138,16 +138,23 @@ BOOL CKivDoc::AddNotes(CEventList& notes, CMidiTrack& track)
             if (aim >= 0)
                 note->SetA(note->GetA() - aim);
         }
-    // The stored rests the notes cover go in the same undo step as the notes.
-    std::unique_ptr<CStUndoRegister> reg = MakeTrackRegister(*this, track);
-    for (const auto& [note, key] : keys)
-        RemoveStoredRests(track, note->GetTick(), NoteRange(note).to);
-    const BOOL added = AddEvents(notes, &track, tick, TRUE, FALSE, FALSE, &reg);
-    if (reg) {
-        if (added)
-            reg->Commit();
-        else
-            reg->Cancel();
+    // Asked before the rests go, as the add asks it: a note refused there leaves them.
+    BOOL added = MovedEventsFit(*notes.begin()->second, *notes.rbegin()->second, tick);
+    if (!added) {
+        ReportBarLimit();
+    } else {
+        // The stored rests the notes cover go in the same undo step as the notes.
+        std::unique_ptr<CStUndoRegister> reg = MakeTrackRegister(*this, track);
+        for (const auto& [note, key] : keys)
+            RemoveStoredRests(track, note->GetTick(), NoteRange(note).to);
+        added = AddEvents(notes, &track, tick, TRUE, FALSE, FALSE, &reg);
+        // Refused after the rests went (no part could take the notes): they come back.
+        if (reg) {
+            if (added)
+                reg->Commit();
+            else
+                reg->Rollback();
+        }
     }
     if (!added)
         for (const auto& [note, key] : keys)

@@ -2,6 +2,7 @@
 // restores the song and tells the views, and the Undo and Redo commands.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -60,6 +61,53 @@ bool SongHolds(CKivSong& song, CMusicEvent* event)
         return true;
     }
 }
+
+// A register's captured record read back as one file, its pieces in order, without joining them:
+// a song's record runs to a hundred megabytes.
+class CPutBackReader : public CFile {
+public:
+    explicit CPutBackReader(const std::vector<std::pair<const BYTE*, size_t>>& pieces) : m_pieces(pieces)
+    {
+        for (const auto& piece : m_pieces)
+            m_nSize += piece.second;
+    }
+
+    BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
+    void Close() override {}
+    UINT Read(void* buffer, UINT count) override
+    {
+        auto* out = static_cast<BYTE*>(buffer);
+        UINT done = 0;
+        while (done < count && m_nPiece < m_pieces.size()) {
+            const auto& [bytes, size] = m_pieces[m_nPiece];
+            const size_t n = std::min<size_t>(count - done, size - m_nInPiece);
+            if (n > 0)
+                std::memcpy(out + done, bytes + m_nInPiece, n);
+            done += UINT(n);
+            m_nInPiece += n;
+            if (m_nInPiece == size) {
+                ++m_nPiece;
+                m_nInPiece = 0;
+            }
+        }
+        m_nPos += done;
+        return done;
+    }
+    void Write(const void*, UINT) override { throw CFileException(CFileException::accessDenied); }
+    // The archive seeks only to give back what it read ahead when it closes: forward reads alone
+    // are kept track of, so that is refused, and the archive is not closed.
+    ULONGLONG Seek(LONGLONG, UINT) override { throw CFileException(CFileException::badSeek); }
+    ULONGLONG GetPosition() const override { return m_nPos; }
+    ULONGLONG GetLength() const override { return m_nSize; }
+    void Flush() override {}
+
+private:
+    const std::vector<std::pair<const BYTE*, size_t>>& m_pieces;
+    size_t m_nSize = 0;
+    size_t m_nPos = 0;
+    size_t m_nPiece = 0;
+    size_t m_nInPiece = 0;
+};
 
 void WriteSnapshotPosition(CKivSong& song, CArchive& ar)
 {
@@ -268,6 +316,61 @@ void CKivDoc::LoadWholeSong(CCmdPacket* packet, CArchive& ar)
         song.GetTrackIds(tracks, false);
     CUpdateHintTickRange hint(std::move(tracks), {0, song.GetSongEnd()});
     UpdateViews(nullptr, MakeHint(packet->hintCode, KIVHINT_ALL_TRACKS), &hint);
+    m_frame.PaletteSelectionChanged(&song);
+}
+
+void CKivDoc::PutBackSong(const std::vector<std::pair<const BYTE*, size_t>>& pieces, bool tracksOnly, int songEnd)
+{
+    CKivSong& song = *m_pSong;
+    {
+        CSongLock lock = song.Lock();
+        CMidiTrack* active = song.GetActiveTrack();
+        CPutBackReader file(pieces);
+        CArchive ar(&file, CArchive::load);
+        try {
+            if (tracksOnly)
+                LoadChangedTracks(song, ar);
+            else
+                song.Load(ar);
+        } catch (...) {
+            song.SetActiveTrack(active);
+            throw;
+        }
+        song.SetActiveTrack(active);
+        // A whole song's Load takes back the end it stored. The tracks alone leave the end the
+        // change made: the parts' end, which the song's never fell short of, then the song's.
+        if (tracksOnly) {
+            song.CSong::UpdateEnd(false);
+            song.RaiseSongEnd(songEnd);
+        }
+    }
+    // The bars as well: the change may have moved them before it was refused.
+    CUpdateHintTickRange hint(std::vector<int>{KIVHINT_ALL_TRACKS}, {0, song.GetSongEnd()});
+    UpdateViews(nullptr, MakeHint(KIVHINT_BARS, KIVHINT_ALL_TRACKS), &hint);
+    m_frame.PaletteSelectionChanged(&song);
+}
+
+void CKivDoc::PutBackTrack(CMidiTrack& track, const std::vector<BYTE>& record, int songEnd)
+{
+    CKivSong& song = *m_pSong;
+    const int oldEnd = song.GetSongEnd();
+    {
+        CSongLock lock = song.Lock();
+        const std::vector<std::pair<const BYTE*, size_t>> pieces{{record.data(), record.size()}};
+        CPutBackReader file(pieces);
+        CArchive ar(&file, CArchive::load);
+        track.Load(ar);
+        // The parts' end, which the song's never fell short of, then the song's.
+        song.CSong::UpdateEnd(false);
+        song.RaiseSongEnd(songEnd);
+    }
+    const int newEnd = song.GetSongEnd();
+    const int id = track.GetId();
+    std::vector<int> tracks{id};
+    if (newEnd != oldEnd)
+        song.GetTrackIds(tracks, false);
+    CUpdateHintTickRange hint(std::move(tracks), {0, std::max(oldEnd, newEnd)});
+    UpdateViews(nullptr, MakeHint(KIVHINT_EVENTS, newEnd != oldEnd ? int(KIVHINT_ALL_TRACKS) : id), &hint);
     m_frame.PaletteSelectionChanged(&song);
 }
 

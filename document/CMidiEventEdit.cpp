@@ -437,13 +437,16 @@ BOOL CMidiEventEdit::MoveTo(CEventList& list, CTrack* track, int tick, SPushPlan
     return placed;
 }
 
-bool CMidiEventEdit::InsertShiftFits(const CEventList& list, CTrack* track, int from, int to) const
+bool CMidiEventEdit::InsertShiftFits(const CEventList& list, CTrack* track, int from, int to,
+                                     const CBeatMap& bars) const
 {
     const auto* midiTrack = dynamic_cast<const CMidiTrack*>(track);
     if (!midiTrack)
         return true;
+    // Counted in ticks, as CheckMeasureLimit counts them, on the bars given.
+    const int lastAllowed = bars.MeasureToTick(CSong::kMaxMeasures, 0, 0) - 1;
     const std::pair<int, int> listRange = list.GetTickRange();
-    if (!list.empty() && !CheckMeasureLimit(from + listRange.second))
+    if (!list.empty() && from + listRange.second > lastAllowed)
         return false;
     // The events of the part that holds from, at or after it, move right by the range's length.
     const CPart* part = midiTrack->GetPartAt(from);
@@ -451,7 +454,7 @@ bool CMidiEventEdit::InsertShiftFits(const CEventList& list, CTrack* track, int 
         return true;
     const CMusicEvent* lastEvent = part->GetEvents().rbegin()->second;
     const int lastTick = lastEvent->GetTick() + std::max(lastEvent->GetLength(), 1) - 1;
-    return lastEvent->GetTick() < from || CheckMeasureLimit(lastTick + ShiftLength(list, from, to));
+    return lastEvent->GetTick() < from || lastTick + ShiftLength(list, from, to) <= lastAllowed;
 }
 
 int CMidiEventEdit::ShiftLength(const CEventList& list, int from, int to)
@@ -471,7 +474,7 @@ BOOL CMidiEventEdit::InsertShift(CEventList& list, CTrack* track, int from, int 
     const int shift = ShiftLength(list, from, to);
     const int at = from + (list.empty() ? 0 : listRange.first);
     // Everything is checked before anything moves: the inserted list, then the shifted events.
-    if (!InsertShiftFits(list, midiTrack, from, to)) {
+    if (!InsertShiftFits(list, midiTrack, from, to, *CBeatMap::GetGlobal())) {
         ShowBarLimitBox();
         return FALSE;
     }

@@ -49,7 +49,7 @@ public:
     // [from, to] (to at least the list's last tick); then Add at from, forced. out (may be null)
     // receives the part's new span.
     BOOL InsertShift(CEventList& list, CTrack* track, int from, int to, STickRange* out) override;
-    bool InsertShiftFits(const CEventList& list, CTrack* track, int from, int to) const override;
+    bool InsertShiftFits(const CEventList& list, CTrack* track, int from, int to, const CBeatMap& bars) const override;
     // As Delete, but the later notes of the part move back over the time a removed note or rest
     // leaves (with the flag only the time no other note covers; on a drum track in its voice).
     BOOL DeleteClosingGaps(CEventList& list, CTrack* track, BOOL flag) override;

@@ -89,7 +89,10 @@ bool CNoteKeyMove::SetNoteTick(CMidiEvent& note, int tick)
 
 void CNoteKeyMove::Cancel()
 {
-    if (m_pRegister)
+    // Notes already moved stay moved, and the song marked so.
+    if (m_pRegister && m_bMoved)
+        m_pRegister->Abandon();
+    else if (m_pRegister)
         m_pRegister->Cancel();
     m_pRegister.reset();
     m_pNotes.reset();

@@ -45,6 +45,8 @@ CStUndoRegister::CStUndoRegister(CKivDoc* document, int scope, int kind, int hin
       m_nValue(value),
       m_pData(data),
       m_keys(keys),
+      m_bWasModified(document->IsModified()),
+      m_nSongEndBefore(document->GetSong()->GetSongEnd()),
       m_lock(document->GetSong()->Lock())
 {
     // The change runs whatever becomes of the snapshot, so the document is modified from here.
@@ -94,11 +96,75 @@ CStUndoRegister::~CStUndoRegister()
 
 void CStUndoRegister::Cancel()
 {
+    Drop();
+    if (!m_bClosed)
+        m_pDocument->SetModifiedFlag(m_bWasModified);
+    m_bClosed = true;
+}
+
+void CStUndoRegister::Abandon()
+{
+    Drop();
+    m_bClosed = true;
+}
+
+void CStUndoRegister::Drop()
+{
     m_pOperation.reset();
     m_pLog.reset();
     m_pBefore.reset();
     m_pWatch.reset();
     m_pSongBefore.reset();
+}
+
+bool CStUndoRegister::Rollback()
+{
+    if (m_bClosed || !m_pOperation)
+        return false;
+    bool putBack = false;
+    try {
+        if (m_pSongBefore) {
+            PutBackSong();
+            putBack = true;
+        } else if (CMidiTrack* track = m_pBefore && !m_keys ? CapturedTrack() : nullptr) {
+            // A refusal before anything changed loads nothing, and the views hear nothing.
+            CSongLock lock = m_pDocument->GetSong()->Lock();
+            if (CTrackCapture(*track).Bytes() != m_pBefore->Bytes())
+                m_pDocument->PutBackTrack(*track, m_pBefore->Bytes(), m_nSongEndBefore);
+            putBack = true;
+        }
+    } catch (const std::exception&) {
+        // A capture that could not be loaded back (memory) has left its part of the song half
+        // loaded: the snapshots below put that back as they would in an undo.
+        m_pDocument->ReportSnapshotError(std::current_exception());
+    }
+    if (putBack) {
+        Cancel();
+        return true;
+    }
+    // Nothing of its own to load: the closing snapshot is written as a commit writes it, and the
+    // opening one loaded at once, past the history, which stays as it was.
+    m_pDocument->SetModifiedFlag(TRUE);
+    const bool undone = SaveClosing() && m_pOperation->Undo();
+    Drop();
+    m_bClosed = true;
+    ReleaseSongLock();
+    if (undone)
+        m_pDocument->SetModifiedFlag(m_bWasModified);
+    return undone;
+}
+
+void CStUndoRegister::PutBackSong()
+{
+    CSongLock lock = m_pDocument->GetSong()->Lock();
+    const CSongCapture now(*m_pDocument->GetSong(), CSongCapture::KEEP_APART, m_pSongBefore.get());
+    // The tracks the change touched, as an undo loads them, where it touched tracks alone: the
+    // others keep their events, which the windows point at.
+    std::vector<BYTE> undoBody, redoBody;
+    if (CSongCapture::FormDiff(*m_pSongBefore, now, undoBody, redoBody))
+        m_pDocument->PutBackSong({{undoBody.data(), undoBody.size()}}, true, m_nSongEndBefore);
+    else if (!CSongCapture::Same(*m_pSongBefore, now))
+        m_pDocument->PutBackSong(m_pSongBefore->Pieces(), false, m_nSongEndBefore);
 }
 
 CMidiTrack* CStUndoRegister::CapturedTrack() const
@@ -318,27 +384,25 @@ void CStUndoRegister::ReleaseSongLock()
         m_lock.unlock();
 }
 
+bool CStUndoRegister::SaveClosing()
+{
+    if (m_pBefore)
+        return SaveCaptured();
+    if (m_pSongBefore)
+        return SaveCapturedSong();
+    CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
+    return m_pOperation->SaveRedo(packet);
+}
+
 int CStUndoRegister::Commit()
 {
     int cursor = 0;
+    m_bClosed = true;
     if (m_pOperation) {
         m_pDocument->SetModifiedFlag(TRUE);
-        bool saved = false;
-        if (m_pBefore) {
-            saved = SaveCaptured();
-        } else if (m_pSongBefore) {
-            saved = SaveCapturedSong();
-        } else {
-            CKivCmdPacket packet(m_pDocument, m_nScope, m_nKind, m_nHintCode, m_nTrack, m_nValue, m_pData);
-            saved = m_pOperation->SaveRedo(packet);
-        }
-        if (saved)
+        if (SaveClosing())
             cursor = m_pDocument->GetUndoStack()->Push(std::move(m_pOperation));
-        m_pOperation.reset();
-        m_pLog.reset();
-        m_pBefore.reset();
-        m_pWatch.reset();
-        m_pSongBefore.reset();
+        Drop();
     }
     ReleaseSongLock();
     return cursor;

@@ -3,7 +3,9 @@
 // the change touches (the whole song, one track, or a list of events) and marks the document
 // modified; closing it (Commit, or the destructor) snapshots the same part again and pushes the
 // pair on the document's undo history as one operation. Cancel drops the first snapshot when the
-// change failed, so that nothing is recorded.
+// change failed with nothing changed, and Rollback puts back what a change refused half-way had
+// changed: either way nothing is recorded and the document's modified mark is the one it had
+// when the register opened, so that a refused command leaves no trace.
 //
 // The program makes its registers through the typed makers at the end of this header, which
 // give the fixed arguments (scope, kind, hint code, track, value, data):
@@ -86,8 +88,24 @@ public:
     CStUndoRegister(const CStUndoRegister&) = delete;
     CStUndoRegister& operator=(const CStUndoRegister&) = delete;
 
-    // Drops the pending operation and its file; the end of the scope then records nothing.
+    // Drops the pending operation and its file, and gives the document back the modified mark it
+    // had when the register opened: the caller tells that the change failed and changed nothing.
+    // The end of the scope then records nothing.
     virtual void Cancel();
+    // Drops the pending operation and its file, and leaves the change and the modified mark as
+    // they are: for a register given up on while the change may have begun (a request that a
+    // close, a New or an Open ends while it blinks, a key move its view drops half-way), whose
+    // song must still ask to be saved.
+    void Abandon();
+    // For a change refused after it had begun (a command of several tracks stopped at one): puts
+    // the song back as the register found it, the selection and the modified mark with it, and
+    // records nothing; the history stays as it was. A register of the whole song or of a MIDI
+    // track's whole record loads back the capture it took when it opened; any other writes its
+    // closing snapshot and loads its opening one as an undo would (which, like every undo, leaves
+    // no event selected and the marks at the current position). False, with the change left as
+    // it is and the document modified, when the register holds nothing to put back (a snapshot
+    // could not be written or read, or it was closed already).
+    bool Rollback();
     // Takes the second snapshot and pushes the operation; returns the history's new cursor, or 0
     // when nothing was pushed (cancelled, or a snapshot failed). Later calls do nothing.
     int Commit();
@@ -97,6 +115,12 @@ public:
     void ReleaseSongLock();
 
 private:
+    // The operation and the captures go, nothing recorded.
+    void Drop();
+    // A song register's roll-back from its capture: nothing where nothing changed.
+    void PutBackSong();
+    // The second snapshot, as a commit writes it; false when it could not be written.
+    bool SaveClosing();
     // The MIDI track a track register captures, null for every other register.
     CMidiTrack* CapturedTrack() const;
     // Writes both snapshots of a captured track; false when one cannot be written.
@@ -129,6 +153,12 @@ private:
     bool m_bLockReleased = false;
     std::optional<STickRange> m_keys;
     std::vector<BYTE> m_beforePosition;
+    // What the song was when the register opened: the document's modified mark, and the song's
+    // end, which a track put back does not tell (a song may end past its last part).
+    BOOL m_bWasModified;
+    int m_nSongEndBefore;
+    // Committed, cancelled or rolled back: later calls do nothing.
+    bool m_bClosed = false;
     CSongLock m_lock;
 };
 

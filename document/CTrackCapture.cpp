@@ -951,6 +951,25 @@ bool CSongCapture::SameFrame(const CSongCapture& other) const
     return true;
 }
 
+bool CSongCapture::Same(const CSongCapture& before, const CSongCapture& after)
+{
+    // Apart, the bytes are the song's own fields, the end among them, with where each track lies.
+    if (before.m_bytes != after.m_bytes || before.m_tracks.size() != after.m_tracks.size()
+        || before.m_bTabEnabled != after.m_bTabEnabled)
+        return false;
+    for (size_t i = 0; i < before.m_tracks.size(); ++i) {
+        if (before.m_tracks[i].id != after.m_tracks[i].id)
+            return false;
+        if (before.m_tracks[i].same || after.m_tracks[i].same)
+            continue;
+        const auto [mine, size] = before.Record(i);
+        const auto [theirs, theirSize] = after.Record(i);
+        if (size != theirSize || std::memcmp(mine, theirs, size) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& after,
                             std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody)
 {

@@ -181,6 +181,8 @@ public:
     //   then its record.
     static bool FormDiff(const CSongCapture& before, const CSongCapture& after,
                          std::vector<BYTE>& undoBody, std::vector<BYTE>& redoBody);
+    // Whether two captures hold the very same song (after may be one against before).
+    static bool Same(const CSongCapture& before, const CSongCapture& after);
 
 private:
     friend class CSongCaptureWriter;

@@ -196,6 +196,9 @@ public:
     // copy of the beat map, so nothing changes: a command of several tracks asks it before any
     // of them changes.
     bool SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int lastTick);
+    // The beat map the edits (as SignaturesFit takes them) make of the song's, on a copy: nothing
+    // changes. A command whose later steps move events over the new bars asks them of it.
+    std::unique_ptr<CBeatMap> BeatMapWith(const std::vector<STimeSignatureEdit>& edits);
 
     // Erases the track's events starting in [from, to]: MIDI tracks with their tie partners
     // unlinked, the tempo lane's changes and the master-volume lane's events at their ticks (the

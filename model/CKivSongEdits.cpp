@@ -273,10 +273,17 @@ bool CKivSong::SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int l
             return false;
     }
     CSongLock lock = Lock();
-    CBeatMap trial(*CBeatMap::GetGlobal());
+    const std::unique_ptr<CBeatMap> trial = BeatMapWith(edits);
+    return AllPartsFit(*trial) && MeasureIndexOn(*trial, lastTick) < kMaxMeasures;
+}
+
+std::unique_ptr<CBeatMap> CKivSong::BeatMapWith(const std::vector<STimeSignatureEdit>& edits)
+{
+    CSongLock lock = Lock();
+    auto trial = std::make_unique<CBeatMap>(*CBeatMap::GetGlobal());
     for (const STimeSignatureEdit& edit : edits)
-        ApplyTimeSignatureEdit(edit, trial);
-    return AllPartsFit(trial) && MeasureIndexOn(trial, lastTick) < kMaxMeasures;
+        ApplyTimeSignatureEdit(edit, *trial);
+    return trial;
 }
 
 void CKivSong::DeleteEventsInRange(CTrack* track, int from, int to)

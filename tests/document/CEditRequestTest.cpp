@@ -120,26 +120,31 @@ TEST_F(EditRequestTest, ARequestWhoseDeletionFailsChangesNothingAndRecordsNothin
     EXPECT_EQ(SnapshotFileCount(), 0);
 }
 
-TEST_F(EditRequestTest, AnInsertionThatCollidesAgainIsRefusedNotNestedAndTheDeletionStaysUndoable)
+// The note inserted runs into a third note that the request does not delete: its add finds
+// collisions again while the request is being applied, and is refused rather than nested. A
+// refused command changes nothing: the notes the request deleted come back, and no step stays.
+TEST_F(EditRequestTest, AnInsertionThatCollidesAgainIsRefusedNotNestedAndTakesTheDeletionBack)
 {
-    // The note inserted runs into a third note that the request does not delete: its add finds
-    // collisions again while the request is being applied.
-    CMidiEvent* third = AddNote(0, 1200);
+    AddNote(0, 1200);
     CEventList insert;
     insert.Add(NewNote(Track(0), 1100));
+    m_first->SetSelected(true);
     const std::vector<BYTE> before = SongBytes();
     const int steps = UndoSteps();
+    const BOOL modified = m_doc->IsModified();
 
     ASSERT_TRUE(m_doc->SubmitEditRequest(MakeRequest(&insert, 1100)));
     m_frame.RunCallbackTimer();
     EXPECT_EQ(m_frame.callbackTimers.size(), 1u) << "no second request";
     EXPECT_FALSE(m_doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST));
-    EXPECT_EQ(third->GetState(), 0) << "the refused collision is not left blinking";
-    EXPECT_EQ(NotesOf(0), (Events{{1200, 60, 480}}));
-    EXPECT_EQ(m_view.Codes(), (std::vector<int>{16, 16, 16, 16})) << "an insertion that failed sends no hint";
-    ASSERT_EQ(UndoSteps(), steps + 1);
-    m_doc->OnEditUndo();
-    EXPECT_EQ(SongBytes(), before);
+    EXPECT_EQ(SongBytes(), before) << "the deleted notes back, the first still selected";
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_EQ(m_doc->IsModified(), modified);
+    // The track came back whole: the note the insertion ran into among its events, not blinking.
+    for (const auto& [start, part] : Track(0).GetParts())
+        for (const auto& [tick, event] : part->GetEvents())
+            EXPECT_EQ(event->GetState(), 0) << tick;
+    EXPECT_EQ(m_view.Codes(), (std::vector<int>{16, 16, 16, 16, KIVHINT_EVENTS})) << "the roll-back alone is told";
 }
 
 TEST_F(EditRequestTest, ASecondRequestWhileOneRunsIsRefusedAndRecordsNothing)

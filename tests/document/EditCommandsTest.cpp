@@ -3,6 +3,7 @@
 // track cut and pasted, bars deleted and inserted, the selection deleted with and without
 // closing gaps, the commands' states, and a busy document or a damaged clipboard. Every change
 // is one undo step, undone to the song's bytes before it and redone to those after it.
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -64,15 +65,22 @@ public:
             return TRUE;
         });
     }
-    // The command changes nothing and records nothing.
+    // The command changes nothing, records nothing and leaves the modified mark.
     void Nothing(UINT id)
     {
         const std::vector<BYTE> before = SongBytes();
         const int steps = UndoSteps();
+        const BOOL modified = m_doc->IsModified();
         Command(id);
         m_frame.RunCallbackTimer();
         EXPECT_EQ(SongBytes(), before);
         EXPECT_EQ(UndoSteps(), steps);
+        EXPECT_EQ(m_doc->IsModified(), modified);
+    }
+    // The history's length and where its cursor stands: a redo branch counts.
+    std::pair<int, int> History()
+    {
+        return {m_doc->GetUndoStack()->GetCount(), m_doc->GetUndoStack()->GetCursor()};
     }
     // The editor and the tool (a new tool deselects every event and puts the marks at the
     // current position).
@@ -376,6 +384,7 @@ TEST_F(EditCommandsTest, ARefusedInsertRepeatOrPasteLeavesTheSongAndTheHistoryAs
                                 const std::vector<BYTE> before = SongBytes();
                                 const std::vector<BYTE> unselected = UnselectedBytes();
                                 const int steps = UndoSteps();
+                                const BOOL modified = m_doc->IsModified();
                                 Command(id);
                                 m_frame.RunCallbackTimer();
                                 if (BarLimitShown(MB_ICONHAND) || BarLimitShown(MB_ICONEXCLAMATION)) {
@@ -383,6 +392,7 @@ TEST_F(EditCommandsTest, ARefusedInsertRepeatOrPasteLeavesTheSongAndTheHistoryAs
                                     EXPECT_TRUE(song.reachesBar999) << "refused far from bar 999";
                                     EXPECT_EQ(SongBytes(), before) << "refused, yet changed";
                                     EXPECT_EQ(UndoSteps(), steps);
+                                    EXPECT_EQ(m_doc->IsModified(), modified) << "refused, yet marked modified";
                                 } else if (SongBytes() != before) {
                                     ASSERT_EQ(UndoSteps(), steps + 1) << "changed, yet not one step";
                                     m_doc->OnEditUndo();
@@ -392,6 +402,122 @@ TEST_F(EditCommandsTest, ARefusedInsertRepeatOrPasteLeavesTheSongAndTheHistoryAs
         // The limit is met on the second song, and not only by the paste that checks it first.
         EXPECT_EQ(refused > 100, song.reachesBar999) << song.name << ": " << refused << " refused";
     }
+}
+
+// The same with material that carries time signatures, copied as a user copies it: bars across a
+// change of signature with the bar-unit tool, or a change selected in the conductor's lane with
+// the notes of its bars. The song changes to 3/4 in bar 4 and back to 4/4 in bar 6, holds notes of
+// two tracks in bars 1 to 7 and a note on the last beat of its last bar: bar 999, or bar 997, so
+// that blank bars still go in and what the signatures move is refused only after them. A step
+// undone before leaves a redo branch, which a refused command keeps too. A refused command leaves
+// the song's bytes (the selection with them), the history and the modified mark as they were; a
+// command that changes the song is one step that undoes to it.
+TEST_F(EditCommandsTest, ARefusedCommandCarryingTimeSignaturesLeavesTheSongTheHistoryAndTheModifiedMark)
+{
+    constexpr int kThreeFour = 3 * kBar;
+    constexpr int kFourFour = kThreeFour + 2 * 1440;
+    struct Material {
+        const char* name;
+        bool barUnit;
+        STickRange marks;
+        // A select tool's copy: the change of signature selected, and the notes between the marks.
+        int signature;
+        bool notes;
+    };
+    const Material materials[] = {
+        {"bars 3 and 4, across the change to 3/4", true, {2 * kBar, kThreeFour + 1440 - 1}, -1, false},
+        {"bars 5 and 6, across the change back to 4/4", true, {kThreeFour + 1440, kFourFour + kBar - 1}, -1, false},
+        {"bar 4 alone, in 3/4", true, {kThreeFour, kThreeFour + 1440 - 1}, -1, false},
+        {"the change to 3/4 with the notes of bars 3 and 4", false, {2 * kBar, kThreeFour + 1440 - 1}, kThreeFour, true},
+        {"the change back to 4/4 with the notes of bar 6", false, {kFourFour, kFourFour + kBar - 1}, kFourFour, true},
+        {"the change to 3/4 alone", false, {kThreeFour, kThreeFour}, kThreeFour, false},
+        // Bars with no change of their own, pasted over the bars that hold one.
+        {"bar 7, in 4/4", true, {kFourFour + kBar, kFourFour + 2 * kBar - 1}, -1, false},
+        {"bar 5, in 3/4", true, {kThreeFour + 1440, kFourFour - 1}, -1, false},
+    };
+    const std::pair<int, std::vector<EEditTool>> editors[] = {
+        {EDITOR_SCORE, {EDIT_TOOL_ARROW, EDIT_TOOL_BAR_UNIT}},
+        {EDITOR_PIANO_ROLL, {EDIT_TOOL_PENCIL, EDIT_TOOL_BAR_UNIT}},
+        {EDITOR_EVENT_LIST, {EDIT_TOOL_ARROW}},
+    };
+    int refused = 0, done = 0;
+    for (int lastBar : {998, 996})
+        for (const Material& material : materials)
+            for (const auto& [editor, tools] : editors)
+                for (EEditTool tool : tools) {
+                    if (material.barUnit != (tool == EDIT_TOOL_BAR_UNIT))
+                        continue;
+                    for (int now : {0, kBar, kThreeFour, kFourFour, kFourFour + kBar, lastBar * kBar})
+                        for (UINT id : {ID_EDIT_INSERT, ID_EDIT_REPEAT, ID_EDIT_PASTE}) {
+                            SCOPED_TRACE(std::string(material.name) + ", last bar " + std::to_string(lastBar + 1)
+                                         + ", editor " + std::to_string(editor) + ", tool " + std::to_string(tool)
+                                         + ", at " + std::to_string(now) + ", command " + std::to_string(id));
+                            kiv::EmptyClipboard();
+                            CModalRunner::Get().Reset();
+                            m_frame.callbackTimers.clear();
+                            NewSong();
+                            InsertSignature(kThreeFour, 3, 4);
+                            InsertSignature(kFourFour, 4, 4);
+                            for (auto [track, tick] : {std::pair{0, 240}, std::pair{1, 960}, std::pair{0, 2 * kBar + 480},
+                                                       std::pair{1, kThreeFour + 480}, std::pair{0, kThreeFour + 1440 + 960},
+                                                       std::pair{1, kFourFour}, std::pair{0, kFourFour + kBar + 480}})
+                                AddNote(track, tick, 60 + tick % 11);
+                            AddNote(0, CBeatMap::GetGlobal()->MeasureToTick(lastBar, 3, 0));
+                            Song().UpdateEnd(true);
+                            Song().SetActiveTrack(&Track(0));
+                            // A step undone: the redo branch.
+                            MakeSongRegister(*m_doc)->Commit();
+                            m_doc->OnEditUndo();
+                            ASSERT_EQ(History(), std::pair(1, 0));
+                            Use(editor, tool);
+                            SetMarks(material.marks.from, material.marks.to);
+                            if (!material.barUnit) {
+                                for (int track : {0, 1})
+                                    for (const auto& [start, part] : Track(track).GetParts())
+                                        for (const auto& [tick, event] : part->GetEvents())
+                                            event->SetSelected(material.notes && tick >= material.marks.from
+                                                               && tick <= material.marks.to);
+                                for (const auto& [end, beat] : *CBeatMap::GetGlobal())
+                                    beat->SetSelected(beat->GetTick() == material.signature);
+                            }
+                            Command(ID_EDIT_COPY);
+                            if (!m_doc->CanPaste())
+                                continue;
+                            SetNow(now);
+                            CModalRunner::Get().Reset();
+                            const std::vector<BYTE> before = SongBytes();
+                            const std::vector<BYTE> unselected = UnselectedBytes();
+                            const auto history = History();
+                            const BOOL modified = m_doc->IsModified();
+                            m_view.updates.clear();
+                            Command(id);
+                            m_frame.RunCallbackTimer();
+                            if (BarLimitShown(MB_ICONHAND) || BarLimitShown(MB_ICONEXCLAMATION)) {
+                                ++refused;
+                                EXPECT_EQ(SongBytes(), before) << "refused, yet changed";
+                                EXPECT_EQ(History(), history) << "refused, yet the history changed";
+                                EXPECT_EQ(m_doc->IsModified(), modified) << "refused, yet marked modified";
+                                // Refused before anything moved, so that no window showed a song
+                                // half changed: but for the blank bars of a bar-unit insert, and
+                                // for the collisions that blinked and went before the material.
+                                const bool blinked = std::any_of(m_view.updates.begin(), m_view.updates.end(),
+                                                                 [](const auto& u) { return u.code == KIVHINT_BLINK; });
+                                if (!blinked && !(material.barUnit && id == ID_EDIT_INSERT))
+                                    EXPECT_TRUE(EditHints().empty()) << "refused after the song had changed";
+                            } else if (SongBytes() != before) {
+                                ++done;
+                                EXPECT_LE(Song().GetSongEnd(), CBeatMap::GetGlobal()->MeasureToTick(999, 0, 0))
+                                    << "taken past bar 999";
+                                ASSERT_EQ(History(), std::pair(history.second + 1, history.second + 1))
+                                    << "changed, yet not one step";
+                                m_doc->OnEditUndo();
+                                EXPECT_EQ(SongBytes(), unselected) << "undone to another song";
+                            }
+                        }
+                }
+    // Both happen, each often.
+    EXPECT_GT(refused, 30);
+    EXPECT_GT(done, 30);
 }
 
 // ---- Repeat ----

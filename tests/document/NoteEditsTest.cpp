@@ -56,6 +56,20 @@ TEST_F(NoteEditsTest, AddedNotesLandOnTheirKeysAndTakeTheRestsUnderThem)
     EXPECT_EQ(hints.back().code, KIVHINT_EVENTS);
 }
 
+// A note written where it would end past bar 999 is refused with the stored rests it would
+// have taken: the song, the history and the modified mark stay as they were.
+TEST_F(NoteEditsTest, ANoteRefusedAtBar999LeavesTheRestsUnderIt)
+{
+    const int lastBeat = BarTick(998) + 3 * 480;
+    AddRest(lastBeat, 480);
+    CEventList notes;
+    notes.Add(NewNote(Track(0), lastBeat, 64, 960));
+    Refused([&] { return m_doc->AddNotes(notes, Track(0)); });
+    EXPECT_EQ(RestsOf(0), (Events{{lastBeat, 0, 480}}));
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_TRUE(BarLimitShown(MB_ICONHAND));
+}
+
 TEST_F(NoteEditsTest, MovesGoWholeOrNotAtAll)
 {
     struct Case {
@@ -163,6 +177,7 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     CMidiEvent* moving = AddNote(0, 0, 60);
     AddNote(0, 480, 62);
     AddRest(kBar, 480);
+    m_doc->SetModifiedFlag(FALSE);
     auto idle = m_doc->BeginNoteKeyMove(Track(0), [&] {
         auto list = std::make_unique<CEventList>();
         list->Add(moving);
@@ -171,6 +186,7 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(idle->End(true, nullptr), Outcome::Unchanged);
     EXPECT_EQ(UndoSteps(), 0);
+    EXPECT_FALSE(m_doc->IsModified()) << "a run that moved nothing changed nothing";
 
     Outcome outcome{};
     Recorded(1, Run(outcome, [&] {
@@ -200,10 +216,12 @@ TEST_F(NoteEditsTest, AKeyRunIsOneStepFromItsFirstStrokeToItsEnd)
     ASSERT_NE(moving, nullptr);
     auto list = std::make_unique<CEventList>();
     list->Add(moving);
+    m_doc->SetModifiedFlag(FALSE);
     auto dropped = m_doc->BeginNoteKeyMove(Track(0), std::move(list));
     dropped->SetNoteKey(*moving, 70);
     dropped.reset();
     EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_TRUE(m_doc->IsModified()) << "the note it moved stays moved: the song asks to be saved";
 }
 
 // A tone dragged onto another takes its place with its bank selects; the other blinks and goes.

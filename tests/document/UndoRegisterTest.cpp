@@ -237,6 +237,39 @@ TEST_P(UndoRestoreTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
     EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
 }
 
+// A change refused half-way and rolled back leaves no trace: the song as it was, the history as it
+// was (its redo branch too) with no file left behind, and the modified mark as it was. A register
+// of the whole song or of a MIDI track's whole record keeps the selection as well; any other
+// loads its opening snapshot as an undo does, which leaves no event selected.
+TEST_P(UndoRestoreTest, ARolledBackEditLeavesTheSongTheHistoryAndTheModifiedMarkAsTheyWere)
+{
+    const RestoreCase& c = GetParam();
+    CKivSong& song = Song();
+    MakeSongRegister(*m_doc)->Commit();
+    m_doc->OnEditUndo();
+    NoteAt(song, 0, 480)->SetSelected(true);
+    m_doc->SetModifiedFlag(FALSE);
+    const std::vector<BYTE> before = SongBytes();
+    const std::vector<BYTE> unselected = BytesWithoutSelection();
+    const int files = SnapshotFileCount();
+    CEventList list;
+    {
+        CStUndoRegister reg(m_doc.get(), 1, c.kind, c.hintCode, c.track, 0, c.data(song, list));
+        c.edit(song, list);
+        song.UpdateEnd(false);
+        ASSERT_NE(SongBytes(), before);
+        EXPECT_TRUE(reg.Rollback());
+    }
+    list.RemoveAll();
+    const bool keepsSelection =
+        c.kind == SNAPSHOT_SONG || (c.kind == SNAPSHOT_TRACK && c.track >= 0 && c.hintCode != KIVHINT_TRACK_NAME);
+    EXPECT_EQ(SongBytes(), keepsSelection ? before : unselected);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
+    EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
+    EXPECT_EQ(SnapshotFileCount(), files);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
 // What can become of a snapshot file between its store and its load: a temp cleaner takes it, a
 // crash or a full disk leaves it short by its last byte, or something writes over its body.
 enum class Damage { Missing, ShortByOneByte, Overwritten };
@@ -1031,7 +1064,7 @@ protected:
     }
 };
 
-TEST_F(UndoRegisterTest, ACancelledRegisterRecordsNothingAndLeavesNoFileButMarksTheDocument)
+TEST_F(UndoRegisterTest, ACancelledRegisterRecordsNothingLeavesNoFileAndGivesTheModifiedMarkBack)
 {
     CKivSong& song = Song();
     {
@@ -1049,7 +1082,8 @@ TEST_F(UndoRegisterTest, ACancelledRegisterRecordsNothingAndLeavesNoFileButMarks
     EXPECT_EQ(SnapshotFileCount(), files);
     EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 1);
     EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 1);
-    EXPECT_TRUE(m_doc->IsModified());
+    // A refused command leaves the song as it was, and so its mark.
+    EXPECT_FALSE(m_doc->IsModified());
 }
 
 // A snapshot whole on the disk that the song file's rules refuse half-way through (here a part
