@@ -237,7 +237,7 @@ bool CLyricConductorTrack::MoveEvent(CMusicTrack* track, CMusicEvent* event, int
     case VK_UP:
     case VK_DOWN: {
         CLyricsTrack* lyrics = GetLyricsTrack();
-        return lyric && lyrics && lyrics->ShiftVerse(lyric, m_nMoveKey == VK_UP ? -1 : 1);
+        return Restack(lyric && lyrics && lyrics->ShiftVerse(lyric, m_nMoveKey == VK_UP ? -1 : 1));
     }
     default: return false;
     }
@@ -285,14 +285,21 @@ bool CLyricConductorTrack::DropLabel(CScoreCanvas&, CMusicEvent* event)
     CLyricsTrack* lyrics = GetLyricsTrack();
     auto* lyric = dynamic_cast<CMidiEvent*>(event);
     const int delta = DragVerseDelta();
-    return lyrics && lyric && delta != 0 && lyrics->ShiftVerse(lyric, delta);
+    return Restack(lyrics && lyric && delta != 0 && lyrics->ShiftVerse(lyric, delta));
 }
 
 bool CLyricConductorTrack::DropLabels(CScoreCanvas&, CEventList& list)
 {
     CLyricsTrack* lyrics = GetLyricsTrack();
     const int delta = DragVerseDelta();
-    return lyrics && delta != 0 && lyrics->ShiftVerses(list, delta);
+    return Restack(lyrics && delta != 0 && lyrics->ShiftVerses(list, delta));
+}
+
+bool CLyricConductorTrack::Restack(bool verseShifted)
+{
+    if (verseShifted)
+        ForgetStackLines();
+    return verseShifted;
 }
 
 void CLyricConductorTrack::SelectEventsInRange(CScoreCanvas& dc, const CRect& rect)
