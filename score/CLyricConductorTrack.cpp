@@ -449,15 +449,7 @@ void CLyricConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo*
         return;
     const STarget target = m_target;
     m_target = {};
-    // The lyric may have gone while the editor was open.
-    CMidiEvent* lyric = target.lyric;
-    if (lyric) {
-        CEventList found(true);
-        m_pSong->CollectTrackEvents(track, found, {target.tick, target.tick});
-        const bool present = std::any_of(found.begin(), found.end(), [&](const auto& entry) { return entry.second == lyric; });
-        if (!present)
-            lyric = nullptr;
-    }
+    CMidiEvent* lyric = HeldAt(target.lyric, target.tick);
     const bool tab = end.key == VK_TAB;
     m_nLastEditTick = target.tick;
     CRect editorArea = end.window;
