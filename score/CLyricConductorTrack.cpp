@@ -237,7 +237,7 @@ bool CLyricConductorTrack::MoveEvent(CMusicTrack* track, CMusicEvent* event, int
     case VK_UP:
     case VK_DOWN: {
         CLyricsTrack* lyrics = GetLyricsTrack();
-        return lyric && lyrics && lyrics->ShiftVerse(lyric, m_nMoveKey == VK_UP ? -1 : 1);
+        return Restack(lyric && lyrics && lyrics->ShiftVerse(lyric, m_nMoveKey == VK_UP ? -1 : 1));
     }
     default: return false;
     }
@@ -285,14 +285,21 @@ bool CLyricConductorTrack::DropLabel(CScoreCanvas&, CMusicEvent* event)
     CLyricsTrack* lyrics = GetLyricsTrack();
     auto* lyric = dynamic_cast<CMidiEvent*>(event);
     const int delta = DragVerseDelta();
-    return lyrics && lyric && delta != 0 && lyrics->ShiftVerse(lyric, delta);
+    return Restack(lyrics && lyric && delta != 0 && lyrics->ShiftVerse(lyric, delta));
 }
 
 bool CLyricConductorTrack::DropLabels(CScoreCanvas&, CEventList& list)
 {
     CLyricsTrack* lyrics = GetLyricsTrack();
     const int delta = DragVerseDelta();
-    return lyrics && delta != 0 && lyrics->ShiftVerses(list, delta);
+    return Restack(lyrics && delta != 0 && lyrics->ShiftVerses(list, delta));
+}
+
+bool CLyricConductorTrack::Restack(bool verseShifted)
+{
+    if (verseShifted)
+        ForgetStackLines();
+    return verseShifted;
 }
 
 void CLyricConductorTrack::SelectEventsInRange(CScoreCanvas& dc, const CRect& rect)
@@ -442,15 +449,7 @@ void CLyricConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo*
         return;
     const STarget target = m_target;
     m_target = {};
-    // The lyric may have gone while the editor was open.
-    CMidiEvent* lyric = target.lyric;
-    if (lyric) {
-        CEventList found(true);
-        m_pSong->CollectTrackEvents(track, found, {target.tick, target.tick});
-        const bool present = std::any_of(found.begin(), found.end(), [&](const auto& entry) { return entry.second == lyric; });
-        if (!present)
-            lyric = nullptr;
-    }
+    CMidiEvent* lyric = HeldAt(target.lyric, target.tick);
     const bool tab = end.key == VK_TAB;
     m_nLastEditTick = target.tick;
     CRect editorArea = end.window;

@@ -90,6 +90,9 @@ private:
     int VerseOf(const CMusicEvent* event) const;
     // The verse lines a drag has moved the pressed label by.
     int DragVerseDelta() const;
+    // A shift changes the verse in the event, not a part's list, which is all the stack count
+    // watches: a lyric that shifted is counted again in the stacks of its new verse.
+    bool Restack(bool verseShifted);
     CLyricsTrack* GetLyricsTrack() const;
 
     int m_nCurrentVerse = 0;

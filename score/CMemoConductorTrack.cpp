@@ -89,18 +89,6 @@ CMidiEvent* CMemoConductorTrack::FindLabelEventAt(CScoreCanvas& dc, CPoint point
     return dynamic_cast<CMidiEvent*>(it->second);
 }
 
-CMidiEvent* CMemoConductorTrack::HeldTarget(const STarget& target) const
-{
-    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
-    CPart* part = target.event && track ? track->GetPartAt(target.tick) : nullptr;
-    if (!part)
-        return nullptr;
-    for (auto [it, last] = part->GetEvents().equal_range(target.tick); it != last; ++it)
-        if (it->second == target.event)
-            return target.event;
-    return nullptr;
-}
-
 bool CMemoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
 {
     CKivDoc* doc = GetDoc();
@@ -148,7 +136,7 @@ void CMemoConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* 
     const int tick = target.tick;
     const std::string bytes = StoredText(text);
     // The text the editor opened on, unless it has gone meanwhile: then a new one.
-    CMidiEvent* existing = HeldTarget(target);
+    CMidiEvent* existing = HeldAt(target.event, tick);
     if (text.IsEmpty() && !existing)
         return;  // nothing to remove: no undo step
     const int oldEnd = m_pSong->GetSongEnd();

@@ -45,8 +45,6 @@ private:
         CMidiEvent* event = nullptr;
         int tick = 0;
     };
-    // The target's text if the track still holds it at the target's tick.
-    CMidiEvent* HeldTarget(const STarget& target) const;
 
     STarget m_target;
 };

@@ -377,3 +377,15 @@ CMusicEvent* CTextConductorTrack::LabelAtPoint(CScoreCanvas& dc, CMusicTrack* tr
             return it->second;
     return nullptr;
 }
+
+CMidiEvent* CTextConductorTrack::HeldAt(CMidiEvent* event, int tick) const
+{
+    auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
+    CPart* part = event && track ? track->GetPartAt(tick) : nullptr;
+    if (!part)
+        return nullptr;
+    for (auto [it, last] = part->GetEvents().equal_range(tick); it != last; ++it)
+        if (it->second == event)
+            return event;
+    return nullptr;
+}

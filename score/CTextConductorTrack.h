@@ -195,6 +195,9 @@ protected:
     bool CollectSelectedButStart(CMusicTrack* track);
     // EventAtPoint for a lane that draws one label per event of the track, right of its tick.
     CMusicEvent* LabelAtPoint(CScoreCanvas& dc, CMusicTrack* track, CPoint point);
+    // The event if the track still holds it at the tick, else null: an editor's text may have
+    // gone, or moved, while the editor was open.
+    CMidiEvent* HeldAt(CMidiEvent* event, int tick) const;
 
     // Texts that share a tick and a stack (StackOf) stand one under another, a text line each,
     // so that a file's several texts at one tick can be read instead of printing over each other.

@@ -76,7 +76,7 @@ private:
 
 }  // namespace
 
-CString CModalRunner::BoxText::Compose() const
+CString CModalRunner::BoxText::Compose(std::size_t named) const
 {
     CString text;
     for (std::size_t i = 0; i < named && i < texts.size(); ++i)
@@ -211,10 +211,10 @@ int CModalRunner::RunMessageBox(CWnd* owner, const char* text, const char* capti
             m_batched.push_back(ShownBox{CString(text ? text : ""), CString(caption ? caption : ""), type});
         return IDOK;
     }
-    return RunBox(owner, BoxText{{CString(text ? text : "")}, 1, CString()}, caption, type);
+    return RunBox(owner, BoxText{{CString(text ? text : "")}, CString()}, 1, caption, type);
 }
 
-int CModalRunner::RunBox(CWnd* owner, BoxText text, const char* caption, UINT type)
+int CModalRunner::RunBox(CWnd* owner, const BoxText& text, std::size_t named, const char* caption, UINT type)
 {
     struct Choice {
         QMessageBox::StandardButton button;
@@ -229,7 +229,7 @@ int CModalRunner::RunBox(CWnd* owner, BoxText text, const char* caption, UINT ty
     default: choices = {{QMessageBox::Ok, IDOK}}; break;
     }
     if (kiv::IsUnattended()) {
-        std::fprintf(stderr, "%s\n", text.Compose().c_str());
+        std::fprintf(stderr, "%s\n", text.Compose(named).c_str());
         std::fflush(stderr);
         return choices.back().id;  // as the close button answers
     }
@@ -237,7 +237,7 @@ int CModalRunner::RunBox(CWnd* owner, BoxText text, const char* caption, UINT ty
     CWinApp* app = AfxGetApp();
     CString title = caption ? CString(caption) : app ? app->m_pszAppName : CString();
     // What a script sees is what the box shows before it fits itself to a screen.
-    m_shown.push_back(ShownBox{text.Compose(), title, type});
+    m_shown.push_back(ShownBox{text.Compose(named), title, type});
     if (m_observer)
         m_observer(m_shown.back());
     if (m_bScripted) {
@@ -249,10 +249,8 @@ int CModalRunner::RunBox(CWnd* owner, BoxText text, const char* caption, UINT ty
         m_answers.pop_front();
         return answer;
     }
-    FittingMessageBox box(owner ? owner->GetWidget() : nullptr, text.named, [&text](std::size_t named) {
-        text.named = named;
-        return QString::fromUtf8(text.Compose().c_str());
-    });
+    FittingMessageBox box(owner ? owner->GetWidget() : nullptr, named,
+                          [&text](std::size_t fitting) { return QString::fromUtf8(text.Compose(fitting).c_str()); });
     box.setWindowTitle(QString::fromUtf8(title.c_str()));
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -290,11 +288,11 @@ CModalRunner::Batch::~Batch()
     BoxText text;
     for (const ShownBox& box : gathered)
         text.texts.push_back(box.text);
-    text.named = std::min(text.texts.size(), kBatchNamedAtMost);
     text.more = runner.m_batchMore;
     // The icon and caption of the first say what kind of news the box brings.
     const ShownBox& first = gathered.front();
-    runner.RunBox(AfxGetMainWnd(), std::move(text), first.caption.IsEmpty() ? nullptr : first.caption.c_str(), first.type);
+    runner.RunBox(AfxGetMainWnd(), text, std::min(text.texts.size(), kBatchNamedAtMost),
+                  first.caption.IsEmpty() ? nullptr : first.caption.c_str(), first.type);
 }
 
 void CModalRunner::Batch::Discard() { Get().m_batched.clear(); }

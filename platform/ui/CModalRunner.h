@@ -99,11 +99,11 @@ private:
     // `more` saying how many.
     struct BoxText {
         std::vector<CString> texts;
-        std::size_t named = 0;
         CString more;
-        CString Compose() const;
+        CString Compose(std::size_t named) const;
     };
-    int RunBox(CWnd* owner, BoxText text, const char* caption, UINT type);
+    // The box names `named` texts, or fewer where a screen has no room for them.
+    int RunBox(CWnd* owner, const BoxText& text, std::size_t named, const char* caption, UINT type);
 
     int m_nBatchDepth = 0;
     std::vector<ShownBox> m_batched;

@@ -910,6 +910,46 @@ TEST_F(StackedTexts, TheDoubleClickedTextOfAStackIsTheOneEdited)
         }
 }
 
+// A lyric moved out of its stack to the next verse, by Down or by a drag a verse down: the stack
+// it left needs a line fewer, and the lane's verse lines shrink to it; undo stacks it again.
+TEST_F(StackedTexts, ALyricMovedToAnotherVerseLeavesTheLinesAsHighAsTheStackLeft)
+{
+    Song().SetVerseCount(2);
+    m_doc->UpdateViews(nullptr, MakeHint(KIVHINT_LYRIC_LINES, 2));
+    CTextConductorTrack* lane = Lane(STI_LYRICS);
+    const std::vector<int> lines = ShownLines(STI_LYRICS, kTick);
+    ASSERT_EQ(lines.size(), 4u);
+    const int stacked = lane->GetLaneHeight();
+    ASSERT_EQ(stacked, 4 * lane->GetTextHeight() + 4);
+    const struct {
+        const char* how;
+        size_t n;  // the lyric of the stack moved
+        std::function<void(QPoint)> move;
+    } moves[] = {
+        {"Down", 3, [&](QPoint) { PressKey(m_score, {Qt::Key_Down}); }},
+        {"drag", 0, [&](QPoint at) { Drag(at, at + QPoint(0, stacked)); }},
+    };
+    for (const auto& move : moves) {
+        const QPoint at(At(STI_LYRICS, kTick, 4).x(), lines[move.n]);
+        const std::string text = TextsAt(STI_LYRICS, kTick).at(move.n);
+        SendMouse(m_score, QEvent::MouseButtonPress, Qt::LeftButton, at);
+        SendMouse(m_score, QEvent::MouseButtonRelease, Qt::LeftButton, at);
+        ASSERT_TRUE(EventsAt(STI_LYRICS, kTick).at(move.n)->IsSelected()) << move.how;
+        move.move(at);
+        std::vector<std::string> second;
+        for (CMidiEvent* lyric : EventsAt(STI_LYRICS, kTick))
+            if (lyric->GetStem() == 1)
+                second.emplace_back(reinterpret_cast<const char*>(lyric->GetData()), size_t(lyric->GetDataLength()));
+        ASSERT_EQ(second, std::vector<std::string>{text}) << move.how << ": the second verse";
+        EXPECT_EQ(ShownLines(STI_LYRICS, kTick).size(), 4u) << move.how << ": three lines in the first verse, one in the second";
+        EXPECT_EQ(lane->GetLaneHeight(), 3 * lane->GetTextHeight() + 4) << move.how;
+        EXPECT_EQ(lane->GetExtent().cy, 2 * lane->GetLaneHeight()) << move.how;
+        m_doc->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(ShownLines(STI_LYRICS, kTick), lines) << move.how << ": undone";
+        EXPECT_EQ(lane->GetLaneHeight(), stacked) << move.how << ": undone";
+    }
+}
+
 // The time-signature lane, which only a view that enables it shows.
 TEST_F(ConductorLanes, TheTimeSignatureLaneSetsSignaturesThroughTheDialogAndNeverMovesTheFirst)
 {

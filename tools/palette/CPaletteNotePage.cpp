@@ -549,7 +549,7 @@ CMidiEvent* CPaletteNotePage::BuildInputEvent() const
     const UINT id = GetCheckedValue();
     if (!IsNoteOrRest(id))
         return nullptr;
-    auto* event = new CMidiEvent(0, 0, 0, m_bRest ? MEK_REST : MEK_NOTE, 0, m_bRest ? 0 : 100, 0, m_nLength);
+    CMidiEvent* event = NewInputEvent(m_bRest, m_nLength);
     if (!m_bRest) {
         int voice = 0;
         if (m_bFlat && IsItemEnabled(IDC_FLAT))
@@ -564,30 +564,49 @@ CMidiEvent* CPaletteNotePage::BuildInputEvent() const
     return event;
 }
 
-CMidiEvent* CPaletteNotePage::NewFirstChoiceEvent()
+CMidiEvent* CPaletteNotePage::NewInputEvent(bool rest, int length)
 {
-    return new CMidiEvent(0, 0, 0, MEK_NOTE, 0, 100, 0, kFirstChoiceLength);
+    return new CMidiEvent(0, 0, 0, rest ? MEK_REST : MEK_NOTE, 0, rest ? 0 : kInputVelocity, 0, length);
+}
+
+CMidiEvent* CPaletteNotePage::NewFirstChoiceEvent() { return NewInputEvent(false, kFirstChoiceLength); }
+
+bool CPaletteNotePage::CanInputOn(const CStaveNotationTrack* row, const CKivSong* song)
+{
+    return row && song && !song->IsPlaying();
+}
+
+std::unique_ptr<CAbstractScoreItem> CPaletteNotePage::NewInputItem(CStaveNotationTrack* row, bool rest, bool restCollision)
+{
+    if (!rest)
+        return row->NewInputNoteItem();
+    auto item = std::make_unique<CRestItem>(row);
+    item->SetCollision(restCollision);
+    return item;
+}
+
+std::unique_ptr<CAbstractScoreItem> CPaletteNotePage::BuildFirstChoiceItem(CStaveNotationTrack* row)
+{
+    if (!CanInputOn(row, row ? row->GetSong() : nullptr))
+        return nullptr;
+    std::unique_ptr<CAbstractScoreItem> item = NewInputItem(row, false, false);
+    if (item)
+        item->SetEvent(NewFirstChoiceEvent());
+    return item;
 }
 
 std::unique_ptr<CAbstractScoreItem> CPaletteNotePage::BuildScoreItem(CStaveNotationTrack* row)
 {
     CKivDoc* doc = GetDocument();
     CKivSong* song = GetSong();
-    if (!row || !doc || !song || song->IsPlaying())
+    if (!doc || !CanInputOn(row, song))
         return nullptr;
     std::unique_ptr<CAbstractScoreItem> item;
     const UINT checked = GetCheckedValue();
     if (IsNoteOrRest(checked)) {
-        if (m_bRest) {
-            auto rest = std::make_unique<CRestItem>(row);
-            rest->SetCollision(doc->GetScoreInputMethod() == 0);
-            item = std::move(rest);
-        } else {
-            item = row->NewInputNoteItem();
-        }
-        if (!item)
-            return nullptr;
-        item->SetEvent(BuildInputEvent());
+        item = NewInputItem(row, m_bRest, doc->GetScoreInputMethod() == 0);
+        if (item)
+            item->SetEvent(BuildInputEvent());
         return item;
     }
     if (checked >= IDC_DYNAMIC_FIRST && checked <= IDC_DYNAMIC_LAST) {

@@ -23,6 +23,7 @@
 
 class CAbstractScoreItem;
 class CKivDoc;
+class CKivSong;
 class CMidiEvent;
 class CStaveNotationTrack;
 
@@ -71,9 +72,11 @@ public:
     UINT GetCheckedValue() const;
     // The new note or rest of the choice, or null when none of 1600-1611 is chosen.
     CMidiEvent* BuildInputEvent() const;
-    // The new note of the choice a page window starts from (ResetChoice's), which the pencil
-    // writes while the palette has no window.
+    // The new note of the choice a page window starts from (ResetChoice's), and the staff row's
+    // symbol of it (null as BuildScoreItem's would be), which the pencil writes while the palette
+    // has no window.
     static CMidiEvent* NewFirstChoiceEvent();
+    static std::unique_ptr<CAbstractScoreItem> BuildFirstChoiceItem(CStaveNotationTrack* row);
     // The staff row's symbol of the choice (the caller owns it): a note of the row's kind or a
     // rest of the chosen value, else the chosen dynamic mark, else a mark of the repeat type
     // unless the song holds the most of that type. Null without a song or while it plays.
@@ -131,9 +134,17 @@ private:
     void ResetChoice();
     // The view of the active editor shows the pencil's new note under the mouse.
     void RefreshPencil();
+    // A new note of the palette (velocity 100), or rest, of the length in ticks.
+    static CMidiEvent* NewInputEvent(bool rest, int length);
+    // Whether a symbol may be written on the row: with a song that does not play.
+    static bool CanInputOn(const CStaveNotationTrack* row, const CKivSong* song);
+    // The row's symbol for a new note, or a rest with the collision flag given, before its event
+    // is set; null when the row has no note symbol.
+    static std::unique_ptr<CAbstractScoreItem> NewInputItem(CStaveNotationTrack* row, bool rest, bool restCollision);
 
     // The length of the first choice, a quarter note.
     static constexpr int kFirstChoiceLength = 480;
+    static constexpr int kInputVelocity = 100;
     int m_nLength = kFirstChoiceLength;
     bool m_bRest = false;
     bool m_bDot = false;

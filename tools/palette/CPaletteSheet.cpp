@@ -5,8 +5,6 @@
 #include "CKivDoc.h"
 #include "CKivSong.h"
 #include "CPaletteHost.h"
-#include "CSingleNoteItem.h"
-#include "CStaveNotationTrack.h"
 #include "CTabCtrlEx.h"
 #include "EEditTool.h"
 #include "EEditorKind.h"
@@ -237,14 +235,7 @@ CMidiEvent* CPaletteSheet::GetPencilItem()
 
 std::unique_ptr<CAbstractScoreItem> CPaletteSheet::CreatePencilScoreItem(CStaveNotationTrack* row)
 {
-    if (m_hWnd)
-        return CreateScoreItem(row);
-    if (!row || !row->GetSong() || row->GetSong()->IsPlaying())
-        return nullptr;
-    std::unique_ptr<CAbstractScoreItem> item = row->NewInputNoteItem();
-    if (item)
-        item->SetEvent(CPaletteNotePage::NewFirstChoiceEvent());
-    return item;
+    return m_hWnd ? CreateScoreItem(row) : CPaletteNotePage::BuildFirstChoiceItem(row);
 }
 
 void CPaletteSheet::OnSelectionChanged(CKivSong* song)
