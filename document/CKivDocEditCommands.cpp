@@ -70,7 +70,7 @@ bool FitsBarLimit(const CEventList& list, int tick)
     const STickRange span = SpanOf(list);
     if (list.empty() || CheckRangeMeasureLimit(tick, span.to - span.from))
         return true;
-    AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+    CKivDoc::ReportBarLimit();
     return false;
 }
 
@@ -99,7 +99,7 @@ bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int
     const STickRange span = SpanOf(list);
     if (edits.empty() || song.SignaturesFit(edits, materialAt + std::max(span.to - span.from, 1) - 1))
         return true;
-    AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONEXCLAMATION);
+    CKivDoc::ReportBarLimit();
     return false;
 }
 
@@ -140,7 +140,7 @@ void PasteTrackUnit(CKivDoc& doc, CKivSong& song, CMidiTrack* track, CEventList&
     std::unique_ptr<CStUndoRegister> reg = TrackRegister(doc, *track);
     if (!song.PasteEvents(track, list, atCurrent)) {
         reg->Cancel();
-        AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+        CKivDoc::ReportBarLimit();
         return;
     }
     song.FitTrackPartsToMeasures({track->GetId()});
@@ -427,7 +427,7 @@ void CKivDoc::OnEditInsert()
     const std::vector<STimeSignatureEdit> edits = SignatureEdits(list, range.from);
     const std::unique_ptr<CBeatMap> bars = edits.empty() ? nullptr : song.BeatMapWith(edits);
     if (!InsertShiftFits(list, target, range.from, range.to, bars ? *bars : *CBeatMap::GetGlobal())) {
-        AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+        ReportBarLimit();
         return;
     }
     if (!target) {
