@@ -93,11 +93,13 @@ std::vector<STimeSignatureEdit> SignatureEdits(const CEventList& list, int signa
 // Whether the material's time signatures, the first of them put at signaturesAt, leave every part
 // and the material itself, its first event put at materialAt, within bar 999; message 408 when not.
 // They move the bar lines under every track, so a command tries them before any track changes.
-bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int materialAt)
+// bars, when given, receives the beat map they make (null where the material holds none).
+bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int materialAt,
+                   std::unique_ptr<CBeatMap>* bars = nullptr)
 {
     const std::vector<STimeSignatureEdit> edits = SignatureEdits(list, signaturesAt);
     const STickRange span = SpanOf(list);
-    if (edits.empty() || song.SignaturesFit(edits, materialAt + std::max(span.to - span.from, 1) - 1))
+    if (edits.empty() || song.SignaturesFit(edits, materialAt + std::max(span.to - span.from, 1) - 1, bars))
         return true;
     CKivDoc::ReportBarLimit();
     return false;
@@ -419,13 +421,12 @@ void CKivDoc::OnEditInsert()
     CTrack* target = OneTrackTarget(song, TrackIdsOf(list), list);
     ResolveRelativeKeys(list, target != nullptr);
     // A time signature goes to the range's start.
+    std::unique_ptr<CBeatMap> bars;
     if (!FitsBarLimit(list, range.from + RangeOf(list).from)
-        || !SignaturesFit(song, list, range.from, range.from + RangeOf(list).from))
+        || !SignaturesFit(song, list, range.from, range.from + RangeOf(list).from, &bars))
         return;
     // What the insert moves right is checked too, in every track, before any of them moves, over
     // the bars the material's time signatures make: they go in first.
-    const std::vector<STimeSignatureEdit> edits = SignatureEdits(list, range.from);
-    const std::unique_ptr<CBeatMap> bars = edits.empty() ? nullptr : song.BeatMapWith(edits);
     if (!InsertShiftFits(list, target, range.from, range.to, bars ? *bars : *CBeatMap::GetGlobal())) {
         ReportBarLimit();
         return;
