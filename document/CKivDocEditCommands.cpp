@@ -70,7 +70,7 @@ bool FitsBarLimit(const CEventList& list, int tick)
     const STickRange span = SpanOf(list);
     if (list.empty() || CheckRangeMeasureLimit(tick, span.to - span.from))
         return true;
-    AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+    CKivDoc::ReportBarLimit();
     return false;
 }
 
@@ -93,13 +93,15 @@ std::vector<STimeSignatureEdit> SignatureEdits(const CEventList& list, int signa
 // Whether the material's time signatures, the first of them put at signaturesAt, leave every part
 // and the material itself, its first event put at materialAt, within bar 999; message 408 when not.
 // They move the bar lines under every track, so a command tries them before any track changes.
-bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int materialAt)
+// bars, when given, receives the beat map they make (null where the material holds none).
+bool SignaturesFit(CKivSong& song, const CEventList& list, int signaturesAt, int materialAt,
+                   std::unique_ptr<CBeatMap>* bars = nullptr)
 {
     const std::vector<STimeSignatureEdit> edits = SignatureEdits(list, signaturesAt);
     const STickRange span = SpanOf(list);
-    if (edits.empty() || song.SignaturesFit(edits, materialAt + std::max(span.to - span.from, 1) - 1))
+    if (edits.empty() || song.SignaturesFit(edits, materialAt + std::max(span.to - span.from, 1) - 1, bars))
         return true;
-    AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONEXCLAMATION);
+    CKivDoc::ReportBarLimit();
     return false;
 }
 
@@ -140,7 +142,7 @@ void PasteTrackUnit(CKivDoc& doc, CKivSong& song, CMidiTrack* track, CEventList&
     std::unique_ptr<CStUndoRegister> reg = TrackRegister(doc, *track);
     if (!song.PasteEvents(track, list, atCurrent)) {
         reg->Cancel();
-        AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+        CKivDoc::ReportBarLimit();
         return;
     }
     song.FitTrackPartsToMeasures({track->GetId()});
@@ -419,15 +421,14 @@ void CKivDoc::OnEditInsert()
     CTrack* target = OneTrackTarget(song, TrackIdsOf(list), list);
     ResolveRelativeKeys(list, target != nullptr);
     // A time signature goes to the range's start.
+    std::unique_ptr<CBeatMap> bars;
     if (!FitsBarLimit(list, range.from + RangeOf(list).from)
-        || !SignaturesFit(song, list, range.from, range.from + RangeOf(list).from))
+        || !SignaturesFit(song, list, range.from, range.from + RangeOf(list).from, &bars))
         return;
     // What the insert moves right is checked too, in every track, before any of them moves, over
     // the bars the material's time signatures make: they go in first.
-    const std::vector<STimeSignatureEdit> edits = SignatureEdits(list, range.from);
-    const std::unique_ptr<CBeatMap> bars = edits.empty() ? nullptr : song.BeatMapWith(edits);
     if (!InsertShiftFits(list, target, range.from, range.to, bars ? *bars : *CBeatMap::GetGlobal())) {
-        AfxMessageBox(kiv::LoadResString(IDS_BAR_LIMIT), MB_ICONHAND);
+        ReportBarLimit();
         return;
     }
     if (!target) {

@@ -279,9 +279,10 @@ BOOL CKivDoc::InsertEventsAtTick(CEventList& list, CTrack* track, int tick, BOOL
         hint.tracks = ids;
     }
     if (!result) {
-        // A one-track paste that was refused changed nothing.
+        // A one-track command refused half-way may have moved events already: the register puts
+        // the track back, and loads nothing where nothing changed.
         if (own)
-            own->Cancel();
+            own->Rollback();
         return FALSE;
     }
     if (notify) {
@@ -368,7 +369,7 @@ BOOL CKivDoc::PasteEventsAt(CEventList& list, CTrack* track, const CRect* area, 
             return result;
     } else if (!result) {
         if (own)
-            own->Cancel();
+            own->Rollback();
         return FALSE;
     }
     if (notify) {
@@ -459,7 +460,7 @@ BOOL CKivDoc::AddEvents(CEventList& list, CTrack* track, int tick, BOOL notify, 
     }
     if (!result) {
         if (own)
-            own->Cancel();
+            own->Rollback();
         return FALSE;
     }
     if (notify)
@@ -600,7 +601,7 @@ BOOL CKivDoc::InsertEventsShifting(CEventList& list, CTrack* track, int from, in
     }
     if (!result) {
         if (own)
-            own->Cancel();
+            own->Rollback();
         return FALSE;
     }
     SetModifiedFlag(TRUE);

@@ -14,6 +14,7 @@
 #include "CEventList.h"
 #include "CFile.h"
 #include "CPart.h"
+#include "CReadOnlyMemFile.h"
 #include "CHintParam.h"
 #include "CKivCmdOperation.h"
 #include "CKivCmdStack.h"
@@ -61,53 +62,6 @@ bool SongHolds(CKivSong& song, CMusicEvent* event)
         return true;
     }
 }
-
-// A register's captured record read back as one file, its pieces in order, without joining them:
-// a song's record runs to a hundred megabytes.
-class CPutBackReader : public CFile {
-public:
-    explicit CPutBackReader(const std::vector<std::pair<const BYTE*, size_t>>& pieces) : m_pieces(pieces)
-    {
-        for (const auto& piece : m_pieces)
-            m_nSize += piece.second;
-    }
-
-    BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
-    void Close() override {}
-    UINT Read(void* buffer, UINT count) override
-    {
-        auto* out = static_cast<BYTE*>(buffer);
-        UINT done = 0;
-        while (done < count && m_nPiece < m_pieces.size()) {
-            const auto& [bytes, size] = m_pieces[m_nPiece];
-            const size_t n = std::min<size_t>(count - done, size - m_nInPiece);
-            if (n > 0)
-                std::memcpy(out + done, bytes + m_nInPiece, n);
-            done += UINT(n);
-            m_nInPiece += n;
-            if (m_nInPiece == size) {
-                ++m_nPiece;
-                m_nInPiece = 0;
-            }
-        }
-        m_nPos += done;
-        return done;
-    }
-    void Write(const void*, UINT) override { throw CFileException(CFileException::accessDenied); }
-    // The archive seeks only to give back what it read ahead when it closes: forward reads alone
-    // are kept track of, so that is refused, and the archive is not closed.
-    ULONGLONG Seek(LONGLONG, UINT) override { throw CFileException(CFileException::badSeek); }
-    ULONGLONG GetPosition() const override { return m_nPos; }
-    ULONGLONG GetLength() const override { return m_nSize; }
-    void Flush() override {}
-
-private:
-    const std::vector<std::pair<const BYTE*, size_t>>& m_pieces;
-    size_t m_nSize = 0;
-    size_t m_nPos = 0;
-    size_t m_nPiece = 0;
-    size_t m_nInPiece = 0;
-};
 
 void WriteSnapshotPosition(CKivSong& song, CArchive& ar)
 {
@@ -325,7 +279,7 @@ void CKivDoc::PutBackSong(const std::vector<std::pair<const BYTE*, size_t>>& pie
     {
         CSongLock lock = song.Lock();
         CMidiTrack* active = song.GetActiveTrack();
-        CPutBackReader file(pieces);
+        CReadOnlyMemFile file(pieces);
         CArchive ar(&file, CArchive::load);
         try {
             if (tracksOnly)
@@ -356,8 +310,7 @@ void CKivDoc::PutBackTrack(CMidiTrack& track, const std::vector<BYTE>& record, i
     const int oldEnd = song.GetSongEnd();
     {
         CSongLock lock = song.Lock();
-        const std::vector<std::pair<const BYTE*, size_t>> pieces{{record.data(), record.size()}};
-        CPutBackReader file(pieces);
+        CReadOnlyMemFile file(record.data(), record.size());
         CArchive ar(&file, CArchive::load);
         track.Load(ar);
         // The parts' end, which the song's never fell short of, then the song's.

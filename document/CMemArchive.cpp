@@ -22,6 +22,7 @@
 #include "CCmdPacket.h"
 #include "CException.h"
 #include "CFile.h"
+#include "CReadOnlyMemFile.h"
 #include "RuntimeDirectory.h"
 
 namespace {
@@ -145,41 +146,6 @@ public:
 
 private:
     CSnapshotChecksum m_checksum;
-};
-
-// A snapshot's bytes as read, for the archive to parse: the buffer is filled by the read alone
-// (a song's snapshot runs to tens of megabytes, which a vector would first clear).
-class CSnapshotBytes : public CFile {
-public:
-    CSnapshotBytes(const BYTE* data, size_t size) : m_pData(data), m_nSize(size) {}
-
-    BOOL Open(const char*, UINT, CFileException* = nullptr) override { return TRUE; }
-    void Close() override {}
-    UINT Read(void* buffer, UINT count) override
-    {
-        const size_t n = m_nPos < m_nSize ? std::min<size_t>(count, m_nSize - m_nPos) : 0;
-        if (n > 0)
-            std::memcpy(buffer, m_pData + m_nPos, n);
-        m_nPos += n;
-        return UINT(n);
-    }
-    void Write(const void*, UINT) override { throw CFileException(CFileException::accessDenied); }
-    ULONGLONG Seek(LONGLONG offset, UINT from) override
-    {
-        const LONGLONG base = from == begin ? 0 : (from == current ? LONGLONG(m_nPos) : LONGLONG(m_nSize));
-        if (base + offset < 0)
-            throw CFileException(CFileException::badSeek);
-        m_nPos = size_t(base + offset);
-        return m_nPos;
-    }
-    ULONGLONG GetPosition() const override { return m_nPos; }
-    ULONGLONG GetLength() const override { return m_nSize; }
-    void Flush() override {}
-
-private:
-    const BYTE* m_pData;
-    size_t m_nSize;
-    size_t m_nPos = 0;
 };
 
 // At a normal end the folder goes with its lock once its files are gone; one that still holds a
@@ -476,7 +442,7 @@ bool CMemArchive::Load(CCmdPacket& packet)
         return false;
     }
     try {
-        CSnapshotBytes memory(bytes.get(), size);
+        CReadOnlyMemFile memory(bytes.get(), size);
         CArchive ar(&memory, CArchive::load);
         packet.Serialize(ar);
     } catch (const std::exception&) {

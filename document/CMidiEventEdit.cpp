@@ -448,8 +448,10 @@ bool CMidiEventEdit::InsertShiftFits(const CEventList& list, CTrack* track, int 
     const std::pair<int, int> listRange = list.GetTickRange();
     if (!list.empty() && from + listRange.second > lastAllowed)
         return false;
-    // The events of the part that holds from, at or after it, move right by the range's length.
-    const CPart* part = midiTrack->GetPartAt(from);
+    // The events of the part InsertShift files into, at or after from, move right by the range's
+    // length: where no part holds from, that is a later part stretched back to it, all of whose
+    // events move.
+    const CPart* part = CSong::PartTakingTick(*midiTrack, from);
     if (!part || part->GetEvents().empty())
         return true;
     const CMusicEvent* lastEvent = part->GetEvents().rbegin()->second;

@@ -143,9 +143,15 @@ bool CStUndoRegister::Rollback()
         return true;
     }
     // Nothing of its own to load: the closing snapshot is written as a commit writes it, and the
-    // opening one loaded at once, past the history, which stays as it was.
+    // opening one loaded at once, past the history, which stays as it was. That load puts the
+    // range marks at the current position, as an undo does; a refusal leaves them where they were.
     m_pDocument->SetModifiedFlag(TRUE);
+    CSong& song = *m_pDocument->GetSong();
+    const int rangeStart = song.GetPosition(CSong::POS_RANGE_START);
+    const int rangeEnd = song.GetPosition(CSong::POS_RANGE_END);
     const bool undone = SaveClosing() && m_pOperation->Undo();
+    song.SetPosition(CSong::POS_RANGE_START, rangeStart);
+    song.SetPosition(CSong::POS_RANGE_END, rangeEnd);
     Drop();
     m_bClosed = true;
     ReleaseSongLock();

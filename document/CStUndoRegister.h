@@ -102,7 +102,7 @@ public:
     // records nothing; the history stays as it was. A register of the whole song or of a MIDI
     // track's whole record loads back the capture it took when it opened; any other writes its
     // closing snapshot and loads its opening one as an undo would (which, like every undo, leaves
-    // no event selected and the marks at the current position). False, with the change left as
+    // no event selected), the range marks kept where they were. False, with the change left as
     // it is and the document modified, when the register holds nothing to put back (a snapshot
     // could not be written or read, or it was closed already).
     bool Rollback();

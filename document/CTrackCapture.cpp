@@ -958,16 +958,20 @@ bool CSongCapture::Same(const CSongCapture& before, const CSongCapture& after)
         || before.m_bTabEnabled != after.m_bTabEnabled)
         return false;
     for (size_t i = 0; i < before.m_tracks.size(); ++i) {
-        if (before.m_tracks[i].id != after.m_tracks[i].id)
-            return false;
-        if (before.m_tracks[i].same || after.m_tracks[i].same)
-            continue;
-        const auto [mine, size] = before.Record(i);
-        const auto [theirs, theirSize] = after.Record(i);
-        if (size != theirSize || std::memcmp(mine, theirs, size) != 0)
+        if (before.m_tracks[i].id != after.m_tracks[i].id || RecordChanged(before, after, i))
             return false;
     }
     return true;
+}
+
+bool CSongCapture::RecordChanged(const CSongCapture& before, const CSongCapture& after, size_t index)
+{
+    // A track either side found unchanged against its base is the same by that alone.
+    if (before.m_tracks[index].same || after.m_tracks[index].same)
+        return false;
+    const auto [mine, size] = before.Record(index);
+    const auto [theirs, theirSize] = after.Record(index);
+    return size != theirSize || std::memcmp(mine, theirs, size) != 0;
 }
 
 bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& after,
@@ -984,13 +988,7 @@ bool CSongCapture::FormDiff(const CSongCapture& before, const CSongCapture& afte
         return false;
     std::vector<size_t> changed;
     for (size_t i = 0; i < before.m_tracks.size(); ++i) {
-        const STrack& b = before.m_tracks[i];
-        const STrack& a = after.m_tracks[i];
-        if (a.same || b.same)
-            continue;
-        const auto [mine, size] = before.Record(i);
-        const auto [theirs, theirSize] = after.Record(i);
-        if (size != theirSize || std::memcmp(mine, theirs, size) != 0)
+        if (RecordChanged(before, after, i))
             changed.push_back(i);
     }
     if (changed.empty())

@@ -199,6 +199,8 @@ private:
     void StoreTracks(const std::vector<const CTrack*>& tracks, const CSongCapture* against, size_t events);
     std::pair<const BYTE*, size_t> Record(size_t index) const;
     bool SameFrame(const CSongCapture& other) const;
+    // Whether the track at the index (the same track on both sides) holds other bytes after.
+    static bool RecordChanged(const CSongCapture& before, const CSongCapture& after, size_t index);
 
     std::vector<BYTE> m_bytes;
     std::vector<STrack> m_tracks;

@@ -194,10 +194,12 @@ public:
     // Whether EditTimeSignatures would take the edits, and the tick (the last of what a command
     // puts beside them) would still lie before measure index 999 on the map they make. Tried on a
     // copy of the beat map, so nothing changes: a command of several tracks asks it before any
-    // of them changes.
-    bool SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int lastTick);
+    // of them changes. bars, when given, receives that copy where the edits fit: a command whose
+    // later steps move events over the new bars asks them of it.
+    bool SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int lastTick,
+                       std::unique_ptr<CBeatMap>* bars = nullptr);
     // The beat map the edits (as SignaturesFit takes them) make of the song's, on a copy: nothing
-    // changes. A command whose later steps move events over the new bars asks them of it.
+    // changes.
     std::unique_ptr<CBeatMap> BeatMapWith(const std::vector<STimeSignatureEdit>& edits);
 
     // Erases the track's events starting in [from, to]: MIDI tracks with their tie partners

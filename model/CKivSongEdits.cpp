@@ -241,22 +241,25 @@ void ApplyTimeSignatureEdit(const STimeSignatureEdit& edit, CBeatMap& map)
         break;
     }
 }
+
+// Every edit a positive signature at a tick inside the map.
+bool SignatureEditsValid(const std::vector<STimeSignatureEdit>& edits)
+{
+    return std::all_of(edits.begin(), edits.end(), [](const STimeSignatureEdit& edit) {
+        return edit.beat && edit.beat->GetNumerator() >= 1 && edit.beat->GetDenominator() >= 1 && edit.tick >= 0
+               && edit.tick < g_nOpenEndTick;
+    });
+}
 }  // namespace
 
 bool CKivSong::EditTimeSignatures(const std::vector<STimeSignatureEdit>& edits)
 {
-    for (const STimeSignatureEdit& edit : edits) {
-        if (!edit.beat || edit.beat->GetNumerator() < 1 || edit.beat->GetDenominator() < 1
-            || edit.tick < 0 || edit.tick >= g_nOpenEndTick)
-            return false;
-    }
+    if (!SignatureEditsValid(edits))
+        return false;
     if (edits.empty())
         return true;
     CSongLock lock = Lock();
-    CBeatMap trial(*CBeatMap::GetGlobal());
-    for (const STimeSignatureEdit& edit : edits)
-        ApplyTimeSignatureEdit(edit, trial);
-    if (!AllPartsFit(trial))
+    if (!AllPartsFit(*BeatMapWith(edits)))
         return false;
     // Done again on the program's map rather than copied over, so its events keep their serials.
     for (const STimeSignatureEdit& edit : edits)
@@ -265,16 +268,18 @@ bool CKivSong::EditTimeSignatures(const std::vector<STimeSignatureEdit>& edits)
     return true;
 }
 
-bool CKivSong::SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int lastTick)
+bool CKivSong::SignaturesFit(const std::vector<STimeSignatureEdit>& edits, int lastTick,
+                             std::unique_ptr<CBeatMap>* bars)
 {
-    for (const STimeSignatureEdit& edit : edits) {
-        if (!edit.beat || edit.beat->GetNumerator() < 1 || edit.beat->GetDenominator() < 1
-            || edit.tick < 0 || edit.tick >= g_nOpenEndTick)
-            return false;
-    }
+    if (!SignatureEditsValid(edits))
+        return false;
     CSongLock lock = Lock();
-    const std::unique_ptr<CBeatMap> trial = BeatMapWith(edits);
-    return AllPartsFit(*trial) && MeasureIndexOn(*trial, lastTick) < kMaxMeasures;
+    std::unique_ptr<CBeatMap> trial = BeatMapWith(edits);
+    if (!AllPartsFit(*trial) || MeasureIndexOn(*trial, lastTick) >= kMaxMeasures)
+        return false;
+    if (bars)
+        *bars = std::move(trial);
+    return true;
 }
 
 std::unique_ptr<CBeatMap> CKivSong::BeatMapWith(const std::vector<STimeSignatureEdit>& edits)

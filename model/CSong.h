@@ -234,6 +234,9 @@ public:
     // and a track without parts of its own. oldLength, when given, receives the length of a part
     // that was grown. The song end grows to the part's end.
     CPart* PreparePart(CMusicTrack* track, int tick, int* oldLength = nullptr);
+    // The part PreparePart takes for the tick, as the track stands (before it grows): what an
+    // edit asks to know which events it will move. Null for a track without parts.
+    static CPart* PartTakingTick(const CMusicTrack& track, int tick);
     // Files the event in the part under its tick (a reference taken); an event without an owner
     // track is bound to the part's track first, keeping its port and channel. Nothing for a null
     // part or event.
@@ -363,8 +366,6 @@ private:
     // The block an event at the tick pushes back in the part, found by one walk.
     void FindPush(const CMidiEvent& event, int tick, CPart& part,
                   const std::unordered_set<const CMusicEvent*>* group, SPushWalk& push) const;
-    // The part PreparePart chooses for the tick, as the track stands.
-    static CPart* PartTakingTick(const CMusicTrack& track, int tick);
     // Unties the note from its partners (and ties them to each other with retie).
     void UnlinkPartners(const CMidiEvent& note, CPart& part, bool retie);
     // Takes out the note or rest and moves its measure's later notes back (RemoveEvent's shift

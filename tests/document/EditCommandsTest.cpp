@@ -319,22 +319,25 @@ TEST_F(EditCommandsTest, MaterialThatWouldPassBar999IsRefusedWithNothingChanged)
 
 // A refused command changes nothing, and a command that changes the song is one step: whatever the
 // editor, the tool, the marks (the selection between them, with or without the tempo change) and
-// the command, on two songs. One a user saved: sixteen tracks of empty parts, two of them two bars
-// long, far from bar 999, so that nothing asked of it is refused (blank bars go in although no
-// part moves). The other reaches the end of bar 999 after a change to 3/4 in bar 4, with notes of
+// the command, on three songs. One a user saved: sixteen tracks of empty parts, two of them two
+// bars long, far from bar 999, so that nothing asked of it is refused (blank bars go in although
+// no part moves). Another reaches the end of bar 999 after a change to 3/4 in bar 4, with notes of
 // two tracks in bars 1 to 3 and a tempo change on beat 2: what moves its later notes or bar lines
-// is refused.
+// is refused. In the third the active track's one part runs from bar 3 to a note in bar 999. A
+// command that changes the song never takes it past bar 999.
 TEST_F(EditCommandsTest, ARefusedInsertRepeatOrPasteLeavesTheSongAndTheHistoryAsTheyWere)
 {
     struct SongCase {
         const char* name;
         std::function<void()> make;
         bool reachesBar999;
+        // The limit is met often, and not only by the paste that checks it first.
+        int refusedMoreThan;
     };
     const SongCase songs[] = {
         {"a song of empty parts",
          [this] { ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/blank-bars/empty-parts.kiv").c_str())); },
-         false},
+         false, 0},
         {"a song to the end of bar 999",
          [this] {
              NewSong();
@@ -345,7 +348,20 @@ TEST_F(EditCommandsTest, ARefusedInsertRepeatOrPasteLeavesTheSongAndTheHistoryAs
                  AddNote(track, tick, 62 + tick % 7);
              Song().UpdateEnd(true);
          },
-         true},
+         true, 100},
+        // The active track's only part starts at bar 3, so that an insert before it stretches
+        // that part back and moves all its events; the material comes from the second track.
+        {"a song whose active track starts at bar 3 and reaches bar 999",
+         [this] {
+             NewSong();
+             Track(0).ClearParts();
+             AddPart(0, 2 * kBar, kBar);
+             AddNote(0, CBeatMap::GetGlobal()->MeasureToTick(998, 0, 0));
+             for (int tick : {240, 960, 1700, 2400})
+                 AddNote(1, tick, 62 + tick % 7);
+             Song().UpdateEnd(true);
+         },
+         true, 50},
     };
     const std::pair<int, std::vector<EEditTool>> editors[] = {
         {EDITOR_SCORE, {EDIT_TOOL_ARROW, EDIT_TOOL_PENCIL, EDIT_TOOL_ERASER, EDIT_TOOL_BAR_UNIT, EDIT_TOOL_TRACK_UNIT}},
@@ -394,13 +410,15 @@ TEST_F(EditCommandsTest, ARefusedInsertRepeatOrPasteLeavesTheSongAndTheHistoryAs
                                     EXPECT_EQ(UndoSteps(), steps);
                                     EXPECT_EQ(m_doc->IsModified(), modified) << "refused, yet marked modified";
                                 } else if (SongBytes() != before) {
+                                    EXPECT_LE(Song().GetSongEnd(), CBeatMap::GetGlobal()->MeasureToTick(999, 0, 0))
+                                        << "taken past bar 999";
                                     ASSERT_EQ(UndoSteps(), steps + 1) << "changed, yet not one step";
                                     m_doc->OnEditUndo();
                                     EXPECT_EQ(SongBytes(), unselected) << "undone to another song";
                                 }
                             }
-        // The limit is met on the second song, and not only by the paste that checks it first.
-        EXPECT_EQ(refused > 100, song.reachesBar999) << song.name << ": " << refused << " refused";
+        if (song.reachesBar999)
+            EXPECT_GT(refused, song.refusedMoreThan) << song.name;
     }
 }
 

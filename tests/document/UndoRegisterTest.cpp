@@ -240,7 +240,8 @@ TEST_P(UndoRestoreTest, UndoRedoUndoGiveTheBytesBeforeAfterBefore)
 // A change refused half-way and rolled back leaves no trace: the song as it was, the history as it
 // was (its redo branch too) with no file left behind, and the modified mark as it was. A register
 // of the whole song or of a MIDI track's whole record keeps the selection as well; any other
-// loads its opening snapshot as an undo does, which leaves no event selected.
+// loads its opening snapshot as an undo does, which leaves no event selected. The position and
+// the range marks stay where they were when the change was refused, whichever the register.
 TEST_P(UndoRestoreTest, ARolledBackEditLeavesTheSongTheHistoryAndTheModifiedMarkAsTheyWere)
 {
     const RestoreCase& c = GetParam();
@@ -249,6 +250,10 @@ TEST_P(UndoRestoreTest, ARolledBackEditLeavesTheSongTheHistoryAndTheModifiedMark
     m_doc->OnEditUndo();
     NoteAt(song, 0, 480)->SetSelected(true);
     m_doc->SetModifiedFlag(FALSE);
+    song.SetPosition(CSong::POS_CURRENT, 960);
+    song.SetPosition(CSong::POS_RANGE_START, 240);
+    song.SetPosition(CSong::POS_RANGE_END, kBar + 120);
+    std::vector<int> marks;
     const std::vector<BYTE> before = SongBytes();
     const std::vector<BYTE> unselected = BytesWithoutSelection();
     const int files = SnapshotFileCount();
@@ -258,6 +263,8 @@ TEST_P(UndoRestoreTest, ARolledBackEditLeavesTheSongTheHistoryAndTheModifiedMark
         c.edit(song, list);
         song.UpdateEnd(false);
         ASSERT_NE(SongBytes(), before);
+        for (auto which : {CSong::POS_CURRENT, CSong::POS_RANGE_START, CSong::POS_RANGE_END})
+            marks.push_back(song.GetPosition(which));
         EXPECT_TRUE(reg.Rollback());
     }
     list.RemoveAll();
@@ -268,6 +275,8 @@ TEST_P(UndoRestoreTest, ARolledBackEditLeavesTheSongTheHistoryAndTheModifiedMark
     EXPECT_EQ(m_doc->GetUndoStack()->GetCursor(), 0);
     EXPECT_EQ(SnapshotFileCount(), files);
     EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(marks, (std::vector<int>{song.GetPosition(CSong::POS_CURRENT), song.GetPosition(CSong::POS_RANGE_START),
+                                       song.GetPosition(CSong::POS_RANGE_END)}));
 }
 
 // What can become of a snapshot file between its store and its load: a temp cleaner takes it, a
