@@ -101,20 +101,28 @@ protected:
         p->start(kProgram, arguments);
         return p;
     }
-    // Reads the log until a line starting with the text arrives (or the time runs out).
-    static bool WaitForLine(QProcess* p, const QString& start, QStringList& lines, int timeoutMs = 30000)
+    // Reads the log until a line starting with the text arrives. A program that ends first says how
+    // it ended, with its standard error: a program gone after "ready" is the fault to look at.
+    static ::testing::AssertionResult WaitForLine(QProcess* p, const QString& start, QStringList& lines, int timeoutMs = 30000)
     {
-        QString pending;
         while (true) {
             while (p->canReadLine()) {
                 const QString line = QString::fromUtf8(p->readLine()).trimmed();
                 lines << line;
                 if (line.startsWith(start))
-                    return true;
+                    return ::testing::AssertionSuccess();
             }
             if (p->state() == QProcess::NotRunning || !p->waitForReadyRead(timeoutMs))
-                return false;
+                break;
         }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "no line \"" << start.toStdString() << "\": ";
+        if (p->state() != QProcess::NotRunning)
+            return failure << "the program still runs after " << timeoutMs << " ms";
+        if (p->exitStatus() == QProcess::CrashExit)
+            failure << "the program was ended by signal " << p->exitCode();
+        else
+            failure << "the program ended with code " << p->exitCode();
+        return failure << "; its standard error:\n" << p->readAllStandardError().toStdString();
     }
     // Runs the program to its end; answers its exit code and its log.
     int Run(const QStringList& arguments, QStringList& lines, const std::vector<std::pair<QString, QString>>& extra = {})
