@@ -386,6 +386,8 @@ bool CLyricConductorTrack::BeginLyricEdit(CScoreCanvas& dc, CMidiEvent* lyric, C
             if (doc && doc->GetGrid(FALSE) != 0)
                 tick = CBeatMap::GetGlobal()->SnapNearest(tick, m_pView->GetGridTicks(true));
         }
+        // A verse holds one lyric at a tick: the editor shows the one a new text would replace.
+        lyric = FindLyricAt(tick, verse);
     }
     CString text;
     CRect rect;
@@ -418,7 +420,7 @@ void CLyricConductorTrack::EditLyricAt(CScoreCanvas& dc, int tick, const CRect& 
     if (doc && !m_pView->IsTickVisible(noteTick))
         doc->LocateTo(noteTick);
     const CPoint point(TickToRowX(&dc, noteTick), rect.top);
-    BeginLyricEdit(dc, FindLyricAt(noteTick, m_nCurrentVerse), point, noteTick);
+    BeginLyricEdit(dc, nullptr, point, noteTick);
 }
 
 void CLyricConductorTrack::OnRowTimer(CScoreCanvas& dc)

@@ -838,6 +838,36 @@ TEST_F(LyricLane, UpAndDownAndVerticalDragsKeepLyricsWithinTheVerses)
     EXPECT_EQ(Bytes(), second);
 }
 
+// Grid on, a lyric of the first verse on the second note: a double click on its line just right
+// of its label, where the grid snaps to its tick, opens the editor on it (one lyric a verse and a
+// tick), so that what is typed visibly replaces it; on the second verse's line the editor opens
+// empty for a new lyric beside it.
+TEST_F(LyricLane, ADoubleClickBesideALyricThatSnapsToItsTickOpensTheEditorOnIt)
+{
+    SetGrid(1, 1);  // quarters
+    const int step = m_score->GetGridTicks(true);
+    ASSERT_EQ(step, 480);
+    TypeLyric(0, 0, "do");
+    TypeLyric(480, 0, "re");
+    ASSERT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "do"}, {480, 0, "re"}}));
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    const QPoint beside = OnVerse(480 + step / 3, 0);
+    DoubleClick(beside);
+    ASSERT_FALSE(EventsAt(STI_LYRICS, 480).at(0)->IsSelected()) << "the press is beside re's label, on none";
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_STREQ(Editor()->GetInitialText().c_str(), "re");
+    Finish("ri", EExit::Enter);
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "do"}, {480, 0, "ri"}}));
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "re edited beside its label");
+    DoubleClick(OnVerse(480 + step / 3, 1));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_STREQ(Editor()->GetInitialText().c_str(), "") << "the second verse holds none at the tick";
+    Finish("la", EExit::Enter);
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "do"}, {480, 0, "ri"}, {480, 1, "la"}}));
+}
+
 // The memo, chord-name and lyric lanes side by side.
 class TextLanes : public LyricLane {};
 
@@ -894,9 +924,9 @@ TEST_F(TextLanes, ADoubleClickOnASecondTextWhileTheFirstOnesEditorIsOpenEditsEac
     }
 }
 
-// An editor for a new memo left open with X typed, and a second double click on the same place: X
-// is stored first, and the second editor opens on it, so that what is typed next visibly replaces
-// it rather than standing beside it.
+// An editor for a new memo or lyric left open with X typed, and a second double click on the same
+// place: X is stored first, and the second editor opens on it, so that what is typed next visibly
+// replaces it rather than standing beside it or silently taking its place.
 TEST_F(TextLanes, ADoubleClickWhereAnOpenEditorsNewTextGoesOpensTheNextEditorOnThatText)
 {
     const struct {
@@ -905,6 +935,7 @@ TEST_F(TextLanes, ADoubleClickWhereAnOpenEditorsNewTextGoesOpensTheNextEditorOnT
         std::function<QPoint()> place;
     } lanes[] = {
         {"memo", STI_MEMO, [&] { return At(STI_MEMO, 2 * kBar + kBar / 2, 0); }},
+        {"lyric", STI_LYRICS, [&] { return OnVerse(960, 0); }},
     };
     for (const auto& lane : lanes) {
         m_doc->GetUndoStack()->Clear();
