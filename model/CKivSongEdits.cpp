@@ -95,17 +95,26 @@ bool CKivSong::ShiftMeasures(int from, int to)
             EraseTrackRange(music, to, from - 1);
         for (const auto& entry : music->GetParts()) {
             CPart& part = *entry.second;
-            if (part.GetEvents().empty())
+            const bool empty = part.GetEvents().empty();
+            if (empty && deleting)
                 continue;
-            UntieAcross(*music, part, std::min(from, to));
-            part.GetEvents().ShiftTail(from, to);
-            // A part that starts in the moved tail moves with it, so its events stay inside it.
-            int start = part.GetTick();
+            if (!empty) {
+                UntieAcross(*music, part, std::min(from, to));
+                part.GetEvents().ShiftTail(from, to);
+            }
+            // A part that starts in the moved tail moves with it, so its events stay inside it;
+            // inserted bars go into a part that runs across their start, which keeps its bars
+            // after it. Events or none: a song grows by exactly the bars inserted, a song of empty
+            // parts too.
+            const int start = part.GetTick();
             if (start >= from)
                 part.SetTick(start + (to - from));
             else if (deleting && start >= to)
                 part.SetTick(to);
-            FitPartLength(&part, nullptr, -1);
+            else if (!deleting && start + part.GetLength() > from)
+                part.SetLength(part.GetLength() + (to - from));
+            if (!empty)
+                FitPartLength(&part, nullptr, -1);
         }
     }
     GetRepeatTrack()->ShiftMarks(from, to);
@@ -128,8 +137,7 @@ bool CKivSong::InsertMeasures(int count)
     const int end = GetSongEnd();
     if (end > start && MeasureIndexOn(map, end - 1) + count >= kMaxMeasures)
         return false;
-    // Inserted, whether or not the song end moved: parts without events stay where they are, so a
-    // song of empty parts keeps its end while its conductor moves.
+    // Inserted, whether or not the song end moved (bars inserted at the song's end).
     ShiftMeasures(start, int(to));
     return true;
 }

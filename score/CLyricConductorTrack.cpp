@@ -341,8 +341,8 @@ bool CLyricConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
     CKivDoc* doc = GetDoc();
     if (!doc || doc->GetEditTool() != EDIT_TOOL_ARROW)
         return false;
-    if (BeginLyricEdit(dc, dynamic_cast<CMidiEvent*>(EventAtPoint(dc, point)), point, -1))
-        BeginInPlaceEdit(dc, nullptr);
+    EndOpenEditor(dc);
+    BeginLyricEdit(dc, dynamic_cast<CMidiEvent*>(EventAtPoint(dc, point)), point, -1);
     return true;
 }
 
@@ -363,7 +363,7 @@ CMidiEvent* CLyricConductorTrack::FindNoteAfter(int tick) const
     return nullptr;
 }
 
-CMidiEvent* CLyricConductorTrack::FindLyricAt(int tick) const
+CMidiEvent* CLyricConductorTrack::FindLyricAt(int tick, int verse) const
 {
     auto* track = dynamic_cast<CMusicTrack*>(m_pTrack);
     CPart* part = track ? track->GetPartAt(std::max(tick, 0)) : nullptr;
@@ -371,13 +371,24 @@ CMidiEvent* CLyricConductorTrack::FindLyricAt(int tick) const
         return nullptr;
     const CEventList& events = part->GetEvents();
     for (auto it = events.lower_bound(tick); it != events.end() && it->first == tick; ++it)
-        if (auto* lyric = dynamic_cast<CMidiEvent*>(it->second); lyric && IsLyricEvent(lyric) && lyric->GetStem() == m_nCurrentVerse)
+        if (auto* lyric = dynamic_cast<CMidiEvent*>(it->second); lyric && IsLyricEvent(lyric) && lyric->GetStem() == verse)
             return lyric;
     return nullptr;
 }
 
 bool CLyricConductorTrack::BeginLyricEdit(CScoreCanvas& dc, CMidiEvent* lyric, CPoint point, int tick)
 {
+    const int verse = lyric ? VerseOf(lyric) : std::min(VerseLineAt(point.y), GetVerseCount() - 1);
+    if (!lyric) {
+        if (tick == -1) {
+            tick = std::max(PointToLabelTick(dc, point), 0);
+            CKivDoc* doc = GetDoc();
+            if (doc && doc->GetGrid(FALSE) != 0)
+                tick = CBeatMap::GetGlobal()->SnapNearest(tick, m_pView->GetGridTicks(true));
+        }
+        // A verse holds one lyric at a tick: the editor shows the one a new text would replace.
+        lyric = FindLyricAt(tick, verse);
+    }
     CString text;
     CRect rect;
     if (lyric) {
@@ -385,35 +396,22 @@ bool CLyricConductorTrack::BeginLyricEdit(CScoreCanvas& dc, CMidiEvent* lyric, C
         rect = GetLabelRect(dc, lyric);
         tick = lyric->GetTick();
     } else {
-        if (tick == -1) {
-            tick = std::max(PointToLabelTick(dc, point), 0);
-            CKivDoc* doc = GetDoc();
-            if (doc && doc->GetGrid(FALSE) != 0)
-                tick = CBeatMap::GetGlobal()->SnapNearest(tick, m_pView->GetGridTicks(true));
-        }
-        const int line = std::min(VerseLineAt(point.y), GetVerseCount() - 1);
         rect = MeasureLabel(dc, CString(kProbeText));
-        rect.OffsetRect(VerseLabelPos(dc, tick, line));
+        rect.OffsetRect(VerseLabelPos(dc, tick, verse));
     }
     if (!CheckMeasureLimit(tick))
         return false;
-    m_target = {lyric, tick, lyric ? VerseOf(lyric) : std::min(VerseLineAt(point.y), GetVerseCount() - 1)};
-    SetEditTarget(MapEditRect(rect), text, &m_target);
-    return true;
-}
-
-void CLyricConductorTrack::BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view)
-{
-    CTextConductorTrack::BeginInPlaceEdit(dc, view);
-    CInPlaceEdit* editor = GetInPlaceEditor();
-    if (!editor || editor->GetUserData() != &m_target)
-        return;
+    CInPlaceEdit* editor = OpenEditor(dc, MapEditRect(rect), text, {lyric, tick, verse});
+    if (!editor)
+        return false;
     editor->LimitText(kMaxChars);
-    editor->SetIgnoreTab(FindNoteAfter(m_target.tick) ? FALSE : TRUE);
+    editor->SetIgnoreTab(FindNoteAfter(tick) ? FALSE : TRUE);
+    return true;
 }
 
 void CLyricConductorTrack::EditLyricAt(CScoreCanvas& dc, int tick, const CRect& rect)
 {
+    EndOpenEditor(dc);
     CMidiEvent* note = FindNoteAfter(tick);
     if (!note)
         return;
@@ -422,8 +420,7 @@ void CLyricConductorTrack::EditLyricAt(CScoreCanvas& dc, int tick, const CRect& 
     if (doc && !m_pView->IsTickVisible(noteTick))
         doc->LocateTo(noteTick);
     const CPoint point(TickToRowX(&dc, noteTick), rect.top);
-    if (BeginLyricEdit(dc, FindLyricAt(noteTick), point, noteTick))
-        BeginInPlaceEdit(dc, nullptr);
+    BeginLyricEdit(dc, nullptr, point, noteTick);
 }
 
 void CLyricConductorTrack::OnRowTimer(CScoreCanvas& dc)
@@ -436,20 +433,15 @@ void CLyricConductorTrack::OnRowTimer(CScoreCanvas& dc)
 
 void CLyricConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice)
 {
-    CInPlaceEdit* editor = GetInPlaceEditor();
-    if (!editor)
-        return;
-    const bool ours = editor->GetUserData() == &m_target;
     SEditEnd end;
-    if (!TakeEditorEnd(dc, notice, end) || !notice || !ours)
+    if (!TakeEditorEnd(dc, notice, end) || !notice || !end.target)
         return;
     CKivDoc* doc = GetDoc();
     auto* track = dynamic_cast<CMidiTrack*>(m_pTrack);
     if (!doc || !track || !m_pSong)
         return;
-    const STarget target = m_target;
-    m_target = {};
-    CMidiEvent* lyric = HeldAt(target.lyric, target.tick);
+    const SEditTarget& target = *end.target;
+    CMidiEvent* lyric = HeldAt(target.event, target.tick);
     const bool tab = end.key == VK_TAB;
     m_nLastEditTick = target.tick;
     CRect editorArea = end.window;
@@ -482,7 +474,7 @@ void CLyricConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo*
             list.Add(event);
             doc->AddEvents(list, track, target.tick, TRUE, TRUE, FALSE);
             m_nCurrentVerse = target.verse;
-            lyric = FindLyricAt(target.tick);
+            lyric = FindLyricAt(target.tick, target.verse);
         }
         if (m_pView->m_hWnd)
             m_pView->InvalidateRect(&editorArea, TRUE);

@@ -3,9 +3,10 @@
 // event of the lyrics track, its verse in the stem byte) at its tick on its verse's line; lyrics
 // that a file holds at one tick in one verse stand one under another, every verse's line a text
 // line taller for each, as the memo lane's texts do. A double click opens the editor on the
-// lyric under the mouse, or on an empty place of the line for a new lyric (on the grid when it
-// is shown). A changed text is stored when the editor ends by any key but Escape or loses the
-// focus; an emptied lyric is erased. Tab ends a lyric and, a tenth of a second later, opens the
+// lyric under the mouse, or elsewhere on a verse's line at the tick there (on the grid when it is
+// shown): on the verse's lyric at that tick, else empty for a new lyric. A changed text is stored
+// in the lyric the editor opened on when it ends by any key but Escape or loses the focus; an
+// emptied lyric is erased. Tab ends a lyric and, a tenth of a second later, opens the
 // editor under the next note of the part the lyrics belong to (the MIDI track beside the lyrics
 // track in display order); after the part's last note Tab is off.
 //
@@ -37,7 +38,6 @@ public:
     void Recalc(CScoreCanvas& dc) override;
     bool OnLButtonDown(CScoreCanvas& dc, UINT flags, CPoint point) override;
     bool OnLButtonDblClk(CScoreCanvas& dc, UINT flags, CPoint point) override;
-    void BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view) override;
     void EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice) override;
     void SelectEventsInRange(CScoreCanvas& dc, const CRect& rect) override;
     void Relayout(CScoreCanvas& dc, CPoint origin, bool force) override;
@@ -65,23 +65,19 @@ public:
     int GetVerseCount() const;
     // The verse line under a layout y, 0 to 3.
     int VerseLineAt(int y) const;
-    // Sets the edit target for the lyric (null: a new one at the tick, or for -1 at the point,
-    // on the verse line under the point); false, with message 408, past bar 999.
+    // Opens the editor on the lyric, or without one at the tick (for -1 the one under the point,
+    // on the grid when it is shown) on the verse line under the point: on that verse's lyric at
+    // the tick when it holds one, else empty for a new lyric. False when none opened, with
+    // message 408 past bar 999.
     bool BeginLyricEdit(CScoreCanvas& dc, CMidiEvent* lyric, CPoint point, int tick);
     // Opens the editor under the first note after the tick, on the line at the rectangle's top.
     void EditLyricAt(CScoreCanvas& dc, int tick, const CRect& rect);
     // The first note of the lyrics' part strictly after the tick, or null.
     CMidiEvent* FindNoteAfter(int tick) const;
-    // The lyric of the current verse at exactly the tick, or null.
-    CMidiEvent* FindLyricAt(int tick) const;
+    // The verse's (first) lyric at exactly the tick, or null.
+    CMidiEvent* FindLyricAt(int tick, int verse) const;
 
 private:
-    // What the open editor edits: the lyric, or none for a new one at the tick on the verse.
-    struct STarget {
-        CMidiEvent* lyric = nullptr;
-        int tick = 0;
-        int verse = 0;
-    };
     void KeepVerse();
     // Lines under each verse across [left, right] of the layout.
     void DrawVerseLines(CScoreCanvas& dc, int left, int right);
@@ -101,6 +97,4 @@ private:
     int m_nStackedVerses = 0;
     // The tick and verse of the last edit: Tab's next editor opens after them.
     int m_nLastEditTick = -1;
-    // The target of the open editor (its data points here).
-    STarget m_target;
 };

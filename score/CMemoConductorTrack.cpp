@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <utility>
 
 CMemoConductorTrack::CMemoConductorTrack(CKivMultiTrView* view, CTrack* track) : CTextConductorTrack(view, track) {}
 
@@ -94,6 +93,7 @@ bool CMemoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
     CKivDoc* doc = GetDoc();
     if (!doc || doc->GetEditTool() != EDIT_TOOL_ARROW)
         return false;
+    EndOpenEditor(dc);
     int tick = PointToLabelTick(dc, point);
     if (!CheckMeasureLimit(tick))
         return true;
@@ -110,19 +110,16 @@ bool CMemoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
         rect.OffsetRect(GetLabelPos(dc, tick));
         GetLaneMetrics(dc, rect);
     }
-    m_target = {event, tick};
-    OpenEditor(dc, MapEditRect(rect), text, &m_target);
+    OpenEditor(dc, MapEditRect(rect), text, {event, tick});
     return true;
 }
 
 void CMemoConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice)
 {
     SEditEnd end;
-    if (!TakeEditorEnd(dc, notice, end) || end.data != &m_target)
+    if (!TakeEditorEnd(dc, notice, end) || !end.target || !notice || end.key == VK_ESCAPE)
         return;
-    const STarget target = std::exchange(m_target, STarget());
-    if (!notice || end.key == VK_ESCAPE)
-        return;
+    const SEditTarget& target = *end.target;
     CString text = end.text;
     if (!text.IsEmpty()) {
         if (!ValidateLabelText(text))

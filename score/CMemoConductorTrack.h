@@ -37,14 +37,4 @@ public:
 protected:
     // The meta type of the lane's texts: 6 (marker) for memos.
     virtual int GetTextMetaType() const { return 6; }
-
-private:
-    // What the open editor edits: the text, or none for a new one at the tick. The text is
-    // changed only while its track still holds it.
-    struct STarget {
-        CMidiEvent* event = nullptr;
-        int tick = 0;
-    };
-
-    STarget m_target;
 };

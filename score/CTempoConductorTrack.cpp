@@ -107,7 +107,7 @@ bool CTempoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
     }
     if (!CheckMeasureLimit(tick))
         return true;
-    if (CInPlaceEdit* editor = OpenEditor(dc, MapEditRect(rect), text, TickData(tick))) {
+    if (CInPlaceEdit* editor = OpenEditor(dc, MapEditRect(rect), text, {nullptr, tick})) {
         editor->SetNumeric(kMinBpm, kMaxBpm);
         editor->SetSpin(TRUE);
     }
@@ -117,12 +117,12 @@ bool CTempoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
 void CTempoConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice)
 {
     SEditEnd end;
-    if (!TakeEditorEnd(dc, notice, end) || !notice || end.key == VK_ESCAPE)
+    if (!TakeEditorEnd(dc, notice, end) || !end.target || !notice || end.key == VK_ESCAPE)
         return;
     CKivDoc* doc = GetDoc();
     if (!doc || !m_pSong || !m_pTempoTrack)
         return;
-    const int tick = DataTick(end.data);
+    const int tick = end.target->tick;
     CTempoEvent* existing = FindSongTempoEvent(tick);
     const bool changed = end.text != end.initial;
     // An unchanged text stores only a new change that an exit key confirms.

@@ -339,11 +339,22 @@ std::string CTextConductorTrack::StoredText(const CString& text) { return kiv::U
 
 CRect CTextConductorTrack::MapEditRect(const CRect& linear) { return CRect(MapEditPoint(linear.TopLeft()), linear.Size()); }
 
-CInPlaceEdit* CTextConductorTrack::OpenEditor(CScoreCanvas& dc, const CRect& rect, const CString& text, void* data)
+struct CTextConductorTrack::SEditorData : CInPlaceEditData {
+    SEditorData(const CTextConductorTrack* owner, const SEditTarget& what) : lane(owner), target(what) {}
+    const CTextConductorTrack* lane;
+    SEditTarget target;
+};
+
+CInPlaceEdit* CTextConductorTrack::OpenEditor(CScoreCanvas& dc, const CRect& rect, const CString& text, const SEditTarget& target)
 {
-    SetEditTarget(rect, text, data);
-    BeginInPlaceEdit(dc, nullptr);
-    return GetInPlaceEditor();
+    SetEditTarget(rect, text, nullptr);
+    return OpenInPlaceEditor(dc, nullptr, std::make_unique<SEditorData>(this, target));
+}
+
+void CTextConductorTrack::EndOpenEditor(CScoreCanvas& dc)
+{
+    if (GetInPlaceEditor())
+        EndInPlaceEdit(dc, nullptr);
 }
 
 bool CTextConductorTrack::TakeEditorEnd(CScoreCanvas& dc, const SGridDispInfo* notice, SEditEnd& end)
@@ -353,7 +364,9 @@ bool CTextConductorTrack::TakeEditorEnd(CScoreCanvas& dc, const SGridDispInfo* n
         return false;
     end.text = notice ? notice->item.text : editor->GetWindowText();
     end.initial = editor->GetInitialText();
-    end.data = editor->GetUserData();
+    // Copied out: the editor and its data go once it is closed.
+    if (const auto* own = dynamic_cast<const SEditorData*>(editor->GetOwnData()); own && own->lane == this)
+        end.target = own->target;
     end.key = notice ? UINT(notice->item.param) : 0;
     editor->GetWindowRect(&end.window);
     CAbstractScoreTrack::EndInPlaceEdit(dc, notice);

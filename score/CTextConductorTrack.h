@@ -21,8 +21,8 @@
 #include "CMusicTrack.h"
 #include "STickRange.h"
 
-#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,11 +139,23 @@ protected:
     bool GetStepPlaceTip(CScoreCanvas& dc, CPoint point, int step, UINT stringId, CString& text);
     void SnapLaneEdgesToSteps(CScoreCanvas& dc, CRect& rect, int step);
 
+    // What an in-place editor of the lane was opened for: the text it opened on (null for a new
+    // one, and on the tempo and master-volume lanes, which find theirs by the tick), its tick and
+    // its verse line (lyrics). The editor keeps it as its own data, so that a click made while it
+    // is open, which may open another editor, cannot change what this one stores.
+    struct SEditTarget {
+        CMidiEvent* event = nullptr;
+        int tick = 0;
+        int verse = 0;
+    };
+    // An editor's own data: the target, and the lane that opened the editor for it.
+    struct SEditorData;
     // What an ending in-place editor held, read while it was still open.
     struct SEditEnd {
         CString text;     // as it ended
         CString initial;  // as it opened
-        void* data = nullptr;
+        // What the editor was opened for, when this lane opened it.
+        std::optional<SEditTarget> target;
         UINT key = 0;     // the notice's exit key
         CRect window;     // screen coordinates
     };
@@ -151,12 +163,14 @@ protected:
     // true also without a notice (closed from outside), which stores nothing: the notice the
     // editor sent first has done so.
     bool TakeEditorEnd(CScoreCanvas& dc, const SGridDispInfo* notice, SEditEnd& end);
-    // Stores the edit target (a rectangle where the view shows it) and opens the editor.
-    CInPlaceEdit* OpenEditor(CScoreCanvas& dc, const CRect& rect, const CString& text, void* data);
+    // Opens the editor over a rectangle where the view shows it, with the text, for the target,
+    // which the editor keeps; null when none opened.
+    CInPlaceEdit* OpenEditor(CScoreCanvas& dc, const CRect& rect, const CString& text, const SEditTarget& target);
+    // Ends an open editor (of any lane), so that its text is stored before a click looks for what
+    // it opens the next one on.
+    void EndOpenEditor(CScoreCanvas& dc);
     // The rectangle moved to where the view shows its top-left.
     CRect MapEditRect(const CRect& linear);
-    static void* TickData(int tick) { return reinterpret_cast<void*>(static_cast<intptr_t>(tick)); }
-    static int DataTick(void* data) { return int(reinterpret_cast<intptr_t>(data)); }
     // A meta event's text (CP936 bytes of its data length) as the program shows it, and a text
     // as meta events keep it; StoredLength counts its CP936 bytes.
     static CString TextOfEvent(const CMidiEvent* event);

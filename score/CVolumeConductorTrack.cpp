@@ -75,7 +75,7 @@ bool CVolumeConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point
     }
     if (!CheckMeasureLimit(tick))
         return true;
-    if (CInPlaceEdit* editor = OpenEditor(dc, MapEditRect(rect), text, TickData(tick))) {
+    if (CInPlaceEdit* editor = OpenEditor(dc, MapEditRect(rect), text, {nullptr, tick})) {
         editor->SetNumeric(0, kMaxVolume);
         editor->SetSpin(TRUE);
     }
@@ -85,7 +85,7 @@ bool CVolumeConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point
 void CVolumeConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo* notice)
 {
     SEditEnd end;
-    if (!TakeEditorEnd(dc, notice, end) || !notice || end.key == VK_ESCAPE)
+    if (!TakeEditorEnd(dc, notice, end) || !end.target || !notice || end.key == VK_ESCAPE)
         return;
     CKivDoc* doc = GetDoc();
     CVolumeTrack* track = GetVolumeTrack();
@@ -94,7 +94,7 @@ void CVolumeConductorTrack::EndInPlaceEdit(CScoreCanvas& dc, const SGridDispInfo
     const bool changed = end.text != end.initial;
     if (!changed && end.key == 0)
         return;
-    const int tick = DataTick(end.data);
+    const int tick = end.target->tick;
     const int value = std::clamp(std::atoi(end.text), 0, kMaxVolume);
     CVolumeEvent* existing = track->FindEventAt(tick);
     // Nothing to do: no undo step (the song's first master volume is never removed).

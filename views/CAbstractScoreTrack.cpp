@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -175,14 +176,16 @@ void CAbstractScoreTrack::SetEditTarget(const CRect& rect, const CString& text, 
     m_pEditData = data;
 }
 
-void CAbstractScoreTrack::BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view)
+void CAbstractScoreTrack::BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view) { OpenInPlaceEditor(dc, view, nullptr); }
+
+CInPlaceEdit* CAbstractScoreTrack::OpenInPlaceEditor(CScoreCanvas& dc, CKivMultiTrView* view, std::unique_ptr<CInPlaceEditData> data)
 {
     if (GetInPlaceEditor())
         EndInPlaceEdit(dc, nullptr);
     if (!view)
         view = m_pView;
     if (GetInPlaceEditor() || !view || !view->m_hWnd)
-        return;
+        return nullptr;
     CRect rect = view->LayoutRectToClient(m_editRect);
     rect.InflateRect(1, 1);
     CFont* font = CallGetRowFont() == CScoreCanvas::EFont::Score ? view->GetScoreFont() : view->GetTextFont();
@@ -191,14 +194,16 @@ void CAbstractScoreTrack::BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* vi
     auto* editor = new CInPlaceEdit(view, rect, ES_LEFT, kInPlaceEditId, 0, 0, m_strEditText, VK_LBUTTON, font);
     if (!editor->m_hWnd) {
         delete editor;
-        return;
+        return nullptr;
     }
     editor->SetMargins(kInPlaceEditMargin, kInPlaceEditMargin);
     editor->SetUserData(m_pEditData);
+    editor->SetOwnData(std::move(data));
     editor->SetSel(0, -1);
     g_pEditor = editor;
     g_hEditor = editor->m_hWnd;
     view->SetEditingLane(this);
+    return editor;
 }
 
 void CAbstractScoreTrack::EndInPlaceEdit(CScoreCanvas&, const SGridDispInfo* notice)

@@ -20,9 +20,12 @@
 #include "CString.h"
 #include "STickRange.h"
 
+#include <memory>
+
 class CAbstractScoreItem;
 class CDrumAssign;
 class CInPlaceEdit;
+class CInPlaceEditData;
 class CKivMultiTrView;
 class CKivSong;
 class CMidiEvent;
@@ -128,6 +131,9 @@ public:
     // row's own view for null), with the edit text, the edit data and the row's font; an editor
     // still open is ended first. The view then hands its end notice to this row.
     virtual void BeginInPlaceEdit(CScoreCanvas& dc, CKivMultiTrView* view);
+    // BeginInPlaceEdit for an editor that keeps what it was opened for as its own data: the editor
+    // opened, or null when none opened (the data then goes).
+    CInPlaceEdit* OpenInPlaceEditor(CScoreCanvas& dc, CKivMultiTrView* view, std::unique_ptr<CInPlaceEditData> data);
     // Closes the open editor. Without a notice (the editor is closed from outside) the editor
     // first sends its notice, with exit key 0, which reaches the row that opened it through the
     // view; rows that edit text override, read the editor while it is open and then call this.

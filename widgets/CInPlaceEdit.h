@@ -14,6 +14,15 @@
 #include "CEdit.h"
 
 #include <climits>
+#include <memory>
+#include <utility>
+
+// What a user of the editor opened it for, kept by the editor and deleted with it: it travels with
+// that editor, so that nothing opened or clicked while the editor is open can change it.
+class CInPlaceEditData {
+public:
+    virtual ~CInPlaceEditData() = default;
+};
 
 class CInPlaceEdit : public CEdit {
 public:
@@ -43,6 +52,8 @@ public:
     void SetIgnoreTab(BOOL ignore) { m_bIgnoreTab = ignore; }
     void SetUserData(void* data) { m_pUserData = data; }
     void* GetUserData() const { return m_pUserData; }
+    void SetOwnData(std::unique_ptr<CInPlaceEditData> data) { m_pOwnData = std::move(data); }
+    const CInPlaceEditData* GetOwnData() const { return m_pOwnData.get(); }
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -69,6 +80,7 @@ private:
     BOOL m_bExitOnArrows;
     CRect m_Rect;
     void* m_pUserData = nullptr;
+    std::unique_ptr<CInPlaceEditData> m_pOwnData;
     BOOL m_bNumeric = FALSE;
     int m_nMinimum = INT_MIN;
     int m_nMaximum = INT_MAX;

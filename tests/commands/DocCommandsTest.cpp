@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CBeatMap.h"
 #include "CCmdUI.h"
 #include "CDlgBlankBar.h"
 #include "CDlgLyric.h"
@@ -22,6 +23,7 @@
 #include "CDlgTone.h"
 #include "CGameLoopSetting.h"
 #include "CKivDocCommands.h"
+#include "CTempoTrack.h"
 #include "EEditorKind.h"
 #include "KivResourceIds.h"
 #include "MusicUtils.h"
@@ -264,23 +266,37 @@ TEST_F(DocCommandsTest, BlankBarsStopAtBar999WithNothingRecorded)
     EXPECT_EQ(CModalRunner::Get().MessageBoxesShown().size(), 1u);
 }
 
-// A song far from bar 999 whose parts hold no events (as a user saved one): the bars go in as one
-// step though no part moves, rather than the bar limit's refusal over a song whose bar lines had
-// moved already.
+// A song far from bar 999 whose parts hold no events (as a user saved one), two bars long with its
+// tempo and time signature at bar 1: the bars go in as one step though no event moves, rather than
+// the bar limit's refusal over a song whose bar lines had moved already, and the song grows by as
+// many bars as were asked, at its first bar (its conductor moving behind them) or inside its
+// longest parts.
 TEST_F(DocCommandsTest, BlankBarsGoIntoASongOfEmptyPartsAsOneStep)
 {
-    ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/blank-bars/empty-parts.kiv").c_str()));
-    SetTool(EDIT_TOOL_BAR_UNIT);
-    Song().SetPosition(CSong::POS_RANGE_START, 0);
-    Expect(CDlgBlankBar::IDD, [](CDialog& d) {
-        d.SetDlgItemText(CDlgBlankBar::IDC_COUNT, "1");
-        Ok(d);
-    });
-    Recorded(1, [&] {
-        Command(ID_EDIT_INSERT_BARS);
-        return TRUE;
-    });
-    EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty());
+    const struct {
+        int bar;  // 1-based
+        int count;
+    } cases[] = {{1, 1}, {1, 3}, {2, 2}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.count) + " bars at bar " + std::to_string(c.bar);
+        ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/blank-bars/empty-parts.kiv").c_str()));
+        ASSERT_EQ(Bars(), 2);
+        SetTool(EDIT_TOOL_BAR_UNIT);
+        Song().SetPosition(CSong::POS_RANGE_START, (c.bar - 1) * kBar);
+        Expect(CDlgBlankBar::IDD, [&c](CDialog& d) {
+            d.SetDlgItemText(CDlgBlankBar::IDC_COUNT, std::to_string(c.count).c_str());
+            Ok(d);
+        });
+        Recorded(1, [&] {
+            Command(ID_EDIT_INSERT_BARS);
+            return TRUE;
+        });
+        EXPECT_TRUE(CModalRunner::Get().MessageBoxesShown().empty()) << what;
+        EXPECT_EQ(Bars(), 2 + c.count) << what;
+        const int conductor = c.bar == 1 ? c.count * kBar : 0;
+        EXPECT_NE(FindSongTempoEvent(conductor), nullptr) << what << ": the tempo";
+        EXPECT_NE(CBeatMap::GetGlobal()->FindByStartTick(conductor), CBeatMap::GetGlobal()->end()) << what << ": the signature";
+    }
 }
 
 TEST_F(DocCommandsTest, TheNoteUnitQuantizesTheSelectionToTheUnitChosen)

@@ -502,6 +502,61 @@ TEST_F(ConductorWindow, TextsThatComeToShareATickGrowTheirLaneAndTheBand)
     EXPECT_EQ(layout(), before) << "undone";
 }
 
+// A memo's or a chord name's editor left open with a text typed, and a double click on a second
+// text of the lane: the first text keeps what was typed into it, the second gets what is typed
+// next, and nothing else is written.
+TEST_F(ConductorWindow, ADoubleClickOnASecondTextWhileTheFirstOnesEditorIsOpenEditsEachTheTextOpened)
+{
+    using Texts = std::vector<std::pair<int, std::string>>;
+    const struct {
+        const char* name;
+        int id;
+        std::pair<std::string, std::string> texts;
+        std::pair<std::string, std::string> typed;
+    } lanes[] = {
+        {"memo", STI_MEMO, {"A", "B"}, {"X", "Y"}},
+        {"chord name", STI_CODE_NAME, {"C", "G"}, {"Am", "Em"}},
+    };
+    auto texts = [&](int id) {
+        Texts all;
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(id))->CollectEventsIn(found, {0, 1000 * kBar});
+        for (const auto& [at, event] : found)
+            if (auto* midi = dynamic_cast<CMidiEvent*>(event))
+                all.emplace_back(midi->GetTick(), std::string(reinterpret_cast<const char*>(midi->GetData()), size_t(midi->GetDataLength())));
+        return all;
+    };
+    auto enter = [&](CInPlaceEdit* editor, const std::string& text) {
+        editor->SetWindowText(text.c_str());
+        KeyOn(editor, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        QCoreApplication::processEvents();
+    };
+    for (const auto& lane : lanes) {
+        // Just right of the bar lines, where a chord name stands at the first tick of the pixel.
+        for (const auto& [tick, text] : {std::pair{kBar, lane.texts.first}, std::pair{2 * kBar, lane.texts.second}}) {
+            CInPlaceEdit* editor = OpenEditor(lane.id, tick, 2);
+            ASSERT_NE(editor, nullptr) << lane.name;
+            enter(editor, text);
+        }
+        const Texts opened = texts(lane.id);
+        ASSERT_EQ(opened.size(), 2u) << lane.name;
+        ASSERT_EQ(opened[0].second, lane.texts.first) << lane.name;
+        ASSERT_EQ(opened[1].second, lane.texts.second) << lane.name;
+        m_doc->GetUndoStack()->Clear();
+        CInPlaceEdit* first = OpenEditor(lane.id, kBar, 6);
+        ASSERT_NE(first, nullptr) << lane.name;
+        EXPECT_STREQ(first->GetInitialText().c_str(), lane.texts.first.c_str()) << lane.name;
+        first->SetWindowText(lane.typed.first.c_str());
+        CInPlaceEdit* second = OpenEditor(lane.id, 2 * kBar, 6);
+        ASSERT_NE(second, nullptr) << lane.name;
+        EXPECT_STREQ(second->GetInitialText().c_str(), lane.texts.second.c_str()) << lane.name << ": the editor on the second text";
+        enter(second, lane.typed.second);
+        EXPECT_EQ(Editor(), nullptr) << lane.name;
+        EXPECT_EQ(texts(lane.id), (Texts{{opened[0].first, lane.typed.first}, {opened[1].first, lane.typed.second}})) << lane.name;
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 2) << lane.name;
+    }
+}
+
 TEST_F(ConductorWindow, AHorizontalScrollEndsALanesEditFirst)
 {
     CInPlaceEdit* editor = OpenEditor(STI_MEMO, 3 * kBar);

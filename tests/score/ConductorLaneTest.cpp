@@ -838,6 +838,125 @@ TEST_F(LyricLane, UpAndDownAndVerticalDragsKeepLyricsWithinTheVerses)
     EXPECT_EQ(Bytes(), second);
 }
 
+// Grid on, a lyric of the first verse on the second note: a double click on its line just right
+// of its label, where the grid snaps to its tick, opens the editor on it (one lyric a verse and a
+// tick), so that what is typed visibly replaces it; on the second verse's line the editor opens
+// empty for a new lyric beside it.
+TEST_F(LyricLane, ADoubleClickBesideALyricThatSnapsToItsTickOpensTheEditorOnIt)
+{
+    SetGrid(1, 1);  // quarters
+    const int step = m_score->GetGridTicks(true);
+    ASSERT_EQ(step, 480);
+    TypeLyric(0, 0, "do");
+    TypeLyric(480, 0, "re");
+    ASSERT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "do"}, {480, 0, "re"}}));
+    m_doc->GetUndoStack()->Clear();
+    const std::vector<BYTE> before = Bytes();
+    const QPoint beside = OnVerse(480 + step / 3, 0);
+    DoubleClick(beside);
+    ASSERT_FALSE(EventsAt(STI_LYRICS, 480).at(0)->IsSelected()) << "the press is beside re's label, on none";
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_STREQ(Editor()->GetInitialText().c_str(), "re");
+    Finish("ri", EExit::Enter);
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "do"}, {480, 0, "ri"}}));
+    EXPECT_EQ(UndoSteps(), 1);
+    CheckUndoRedo(before, "re edited beside its label");
+    DoubleClick(OnVerse(480 + step / 3, 1));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_STREQ(Editor()->GetInitialText().c_str(), "") << "the second verse holds none at the tick";
+    Finish("la", EExit::Enter);
+    EXPECT_EQ(LyricList(), (std::vector<std::tuple<int, int, std::string>>{{0, 0, "do"}, {480, 0, "ri"}, {480, 1, "la"}}));
+}
+
+// The memo, chord-name and lyric lanes side by side.
+class TextLanes : public LyricLane {};
+
+// A text's editor left open with X typed, and a double click on a second text of its lane: the
+// first text keeps X, the second gets what is typed next, and nothing else is written, each edit
+// one undo step.
+TEST_F(TextLanes, ADoubleClickOnASecondTextWhileTheFirstOnesEditorIsOpenEditsEachTheTextOpened)
+{
+    using Texts = std::vector<std::pair<int, std::string>>;
+    const struct {
+        const char* name;
+        int trackId;
+        int second;  // the tick of the second text; the first stands at 0
+        std::pair<std::string, std::string> texts;
+        std::pair<std::string, std::string> typed;
+    } lanes[] = {
+        {"memo", STI_MEMO, kBar, {"A", "B"}, {"X", "Y"}},
+        {"chord name", STI_CODE_NAME, kBar, {"C", "G"}, {"Am", "Em"}},
+        {"lyric", STI_LYRICS, 480, {"do", "re"}, {"ka", "ki"}},
+    };
+    auto texts = [&](int trackId) {
+        Texts all;
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(trackId))->CollectEventsIn(found, {0, 1000 * kBar});
+        for (const auto& [at, event] : found) {
+            auto* midi = dynamic_cast<CMidiEvent*>(event);
+            all.emplace_back(midi->GetTick(), std::string(reinterpret_cast<const char*>(midi->GetData()), size_t(midi->GetDataLength())));
+        }
+        return all;
+    };
+    for (const auto& lane : lanes) {
+        const bool lyric = lane.trackId == STI_LYRICS;
+        auto on = [&](int tick, int dx) { return lyric ? OnVerse(tick, 0, dx) : At(lane.trackId, tick, dx); };
+        for (const auto& [tick, text] : {std::pair{0, lane.texts.first}, std::pair{lane.second, lane.texts.second}}) {
+            DoubleClick(on(tick, 0));
+            Finish(text, EExit::Enter);
+        }
+        // The texts stand at the first ticks of the pixels clicked.
+        const Texts opened = texts(lane.trackId);
+        ASSERT_EQ(opened.size(), 2u) << lane.name;
+        ASSERT_EQ(opened[0].second, lane.texts.first) << lane.name;
+        ASSERT_EQ(opened[1].second, lane.texts.second) << lane.name;
+        m_doc->GetUndoStack()->Clear();
+        DoubleClick(on(0, 4));
+        ASSERT_NE(Editor(), nullptr) << lane.name;
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), lane.texts.first.c_str()) << lane.name;
+        Editor()->SetWindowText(lane.typed.first.c_str());
+        DoubleClick(on(lane.second, 4));
+        ASSERT_NE(Editor(), nullptr) << lane.name;
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), lane.texts.second.c_str()) << lane.name << ": the editor on the second text";
+        Finish(lane.typed.second, EExit::Enter);
+        EXPECT_EQ(texts(lane.trackId), (Texts{{opened[0].first, lane.typed.first}, {opened[1].first, lane.typed.second}})) << lane.name;
+        EXPECT_EQ(UndoSteps(), 2) << lane.name;
+    }
+}
+
+// An editor for a new memo or lyric left open with X typed, and a second double click on the same
+// place: X is stored first, and the second editor opens on it, so that what is typed next visibly
+// replaces it rather than standing beside it or silently taking its place.
+TEST_F(TextLanes, ADoubleClickWhereAnOpenEditorsNewTextGoesOpensTheNextEditorOnThatText)
+{
+    const struct {
+        const char* name;
+        int trackId;
+        std::function<QPoint()> place;
+    } lanes[] = {
+        {"memo", STI_MEMO, [&] { return At(STI_MEMO, 2 * kBar + kBar / 2, 0); }},
+        {"lyric", STI_LYRICS, [&] { return OnVerse(960, 0); }},
+    };
+    for (const auto& lane : lanes) {
+        m_doc->GetUndoStack()->Clear();
+        DoubleClick(lane.place());
+        ASSERT_NE(Editor(), nullptr) << lane.name;
+        ASSERT_STREQ(Editor()->GetInitialText().c_str(), "") << lane.name;
+        Editor()->SetWindowText("X");
+        DoubleClick(lane.place());
+        ASSERT_NE(Editor(), nullptr) << lane.name;
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), "X") << lane.name;
+        Finish("Y", EExit::Enter);
+        DocumentFixture::m_frame.RunCallbackTimer();  // a text replaced blinks away first
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(lane.trackId))->CollectEventsIn(found, {0, 1000 * kBar});
+        ASSERT_EQ(found.size(), 1u) << lane.name;
+        auto* text = dynamic_cast<CMidiEvent*>(found.begin()->second);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->GetData()), size_t(text->GetDataLength())), "Y") << lane.name;
+        EXPECT_EQ(UndoSteps(), 2) << lane.name;
+    }
+}
+
 // A file's four texts at one tick (the second bar's first) in each of the memo, chord-name and
 // lyric lanes, as stack4.mid holds them: markers M1 to M4, texts C Am F G7, lyrics la li lu lo.
 class StackedTexts : public ConductorLanes {
