@@ -122,6 +122,19 @@ EChunkHeader ChunkHeaderAt(const BYTE* data, size_t size, size_t pos)
     return EChunkHeader::None;
 }
 
+// Whether what is left of a chunk, after a system-exclusive or meta message whose length runs past
+// it, is no more than a writer's slip on the chunk's last message, as files in the wild have it:
+// the chunk ends with its end of track, and no channel message and no other meta event stands in
+// what the message's length swallows, so that nothing but that message's own bytes is lost.
+bool IsOverlongLastMessage(const BYTE* rest, size_t count)
+{
+    if (count < sizeof kEndOfTrack ||
+        std::memcmp(rest + count - sizeof kEndOfTrack, kEndOfTrack, sizeof kEndOfTrack) != 0)
+        return false;
+    return std::none_of(rest, rest + count - sizeof kEndOfTrack,
+                        [](BYTE b) { return (b >= 0x80 && b <= 0xEF) || b == 0xFF; });
+}
+
 // The first "MTrk" tag that starts in [from, to); to when there is none.
 size_t FindTrackTag(const BYTE* data, size_t from, size_t to)
 {
@@ -573,6 +586,14 @@ bool CMidiFile::ReadChunk(ReadState& state, size_t end, int number)
     return endOfTrack;
 }
 
+bool CMidiFile::EndAtOverlongMessage(ReadState& state, size_t end)
+{
+    if (!IsOverlongLastMessage(state.data + state.pos, end - state.pos))
+        ThrowUnreadable();
+    state.asWritten = false;
+    return true;
+}
+
 bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
 {
     std::uint64_t absolute = 0;
@@ -611,9 +632,11 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
             if (state.channel >= 0)
                 state.UnsetRegisters(state.channel);
             const std::uint32_t length = state.TakeVarLen(end);
-            // A message that runs past its chunk leaves the rest of the chunk unread.
+            // A message that runs past its chunk leaves the rest of the chunk unread; where that
+            // rest is no more than the message's own bytes and the end of track, the chunk ends
+            // there as that end of track would end it.
             if (length > end - state.pos)
-                ThrowUnreadable();
+                return EndAtOverlongMessage(state, end);
             const BYTE* data = state.Take(size_t(length), end);
             ++state.eventsRead;
             int count = int(length);
@@ -629,7 +652,7 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
             const int type = state.TakeByte(end);
             const std::uint32_t length = state.TakeVarLen(end);
             if (length > end - state.pos)
-                ThrowUnreadable();
+                return EndAtOverlongMessage(state, end);
             const BYTE* data = state.Take(size_t(length), end);
             if (type == 0x2F) {
                 // The chunk's end is its length in time, as a writer marks it (ours puts the

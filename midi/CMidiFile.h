@@ -10,10 +10,10 @@
 // file holds) and every count and length is checked against the bytes that are there. Every event
 // is read by its declared length where that stays inside its chunk; where it cannot be right, the
 // reading the files in the wild need holds (the chunk ends at a system-exclusive or meta message
-// that runs past it; the running status goes on across them; stray system and data bytes are
-// stepped over). A track chunk that cannot be read to its end (a message cut by the chunk's or the
-// file's end, a delta time or length longer than a file writes, an event running past its chunk,
-// no end of track) keeps what came before, as the file's other chunks are kept, and is named by
+// that runs past it over nothing but the chunk's end of track; the running status goes on across
+// them; stray system and data bytes are stepped over). A track chunk that cannot be read to its end (a message cut by the chunk's or the
+// file's end, a delta time or length longer than a file writes, an event running past its chunk
+// over other events, no end of track) keeps what came before, as the file's other chunks are kept, and is named by
 // GetDamagedTracks. A chunk whose length or tag is wrong is read by its events up to its end of
 // track, and the reading goes on at the next "MTrk" tag, so that one wrong length does not take
 // the chunks after it along; that chunk is named too, as is every chunk the header counts and the
@@ -125,6 +125,10 @@ private:
     // read, and the position is then just after it.
     bool ReadChunk(ReadState& state, size_t end, int number);
     bool ReadEvents(ReadState& state, size_t end, int& lastChannel);
+    // A system-exclusive or meta message whose length runs past the chunk, which ends at end:
+    // the chunk's reading ends (true) where that loses no more than the message's own bytes, and
+    // cannot go on otherwise (SUnreadableEvent).
+    bool EndAtOverlongMessage(ReadState& state, size_t end);
     void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);
     void ReadSysEx(ReadState& state, int tick, const BYTE* data, int length);
     void ReadControlChange(ReadState& state, int tick, int channel, int controller, int value);

@@ -216,8 +216,9 @@ protected:
 
 // Dixie04's fourth track chunk holds system-exclusive events whose declared length (127) runs over
 // the events after them and, at its end, past the chunk: the program reads by the declared length
-// where it fits, the notes of every channel are those the declared lengths hold, and the track is
-// named, as its end cannot be read.
+// where it fits, and the notes of every channel are those the declared lengths hold. The last one
+// swallows no more than such messages and the chunk's end of track: no track is named, but the
+// file was not read as it is written.
 TEST_F(SmfDeclaredLengths, DixieReadsTheNotesOfEveryChannelItsLengthsHold)
 {
     const Bytes bytes = FileBytes(kiv::test::TestDataPath("/midi/songs/Dixie04.mid"));
@@ -226,7 +227,8 @@ TEST_F(SmfDeclaredLengths, DixieReadsTheNotesOfEveryChannelItsLengthsHold)
     CKivSong song;
     CMidiFile file(&song);
     file.ReadBytes(bytes.data(), bytes.size());
-    EXPECT_EQ(file.GetDamagedTracks(), (std::vector<CMidiFile::SDamagedTrack>{{4, "Honky Tonky"}}));
+    EXPECT_TRUE(file.GetDamagedTracks().empty());
+    EXPECT_FALSE(file.WasReadAsWritten());
     const std::vector<SNoteOn> read = NotesRead(song);
     for (int channel = 0; channel < 16; ++channel) {
         SCOPED_TRACE(channel);
@@ -276,10 +278,12 @@ TEST_F(SmfDeclaredLengths, EveryFileOfTheTestDataReadsTheNotesItsLengthsHold)
         }
         const std::vector<SNoteOn> read = NotesRead(song);
         const std::string why = WhyTheProgramReadsMore(name);
-        if (why.empty() && !declared.stops.empty()) {
-            EXPECT_FALSE(file.GetDamagedTracks().empty());
+        // Where the declared lengths stop at anything but a running status that the program
+        // carries across a system-exclusive or meta message, it did not read the file as written.
+        if (std::any_of(declared.stops.begin(), declared.stops.end(), [](const std::string& stop) {
+                return stop.find("a data byte without a running status") == std::string::npos;
+            }))
             EXPECT_FALSE(file.WasReadAsWritten());
-        }
         if (why.empty()) {
             EXPECT_EQ(read.size(), expected.size());
             EXPECT_TRUE(read == expected);
