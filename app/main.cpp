@@ -27,6 +27,9 @@ int main(int argc, char** argv)
     // A file that reaches the size limit is a failed write (reported as a full disk), not the end
     // of the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A write to a pipe whose reader went (a terminal closed, a launcher whose log ended: every
+    // notice and log line goes there) fails, rather than end the program with the user's work.
+    std::signal(SIGPIPE, SIG_IGN);
     // Another data directory (tone definitions, font, pictures) for tests of a whole start.
     if (const char* data = std::getenv("KIV_DATA_DIR"); data && *data)
         kiv::SetDataDirectory(data);

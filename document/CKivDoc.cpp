@@ -1,6 +1,7 @@
 #include "CKivDoc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -544,7 +545,11 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         switch (e.m_cause) {
         case CFileException::fileNotFound:
         case CFileException::badPath:
-            text = FormatById(IDS_FILE_NOT_FOUND, PathText(path));
+            // A name longer than the file system holds is no file that could be missing.
+            if (e.m_lOsError == ENAMETOOLONG)
+                text = FormatById(saving ? IDS_FILE_NAME_TOO_LONG_WRITE : IDS_FILE_NAME_TOO_LONG_READ, PathText(path));
+            else
+                text = FormatById(IDS_FILE_NOT_FOUND, PathText(path));
             break;
         case CFileException::diskFull:
             text = FormatById(IDS_FILE_DISK_FULL, PathText(path));

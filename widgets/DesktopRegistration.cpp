@@ -1,5 +1,6 @@
 #include "DesktopRegistration.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,9 +68,22 @@ void RunInBackground(const std::string& tool, const std::string& directory)
     posix_spawn_file_actions_t quiet;
     if (posix_spawn_file_actions_init(&quiet) != 0)
         return;
+    posix_spawnattr_t defaults;
+    if (posix_spawnattr_init(&defaults) != 0) {
+        posix_spawn_file_actions_destroy(&quiet);
+        return;
+    }
     // Quiet: the tools' chatter is not the program's.
     posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&quiet, STDOUT_FILENO, STDERR_FILENO);
+    // The signals the program ignores for itself (a write to a pipe whose reader went, past the
+    // file-size limit) end a tool as a tool expects; an ignored signal would outlive the exec.
+    sigset_t ownSignals;
+    sigemptyset(&ownSignals);
+    sigaddset(&ownSignals, SIGPIPE);
+    sigaddset(&ownSignals, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&defaults, &ownSignals);
+    posix_spawnattr_setflags(&defaults, POSIX_SPAWN_SETSIGDEF);
     char shell[] = "sh";
     char dashC[] = "-c";
     char script[] = "\"$0\" \"$1\" &";
@@ -77,8 +91,9 @@ void RunInBackground(const std::string& tool, const std::string& directory)
     std::string directoryArg = directory;
     char* const argv[] = {shell, dashC, script, toolArg.data(), directoryArg.data(), nullptr};
     pid_t shellPid = 0;
-    if (posix_spawnp(&shellPid, "sh", &quiet, nullptr, argv, environ) == 0)
+    if (posix_spawnp(&shellPid, "sh", &quiet, &defaults, argv, environ) == 0)
         waitpid(shellPid, nullptr, 0);
+    posix_spawnattr_destroy(&defaults);
     posix_spawn_file_actions_destroy(&quiet);
 }
 

@@ -78,34 +78,58 @@ private:
     sigset_t m_old;
 };
 
-// The name Open gives the new file of a target named base: "." base "." pid "-" number ".tmp".
-CString NewFileName(const CString& base, int pid, unsigned number)
+// The longest name (bytes) an entry of the directory holds: what its file system says, never more
+// than the system's own limit (a file system that counts characters, not bytes, says more).
+std::size_t NameLimitOf(const CString& directory)
 {
-    CString name;
-    name.Format(".%s.%d-%u.tmp", base.c_str(), pid, number);
-    return name;
+    const long limit = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    return limit > 0 && limit < NAME_MAX ? std::size_t(limit) : std::size_t(NAME_MAX);
 }
 
-// Whether the name is one NewFileName gave for the base (of whatever process, on whatever machine
-// shares the directory).
-bool IsNewFileName(const char* name, const CString& base)
+// The name Open gives the new file of a target named base: "." base "." pid "-" number ".tmp".
+// Where that passes the directory's limit, the base is cut so that it fits: any name the
+// directory holds can be saved. The cut falls before a character, not inside one, since a file
+// system that keeps its names as UTF-16 refuses a name that is not whole UTF-8.
+CString NewFileName(const CString& base, int pid, unsigned number, std::size_t limit)
 {
-    const std::string_view text(name);
-    const std::string prefix = "." + std::string(base.c_str()) + ".";
+    CString tail;
+    tail.Format(".%d-%u.tmp", pid, number);
+    const std::size_t added = 1 + std::size_t(tail.GetLength());  // the leading dot and the tail
+    if (added + std::size_t(base.GetLength()) <= limit)
+        return "." + base + tail;
+    std::size_t kept = limit > added ? limit - added : 0;
+    while (kept > 0 && (static_cast<unsigned char>(base[int(kept)]) & 0xC0) == 0x80)
+        --kept;
+    return "." + base.Left(int(kept)) + tail;
+}
+
+// Whether the name is one NewFileName gave for the base in a directory of that limit (of whatever
+// process, on whatever machine shares the directory).
+bool IsNewFileName(const char* name, const CString& base, std::size_t limit)
+{
+    std::string_view text(name);
     constexpr std::string_view suffix = ".tmp";
-    if (text.size() <= prefix.size() + suffix.size() || text.substr(0, prefix.size()) != prefix
-        || text.substr(text.size() - suffix.size()) != suffix)
+    if (text.size() <= suffix.size() || text.substr(text.size() - suffix.size()) != suffix)
         return false;
-    const std::string_view middle = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-    const char* const end = middle.data() + middle.size();
+    text.remove_suffix(suffix.size());
+    const std::size_t dash = text.rfind('-');
+    const std::size_t dot = dash == std::string_view::npos ? dash : text.rfind('.', dash);
+    if (dot == std::string_view::npos || dot == 0 || text.front() != '.')
+        return false;
+    // The base as the name holds it, whole or cut, begins the base: a quick no for other names.
+    if (!std::string_view(base.c_str()).starts_with(text.substr(1, dot - 1)))
+        return false;
     int pid = 0;
     unsigned number = 0;
-    const auto [dash, pidError] = std::from_chars(middle.data(), end, pid);
-    if (pidError != std::errc() || pid <= 0 || dash == end || *dash != '-')
+    const char* const pidEnd = text.data() + dash;
+    const char* const numberEnd = text.data() + text.size();
+    const auto [pidStop, pidError] = std::from_chars(text.data() + dot + 1, pidEnd, pid);
+    const auto [numberStop, numberError] = std::from_chars(pidEnd + 1, numberEnd, number);
+    if (pidError != std::errc() || pidStop != pidEnd || pid <= 0 || numberError != std::errc()
+        || numberStop != numberEnd)
         return false;
-    const auto [stop, numberError] = std::from_chars(dash + 1, end, number);
-    // Exactly the name Open would have given: no sign, no leading zero.
-    return numberError == std::errc() && stop == end && NewFileName(base, pid, number) == CString(name);
+    // Exactly the name Open would have given: no sign, no leading zero, the base cut as Open cuts it.
+    return NewFileName(base, pid, number, limit) == CString(name);
 }
 
 // Whether a file system refuses record locks altogether (rather than one being held, or the call
@@ -176,9 +200,10 @@ void CAtomicFile::RemoveLeftovers(const char* target, const CRecordLocks& locks)
     DIR* dir = ::opendir(directory.c_str());
     if (!dir)
         return;
+    const std::size_t limit = NameLimitOf(directory);
     std::vector<CString> named;
     while (const dirent* entry = ::readdir(dir))
-        if (IsNewFileName(entry->d_name, base))
+        if (IsNewFileName(entry->d_name, base, limit))
             named.push_back(directory + "/" + entry->d_name);
     ::closedir(dir);
     for (const CString& path : named)
@@ -212,12 +237,13 @@ BOOL CAtomicFile::Open(const char* target, UINT, CFileException* error)
         mode = st.st_mode & 07777;
 
     RemoveLeftovers(m_target.c_str(), m_locks);
+    const std::size_t limit = NameLimitOf(directory);
     int fd = -1;
     int err = 0;
     CString temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = directory + "/"
-            + NewFileName(base, int(::getpid()), s_nextName.fetch_add(1, std::memory_order_relaxed));
+            + NewFileName(base, int(::getpid()), s_nextName.fetch_add(1, std::memory_order_relaxed), limit);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         err = errno;
         if (fd < 0 && err != EEXIST)

@@ -1,6 +1,7 @@
 #pragma once
 // A file that replaces its target whole or not at all. The bytes go to a new file beside the
-// target (the same directory, so that the final rename stays on one file system); Commit flushes
+// target (the same directory, so that the final rename stays on one file system), hidden under the
+// target's name and the writer's process id, the name cut where it would not fit; Commit flushes
 // them to the disk, closes the file with its error checked and renames it over the target, so that
 // the target is at every moment either the old file or the complete new one. A file that is not
 // committed is removed when the object goes (or on Abort), leaving the target as it was: a full

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include "CArchive.h"
 #include "CCmdPacket.h"
@@ -101,20 +103,28 @@ protected:
         p->start(kProgram, arguments);
         return p;
     }
-    // Reads the log until a line starting with the text arrives (or the time runs out).
-    static bool WaitForLine(QProcess* p, const QString& start, QStringList& lines, int timeoutMs = 30000)
+    // Reads the log until a line starting with the text arrives. A program that ends first says how
+    // it ended, with its standard error: a program gone after "ready" is the fault to look at.
+    static ::testing::AssertionResult WaitForLine(QProcess* p, const QString& start, QStringList& lines, int timeoutMs = 30000)
     {
-        QString pending;
         while (true) {
             while (p->canReadLine()) {
                 const QString line = QString::fromUtf8(p->readLine()).trimmed();
                 lines << line;
                 if (line.startsWith(start))
-                    return true;
+                    return ::testing::AssertionSuccess();
             }
             if (p->state() == QProcess::NotRunning || !p->waitForReadyRead(timeoutMs))
-                return false;
+                break;
         }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure() << "no line \"" << start.toStdString() << "\": ";
+        if (p->state() != QProcess::NotRunning)
+            return failure << "the program still runs after " << timeoutMs << " ms";
+        if (p->exitStatus() == QProcess::CrashExit)
+            failure << "the program was ended by signal " << p->exitCode();
+        else
+            failure << "the program ended with code " << p->exitCode();
+        return failure << "; its standard error:\n" << p->readAllStandardError().toStdString();
     }
     // Runs the program to its end; answers its exit code and its log.
     int Run(const QStringList& arguments, QStringList& lines, const std::vector<std::pair<QString, QString>>& extra = {})
@@ -191,6 +201,40 @@ TEST_F(ProgramProcess, ASecondStartHandsItsFileToTheFirst)
     EXPECT_FALSE(secondLines.contains("ready"));
     ASSERT_TRUE(WaitForLine(first, "opened ", firstLines));
     EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+}
+
+// Started with its standard output and error piped to a reader that goes away once it has started
+// (a terminal closed, a launcher whose log ended), the program goes on past its writes there: songs
+// handed over open in it, rather than the program ending at the first write with its work and the
+// start opening the song itself. (The log comes to the test on a descriptor of its own.)
+TEST_F(ProgramProcess, AProgramWhoseOutputsReaderWentTakesSongsAndRunsOn)
+{
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    // A descriptor far above those the start of a process uses.
+    QProcess* first = Prepare({{"KIV_TEST_LOG", "/dev/fd/100"}});
+    first->setChildProcessModifier([writer = output[1]] {
+        ::dup2(STDOUT_FILENO, 100);
+        ::dup2(writer, STDOUT_FILENO);
+        ::dup2(writer, STDERR_FILENO);
+    });
+    first->start(kProgram, {});
+    ::close(output[1]);
+    QStringList firstLines;
+    const ::testing::AssertionResult ready = WaitForLine(first, "ready", firstLines);
+    ::close(output[0]);
+    ASSERT_TRUE(ready) << firstLines.join('\n').toStdString();
+    for (const char* name : {"MIDI_sample-480.mid", "pitchwheel.midi"}) {
+        SCOPED_TRACE(name);
+        const std::string song = kSongs + name;
+        QStringList secondLines;
+        EXPECT_EQ(Run({QString::fromStdString(song)}, secondLines), 0);
+        EXPECT_TRUE(secondLines.contains("handed-off")) << secondLines.join('\n').toStdString();
+        EXPECT_FALSE(secondLines.contains("ready")) << secondLines.join('\n').toStdString();
+        ASSERT_TRUE(WaitForLine(first, "opened ", firstLines)) << firstLines.join('\n').toStdString();
+        EXPECT_EQ(firstLines.last(), QString::fromStdString("opened " + fs::canonical(song).string()));
+    }
+    EXPECT_EQ(first->state(), QProcess::Running);
 }
 
 // A song whose name is in CP936 (unpacked from a Chinese Windows archive), named on the command

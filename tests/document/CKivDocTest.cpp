@@ -729,6 +729,55 @@ TEST_F(CKivDocTest, AFailedSaveKeepsTheOldFileAndTheDocumentModified)
     }
 }
 
+// A song opened under a long name, up to the 255 bytes a file name holds (81 Chinese characters
+// are 243 of them), saves in place, leaving nothing beside it.
+TEST_F(CKivDocTest, ASongOpenedUnderALongNameSavesInPlace)
+{
+    std::string chinese;
+    for (int i = 0; i < 81; ++i)
+        chinese += "曲";
+    const std::string names[] = {std::string(251, 's') + ".mid", chinese + ".mid"};
+    const Bytes sample = ReadFile(kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid"));
+    const std::string directory = PathOf("long");
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        CModalRunner::Get().Reset();
+        const std::string path = directory + "/" + name;
+        WriteFile(path, sample);
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        EditTrack0(0);
+        EXPECT_TRUE(m_doc->DoFileSave());
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{});
+        EXPECT_FALSE(m_doc->IsModified());
+        const Bytes saved = ReadFile(path);
+        EXPECT_TRUE(saved != sample);
+        ASSERT_GE(saved.size(), 4u);
+        EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 4), (Bytes{'M', 'T', 'h', 'd'}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
+        std::filesystem::remove(path);
+    }
+}
+
+// A name longer than a file name holds is said to be too long, on a save and on an open, rather
+// than a file that is not there; the save leaves nothing behind and the song modified.
+TEST_F(CKivDocTest, ANameTooLongIsSaidToBeTooLongNotMissing)
+{
+    NewSong();
+    EditTrack0(0);
+    const std::string directory = PathOf("long");
+    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    const std::string path = directory + "/" + std::string(252, 's') + ".kiv";
+    EXPECT_FALSE(m_doc->DoSave(path.c_str(), TRUE));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"无法写入 " + CString(path.c_str()) + "：文件名或路径太长。请使用较短的名称。"});
+    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 0);
+
+    CModalRunner::Get().Reset();
+    EXPECT_FALSE(m_doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(BoxTexts(), std::vector<CString>{"无法读取 " + CString(path.c_str()) + "：文件名或路径太长。"});
+}
+
 // Another program removes the new file of a save while it is written (as a clean-up that took it
 // for a leftover would): the save fails naming that cause, not a song that is missing, and the old
 // file stays. The removal comes at the export's first progress, while the file is being written.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <unistd.h>
@@ -71,14 +73,16 @@ TEST_F(DesktopRegistration, WritesOnlyWhatIsMissingOrOutOfDate)
 }
 
 // New files start the desktop's cache tools on their folders, in the background; their output
-// goes nowhere. Stand-ins on the PATH note what they were given.
+// goes nowhere, and the signals the program ignores for itself (as its start does) are not
+// ignored in them. Stand-ins on the PATH note what they were given and the signals they ignore.
 TEST_F(DesktopRegistration, NewFilesStartTheCacheToolsOnTheirFolders)
 {
     const fs::path bin = fs::path(m_home) / "bin";
     fs::create_directories(bin);
     for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
         const fs::path script = bin / tool;
-        std::ofstream(script) << "#!/bin/sh\necho chatter\necho \"$1\" > \"$0.ran\"\n";
+        std::ofstream(script) << "#!/bin/sh\necho chatter\nsed -n 's/^SigIgn:\\t*//p' /proc/$$/status > \"$0.ignored\"\n"
+                                 "echo \"$1\" > \"$0.ran\"\n";
         fs::permissions(script, fs::perms::owner_all);
     }
     const std::string path = std::getenv("PATH");
@@ -86,7 +90,11 @@ TEST_F(DesktopRegistration, NewFilesStartTheCacheToolsOnTheirFolders)
     DesktopFiles files;
     ASSERT_TRUE(MakeDesktopFiles("/usr/bin/kiv", kiv::test::SourcePath("/data/"), files));
     const std::string home = m_home + "/data/";
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    const auto oldFileSize = std::signal(SIGXFSZ, SIG_IGN);
     EXPECT_EQ(InstallDesktopFiles(files, home, true), 3);
+    std::signal(SIGPIPE, oldPipe);
+    std::signal(SIGXFSZ, oldFileSize);
     ::setenv("PATH", path.c_str(), 1);
     // The tools run on their own: each is waited for (a few seconds at most) to have run.
     for (const auto& [tool, folder] : {std::pair{"update-mime-database", "mime"}, std::pair{"update-desktop-database", "applications"}}) {
@@ -94,6 +102,9 @@ TEST_F(DesktopRegistration, NewFilesStartTheCacheToolsOnTheirFolders)
         for (int wait = 0; wait < 500 && Read(ran).empty(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(Read(ran), home + folder + "\n") << tool;
+        const unsigned long long ignored = std::stoull(Read(bin / (std::string(tool) + ".ignored")), nullptr, 16);
+        EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << tool;
+        EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << tool;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "CAtomicFile.h"
 #include "CRecordLocks.h"
+#include "Cp936.h"
 
 namespace {
 
@@ -128,6 +129,56 @@ TEST_F(CAtomicFileTest, TheFileSizeLimitIsAFailureNotTheEnd)
     EXPECT_EXIT(writeAboveTheLimit(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Read(target), "the old song");
     EXPECT_EQ(EntryCount(), 1);
+}
+
+// Whatever name the target has, up to the 255 bytes a directory entry holds, its new file is made
+// beside it, under a name the entry holds too and of whole characters (a file system that keeps
+// its names in UTF-16 refuses a name cut inside one); the target is replaced and nothing stays.
+// A save of such a target cut short by a kill leaves a file that the next save removes.
+TEST_F(CAtomicFileTest, ATargetOfAnyNameTheDirectoryHoldsIsReplaced)
+{
+    std::string chinese;
+    for (int i = 0; i < 81; ++i)
+        chinese += "歌";
+    const std::string names[] = {
+        std::string(251, 's') + ".mid",       // 255 bytes
+        chinese + ".mid",                     // 81 characters of three bytes: 247
+        // 255 bytes each, the characters a byte apart: wherever the new file's name is cut
+        // (its process id has any length), one of the two is cut inside a character.
+        chinese + "歌歌xy.kiv",
+        std::string(199, 's') + chinese.substr(0, 3 * 18) + ".a",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), 255u);
+        const std::string target = m_dir + "/" + name;
+        Write(target, "old");
+        std::string leftover;
+        {
+            CAtomicFile file;
+            CFileException error(CFileException::none);
+            ASSERT_TRUE(file.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite, &error)) << error.m_lOsError;
+            file.Write("new", 3);
+            ASSERT_EQ(EntryCount(), 2);
+            for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+                if (entry.path().filename() != name)
+                    leftover = entry.path().string();
+            EXPECT_TRUE(kiv::IsValidUtf8(std::filesystem::path(leftover).filename().string())) << leftover;
+            file.Commit();
+        }
+        EXPECT_EQ(Read(target), "new");
+        EXPECT_EQ(EntryCount(), 1);
+
+        // The same name, left by a save that a kill cut short.
+        Write(leftover, "partial");
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(target.c_str()));
+        file.Write("newer", 5);
+        file.Commit();
+        EXPECT_EQ(Read(target), "newer");
+        EXPECT_EQ(EntryCount(), 1);
+        std::filesystem::remove(target);
+    }
 }
 
 // A save cut short by a kill leaves its new file beside the target for good; the next save of
