@@ -354,6 +354,7 @@ CKivDoc::SLeftOut CKivDoc::ReadSong(const char* path, bool midiFile)
     importer.Import(ar);
     SLeftOut leftOut;
     leftOut.pastBarLimit = importer.WasCutAtBarLimit();
+    leftOut.notAsWritten = !importer.WasReadAsWritten();
     // By the names the track list shows, so that the user finds them; a file damaged all through
     // is named by its first few, which the box can show.
     constexpr size_t kNamedTracks = 10;
@@ -366,7 +367,10 @@ CKivDoc::SLeftOut CKivDoc::ReadSong(const char* path, bool midiFile)
         }
         if (i > 0)
             leftOut.damagedTracks += "、";
-        if (track.name.IsEmpty())
+        // The first chunk's name is the song's title, which the track list does not show.
+        if (track.conductor)
+            leftOut.damagedTracks += kiv::LoadResString(IDS_FILE_CONDUCTOR_TRACK).c_str();
+        else if (track.name.IsEmpty())
             leftOut.damagedTracks.AppendFormat(kiv::LoadResString(IDS_FILE_TRACK_NUMBER).c_str(), track.number);
         else
             leftOut.damagedTracks += "“" + track.name + "”";
@@ -450,7 +454,9 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
         }
     }
     m_bMidiFile = kind == EFileKind::MidiFile;
-    m_bLoadedPartly = leftOut.pastBarLimit || !leftOut.damagedTracks.IsEmpty();
+    // A save in place would write over the file what this read made of it: only a file read as it
+    // stands may be.
+    m_bLoadedPartly = leftOut.pastBarLimit || !leftOut.damagedTracks.IsEmpty() || leftOut.notAsWritten;
     SetPathName(path);
     SetModifiedFlag(FALSE);
     // A save of this song that a kill cut short left its new file beside it for good.
@@ -520,6 +526,8 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
     CString text;
     try {
         std::rethrow_exception(error);
+    } catch (const CMidiFile::CNoReadableTrackException&) {
+        text = FormatById(IDS_NO_READABLE_TRACK, FileTitle(path));
     } catch (const CArchiveException& e) {
         switch (e.m_cause) {
         case CArchiveException::endOfFile:
@@ -564,6 +572,7 @@ void CKivDoc::ReportSaveLoadException(const char* path, std::exception_ptr error
         }
     } catch (const CTooManyTracksException&) {
         text = FormatById(IDS_MIDI_TOO_MANY_TRACKS, FileTitle(path));
+
     } catch (...) {
     }
     if (text.IsEmpty())

@@ -622,6 +622,8 @@ private:
     struct SLeftOut {
         bool pastBarLimit = false;
         CString damagedTracks;
+        // The file was read other than as its declared structure has it, damaged or not.
+        bool notAsWritten = false;
     };
     // Open: reads the file into the song (throws the file's or the reader's exception).
     SLeftOut ReadSong(const char* path, bool midiFile);

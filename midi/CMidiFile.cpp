@@ -89,6 +89,60 @@ std::uint32_t ReadBig(const BYTE* p, int count)
     return value;
 }
 
+const BYTE kTrackTag[] = {'M', 'T', 'r', 'k'};
+const BYTE kEndOfTrack[] = {0xFF, 0x2F, 0x00};
+
+// What the eight bytes at a place in the file can be: a track chunk's header, one whose tag was
+// damaged (one byte off, or other bytes before data that end as a track chunk ends), another kind
+// of chunk that the file holds whole (which the standard has a reader skip), or no header at all.
+enum class EChunkHeader { None, Track, DamagedTag, Other };
+
+EChunkHeader ChunkHeaderAt(const BYTE* data, size_t size, size_t pos)
+{
+    if (pos > size || size - pos < 8)
+        return EChunkHeader::None;
+    const BYTE* tag = data + pos;
+    int differing = 0;
+    bool printable = true;
+    for (int i = 0; i < 4; ++i) {
+        differing += tag[i] != kTrackTag[i];
+        printable = printable && tag[i] >= 0x20 && tag[i] <= 0x7E;
+    }
+    if (differing == 0)
+        return EChunkHeader::Track;
+    if (differing == 1)
+        return EChunkHeader::DamagedTag;
+    const std::uint64_t length = ReadBig(tag + 4, 4);
+    const bool fits = length <= size - pos - 8;
+    if (printable)
+        return fits ? EChunkHeader::Other : EChunkHeader::None;
+    if (fits && length >= sizeof kEndOfTrack &&
+        std::memcmp(tag + 8 + length - sizeof kEndOfTrack, kEndOfTrack, sizeof kEndOfTrack) == 0)
+        return EChunkHeader::DamagedTag;
+    return EChunkHeader::None;
+}
+
+// Whether what is left of a chunk, after a system-exclusive or meta message whose length runs past
+// it, is no more than a writer's slip on the chunk's last message, as files in the wild have it:
+// the chunk ends with its end of track, and no channel message and no other meta event stands in
+// what the message's length swallows, so that nothing but that message's own bytes is lost.
+bool IsOverlongLastMessage(const BYTE* rest, size_t count)
+{
+    if (count < sizeof kEndOfTrack ||
+        std::memcmp(rest + count - sizeof kEndOfTrack, kEndOfTrack, sizeof kEndOfTrack) != 0)
+        return false;
+    return std::none_of(rest, rest + count - sizeof kEndOfTrack,
+                        [](BYTE b) { return (b >= 0x80 && b <= 0xEF) || b == 0xFF; });
+}
+
+// The first "MTrk" tag that starts in [from, to); to when there is none.
+size_t FindTrackTag(const BYTE* data, size_t from, size_t to)
+{
+    if (from >= to)
+        return to;
+    return size_t(std::search(data + from, data + to, std::begin(kTrackTag), std::end(kTrackTag)) - data);
+}
+
 bool StartsWith(const BYTE* data, int length, const BYTE* head, int headLength)
 {
     return length >= headLength && std::memcmp(data, head, size_t(headLength)) == 0;
@@ -210,8 +264,21 @@ struct CMidiFile::ReadState {
         int chunk;
         CString name;
         int channel;
+        bool conductor;
     };
     std::vector<SDamagedChunk> damagedChunks;
+    // Whether every byte of the track chunks was taken as the declared structure lays it out.
+    bool asWritten = true;
+    // Whether an event lay at or past the tick limit, where no song can hold it.
+    bool pastTickLimit = false;
+    // The latest tick of a system-exclusive or meta event read (an end of track not counted).
+    int latestTick = 0;
+    // Events read (an end of track not counted), and chunks read up to their end of track.
+    size_t eventsRead = 0;
+    int endedChunks = 0;
+    // Where the last chunk read stopped: a track chunk that is lost track of is looked for again
+    // from there.
+    size_t syncFrom = 0;
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -270,13 +337,13 @@ struct CMidiFile::ReadState {
         pos += 1;
         return *p;
     }
-    // A variable-length quantity of an event, of at most maxBytes bytes.
-    std::uint64_t TakeVarLen(size_t end, int maxBytes)
+    // A variable-length quantity of an event: four bytes at most, as a file may write it.
+    std::uint32_t TakeVarLen(size_t end)
     {
-        std::uint64_t value = 0;
-        for (int i = 0; i < maxBytes; ++i) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
             BYTE b = TakeByte(end);
-            value = std::min<std::uint64_t>(value << 7 | (b & 0x7F), kMaxAbsoluteTime);
+            value = value << 7 | (b & 0x7F);
             if (!(b & 0x80))
                 return value;
         }
@@ -395,29 +462,43 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
         state.channelTracks[ch] = track;
     }
 
-    // Chunks that are not track chunks are skipped, as other readers do; bytes after the last
-    // track chunk are ignored, and a file that ends before its track count is read as it stands.
-    // A format 0 file should hold one chunk; one that announces more holds them for a reason,
-    // and every one of them is read. A file cut inside a track chunk keeps what it holds of it.
-    const int chunks = format == 0 ? std::max(trackCount, 1) : trackCount;
+    // Chunks of other kinds are skipped, as the standard has it, and what follows the counted track
+    // chunks is ignored: files in the wild put chunks of their own there, in the form of track
+    // chunks too. A format 0 file should hold one chunk; one that announces more holds them for a
+    // reason, and every one of them is read.
+    const int counted = format == 0 ? std::max(trackCount, 1) : trackCount;
+    int number = 0;
+    // A header length too long hides the first chunk in what it skips.
+    state.syncFrom = 8 + 6;
     try {
-        for (int index = 0; index < chunks && state.pos < size;) {
-            if (size - state.pos < 8) {
-                state.damagedChunks.push_back({index, CString(), -1});
-                break;
+        while (number < counted && state.pos < size) {
+            if (size - state.pos < 8)
+                break;  // the chunk is named below, with those the file lacks
+            EChunkHeader header = ChunkHeaderAt(data, size, state.pos);
+            if (header == EChunkHeader::Other) {
+                // A chunk of another kind that hides track chunks is no chunk but damage.
+                const size_t end = state.pos + 8 + ReadBig(data + state.pos + 4, 4);
+                if (FindTrackTag(data, state.pos + 8, end) == end) {
+                    state.pos = end;
+                    continue;
+                }
+                header = EChunkHeader::None;
             }
-            const BYTE* chunkHeader = state.Take(8, size);
-            const size_t length = ReadBig(chunkHeader + 4, 4);
-            const bool cut = length > size - state.pos;
-            const size_t end = cut ? size : state.pos + length;
-            if (std::memcmp(chunkHeader, "MTrk", 4) != 0) {
-                state.pos = end;
+            if (header == EChunkHeader::None) {
+                // No chunk starts where one should: the reading goes on at the next track chunk
+                // after what was read. A chunk lost here is named among those the file lacks.
+                state.asWritten = false;
+                state.pos = FindTrackTag(data, state.syncFrom, size);
                 continue;
             }
-            ReadChunk(state, end, index, cut);
-            state.pos = end;
-            ++index;
+            ReadTrackChunk(state, number++, header == EChunkHeader::DamagedTag);
         }
+        for (; number < counted; ++number) {
+            state.damagedChunks.push_back({number, CString(), -1, false});
+            state.asWritten = false;
+        }
+        if (number > 0 && state.endedChunks == 0 && state.eventsRead == 0)
+            throw CNoReadableTrackException();
     } catch (...) {
         // The song keeps what was read before the error, its tempo and key changes too.
         g_tempoMap.SetTempos(state.tempos);
@@ -427,13 +508,62 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
     g_tempoMap.SetTempos(state.tempos);
     SetSongKeys(state);
     FinishRead(state);
+    m_bReadAsWritten = state.asWritten;
     // Named as the song now shows them, where FinishRead named the tracks no chunk named.
-    for (const ReadState::SDamagedChunk& chunk : state.damagedChunks)
-        m_damagedTracks.push_back(
-            {chunk.chunk + 1, chunk.channel >= 0 ? state.channelTracks[chunk.channel]->GetName() : chunk.name});
+    for (const ReadState::SDamagedChunk& chunk : state.damagedChunks) {
+        CString name;
+        if (chunk.channel >= 0)
+            name = state.channelTracks[chunk.channel]->GetName();
+        else if (!chunk.conductor)
+            name = chunk.name;
+        m_damagedTracks.push_back({chunk.chunk + 1, name, chunk.conductor});
+    }
 }
 
-void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex, bool cutByFileEnd)
+void CMidiFile::ReadTrackChunk(ReadState& state, int number, bool damagedTag)
+{
+    const size_t size = state.size;
+    const size_t header = state.pos;
+    const std::uint64_t declaredEnd = header + 8 + std::uint64_t(ReadBig(state.data + header + 4, 4));
+    // The length holds where the file has the whole chunk and a chunk header, or the file's end,
+    // follows it. Where it does not, the chunk is read up to the next track chunk's tag: its end
+    // of track ends it there, as far as it has one.
+    const bool lengthHolds =
+        declaredEnd <= size &&
+        (declaredEnd == size || ChunkHeaderAt(state.data, size, size_t(declaredEnd)) != EChunkHeader::None);
+    const size_t end = lengthHolds ? size_t(declaredEnd) : FindTrackTag(state.data, header + 8, size);
+    state.pos = header + 8;
+    const bool endOfTrack = ReadChunk(state, end, number);
+    const size_t stop = state.pos;
+    bool damaged = damagedTag || !endOfTrack;
+    size_t next = end;
+    if (lengthHolds) {
+        if (endOfTrack && stop < end) {
+            // Bytes after the end of track are skipped, unless they hold the next track chunk:
+            // then the length was too long.
+            const size_t hidden = FindTrackTag(state.data, stop, end);
+            damaged = damaged || hidden < end;
+            next = hidden;
+            state.asWritten = false;
+        }
+    } else if (endOfTrack && stop == declaredEnd) {
+        // The chunk is whole; what follows it is damaged.
+        next = stop;
+    } else {
+        damaged = true;
+    }
+    state.syncFrom = stop;
+    state.pos = next;
+    if (endOfTrack)
+        ++state.endedChunks;
+    if (!damaged)
+        return;
+    state.asWritten = false;
+    const int channel = state.chunkChannels.back();
+    state.damagedChunks.push_back({number, state.trackName, channel, m_nFormat == 1 && number == 0 && channel < 0});
+}
+
+bool CMidiFile::ReadChunk(ReadState& state, size_t end, int number)
 {
     state.trackName.Empty();
     state.runningStatus = 0;
@@ -442,22 +572,26 @@ void CMidiFile::ReadChunk(ReadState& state, size_t end, int chunkIndex, bool cut
         state.UnsetRegisters(ch);
     state.chunkChannels.push_back(-1);
     int& lastChannel = state.chunkChannels.back();
-    // A chunk that ends without its end of track where the file ends was cut with the file.
-    bool whole = true;
+    bool endOfTrack = false;
     try {
-        whole = ReadEvents(state, end, lastChannel) || !cutByFileEnd;
+        endOfTrack = ReadEvents(state, end, lastChannel);
     } catch (const SUnreadableEvent&) {
-        whole = false;
     }
-    if (!whole)
-        state.damagedChunks.push_back({chunkIndex, state.trackName, lastChannel});
+    if (!state.trackName.IsEmpty()) {
+        if (number == 0)
+            m_strTitle = state.trackName;
+        else if (lastChannel >= 0)
+            state.channelTracks[lastChannel]->SetName(state.trackName);
+    }
+    return endOfTrack;
+}
 
-    if (state.trackName.IsEmpty())
-        return;
-    if (chunkIndex == 0)
-        m_strTitle = state.trackName;
-    else if (lastChannel >= 0)
-        state.channelTracks[lastChannel]->SetName(state.trackName);
+bool CMidiFile::EndAtOverlongMessage(ReadState& state, size_t end)
+{
+    if (!IsOverlongLastMessage(state.data + state.pos, end - state.pos))
+        ThrowUnreadable();
+    state.asWritten = false;
+    return true;
 }
 
 bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
@@ -465,12 +599,15 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
     std::uint64_t absolute = 0;
     while (state.pos < end) {
         ReportProgress(state.pos, state.size);
-        absolute = std::min(absolute + state.TakeVarLen(end, 16), kMaxAbsoluteTime);
+        absolute = std::min(absolute + state.TakeVarLen(end), kMaxAbsoluteTime);
         const std::uint64_t tick64 =
             (absolute * g_nSmfDivision + std::uint64_t(state.division) / 2) / std::uint64_t(state.division);
-        // Events at or past the tick limit cannot be placed in a song; they are read and skipped.
+        // Events at or past the tick limit cannot be placed in a song; they are read and skipped,
+        // and the song is cut at its bar limit as for any event past it.
         const bool placeable = tick64 < std::uint64_t(g_nOpenEndTick);
         const int tick = placeable ? int(tick64) : 0;
+        if (!placeable)
+            state.pastTickLimit = true;
 
         // Real-time bytes (F8 to FE) have no place in a file. Before a status byte they are
         // skipped; followed by a data byte, the real-time byte was the whole event and that data
@@ -478,6 +615,7 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
         BYTE status = state.TakeByte(end);
         bool realTimeEvent = false;
         while (status >= 0xF8 && status <= 0xFE) {
+            state.asWritten = false;
             if (state.pos < end && !(state.data[state.pos] & 0x80)) {
                 realTimeEvent = true;
                 break;
@@ -493,24 +631,28 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
             // them, and a file that never does so reads the same.
             if (state.channel >= 0)
                 state.UnsetRegisters(state.channel);
-            const std::uint64_t length = state.TakeVarLen(end, 4);
+            const std::uint32_t length = state.TakeVarLen(end);
+            // A message that runs past its chunk leaves the rest of the chunk unread; where that
+            // rest is no more than the message's own bytes and the end of track, the chunk ends
+            // there as that end of track would end it.
             if (length > end - state.pos)
-                break;  // a damaged tail, as for meta events below
+                return EndAtOverlongMessage(state, end);
             const BYTE* data = state.Take(size_t(length), end);
+            ++state.eventsRead;
             int count = int(length);
             if (count > 0 && data[count - 1] == 0xF7)
                 --count;
-            if (placeable)
+            if (placeable) {
+                state.latestTick = std::max(state.latestTick, tick);
                 ReadSysEx(state, tick, data, count);
+            }
             continue;
         }
         if (status == 0xFF) {
             const int type = state.TakeByte(end);
-            const std::uint64_t length = state.TakeVarLen(end, 4);
-            // Files in the wild end a chunk with a system-exclusive or meta message whose length
-            // runs past it; as other readers do, the chunk ends there with what was read.
+            const std::uint32_t length = state.TakeVarLen(end);
             if (length > end - state.pos)
-                break;
+                return EndAtOverlongMessage(state, end);
             const BYTE* data = state.Take(size_t(length), end);
             if (type == 0x2F) {
                 // The chunk's end is its length in time, as a writer marks it (ours puts the
@@ -519,13 +661,17 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
                     state.highestTick = std::max(state.highestTick, tick - 1);
                 return true;
             }
-            if (placeable)
+            ++state.eventsRead;
+            if (placeable) {
+                state.latestTick = std::max(state.latestTick, tick);
                 ReadMeta(state, tick, type, data, int(length));
+            }
             continue;
         }
         if (status >= 0xF1 && status <= 0xF6) {
             // The data bytes of a system common message are consumed, so that they are not
             // mistaken for channel data under the running status.
+            state.asWritten = false;
             const int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
             for (int i = 0; i < dataBytes && state.pos < end && !(state.data[state.pos] & 0x80); ++i)
                 ++state.pos;
@@ -539,16 +685,25 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
         if (status & 0x80) {
             state.runningStatus = status;
             state.channel = status & 0x0F;
-            data1 = state.TakeByte(end) & 0x7F;
+            data1 = state.TakeByte(end);
         } else {
-            if (!state.runningStatus)
+            if (!state.runningStatus) {
+                state.asWritten = false;
                 continue;  // a data byte without a status: dropped
+            }
             data1 = status;
         }
         const int type = state.runningStatus & 0xF0;
         const int ch = state.runningStatus & 0x0F;
         lastChannel = ch;
-        const int data2 = (type == 0xC0 || type == 0xD0) ? 0 : state.TakeByte(end) & 0x7F;
+        int data2 = (type == 0xC0 || type == 0xD0) ? 0 : state.TakeByte(end);
+        // A status byte where a data byte belongs is taken as data, as it stands in the message.
+        if ((data1 | data2) & 0x80) {
+            state.asWritten = false;
+            data1 &= 0x7F;
+            data2 &= 0x7F;
+        }
+        ++state.eventsRead;
         if (!placeable)
             continue;
         CMidiEvent* event = nullptr;
@@ -792,9 +947,11 @@ void CMidiFile::FinishRead(ReadState& state)
     // A song has at most 999 bars: what the file holds after them is not loaded, and a note that
     // sounds on past them ends there. The reader's caller tells the user (WasCutAtBarLimit).
     const int limit = std::min(beats.MeasureToTick(CSong::kMaxMeasures, 0, 0), g_nOpenEndTick);
-    m_bCutAtBarLimit = state.highestTick >= limit;
+    // Conductor events and texts, which do not make the song longer, count as well: a song cut
+    // there has lost them.
+    m_bCutAtBarLimit = state.highestTick >= limit || state.latestTick >= limit || state.pastTickLimit;
     if (m_bCutAtBarLimit) {
-        state.highestTick = limit - 1;
+        state.highestTick = std::min(state.highestTick, limit - 1);
         for (std::vector<SReadItem>& items : state.items) {
             const auto past = std::stable_partition(items.begin(), items.end(),
                                                     [limit](const SReadItem& item) { return item.tick < limit; });

@@ -10,12 +10,18 @@
 // file holds) and every count and length is checked against the bytes that are there. Every event
 // is read by its declared length where that stays inside its chunk; where it cannot be right, the
 // reading the files in the wild need holds (the chunk ends at a system-exclusive or meta message
-// that runs past it; the running status goes on across them; stray system and data bytes are
-// stepped over). A track chunk that cannot be read to its end (a message cut by the chunk's or the
-// file's end, a delta time or length longer than a file writes) keeps what came before, as the
-// file's other chunks are kept, and is named by GetDamagedTracks. A file that is not a Standard
-// MIDI File throws the archive's format exception (ThrowFormatError); a header cut short throws
-// CArchiveException(endOfFile).
+// that runs past it over nothing but the chunk's end of track; the running status goes on across
+// them; stray system and data bytes are stepped over). A track chunk that cannot be read to its end (a message cut by the chunk's or the
+// file's end, a delta time or length longer than a file writes, an event running past its chunk
+// over other events, no end of track) keeps what came before, as the file's other chunks are kept, and is named by
+// GetDamagedTracks. A chunk whose length or tag is wrong is read by its events up to its end of
+// track, and the reading goes on at the next "MTrk" tag, so that one wrong length does not take
+// the chunks after it along; that chunk is named too, as is every chunk the header counts and the
+// file does not hold. WasReadAsWritten tells whether a read took the file as its declared
+// structure has it, the only reading after which a save in place loses nothing. A file that is
+// not a Standard MIDI File throws the archive's format exception (ThrowFormatError); a header cut
+// short throws CArchiveException(endOfFile); a file whose every track chunk is damaged with
+// nothing read from any throws CNoReadableTrackException.
 //
 // Writing puts the conductor data and the memo, chord-name, lyrics, key-signature and volume
 // tracks into the first chunk and each ordinary track into a chunk of its own, with the repeats
@@ -51,6 +57,12 @@ public:
     public:
         CTooManyTracksException() : CArchiveException(badIndex) {}
     };
+    // A file that holds track chunks, not one of which could be read: it would open as an empty
+    // song under the file's name.
+    class CNoReadableTrackException : public CArchiveException {
+    public:
+        CNoReadableTrackException() : CArchiveException(endOfFile) {}
+    };
 
     explicit CMidiFile(CSong* song);
     CMidiFile(const CMidiFile&) = delete;
@@ -77,15 +89,26 @@ public:
     // The track name of the first chunk (UTF-8).
     const CString& GetTitle() const { return m_strTitle; }
     // Whether the last read found more than 999 bars in the file and loaded only those: the
-    // events after them are dropped, and notes that sounded on past them end there.
+    // events after them are dropped, and notes that sounded on past them end there. An event
+    // past the tick limit counts, whatever its kind.
     bool WasCutAtBarLimit() const { return m_bCutAtBarLimit; }
+    // Whether the last read took every byte of the file's track chunks as its declared structure
+    // lays them out: no damaged track, no wrong length or tag, no chunk the header counts missing
+    // or beyond its count, no byte stepped over (real-time, system common or stray data bytes,
+    // bytes after an end of track). A read that did not can have lost what a save would then lose
+    // for good.
+    bool WasReadAsWritten() const { return m_bReadAsWritten; }
 
-    // A track chunk of which the last read could not read a part: number counts the file's track
-    // chunks from 1; name is the song track that took the chunk's channel messages, or where there
-    // was none the chunk's own name as far as it was read, or empty.
+    // A track chunk of which the last read could not read a part, or could not be sure it read
+    // all (a wrong length or tag), or that the header counts and the file does not hold: number
+    // counts the file's track chunks from 1; name is the song track that took the chunk's channel
+    // messages, or where there was none the chunk's own name as far as it was read, or empty.
+    // conductor: the first chunk of a format 1 file without channel messages, whose name is the
+    // song's title.
     struct SDamagedTrack {
         int number;
         CString name;
+        bool conductor = false;
         bool operator==(const SDamagedTrack&) const = default;
     };
     // In file order; empty when the last read read every track chunk whole.
@@ -95,10 +118,17 @@ private:
     struct ReadState;
     struct WriteState;
 
-    // cutByFileEnd: the file ends before the chunk's declared length.
-    void ReadChunk(ReadState& state, size_t end, int chunkIndex, bool cutByFileEnd);
-    // The chunk's events up to end; true when its end of track was read.
+    // The track chunk whose header is at the state's position, the number-th (from 0); leaves the
+    // position where the next chunk is to be looked for. damagedTag: its tag is not "MTrk".
+    void ReadTrackChunk(ReadState& state, int number, bool damagedTag);
+    // The chunk's events from the state's position up to end; true when its end of track was
+    // read, and the position is then just after it.
+    bool ReadChunk(ReadState& state, size_t end, int number);
     bool ReadEvents(ReadState& state, size_t end, int& lastChannel);
+    // A system-exclusive or meta message whose length runs past the chunk, which ends at end:
+    // the chunk's reading ends (true) where that loses no more than the message's own bytes, and
+    // cannot go on otherwise (SUnreadableEvent).
+    bool EndAtOverlongMessage(ReadState& state, size_t end);
     void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);
     void ReadSysEx(ReadState& state, int tick, const BYTE* data, int length);
     void ReadControlChange(ReadState& state, int tick, int channel, int controller, int value);
@@ -115,6 +145,7 @@ private:
     CString m_strAuthor;
     bool m_bLimitShown = false;
     bool m_bCutAtBarLimit = false;
+    bool m_bReadAsWritten = true;
     std::vector<SDamagedTrack> m_damagedTracks;
 };
 

@@ -57,6 +57,7 @@ void CSMFImporter::Read(CArchive& ar)
     m_strTitle = file.GetTitle();
     m_bCutAtBarLimit = file.WasCutAtBarLimit();
     m_damagedTracks = file.GetDamagedTracks();
+    m_bReadAsWritten = file.WasReadAsWritten();
 }
 
 bool CSMFImporter::Import(CArchive& ar)

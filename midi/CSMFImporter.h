@@ -40,6 +40,8 @@ public:
     // The track chunks of which a part could not be read, the rest of the file read
     // (CMidiFile::GetDamagedTracks).
     const std::vector<CMidiFile::SDamagedTrack>& GetDamagedTracks() const { return m_damagedTracks; }
+    // Whether the file was read as its declared structure has it (CMidiFile::WasReadAsWritten).
+    bool WasReadAsWritten() const { return m_bReadAsWritten; }
 
 private:
     // Runs the reader on the archive and keeps what it found.
@@ -51,5 +53,6 @@ private:
     int m_nFormat = -1;
     CString m_strTitle;
     bool m_bCutAtBarLimit = false;
+    bool m_bReadAsWritten = true;
     std::vector<CMidiFile::SDamagedTrack> m_damagedTracks;
 };

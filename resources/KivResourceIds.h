@@ -70,13 +70,15 @@ enum : UINT {
     IDS_INSTANCE_BUSY = 447,         // a second start found the running program's queue of handed files full; %1: its file
     IDS_INSTANCE_ENDED = 448,        // the running program ended before it took a second start's file; %1: the file
     IDS_DRUM_SET_NUMBER = 449,       // a mixer strip's drum set that the tone definition does not name; %d: its program
-    IDS_SONG_TRACKS_DAMAGED = 450,   // %1: the title of a Standard MIDI File opened without parts of its tracks; %2: the tracks
+    IDS_SONG_TRACKS_DAMAGED = 450,   // %1: the title of a Standard MIDI File opened with tracks it may not hold whole; %2: the tracks
     IDS_FILE_TRACK_NUMBER = 451,     // a track of such a file that has no name: %d its place among the file's tracks, from 1
     IDS_MORE_MESSAGES = 452,         // the last line of one box of many messages that names a few; %1: how many it leaves out
     IDS_EMPTY_FILE_NAME = 453,       // a file to open was named by an empty text (the command line, a second start)
     // An open or a save of a file whose name (or path) is longer than the file system holds: %1 the path.
     IDS_FILE_NAME_TOO_LONG_READ = 454,
     IDS_FILE_NAME_TOO_LONG_WRITE = 455,
+    IDS_FILE_CONDUCTOR_TRACK = 456,  // a damaged file's first track, of the tempo, the signatures and the like: the conductor track
+    IDS_NO_READABLE_TRACK = 457,     // %1: the title of a Standard MIDI File not one of whose tracks could be read
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -490,6 +490,13 @@ TEST_F(CKivDocTest, AFileThatIsNotASongIsRefusedAndTheOpenDocumentStaysAsItWas)
         {"empty.mid", {}, NotValid("empty.mid")},
         {"noise", Bytes(200, 0x5A), NotValid("noise")},
         {"octave.kiv", octave, NotValid("octave.kiv")},
+        // Track chunks of which not one could be read: no empty song under the file's name.
+        {"no-track.mid",
+         {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x40, 0x40,
+          'M', 'T', 'r', 'k', 0, 0, 0, 3, 0x00, 0x40, 0x40},
+         "no-track.mid 已损坏：文件中没有一个可以读取的音轨，没有打开。"},
+        {"no-chunk.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0},
+         "no-chunk.mid 已损坏：文件中没有一个可以读取的音轨，没有打开。"},
     };
     EditTrack0(960);  // modified, with history
     const Bytes before = SongBytes();
@@ -1200,13 +1207,13 @@ TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNames
          smf({{0x00, 0xFF, 0x03, 0x04, 'S', 'o', 'n', 'g', 0x00, 0xFF, 0x2F, 0x00}, part(0, "Lead"),
               {0x00, 0x91, 40, 90, 0x83, 0x60, 0x81, 40, 0, 0x00, 0xFF, 0x2F, 0x00}, part(2, "")},
              2),
-         "damaged.mid 已损坏：“Lead”、“TRACK 3” 有一部分无法读取，没有载入。文件的其余部分已经载入。", 3},
-        {"tracks without a channel message",
+         "damaged.mid 已损坏：“Lead”、“TRACK 3” 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。", 3},
+        {"the conductor track and a track without a channel message",
          smf({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x81}, part(0, "Lead"), {0x00, 0xFF, 0x2F}}, 0),
-         "damaged.mid 已损坏：文件中的第 1 轨、“Lead”、文件中的第 3 轨 有一部分无法读取，没有载入。文件的其余部分已经载入。", 1},
+         "damaged.mid 已损坏：指挥轨、“Lead”、文件中的第 3 轨 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。", 1},
         {"twelve tracks, the first one's name the song's title", smf(many, 0),
          "damaged.mid 已损坏：“TRACK 1”、“P1”、“P2”、“P3”、“P4”、“P5”、“P6”、“P7”、“P8”、“P9”…… "
-         "有一部分无法读取，没有载入。文件的其余部分已经载入。",
+         "无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。",
          12},
     };
     const std::string path = PathOf("damaged.mid");
@@ -1219,6 +1226,69 @@ TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNames
         EXPECT_EQ(alerts.Shown()[0].text, CString(c.warning));
         EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
         EXPECT_TRUE(BoxTexts().empty());
+        int notes = 0;
+        for (CTrack* track : Song().GetTracks())
+            for (const auto& part : static_cast<CMusicTrack*>(track)->GetParts())
+                for (const auto& entry : part.second->GetEvents())
+                    notes += static_cast<CMidiEvent*>(entry.second)->GetKind() == MEK_NOTE ? 1 : 0;
+        EXPECT_EQ(notes, c.notes);
+
+        m_frame.prompts.clear();
+        m_frame.promptAnswer.reset();
+        EXPECT_FALSE(m_doc->DoFileSave());
+        EXPECT_EQ(m_frame.prompts, std::vector<CString>{CString(path.c_str())});
+        EXPECT_TRUE(ReadFile(path) == c.file);
+    }
+}
+
+// Whatever the open read other than as the file is written, whether or not a note was lost, is
+// never saved over the file: Save asks for a name. The damage it found is named; bytes it stepped
+// over (a real-time byte between the notes) are not, as nothing was lost; an event past the tick
+// limit is the rest of a song past bar 999.
+TEST_F(CKivDocTest, AFileNotReadAsItIsWrittenIsNeverSavedOver)
+{
+    auto smf = [](const std::vector<Bytes>& chunks, std::uint32_t secondLength) {
+        Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, BYTE(chunks.size()), 0x01, 0xE0};
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const std::uint32_t length = i == 1 && secondLength ? secondLength : std::uint32_t(chunks[i].size());
+            file.insert(file.end(), {'M', 'T', 'r', 'k', BYTE(length >> 24), BYTE(length >> 16), BYTE(length >> 8),
+                                     BYTE(length)});
+            file.insert(file.end(), chunks[i].begin(), chunks[i].end());
+        }
+        return file;
+    };
+    const Bytes conductor = {0x00, 0xFF, 0x2F, 0x00};
+    auto part = [](int channel, const Bytes& between) {
+        Bytes chunk = {0x00, BYTE(0x90 | channel), 60, 100, 0x83, 0x60, BYTE(0x80 | channel), 60, 0};
+        chunk.insert(chunk.end(), between.begin(), between.end());
+        chunk.insert(chunk.end(), {0x00, BYTE(0x90 | channel), 62, 100, 0x83, 0x60, BYTE(0x80 | channel), 62, 0,
+                                   0x00, 0xFF, 0x2F, 0x00});
+        return chunk;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<CString> warnings;
+        int notes;
+    };
+    const Case cases[] = {
+        {"a real-time byte between the notes", smf({conductor, part(0, {0x00, 0xF8}), part(1, {})}, 0), {}, 4},
+        {"a chunk length past the file's end, tracks after it",
+         smf({conductor, part(0, {}), part(1, {}), part(2, {})}, 0x01000000),
+         {"odd.mid 已损坏：“TRACK 1” 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。"}, 6},
+        {"a delta time past the tick limit", smf({conductor, part(0, {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00})}, 0),
+         {"odd.mid 的小节数超过了 999。乐曲在第 999 小节处截断，之后的部分没有载入。"}, 1},
+    };
+    const std::string path = PathOf("odd.mid");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, c.file);
+        RecordingMidiAlerts alerts;
+        ASSERT_TRUE(m_doc->OnOpenDocument(path.c_str()));
+        std::vector<CString> warnings;
+        for (const auto& shown : alerts.Shown())
+            warnings.push_back(shown.text);
+        EXPECT_EQ(warnings, c.warnings);
         int notes = 0;
         for (CTrack* track : Song().GetTracks())
             for (const auto& part : static_cast<CMusicTrack*>(track)->GetParts())

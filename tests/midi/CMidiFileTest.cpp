@@ -67,7 +67,7 @@ Bytes Concat(Bytes a, const Bytes& b)
 
 const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
 
-enum class EOutcome { Read, FormatError, CutShort };
+enum class EOutcome { Read, FormatError, CutShort, NoReadableTrack };
 
 // Reads the image into the song; what the reader made of it.
 EOutcome ReadInto(CKivSong& song, const Bytes& bytes, CMidiFile* fileOut = nullptr)
@@ -77,6 +77,8 @@ EOutcome ReadInto(CKivSong& song, const Bytes& bytes, CMidiFile* fileOut = nullp
     try {
         file.ReadBytes(bytes.data(), bytes.size());
         return EOutcome::Read;
+    } catch (const CMidiFile::CNoReadableTrackException&) {
+        return EOutcome::NoReadableTrack;
     } catch (const CArchiveException& e) {
         EXPECT_TRUE(e.m_cause == CArchiveException::badSchema ||
                     e.m_cause == CArchiveException::endOfFile);
@@ -229,16 +231,16 @@ TEST_F(MidiFileTest, DamagedStreams)
         {"huge chunk length",
          [&] { Bytes b = Smf(0, 96, {kEnd}); b[18] = 0x7F; return b; }(), EOutcome::Read},
         {"unbounded delta", Smf(0, 96, {Concat(overlongDelta, {0x00, 0xFF, 0x2F, 0x00})}),
-         EOutcome::Read},
+         EOutcome::NoReadableTrack},
         {"sysex length past the chunk", Smf(0, 96, {Concat(note, {0x00, 0xF0, 0x20, 0x7E, 0xF7})}),
          EOutcome::Read},
         {"meta length past the chunk", Smf(0, 96, {Concat(note, {0x00, 0xFF, 0x01, 0x7F, 'a'})}),
          EOutcome::Read},
         {"meta length of five bytes", Smf(0, 96, {{0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00}}),
-         EOutcome::Read},
-        {"message cut by the chunk end", Smf(0, 96, {{0x00, 0x90, 60}}), EOutcome::Read},
+         EOutcome::NoReadableTrack},
+        {"message cut by the chunk end", Smf(0, 96, {{0x00, 0x90, 60}}), EOutcome::NoReadableTrack},
         {"running status without a status", Smf(0, 96, {Concat({0x00, 0x40, 0x00}, kEnd)}),
-         EOutcome::Read},
+         EOutcome::NoReadableTrack},
         {"no end of track", Smf(0, 96, {note}), EOutcome::Read},
         {"junk after the last chunk", Concat(Smf(0, 96, {Concat(note, kEnd)}), {1, 2, 3, 'M', 'T'}),
          EOutcome::Read},
@@ -256,9 +258,10 @@ TEST_F(MidiFileTest, DamagedStreams)
 
 // A track chunk that cannot be read to its end keeps what came before the damage, the file's other
 // chunks are read whole, and the track is named: as the song shows it where the chunk's channel
-// messages went, else by the chunk's own name. What readers in the wild read on names nothing: a
-// system-exclusive or meta message running past its chunk, a chunk without its end of track, a
-// chunk length past the file's end after the end of track, fewer chunks than the header counts.
+// messages went, else by the chunk's own name, the first chunk of a format 1 file without channel
+// messages as the conductor. A chunk whose length or tag is wrong is read by its events, the chunks
+// after it are found again, and it is named as well; so is a chunk the header counts and the file
+// does not hold.
 TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
 {
     const Bytes lead = {0x00, 0xFF, 0x03, 0x04, 'L', 'e', 'a', 'd', 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
@@ -268,7 +271,23 @@ TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
         file.resize(file.size() - bytes);
         return file;
     };
+    // The file of a conductor chunk, the lead and the bass, its second chunk's length or tag changed.
+    const Bytes threeChunks = Smf(1, 96, {kEnd, Concat(lead, kEnd), bass});
+    const size_t leadHeader = 14 + 8 + kEnd.size();
+    auto withLength = [&](size_t header, std::uint32_t length) {
+        Bytes file = threeChunks;
+        const Bytes field = Be32(length);
+        std::copy(field.begin(), field.end(), file.begin() + std::ptrdiff_t(header + 4));
+        return file;
+    };
+    auto withTag = [&](const Bytes& tag) {
+        Bytes file = threeChunks;
+        std::copy(tag.begin(), tag.end(), file.begin() + std::ptrdiff_t(leadHeader));
+        return file;
+    };
+    const std::uint32_t leadLength = std::uint32_t(lead.size() + kEnd.size());
     using Damaged = std::vector<CMidiFile::SDamagedTrack>;
+    const Damaged leadDamaged = {{2, "Lead"}};
     struct Case {
         const char* name;
         Bytes file;
@@ -276,34 +295,64 @@ TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
         std::vector<SNote> notes;
     };
     const Case cases[] = {
-        {"a message cut by its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x00, 0x90, 62})}), {{2, "Lead"}}, both},
-        {"a delta time cut by its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x81})}), {{2, "Lead"}}, both},
+        {"a message cut by its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x00, 0x90, 62})}), leadDamaged, both},
+        {"a delta time cut by its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x81})}), leadDamaged, both},
+        {"a delta time of five bytes",
+         Smf(1, 96, {bass, Concat(Concat(lead, {0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 62, 100}), kEnd)}), leadDamaged,
+         both},
         {"a delta time longer than 16 bytes", Smf(1, 96, {bass, Concat(Concat(lead, Bytes(17, 0x81)), kEnd)}),
-         {{2, "Lead"}}, both},
+         leadDamaged, both},
         {"a length of five bytes",
          Smf(1, 96, {bass, Concat(Concat(lead, {0x00, 0xFF, 0x01, 0x80, 0x80, 0x80, 0x80, 0x00}), kEnd)}),
-         {{2, "Lead"}}, both},
-        {"a real-time byte at its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x00, 0xF8})}), {{2, "Lead"}}, both},
+         leadDamaged, both},
+        {"a real-time byte at its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x00, 0xF8})}), leadDamaged, both},
         {"the first chunk, whose name is the song's title",
          Smf(1, 96, {Concat(lead, {0x00, 0x90, 62}), bass}), {{1, "TRACK 1"}}, both},
         {"an unnamed chunk", Smf(1, 96, {bass, Concat(Bytes(lead.begin() + 8, lead.end()), {0x00, 0x90, 62})}),
          {{2, "TRACK 1"}}, both},
         {"a chunk of no channel message, by its name",
-         Smf(1, 96, {Concat(Bytes(lead.begin(), lead.begin() + 8), {0x00, 0xFF, 0x51}), bass}), {{1, "Lead"}},
+         Smf(1, 96, {bass, Concat(Bytes(lead.begin(), lead.begin() + 8), {0x00, 0xFF, 0x51})}), {{2, "Lead"}},
          {{1, 40, 90, 0, 480}}},
-        {"the file cut inside its last chunk", cutBy(Smf(1, 96, {bass, Concat(lead, kEnd)}), 3), {{2, "Lead"}}, both},
-        {"the file cut in the end of track's length", cutBy(Smf(1, 96, {bass, Concat(lead, kEnd)}), 1), {{2, "Lead"}},
+        {"the conductor chunk",
+         Smf(1, 96, {Concat(Bytes(lead.begin(), lead.begin() + 8), {0x00, 0xFF, 0x51}), bass}), {{1, "", true}},
+         {{1, 40, 90, 0, 480}}},
+        {"the file cut inside its last chunk", cutBy(Smf(1, 96, {bass, Concat(lead, kEnd)}), 3), leadDamaged, both},
+        {"the file cut in the end of track's length", cutBy(Smf(1, 96, {bass, Concat(lead, kEnd)}), 1), leadDamaged,
          both},
         {"the file cut in a chunk's header", Concat(Smf(1, 96, {Concat(lead, kEnd), bass}, 3), {'M', 'T', 'r'}),
          {{3, ""}}, both},
-        {"a system-exclusive message past its chunk",
-         Smf(1, 96, {Concat(lead, {0x00, 0xF0, 0x20, 0x7E, 0xF7}), bass}), {}, both},
-        {"a meta message past its chunk", Smf(1, 96, {Concat(lead, {0x00, 0xFF, 0x01, 0x7F, 'a'}), bass}), {}, both},
-        {"no end of track", Smf(1, 96, {lead, bass}), {}, both},
+        {"the file cut inside a chunk before others", cutBy(Smf(1, 96, {Concat(lead, kEnd), bass, kEnd}), 18),
+         {{2, "TRACK 2"}, {3, ""}}, {{0, 60, 100, 0, 480}, {1, 40, 90, 0, 1920}}},
+        {"fewer chunks than counted", Smf(1, 96, {Concat(lead, kEnd), bass}, 3), {{3, ""}}, both},
+        {"a system-exclusive message past its chunk, which has no end of track",
+         Smf(1, 96, {Concat(lead, {0x00, 0xF0, 0x20, 0x7E, 0xF7}), bass}), {{1, "TRACK 1"}}, both},
+        {"a meta message past its chunk, which has no end of track", Smf(1, 96, {Concat(lead, {0x00, 0xFF, 0x01, 0x7F, 'a'}), bass}),
+         {{1, "TRACK 1"}}, both},
+        {"a meta message past its chunk in the middle of the track",
+         Smf(1, 96, {kEnd, Concat(Concat(lead, {0x00, 0xFF, 0x01, 0x7F, 'a', 0x00, 0x90, 62, 100}), kEnd), bass}),
+         leadDamaged, both},
+        {"no end of track", Smf(1, 96, {lead, bass}), {{1, "TRACK 1"}}, both},
         {"a chunk length past the file after the end of track",
          [&] { Bytes b = Smf(1, 96, {bass, Concat(lead, kEnd)}); b[b.size() - lead.size() - 5] += 1; return b; }(),
-         {}, both},
-        {"fewer chunks than counted", Smf(1, 96, {Concat(lead, kEnd), bass}, 3), {}, both},
+         leadDamaged, both},
+        {"a chunk length past the file's end, chunks after it", withLength(leadHeader, 0x01000000), leadDamaged, both},
+        {"the largest chunk length", withLength(leadHeader, 0xFFFFFFFF), leadDamaged, both},
+        {"a chunk length one byte long", withLength(leadHeader, leadLength + 1), leadDamaged, both},
+        {"a chunk length over the next chunk whole", withLength(leadHeader, leadLength + 8 + std::uint32_t(bass.size())),
+         leadDamaged, both},
+        {"a chunk length one byte short", withLength(leadHeader, leadLength - 1), leadDamaged, both},
+        {"a chunk length four bytes short", withLength(leadHeader, leadLength - 4), leadDamaged, both},
+        {"a chunk length ending in its middle event", withLength(leadHeader, 10), leadDamaged, both},
+        {"a chunk length of 0", withLength(leadHeader, 0), leadDamaged, both},
+        {"the conductor chunk's length one byte long", withLength(14, 5), {{1, "", true}}, both},
+        {"a tag one byte off", withTag({'M', 'T', 'r', 'x'}), leadDamaged, both},
+        {"a tag of zeros", withTag({0, 0, 0, 0}), leadDamaged, both},
+        {"a tag and a length of zeros", [&] {
+             Bytes file = withTag({0, 0, 0, 0});
+             std::fill_n(file.begin() + std::ptrdiff_t(leadHeader + 4), 4, 0);
+             return file;
+         }(),
+         {{3, ""}}, {{1, 40, 90, 0, 480}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +362,134 @@ TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
         ASSERT_EQ(ReadInto(song, c.file, &file), EOutcome::Read);
         EXPECT_EQ(file.GetDamagedTracks(), c.damaged);
         EXPECT_EQ(NotesOf(song), c.notes);
+        EXPECT_FALSE(file.WasReadAsWritten());
+        EXPECT_FALSE(file.WasCutAtBarLimit());
+    }
+}
+
+// What a reader in the wild reads on names no track, but the read does not take the file as it is
+// written where it stepped over bytes, found a chunk length or count wrong, or read a status byte
+// as data: a save in place would not write back what it holds.
+TEST_F(MidiFileTest, AReadSaysWhetherItTookTheFileAsItIsWritten)
+{
+    const Bytes note = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    const std::vector<SNote> one = {{0, 60, 100, 0, 480}};
+    const std::vector<SNote> two = {{0, 60, 100, 0, 480}, {1, 40, 90, 0, 480}};
+    const Bytes bass = Concat({0x00, 0x91, 40, 90, 0x60, 0x81, 40, 0}, kEnd);
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool asWritten;
+        std::vector<SNote> notes;
+    };
+    const Case cases[] = {
+        {"a whole file", Smf(1, 96, {Concat(note, kEnd), bass}), true, two},
+        {"a chunk of another kind, skipped",
+             [&] {
+                 Bytes b = Smf(1, 96, {Concat(note, kEnd), bass});
+                 const Bytes junk = {'J', 'u', 'n', 'k', 0, 0, 0, 2, 'x', 'y'};
+                 b.insert(b.begin() + 14, junk.begin(), junk.end());
+                 return b;
+             }(),
+         true, two},
+        {"junk after the last chunk", Concat(Smf(0, 96, {Concat(note, kEnd)}), {1, 2, 3, 'M', 'T'}), true, one},
+        {"a running status across a meta event",
+         Smf(0, 96, {{0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 62, 100, 0x60, 0x80, 60, 0, 0x00, 0x80, 62,
+                      0, 0x00, 0xFF, 0x2F, 0x00}}),
+         true, {{0, 60, 100, 0, 480}, {0, 62, 100, 0, 480}}},
+        {"a real-time byte before a status", Smf(0, 96, {Concat({0x00, 0xF8, 0x90, 60, 100, 0x60, 0x80, 60, 0}, kEnd)}),
+         false, one},
+        {"a system common message", Smf(0, 96, {Concat(Concat(note, {0x00, 0xF2, 1, 2}), kEnd)}), false, one},
+        {"a data byte without a status", Smf(0, 96, {Concat(Concat({0x00, 0x40}, note), kEnd)}), false, one},
+        {"a status byte as data", Smf(0, 96, {Concat({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0x80}, kEnd)}), false, one},
+        {"bytes after the end of track", Smf(0, 96, {Concat(Concat(note, kEnd), {0, 0})}), false, one},
+        {"a system-exclusive message over the chunk's end of track",
+         Smf(0, 96, {Concat(Concat(note, {0x00, 0xF0, 0x20, 0x7E, 0x00}), kEnd)}), false, one},
+        {"a meta message over the chunk's end of track",
+         Smf(0, 96, {Concat(Concat(note, {0x00, 0xFF, 0x01, 0x20, 'a'}), kEnd)}), false, one},
+        // Files in the wild put chunks of their own after the counted ones, in the form of track chunks.
+        {"a header counting fewer chunks than it holds", Smf(1, 96, {Concat(note, kEnd), bass}, 1), true, one},
+        {"a chunk of another kind over the next track chunk",
+         [&] {
+             Bytes b = Smf(1, 96, {Concat(note, kEnd), bass});
+             const Bytes junk = {'J', 'u', 'n', 'k', 0, 0, 0, 40};
+             b.insert(b.begin() + 14, junk.begin(), junk.end());
+             return b;
+         }(),
+         false, two},
+        {"a header length one byte long",
+         [&] {
+             Bytes b = Smf(1, 96, {Concat(note, kEnd), bass});
+             b[7] = 7;
+             return b;
+         }(),
+         false, two},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        CMidiFile file(&song);
+        ASSERT_EQ(ReadInto(song, c.file, &file), EOutcome::Read);
+        EXPECT_EQ(file.WasReadAsWritten(), c.asWritten);
+        EXPECT_TRUE(file.GetDamagedTracks().empty());
+        EXPECT_EQ(NotesOf(song), c.notes);
+    }
+}
+
+// Events past the tick limit, however a file puts them there, are events past bar 999: the read
+// says the song was cut there, whether they are notes, texts or conductor events.
+TEST_F(MidiFileTest, EventsPastTheTickLimitCutTheSongAtBar999)
+{
+    const Bytes past = {0xFF, 0xFF, 0xFF, 0x7F};
+    const Bytes first = {0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0};
+    struct Case {
+        const char* name;
+        Bytes after;
+    };
+    const Case cases[] = {
+        {"a note", Concat(Concat(past, {0x90, 62, 100, 0x60, 0x80, 62, 0}), kEnd)},
+        {"a text", Concat(Concat(past, {0xFF, 0x01, 0x01, 'a'}), kEnd)},
+        {"a tempo", Concat(Concat(past, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), kEnd)},
+        {"a system-exclusive message", Concat(Concat(past, {0xF0, 0x02, 0x7E, 0xF7}), kEnd)},
+        {"the end of track", Concat(past, {0xFF, 0x2F, 0x00})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        CMidiFile file(&song);
+        ASSERT_EQ(ReadInto(song, Smf(0, 480, {Concat(first, c.after)}), &file), EOutcome::Read);
+        EXPECT_TRUE(file.WasCutAtBarLimit());
+        EXPECT_TRUE(file.GetDamagedTracks().empty());
+        EXPECT_EQ(NotesOf(song), (std::vector<SNote>{{0, 60, 100, 0, 96}}));
+    }
+}
+
+// A file that holds track chunks of which not one could be read is refused, not opened empty.
+TEST_F(MidiFileTest, AFileWithNoReadableTrackIsRefused)
+{
+    const Bytes noise = {0x00, 0x40, 0x40};
+    const Bytes refused[] = {
+        Smf(1, 96, {noise, noise}),
+        Smf(0, 96, {noise}),
+        Smf(1, 96, {}, 2),
+        Smf(1, 96, {{0x00, 0xFF, 0x2F}}),
+    };
+    for (const Bytes& file : refused) {
+        CKivSong song;
+        CMidiFile reader(&song);
+        EXPECT_THROW(reader.ReadBytes(file.data(), file.size()), CMidiFile::CNoReadableTrackException);
+    }
+    // A chunk read whole, if empty, or a damaged one that held an event, opens.
+    const Bytes opened[] = {
+        Smf(1, 96, {kEnd, noise}),
+        Smf(1, 96, {{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, noise}),
+        Smf(1, 96, {}, 0),
+    };
+    for (const Bytes& file : opened) {
+        CKivSong song;
+        EXPECT_EQ(ReadInto(song, file), EOutcome::Read);
     }
 }
 

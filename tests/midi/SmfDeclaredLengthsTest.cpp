@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,30 @@ struct SNoteOn {
     auto operator<=>(const SNoteOn&) const = default;
 };
 
+// One event of a track chunk as its declared lengths lay it out: offsets from the file's start.
+struct SEventAt {
+    size_t start = 0;          // its delta time
+    size_t status = 0;         // its status byte (or its first data byte under a running status)
+    size_t length = 0;         // a system-exclusive or meta event's length; 0 for the others
+    size_t end = 0;            // the byte after it
+    bool endOfTrack = false;
+    int notes = 0;             // the notes started before it in its chunk
+};
+
+struct SChunkAt {
+    size_t header = 0;  // its "MTrk" tag
+    size_t end = 0;     // its declared end, as far as the file goes
+    std::vector<SEventAt> events;
+    std::vector<SNoteOn> notes;  // in file order
+    std::string stop;            // why its reading stopped before its end of track; empty when it did not
+};
+
 struct SDeclaredReading {
     bool isSmf = false;
     std::vector<SNoteOn> notes;  // sorted
     // Per track chunk that its reading left before its end: the chunk (from 0) and why.
     std::vector<std::string> stops;
+    std::vector<SChunkAt> chunks;
 };
 
 std::uint32_t BigEndian(const Bytes& bytes, size_t at, int count)
@@ -66,6 +86,9 @@ SDeclaredReading ReadByDeclaredLengths(const Bytes& file)
     for (int chunk = 0; chunk < chunks && file.size() - pos >= 8;) {
         const bool track = std::string(file.begin() + std::ptrdiff_t(pos), file.begin() + std::ptrdiff_t(pos) + 4) == "MTrk";
         const size_t end = pos + 8 + std::min<size_t>(BigEndian(file, pos + 4, 4), file.size() - pos - 8);
+        SChunkAt layout;
+        layout.header = pos;
+        layout.end = end;
         size_t p = pos + 8;
         pos = end;
         if (!track)
@@ -82,28 +105,35 @@ SDeclaredReading ReadByDeclaredLengths(const Bytes& file)
         };
         std::uint64_t time = 0;
         int running = 0;
-        std::string stop;
-        while (p < end && stop.empty()) {
+        std::string& stop = layout.stop;
+        bool ended = false;
+        while (p < end && stop.empty() && !ended) {
+            SEventAt event;
+            event.start = p;
+            event.notes = int(layout.notes.size());
             std::uint64_t delta = 0;
             if (!varLen(delta) || p == end) {
                 stop = "a delta time without its event";
                 break;
             }
             time += delta;
+            event.status = p;
             const BYTE status = file[p];
             const std::string at = " at " + std::to_string(time);
             if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
-                const bool endOfTrack = status == 0xFF && p + 1 < end && file[p + 1] == 0x2F;
+                event.endOfTrack = status == 0xFF && p + 1 < end && file[p + 1] == 0x2F;
                 p += status == 0xFF ? 2 : 1;
+                event.length = p;
                 std::uint64_t length = 0;
                 if (p > end || !varLen(length) || length > end - p) {
                     stop = "an event longer than its chunk" + at;
                     break;
                 }
-                if (endOfTrack)
-                    break;
+                ended = event.endOfTrack;
                 p += size_t(length);
                 running = 0;
+                event.end = p;
+                layout.events.push_back(event);
                 continue;
             }
             if (status > 0xF0) {
@@ -125,11 +155,15 @@ SDeclaredReading ReadByDeclaredLengths(const Bytes& file)
                 break;
             }
             if (type == 0x90 && file[p + 1] != 0)
-                out.notes.push_back({running & 0x0F, file[p], file[p + 1], int((time * 480 + division / 2) / division)});
+                layout.notes.push_back({running & 0x0F, file[p], file[p + 1], int((time * 480 + division / 2) / division)});
             p += count;
+            event.end = p;
+            layout.events.push_back(event);
         }
         if (!stop.empty())
             out.stops.push_back("chunk " + std::to_string(chunk) + ": " + stop);
+        out.notes.insert(out.notes.end(), layout.notes.begin(), layout.notes.end());
+        out.chunks.push_back(std::move(layout));
         ++chunk;
     }
     std::sort(out.notes.begin(), out.notes.end());
@@ -182,7 +216,9 @@ protected:
 
 // Dixie04's fourth track chunk holds system-exclusive events whose declared length (127) runs over
 // the events after them and, at its end, past the chunk: the program reads by the declared length
-// where it fits, and the notes of every channel are those the declared lengths hold.
+// where it fits, and the notes of every channel are those the declared lengths hold. The last one
+// swallows no more than such messages and the chunk's end of track: no track is named, but the
+// file was not read as it is written.
 TEST_F(SmfDeclaredLengths, DixieReadsTheNotesOfEveryChannelItsLengthsHold)
 {
     const Bytes bytes = FileBytes(kiv::test::TestDataPath("/midi/songs/Dixie04.mid"));
@@ -192,6 +228,7 @@ TEST_F(SmfDeclaredLengths, DixieReadsTheNotesOfEveryChannelItsLengthsHold)
     CMidiFile file(&song);
     file.ReadBytes(bytes.data(), bytes.size());
     EXPECT_TRUE(file.GetDamagedTracks().empty());
+    EXPECT_FALSE(file.WasReadAsWritten());
     const std::vector<SNoteOn> read = NotesRead(song);
     for (int channel = 0; channel < 16; ++channel) {
         SCOPED_TRACE(channel);
@@ -241,6 +278,12 @@ TEST_F(SmfDeclaredLengths, EveryFileOfTheTestDataReadsTheNotesItsLengthsHold)
         }
         const std::vector<SNoteOn> read = NotesRead(song);
         const std::string why = WhyTheProgramReadsMore(name);
+        // Where the declared lengths stop at anything but a running status that the program
+        // carries across a system-exclusive or meta message, it did not read the file as written.
+        if (std::any_of(declared.stops.begin(), declared.stops.end(), [](const std::string& stop) {
+                return stop.find("a data byte without a running status") == std::string::npos;
+            }))
+            EXPECT_FALSE(file.WasReadAsWritten());
         if (why.empty()) {
             EXPECT_EQ(read.size(), expected.size());
             EXPECT_TRUE(read == expected);
@@ -253,6 +296,221 @@ TEST_F(SmfDeclaredLengths, EveryFileOfTheTestDataReadsTheNotesItsLengthsHold)
     }
     EXPECT_GT(files, 90);
     EXPECT_EQ(tolerated, 17);
+}
+
+
+// Damage done to the track chunks of a file that reads whole by its declared lengths: each kind
+// the reader must tell from a whole chunk, in one chunk or in every chunk at once.
+enum class EDamage {
+    LengthPastTheFile,
+    LengthOneLong,
+    LengthOneShort,
+    LengthFourShort,
+    LengthHalf,
+    LengthZero,
+    DeltaOfFiveBytes,   // the middle event's delta time written in five bytes
+    LengthOfFiveBytes,  // the first system-exclusive or meta event from the middle on, its length in five bytes
+    CutInAnEvent,       // the chunk ends one byte before its middle event does (its length says so)
+    CutAtAnEvent,       // the chunk ends where its middle event starts: no end of track
+    TagOneByteOff,
+    TagZeroed,
+    FileCutInTheChunk,  // the file ends one byte before the chunk's middle event does
+};
+
+const char* DamageName(EDamage damage)
+{
+    switch (damage) {
+    case EDamage::LengthPastTheFile: return "a length past the file's end";
+    case EDamage::LengthOneLong: return "a length one byte long";
+    case EDamage::LengthOneShort: return "a length one byte short";
+    case EDamage::LengthFourShort: return "a length four bytes short";
+    case EDamage::LengthHalf: return "half its length";
+    case EDamage::LengthZero: return "a length of 0";
+    case EDamage::DeltaOfFiveBytes: return "a delta time of five bytes";
+    case EDamage::LengthOfFiveBytes: return "a length of five bytes";
+    case EDamage::CutInAnEvent: return "cut in an event";
+    case EDamage::CutAtAnEvent: return "cut at an event, no end of track";
+    case EDamage::TagOneByteOff: return "a tag one byte off";
+    case EDamage::TagZeroed: return "a tag of zeros";
+    case EDamage::FileCutInTheChunk: return "the file cut in the chunk";
+    }
+    return "";
+}
+
+void PutBigEndian(Bytes& bytes, size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = BYTE(value >> (24 - 8 * i));
+}
+
+// What a damaged chunk still holds: its notes before the damage, in file order, and whether any
+// event or its end of track is read before it.
+struct SKept {
+    size_t notes;
+    bool anything;
+};
+
+// Damages the chunk in place (the chunks after it move, the ones before it do not).
+SKept Damage(Bytes& file, const SChunkAt& chunk, EDamage damage)
+{
+    const size_t lengthField = chunk.header + 4;
+    const std::uint32_t length = BigEndian(file, lengthField, 4);
+    const SEventAt& middle = chunk.events[chunk.events.size() / 2];
+    const SKept beforeMiddle = {size_t(middle.notes), chunk.events.size() / 2 > 0};
+    // Replaces [from, to) of the chunk's data and makes its length say so.
+    auto replace = [&](size_t from, size_t to, const Bytes& with) {
+        file.erase(file.begin() + std::ptrdiff_t(from), file.begin() + std::ptrdiff_t(to));
+        file.insert(file.begin() + std::ptrdiff_t(from), with.begin(), with.end());
+        PutBigEndian(file, lengthField, std::uint32_t(length - (to - from) + with.size()));
+    };
+    // A variable-length quantity of five bytes holding the value of the one at the offset.
+    auto fiveBytes = [&](size_t at) {
+        size_t end = at;
+        while (file[end] & 0x80)
+            ++end;
+        Bytes padded(5 - (end + 1 - at), 0x80);
+        padded.insert(padded.end(), file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(end + 1));
+        replace(at, end + 1, padded);
+    };
+    switch (damage) {
+    case EDamage::LengthPastTheFile: PutBigEndian(file, lengthField, 0x01000000); break;
+    case EDamage::LengthOneLong: PutBigEndian(file, lengthField, length + 1); break;
+    case EDamage::LengthOneShort: PutBigEndian(file, lengthField, length - 1); break;
+    case EDamage::LengthFourShort: PutBigEndian(file, lengthField, length - std::min<std::uint32_t>(length, 4)); break;
+    case EDamage::LengthHalf: PutBigEndian(file, lengthField, length / 2); break;
+    case EDamage::LengthZero: PutBigEndian(file, lengthField, 0); break;
+    case EDamage::TagOneByteOff: file[chunk.header + 3] = 'x'; break;
+    case EDamage::TagZeroed: std::fill_n(file.begin() + std::ptrdiff_t(chunk.header), 4, 0); break;
+    case EDamage::DeltaOfFiveBytes:
+        fiveBytes(middle.start);
+        return beforeMiddle;
+    case EDamage::LengthOfFiveBytes: {
+        const auto withLength = std::find_if(chunk.events.begin() + std::ptrdiff_t(chunk.events.size() / 2),
+                                             chunk.events.end(), [](const SEventAt& e) { return e.length != 0; });
+        fiveBytes(withLength->length);
+        return {size_t(withLength->notes), withLength != chunk.events.begin()};
+    }
+    case EDamage::CutInAnEvent:
+        replace(middle.end - 1, chunk.end, {});
+        return beforeMiddle;
+    case EDamage::CutAtAnEvent:
+        replace(middle.start, chunk.end, {});
+        return beforeMiddle;
+    case EDamage::FileCutInTheChunk:
+        file.resize(middle.end - 1);
+        return beforeMiddle;
+    }
+    return {chunk.notes.size(), true};
+}
+
+// The numbers the reader gave the damaged tracks.
+std::vector<int> DamagedNumbers(const CMidiFile& file)
+{
+    std::vector<int> numbers;
+    for (const CMidiFile::SDamagedTrack& track : file.GetDamagedTracks())
+        numbers.push_back(track.number);
+    return numbers;
+}
+
+// Every file of the test data that reads whole, damaged in each of its track chunks in turn and in
+// all of them at once: the tracks not damaged read whole, a damaged one up to its damage (whole
+// where only its length or tag is wrong, which the reader finds out), exactly the damaged tracks
+// are named, and the read says the file was not read as it is written. A file cut in a chunk names
+// the chunks after it too, which it no longer holds; one in which no chunk holds anything before
+// its damage is refused. The damage of the first list goes into every chunk in turn, that of the
+// second into the first, a middle and the last chunk (each shape of file the reader can meet).
+TEST_F(SmfDeclaredLengths, DamageInAnyTrackLeavesTheOtherTracksWholeAndIsNamed)
+{
+    const EDamage inEveryChunk[] = {
+        EDamage::LengthPastTheFile, EDamage::LengthFourShort, EDamage::DeltaOfFiveBytes,
+        EDamage::LengthOfFiveBytes, EDamage::CutInAnEvent,    EDamage::CutAtAnEvent,
+    };
+    const EDamage inSomeChunks[] = {
+        EDamage::LengthOneLong, EDamage::LengthOneShort, EDamage::LengthHalf, EDamage::LengthZero,
+        EDamage::TagOneByteOff, EDamage::TagZeroed,      EDamage::FileCutInTheChunk,
+    };
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kiv::test::TestDataPath())) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".mid" && extension != ".midi")
+            continue;
+        const std::string name = entry.path().filename().string();
+        const Bytes bytes = FileBytes(entry.path().string());
+        const SDeclaredReading declared = ReadByDeclaredLengths(bytes);
+        const bool endsWhole = std::all_of(declared.chunks.begin(), declared.chunks.end(), [](const SChunkAt& c) {
+            return !c.events.empty() && c.events.back().endOfTrack && c.events.back().end == c.end;
+        });
+        if (!declared.isSmf || !declared.stops.empty() || declared.chunks.empty() || !endsWhole ||
+            !WhyTheProgramReadsMore(name).empty())
+            continue;
+        {
+            CKivSong song;
+            CTrack::s_nNextId = 0;
+            CMidiFile file(&song);
+            file.ReadBytes(bytes.data(), bytes.size());
+            if (file.WasCutAtBarLimit())
+                continue;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(file.WasReadAsWritten());
+            ASSERT_TRUE(NotesRead(song) == declared.notes);
+        }
+        ++files;
+        const int chunkCount = int(declared.chunks.size());
+        // -1: every chunk at once (not for a cut file, which has one place to end).
+        std::vector<std::pair<EDamage, int>> runs;
+        for (const EDamage damage : inEveryChunk)
+            for (int damaged = -1; damaged < chunkCount; ++damaged)
+                runs.emplace_back(damage, damaged);
+        for (const EDamage damage : inSomeChunks) {
+            const std::set<int> some = {damage == EDamage::FileCutInTheChunk ? 0 : -1, 0, chunkCount / 2, chunkCount - 1};
+            for (int damaged : some)
+                runs.emplace_back(damage, damaged);
+        }
+        for (const auto& [damage, damaged] : runs) {
+            {
+                SCOPED_TRACE(name + ", " + DamageName(damage) + " in " +
+                             (damaged < 0 ? std::string("every chunk") : "chunk " + std::to_string(damaged)));
+                Bytes file = bytes;
+                std::vector<SNoteOn> expected;
+                std::vector<int> numbers;
+                bool anything = false;
+                for (int c = chunkCount - 1; c >= 0; --c) {
+                    const SChunkAt& chunk = declared.chunks[size_t(c)];
+                    SKept kept = {chunk.notes.size(), true};
+                    if (damaged < 0 || damaged == c) {
+                        kept = Damage(file, chunk, damage);
+                        // The last chunk made one byte longer over the file's last byte is a chunk
+                        // with a byte after its end of track, which a file may have: not named,
+                        // though not read as written either.
+                        if (!(damage == EDamage::LengthOneLong && c == chunkCount - 1 && chunk.end + 1 == bytes.size()))
+                            numbers.push_back(c + 1);
+                    } else if (damage == EDamage::FileCutInTheChunk && c > damaged) {
+                        kept = {0, false};
+                        numbers.push_back(c + 1);
+                    }
+                    anything = anything || kept.anything;
+                    expected.insert(expected.end(), chunk.notes.begin(), chunk.notes.begin() + std::ptrdiff_t(kept.notes));
+                }
+                std::sort(expected.begin(), expected.end());
+                std::sort(numbers.begin(), numbers.end());
+                CKivSong song;
+                CTrack::s_nNextId = 0;
+                CMidiFile reader(&song);
+                if (!anything) {
+                    EXPECT_THROW(reader.ReadBytes(file.data(), file.size()), CMidiFile::CNoReadableTrackException);
+                    continue;
+                }
+                ASSERT_NO_THROW(reader.ReadBytes(file.data(), file.size()));
+                const std::vector<SNoteOn> read = NotesRead(song);
+                EXPECT_EQ(read.size(), expected.size());
+                EXPECT_TRUE(read == expected);
+                EXPECT_EQ(DamagedNumbers(reader), numbers);
+                EXPECT_FALSE(reader.WasReadAsWritten());
+                EXPECT_FALSE(reader.WasCutAtBarLimit());
+            }
+        }
+    }
+    EXPECT_GT(files, 60);
 }
 
 }  // namespace
