@@ -84,6 +84,26 @@ protected:
             ASSERT_TRUE(song.InsertTrackEvent(&TrackAt(song, 0), note));
         }
     }
+    // The notes of every track of the song.
+    int NotesOfSong()
+    {
+        int notes = 0;
+        for (CTrack* track : Song().GetTracks())
+            for (const auto& part : static_cast<CMusicTrack*>(track)->GetParts())
+                for (const auto& entry : part.second->GetEvents())
+                    notes += static_cast<CMidiEvent*>(entry.second)->GetKind() == MEK_NOTE ? 1 : 0;
+        return notes;
+    }
+    // Save of the open song asks for a name, proposing its own, and a dialog cancelled leaves its
+    // file as it was.
+    void ExpectSaveToAskForANameAndLeave(const std::string& path, const Bytes& file)
+    {
+        m_frame.prompts.clear();
+        m_frame.promptAnswer.reset();
+        EXPECT_FALSE(m_doc->DoFileSave());
+        EXPECT_EQ(m_frame.prompts, std::vector<CString>{CString(path.c_str())});
+        EXPECT_TRUE(ReadFile(path) == file);
+    }
 };
 
 TEST_F(CKivDocTest, ANewSongHasSixteenTracksWithTheirDefaultEvents)
@@ -1226,18 +1246,8 @@ TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNames
         EXPECT_EQ(alerts.Shown()[0].text, CString(c.warning));
         EXPECT_EQ(alerts.Shown()[0].kind, EMidiAlert::Warning);
         EXPECT_TRUE(BoxTexts().empty());
-        int notes = 0;
-        for (CTrack* track : Song().GetTracks())
-            for (const auto& part : static_cast<CMusicTrack*>(track)->GetParts())
-                for (const auto& entry : part.second->GetEvents())
-                    notes += static_cast<CMidiEvent*>(entry.second)->GetKind() == MEK_NOTE ? 1 : 0;
-        EXPECT_EQ(notes, c.notes);
-
-        m_frame.prompts.clear();
-        m_frame.promptAnswer.reset();
-        EXPECT_FALSE(m_doc->DoFileSave());
-        EXPECT_EQ(m_frame.prompts, std::vector<CString>{CString(path.c_str())});
-        EXPECT_TRUE(ReadFile(path) == c.file);
+        EXPECT_EQ(NotesOfSong(), c.notes);
+        ExpectSaveToAskForANameAndLeave(path, c.file);
     }
 }
 
@@ -1289,18 +1299,8 @@ TEST_F(CKivDocTest, AFileNotReadAsItIsWrittenIsNeverSavedOver)
         for (const auto& shown : alerts.Shown())
             warnings.push_back(shown.text);
         EXPECT_EQ(warnings, c.warnings);
-        int notes = 0;
-        for (CTrack* track : Song().GetTracks())
-            for (const auto& part : static_cast<CMusicTrack*>(track)->GetParts())
-                for (const auto& entry : part.second->GetEvents())
-                    notes += static_cast<CMidiEvent*>(entry.second)->GetKind() == MEK_NOTE ? 1 : 0;
-        EXPECT_EQ(notes, c.notes);
-
-        m_frame.prompts.clear();
-        m_frame.promptAnswer.reset();
-        EXPECT_FALSE(m_doc->DoFileSave());
-        EXPECT_EQ(m_frame.prompts, std::vector<CString>{CString(path.c_str())});
-        EXPECT_TRUE(ReadFile(path) == c.file);
+        EXPECT_EQ(NotesOfSong(), c.notes);
+        ExpectSaveToAskForANameAndLeave(path, c.file);
     }
 }
 

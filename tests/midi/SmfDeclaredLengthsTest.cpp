@@ -193,6 +193,18 @@ Bytes FileBytes(const std::string& path)
     return bytes;
 }
 
+// Every Standard MIDI File of the test data: its name and its bytes.
+std::vector<std::pair<std::string, Bytes>> TestDataSmfs()
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kiv::test::TestDataPath())) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".mid" || extension == ".midi")
+            files.emplace_back(entry.path().filename().string(), FileBytes(entry.path().string()));
+    }
+    return files;
+}
+
 // The files whose declared lengths cannot be right where the program reads on, and why its
 // reading is the one the file means; empty for the others.
 std::string WhyTheProgramReadsMore(const std::string& name)
@@ -249,12 +261,9 @@ TEST_F(SmfDeclaredLengths, DixieReadsTheNotesOfEveryChannelItsLengthsHold)
 TEST_F(SmfDeclaredLengths, EveryFileOfTheTestDataReadsTheNotesItsLengthsHold)
 {
     int files = 0, tolerated = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kiv::test::TestDataPath())) {
-        const std::string extension = entry.path().extension().string();
-        if (extension != ".mid" && extension != ".midi")
-            continue;
-        const std::string name = entry.path().filename().string();
-        const Bytes bytes = FileBytes(entry.path().string());
+    for (const auto& smf : TestDataSmfs()) {
+        const std::string& name = smf.first;
+        const Bytes& bytes = smf.second;
         const SDeclaredReading declared = ReadByDeclaredLengths(bytes);
         std::string stops;
         for (const std::string& stop : declared.stops)
@@ -430,12 +439,9 @@ TEST_F(SmfDeclaredLengths, DamageInAnyTrackLeavesTheOtherTracksWholeAndIsNamed)
         EDamage::TagOneByteOff, EDamage::TagZeroed,      EDamage::FileCutInTheChunk,
     };
     int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kiv::test::TestDataPath())) {
-        const std::string extension = entry.path().extension().string();
-        if (extension != ".mid" && extension != ".midi")
-            continue;
-        const std::string name = entry.path().filename().string();
-        const Bytes bytes = FileBytes(entry.path().string());
+    for (const auto& smf : TestDataSmfs()) {
+        const std::string& name = smf.first;
+        const Bytes& bytes = smf.second;
         const SDeclaredReading declared = ReadByDeclaredLengths(bytes);
         const bool endsWhole = std::all_of(declared.chunks.begin(), declared.chunks.end(), [](const SChunkAt& c) {
             return !c.events.empty() && c.events.back().endOfTrack && c.events.back().end == c.end;
