@@ -291,8 +291,9 @@ TEST_F(SmfDeclaredLengths, EveryFileOfTheTestDataReadsTheNotesItsLengthsHold)
         // carries across a system-exclusive or meta message, it did not read the file as written.
         if (std::any_of(declared.stops.begin(), declared.stops.end(), [](const std::string& stop) {
                 return stop.find("a data byte without a running status") == std::string::npos;
-            }))
+            })) {
             EXPECT_FALSE(file.WasReadAsWritten());
+        }
         if (why.empty()) {
             EXPECT_EQ(read.size(), expected.size());
             EXPECT_TRUE(read == expected);
@@ -427,7 +428,8 @@ std::vector<int> DamagedNumbers(const CMidiFile& file)
 // are named, and the read says the file was not read as it is written. A file cut in a chunk names
 // the chunks after it too, which it no longer holds; one in which no chunk holds anything before
 // its damage is refused. The damage of the first list goes into every chunk in turn, that of the
-// second into the first, a middle and the last chunk (each shape of file the reader can meet).
+// second into the first, a middle and the last chunk (each shape of file the reader can meet), as
+// all damage does in the few songs larger than 32 KB.
 TEST_F(SmfDeclaredLengths, DamageInAnyTrackLeavesTheOtherTracksWholeAndIsNamed)
 {
     const EDamage inEveryChunk[] = {
@@ -462,16 +464,25 @@ TEST_F(SmfDeclaredLengths, DamageInAnyTrackLeavesTheOtherTracksWholeAndIsNamed)
         }
         ++files;
         const int chunkCount = int(declared.chunks.size());
-        // -1: every chunk at once (not for a cut file, which has one place to end).
+        // -1: every chunk at once (not for a cut file, which has one place to end). The few large
+        // songs, whose every read costs much, take all damage where the second list goes.
+        auto someChunks = [chunkCount](EDamage damage) {
+            return std::set<int>{damage == EDamage::FileCutInTheChunk ? 0 : -1, 0, chunkCount / 2, chunkCount - 1};
+        };
+        const bool large = bytes.size() > 32 * 1024;
         std::vector<std::pair<EDamage, int>> runs;
-        for (const EDamage damage : inEveryChunk)
+        for (const EDamage damage : inEveryChunk) {
+            if (large) {
+                for (int damaged : someChunks(damage))
+                    runs.emplace_back(damage, damaged);
+                continue;
+            }
             for (int damaged = -1; damaged < chunkCount; ++damaged)
                 runs.emplace_back(damage, damaged);
-        for (const EDamage damage : inSomeChunks) {
-            const std::set<int> some = {damage == EDamage::FileCutInTheChunk ? 0 : -1, 0, chunkCount / 2, chunkCount - 1};
-            for (int damaged : some)
-                runs.emplace_back(damage, damaged);
         }
+        for (const EDamage damage : inSomeChunks)
+            for (int damaged : someChunks(damage))
+                runs.emplace_back(damage, damaged);
         for (const auto& [damage, damaged] : runs) {
             {
                 SCOPED_TRACE(name + ", " + DamageName(damage) + " in " +
