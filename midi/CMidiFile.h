@@ -11,10 +11,10 @@
 // is read by its declared length where that stays inside its chunk; where it cannot be right, the
 // reading the files in the wild need holds (the chunk ends at a system-exclusive or meta message
 // that runs past it over nothing but the chunk's end of track; the running status goes on across
-// them; stray system and data bytes are stepped over). A track chunk that cannot be read to its end (a message cut by the chunk's or the
-// file's end, a delta time or length longer than a file writes, an event running past its chunk
-// over other events, no end of track) keeps what came before, as the file's other chunks are kept, and is named by
-// GetDamagedTracks. A chunk whose length or tag is wrong is read by its events up to its end of
+// them; stray system and data bytes are stepped over). A track chunk that cannot be read to its
+// end (a message cut by the chunk's or the file's end, a delta time or length longer than a file
+// writes, an event running past its chunk over other events, no end of track) keeps what came
+// before, as the file's other chunks are kept, and is named by GetDamagedTracks. A chunk whose length or tag is wrong is read by its events up to its end of
 // track, and the reading goes on at the next "MTrk" tag, so that one wrong length does not take
 // the chunks after it along; that chunk is named too, as is every chunk the header counts and the
 // file does not hold. WasReadAsWritten tells whether a read took the file as its declared
@@ -93,8 +93,8 @@ public:
     // past the tick limit counts, whatever its kind.
     bool WasCutAtBarLimit() const { return m_bCutAtBarLimit; }
     // Whether the last read took every byte of the file's track chunks as its declared structure
-    // lays them out: no damaged track, no wrong length or tag, no chunk the header counts missing
-    // or beyond its count, no byte stepped over (real-time, system common or stray data bytes,
+    // lays them out: no damaged track, no wrong length or tag, no chunk the header counts missing,
+    // no byte stepped over (real-time, system common or stray data bytes,
     // bytes after an end of track). A read that did not can have lost what a save would then lose
     // for good.
     bool WasReadAsWritten() const { return m_bReadAsWritten; }
