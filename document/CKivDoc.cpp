@@ -97,17 +97,67 @@ CString PathText(const char* path)
     return kiv::FileNameToText(path ? path : "").c_str();
 }
 
-// The string's text with %1 replaced by the argument and %2 by the second, which follows it in
-// every such string: %2 is looked for after the argument, as a file name may hold "%2" too.
-CString FormatById(UINT id, const CString& argument, const CString& second = {})
+// The string's text with %1 replaced by the argument, %2 by the second and %3 by the third, each
+// of which follows the one before in every such string: each is looked for after the one before,
+// as a file name may hold "%2" too.
+CString FormatById(UINT id, const CString& argument, const CString& second = {}, const CString& third = {})
 {
     CString text = kiv::LoadResString(id);
-    const int at = text.Find("%1");
-    if (at >= 0)
-        text = text.Left(at) + argument + text.Mid(at + 2);
-    const int secondAt = text.Find("%2", at >= 0 ? at + argument.GetLength() : 0);
-    if (secondAt >= 0)
-        text = text.Left(secondAt) + second + text.Mid(secondAt + 2);
+    int from = 0;
+    const char* const marks[] = {"%1", "%2", "%3"};
+    const CString* const arguments[] = {&argument, &second, &third};
+    for (int i = 0; i < 3; ++i) {
+        const int at = text.Find(marks[i], from);
+        if (at < 0)
+            continue;
+        text = text.Left(at) + *arguments[i] + text.Mid(at + 2);
+        from = at + arguments[i]->GetLength();
+    }
+    return text;
+}
+
+// Whether a track's name shows nothing: empty, or spaces only (ASCII or ideographic).
+bool IsBlankName(const CString& name)
+{
+    const std::string text = name.c_str();
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == ' ' || text[i] == '\t') {
+            ++i;
+        } else if (text.compare(i, 3, "\xE3\x80\x80") == 0) {
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A damaged track of a Standard MIDI File as the box names it: a song track by the name the track
+// list shows (by its number there where the name shows nothing), with the damaged chunks that went
+// into it under names of their own; a chunk that went into no track by its own name, else by its
+// place in the file; the conductor's as such.
+CString DamagedTrackText(const CMidiFile::SDamagedTrack& track)
+{
+    if (track.conductor)
+        return kiv::LoadResString(IDS_FILE_CONDUCTOR_TRACK).c_str();
+    auto chunkText = [](int number, const CString& name) {
+        if (IsBlankName(name))
+            return FormatString(kiv::LoadResString(IDS_FILE_TRACK_NUMBER).c_str(), number);
+        return FormatById(IDS_FILE_TRACK_OWN_NAME, name);
+    };
+    CString text;
+    if (track.trackId < 0)
+        text = IsBlankName(track.name) ? chunkText(track.number, track.name) : "“" + track.name + "”";
+    else if (IsBlankName(track.name))
+        text = FormatString(kiv::LoadResString(IDS_SONG_TRACK_NUMBER).c_str(), track.trackId + 1);
+    else
+        text = "“" + track.name + "”";
+    CString own;
+    for (const CMidiFile::SChunkName& chunk : track.chunks)
+        if (chunk.ownName)
+            own += (own.IsEmpty() ? "" : "、") + chunkText(chunk.number, chunk.name);
+    if (!own.IsEmpty())
+        text += "（" + own + "）";
     return text;
 }
 
@@ -355,26 +405,18 @@ CKivDoc::SLeftOut CKivDoc::ReadSong(const char* path, bool midiFile)
     SLeftOut leftOut;
     leftOut.pastBarLimit = importer.WasCutAtBarLimit();
     leftOut.notAsWritten = !importer.WasReadAsWritten();
+    if (importer.GetTrackCount().Disagrees()) {
+        leftOut.countedTracks = importer.GetTrackCount().counted;
+        leftOut.heldTracks = importer.GetTrackCount().held;
+    }
     // By the names the track list shows, so that the user finds them; a file damaged all through
-    // is named by its first few, which the box can show.
+    // is named by its first few, which the box can show, and a count.
     constexpr size_t kNamedTracks = 10;
     const std::vector<CMidiFile::SDamagedTrack>& damaged = importer.GetDamagedTracks();
-    for (size_t i = 0; i < damaged.size(); ++i) {
-        const CMidiFile::SDamagedTrack& track = damaged[i];
-        if (i == kNamedTracks) {
-            leftOut.damagedTracks += "……";
-            break;
-        }
-        if (i > 0)
-            leftOut.damagedTracks += "、";
-        // The first chunk's name is the song's title, which the track list does not show.
-        if (track.conductor)
-            leftOut.damagedTracks += kiv::LoadResString(IDS_FILE_CONDUCTOR_TRACK).c_str();
-        else if (track.name.IsEmpty())
-            leftOut.damagedTracks.AppendFormat(kiv::LoadResString(IDS_FILE_TRACK_NUMBER).c_str(), track.number);
-        else
-            leftOut.damagedTracks += "“" + track.name + "”";
-    }
+    for (size_t i = 0; i < damaged.size() && i < kNamedTracks; ++i)
+        leftOut.damagedTracks += (i > 0 ? "、" : "") + DamagedTrackText(damaged[i]);
+    if (damaged.size() > kNamedTracks)
+        leftOut.damagedTracks += FormatString(kiv::LoadResString(IDS_TRACKS_IN_ALL).c_str(), int(damaged.size()));
     return leftOut;
 }
 
@@ -456,7 +498,8 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     m_bMidiFile = kind == EFileKind::MidiFile;
     // A save in place would write over the file what this read made of it: only a file read as it
     // stands may be.
-    m_bLoadedPartly = leftOut.pastBarLimit || !leftOut.damagedTracks.IsEmpty() || leftOut.notAsWritten;
+    m_bLoadedPartly = leftOut.pastBarLimit || !leftOut.damagedTracks.IsEmpty() || leftOut.notAsWritten ||
+                      leftOut.heldTracks > leftOut.countedTracks;
     SetPathName(path);
     SetModifiedFlag(FALSE);
     // A save of this song that a kill cut short left its new file beside it for good.
@@ -466,6 +509,10 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     m_pPlayer->Locate(0, false);
     // Through the channel of the engine's warnings, which the main window shows once it stands
     // and a start that only prints writes to its standard error.
+    if (leftOut.heldTracks > leftOut.countedTracks)
+        ShowMidiAlert(FormatById(IDS_SONG_TRACK_COUNT_WRONG, FileTitle(path), FormatString("%d", leftOut.countedTracks),
+                                 FormatString("%d", leftOut.heldTracks)),
+                      EMidiAlert::Warning);
     if (!leftOut.damagedTracks.IsEmpty())
         ShowMidiAlert(FormatById(IDS_SONG_TRACKS_DAMAGED, FileTitle(path), leftOut.damagedTracks), EMidiAlert::Warning);
     if (leftOut.pastBarLimit)

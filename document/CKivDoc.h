@@ -624,6 +624,10 @@ private:
         CString damagedTracks;
         // The file was read other than as its declared structure has it, damaged or not.
         bool notAsWritten = false;
+        // A header that counts fewer track chunks than the file holds: its count, and the chunks
+        // held (0 and 0 where the count is right).
+        int countedTracks = 0;
+        int heldTracks = 0;
     };
     // Open: reads the file into the song (throws the file's or the reader's exception).
     SLeftOut ReadSong(const char* path, bool midiFile);

@@ -92,14 +92,20 @@ std::uint32_t ReadBig(const BYTE* p, int count)
 const BYTE kTrackTag[] = {'M', 'T', 'r', 'k'};
 const BYTE kEndOfTrack[] = {0xFF, 0x2F, 0x00};
 
-// What the eight bytes at a place in the file can be: a track chunk's header, one whose tag was
-// damaged (one byte off, or other bytes before data that end as a track chunk ends), another kind
-// of chunk that the file holds whole (which the standard has a reader skip), or no header at all.
-enum class EChunkHeader { None, Track, DamagedTag, Other };
+// What the eight bytes at a place where a chunk may start can be, in data that end at limit.
+enum class EChunkHeader {
+    None,        // no chunk header
+    Track,       // a track chunk's
+    DamagedTag,  // a track chunk's whose tag is one byte off
+    // A tag of bytes no kind of chunk has (not printable) before data that end as a track chunk
+    // ends: a track chunk whose tag was hit, or junk in the form of one.
+    TrackForm,
+    Other,       // a chunk of another kind (a printable tag) that the data hold whole
+};
 
-EChunkHeader ChunkHeaderAt(const BYTE* data, size_t size, size_t pos)
+EChunkHeader ChunkHeaderAt(const BYTE* data, size_t limit, size_t pos)
 {
-    if (pos > size || size - pos < 8)
+    if (pos > limit || limit - pos < 8)
         return EChunkHeader::None;
     const BYTE* tag = data + pos;
     int differing = 0;
@@ -113,13 +119,36 @@ EChunkHeader ChunkHeaderAt(const BYTE* data, size_t size, size_t pos)
     if (differing == 1)
         return EChunkHeader::DamagedTag;
     const std::uint64_t length = ReadBig(tag + 4, 4);
-    const bool fits = length <= size - pos - 8;
+    const bool fits = length <= limit - pos - 8;
     if (printable)
         return fits ? EChunkHeader::Other : EChunkHeader::None;
     if (fits && length >= sizeof kEndOfTrack &&
         std::memcmp(tag + 8 + length - sizeof kEndOfTrack, kEndOfTrack, sizeof kEndOfTrack) == 0)
-        return EChunkHeader::DamagedTag;
+        return EChunkHeader::TrackForm;
     return EChunkHeader::None;
+}
+
+// The end of the chunk whose header ChunkHeaderAt found at pos.
+size_t ChunkEndAt(const BYTE* data, size_t pos)
+{
+    return pos + 8 + size_t(ReadBig(data + pos + 4, 4));
+}
+
+// Whether a declared length that ends at pos can be right: the data end there, or a chunk starts
+// there. A chunk of another kind counts where it ends in turn at a chunk or the data's end, which
+// the bytes inside an event that look like its header seldom do.
+bool IsChunkBoundary(const BYTE* data, size_t limit, size_t pos)
+{
+    if (pos == limit)
+        return true;
+    switch (ChunkHeaderAt(data, limit, pos)) {
+    case EChunkHeader::None: return false;
+    case EChunkHeader::Other: {
+        const size_t end = ChunkEndAt(data, pos);
+        return end == limit || ChunkHeaderAt(data, limit, end) != EChunkHeader::None;
+    }
+    default: return true;
+    }
 }
 
 // Whether what is left of a chunk, after a system-exclusive or meta message whose length runs past
@@ -248,8 +277,7 @@ struct CMidiFile::ReadState {
     // map recomputes its section times on every change, which would cost the square of their
     // number.
     std::vector<std::pair<int, int>> tempos;
-    // Key signatures in file order, with the chunk (the count of track chunks before it) each
-    // came in, and per chunk the last channel its messages used (-1: none, the conductor's).
+    // Key signatures in the order read, with the chunk (its place in taken) each came in.
     struct SKeyRead {
         int tick;
         int key;
@@ -257,16 +285,24 @@ struct CMidiFile::ReadState {
         size_t chunk;
     };
     std::vector<SKeyRead> keys;
-    std::vector<int> chunkChannels;
-    // The track chunks left before their end, in file order: the chunk (the count of track chunks
-    // before it), its name as far as it was read, and the last channel its messages used.
-    struct SDamagedChunk {
-        int chunk;
+    // The track chunks read, in the order read (file order but for those only a header that
+    // counts more than the file holds makes the song's): where each stands, its name as far as
+    // read, the channels its messages used and the last of them (-1: none, the conductor's), and
+    // whether it is named as damaged.
+    struct SChunkRead {
+        size_t header;
         CString name;
-        int channel;
-        bool conductor;
+        std::uint16_t channels;
+        int lastChannel;
+        bool damaged;
     };
-    std::vector<SDamagedChunk> damagedChunks;
+    std::vector<SChunkRead> chunks;
+    // The places of chunks in chunks, in file order (NameTracks).
+    std::vector<size_t> order;
+    // Per channel the chunk (its place in chunks) whose name the channel's track took, -1 none.
+    std::array<int, kChannels> namedBy{};
+    // The track chunks the header counts (one at least in a format 0 file).
+    int counted = 0;
     // Whether every byte of the track chunks was taken as the declared structure lays it out.
     bool asWritten = true;
     // Whether an event lay at or past the tick limit, where no song can hold it.
@@ -276,9 +312,11 @@ struct CMidiFile::ReadState {
     // Events read (an end of track not counted), and chunks read up to their end of track.
     size_t eventsRead = 0;
     int endedChunks = 0;
-    // Where the last chunk read stopped: a track chunk that is lost track of is looked for again
-    // from there.
-    size_t syncFrom = 0;
+    // The "MTrk" tags found so far: every one that starts in [tagsFrom, tagsTo), so that the
+    // file's bytes are searched once however often a place after them is asked for.
+    std::vector<size_t> tags;
+    size_t tagsFrom = 0;
+    size_t tagsTo = 0;
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -350,6 +388,27 @@ struct CMidiFile::ReadState {
         ThrowUnreadable();
     }
     int EventChannel() const { return channel < 0 ? 0 : channel; }
+    // The first track tag that starts at or after from in data that end at limit; limit when none.
+    size_t NextTrackTag(size_t from, size_t limit)
+    {
+        if (limit != size)
+            return FindTrackTag(data, from, limit);
+        if (from < tagsFrom || from > tagsTo) {
+            tags.clear();
+            tagsFrom = tagsTo = from;
+        }
+        const auto known = std::lower_bound(tags.begin(), tags.end(), from);
+        if (known != tags.end())
+            return *known;
+        const size_t found = FindTrackTag(data, tagsTo, size);
+        if (found == size) {
+            tagsTo = size;
+        } else {
+            tags.push_back(found);
+            tagsTo = found + 1;
+        }
+        return found;
+    }
 };
 
 CMidiFile::CMidiFile(CSong* song) : m_pSong(song) {}
@@ -413,6 +472,7 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
     CSong& song = *m_pSong;
     CSongLock lock = song.Lock();
     m_damagedTracks.clear();
+    m_trackCount = {};
     ReadState state;
     state.data = data;
     state.size = size;
@@ -462,42 +522,13 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
         state.channelTracks[ch] = track;
     }
 
-    // Chunks of other kinds are skipped, as the standard has it, and what follows the counted track
-    // chunks is ignored: files in the wild put chunks of their own there, in the form of track
-    // chunks too. A format 0 file should hold one chunk; one that announces more holds them for a
-    // reason, and every one of them is read.
-    const int counted = format == 0 ? std::max(trackCount, 1) : trackCount;
-    int number = 0;
-    // A header length too long hides the first chunk in what it skips.
-    state.syncFrom = 8 + 6;
+    // A format 0 file should hold one chunk: one whose header counts none has it read all the same.
+    state.counted = format == 0 ? std::max(trackCount, 1) : trackCount;
+    m_trackCount = {trackCount, 0};
     try {
-        while (number < counted && state.pos < size) {
-            if (size - state.pos < 8)
-                break;  // the chunk is named below, with those the file lacks
-            EChunkHeader header = ChunkHeaderAt(data, size, state.pos);
-            if (header == EChunkHeader::Other) {
-                // A chunk of another kind that hides track chunks is no chunk but damage.
-                const size_t end = state.pos + 8 + ReadBig(data + state.pos + 4, 4);
-                if (FindTrackTag(data, state.pos + 8, end) == end) {
-                    state.pos = end;
-                    continue;
-                }
-                header = EChunkHeader::None;
-            }
-            if (header == EChunkHeader::None) {
-                // No chunk starts where one should: the reading goes on at the next track chunk
-                // after what was read. A chunk lost here is named among those the file lacks.
-                state.asWritten = false;
-                state.pos = FindTrackTag(data, state.syncFrom, size);
-                continue;
-            }
-            ReadTrackChunk(state, number++, header == EChunkHeader::DamagedTag);
-        }
-        for (; number < counted; ++number) {
-            state.damagedChunks.push_back({number, CString(), -1, false});
-            state.asWritten = false;
-        }
-        if (number > 0 && state.endedChunks == 0 && state.eventsRead == 0)
+        ReadTrackChunks(state);
+        NameTracks(state);
+        if ((!state.chunks.empty() || state.counted > 0) && state.endedChunks == 0 && state.eventsRead == 0)
             throw CNoReadableTrackException();
     } catch (...) {
         // The song keeps what was read before the error, its tempo and key changes too.
@@ -508,97 +539,317 @@ void CMidiFile::ReadBytes(const BYTE* data, size_t size)
     g_tempoMap.SetTempos(state.tempos);
     SetSongKeys(state);
     FinishRead(state);
-    m_bReadAsWritten = state.asWritten;
     // Named as the song now shows them, where FinishRead named the tracks no chunk named.
-    for (const ReadState::SDamagedChunk& chunk : state.damagedChunks) {
-        CString name;
-        if (chunk.channel >= 0)
-            name = state.channelTracks[chunk.channel]->GetName();
-        else if (!chunk.conductor)
-            name = chunk.name;
-        m_damagedTracks.push_back({chunk.chunk + 1, name, chunk.conductor});
+    NameDamagedTracks(state);
+    m_bReadAsWritten = state.asWritten;
+}
+
+struct CMidiFile::SChunkPlan {
+    size_t header = 0;
+    std::uint64_t declaredEnd = 0;
+    size_t bound = 0;  // its events are read up to here
+    // Where its length does not hold: the first track tag after its header (the data's end where
+    // there is none), where it ends at the latest when its end of track does not end it.
+    size_t tag = 0;
+    bool lengthHolds = false;
+    bool damagedTag = false;
+};
+
+struct CMidiFile::SChunkEvents {
+    int lastChannel = -1;
+    // A bit per channel: a scan's, that its messages used; a read's, whose track it gave events.
+    std::uint16_t channels = 0;
+    // A scan's: whether it holds a sequencer's own data (a sequencer-specific meta event), as the
+    // chunks many files end with do.
+    bool ownData = false;
+};
+
+struct CMidiFile::SChunkEnd {
+    size_t next = 0;       // where the next chunk is looked for
+    bool damaged = false;  // cut, or its length or tag wrong: named
+    bool stepped = false;  // bytes after it stepped over
+};
+
+namespace {
+constexpr size_t kNoStop = ~size_t(0);
+}  // namespace
+
+void CMidiFile::ReadTrackChunks(ReadState& state)
+{
+    const BYTE* data = state.data;
+    const size_t size = state.size;
+    const size_t start = state.pos;
+    // Track chunks past the count, waiting for one that carries channel messages to show they are
+    // the song's: how each is read, where the chunk after it is, and whether it holds a
+    // sequencer's own data.
+    struct SWaiting {
+        SChunkPlan plan;
+        SChunkEnd end;
+        bool ownData;
+    };
+    std::vector<SWaiting> waiting;
+    // Chunks that only a count the file's track chunks fall short of makes the song's: one in a
+    // track chunk's form under a tag of no kind (from its header, cover 0), or the track chunks a
+    // chunk of another kind covers (from the first tag in it to its end, cover).
+    struct SCovered {
+        size_t from;
+        size_t cover;
+    };
+    std::vector<SCovered> covered;
+    // Track chunks met, read or not: one in a track chunk's form under a tag of no kind counts,
+    // as it takes the place of one where its tag was hit.
+    int met = 0;
+    size_t pos = start;
+    while (size - pos >= 8) {
+        const EChunkHeader header = ChunkHeaderAt(data, size, pos);
+        switch (header) {
+        case EChunkHeader::Track:
+        case EChunkHeader::DamagedTag: {
+            const SChunkPlan plan = PlanTrackChunk(state, pos, header == EChunkHeader::DamagedTag, size);
+            if (met++ < state.counted) {
+                pos = ReadTrackChunk(state, plan, size, nullptr);
+                break;
+            }
+            SChunkEvents found;
+            const SChunkEnd end = ScanTrackChunk(state, plan, size, found);
+            pos = end.next;
+            waiting.push_back({plan, end, found.ownData});
+            if (found.channels) {
+                for (const SWaiting& chunk : waiting)
+                    ReadTrackChunk(state, chunk.plan, size, &chunk.end);
+                waiting.clear();
+            }
+            break;
+        }
+        case EChunkHeader::TrackForm:
+            ++met;
+            state.asWritten = false;
+            covered.push_back({pos, 0});
+            pos = ChunkEndAt(data, pos);
+            break;
+        case EChunkHeader::Other: {
+            const size_t end = ChunkEndAt(data, pos);
+            // One over a track tag may be a wrong length: the file is not written back as read.
+            const size_t tag = state.NextTrackTag(pos + 8, size);
+            if (tag < end) {
+                state.asWritten = false;
+                covered.push_back({tag, end});
+            }
+            pos = end;
+            break;
+        }
+        case EChunkHeader::None:
+            // No chunk starts where one should: the reading goes on at the next track chunk. A
+            // header length too long hides the first chunk in what it skips.
+            pos = state.NextTrackTag(pos == start ? 14 : pos + 1, size);
+            // What no chunk follows is the file's padding, which holds nothing to lose.
+            if (pos < size)
+                state.asWritten = false;
+            break;
+        }
+    }
+    // Where the file holds fewer of the song's chunks than the header counts, a chunk in a track
+    // chunk's form under a tag of no kind may have taken one's place, or pushed one past the count:
+    // the track chunks past the count come first, then those that stand where track chunks are
+    // missing. A sequencer's own data after the song's chunks is never read.
+    int needed = state.counted - int(state.chunks.size());
+    for (const SWaiting& chunk : waiting) {
+        if (needed <= 0)
+            break;
+        if (!chunk.ownData) {
+            ReadTrackChunk(state, chunk.plan, size, &chunk.end);
+            --needed;
+        }
+    }
+    for (const SCovered& chunk : covered) {
+        if (needed <= 0)
+            break;
+        if (chunk.cover) {
+            ReadCoveredChunks(state, chunk.from, chunk.cover, needed);
+        } else {
+            ReadTrackChunk(state, PlanTrackChunk(state, chunk.from, true, size), size, nullptr);
+            --needed;
+        }
+    }
+    if (int(state.chunks.size()) < state.counted)
+        state.asWritten = false;
+}
+
+void CMidiFile::ReadCoveredChunks(ReadState& state, size_t from, size_t limit, int& needed)
+{
+    size_t pos = from;
+    while (needed > 0 && limit - pos >= 8) {
+        const EChunkHeader header = ChunkHeaderAt(state.data, limit, pos);
+        switch (header) {
+        case EChunkHeader::Track:
+        case EChunkHeader::DamagedTag:
+        case EChunkHeader::TrackForm:
+            pos = ReadTrackChunk(state, PlanTrackChunk(state, pos, header != EChunkHeader::Track, limit), limit,
+                                 nullptr);
+            --needed;
+            break;
+        case EChunkHeader::Other:
+            pos = ChunkEndAt(state.data, pos);
+            break;
+        case EChunkHeader::None:
+            pos = FindTrackTag(state.data, pos + 1, limit);
+            break;
+        }
     }
 }
 
-void CMidiFile::ReadTrackChunk(ReadState& state, int number, bool damagedTag)
+CMidiFile::SChunkPlan CMidiFile::PlanTrackChunk(ReadState& state, size_t header, bool damagedTag, size_t limit)
 {
-    const size_t size = state.size;
-    const size_t header = state.pos;
-    const std::uint64_t declaredEnd = header + 8 + std::uint64_t(ReadBig(state.data + header + 4, 4));
-    // The length holds where the file has the whole chunk and a chunk header, or the file's end,
-    // follows it. Where it does not, the chunk is read up to the next track chunk's tag: its end
-    // of track ends it there, as far as it has one.
-    const bool lengthHolds =
-        declaredEnd <= size &&
-        (declaredEnd == size || ChunkHeaderAt(state.data, size, size_t(declaredEnd)) != EChunkHeader::None);
-    const size_t end = lengthHolds ? size_t(declaredEnd) : FindTrackTag(state.data, header + 8, size);
-    state.pos = header + 8;
-    const bool endOfTrack = ReadChunk(state, end, number);
-    const size_t stop = state.pos;
-    bool damaged = damagedTag || !endOfTrack;
-    size_t next = end;
-    if (lengthHolds) {
-        if (endOfTrack && stop < end) {
-            // Bytes after the end of track are skipped, unless they hold the next track chunk:
-            // then the length was too long.
-            const size_t hidden = FindTrackTag(state.data, stop, end);
-            damaged = damaged || hidden < end;
-            next = hidden;
-            state.asWritten = false;
-        }
-    } else if (endOfTrack && stop == declaredEnd) {
-        // The chunk is whole; what follows it is damaged.
-        next = stop;
-    } else {
-        damaged = true;
+    SChunkPlan plan;
+    plan.header = header;
+    plan.damagedTag = damagedTag;
+    plan.declaredEnd = header + 8 + std::uint64_t(ReadBig(state.data + header + 4, 4));
+    // The length holds where the data hold the whole chunk and a chunk, or the data's end,
+    // follows it.
+    plan.lengthHolds = plan.declaredEnd <= limit && IsChunkBoundary(state.data, limit, size_t(plan.declaredEnd));
+    if (plan.lengthHolds) {
+        plan.bound = size_t(plan.declaredEnd);
+        return plan;
     }
-    state.syncFrom = stop;
-    state.pos = next;
+    // Where it does not, the chunk is read by its events up to their end of track, which the next
+    // track tag comes after at the latest. Where that tag stands inside an event, the events read
+    // on over it to their end of track before the tag after it: the tag was an event's data.
+    const size_t begin = header + 8;
+    plan.tag = state.NextTrackTag(begin, limit);
+    const size_t after = plan.tag < limit ? state.NextTrackTag(plan.tag + 1, limit) : limit;
+    SChunkEvents found;
+    const bool endOfTrack = ReadChunkEvents<true>(state, begin, after, plan.tag, found);
+    plan.bound = endOfTrack ? state.pos : plan.tag;
+    // Without an end of track the events tell nothing of where the chunk ends: a length that
+    // stays in the file ends it there at the latest, rather than the bytes after it.
+    if (!endOfTrack && plan.declaredEnd < plan.bound)
+        plan.bound = size_t(plan.declaredEnd);
+    return plan;
+}
+
+CMidiFile::SChunkEnd CMidiFile::EndOfChunk(ReadState& state, const SChunkPlan& plan, bool endOfTrack, size_t stop,
+                                          size_t limit)
+{
+    SChunkEnd end;
+    end.damaged = plan.damagedTag;
+    if (plan.lengthHolds) {
+        end.next = plan.bound;
+        end.damaged = end.damaged || !endOfTrack;
+        if (endOfTrack && stop < plan.bound) {
+            // Bytes after the end of track are stepped over, unless they hold the next track chunk:
+            // then the length was too long.
+            end.stepped = true;
+            const size_t hidden = state.NextTrackTag(stop, limit);
+            if (hidden < plan.bound) {
+                end.next = hidden;
+                end.damaged = true;
+            }
+        }
+    } else if (endOfTrack) {
+        // Read whole by its events; the next chunk starts where they end, or after what is stepped
+        // over there.
+        end.damaged = end.damaged || stop != plan.declaredEnd;
+        end.next = stop;
+        if (!IsChunkBoundary(state.data, limit, stop)) {
+            // What no chunk follows is the file's padding: it holds nothing to lose.
+            end.next = state.NextTrackTag(stop, limit);
+            end.stepped = end.next < limit;
+        }
+    } else {
+        end.damaged = true;
+        end.next = plan.tag;
+    }
+    return end;
+}
+
+size_t CMidiFile::ReadTrackChunk(ReadState& state, const SChunkPlan& plan, size_t limit, const SChunkEnd* known)
+{
+    SChunkEvents found;
+    const bool endOfTrack = ReadChunkEvents<false>(state, plan.header + 8, plan.bound, kNoStop, found);
+    const SChunkEnd end = known ? *known : EndOfChunk(state, plan, endOfTrack, state.pos, limit);
     if (endOfTrack)
         ++state.endedChunks;
-    if (!damaged)
-        return;
-    state.asWritten = false;
-    const int channel = state.chunkChannels.back();
-    state.damagedChunks.push_back({number, state.trackName, channel, m_nFormat == 1 && number == 0 && channel < 0});
+    if (end.damaged || end.stepped)
+        state.asWritten = false;
+    state.chunks.push_back({plan.header, state.trackName, found.channels, found.lastChannel, end.damaged});
+    return end.next;
 }
 
-bool CMidiFile::ReadChunk(ReadState& state, size_t end, int number)
+CMidiFile::SChunkEnd CMidiFile::ScanTrackChunk(ReadState& state, const SChunkPlan& plan, size_t limit,
+                                              SChunkEvents& found)
 {
-    state.trackName.Empty();
+    const bool endOfTrack = ReadChunkEvents<true>(state, plan.header + 8, plan.bound, kNoStop, found);
+    return EndOfChunk(state, plan, endOfTrack, state.pos, limit);
+}
+
+template <bool kScan>
+bool CMidiFile::ReadChunkEvents(ReadState& state, size_t begin, size_t end, size_t stopAt, SChunkEvents& found)
+{
+    state.pos = begin;
     state.runningStatus = 0;
     state.channel = -1;
-    for (int ch = 0; ch < kChannels; ++ch)
-        state.UnsetRegisters(ch);
-    state.chunkChannels.push_back(-1);
-    int& lastChannel = state.chunkChannels.back();
-    bool endOfTrack = false;
-    try {
-        endOfTrack = ReadEvents(state, end, lastChannel);
-    } catch (const SUnreadableEvent&) {
+    if constexpr (!kScan) {
+        state.trackName.Empty();
+        for (int ch = 0; ch < kChannels; ++ch)
+            state.UnsetRegisters(ch);
     }
-    if (!state.trackName.IsEmpty()) {
-        if (number == 0)
-            m_strTitle = state.trackName;
-        else if (lastChannel >= 0)
-            state.channelTracks[lastChannel]->SetName(state.trackName);
+    if constexpr (kScan) {
+        try {
+            return ReadEvents<kScan>(state, end, stopAt, found);
+        } catch (const SUnreadableEvent&) {
+            return false;
+        }
+    } else {
+        // The channels a read fed are those whose tracks it gave events: counted once for the
+        // chunk rather than for every event.
+        std::array<size_t, kChannels> before;
+        for (int ch = 0; ch < kChannels; ++ch)
+            before[size_t(ch)] = state.items[size_t(ch)].size();
+        bool endOfTrack = false;
+        try {
+            endOfTrack = ReadEvents<kScan>(state, end, stopAt, found);
+        } catch (const SUnreadableEvent&) {
+        }
+        for (int ch = 0; ch < kChannels; ++ch)
+            if (state.items[size_t(ch)].size() != before[size_t(ch)])
+                found.channels |= std::uint16_t(1u << ch);
+        return endOfTrack;
     }
-    return endOfTrack;
 }
 
+template <bool kScan>
 bool CMidiFile::EndAtOverlongMessage(ReadState& state, size_t end)
 {
     if (!IsOverlongLastMessage(state.data + state.pos, end - state.pos))
         ThrowUnreadable();
-    state.asWritten = false;
+    if constexpr (!kScan)
+        state.asWritten = false;
     return true;
 }
 
-bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
+template <bool kScan>
+bool CMidiFile::ReadEvents(ReadState& state, size_t end, size_t stopAt, SChunkEvents& found)
 {
+    // The last channel used, and in a scan every channel used, kept in the loop's own variables
+    // and handed over however it ends (an unreadable event ends it by an exception).
+    struct SChannelsUsed {
+        SChunkEvents& found;
+        int last = -1;
+        std::uint16_t channels = 0;
+        ~SChannelsUsed()
+        {
+            found.lastChannel = last;
+            found.channels = channels;
+        }
+    } used{found};
     std::uint64_t absolute = 0;
     while (state.pos < end) {
-        ReportProgress(state.pos, state.size);
+        if constexpr (kScan) {
+            if (state.pos == stopAt)
+                return false;
+        } else {
+            ReportProgress(state.pos, state.size);
+        }
         absolute = std::min(absolute + state.TakeVarLen(end), kMaxAbsoluteTime);
         const std::uint64_t tick64 =
             (absolute * g_nSmfDivision + std::uint64_t(state.division) / 2) / std::uint64_t(state.division);
@@ -606,8 +857,9 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
         // and the song is cut at its bar limit as for any event past it.
         const bool placeable = tick64 < std::uint64_t(g_nOpenEndTick);
         const int tick = placeable ? int(tick64) : 0;
-        if (!placeable)
-            state.pastTickLimit = true;
+        if constexpr (!kScan)
+            if (!placeable)
+                state.pastTickLimit = true;
 
         // Real-time bytes (F8 to FE) have no place in a file. Before a status byte they are
         // skipped; followed by a data byte, the real-time byte was the whole event and that data
@@ -615,7 +867,8 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
         BYTE status = state.TakeByte(end);
         bool realTimeEvent = false;
         while (status >= 0xF8 && status <= 0xFE) {
-            state.asWritten = false;
+            if constexpr (!kScan)
+                state.asWritten = false;
             if (state.pos < end && !(state.data[state.pos] & 0x80)) {
                 realTimeEvent = true;
                 break;
@@ -629,22 +882,25 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
             // The running status stays: files that write a note right after a system-exclusive
             // message without its status byte still lose no notes, as widely used readers take
             // them, and a file that never does so reads the same.
-            if (state.channel >= 0)
-                state.UnsetRegisters(state.channel);
+            if constexpr (!kScan)
+                if (state.channel >= 0)
+                    state.UnsetRegisters(state.channel);
             const std::uint32_t length = state.TakeVarLen(end);
             // A message that runs past its chunk leaves the rest of the chunk unread; where that
             // rest is no more than the message's own bytes and the end of track, the chunk ends
             // there as that end of track would end it.
             if (length > end - state.pos)
-                return EndAtOverlongMessage(state, end);
+                return EndAtOverlongMessage<kScan>(state, end);
             const BYTE* data = state.Take(size_t(length), end);
-            ++state.eventsRead;
-            int count = int(length);
-            if (count > 0 && data[count - 1] == 0xF7)
-                --count;
-            if (placeable) {
-                state.latestTick = std::max(state.latestTick, tick);
-                ReadSysEx(state, tick, data, count);
+            if constexpr (!kScan) {
+                ++state.eventsRead;
+                int count = int(length);
+                if (count > 0 && data[count - 1] == 0xF7)
+                    --count;
+                if (placeable) {
+                    state.latestTick = std::max(state.latestTick, tick);
+                    ReadSysEx(state, tick, data, count);
+                }
             }
             continue;
         }
@@ -652,32 +908,39 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
             const int type = state.TakeByte(end);
             const std::uint32_t length = state.TakeVarLen(end);
             if (length > end - state.pos)
-                return EndAtOverlongMessage(state, end);
+                return EndAtOverlongMessage<kScan>(state, end);
             const BYTE* data = state.Take(size_t(length), end);
             if (type == 0x2F) {
                 // The chunk's end is its length in time, as a writer marks it (ours puts the
                 // conductor's at the song's end): the song keeps the bars up to it.
-                if (placeable)
-                    state.highestTick = std::max(state.highestTick, tick - 1);
+                if constexpr (!kScan)
+                    if (placeable)
+                        state.highestTick = std::max(state.highestTick, tick - 1);
                 return true;
             }
-            ++state.eventsRead;
-            if (placeable) {
-                state.latestTick = std::max(state.latestTick, tick);
-                ReadMeta(state, tick, type, data, int(length));
+            if constexpr (kScan) {
+                found.ownData = found.ownData || type == 0x7F;
+            } else {
+                ++state.eventsRead;
+                if (placeable) {
+                    state.latestTick = std::max(state.latestTick, tick);
+                    ReadMeta(state, tick, type, data, int(length));
+                }
             }
             continue;
         }
         if (status >= 0xF1 && status <= 0xF6) {
             // The data bytes of a system common message are consumed, so that they are not
             // mistaken for channel data under the running status.
-            state.asWritten = false;
             const int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
             for (int i = 0; i < dataBytes && state.pos < end && !(state.data[state.pos] & 0x80); ++i)
                 ++state.pos;
-            if (placeable)
-                state.Keep(state.EventChannel(), tick,
-                           new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0), false);
+            if constexpr (!kScan) {
+                state.asWritten = false;
+                if (placeable)
+                    state.Keep(state.EventChannel(), tick,
+                               new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0), false);
+            }
             continue;
         }
 
@@ -688,15 +951,20 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, int& lastChannel)
             data1 = state.TakeByte(end);
         } else {
             if (!state.runningStatus) {
-                state.asWritten = false;
+                if constexpr (!kScan)
+                    state.asWritten = false;
                 continue;  // a data byte without a status: dropped
             }
             data1 = status;
         }
         const int type = state.runningStatus & 0xF0;
         const int ch = state.runningStatus & 0x0F;
-        lastChannel = ch;
+        used.last = ch;
+        if constexpr (kScan)
+            used.channels |= std::uint16_t(1u << ch);
         int data2 = (type == 0xC0 || type == 0xD0) ? 0 : state.TakeByte(end);
+        if constexpr (kScan)
+            continue;
         // A status byte where a data byte belongs is taken as data, as it stands in the message.
         if ((data1 | data2) & 0x80) {
             state.asWritten = false;
@@ -805,7 +1073,7 @@ void CMidiFile::ReadMeta(ReadState& state, int tick, int type, const BYTE* data,
                 key = 0;
                 minor = false;
             }
-            state.keys.push_back({tick, key, minor, state.chunkChannels.size() - 1});
+            state.keys.push_back({tick, key, minor, state.chunks.size()});
         }
         return;
     default:
@@ -888,6 +1156,73 @@ void CMidiFile::ReadControlChange(ReadState& state, int tick, int ch, int contro
         state.Keep(ch, tick, event);
 }
 
+void CMidiFile::NameTracks(ReadState& state)
+{
+    // The chunks are read in file order but for those a short count made the song's after the rest.
+    std::vector<size_t>& order = state.order;
+    order.resize(state.chunks.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&state](size_t a, size_t b) { return state.chunks[a].header < state.chunks[b].header; });
+    state.namedBy.fill(-1);
+    int lastWithChannels = 0;
+    for (size_t rank = 0; rank < order.size(); ++rank) {
+        const ReadState::SChunkRead& chunk = state.chunks[order[rank]];
+        if (chunk.channels)
+            lastWithChannels = int(rank) + 1;
+        if (chunk.name.IsEmpty())
+            continue;
+        if (rank == 0) {
+            m_strTitle = chunk.name;
+        } else if (chunk.lastChannel >= 0) {
+            state.channelTracks[chunk.lastChannel]->SetName(chunk.name);
+            state.namedBy[size_t(chunk.lastChannel)] = int(order[rank]);
+        }
+    }
+    m_trackCount.held = std::max(std::min(state.counted, int(state.chunks.size())), lastWithChannels);
+    if (m_trackCount.Disagrees())
+        state.asWritten = false;
+}
+
+void CMidiFile::NameDamagedTracks(ReadState& state)
+{
+    // Per channel the place of its track in the list, -1 none yet.
+    std::array<int, kChannels> listed;
+    listed.fill(-1);
+    for (size_t rank = 0; rank < state.order.size(); ++rank) {
+        const size_t index = state.order[rank];
+        const ReadState::SChunkRead& chunk = state.chunks[index];
+        if (!chunk.damaged)
+            continue;
+        const int number = int(rank) + 1;
+        if (!chunk.channels) {
+            // The first chunk's name is the song's title, which the track list does not show.
+            const bool conductor = m_nFormat == 1 && rank == 0;
+            m_damagedTracks.push_back({number, conductor ? CString() : chunk.name, conductor});
+            continue;
+        }
+        for (int ch = 0; ch < kChannels; ++ch) {
+            if (!(chunk.channels & (1u << ch)))
+                continue;
+            const CMidiTrack* track = state.channelTracks[ch];
+            if (listed[size_t(ch)] < 0) {
+                listed[size_t(ch)] = int(m_damagedTracks.size());
+                m_damagedTracks.push_back({number, track->GetName(), false, track->GetId()});
+            }
+            // Where the track does not bear the chunk's name (another chunk gave it its own, or the
+            // chunk's went to another of its channels' tracks), the chunk is known by its own name,
+            // or by its number where it has none. The first chunk's name is the song's title.
+            const CString name = rank == 0 ? CString() : chunk.name;
+            const int namer = state.namedBy[size_t(ch)];
+            const bool ownName = name.IsEmpty() ? namer >= 0 && size_t(namer) != index : name != track->GetName();
+            m_damagedTracks[size_t(listed[size_t(ch)])].chunks.push_back({number, name, ownName});
+        }
+    }
+    for (int number = int(state.chunks.size()) + 1; number <= state.counted; ++number)
+        m_damagedTracks.push_back({number, CString()});
+}
+
 void CMidiFile::SetSongKeys(ReadState& state)
 {
     // The song's key signatures come from every chunk, in file order; where a chunk of the
@@ -895,7 +1230,7 @@ void CMidiFile::SetSongKeys(ReadState& state)
     // conductor's holds. A music chunk's key that differs from the song's at its start is kept
     // as its track's own (FinishRead).
     auto isMusic = [&state](const ReadState::SKeyRead& read) {
-        return read.chunk < state.chunkChannels.size() && state.chunkChannels[read.chunk] >= 0;
+        return read.chunk < state.chunks.size() && state.chunks[read.chunk].lastChannel >= 0;
     };
     for (bool music : {true, false})
         for (const ReadState::SKeyRead& read : state.keys)
@@ -990,8 +1325,8 @@ void CMidiFile::FinishRead(ReadState& state)
     // that differs (a file of parts in different keys): the staff shows its own key then.
     std::array<const ReadState::SKeyRead*, kChannels> ownKeys{};
     for (const ReadState::SKeyRead& read : state.keys)
-        if (read.tick == 0 && read.chunk < state.chunkChannels.size() && state.chunkChannels[read.chunk] >= 0)
-            ownKeys[size_t(state.chunkChannels[read.chunk])] = &read;
+        if (read.tick == 0 && read.chunk < state.chunks.size() && state.chunks[read.chunk].lastChannel >= 0)
+            ownKeys[size_t(state.chunks[read.chunk].lastChannel)] = &read;
     const auto firstKey = g_keySigMap.begin();
     for (int ch = 0; ch < kChannels; ++ch) {
         CMidiTrack* track = state.channelTracks[ch];

@@ -11,17 +11,26 @@
 // is read by its declared length where that stays inside its chunk; where it cannot be right, the
 // reading the files in the wild need holds (the chunk ends at a system-exclusive or meta message
 // that runs past it over nothing but the chunk's end of track; the running status goes on across
-// them; stray system and data bytes are stepped over). A track chunk that cannot be read to its
-// end (a message cut by the chunk's or the file's end, a delta time or length longer than a file
-// writes, an event running past its chunk over other events, no end of track) keeps what came
-// before, as the file's other chunks are kept, and is named by GetDamagedTracks. A chunk whose length or tag is wrong is read by its events up to its end of
-// track, and the reading goes on at the next "MTrk" tag, so that one wrong length does not take
-// the chunks after it along; that chunk is named too, as is every chunk the header counts and the
-// file does not hold. WasReadAsWritten tells whether a read took the file as its declared
-// structure has it, the only reading after which a save in place loses nothing. A file that is
-// not a Standard MIDI File throws the archive's format exception (ThrowFormatError); a header cut
-// short throws CArchiveException(endOfFile); a file whose every track chunk is damaged with
-// nothing read from any throws CNoReadableTrackException.
+// them; stray system and data bytes are stepped over).
+//
+// The file's chunks are walked as they stand, whatever the header counts: every track chunk that
+// carries channel messages is read, and so is every one before it and every one the header counts;
+// a header that counts fewer is damage (GetTrackCount). Track chunks after all of those (a
+// sequencer's own data, which many files end with) are not read. A chunk of another kind is
+// skipped whole, as the standard has it; only where the file holds fewer track chunks than the
+// header counts are the track chunks taken that such a chunk covers, or that stand under a tag of
+// no kind (a track chunk whose tag was hit). A chunk whose length is wrong is read by its events up
+// to its end of track, and the next chunk is looked for where they end, never inside an event.
+// A track chunk that cannot be read to its end (a message cut by the chunk's or the file's end, a
+// delta time or length longer than a file writes, an event running past its chunk over other
+// events, no end of track) keeps what came before, as the file's other chunks are kept; it is
+// named by GetDamagedTracks, as are a chunk whose length or tag was wrong and every chunk the
+// header counts and the file does not hold. WasReadAsWritten tells whether a read took the file as
+// its declared structure has it, the only reading after which a save in place loses nothing. A
+// file that is not a Standard MIDI File throws the archive's format exception
+// (ThrowFormatError); a header cut short throws CArchiveException(endOfFile); a file whose every
+// track chunk is damaged with nothing read from any throws CNoReadableTrackException. No byte of
+// the file is searched or read more than a few times, whatever it holds.
 //
 // Writing puts the conductor data and the memo, chord-name, lyrics, key-signature and volume
 // tracks into the first chunk and each ordinary track into a chunk of its own, with the repeats
@@ -35,6 +44,7 @@
 // Threads: user-interface thread. Writing takes the song lock only to build its play order; the
 // caller keeps the song from being edited meanwhile, as for any other read of the song.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "CException.h"
@@ -99,40 +109,88 @@ public:
     // for good.
     bool WasReadAsWritten() const { return m_bReadAsWritten; }
 
-    // A track chunk of which the last read could not read a part, or could not be sure it read
-    // all (a wrong length or tag), or that the header counts and the file does not hold: number
-    // counts the file's track chunks from 1; name is the song track that took the chunk's channel
-    // messages, or where there was none the chunk's own name as far as it was read, or empty.
-    // conductor: the first chunk of a format 1 file without channel messages, whose name is the
-    // song's title.
+    // A damaged track chunk that fed a song track: number counts the file's track chunks from 1,
+    // name is its track name as far as read (empty: none); ownName: the song track took another
+    // chunk's name (chunks merged into one channel's track), so that this chunk is known by its own.
+    struct SChunkName {
+        int number;
+        CString name;
+        bool ownName = false;
+        bool operator==(const SChunkName&) const = default;
+    };
+    // A song track that lost channel messages to damaged track chunks, or a damaged chunk that fed
+    // none. A track chunk of which the last read could not read a part, or could not be sure it
+    // read all (a wrong length or tag), names every song track it fed before the damage: name is
+    // the track's, trackId its id, chunks the damaged chunks that fed it in file order, number the
+    // first of them. A damaged chunk that fed none, and a chunk the header counts and the file does
+    // not hold, is named by number (counting the file's track chunks from 1) and its own name as
+    // far as it was read (empty: none), trackId -1; conductor: the first chunk of a format 1 file
+    // without channel messages, whose name is the song's title.
     struct SDamagedTrack {
         int number;
         CString name;
         bool conductor = false;
+        int trackId = -1;
+        std::vector<SChunkName> chunks{};
         bool operator==(const SDamagedTrack&) const = default;
     };
-    // In file order; empty when the last read read every track chunk whole.
+    // In file order, each song track once; empty when the last read read every track chunk whole.
     const std::vector<SDamagedTrack>& GetDamagedTracks() const { return m_damagedTracks; }
+
+    // The header's count of track chunks, and the track chunks the last read took as the song's:
+    // those the header counts that the file holds, and any after them up to the last that carries
+    // channel messages. A file that holds more such chunks than its header counts is damaged.
+    struct STrackCount {
+        int counted = 0;
+        int held = 0;
+        bool Disagrees() const { return held > counted; }
+        bool operator==(const STrackCount&) const = default;
+    };
+    const STrackCount& GetTrackCount() const { return m_trackCount; }
 
 private:
     struct ReadState;
     struct WriteState;
 
-    // The track chunk whose header is at the state's position, the number-th (from 0); leaves the
-    // position where the next chunk is to be looked for. damagedTag: its tag is not "MTrk".
-    void ReadTrackChunk(ReadState& state, int number, bool damagedTag);
-    // The chunk's events from the state's position up to end; true when its end of track was
-    // read, and the position is then just after it.
-    bool ReadChunk(ReadState& state, size_t end, int number);
-    bool ReadEvents(ReadState& state, size_t end, int& lastChannel);
+    struct SChunkPlan;
+    struct SChunkEvents;
+    struct SChunkEnd;
+    // The chunks from the state's position on.
+    void ReadTrackChunks(ReadState& state);
+    // The track chunks from from on in a chunk of another kind that ends at limit, as many as are
+    // needed.
+    void ReadCoveredChunks(ReadState& state, size_t from, size_t limit, int& needed);
+    // How the track chunk whose header is at header is read, in data that end at limit.
+    SChunkPlan PlanTrackChunk(ReadState& state, size_t header, bool damagedTag, size_t limit);
+    // Whether the chunk is damaged and where the next chunk is looked for, its events read up to
+    // stop.
+    SChunkEnd EndOfChunk(ReadState& state, const SChunkPlan& plan, bool endOfTrack, size_t stop, size_t limit);
+    // Reads the chunk into the song; where the next chunk is looked for. known: what a scan of it
+    // found of its end, null to find it out.
+    size_t ReadTrackChunk(ReadState& state, const SChunkPlan& plan, size_t limit, const SChunkEnd* known);
+    // How the chunk ends and what it holds, without reading it into the song.
+    SChunkEnd ScanTrackChunk(ReadState& state, const SChunkPlan& plan, size_t limit, SChunkEvents& found);
+    // A chunk's events from begin up to end; true when its end of track was read, and the position
+    // is then just after it. kScan: nothing goes into the song, and the events end at stopAt where
+    // one ends there.
+    template <bool kScan>
+    bool ReadChunkEvents(ReadState& state, size_t begin, size_t end, size_t stopAt, SChunkEvents& found);
+    template <bool kScan>
+    bool ReadEvents(ReadState& state, size_t end, size_t stopAt, SChunkEvents& found);
     // A system-exclusive or meta message whose length runs past the chunk, which ends at end:
     // the chunk's reading ends (true) where that loses no more than the message's own bytes, and
     // cannot go on otherwise (SUnreadableEvent).
+    template <bool kScan>
     bool EndAtOverlongMessage(ReadState& state, size_t end);
     void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);
     void ReadSysEx(ReadState& state, int tick, const BYTE* data, int length);
     void ReadControlChange(ReadState& state, int tick, int channel, int controller, int value);
     void SetSongKeys(ReadState& state);
+    // The chunks' names, in file order: the first one's is the song's title, each other one's the
+    // name of the track of its last channel.
+    void NameTracks(ReadState& state);
+    // GetDamagedTracks' list, once FinishRead has named the tracks no chunk named.
+    void NameDamagedTracks(ReadState& state);
     void FinishRead(ReadState& state);
     void ReportProgress(size_t position, size_t size);
 
@@ -147,6 +205,7 @@ private:
     bool m_bCutAtBarLimit = false;
     bool m_bReadAsWritten = true;
     std::vector<SDamagedTrack> m_damagedTracks;
+    STrackCount m_trackCount;
 };
 
 // The tick of the last loop marker (controller 111) a read found; it counts only when that read

@@ -58,6 +58,7 @@ void CSMFImporter::Read(CArchive& ar)
     m_bCutAtBarLimit = file.WasCutAtBarLimit();
     m_damagedTracks = file.GetDamagedTracks();
     m_bReadAsWritten = file.WasReadAsWritten();
+    m_trackCount = file.GetTrackCount();
 }
 
 bool CSMFImporter::Import(CArchive& ar)

@@ -42,6 +42,8 @@ public:
     const std::vector<CMidiFile::SDamagedTrack>& GetDamagedTracks() const { return m_damagedTracks; }
     // Whether the file was read as its declared structure has it (CMidiFile::WasReadAsWritten).
     bool WasReadAsWritten() const { return m_bReadAsWritten; }
+    // The header's count of track chunks and the track chunks the file held (CMidiFile::GetTrackCount).
+    const CMidiFile::STrackCount& GetTrackCount() const { return m_trackCount; }
 
 private:
     // Runs the reader on the archive and keeps what it found.
@@ -55,4 +57,5 @@ private:
     bool m_bCutAtBarLimit = false;
     bool m_bReadAsWritten = true;
     std::vector<CMidiFile::SDamagedTrack> m_damagedTracks;
+    CMidiFile::STrackCount m_trackCount;
 };

@@ -79,6 +79,11 @@ enum : UINT {
     IDS_FILE_NAME_TOO_LONG_WRITE = 455,
     IDS_FILE_CONDUCTOR_TRACK = 456,  // a damaged file's first track, of the tempo, the signatures and the like: the conductor track
     IDS_NO_READABLE_TRACK = 457,     // %1: the title of a Standard MIDI File not one of whose tracks could be read
+    IDS_FILE_TRACK_OWN_NAME = 458,   // a damaged track of such a file by its own name, %1, where the song's track it went into has another
+    IDS_TRACKS_IN_ALL = 459,         // after the first few tracks a box names: %d how many it names in all
+    // %1: the title of a Standard MIDI File whose header counts fewer tracks (%2) than it holds (%3), all of them read.
+    IDS_SONG_TRACK_COUNT_WRONG = 460,
+    IDS_SONG_TRACK_NUMBER = 461,     // a track of the song that has no name, by the number the track list shows (%d)
     IDS_VELOCITY_CHANGE_TIP = 10004,  // the tip of the drum velocity change
     IDS_CHORUS_TIP = 10005,
     IDS_REVERB_TIP = 10006,

@@ -1188,9 +1188,11 @@ TEST_F(CKivDocTest, SaveOfASongCutAtOpenAsksForANameAndLeavesTheFile)
 }
 
 // A Standard MIDI File of which parts of some tracks cannot be read opens with the rest and a
-// warning that names those tracks as the track list shows them (a track without a name by its
-// place in the file), the first ten of a file damaged all through; Save then asks for a name, as
-// after any open that could not load the whole file.
+// warning that names every track that lost events as the track list shows it (one whose name shows
+// nothing by its number there; a chunk that fed no track by its place in the file), with the
+// damaged chunk's own name where the track took another chunk's, the first ten of a file damaged
+// all through and a count; Save then asks for a name, as after any open that could not load the
+// whole file.
 TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNamesThem)
 {
     auto smf = [](const std::vector<Bytes>& chunks, size_t cutAtEnd) {
@@ -1216,6 +1218,21 @@ TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNames
     std::vector<Bytes> many;
     for (int channel = 0; channel < 12; ++channel)
         many.push_back(part(channel, "P" + std::to_string(channel)));
+    // A whole chunk on the channel, named.
+    auto whole = [](int channel, const std::string& name) {
+        Bytes chunk = {0x00, 0xFF, 0x03, BYTE(name.size())};
+        chunk.insert(chunk.end(), name.begin(), name.end());
+        chunk.insert(chunk.end(), {0x00, BYTE(0x90 | channel), 64, 100, 0x83, 0x60, BYTE(0x80 | channel), 64, 0, 0x00,
+                                   0xFF, 0x2F, 0x00});
+        return chunk;
+    };
+    // One format 0 chunk over three channels, cut after a note of each.
+    Bytes interleaved;
+    for (int channel : {0, 1, 2})
+        interleaved.insert(interleaved.end(), {0x00, BYTE(0x90 | channel), 60, 100, 0x83, 0x60, BYTE(0x80 | channel), 60, 0});
+    interleaved.insert(interleaved.end(), {0x00, 0x90, 62});
+    Bytes formatZero = smf({interleaved}, 0);
+    formatZero[9] = 0;
     struct Case {
         const char* name;
         Bytes file;
@@ -1231,8 +1248,16 @@ TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNames
         {"the conductor track and a track without a channel message",
          smf({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x81}, part(0, "Lead"), {0x00, 0xFF, 0x2F}}, 0),
          "damaged.mid 已损坏：指挥轨、“Lead”、文件中的第 3 轨 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。", 1},
+        {"a format 0 file, each of its channels' tracks", formatZero,
+         "damaged.mid 已损坏：“TRACK 1”、“TRACK 2”、“TRACK 3” 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。", 3},
+        {"chunks merged into one channel's track, by the track's name and the damaged chunk's",
+         smf({{0x00, 0xFF, 0x2F, 0x00}, part(0, "Horn Melody"), whole(0, "Chord Intro")}, 0),
+         "damaged.mid 已损坏：“Chord Intro”（文件中的“Horn Melody”） 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。",
+         2},
+        {"a track whose name shows nothing, by its number", smf({{0x00, 0xFF, 0x2F, 0x00}, part(2, " ")}, 0),
+         "damaged.mid 已损坏：Tr3 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。", 1},
         {"twelve tracks, the first one's name the song's title", smf(many, 0),
-         "damaged.mid 已损坏：“TRACK 1”、“P1”、“P2”、“P3”、“P4”、“P5”、“P6”、“P7”、“P8”、“P9”…… "
+         "damaged.mid 已损坏：“TRACK 1”、“P1”、“P2”、“P3”、“P4”、“P5”、“P6”、“P7”、“P8”、“P9”等 12 轨 "
          "无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。",
          12},
     };
@@ -1254,7 +1279,8 @@ TEST_F(CKivDocTest, AFileWithTracksThatCannotBeReadWholeOpensWithTheRestAndNames
 // Whatever the open read other than as the file is written, whether or not a note was lost, is
 // never saved over the file: Save asks for a name. The damage it found is named; bytes it stepped
 // over (a real-time byte between the notes) are not, as nothing was lost; an event past the tick
-// limit is the rest of a song past bar 999.
+// limit is the rest of a song past bar 999; a header that counts fewer tracks than the file holds
+// is said to, every one of them read.
 TEST_F(CKivDocTest, AFileNotReadAsItIsWrittenIsNeverSavedOver)
 {
     auto smf = [](const std::vector<Bytes>& chunks, std::uint32_t secondLength) {
@@ -1268,6 +1294,10 @@ TEST_F(CKivDocTest, AFileNotReadAsItIsWrittenIsNeverSavedOver)
         return file;
     };
     const Bytes conductor = {0x00, 0xFF, 0x2F, 0x00};
+    auto counting = [](Bytes file, int count) {
+        file[11] = BYTE(count);
+        return file;
+    };
     auto part = [](int channel, const Bytes& between) {
         Bytes chunk = {0x00, BYTE(0x90 | channel), 60, 100, 0x83, 0x60, BYTE(0x80 | channel), 60, 0};
         chunk.insert(chunk.end(), between.begin(), between.end());
@@ -1288,6 +1318,10 @@ TEST_F(CKivDocTest, AFileNotReadAsItIsWrittenIsNeverSavedOver)
          {"odd.mid 已损坏：“TRACK 1” 无法完整读取，可能缺少一部分内容。文件的其余部分已经载入。"}, 6},
         {"a delta time past the tick limit", smf({conductor, part(0, {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00})}, 0),
          {"odd.mid 的小节数超过了 999。乐曲在第 999 小节处截断，之后的部分没有载入。"}, 1},
+        {"a header that counts no track", counting(smf({conductor, part(0, {}), part(1, {})}, 0), 0),
+         {"odd.mid 已损坏：文件头记录了 0 个音轨，文件中却有 3 个。这些音轨都已经载入。"}, 4},
+        {"a header that counts one track too few", counting(smf({conductor, part(0, {}), part(1, {})}, 0), 2),
+         {"odd.mid 已损坏：文件头记录了 2 个音轨，文件中却有 3 个。这些音轨都已经载入。"}, 4},
     };
     const std::string path = PathOf("odd.mid");
     for (const Case& c : cases) {

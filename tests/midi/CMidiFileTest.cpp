@@ -143,7 +143,10 @@ std::vector<SNote> NotesOf(CKivSong& song)
 
 void PrintTo(const CMidiFile::SDamagedTrack& track, std::ostream* out)
 {
-    *out << "{" << track.number << ", \"" << track.name.c_str() << "\"}";
+    *out << "{" << track.number << ", \"" << track.name.c_str() << "\", " << track.conductor << ", " << track.trackId;
+    for (const CMidiFile::SChunkName& chunk : track.chunks)
+        *out << ", {" << chunk.number << ", \"" << chunk.name.c_str() << "\", " << chunk.ownName << "}";
+    *out << "}";
 }
 
 namespace {
@@ -287,7 +290,11 @@ TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
     };
     const std::uint32_t leadLength = std::uint32_t(lead.size() + kEnd.size());
     using Damaged = std::vector<CMidiFile::SDamagedTrack>;
-    const Damaged leadDamaged = {{2, "Lead"}};
+    // The song track of the channel a damaged chunk fed: its name, its id, and the chunk by its own.
+    auto fed = [](int number, const char* track, int id, const char* chunk) {
+        return CMidiFile::SDamagedTrack{number, track, false, id, {{number, chunk}}};
+    };
+    const Damaged leadDamaged = {fed(2, "Lead", 0, "Lead")};
     struct Case {
         const char* name;
         Bytes file;
@@ -307,9 +314,9 @@ TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
          leadDamaged, both},
         {"a real-time byte at its chunk's end", Smf(1, 96, {bass, Concat(lead, {0x00, 0xF8})}), leadDamaged, both},
         {"the first chunk, whose name is the song's title",
-         Smf(1, 96, {Concat(lead, {0x00, 0x90, 62}), bass}), {{1, "TRACK 1"}}, both},
+         Smf(1, 96, {Concat(lead, {0x00, 0x90, 62}), bass}), {fed(1, "TRACK 1", 0, "")}, both},
         {"an unnamed chunk", Smf(1, 96, {bass, Concat(Bytes(lead.begin() + 8, lead.end()), {0x00, 0x90, 62})}),
-         {{2, "TRACK 1"}}, both},
+         {fed(2, "TRACK 1", 0, "")}, both},
         {"a chunk of no channel message, by its name",
          Smf(1, 96, {bass, Concat(Bytes(lead.begin(), lead.begin() + 8), {0x00, 0xFF, 0x51})}), {{2, "Lead"}},
          {{1, 40, 90, 0, 480}}},
@@ -322,16 +329,16 @@ TEST_F(MidiFileTest, ATrackThatCannotBeReadToItsEndKeepsTheRestAndIsNamed)
         {"the file cut in a chunk's header", Concat(Smf(1, 96, {Concat(lead, kEnd), bass}, 3), {'M', 'T', 'r'}),
          {{3, ""}}, both},
         {"the file cut inside a chunk before others", cutBy(Smf(1, 96, {Concat(lead, kEnd), bass, kEnd}), 18),
-         {{2, "TRACK 2"}, {3, ""}}, {{0, 60, 100, 0, 480}, {1, 40, 90, 0, 1920}}},
+         {fed(2, "TRACK 2", 1, ""), {3, ""}}, {{0, 60, 100, 0, 480}, {1, 40, 90, 0, 1920}}},
         {"fewer chunks than counted", Smf(1, 96, {Concat(lead, kEnd), bass}, 3), {{3, ""}}, both},
         {"a system-exclusive message past its chunk, which has no end of track",
-         Smf(1, 96, {Concat(lead, {0x00, 0xF0, 0x20, 0x7E, 0xF7}), bass}), {{1, "TRACK 1"}}, both},
+         Smf(1, 96, {Concat(lead, {0x00, 0xF0, 0x20, 0x7E, 0xF7}), bass}), {fed(1, "TRACK 1", 0, "")}, both},
         {"a meta message past its chunk, which has no end of track", Smf(1, 96, {Concat(lead, {0x00, 0xFF, 0x01, 0x7F, 'a'}), bass}),
-         {{1, "TRACK 1"}}, both},
+         {fed(1, "TRACK 1", 0, "")}, both},
         {"a meta message past its chunk in the middle of the track",
          Smf(1, 96, {kEnd, Concat(Concat(lead, {0x00, 0xFF, 0x01, 0x7F, 'a', 0x00, 0x90, 62, 100}), kEnd), bass}),
          leadDamaged, both},
-        {"no end of track", Smf(1, 96, {lead, bass}), {{1, "TRACK 1"}}, both},
+        {"no end of track", Smf(1, 96, {lead, bass}), {fed(1, "TRACK 1", 0, "")}, both},
         {"a chunk length past the file after the end of track",
          [&] { Bytes b = Smf(1, 96, {bass, Concat(lead, kEnd)}); b[b.size() - lead.size() - 5] += 1; return b; }(),
          leadDamaged, both},
@@ -407,8 +414,13 @@ TEST_F(MidiFileTest, AReadSaysWhetherItTookTheFileAsItIsWritten)
          Smf(0, 96, {Concat(Concat(note, {0x00, 0xF0, 0x20, 0x7E, 0x00}), kEnd)}), false, one},
         {"a meta message over the chunk's end of track",
          Smf(0, 96, {Concat(Concat(note, {0x00, 0xFF, 0x01, 0x20, 'a'}), kEnd)}), false, one},
-        // Files in the wild put chunks of their own after the counted ones, in the form of track chunks.
-        {"a header counting fewer chunks than it holds", Smf(1, 96, {Concat(note, kEnd), bass}, 1), true, one},
+        // Files in the wild put chunks of their own after the counted ones, in the form of track
+        // chunks; the song's own chunks are read whatever the header counts.
+        {"a sequencer's own chunk after the counted ones",
+         Smf(1, 96, {Concat(note, kEnd), Concat({0x00, 0xFF, 0x03, 0x01, 'S', 0x00, 0xFF, 0x7F, 0x02, 0x24, 0x24}, kEnd)}, 1),
+         true, one},
+        {"a header counting fewer chunks than it holds", Smf(1, 96, {Concat(note, kEnd), bass}, 1), false, two},
+        {"padding after the last chunk", Concat(Smf(1, 96, {Concat(note, kEnd), bass}), Bytes(64, 0)), true, two},
         {"a chunk of another kind over the next track chunk",
          [&] {
              Bytes b = Smf(1, 96, {Concat(note, kEnd), bass});
@@ -463,6 +475,204 @@ TEST_F(MidiFileTest, EventsPastTheTickLimitCutTheSongAtBar999)
         EXPECT_TRUE(file.WasCutAtBarLimit());
         EXPECT_TRUE(file.GetDamagedTracks().empty());
         EXPECT_EQ(NotesOf(song), (std::vector<SNote>{{0, 60, 100, 0, 96}}));
+    }
+}
+
+// The notes of each channel and the track names a read gave the song.
+struct SChannelsRead {
+    std::map<int, int> notes;  // channel: notes
+    std::vector<std::string> names;
+    bool operator==(const SChannelsRead&) const = default;
+};
+
+SChannelsRead ChannelsRead(CKivSong& song)
+{
+    SChannelsRead read;
+    for (CTrack* track : song.GetTracks()) {
+        read.names.push_back(track->GetName().c_str());
+        for (const CMidiEvent* e : EventsOf(*static_cast<CMusicTrack*>(track)))
+            if (e->GetKind() == MEK_NOTE && !(e->IsTied() && e->GetTieFrom() != -1))
+                ++read.notes[e->GetChannel()];
+    }
+    return read;
+}
+
+void PrintTo(const SChannelsRead& read, std::ostream* out)
+{
+    for (const auto& [channel, notes] : read.notes)
+        *out << channel << ":" << notes << " ";
+    for (const std::string& name : read.names)
+        *out << "'" << name << "' ";
+}
+
+// Every track chunk that carries channel messages is read, whatever the header counts and whatever
+// chunks of other kinds stand between them: a count that disagrees with the file is damage, and
+// a chunk of another kind never takes a track's place or name. The song's own file holds six
+// counted chunks (the conductor's, then channels 0, 1, 9, 9 and 2) and a seventh, a sequencer's
+// data without channel messages, which is not read.
+TEST_F(MidiFileTest, EveryTrackChunkWithChannelMessagesIsReadWhateverTheHeaderCounts)
+{
+    const Bytes whole = ReadWholeFile(kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid"));
+    const size_t chunkAt[] = {14, 206, 1665, 4248, 5007, 8466, 10105, whole.size()};
+    SChannelsRead plain;
+    {
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        ASSERT_EQ(ReadInto(song, whole), EOutcome::Read);
+        plain = ChannelsRead(song);
+        ASSERT_EQ(plain.notes, (std::map<int, int>{{0, 147}, {1, 297}, {2, 177}, {9, 473}}));
+    }
+    auto counting = [&](int count) {
+        Bytes file = whole;
+        file[10] = BYTE(count >> 8);
+        file[11] = BYTE(count);
+        return file;
+    };
+    auto inserted = [&](size_t at, const Bytes& chunk) {
+        Bytes file = whole;
+        file.insert(file.begin() + std::ptrdiff_t(at), chunk.begin(), chunk.end());
+        return file;
+    };
+    // The fifth chunk (channel 9, 395 notes) twice, the count not raised.
+    const Bytes doubled =
+        inserted(chunkAt[5], Bytes(whole.begin() + std::ptrdiff_t(chunkAt[4]), whole.begin() + std::ptrdiff_t(chunkAt[5])));
+    SChannelsRead withDoubled = plain;
+    withDoubled.notes[9] += 395;
+    const Bytes hidingATrack = {'X', 'F', 'I', 'H', 0, 0, 0, 12, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes printable = {'J', 'u', 'n', 'k', 0, 0, 0, 6, 1, 2, 3, 4, 5, 6};
+    const Bytes inTrackForm = {1, 2, 3, 4, 0, 0, 0, 8, 0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes notPrintable = {1, 2, 3, 4, 0, 0, 0, 4, 0x00, 0x90, 0x3C, 0x40};
+    using Damaged = std::vector<CMidiFile::SDamagedTrack>;
+    struct Case {
+        std::string name;
+        Bytes file;
+        CMidiFile::STrackCount count;
+        bool asWritten;
+        Damaged damaged;
+        SChannelsRead read;
+    };
+    std::vector<Case> cases = {
+        {"a count of 0", counting(0), {0, 6}, false, {}, plain},
+        {"a count one too low", counting(5), {5, 6}, false, {}, plain},
+        {"a count of 1", counting(1), {1, 6}, false, {}, plain},
+        {"a count that takes the sequencer's chunk in", counting(7), {7, 7}, true, {}, plain},
+        {"a count one too high", counting(8), {8, 7}, false, {{8, ""}}, plain},
+        {"a count with its high bit set", counting(0x8006), {0x8006, 7}, false, {}, plain},
+        {"a chunk doubled", doubled, {6, 7}, false, {}, withDoubled},
+    };
+    // A count of thousands names the first few missing chunks and counts them all.
+    for (int number = 8; number <= 0x8006; ++number)
+        cases[5].damaged.push_back({number, ""});
+    // Chunks of other kinds at every chunk boundary: printable or not, holding a track tag or
+    // not, in a track chunk's form (a note and an end of track) or not.
+    const std::pair<const char*, const Bytes*> kinds[] = {
+        {"a chunk of another kind holding a track chunk", &hidingATrack},
+        {"a chunk of another kind", &printable},
+        {"a track chunk's form under a tag of no kind", &inTrackForm},
+        {"a chunk under a tag of no kind", &notPrintable},
+    };
+    // Read as written where a reader in the wild skips it too: a chunk of another kind, or bytes
+    // after the last chunk, which hold nothing to lose.
+    for (const auto& [kind, chunk] : kinds)
+        for (size_t at : chunkAt)
+            cases.push_back({std::string(kind) + " at " + std::to_string(at), inserted(at, *chunk), {6, 6},
+                             chunk == &printable || (chunk == &notPrintable && at == whole.size()), {}, plain});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        CMidiFile file(&song);
+        ASSERT_EQ(ReadInto(song, c.file, &file), EOutcome::Read);
+        EXPECT_EQ(ChannelsRead(song), c.read);
+        EXPECT_EQ(file.GetTitle(), CString("Wikipedia MIDI (extended)"));
+        EXPECT_EQ(file.GetTrackCount(), c.count);
+        EXPECT_EQ(file.WasReadAsWritten(), c.asWritten);
+        EXPECT_EQ(file.GetDamagedTracks(), c.damaged);
+    }
+}
+
+// Where a chunk's length is wrong, it is read by its events to its end of track and the next chunk
+// is found where they end: a track tag inside a text or a system-exclusive message is the event's
+// data. The chunk is named, as one whose length was wrong; the one after it is whole.
+TEST_F(MidiFileTest, ATrackTagInsideAnEventIsDataWhereAChunksLengthIsWrong)
+{
+    const Bytes text = {0x00, 0xFF, 0x01, 0x04, 'M', 'T', 'r', 'k'};
+    const Bytes sysEx = {0x00, 0xF0, 0x05, 'M', 'T', 'r', 'k', 0xF7};
+    const Bytes second = Concat({0x00, 0x91, 40, 90, 0x60, 0x81, 40, 0}, kEnd);
+    const std::vector<SNote> both = {{0, 60, 100, 0, 480}, {1, 40, 90, 0, 480}};
+    for (const Bytes* event : {&text, &sysEx}) {
+        const Bytes first = Concat(Concat(Concat({0x00, 0xFF, 0x03, 0x04, 'L', 'e', 'a', 'd', 0x00, 0x90, 60, 100}, *event),
+                                          {0x60, 0x80, 60, 0}),
+                                   kEnd);
+        const std::uint32_t length = std::uint32_t(first.size());
+        for (const std::uint32_t wrong : {length + 1, length - 1, length + 3, length - 6, 0x01000000u}) {
+            SCOPED_TRACE((event == &text ? "a text, length " : "a system-exclusive message, length ") +
+                         std::to_string(wrong));
+            // The lead's chunk comes second: the first chunk's name is the song's title.
+            Bytes file = Smf(1, 96, {kEnd, first, second});
+            const Bytes field = Be32(wrong);
+            std::copy(field.begin(), field.end(), file.begin() + 14 + 8 + std::ptrdiff_t(kEnd.size()) + 4);
+            CKivSong song;
+            CTrack::s_nNextId = 0;
+            CMidiFile reader(&song);
+            ASSERT_EQ(ReadInto(song, file, &reader), EOutcome::Read);
+            EXPECT_EQ(NotesOf(song), both);
+            EXPECT_EQ(reader.GetDamagedTracks(),
+                      (std::vector<CMidiFile::SDamagedTrack>{{2, "Lead", false, 0, {{2, "Lead"}}}}));
+            EXPECT_EQ(reader.GetTrackCount(), (CMidiFile::STrackCount{3, 3}));
+            EXPECT_FALSE(reader.WasReadAsWritten());
+        }
+    }
+}
+
+// The damage names every song track that lost channel messages, each once, by the name the track
+// list shows, and with it each damaged chunk that fed it under a name of its own where another
+// chunk gave the track its name.
+TEST_F(MidiFileTest, DamageNamesEverySongTrackThatLostEventsOnce)
+{
+    auto named = [](const std::string& name) {
+        Bytes bytes = {0x00, 0xFF, 0x03, BYTE(name.size())};
+        bytes.insert(bytes.end(), name.begin(), name.end());
+        return bytes;
+    };
+    const Bytes fiveByteDelta = {0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 64, 100};
+    // Channels 0, 1 and 2 in turn, then a delta time of five bytes: every channel loses its rest.
+    Bytes interleaved = named("Song");
+    for (int ch : {0, 1, 2})
+        interleaved = Concat(interleaved, {0x00, BYTE(0x90 | ch), 60, 100, 0x60, BYTE(0x80 | ch), 60, 0});
+    interleaved = Concat(Concat(interleaved, fiveByteDelta), kEnd);
+    auto note = [](int ch) { return Bytes{0x00, BYTE(0x90 | ch), 60, 100, 0x60, BYTE(0x80 | ch), 60, 0}; };
+    const Bytes cut = {0x00, 0x90};
+    using Damaged = std::vector<CMidiFile::SDamagedTrack>;
+    struct Case {
+        const char* name;
+        Bytes file;
+        Damaged damaged;
+    };
+    const Case cases[] = {
+        // Its chunk's name is the song's title.
+        {"a format 0 file", Smf(0, 96, {interleaved}),
+         {{1, "TRACK 1", false, 0, {{1, ""}}}, {1, "TRACK 2", false, 1, {{1, ""}}}, {1, "TRACK 3", false, 2, {{1, ""}}}}},
+        {"chunks merged into one channel's track, the damaged one first",
+         Smf(1, 96, {kEnd, Concat(Concat(named("Horn Melody"), note(0)), cut), Concat(Concat(named("Chord Intro"), note(0)), kEnd)}),
+         {{2, "Chord Intro", false, 0, {{2, "Horn Melody", true}}}}},
+        {"chunks merged into one channel's track, the damaged one naming it",
+         Smf(1, 96, {kEnd, Concat(Concat(named("Chord Intro"), note(0)), kEnd), Concat(Concat(named("Horn Melody"), note(0)), cut)}),
+         {{3, "Horn Melody", false, 0, {{3, "Horn Melody"}}}}},
+        {"a chunk over two channels and another over one of them",
+         Smf(1, 96, {kEnd, Concat(Concat(Concat(named("Duo"), note(1)), note(2)), cut), Concat(Concat(named("Solo"), note(2)), cut)}),
+         {{2, "TRACK 2", false, 1, {{2, "Duo", true}}}, {2, "Solo", false, 2, {{2, "Duo", true}, {3, "Solo"}}}}},
+        {"an unnamed chunk merged into a named track",
+         Smf(1, 96, {kEnd, Concat(note(0), cut), Concat(Concat(named("Piano"), note(0)), kEnd)}),
+         {{2, "Piano", false, 0, {{2, "", true}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        CMidiFile reader(&song);
+        ASSERT_EQ(ReadInto(song, c.file, &reader), EOutcome::Read);
+        EXPECT_EQ(reader.GetDamagedTracks(), c.damaged);
     }
 }
 

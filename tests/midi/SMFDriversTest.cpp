@@ -133,7 +133,8 @@ TEST_F(SMFDriversTest, ImportFileReadsAFileCutInsideATrackAndNamesTheTrack)
     CSMFImporter importer(&song);
     ASSERT_TRUE(importer.ImportFile(cut.c_str()));
     EXPECT_EQ(NoteCount(song), 1);
-    EXPECT_EQ(importer.GetDamagedTracks(), (std::vector<CMidiFile::SDamagedTrack>{{1, "TRACK 1"}}));
+    // The first track of an import is numbered 1: its id is 0.
+    EXPECT_EQ(importer.GetDamagedTracks(), (std::vector<CMidiFile::SDamagedTrack>{{1, "TRACK 1", false, 0, {{1, ""}}}}));
 }
 
 TEST_F(SMFDriversTest, ImportFromAnArchiveLetsExceptionsThrough)

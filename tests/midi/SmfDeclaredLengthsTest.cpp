@@ -47,6 +47,7 @@ struct SChunkAt {
     std::vector<SEventAt> events;
     std::vector<SNoteOn> notes;  // in file order
     std::string stop;            // why its reading stopped before its end of track; empty when it did not
+    bool channelMessages = false;
 };
 
 struct SDeclaredReading {
@@ -65,12 +66,13 @@ std::uint32_t BigEndian(const Bytes& bytes, size_t at, int count)
     return value;
 }
 
-// The standard's reading: the header's count of track chunks, each by its declared length (as far
-// as the file goes), other chunks skipped; in a chunk every event by its declared length, a
-// running status cancelled by system-exclusive and meta events. A chunk's reading stops at a byte
-// the standard gives no meaning there (a data byte without a running status, a system common or
-// real-time status), at an event its chunk cannot hold, and at its end of track.
-SDeclaredReading ReadByDeclaredLengths(const Bytes& file)
+// The standard's reading: the header's count of track chunks (every track chunk the file holds
+// with everyChunk), each by its declared length (as far as the file goes), other chunks skipped;
+// in a chunk every event by its declared length, a running status cancelled by system-exclusive
+// and meta events. A chunk's reading stops at a byte the standard gives no meaning there (a data
+// byte without a running status, a system common or real-time status), at an event its chunk
+// cannot hold, and at its end of track.
+SDeclaredReading ReadByDeclaredLengths(const Bytes& file, bool everyChunk = false)
 {
     SDeclaredReading out;
     if (file.size() < 14 || std::string(file.begin(), file.begin() + 4) != "MThd")
@@ -83,7 +85,7 @@ SDeclaredReading ReadByDeclaredLengths(const Bytes& file)
         return out;
     out.isSmf = true;
     size_t pos = 8 + headerLength;
-    for (int chunk = 0; chunk < chunks && file.size() - pos >= 8;) {
+    for (int chunk = 0; (everyChunk || chunk < chunks) && file.size() - pos >= 8;) {
         const bool track = std::string(file.begin() + std::ptrdiff_t(pos), file.begin() + std::ptrdiff_t(pos) + 4) == "MTrk";
         const size_t end = pos + 8 + std::min<size_t>(BigEndian(file, pos + 4, 4), file.size() - pos - 8);
         SChunkAt layout;
@@ -154,6 +156,7 @@ SDeclaredReading ReadByDeclaredLengths(const Bytes& file)
                 stop = "a message cut short" + at;
                 break;
             }
+            layout.channelMessages = true;
             if (type == 0x90 && file[p + 1] != 0)
                 layout.notes.push_back({running & 0x0F, file[p], file[p + 1], int((time * 480 + division / 2) / division)});
             p += count;
@@ -413,13 +416,17 @@ SKept Damage(Bytes& file, const SChunkAt& chunk, EDamage damage)
     return {chunk.notes.size(), true};
 }
 
-// The numbers the reader gave the damaged tracks.
+// The numbers of the damaged track chunks the reader named, each song track by those that fed it.
 std::vector<int> DamagedNumbers(const CMidiFile& file)
 {
-    std::vector<int> numbers;
-    for (const CMidiFile::SDamagedTrack& track : file.GetDamagedTracks())
-        numbers.push_back(track.number);
-    return numbers;
+    std::set<int> numbers;
+    for (const CMidiFile::SDamagedTrack& track : file.GetDamagedTracks()) {
+        if (track.chunks.empty())
+            numbers.insert(track.number);
+        for (const CMidiFile::SChunkName& chunk : track.chunks)
+            numbers.insert(chunk.number);
+    }
+    return {numbers.begin(), numbers.end()};
 }
 
 // Every file of the test data that reads whole, damaged in each of its track chunks in turn and in
@@ -524,6 +531,174 @@ TEST_F(SmfDeclaredLengths, DamageInAnyTrackLeavesTheOtherTracksWholeAndIsNamed)
                 EXPECT_EQ(DamagedNumbers(reader), numbers);
                 EXPECT_FALSE(reader.WasReadAsWritten());
                 EXPECT_FALSE(reader.WasCutAtBarLimit());
+            }
+        }
+    }
+    EXPECT_GT(files, 60);
+}
+
+}  // namespace
+
+namespace {
+
+// What a read gave the song, beside what the tests above compare: the names the track list shows
+// and the title.
+struct SSongRead {
+    std::vector<SNoteOn> notes;
+    std::vector<std::string> names;
+    std::string title;
+    bool operator==(const SSongRead&) const = default;
+};
+
+SSongRead SongRead(CKivSong& song, const CMidiFile& file)
+{
+    SSongRead read{NotesRead(song), {}, file.GetTitle().c_str()};
+    for (CTrack* track : song.GetTracks())
+        read.names.push_back(track->GetName().c_str());
+    return read;
+}
+
+// The places of the file's chunks, every one of them by its declared length, and the file's end.
+std::vector<size_t> ChunkPlaces(const Bytes& file)
+{
+    std::vector<size_t> places;
+    for (size_t pos = 8 + BigEndian(file, 4, 4); pos <= file.size() && file.size() - pos >= 8;
+         pos += 8 + BigEndian(file, pos + 4, 4))
+        places.push_back(pos);
+    places.push_back(file.size());
+    return places;
+}
+
+// Every file of the test data that reads whole, its header's count of track chunks changed or a
+// chunk of its own or of another kind put in: every track chunk that carries channel messages is
+// read, the song's notes, track names and title are those of the file as it was (a chunk doubled
+// adds its notes again), a count that falls short of the chunks is damage and one that runs past
+// them names the chunks missing, and a chunk of another kind, whatever it holds, is skipped. The
+// few songs larger than 32 KB take each change where it goes first, in the middle and last.
+TEST_F(SmfDeclaredLengths, TheHeaderCountAndChunksOfOtherKindsLoseNoTrack)
+{
+    const Bytes hidingATrack = {'X', 'F', 'I', 'H', 0, 0, 0, 12, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes printable = {'J', 'u', 'n', 'k', 0, 0, 0, 6, 1, 2, 3, 4, 5, 6};
+    const Bytes inTrackForm = {1, 2, 3, 4, 0, 0, 0, 8, 0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const Bytes notPrintable = {1, 2, 3, 4, 0, 0, 0, 4, 0x00, 0x90, 0x3C, 0x40};
+    const Bytes* const kinds[] = {&hidingATrack, &printable, &inTrackForm, &notPrintable};
+    int files = 0;
+    for (const auto& [name, bytes] : TestDataSmfs()) {
+        const SDeclaredReading declared = ReadByDeclaredLengths(bytes);
+        if (!declared.isSmf || !declared.stops.empty() || declared.chunks.empty() || !WhyTheProgramReadsMore(name).empty())
+            continue;
+        CKivSong song;
+        CTrack::s_nNextId = 0;
+        CMidiFile file(&song);
+        file.ReadBytes(bytes.data(), bytes.size());
+        if (file.WasCutAtBarLimit() || !file.WasReadAsWritten() || !file.GetDamagedTracks().empty())
+            continue;
+        SCOPED_TRACE(name);
+        ++files;
+        const SSongRead whole = SongRead(song, file);
+        const CMidiFile::STrackCount count = file.GetTrackCount();
+        const int counted = count.counted;
+        const std::vector<size_t> places = ChunkPlaces(bytes);
+        const bool large = bytes.size() > 32 * 1024;
+        std::vector<size_t> where;  // the chunk places each change goes to
+        for (size_t i = 0; i < places.size(); ++i)
+            if (!large || i == 0 || i == places.size() / 2 || i + 2 >= places.size())
+                where.push_back(i);
+
+        // Counts: none, one fewer, one more, and every one-bit error. The song's chunks are those
+        // counted and any after them up to the last that carries channel messages; a format 0 file
+        // is read as if it counted one at least.
+        const SDeclaredReading every = ReadByDeclaredLengths(bytes, true);
+        const int holds = int(every.chunks.size());
+        int lastWithChannels = 0;
+        for (int i = 0; i < holds; ++i)
+            if (every.chunks[size_t(i)].channelMessages)
+                lastWithChannels = i + 1;
+        const bool formatZero = bytes[9] == 0;
+        // The track chunk whose header is at the place, null for a chunk of another kind.
+        auto trackAt = [&every](size_t place) -> const SChunkAt* {
+            for (const SChunkAt& chunk : every.chunks)
+                if (chunk.header == place)
+                    return &chunk;
+            return nullptr;
+        };
+        std::set<int> counts = {0, counted - 1, counted + 1};
+        for (int bit = 0; bit < 16; ++bit)
+            if (!large || bit < 4 || bit == 15)
+                counts.insert(counted ^ (1 << bit));
+        // A file whose chunks past the count are damaged (b4uacufm's last one has no end of track)
+        // has them named where a count takes them in.
+        const bool everyWhole =
+            every.stops.empty() && std::all_of(every.chunks.begin(), every.chunks.end(), [](const SChunkAt& c) {
+                return !c.events.empty() && c.events.back().endOfTrack && c.events.back().end == c.end;
+            });
+        for (const int wrong : counts) {
+            if (wrong < 0 || (!everyWhole && wrong > counted))
+                continue;
+            SCOPED_TRACE("a count of " + std::to_string(wrong));
+            Bytes changed = bytes;
+            changed[10] = BYTE(wrong >> 8);
+            changed[11] = BYTE(wrong);
+            CKivSong read;
+            CTrack::s_nNextId = 0;
+            CMidiFile reader(&read);
+            ASSERT_NO_THROW(reader.ReadBytes(changed.data(), changed.size()));
+            EXPECT_EQ(NotesRead(read), whole.notes);
+            const int used = formatZero ? std::max(wrong, 1) : wrong;
+            const int held = std::max(std::min(used, holds), lastWithChannels);
+            EXPECT_EQ(reader.GetTrackCount(), (CMidiFile::STrackCount{wrong, held}));
+            // Past the chunks the file holds, the rest are named as missing.
+            const int missing = std::max(0, used - holds);
+            EXPECT_EQ(int(reader.GetDamagedTracks().size()), missing);
+            EXPECT_EQ(reader.WasReadAsWritten(), held <= wrong && missing == 0);
+        }
+
+        // A chunk twice, the count not raised.
+        for (const size_t i : where) {
+            if (i + 1 >= places.size())
+                continue;
+            SCOPED_TRACE("chunk " + std::to_string(i) + " twice");
+            Bytes changed = bytes;
+            changed.insert(changed.begin() + std::ptrdiff_t(places[i + 1]), bytes.begin() + std::ptrdiff_t(places[i]),
+                           bytes.begin() + std::ptrdiff_t(places[i + 1]));
+            CKivSong read;
+            CTrack::s_nNextId = 0;
+            CMidiFile reader(&read);
+            ASSERT_NO_THROW(reader.ReadBytes(changed.data(), changed.size()));
+            std::vector<SNoteOn> expected = whole.notes;
+            if (const SChunkAt* chunk = trackAt(places[i])) {
+                expected.insert(expected.end(), chunk->notes.begin(), chunk->notes.end());
+                std::sort(expected.begin(), expected.end());
+            }
+            const SSongRead got = SongRead(read, reader);
+            EXPECT_TRUE(got.notes == expected);
+            EXPECT_EQ(got.title, whole.title);
+            EXPECT_TRUE(reader.GetDamagedTracks().empty());
+        }
+
+        // Chunks of other kinds at every chunk boundary, up to the first chunk that does not end
+        // where its length says (b4uacufm's last, whose events run on to the file's end).
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            const Bytes* kind = kinds[k];
+            for (const size_t i : where) {
+                const SChunkAt* before = i > 0 ? trackAt(places[i - 1]) : nullptr;
+                if (before && !(before->stop.empty() && before->events.back().endOfTrack &&
+                                before->events.back().end == places[i]))
+                    break;
+                SCOPED_TRACE("a chunk of another kind (" + std::to_string(k) + ") at chunk " + std::to_string(i));
+                Bytes changed = bytes;
+                changed.insert(changed.begin() + std::ptrdiff_t(places[i]), kind->begin(), kind->end());
+                CKivSong read;
+                CTrack::s_nNextId = 0;
+                CMidiFile reader(&read);
+                ASSERT_NO_THROW(reader.ReadBytes(changed.data(), changed.size()));
+                EXPECT_TRUE(SongRead(read, reader) == whole);
+                EXPECT_EQ(reader.GetTrackCount(), count);
+                EXPECT_TRUE(reader.GetDamagedTracks().empty());
+                if (kind == &printable)
+                    EXPECT_TRUE(reader.WasReadAsWritten());
+                else if (kind != &notPrintable)
+                    EXPECT_FALSE(reader.WasReadAsWritten());
             }
         }
     }
