@@ -600,6 +600,9 @@ void CMidiFile::ReadTrackChunks(ReadState& state)
     // as it takes the place of one where its tag was hit.
     int met = 0;
     size_t pos = start;
+    // A header length too long hides the first chunk in what it skips: it is looked for from the
+    // header's end once.
+    bool lookedBehind = false;
     while (size - pos >= 8) {
         const EChunkHeader header = ChunkHeaderAt(data, size, pos);
         switch (header) {
@@ -639,9 +642,9 @@ void CMidiFile::ReadTrackChunks(ReadState& state)
             break;
         }
         case EChunkHeader::None:
-            // No chunk starts where one should: the reading goes on at the next track chunk. A
-            // header length too long hides the first chunk in what it skips.
-            pos = state.NextTrackTag(pos == start ? 14 : pos + 1, size);
+            // No chunk starts where one should: the reading goes on at the next track chunk.
+            pos = state.NextTrackTag(pos == start && !lookedBehind ? 14 : pos + 1, size);
+            lookedBehind = true;
             // What no chunk follows is the file's padding, which holds nothing to lose.
             if (pos < size)
                 state.asWritten = false;

@@ -248,6 +248,12 @@ TEST_F(MidiFileTest, DamagedStreams)
         {"junk after the last chunk", Concat(Smf(0, 96, {Concat(note, kEnd)}), {1, 2, 3, 'M', 'T'}),
          EOutcome::Read},
         {"fewer chunks than counted", Smf(1, 96, {Concat(note, kEnd)}, 5), EOutcome::Read},
+        // The header's length hides a chunk that ends where the header says the chunks begin,
+        // and no chunk starts there.
+        {"a header length over an empty chunk",
+         Concat({'M', 'T', 'h', 'd', 0, 0, 0, 14, 0, 1, 0, 2, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 0},
+                Concat({0x00, 0x40}, Smf(1, 96, {Concat(note, kEnd)}))),
+         EOutcome::Read},
         {"huge deltas past the tick limit",
          Smf(0, 1, {Concat({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60, 0}, kEnd)}),
          EOutcome::Read},
