@@ -653,27 +653,28 @@ void CMidiFile::ReadTrackChunks(ReadState& state)
     }
     // Where the file holds fewer of the song's chunks than the header counts, a chunk in a track
     // chunk's form under a tag of no kind may have taken one's place, or pushed one past the count:
-    // the track chunks past the count come first, then those that stand where track chunks are
-    // missing. A sequencer's own data after the song's chunks is never read.
+    // the track chunks past the count come first, then every chunk in a track chunk's form (of
+    // two, which one is the track whose tag was hit cannot be told: reading both loses neither),
+    // then the track chunks that chunks of other kinds cover. A sequencer's own data after the
+    // song's chunks is never read.
     int needed = state.counted - int(state.chunks.size());
     for (const SWaiting& chunk : waiting) {
-        if (needed <= 0)
-            break;
-        if (!chunk.ownData) {
+        if (needed > 0 && !chunk.ownData) {
             ReadTrackChunk(state, chunk.plan, size, &chunk.end);
             --needed;
         }
     }
-    for (const SCovered& chunk : covered) {
-        if (needed <= 0)
-            break;
-        if (chunk.cover) {
-            ReadCoveredChunks(state, chunk.from, chunk.cover, needed);
-        } else {
-            ReadTrackChunk(state, PlanTrackChunk(state, chunk.from, true, size), size, nullptr);
-            --needed;
+    if (needed > 0) {
+        for (const SCovered& chunk : covered) {
+            if (!chunk.cover) {
+                ReadTrackChunk(state, PlanTrackChunk(state, chunk.from, true, size), size, nullptr);
+                --needed;
+            }
         }
     }
+    for (const SCovered& chunk : covered)
+        if (needed > 0 && chunk.cover)
+            ReadCoveredChunks(state, chunk.from, chunk.cover, needed);
     if (int(state.chunks.size()) < state.counted)
         state.asWritten = false;
 }
