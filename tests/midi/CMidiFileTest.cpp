@@ -566,6 +566,26 @@ TEST_F(MidiFileTest, EveryTrackChunkWithChannelMessagesIsReadWhateverTheHeaderCo
         {"a count with its high bit set", counting(0x8006), {0x8006, 7}, false, {}, plain},
         {"a chunk doubled", doubled, {6, 7}, false, {}, withDoubled},
     };
+    // A track chunk whose tag was zeroed, where a chunk of another kind holds an empty track
+    // chunk, or a chunk in a track chunk's form stands too: the track is read, the empty chunk is
+    // not; of two chunks in a track chunk's form both are read, as either may be the track.
+    auto zeroedTag = [](Bytes file, size_t at) {
+        std::fill_n(file.begin() + std::ptrdiff_t(at), 4, 0);
+        return file;
+    };
+    auto insertedInto = [](Bytes file, size_t at, const Bytes& chunk) {
+        file.insert(file.begin() + std::ptrdiff_t(at), chunk.begin(), chunk.end());
+        return file;
+    };
+    SChannelsRead withStray = plain;
+    ++withStray.notes[0];
+    cases.push_back({"a zeroed tag and a chunk of another kind holding a track chunk",
+                     insertedInto(zeroedTag(whole, chunkAt[2]), chunkAt[1], hidingATrack), {6, 6}, false,
+                     {{3, "Piano", false, 1, {{3, "Piano"}}}}, plain});
+    cases.push_back({"a zeroed tag and another chunk in a track chunk's form",
+                     insertedInto(zeroedTag(whole, chunkAt[3]), chunkAt[1], inTrackForm), {6, 7}, false,
+                     {{2, "Bass", false, 0, {{2, "", true}}}, {5, "Drums", false, 9, {{5, "Hi-hat only", true}}}},
+                     withStray});
     // A count of thousands names the first few missing chunks and counts them all.
     for (int number = 8; number <= 0x8006; ++number)
         cases[5].damaged.push_back({number, ""});
