@@ -317,6 +317,8 @@ struct CMidiFile::ReadState {
     std::vector<size_t> tags;
     size_t tagsFrom = 0;
     size_t tagsTo = 0;
+    // Per channel, the events of system common bytes the chunk being read gave it.
+    std::array<size_t, kChannels> systemCommon{};
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
     // only: nearly all of them just close a note, so they never become events.
     std::array<std::vector<SReadItem>, kChannels> items;
@@ -804,18 +806,20 @@ bool CMidiFile::ReadChunkEvents(ReadState& state, size_t begin, size_t end, size
             return false;
         }
     } else {
-        // The channels a read fed are those whose tracks it gave events: counted once for the
-        // chunk rather than for every event.
+        // The channels a read fed are those whose tracks it gave events of their own (not the
+        // system common bytes it stepped over): counted once for the chunk rather than for every
+        // event.
         std::array<size_t, kChannels> before;
         for (int ch = 0; ch < kChannels; ++ch)
             before[size_t(ch)] = state.items[size_t(ch)].size();
+        state.systemCommon.fill(0);
         bool endOfTrack = false;
         try {
             endOfTrack = ReadEvents<kScan>(state, end, stopAt, found);
         } catch (const SUnreadableEvent&) {
         }
         for (int ch = 0; ch < kChannels; ++ch)
-            if (state.items[size_t(ch)].size() != before[size_t(ch)])
+            if (state.items[size_t(ch)].size() - before[size_t(ch)] > state.systemCommon[size_t(ch)])
                 found.channels |= std::uint16_t(1u << ch);
         return endOfTrack;
     }
@@ -941,9 +945,11 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, size_t stopAt, SChunkEv
                 ++state.pos;
             if constexpr (!kScan) {
                 state.asWritten = false;
-                if (placeable)
+                if (placeable) {
                     state.Keep(state.EventChannel(), tick,
                                new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0), false);
+                    ++state.systemCommon[size_t(state.EventChannel())];
+                }
             }
             continue;
         }
