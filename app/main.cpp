@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     // A write to a pipe whose reader went (a terminal closed, a launcher whose log ended: every
     // notice and log line goes there) fails, rather than end the program with the user's work.
     std::signal(SIGPIPE, SIG_IGN);
+    // Both are back at their defaults in every program this one starts (kiv::StartProgram).
+
     // Another data directory (tone definitions, font, pictures) for tests of a whole start.
     if (const char* data = std::getenv("KIV_DATA_DIR"); data && *data)
         kiv::SetDataDirectory(data);

@@ -158,16 +158,19 @@ public:
 
     // Inserts count empty measures, of the length of the measure that holds the range start, at
     // that measure's start: tempo changes, time signatures, the events of every part of the full
-    // track list and the repeat marks from there on move later; the parts that hold events are
-    // fitted to whole measures (at least one). A tie that would span the inserted measures is
-    // undone. True when the measures went in (the song end may stay: parts without events do not
-    // move); false, with nothing changed, for a count below 1, for measures that would end past
-    // the song's ticks, or when what moves would reach measure index 999.
+    // track list and the repeat marks from there on move later. A part that starts there or later
+    // moves with them and one that runs across their start grows by them, with events or none;
+    // the parts that hold events are fitted to whole measures (at least one). A tie that would
+    // span the inserted measures is undone. True when the measures went in (the song end stays
+    // when they go in after it); false, with nothing changed, for a count below 1, for measures
+    // that would end past the song's ticks, or when what moves would reach measure index 999.
     bool InsertMeasures(int count);
     // Deletes the measures from the one holding the range start through the one holding the
     // range end: their events (tie partners unlinked), tempo changes, time signatures and repeat
-    // marks go, and what follows moves back. Returns whether the song end changed; false, with
-    // nothing changed, when the range end lies before its start.
+    // marks go, and what follows moves back. A part behind them moves back, one across them loses
+    // what it covered of them and one that lay wholly in them goes, with events or none, so that
+    // deleting the measures just inserted gives the song back. Returns whether the song end
+    // changed; false, with nothing changed, when the range end lies before its start.
     bool DeleteMeasures();
     // FitPartLength over every part of every MIDI track of the full list; the ids of the tracks
     // whose parts changed are appended to touched (when given); then the song end from the beat

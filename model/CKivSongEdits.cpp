@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <unordered_set>
+#include <vector>
 
 #include "CBeatMap.h"
 #include "CBeatTrack.h"
@@ -93,29 +94,40 @@ bool CKivSong::ShiftMeasures(int from, int to)
             continue;
         if (deleting)
             EraseTrackRange(music, to, from - 1);
+        // Parts are placed as the bars go in or out, with events or none, so that deleting the
+        // bars just inserted gives every part back as it was: a part behind the bars moves with
+        // them, one across their start grows (inserted) or loses what it covered of them
+        // (deleted), and one that lay wholly in deleted bars goes with them.
+        std::vector<const CPart*> gone;
         for (const auto& entry : music->GetParts()) {
             CPart& part = *entry.second;
-            const bool empty = part.GetEvents().empty();
-            if (empty && deleting)
-                continue;
-            if (!empty) {
+            if (!part.GetEvents().empty()) {
                 UntieAcross(*music, part, std::min(from, to));
                 part.GetEvents().ShiftTail(from, to);
             }
-            // A part that starts in the moved tail moves with it, so its events stay inside it;
-            // inserted bars go into a part that runs across their start, which keeps its bars
-            // after it. Events or none: a song grows by exactly the bars inserted, a song of empty
-            // parts too.
             const int start = part.GetTick();
-            if (start >= from)
+            const int end = start + part.GetLength();
+            if (start >= from) {
                 part.SetTick(start + (to - from));
-            else if (deleting && start >= to)
+            } else if (!deleting) {
+                if (end > from)
+                    part.SetLength(part.GetLength() + (to - from));
+            } else if (start < to) {
+                if (end > to)
+                    part.SetLength(part.GetLength() - (std::min(end, from) - to));
+            } else if (end <= from && part.GetEvents().empty()) {
+                gone.push_back(&part);
+                continue;
+            } else {
+                // From inside the deleted bars on past them: what lay behind them is left.
                 part.SetTick(to);
-            else if (!deleting && start + part.GetLength() > from)
-                part.SetLength(part.GetLength() + (to - from));
-            if (!empty)
+                part.SetLength(std::max(end - from, 0));
+            }
+            if (!part.GetEvents().empty())
                 FitPartLength(&part, nullptr, -1);
         }
+        for (const CPart* part : gone)
+            music->RemovePart(part);
     }
     GetRepeatTrack()->ShiftMarks(from, to);
     UpdateEnd(false);

@@ -84,6 +84,17 @@ void CMusicTrack::ClearParts()
     m_parts.clear();
 }
 
+bool CMusicTrack::RemovePart(const CPart* part)
+{
+    for (auto it = m_parts.begin(); it != m_parts.end(); ++it) {
+        if (it->second.get() == part) {
+            m_parts.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CMusicTrack::HasSelectedIn(std::pair<int, int> range) const
 {
     for (const auto& entry : m_parts) {

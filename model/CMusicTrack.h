@@ -56,6 +56,8 @@ public:
     CPart* GetPartAt(int tick) const;
     // Deletes every part.
     void ClearParts();
+    // Deletes the part with its events; false when the track does not hold it.
+    bool RemovePart(const CPart* part);
 
     // Ranges are [first, second], both inclusive. A part overlaps a range when it shares a tick
     // with it (a part covers start .. start + max(length - 1, 0)).

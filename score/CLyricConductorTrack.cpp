@@ -341,7 +341,6 @@ bool CLyricConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
     CKivDoc* doc = GetDoc();
     if (!doc || doc->GetEditTool() != EDIT_TOOL_ARROW)
         return false;
-    EndOpenEditor(dc);
     BeginLyricEdit(dc, dynamic_cast<CMidiEvent*>(EventAtPoint(dc, point)), point, -1);
     return true;
 }
@@ -411,7 +410,7 @@ bool CLyricConductorTrack::BeginLyricEdit(CScoreCanvas& dc, CMidiEvent* lyric, C
 
 void CLyricConductorTrack::EditLyricAt(CScoreCanvas& dc, int tick, const CRect& rect)
 {
-    EndOpenEditor(dc);
+    EndOpenEditor();
     CMidiEvent* note = FindNoteAfter(tick);
     if (!note)
         return;

@@ -93,7 +93,6 @@ bool CMemoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
     CKivDoc* doc = GetDoc();
     if (!doc || doc->GetEditTool() != EDIT_TOOL_ARROW)
         return false;
-    EndOpenEditor(dc);
     int tick = PointToLabelTick(dc, point);
     if (!CheckMeasureLimit(tick))
         return true;

@@ -218,6 +218,8 @@ void CNotationView::OnLButtonDblClk(UINT flags, CPoint p)
         CKivMultiTrView::OnLButtonDblClk(flags, p);
         return;
     }
+    // As in the lanes (CKivMultiTrView::OnLButtonDblClk): an open editor stores its text first.
+    CAbstractScoreTrack::EndOpenEditor();
     CPoint layout = ClientToLayout(p);
     int context = 2;
     SClientCanvas client(this);

@@ -92,15 +92,18 @@ bool CTempoConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point)
 {
     if (!CanEditAt(dc, point, -1))
         return false;
-    int tick = 0;
+    int tick = std::max(0, CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kStep));
     CString text;
     CRect rect;
-    if (CMusicEvent* tempo = EventAtPoint(dc, point)) {
+    // The change under the mouse, else the one that stands where a new one would go.
+    CMusicEvent* tempo = EventAtPoint(dc, point);
+    if (!tempo)
+        tempo = FindSongTempoEvent(tick);
+    if (tempo) {
         tick = tempo->GetTick();
         text = FormatEventText(tempo);
         rect = GetLabelRect(dc, tempo);
     } else {
-        tick = std::max(0, CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kStep));
         text = "120";
         rect = MeasureLabel(dc, text);
         rect.OffsetRect(GetLabelPos(dc, tick));

@@ -1,9 +1,10 @@
 #pragma once
 // The tempo lane: one label per tempo change of the song's tempo map, in beats per minute (20 to
-// 300; the map keeps microseconds per quarter note, 60000000 / BPM). A double click opens a
-// numeric editor on a label, or on an empty place with "120" for a new change at the nearest
-// 240-tick step; Enter, Tab and the other exit keys store what it holds, as does a changed text
-// when the editor merely loses the focus; Escape never stores. An emptied label removes its change.
+// 300; the map keeps microseconds per quarter note, 60000000 / BPM). A double click opens a numeric
+// editor on a label, or beside the labels on the change at the nearest 240-tick step, or where none
+// stands there with "120" for a new change at that step; Enter, Tab and the other exit keys store
+// what it holds, as does a changed text when the editor merely loses the focus; Escape never
+// stores. An emptied label removes its change.
 //
 // Labels move by drags (on 240-tick steps) and by Left and Right (240 ticks a key); the song's
 // first tempo (tick 0) never moves and nothing lands on tick 0. A change that lands on another

@@ -351,12 +351,6 @@ CInPlaceEdit* CTextConductorTrack::OpenEditor(CScoreCanvas& dc, const CRect& rec
     return OpenInPlaceEditor(dc, nullptr, std::make_unique<SEditorData>(this, target));
 }
 
-void CTextConductorTrack::EndOpenEditor(CScoreCanvas& dc)
-{
-    if (GetInPlaceEditor())
-        EndInPlaceEdit(dc, nullptr);
-}
-
 bool CTextConductorTrack::TakeEditorEnd(CScoreCanvas& dc, const SGridDispInfo* notice, SEditEnd& end)
 {
     CInPlaceEdit* editor = GetInPlaceEditor();

@@ -166,9 +166,6 @@ protected:
     // Opens the editor over a rectangle where the view shows it, with the text, for the target,
     // which the editor keeps; null when none opened.
     CInPlaceEdit* OpenEditor(CScoreCanvas& dc, const CRect& rect, const CString& text, const SEditTarget& target);
-    // Ends an open editor (of any lane), so that its text is stored before a click looks for what
-    // it opens the next one on.
-    void EndOpenEditor(CScoreCanvas& dc);
     // The rectangle moved to where the view shows its top-left.
     CRect MapEditRect(const CRect& linear);
     // A meta event's text (CP936 bytes of its data length) as the program shows it, and a text

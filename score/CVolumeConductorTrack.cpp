@@ -69,9 +69,15 @@ bool CVolumeConductorTrack::OnLButtonDblClk(CScoreCanvas& dc, UINT, CPoint point
     }
     if (tick < 0) {
         tick = std::max(0, CBeatMap::GetGlobal()->SnapNearest(RowXToTick(&dc, point.x), kStep));
-        text = "100";
-        rect = MeasureLabel(dc, text);
-        rect.OffsetRect(GetLabelPos(dc, tick));
+        // The volume that stands where a new one would go, else a new one.
+        if (CVolumeEvent* volume = track->FindEventAt(tick)) {
+            text = FormatEventText(volume);
+            rect = GetLabelRect(dc, volume);
+        } else {
+            text = "100";
+            rect = MeasureLabel(dc, text);
+            rect.OffsetRect(GetLabelPos(dc, tick));
+        }
     }
     if (!CheckMeasureLimit(tick))
         return true;

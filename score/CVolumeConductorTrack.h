@@ -1,11 +1,11 @@
 #pragma once
-// The master-volume lane: one label per master-volume event of the volume track's parts (0 to
-// 127). A double click opens a numeric editor on a label, or on an empty place with "100" for a
-// new event at the nearest 240-tick step; any exit key stores what it holds, as does a changed
-// text when the editor merely loses the focus; Escape never stores. An emptied label removes its
-// event. Labels move by drags (on 240-tick steps) and by Left and Right (240 ticks a key); the
-// song's first master volume (tick 0) never moves and nothing lands on tick 0.
-// User-interface thread.
+// The master-volume lane: one label per master-volume event of the volume track's parts (0 to 127).
+// A double click opens a numeric editor on a label, or beside the labels on the event at the
+// nearest 240-tick step, or where none stands there with "100" for a new event at that step; any
+// exit key stores what it holds, as does a changed text when the editor merely loses the focus;
+// Escape never stores. An emptied label removes its event. Labels move by drags (on 240-tick steps)
+// and by Left and Right (240 ticks a key); the song's first master volume (tick 0) never moves and
+// nothing lands on tick 0. User-interface thread.
 #include "CTextConductorTrack.h"
 
 class CVolumeTrack;

@@ -206,6 +206,16 @@ CInPlaceEdit* CAbstractScoreTrack::OpenInPlaceEditor(CScoreCanvas& dc, CKivMulti
     return editor;
 }
 
+void CAbstractScoreTrack::EndOpenEditor()
+{
+    CInPlaceEdit* editor = GetInPlaceEditor();
+    if (!editor)
+        return;
+    editor->EndEdit();
+    g_pEditor = nullptr;
+    g_hEditor = nullptr;
+}
+
 void CAbstractScoreTrack::EndInPlaceEdit(CScoreCanvas&, const SGridDispInfo* notice)
 {
     CInPlaceEdit* editor = GetInPlaceEditor();

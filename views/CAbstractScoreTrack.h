@@ -187,6 +187,10 @@ public:
 
     // The process's open in-place editor, or null (its window is gone).
     static CInPlaceEdit* GetInPlaceEditor();
+    // Ends the open editor, whichever row opened it, as a click away from it would: its notice
+    // reaches that row first, which stores the text. A view calls it before a double click looks
+    // for what to open an editor on, so that the new editor shows what is stored there.
+    static void EndOpenEditor();
     // The editor's control id, and its margins left and right in pixels.
     static constexpr UINT kInPlaceEditId = 0xE900;
     static constexpr int kInPlaceEditMargin = 1;

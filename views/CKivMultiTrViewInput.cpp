@@ -460,6 +460,9 @@ void CKivMultiTrView::OnLButtonDblClk(UINT flags, CPoint p)
     CKivDoc* doc = GetKivDoc();
     if (!doc || doc->IsBusy(CKivDoc::BUSY_PLAYING | CKivDoc::BUSY_EDIT_LOCK | CKivDoc::BUSY_EDIT_REQUEST))
         return;
+    // Every lane's double click: an open editor stores its text first, before the lane is found
+    // (the text may change the rows) and looks for what to open on.
+    CAbstractScoreTrack::EndOpenEditor();
     const CPoint layout = ClientToLayout(p);
     bool taken = false;
     {

@@ -1,15 +1,12 @@
 #include "DesktopRegistration.h"
 
-#include <csignal>
-#include <cstdio>
+#include "ChildProgram.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace kiv {
 
@@ -61,40 +58,12 @@ std::string ExecQuoted(const std::string& path)
 }
 
 // Runs the tool in the background when it is installed; the program never waits for it. A shell
-// started without copying this process (spawned, not forked: the program's memory runs to
-// hundreds of megabytes, whose page tables a fork would copy) starts the tool and ends at once.
+// started for it starts the tool and ends at once.
 void RunInBackground(const std::string& tool, const std::string& directory)
 {
-    posix_spawn_file_actions_t quiet;
-    if (posix_spawn_file_actions_init(&quiet) != 0)
-        return;
-    posix_spawnattr_t defaults;
-    if (posix_spawnattr_init(&defaults) != 0) {
-        posix_spawn_file_actions_destroy(&quiet);
-        return;
-    }
-    // Quiet: the tools' chatter is not the program's.
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&quiet, STDOUT_FILENO, STDERR_FILENO);
-    // The signals the program ignores for itself (a write to a pipe whose reader went, past the
-    // file-size limit) end a tool as a tool expects; an ignored signal would outlive the exec.
-    sigset_t ownSignals;
-    sigemptyset(&ownSignals);
-    sigaddset(&ownSignals, SIGPIPE);
-    sigaddset(&ownSignals, SIGXFSZ);
-    posix_spawnattr_setsigdefault(&defaults, &ownSignals);
-    posix_spawnattr_setflags(&defaults, POSIX_SPAWN_SETSIGDEF);
-    char shell[] = "sh";
-    char dashC[] = "-c";
-    char script[] = "\"$0\" \"$1\" &";
-    std::string toolArg = tool;
-    std::string directoryArg = directory;
-    char* const argv[] = {shell, dashC, script, toolArg.data(), directoryArg.data(), nullptr};
-    pid_t shellPid = 0;
-    if (posix_spawnp(&shellPid, "sh", &quiet, &defaults, argv, environ) == 0)
-        waitpid(shellPid, nullptr, 0);
-    posix_spawnattr_destroy(&defaults);
-    posix_spawn_file_actions_destroy(&quiet);
+    const pid_t shell = StartProgram({"sh", "-c", "\"$0\" \"$1\" &", tool, directory});
+    if (shell > 0)
+        waitpid(shell, nullptr, 0);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ void BM_InsertAndDeleteMeasures(benchmark::State& state)
         song->InsertMeasures(2);
         song->SetPosition(CSong::POS_RANGE_END, 3 * kBar - 1);
         song->DeleteMeasures();
-        // Parts never shrink: cut them back, or the song would grow towards measure 999.
+        // The parts as they were: a build whose deletes left them long would grow the song
+        // towards measure 999, so that every build times the same song.
         state.PauseTiming();
         for (CTrack* track : song->GetTracks())
             static_cast<CMidiTrack*>(track)->GetParts().begin()->second->SetLength(12500 * kNoteStep);

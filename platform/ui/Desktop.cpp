@@ -1,23 +1,25 @@
 #include "Desktop.h"
 
 #include "CDC.h"
+#include "ChildProgram.h"
 #include "SystemMetrics.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPixmap>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
-#include <QStandardPaths>
 #include <QStyleHints>
-#include <QUrl>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +73,38 @@ private:
     bool m_bWaiting = false;
     QMetaObject::Connection m_left;
 };
+
+// Hands the child's wait status to ended on the user-interface thread once the child has ended,
+// and reaps it. The kernel makes a descriptor of the process (pidfd) readable at its end, which
+// the event loop watches; where the kernel has none, the end is looked for ten times a second.
+void WhenProgramEnds(pid_t child, std::function<void(int status)> ended)
+{
+    auto reaped = [child](int& status) { return ::waitpid(child, &status, WNOHANG) == child; };
+    const int descriptor = int(::syscall(SYS_pidfd_open, child, 0));
+    if (descriptor >= 0) {
+        auto* notifier = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, descriptor, reaped, ended] {
+            int status = 0;
+            if (!reaped(status))
+                return;
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            ::close(descriptor);
+            ended(status);
+        });
+        return;
+    }
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, reaped, ended] {
+        int status = 0;
+        if (!reaped(status))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        ended(status);
+    });
+    poll->start(100);
+}
 
 }  // namespace
 
@@ -152,37 +186,17 @@ void OpenWithDesktop(const char* pathOrUrl, std::function<void(BOOL opened)> ans
         Hook<OpenHook>()(target, std::move(answered));
         return;
     }
-    const QString text = QString::fromUtf8(target.c_str());
     // xdg-open says by its exit status whether a program took the file; Qt's launcher starts it
-    // detached and hears nothing of that. The opener's words go nowhere: the caller speaks.
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!opener.isEmpty()) {
-        auto* process = new QProcess;
-        process->setProgram(opener);
-        process->setArguments({text});
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        // Where xdg-open runs the program itself, it ends with it: the object lives as long, and
-        // a program left open when this one quits keeps running.
-        QObject::connect(process, &QProcess::finished, process,
-                         [process, answered](int code, QProcess::ExitStatus status) {
-                             process->deleteLater();
-                             answered(status == QProcess::NormalExit && code == 0);
-                         });
-        process->start();
-        if (process->waitForStarted())
-            return;
-        process->disconnect();
-        delete process;
+    // detached and hears nothing of that, and starts the programs it finds itself, not through
+    // the one place that starts programs. The opener's words go nowhere: the caller speaks.
+    const pid_t opener = kiv::StartProgram({"xdg-open", target.c_str()});
+    if (opener < 0) {
         answered(FALSE);
         return;
     }
-    const QUrl url = QFileInfo(text).isAbsolute() ? QUrl::fromLocalFile(text) : QUrl(text);
-    // Without a launcher Qt says so on the standard error; the caller tells the user instead.
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    const bool opened = QDesktopServices::openUrl(url);
-    qInstallMessageHandler(previous);
-    answered(opened ? TRUE : FALSE);
+    // Where xdg-open runs the program itself, it ends with it: the wait lasts as long, and a
+    // program left open when this one quits keeps running.
+    WhenProgramEnds(opener, [answered](int status) { answered(WIFEXITED(status) && WEXITSTATUS(status) == 0); });
 }
 
 namespace kiv {

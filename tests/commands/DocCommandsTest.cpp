@@ -5,6 +5,7 @@
 // bytes, and a refusal or a Cancel leaves the song and the history as they were.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,6 +297,84 @@ TEST_F(DocCommandsTest, BlankBarsGoIntoASongOfEmptyPartsAsOneStep)
         const int conductor = c.bar == 1 ? c.count * kBar : 0;
         EXPECT_NE(FindSongTempoEvent(conductor), nullptr) << what << ": the tempo";
         EXPECT_NE(CBeatMap::GetGlobal()->FindByStartTick(conductor), CBeatMap::GetGlobal()->end()) << what << ": the signature";
+    }
+}
+
+// Blank bars inserted with the bar-unit tool and the same bars deleted give the song back: its
+// file byte for byte and the notes of every track, each command one undo step. 1 to 3 bars at the
+// first, a middle and the last bar of a song a user saved whose parts hold no events, of one whose
+// parts start where the bars go in (with notes or none), and of a real song opened from a
+// Standard MIDI File.
+TEST_F(DocCommandsTest, BlankBarsInsertedAndDeletedGiveTheSongBack)
+{
+    const auto part = [this](int track, int tick, int length) {
+        std::unique_ptr<CPart> made = Track(track).CreatePart(nullptr);
+        made->SetTick(tick);
+        made->SetLength(length);
+        return Track(track).AddPart(std::move(made));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } songs[] = {
+        {"empty parts", [&] { ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/blank-bars/empty-parts.kiv").c_str())); }},
+        {"parts that start at every bar",
+         [&] {
+             NewSong();
+             for (int i = 0; i < 4; ++i)
+                 Track(i).ClearParts();
+             for (int bar = 0; bar < 3; ++bar)
+                 part(0, bar * kBar, kBar);
+             part(1, kBar, 2 * kBar);
+             part(2, 2 * kBar, kBar);
+             part(3, kBar, kBar);
+             AddNote(0, 0);
+             AddNote(0, kBar + 480);
+             AddNote(0, 2 * kBar + 960);
+             AddNote(3, kBar);
+             Song().UpdateEnd(false);
+         }},
+        {"a real song",
+         [&] { ASSERT_TRUE(m_doc->OnOpenDocument(kiv::test::TestDataPath("/midi/songs/MIDI_sample-480.mid").c_str())); }},
+    };
+    const auto notes = [this] {
+        std::vector<Events> all;
+        for (CTrack* track : Song().GetTrackList())
+            if (auto* music = dynamic_cast<CMusicTrack*>(track))
+                all.push_back(EventsOf(*music, MEK_NOTE));
+        return all;
+    };
+    for (const auto& song : songs) {
+        song.open();
+        SetTool(EDIT_TOOL_BAR_UNIT);
+        const int bars = Bars();
+        ASSERT_GE(bars, 2) << song.name;
+        for (int bar : std::set<int>{1, bars / 2 + 1, bars})
+            for (int count = 1; count <= 3; ++count) {
+                const std::string what = std::string(song.name) + ": " + std::to_string(count) + " at bar " + std::to_string(bar);
+                const int at = (bar - 1) * kBar;
+                SetMarks(at, at);
+                const std::vector<BYTE> file = SongBytes();
+                const std::vector<Events> before = notes();
+                Expect(CDlgBlankBar::IDD, [count](CDialog& d) {
+                    d.SetDlgItemText(CDlgBlankBar::IDC_COUNT, std::to_string(count).c_str());
+                    Ok(d);
+                });
+                Recorded(1, [&] {
+                    Command(ID_EDIT_INSERT_BARS);
+                    return TRUE;
+                });
+                EXPECT_EQ(Bars(), bars + count) << what;
+                SetMarks(at, at + count * kBar);
+                Recorded(1, [&] {
+                    Command(ID_EDIT_DELETE);
+                    return TRUE;
+                });
+                EXPECT_EQ(Bars(), bars) << what;
+                SetMarks(at, at);
+                EXPECT_EQ(notes(), before) << what;
+                EXPECT_EQ(SongBytes(), file) << what;
+            }
     }
 }
 

@@ -557,6 +557,49 @@ TEST_F(ConductorWindow, ADoubleClickOnASecondTextWhileTheFirstOnesEditorIsOpenEd
     }
 }
 
+// The lanes above the piano roll the same way: an editor for a new memo, tempo change or master
+// volume left open with a text typed, and a second double click on the same place (or beside it,
+// left of the bar line, where a new one would go to the same tick) opens on what was typed, which
+// is stored first.
+TEST_F(ConductorWindow, ADoubleClickWhereAnOpenEditorsNewTextGoesOpensTheNextEditorOnThatText)
+{
+    const struct {
+        const char* name;
+        int id;
+        const char* opened;  // a new text's first text
+        const char* typed;
+        const char* next;
+        int tick;
+        int again;  // the second double click's x from the tick; the first's is 3
+    } lanes[] = {
+        {"memo", STI_MEMO, "", "X", "Y", 2 * kBar, 3},
+        {"tempo", STI_TEMPO, "120", "90", "100", 2 * kBar, 3},
+        {"tempo, beside", STI_TEMPO, "120", "90", "100", 3 * kBar, -6},
+        {"master volume", STI_VOLUME, "100", "77", "50", 2 * kBar, 3},
+        {"master volume, beside", STI_VOLUME, "100", "77", "50", 3 * kBar, -6},
+    };
+    for (const auto& lane : lanes) {
+        m_doc->GetUndoStack()->Clear();
+        CInPlaceEdit* first = OpenEditor(lane.id, lane.tick, 3);
+        ASSERT_NE(first, nullptr) << lane.name;
+        ASSERT_STREQ(first->GetInitialText().c_str(), lane.opened) << lane.name;
+        first->SetWindowText(lane.typed);
+        CInPlaceEdit* second = OpenEditor(lane.id, lane.tick, lane.again);
+        ASSERT_NE(second, nullptr) << lane.name;
+        EXPECT_STREQ(second->GetInitialText().c_str(), lane.typed) << lane.name;
+        second->SetWindowText(lane.next);
+        KeyOn(second, {Qt::Key_Return, Qt::NoModifier, "\r"});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Editor(), nullptr) << lane.name;
+        EXPECT_EQ(m_doc->GetUndoStack()->GetCount(), 2) << lane.name;
+    }
+    EXPECT_EQ(Memos(), (std::map<int, std::string>{{2 * kBar, "Y"}}));
+    for (int tick : {2 * kBar, 3 * kBar}) {
+        ASSERT_NE(FindSongTempoEvent(tick), nullptr) << tick;
+        EXPECT_STREQ(CTempoConductorTrack::FormatTempo(FindSongTempoEvent(tick)->GetTempo()).c_str(), "100") << tick;
+    }
+}
+
 TEST_F(ConductorWindow, AHorizontalScrollEndsALanesEditFirst)
 {
     CInPlaceEdit* editor = OpenEditor(STI_MEMO, 3 * kBar);

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "ArchiveHelpers.h"
@@ -22,6 +27,7 @@
 #include "CVolumeTrack.h"
 #include "EventUtils.h"
 #include "SongTestHelpers.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -210,8 +216,8 @@ TEST_F(KivSongEditTest, DeletedMeasuresTakeTheirEventsAlong)
     EXPECT_EQ(MarkTicks(), (Ticks{2 * kBar}));
     EXPECT_EQ(EventTicks(*m_song->GetLyricsTrack()), (Ticks{4000 - kBar}));
     EXPECT_EQ(KeySigTicks(), (Ticks{0, 5000}));
-    // Parts never shrink: the track's part keeps its end.
-    EXPECT_EQ(PartEnd(Track(0)), 3 * kBar);
+    // The track's part, across the deleted measure, loses it.
+    EXPECT_EQ(PartEnd(Track(0)), 2 * kBar);
 
     EXPECT_EQ(LoadBytes(*m_song, original), 0u);
     EXPECT_EQ(StoreBytes(*m_song), original);
@@ -220,6 +226,118 @@ TEST_F(KivSongEditTest, DeletedMeasuresTakeTheirEventsAlong)
     SetRange(2 * kBar, kBar);
     EXPECT_FALSE(m_song->DeleteMeasures());
     EXPECT_EQ(StoreBytes(*m_song), original);
+}
+
+// Every part, with events or none, where two measures (bars 2 and 3) are deleted: one before
+// them stays, one across them loses what it covered of them, one wholly in them goes, one from
+// inside them on past them keeps what lay behind them, one behind them moves back.
+TEST_F(KivSongEditTest, DeletedMeasuresMoveShrinkOrTakeEveryPart)
+{
+    struct Case {
+        const char* what;
+        int start, length;
+        std::vector<int> notes;  // ticks
+        std::vector<std::pair<int, int>> parts;  // start, length after
+        Ticks after;
+    };
+    const Case cases[] = {
+        {"before, empty", 0, kBar, {}, {{0, kBar}}, {}},
+        {"before, a note", 0, kBar, {480}, {{0, kBar}}, {480}},
+        {"into them, empty", 0, 2 * kBar, {}, {{0, kBar}}, {}},
+        {"into them, a note before", 0, 2 * kBar, {480}, {{0, kBar}}, {480}},
+        {"across them, empty", 0, 4 * kBar, {}, {{0, 2 * kBar}}, {}},
+        {"across them, a note behind", 0, 4 * kBar, {3 * kBar + 480}, {{0, 2 * kBar}}, {kBar + 480}},
+        {"in them, empty", kBar, 2 * kBar, {}, {}, {}},
+        {"in them, a note", kBar, 2 * kBar, {kBar + 480}, {}, {}},
+        {"from them on, empty", 2 * kBar, 2 * kBar, {}, {{kBar, kBar}}, {}},
+        {"from them on, a note behind", 2 * kBar, 2 * kBar, {3 * kBar}, {{kBar, kBar}}, {kBar}},
+        {"behind, empty", 3 * kBar, kBar, {}, {{kBar, kBar}}, {}},
+        {"behind, a note", 3 * kBar, kBar, {3 * kBar + 960}, {{kBar, kBar}}, {kBar + 960}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CMidiTrack& track = Track(int(i));
+        track.ClearParts();
+        CPart* part = AddPart(track, cases[i].start, cases[i].length);
+        for (int tick : cases[i].notes)
+            part->GetEvents().Add(Note(tick));
+    }
+    m_song->UpdateEnd(false);
+    ASSERT_EQ(m_song->GetSongEnd(), 4 * kBar);
+    SetRange(kBar, 3 * kBar - 1);
+    EXPECT_TRUE(m_song->DeleteMeasures());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<std::pair<int, int>> parts;
+        for (const auto& entry : Track(int(i)).GetParts())
+            parts.emplace_back(entry.second->GetTick(), entry.second->GetLength());
+        EXPECT_EQ(parts, cases[i].parts) << cases[i].what;
+        EXPECT_EQ(EventTicks(Track(int(i))), cases[i].after) << cases[i].what;
+    }
+    EXPECT_EQ(m_song->GetSongEnd(), 2 * kBar);
+}
+
+// Deleting the measures just inserted gives the song back byte for byte: 1 to 3 measures at the
+// first, a middle and the last measure of a song a user saved whose parts hold no events, of one
+// whose parts start where the measures go in (with events or none), and of a real song (a melody
+// with lyrics, a memo and chord names). Each insert makes the song as many measures longer.
+TEST_F(KivSongEditTest, DeletingTheMeasuresJustInsertedGivesTheSongBack)
+{
+    const auto load = [this](const char* file) {
+        std::ifstream in(kiv::test::TestDataPath(file), std::ios::binary);
+        std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << file;
+        // The document's three loop values follow the song.
+        EXPECT_EQ(LoadBytes(*m_song, bytes), 12u) << file;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } songs[] = {
+        {"empty parts", [&] { load("/blank-bars/empty-parts.kiv"); }},
+        {"parts that start at every measure",
+         [&] {
+             for (int i = 0; i < 6; ++i)
+                 Track(i).ClearParts();
+             AddPart(Track(0), 0, kBar)->GetEvents().Add(Note(0));
+             AddPart(Track(0), kBar, kBar)->GetEvents().Add(Note(kBar + 480));
+             AddPart(Track(0), 2 * kBar, kBar)->GetEvents().Add(Note(2 * kBar));
+             AddPart(Track(1), kBar, 2 * kBar);
+             AddPart(Track(2), 2 * kBar, kBar);
+             AddPart(Track(3), 0, kBar);
+             AddPart(Track(4), 2 * kBar, kBar)->GetEvents().Add(Note(2 * kBar + 960));
+             AddPart(Track(5), kBar, kBar);
+             AddMeta(*m_song->GetMemoTrack(), kBar, 6);
+             m_song->UpdateEnd(false);
+         }},
+        {"a real song", [&] { load("/score/repaint/lyrics-memo-chords.kiv"); }},
+    };
+    const CBeatMap& map = *CBeatMap::GetGlobal();
+    auto measures = [&] {
+        int measure = 0, beat = 0, inBeat = 0;
+        map.TickToMBT(m_song->GetSongEnd(), measure, beat, inBeat);
+        return measure;
+    };
+    for (const auto& song : songs) {
+        TearDown();
+        SetUp();
+        song.make();
+        const int length = measures();
+        ASSERT_GE(length, 2) << song.name;
+        for (int measure : std::set<int>{0, length / 2, length - 1})
+            for (int count = 1; count <= 3; ++count) {
+                const std::string what = std::string(song.name) + ": " + std::to_string(count) + " at measure index "
+                    + std::to_string(measure);
+                const int at = map.MeasureToTick(measure, 0, 0);
+                SetRange(at, at);
+                const std::vector<BYTE> original = StoreBytes(*m_song);
+                ASSERT_TRUE(m_song->InsertMeasures(count)) << what;
+                EXPECT_EQ(measures(), length + count) << what;
+                SetRange(at, map.MeasureToTick(measure + count, 0, 0) - 1);
+                m_song->DeleteMeasures();
+                SetRange(at, at);
+                EXPECT_EQ(StoreBytes(*m_song), original) << what;
+                EXPECT_EQ(measures(), length) << what;
+            }
+    }
 }
 
 TEST_F(KivSongEditTest, DeletingTheFirstMeasureKeepsTheMapsStartingAtZero)

@@ -18,6 +18,7 @@
 #include "CStringTable.h"
 #include "CTempoConductorTrack.h"
 #include "CTempoEvent.h"
+#include "CTempoMap.h"
 #include "CTempoTrack.h"
 #include "CVolumeConductorTrack.h"
 #include "CVolumeEvent.h"
@@ -34,6 +35,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kiv::test {
 namespace {
@@ -924,35 +926,74 @@ TEST_F(TextLanes, ADoubleClickOnASecondTextWhileTheFirstOnesEditorIsOpenEditsEac
     }
 }
 
-// An editor for a new memo or lyric left open with X typed, and a second double click on the same
-// place: X is stored first, and the second editor opens on it, so that what is typed next visibly
-// replaces it rather than standing beside it or silently taking its place.
+// An editor for a new text left open with a text typed, and a second double click on the same
+// place (on the tempo and master-volume lanes also beside it, left of the bar line, where a new
+// one would go to the same tick): the text is stored first, and the second editor opens on it,
+// so that what is typed next visibly replaces it rather than standing beside it or silently
+// taking its place. A new memo or lyric opens empty, a new tempo change on 120 and a new master
+// volume on 100.
 TEST_F(TextLanes, ADoubleClickWhereAnOpenEditorsNewTextGoesOpensTheNextEditorOnThatText)
 {
+    const auto texts = [this](int trackId) {
+        std::vector<std::string> all;
+        CEventList found(true);
+        dynamic_cast<CMusicTrack*>(Song().FindTrack(trackId))->CollectEventsIn(found, {0, 1000 * kBar});
+        for (const auto& [at, event] : found)
+            if (auto* text = dynamic_cast<CMidiEvent*>(event))
+                all.emplace_back(reinterpret_cast<const char*>(text->GetData()), size_t(text->GetDataLength()));
+        return all;
+    };
+    // What the lane holds after its first bar.
+    const auto tempos = [] {
+        std::vector<std::string> all;
+        for (const auto& [end, tempo] : g_tempoMap)
+            if (tempo->GetTick() > 0)
+                all.emplace_back(CTempoConductorTrack::FormatTempo(tempo->GetTempo()).c_str());
+        return all;
+    };
+    const auto volumes = [this] {
+        std::vector<std::string> all;
+        for (const auto& [start, part] : VolumeTrack()->GetParts())
+            for (const auto& [tick, event] : part->GetEvents())
+                if (auto* volume = dynamic_cast<CVolumeEvent*>(event); volume && tick > 0)
+                    all.push_back(std::to_string(volume->GetVolume()));
+        return all;
+    };
     const struct {
         const char* name;
-        int trackId;
-        std::function<QPoint()> place;
+        std::vector<std::function<QPoint()>> places;  // the first double click's, then the second's
+        const char* opened;  // a new text's first text
+        const char* typed;
+        const char* next;
+        std::function<std::vector<std::string>()> stored;
     } lanes[] = {
-        {"memo", STI_MEMO, [&] { return At(STI_MEMO, 2 * kBar + kBar / 2, 0); }},
-        {"lyric", STI_LYRICS, [&] { return OnVerse(960, 0); }},
+        {"memo", {[&] { return At(STI_MEMO, 2 * kBar + kBar / 2, 0); }}, "", "X", "Y", [&] { return texts(STI_MEMO); }},
+        {"lyric", {[&] { return OnVerse(960, 0); }}, "", "X", "Y", [&] { return texts(STI_LYRICS); }},
+        {"tempo", {[&] { return At(STI_TEMPO, kBar, 3); }}, "120", "90", "100", tempos},
+        {"tempo, beside", {[&] { return At(STI_TEMPO, 2 * kBar, 3); }, [&] { return At(STI_TEMPO, 2 * kBar, -6); }},
+         "120", "90", "100", tempos},
+        {"master volume", {[&] { return At(STI_VOLUME, kBar, 3); }}, "100", "77", "50", volumes},
+        {"master volume, beside", {[&] { return At(STI_VOLUME, 2 * kBar, 3); }, [&] { return At(STI_VOLUME, 2 * kBar, -6); }},
+         "100", "77", "50", volumes},
     };
     for (const auto& lane : lanes) {
+        // What the lanes held before (the tempo and master-volume cases share them).
+        RemoveSongTempo(kBar);
+        RemoveSongTempo(2 * kBar);
+        VolumeTrack()->RemoveEventAt(kBar, false);
+        VolumeTrack()->RemoveEventAt(2 * kBar, false);
+        Song().UpdateEnd(false);
         m_doc->GetUndoStack()->Clear();
-        DoubleClick(lane.place());
+        DoubleClick(lane.places.front()());
         ASSERT_NE(Editor(), nullptr) << lane.name;
-        ASSERT_STREQ(Editor()->GetInitialText().c_str(), "") << lane.name;
-        Editor()->SetWindowText("X");
-        DoubleClick(lane.place());
+        ASSERT_STREQ(Editor()->GetInitialText().c_str(), lane.opened) << lane.name;
+        Editor()->SetWindowText(lane.typed);
+        DoubleClick(lane.places.back()());
         ASSERT_NE(Editor(), nullptr) << lane.name;
-        EXPECT_STREQ(Editor()->GetInitialText().c_str(), "X") << lane.name;
-        Finish("Y", EExit::Enter);
+        EXPECT_STREQ(Editor()->GetInitialText().c_str(), lane.typed) << lane.name;
+        Finish(lane.next, EExit::Enter);
         DocumentFixture::m_frame.RunCallbackTimer();  // a text replaced blinks away first
-        CEventList found(true);
-        dynamic_cast<CMusicTrack*>(Song().FindTrack(lane.trackId))->CollectEventsIn(found, {0, 1000 * kBar});
-        ASSERT_EQ(found.size(), 1u) << lane.name;
-        auto* text = dynamic_cast<CMidiEvent*>(found.begin()->second);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->GetData()), size_t(text->GetDataLength())), "Y") << lane.name;
+        EXPECT_EQ(lane.stored(), std::vector<std::string>{lane.next}) << lane.name;
         EXPECT_EQ(UndoSteps(), 2) << lane.name;
     }
 }

@@ -10,8 +10,13 @@
 
 #include <QCursor>
 
+#include <csignal>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+
+#include <pthread.h>
 
 namespace kiv::test {
 namespace {
@@ -49,6 +54,36 @@ TEST(DesktopOpener, TheAnswerIsWhatTheOpenerSaidWhenItEnded)
         EXPECT_EQ(*answer, c.opened);
         EXPECT_EQ(opener.Argument(), kPage);
     }
+}
+
+// The opener begins as any program expects to: the signals the program ignores for itself (a
+// write to a pipe whose reader went, past the file-size limit) and those its thread blocks are at
+// their defaults in it, so that it and the browser it starts end as they should on them.
+TEST(DesktopOpener, TheOpenerGetsEverySignalAtItsDefault)
+{
+    UiApp();
+    FakeOpener opener("grep -E '^Sig(Ign|Blk):' /proc/$$/status > \"$dir/signals\"; exit 0");
+    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    const auto oldFileSize = std::signal(SIGXFSZ, SIG_IGN);
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    std::optional<BOOL> answer;
+    OpenWithDesktop(kPage, [&](BOOL opened) { answer = opened; });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    std::signal(SIGPIPE, oldPipe);
+    std::signal(SIGXFSZ, oldFileSize);
+    ASSERT_TRUE(RunEventsUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, std::optional<BOOL>(TRUE));
+    std::istringstream lines(opener.Read("signals"));
+    std::map<std::string, unsigned long long> masks;
+    for (std::string name, hex; lines >> name >> hex;)
+        masks[name] = std::stoull(hex, nullptr, 16);
+    ASSERT_EQ(masks.size(), 2u) << opener.Read("signals");
+    for (int signal : {SIGPIPE, SIGXFSZ})
+        EXPECT_EQ(masks["SigIgn:"] & (1ull << (signal - 1)), 0u) << "ignored: " << signal;
+    EXPECT_EQ(masks["SigBlk:"], 0u);
 }
 
 TEST(DesktopOpener, WithoutAnOpenerTheAnswerIsNoAtOnce)

@@ -65,9 +65,11 @@ public:
         return written;
     }
     // What the opener was asked to open; empty until it ran.
-    std::string Argument() const
+    std::string Argument() const { return Read("argument"); }
+    // A file the commands wrote into "$dir"; empty when there is none.
+    std::string Read(const char* name) const
     {
-        std::ifstream file(m_dir + "/argument");
+        std::ifstream file(m_dir + "/" + name);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
