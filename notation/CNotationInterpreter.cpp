@@ -1,6 +1,8 @@
 #include "CNotationInterpreter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <queue>
@@ -651,6 +653,24 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
         }
         notes.push_back({note, it->first, Pitch(note)});
     }
+    // Each note looks only at the later notes of its pitch, and steps over those at its own
+    // tick at once: a file may pile thousands of notes of one key on one tick, and each would
+    // otherwise walk all the others. Pitches share a slot by their low seven bits, as MIDI
+    // keys never do; a candidate's own pitch decides.
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t>& nextSame = m_tieNextSame;
+    std::vector<size_t>& nextLater = m_tieNextLater;
+    nextSame.assign(notes.size(), kNone);
+    nextLater.assign(notes.size(), kNone);
+    std::array<size_t, 128> following;
+    following.fill(kNone);
+    for (size_t i = notes.size(); i-- > 0;) {
+        const size_t slot = size_t(notes[i].pitch) & 0x7F;
+        const size_t j = following[slot];
+        nextSame[i] = j;
+        nextLater[i] = j == kNone || notes[j].tick > notes[i].tick ? j : nextLater[j];
+        following[slot] = i;
+    }
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
     for (size_t i = 0; i < own; ++i) {
         CSingleNoteItem* p = notes[i].note;
@@ -665,15 +685,20 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
                 tiedForward = false;
         }
         const int end = p->GetTick() + p->GetLength();
-        for (size_t j = i + 1; j < notes.size() && notes[j].tick <= end; ++j) {
+        size_t j = nextLater[i];
+        while (j != kNone && notes[j].tick <= p->GetTick())
+            j = nextLater[j];
+        for (; j != kNone && notes[j].tick <= end; j = nextSame[j]) {
             const STieNote& candidate = notes[j];
             // The note's own pieces are chained already.
-            if (candidate.tick <= p->GetTick() || candidate.pitch != pitch || candidate.note->GetEvent() == event)
+            if (candidate.pitch != pitch || candidate.note->GetEvent() == event)
                 continue;
-            if (tiedForward || candidate.note->GetTick() < end) {
-                pairs.emplace_back(p, candidate.note);
+            // Without a tie in the song only a note that starts while this one sounds takes it;
+            // the candidates after this one start no earlier.
+            if (!tiedForward && candidate.note->GetTick() >= end)
                 break;
-            }
+            pairs.emplace_back(p, candidate.note);
+            break;
         }
     }
     for (auto [p, q] : pairs)
@@ -767,6 +792,23 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         if (CSingleNoteItem* note = BoundNote(it->second))
             notes.push_back({note, it->first, Pitch(note), it});
     }
+    // The notes of one tick as one entry: a note is cut at a later tick where a note of another
+    // pitch starts, so each note walks the later ticks it sounds over, never the notes of its own
+    // tick nor every note of a later one (a file may pile thousands of notes on one tick).
+    struct STick {
+        int tick;
+        int pitch;    // of its first note
+        bool mixed;   // its notes are of more than one pitch
+    };
+    std::vector<STick> ticks;
+    std::vector<size_t> tickOf(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (ticks.empty() || ticks.back().tick != notes[i].tick)
+            ticks.push_back({notes[i].tick, notes[i].pitch, false});
+        else if (notes[i].pitch != ticks.back().pitch)
+            ticks.back().mixed = true;
+        tickOf[i] = ticks.size() - 1;
+    }
     std::vector<int> cuts;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
     m_cutTicks.clear();
@@ -774,12 +816,10 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         CSingleNoteItem* p = notes[i].note;
         const int end = p->GetTick() + p->GetLength();
         cuts.clear();
-        // Later notes that start while p still sounds.
-        for (size_t j = i + 1; j < notes.size() && notes[j].tick < end; ++j) {
-            const int tick = notes[j].tick;
-            if (tick > notes[i].tick && IsGridTick(tick) && notes[j].pitch != notes[i].pitch
-                && (cuts.empty() || cuts.back() != tick))
-                cuts.push_back(tick);
+        // Later notes of another pitch that start while p still sounds.
+        for (size_t t = tickOf[i] + 1; t < ticks.size() && ticks[t].tick < end; ++t) {
+            if (IsGridTick(ticks[t].tick) && (ticks[t].mixed || ticks[t].pitch != notes[i].pitch))
+                cuts.push_back(ticks[t].tick);
         }
         if (cuts.empty())
             continue;

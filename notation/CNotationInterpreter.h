@@ -216,6 +216,10 @@ private:
     int m_nEntriesTo = 0;
     // The notes TieEqualPitches looks over, kept from pass to pass.
     std::vector<STieNote> m_tieScratch;
+    // Per note of m_tieScratch, the next note of its pitch, and the next one of its pitch at a
+    // later tick (SIZE_MAX: none).
+    std::vector<size_t> m_tieNextSame;
+    std::vector<size_t> m_tieNextLater;
     // The ticks of the chords SplitUnderLaterNotes changed last.
     std::vector<int> m_cutTicks;
     // The lengths TiedLengths answers.
