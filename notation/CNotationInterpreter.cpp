@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <queue>
+#include <unordered_map>
 
 #include "CAttributeList.h"
 #include "CBeamNoteItem.h"
@@ -90,10 +91,16 @@ int StemWeight(int stepKey)
     return 2 - stepKey;
 }
 
-// Chords are small: an insertion sort keeps equal members in order and needs no buffer.
+// Chords are small: an insertion sort keeps equal members in order and needs no buffer. A file
+// may pile thousands of notes on one tick, where only a merge sort keeps to its share of time.
 template <class Less>
 void SortMembers(std::vector<CSingleNoteItem*>& members, Less less)
 {
+    constexpr size_t kInsertionSortMembers = 32;
+    if (members.size() > kInsertionSortMembers) {
+        std::stable_sort(members.begin(), members.end(), less);
+        return;
+    }
     for (size_t i = 1; i < members.size(); ++i) {
         for (size_t j = i; j > 0 && less(members[j], members[j - 1]); --j)
             std::swap(members[j], members[j - 1]);
@@ -250,6 +257,8 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
         m_pEntriesArray = nullptr;
+        if (!m_crowded.ticks.empty())
+            m_crowded = SCrowdedTicks();
         if (m_bFillRestsInPasses)
             FillRests({from, to}, array);
         from = to + 1;
@@ -432,7 +441,7 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
                                               CScoreItemArray::const_iterator& near)
 {
     CScoreItemArray::const_iterator after;
-    auto found = array.FindByEvent(note.GetEvent(), tick, length, after, near);
+    auto found = FindPiece(note.GetEvent(), tick, length, array, after, near);
     if (found != array.end())
         near = found;
     if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
@@ -447,8 +456,46 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
     piece->SetBeamStandIn(standIn);
     piece->SetTick(tick);
     piece->SetLength(length);
+    const bool known = m_crowded.array == &array && m_crowded.edits == array.GetEditCount();
     near = array.Insert(tick, piece, after);
+    if (known) {
+        // Filed after the tick's other entries, as the index lists them.
+        if (auto crowded = m_crowded.ticks.find(tick); crowded != m_crowded.ticks.end())
+            crowded->second[piece->GetEvent()].push_back(near);
+        m_crowded.edits = array.GetEditCount();
+    }
     return piece;
+}
+
+CScoreItemArray::const_iterator CNotationInterpreter::FindPiece(const CMidiEvent* event, int tick, int length,
+                                                                const CScoreItemArray& array,
+                                                                CScoreItemArray::const_iterator& after,
+                                                                CScoreItemArray::const_iterator near)
+{
+    if (m_crowded.array != &array || m_crowded.edits != array.GetEditCount()) {
+        m_crowded.ticks.clear();
+        m_crowded.array = &array;
+        m_crowded.edits = array.GetEditCount();
+    }
+    const auto crowded = m_crowded.ticks.find(tick);
+    if (crowded == m_crowded.ticks.end()) {
+        size_t walked = 0;
+        const auto found = array.FindByEvent(event, tick, length, after, near, walked);
+        if (walked > kCrowdedTick) {
+            auto& byEvent = m_crowded.ticks[tick];
+            for (auto [it, last] = array.equal_range(tick); it != last; ++it)
+                byEvent[it->second->GetEvent()].push_back(it);
+        }
+        return found;
+    }
+    if (const auto entries = crowded->second.find(event); entries != crowded->second.end()) {
+        for (CScoreItemArray::const_iterator entry : entries->second) {
+            if (entry->second->GetEvent() == event && entry->second->GetLength() == length)
+                return entry;
+        }
+    }
+    after = array.upper_bound(tick);
+    return array.end();
 }
 
 void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2)
@@ -543,6 +590,8 @@ void CNotationInterpreter::CutAlongBeats(CScoreItemArray& array)
                     owner = event;
             if (piece->GetEvent() != owner) {
                 // Binding moves a symbol to its event's tick and length: the piece keeps its own.
+                // The crowded ticks' index knows the piece by its old event.
+                m_crowded.array = nullptr;
                 piece->SetEvent(owner);
                 piece->SetTick(position);
                 piece->SetLength(lengths[k]);
@@ -1121,12 +1170,26 @@ bool CNotationInterpreter::IsUnlinkedBeamNote(const CSingleNoteItem& note)
 void CNotationInterpreter::TakeOverTies(const std::vector<CSingleNoteItem*>& olds,
                                         const std::vector<CSingleNoteItem*>& replacements)
 {
-    // Groups are a few notes: a linear search finds a member's replacement.
-    const auto mapped = [&](CSingleNoteItem* item) {
-        auto it = std::find(olds.begin(), olds.end(), item);
-        return it != olds.end() ? replacements[size_t(it - olds.begin())] : item;
+    // Groups are a few notes: a linear search finds a member's replacement. A group of the
+    // thousands of notes a file may pile on one tick looks them up instead.
+    constexpr size_t kSearchedMembers = 32;
+    std::unordered_map<const CSingleNoteItem*, size_t> indexOf;
+    if (olds.size() > kSearchedMembers) {
+        indexOf.reserve(olds.size());
+        for (size_t i = 0; i < olds.size(); ++i)
+            indexOf.emplace(olds[i], i);
+    }
+    const auto find = [&](const CSingleNoteItem* item) {
+        if (olds.size() <= kSearchedMembers)
+            return size_t(std::find(olds.begin(), olds.end(), item) - olds.begin());
+        const auto it = indexOf.find(item);
+        return it != indexOf.end() ? it->second : olds.size();
     };
-    const auto among = [&](CSingleNoteItem* item) { return std::find(olds.begin(), olds.end(), item) != olds.end(); };
+    const auto mapped = [&](CSingleNoteItem* item) {
+        const size_t i = find(item);
+        return i < olds.size() ? replacements[i] : item;
+    };
+    const auto among = [&](CSingleNoteItem* item) { return find(item) < olds.size(); };
     for (size_t i = 0; i < olds.size(); ++i) {
         CSingleNoteItem* old = olds[i];
         CSingleNoteItem* note = replacements[i];

@@ -13,6 +13,7 @@
 // the staff has cleared the symbols of the range first.
 //
 // User-interface thread only.
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -121,6 +122,10 @@ protected:
     // tick, or its end), which then is the piece's entry.
     CSingleNoteItem* PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array,
                              CScoreItemArray::const_iterator& near);
+    // What PieceOf finds: the first symbol of the event at the tick with the length, else end()
+    // with after the first entry past the tick's (CScoreItemArray::FindByEvent).
+    CScoreItemArray::const_iterator FindPiece(const CMidiEvent* event, int tick, int length, const CScoreItemArray& array,
+                                              CScoreItemArray::const_iterator& after, CScoreItemArray::const_iterator near);
     // Gives two filed symbols their lengths and stems from their events and ties them.
     void TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2);
     // Down (1) when the notes' staff positions weigh below the middle line, else up (0).
@@ -220,6 +225,16 @@ private:
     // later tick (SIZE_MAX: none).
     std::vector<size_t> m_tieNextSame;
     std::vector<size_t> m_tieNextLater;
+    // The entries of the ticks where a piece's search walked more than kCrowdedTick others, by
+    // event in array order: a file may pile thousands of notes on one tick, and the passes cut a
+    // piece of each. Kept while the array has had no edit but the pieces PieceOf filed.
+    static constexpr size_t kCrowdedTick = 64;
+    struct SCrowdedTicks {
+        const CScoreItemArray* array = nullptr;
+        size_t edits = 0;
+        std::unordered_map<int, std::unordered_map<const CMidiEvent*, std::vector<CScoreItemArray::const_iterator>>> ticks;
+    };
+    SCrowdedTicks m_crowded;
     // The ticks of the chords SplitUnderLaterNotes changed last.
     std::vector<int> m_cutTicks;
     // The lengths TiedLengths answers.
