@@ -387,14 +387,18 @@ void CScoreItemArray::SetLayoutStale()
 
 void CScoreItemArray::Draw(CScoreCanvas& dc, std::pair<int, int> range)
 {
+    const CAbstractScoreItem* drawn = nullptr;
     for (auto it = m_items.lower_bound(range.first), last = m_items.upper_bound(range.second); it != last; ++it) {
         CAbstractScoreItem* item = it->second;
         if (m_wFilter != kNoFilter && item->GetEvent() && (item->GetEvent()->GetState() & m_wFilter))
             continue;
         // The spanning symbols draw below, by their span, once.
-        if (m_spans.count(item))
+        if (!m_spans.empty() && m_spans.count(item))
+            continue;
+        if (drawn && item->PaintsAsDrawn(*drawn, dc))
             continue;
         item->Draw(dc);
+        drawn = item;
     }
     for (CAbstractScoreItem* item : m_spans) {
         const auto [start, end] = GetAttributeSpan(item->GetEvent());
