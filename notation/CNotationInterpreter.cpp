@@ -441,7 +441,15 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
                                               CScoreItemArray::const_iterator& near)
 {
     CScoreItemArray::const_iterator after;
-    auto found = FindPiece(note.GetEvent(), tick, length, array, after, near);
+    CScoreItemArray::const_iterator found;
+    if (m_crowded.ticks.empty()) {
+        size_t walked = 0;
+        found = array.FindByEvent(note.GetEvent(), tick, length, after, near, walked);
+        if (walked > kCrowdedTick)
+            IndexCrowdedTick(array, tick);
+    } else {
+        found = FindPiece(note.GetEvent(), tick, length, array, after, near);
+    }
     if (found != array.end())
         near = found;
     if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
@@ -456,7 +464,7 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
     piece->SetBeamStandIn(standIn);
     piece->SetTick(tick);
     piece->SetLength(length);
-    const bool known = m_crowded.array == &array && m_crowded.edits == array.GetEditCount();
+    const bool known = !m_crowded.ticks.empty() && m_crowded.array == &array && m_crowded.edits == array.GetEditCount();
     near = array.Insert(tick, piece, after);
     if (known) {
         // Filed after the tick's other entries, as the index lists them.
@@ -472,30 +480,36 @@ CScoreItemArray::const_iterator CNotationInterpreter::FindPiece(const CMidiEvent
                                                                 CScoreItemArray::const_iterator& after,
                                                                 CScoreItemArray::const_iterator near)
 {
-    if (m_crowded.array != &array || m_crowded.edits != array.GetEditCount()) {
-        m_crowded.ticks.clear();
+    if (!m_crowded.ticks.empty()) {
+        if (m_crowded.array != &array || m_crowded.edits != array.GetEditCount())
+            m_crowded = SCrowdedTicks();
+        else if (const auto crowded = m_crowded.ticks.find(tick); crowded != m_crowded.ticks.end()) {
+            if (const auto entries = crowded->second.find(event); entries != crowded->second.end()) {
+                for (CScoreItemArray::const_iterator entry : entries->second) {
+                    if (entry->second->GetEvent() == event && entry->second->GetLength() == length)
+                        return entry;
+                }
+            }
+            after = array.upper_bound(tick);
+            return array.end();
+        }
+    }
+    size_t walked = 0;
+    const auto found = array.FindByEvent(event, tick, length, after, near, walked);
+    if (walked > kCrowdedTick)
+        IndexCrowdedTick(array, tick);
+    return found;
+}
+
+void CNotationInterpreter::IndexCrowdedTick(const CScoreItemArray& array, int tick)
+{
+    if (m_crowded.ticks.empty()) {
         m_crowded.array = &array;
         m_crowded.edits = array.GetEditCount();
     }
-    const auto crowded = m_crowded.ticks.find(tick);
-    if (crowded == m_crowded.ticks.end()) {
-        size_t walked = 0;
-        const auto found = array.FindByEvent(event, tick, length, after, near, walked);
-        if (walked > kCrowdedTick) {
-            auto& byEvent = m_crowded.ticks[tick];
-            for (auto [it, last] = array.equal_range(tick); it != last; ++it)
-                byEvent[it->second->GetEvent()].push_back(it);
-        }
-        return found;
-    }
-    if (const auto entries = crowded->second.find(event); entries != crowded->second.end()) {
-        for (CScoreItemArray::const_iterator entry : entries->second) {
-            if (entry->second->GetEvent() == event && entry->second->GetLength() == length)
-                return entry;
-        }
-    }
-    after = array.upper_bound(tick);
-    return array.end();
+    auto& byEvent = m_crowded.ticks[tick];
+    for (auto [it, last] = array.equal_range(tick); it != last; ++it)
+        byEvent[it->second->GetEvent()].push_back(it);
 }
 
 void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2)
@@ -702,24 +716,28 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
         }
         notes.push_back({note, it->first, Pitch(note)});
     }
-    // Each note looks only at the later notes of its pitch, and steps over those at its own
-    // tick at once: a file may pile thousands of notes of one key on one tick, and each would
-    // otherwise walk all the others. Pitches share a slot by their low seven bits, as MIDI
-    // keys never do; a candidate's own pitch decides.
+    // A note walks the notes after it that start while it sounds. Where that walk grows long (a
+    // file may pile thousands of notes of one key on one tick, and each would walk all the
+    // others), it looks only at the later notes of its pitch instead, stepping over those at its
+    // own tick at once: links made once for the pass. Pitches share a slot by their low seven
+    // bits, as MIDI keys never do; a candidate's own pitch decides.
     constexpr size_t kNone = SIZE_MAX;
     std::vector<size_t>& nextSame = m_tieNextSame;
     std::vector<size_t>& nextLater = m_tieNextLater;
-    nextSame.assign(notes.size(), kNone);
-    nextLater.assign(notes.size(), kNone);
-    std::array<size_t, 128> following;
-    following.fill(kNone);
-    for (size_t i = notes.size(); i-- > 0;) {
-        const size_t slot = size_t(notes[i].pitch) & 0x7F;
-        const size_t j = following[slot];
-        nextSame[i] = j;
-        nextLater[i] = j == kNone || notes[j].tick > notes[i].tick ? j : nextLater[j];
-        following[slot] = i;
-    }
+    nextSame.clear();
+    const auto link = [&]() {
+        nextSame.assign(notes.size(), kNone);
+        nextLater.assign(notes.size(), kNone);
+        std::array<size_t, 128> following;
+        following.fill(kNone);
+        for (size_t i = notes.size(); i-- > 0;) {
+            const size_t slot = size_t(notes[i].pitch) & 0x7F;
+            const size_t j = following[slot];
+            nextSame[i] = j;
+            nextLater[i] = j == kNone || notes[j].tick > notes[i].tick ? j : nextLater[j];
+            following[slot] = i;
+        }
+    };
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
     for (size_t i = 0; i < own; ++i) {
         CSingleNoteItem* p = notes[i].note;
@@ -734,21 +752,43 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
                 tiedForward = false;
         }
         const int end = p->GetTick() + p->GetLength();
-        size_t j = nextLater[i];
-        while (j != kNone && notes[j].tick <= p->GetTick())
-            j = nextLater[j];
-        for (; j != kNone && notes[j].tick <= end; j = nextSame[j]) {
+        // The candidate taken: found, kNone for none, or not yet known when the walk grew long.
+        size_t taken = kNone;
+        bool walked = true;
+        size_t j = i + 1;
+        for (; j < notes.size() && notes[j].tick <= end; ++j) {
+            if (j - i > kLongWalk) {
+                walked = false;
+                break;
+            }
             const STieNote& candidate = notes[j];
             // The note's own pieces are chained already.
-            if (candidate.pitch != pitch || candidate.note->GetEvent() == event)
+            if (candidate.tick <= p->GetTick() || candidate.pitch != pitch || candidate.note->GetEvent() == event)
                 continue;
-            // Without a tie in the song only a note that starts while this one sounds takes it;
-            // the candidates after this one start no earlier.
-            if (!tiedForward && candidate.note->GetTick() >= end)
+            if (tiedForward || candidate.note->GetTick() < end) {
+                taken = j;
                 break;
-            pairs.emplace_back(p, candidate.note);
-            break;
+            }
         }
+        if (!walked) {
+            if (nextSame.empty())
+                link();
+            j = nextLater[i];
+            while (j != kNone && notes[j].tick <= p->GetTick())
+                j = nextLater[j];
+            for (; j != kNone && notes[j].tick <= end; j = nextSame[j]) {
+                const STieNote& candidate = notes[j];
+                if (candidate.pitch != pitch || candidate.note->GetEvent() == event)
+                    continue;
+                // Without a tie in the song only a note that starts while this one sounds takes
+                // it; the candidates after this one start no earlier.
+                if (tiedForward || candidate.note->GetTick() < end)
+                    taken = j;
+                break;
+            }
+        }
+        if (taken != kNone)
+            pairs.emplace_back(p, notes[taken].note);
     }
     for (auto [p, q] : pairs)
         TrimAndTie(p, q->GetTick() - p->GetTick(), q, q->GetLength());
@@ -841,23 +881,20 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         if (CSingleNoteItem* note = BoundNote(it->second))
             notes.push_back({note, it->first, Pitch(note), it});
     }
-    // The notes of one tick as one entry: a note is cut at a later tick where a note of another
-    // pitch starts, so each note walks the later ticks it sounds over, never the notes of its own
-    // tick nor every note of a later one (a file may pile thousands of notes on one tick).
-    struct STick {
-        int tick;
-        int pitch;    // of its first note
-        bool mixed;   // its notes are of more than one pitch
+    // A note walks the notes after it that start while it sounds. Where that walk grows long (a
+    // file may pile thousands of notes on one tick, and each would walk all the others), it walks
+    // the later ticks instead, the notes of each tick taken as one, made once for the pass: the
+    // notes of a tick follow each other.
+    std::vector<STickPitches>& ticks = m_tickScratch;
+    ticks.clear();
+    const auto groupTicks = [&]() {
+        for (const SNote& n : notes) {
+            if (ticks.empty() || ticks.back().tick != n.tick)
+                ticks.push_back({n.tick, n.pitch, false});
+            else if (n.pitch != ticks.back().pitch)
+                ticks.back().mixed = true;
+        }
     };
-    std::vector<STick> ticks;
-    std::vector<size_t> tickOf(notes.size());
-    for (size_t i = 0; i < notes.size(); ++i) {
-        if (ticks.empty() || ticks.back().tick != notes[i].tick)
-            ticks.push_back({notes[i].tick, notes[i].pitch, false});
-        else if (notes[i].pitch != ticks.back().pitch)
-            ticks.back().mixed = true;
-        tickOf[i] = ticks.size() - 1;
-    }
     std::vector<int> cuts;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
     m_cutTicks.clear();
@@ -866,9 +903,27 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         const int end = p->GetTick() + p->GetLength();
         cuts.clear();
         // Later notes of another pitch that start while p still sounds.
-        for (size_t t = tickOf[i] + 1; t < ticks.size() && ticks[t].tick < end; ++t) {
-            if (IsGridTick(ticks[t].tick) && (ticks[t].mixed || ticks[t].pitch != notes[i].pitch))
-                cuts.push_back(ticks[t].tick);
+        bool walked = true;
+        for (size_t j = i + 1; j < notes.size() && notes[j].tick < end; ++j) {
+            if (j - i > kLongWalk) {
+                walked = false;
+                break;
+            }
+            const int tick = notes[j].tick;
+            if (tick > notes[i].tick && IsGridTick(tick) && notes[j].pitch != notes[i].pitch
+                && (cuts.empty() || cuts.back() != tick))
+                cuts.push_back(tick);
+        }
+        if (!walked) {
+            if (ticks.empty())
+                groupTicks();
+            cuts.clear();
+            const auto later = std::upper_bound(ticks.begin(), ticks.end(), notes[i].tick,
+                                                [](int tick, const STickPitches& t) { return tick < t.tick; });
+            for (auto t = later; t != ticks.end() && t->tick < end; ++t) {
+                if (IsGridTick(t->tick) && (t->mixed || t->pitch != notes[i].pitch))
+                    cuts.push_back(t->tick);
+            }
         }
         if (cuts.empty())
             continue;
@@ -1173,18 +1228,26 @@ void CNotationInterpreter::TakeOverTies(const std::vector<CSingleNoteItem*>& old
     // Groups are a few notes: a linear search finds a member's replacement. A group of the
     // thousands of notes a file may pile on one tick looks them up instead.
     constexpr size_t kSearchedMembers = 32;
-    std::unordered_map<const CSingleNoteItem*, size_t> indexOf;
     if (olds.size() > kSearchedMembers) {
+        std::unordered_map<const CSingleNoteItem*, size_t> indexOf;
         indexOf.reserve(olds.size());
         for (size_t i = 0; i < olds.size(); ++i)
             indexOf.emplace(olds[i], i);
+        TakeOverTiesOf(olds, replacements, [&](const CSingleNoteItem* item) {
+            const auto it = indexOf.find(item);
+            return it != indexOf.end() ? it->second : olds.size();
+        });
+        return;
     }
-    const auto find = [&](const CSingleNoteItem* item) {
-        if (olds.size() <= kSearchedMembers)
-            return size_t(std::find(olds.begin(), olds.end(), item) - olds.begin());
-        const auto it = indexOf.find(item);
-        return it != indexOf.end() ? it->second : olds.size();
-    };
+    TakeOverTiesOf(olds, replacements, [&](const CSingleNoteItem* item) {
+        return size_t(std::find(olds.begin(), olds.end(), item) - olds.begin());
+    });
+}
+
+template <class Find>
+void CNotationInterpreter::TakeOverTiesOf(const std::vector<CSingleNoteItem*>& olds,
+                                          const std::vector<CSingleNoteItem*>& replacements, Find find)
+{
     const auto mapped = [&](CSingleNoteItem* item) {
         const size_t i = find(item);
         return i < olds.size() ? replacements[i] : item;
