@@ -83,6 +83,10 @@ public:
     // top-left relative to the row origin), with the row's score font selected.
     virtual void Layout(CScoreCanvas& dc, int arg) {}
     virtual void Draw(CScoreCanvas& dc) {}
+    // Whether the symbol, drawn right after the drawn one, would paint nothing that one did not
+    // (the same ink in the same colour at the same place): an array then leaves it undrawn, as a
+    // file may pile thousands of notes of one key on one tick. False in the base.
+    virtual bool PaintsAsDrawn(const CAbstractScoreItem& drawn, const CScoreCanvas& dc) const { return false; }
     // The symbol's box in layout coordinates; empty in the base.
     virtual RECT GetBounds(CScoreCanvas& dc);
     // Appends the pieces of ink the symbol draws beside its tick, as its layout would place them

@@ -1,9 +1,12 @@
 #include "CNotationInterpreter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <queue>
+#include <unordered_map>
 
 #include "CAttributeList.h"
 #include "CBeamNoteItem.h"
@@ -88,10 +91,16 @@ int StemWeight(int stepKey)
     return 2 - stepKey;
 }
 
-// Chords are small: an insertion sort keeps equal members in order and needs no buffer.
+// Chords are small: an insertion sort keeps equal members in order and needs no buffer. A file
+// may pile thousands of notes on one tick, where only a merge sort keeps to its share of time.
 template <class Less>
 void SortMembers(std::vector<CSingleNoteItem*>& members, Less less)
 {
+    constexpr size_t kInsertionSortMembers = 32;
+    if (members.size() > kInsertionSortMembers) {
+        std::stable_sort(members.begin(), members.end(), less);
+        return;
+    }
     for (size_t i = 1; i < members.size(); ++i) {
         for (size_t j = i; j > 0 && less(members[j], members[j - 1]); --j)
             std::swap(members[j], members[j - 1]);
@@ -248,6 +257,8 @@ bool CNotationInterpreter::InterpretList(CScoreItemArray& array)
         BeamGroups(array);
         MarkAccidentalsAndSlurs(array);
         m_pEntriesArray = nullptr;
+        if (!m_crowded.ticks.empty())
+            m_crowded = SCrowdedTicks();
         if (m_bFillRestsInPasses)
             FillRests({from, to}, array);
         from = to + 1;
@@ -430,7 +441,15 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
                                               CScoreItemArray::const_iterator& near)
 {
     CScoreItemArray::const_iterator after;
-    auto found = array.FindByEvent(note.GetEvent(), tick, length, after, near);
+    CScoreItemArray::const_iterator found;
+    if (m_crowded.ticks.empty()) {
+        size_t walked = 0;
+        found = array.FindByEvent(note.GetEvent(), tick, length, after, near, walked);
+        if (walked > kCrowdedTick)
+            IndexCrowdedTick(array, tick);
+    } else {
+        found = FindPiece(note.GetEvent(), tick, length, array, after, near);
+    }
     if (found != array.end())
         near = found;
     if (CSingleNoteItem* piece = found != array.end() ? AsNoteItem(found->second) : nullptr)
@@ -445,8 +464,52 @@ CSingleNoteItem* CNotationInterpreter::PieceOf(const CSingleNoteItem& note, int 
     piece->SetBeamStandIn(standIn);
     piece->SetTick(tick);
     piece->SetLength(length);
+    const bool known = !m_crowded.ticks.empty() && m_crowded.array == &array && m_crowded.edits == array.GetEditCount();
     near = array.Insert(tick, piece, after);
+    if (known) {
+        // Filed after the tick's other entries, as the index lists them.
+        if (auto crowded = m_crowded.ticks.find(tick); crowded != m_crowded.ticks.end())
+            crowded->second[piece->GetEvent()].push_back(near);
+        m_crowded.edits = array.GetEditCount();
+    }
     return piece;
+}
+
+CScoreItemArray::const_iterator CNotationInterpreter::FindPiece(const CMidiEvent* event, int tick, int length,
+                                                                const CScoreItemArray& array,
+                                                                CScoreItemArray::const_iterator& after,
+                                                                CScoreItemArray::const_iterator near)
+{
+    if (!m_crowded.ticks.empty()) {
+        if (m_crowded.array != &array || m_crowded.edits != array.GetEditCount())
+            m_crowded = SCrowdedTicks();
+        else if (const auto crowded = m_crowded.ticks.find(tick); crowded != m_crowded.ticks.end()) {
+            if (const auto entries = crowded->second.find(event); entries != crowded->second.end()) {
+                for (CScoreItemArray::const_iterator entry : entries->second) {
+                    if (entry->second->GetEvent() == event && entry->second->GetLength() == length)
+                        return entry;
+                }
+            }
+            after = array.upper_bound(tick);
+            return array.end();
+        }
+    }
+    size_t walked = 0;
+    const auto found = array.FindByEvent(event, tick, length, after, near, walked);
+    if (walked > kCrowdedTick)
+        IndexCrowdedTick(array, tick);
+    return found;
+}
+
+void CNotationInterpreter::IndexCrowdedTick(const CScoreItemArray& array, int tick)
+{
+    if (m_crowded.ticks.empty()) {
+        m_crowded.array = &array;
+        m_crowded.edits = array.GetEditCount();
+    }
+    auto& byEvent = m_crowded.ticks[tick];
+    for (auto [it, last] = array.equal_range(tick); it != last; ++it)
+        byEvent[it->second->GetEvent()].push_back(it);
 }
 
 void CNotationInterpreter::TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2)
@@ -541,6 +604,8 @@ void CNotationInterpreter::CutAlongBeats(CScoreItemArray& array)
                     owner = event;
             if (piece->GetEvent() != owner) {
                 // Binding moves a symbol to its event's tick and length: the piece keeps its own.
+                // The crowded ticks' index knows the piece by its old event.
+                m_crowded.array = nullptr;
                 piece->SetEvent(owner);
                 piece->SetTick(position);
                 piece->SetLength(lengths[k]);
@@ -651,6 +716,28 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
         }
         notes.push_back({note, it->first, Pitch(note)});
     }
+    // A note walks the notes after it that start while it sounds. Where that walk grows long (a
+    // file may pile thousands of notes of one key on one tick, and each would walk all the
+    // others), it looks only at the later notes of its pitch instead, stepping over those at its
+    // own tick at once: links made once for the pass. Pitches share a slot by their low seven
+    // bits, as MIDI keys never do; a candidate's own pitch decides.
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t>& nextSame = m_tieNextSame;
+    std::vector<size_t>& nextLater = m_tieNextLater;
+    nextSame.clear();
+    const auto link = [&]() {
+        nextSame.assign(notes.size(), kNone);
+        nextLater.assign(notes.size(), kNone);
+        std::array<size_t, 128> following;
+        following.fill(kNone);
+        for (size_t i = notes.size(); i-- > 0;) {
+            const size_t slot = size_t(notes[i].pitch) & 0x7F;
+            const size_t j = following[slot];
+            nextSame[i] = j;
+            nextLater[i] = j == kNone || notes[j].tick > notes[i].tick ? j : nextLater[j];
+            following[slot] = i;
+        }
+    };
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> pairs;
     for (size_t i = 0; i < own; ++i) {
         CSingleNoteItem* p = notes[i].note;
@@ -665,16 +752,43 @@ void CNotationInterpreter::TieEqualPitches(CScoreItemArray& array)
                 tiedForward = false;
         }
         const int end = p->GetTick() + p->GetLength();
-        for (size_t j = i + 1; j < notes.size() && notes[j].tick <= end; ++j) {
+        // The candidate taken: found, kNone for none, or not yet known when the walk grew long.
+        size_t taken = kNone;
+        bool walked = true;
+        size_t j = i + 1;
+        for (; j < notes.size() && notes[j].tick <= end; ++j) {
+            if (j - i > kLongWalk) {
+                walked = false;
+                break;
+            }
             const STieNote& candidate = notes[j];
             // The note's own pieces are chained already.
             if (candidate.tick <= p->GetTick() || candidate.pitch != pitch || candidate.note->GetEvent() == event)
                 continue;
             if (tiedForward || candidate.note->GetTick() < end) {
-                pairs.emplace_back(p, candidate.note);
+                taken = j;
                 break;
             }
         }
+        if (!walked) {
+            if (nextSame.empty())
+                link();
+            j = nextLater[i];
+            while (j != kNone && notes[j].tick <= p->GetTick())
+                j = nextLater[j];
+            for (; j != kNone && notes[j].tick <= end; j = nextSame[j]) {
+                const STieNote& candidate = notes[j];
+                if (candidate.pitch != pitch || candidate.note->GetEvent() == event)
+                    continue;
+                // Without a tie in the song only a note that starts while this one sounds takes
+                // it; the candidates after this one start no earlier.
+                if (tiedForward || candidate.note->GetTick() < end)
+                    taken = j;
+                break;
+            }
+        }
+        if (taken != kNone)
+            pairs.emplace_back(p, notes[taken].note);
     }
     for (auto [p, q] : pairs)
         TrimAndTie(p, q->GetTick() - p->GetTick(), q, q->GetLength());
@@ -767,6 +881,20 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         if (CSingleNoteItem* note = BoundNote(it->second))
             notes.push_back({note, it->first, Pitch(note), it});
     }
+    // A note walks the notes after it that start while it sounds. Where that walk grows long (a
+    // file may pile thousands of notes on one tick, and each would walk all the others), it walks
+    // the later ticks instead, the notes of each tick taken as one, made once for the pass: the
+    // notes of a tick follow each other.
+    std::vector<STickPitches>& ticks = m_tickScratch;
+    ticks.clear();
+    const auto groupTicks = [&]() {
+        for (const SNote& n : notes) {
+            if (ticks.empty() || ticks.back().tick != n.tick)
+                ticks.push_back({n.tick, n.pitch, false});
+            else if (n.pitch != ticks.back().pitch)
+                ticks.back().mixed = true;
+        }
+    };
     std::vector<int> cuts;
     std::vector<std::pair<CSingleNoteItem*, CSingleNoteItem*>> ties;
     m_cutTicks.clear();
@@ -774,12 +902,28 @@ bool CNotationInterpreter::SplitUnderLaterNotes(CScoreItemArray& array)
         CSingleNoteItem* p = notes[i].note;
         const int end = p->GetTick() + p->GetLength();
         cuts.clear();
-        // Later notes that start while p still sounds.
+        // Later notes of another pitch that start while p still sounds.
+        bool walked = true;
         for (size_t j = i + 1; j < notes.size() && notes[j].tick < end; ++j) {
+            if (j - i > kLongWalk) {
+                walked = false;
+                break;
+            }
             const int tick = notes[j].tick;
             if (tick > notes[i].tick && IsGridTick(tick) && notes[j].pitch != notes[i].pitch
                 && (cuts.empty() || cuts.back() != tick))
                 cuts.push_back(tick);
+        }
+        if (!walked) {
+            if (ticks.empty())
+                groupTicks();
+            cuts.clear();
+            const auto later = std::upper_bound(ticks.begin(), ticks.end(), notes[i].tick,
+                                                [](int tick, const STickPitches& t) { return tick < t.tick; });
+            for (auto t = later; t != ticks.end() && t->tick < end; ++t) {
+                if (IsGridTick(t->tick) && (t->mixed || t->pitch != notes[i].pitch))
+                    cuts.push_back(t->tick);
+            }
         }
         if (cuts.empty())
             continue;
@@ -1081,12 +1225,34 @@ bool CNotationInterpreter::IsUnlinkedBeamNote(const CSingleNoteItem& note)
 void CNotationInterpreter::TakeOverTies(const std::vector<CSingleNoteItem*>& olds,
                                         const std::vector<CSingleNoteItem*>& replacements)
 {
-    // Groups are a few notes: a linear search finds a member's replacement.
+    // Groups are a few notes: a linear search finds a member's replacement. A group of the
+    // thousands of notes a file may pile on one tick looks them up instead.
+    constexpr size_t kSearchedMembers = 32;
+    if (olds.size() > kSearchedMembers) {
+        std::unordered_map<const CSingleNoteItem*, size_t> indexOf;
+        indexOf.reserve(olds.size());
+        for (size_t i = 0; i < olds.size(); ++i)
+            indexOf.emplace(olds[i], i);
+        TakeOverTiesOf(olds, replacements, [&](const CSingleNoteItem* item) {
+            const auto it = indexOf.find(item);
+            return it != indexOf.end() ? it->second : olds.size();
+        });
+        return;
+    }
+    TakeOverTiesOf(olds, replacements, [&](const CSingleNoteItem* item) {
+        return size_t(std::find(olds.begin(), olds.end(), item) - olds.begin());
+    });
+}
+
+template <class Find>
+void CNotationInterpreter::TakeOverTiesOf(const std::vector<CSingleNoteItem*>& olds,
+                                          const std::vector<CSingleNoteItem*>& replacements, Find find)
+{
     const auto mapped = [&](CSingleNoteItem* item) {
-        auto it = std::find(olds.begin(), olds.end(), item);
-        return it != olds.end() ? replacements[size_t(it - olds.begin())] : item;
+        const size_t i = find(item);
+        return i < olds.size() ? replacements[i] : item;
     };
-    const auto among = [&](CSingleNoteItem* item) { return std::find(olds.begin(), olds.end(), item) != olds.end(); };
+    const auto among = [&](CSingleNoteItem* item) { return find(item) < olds.size(); };
     for (size_t i = 0; i < olds.size(); ++i) {
         CSingleNoteItem* old = olds[i];
         CSingleNoteItem* note = replacements[i];

@@ -13,6 +13,7 @@
 // the staff has cleared the symbols of the range first.
 //
 // User-interface thread only.
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -121,6 +122,12 @@ protected:
     // tick, or its end), which then is the piece's entry.
     CSingleNoteItem* PieceOf(const CSingleNoteItem& note, int tick, int length, CScoreItemArray& array,
                              CScoreItemArray::const_iterator& near);
+    // What PieceOf finds: the first symbol of the event at the tick with the length, else end()
+    // with after the first entry past the tick's (CScoreItemArray::FindByEvent).
+    CScoreItemArray::const_iterator FindPiece(const CMidiEvent* event, int tick, int length, const CScoreItemArray& array,
+                                              CScoreItemArray::const_iterator& after, CScoreItemArray::const_iterator near);
+    // Lists the entries at the tick by event for the searches of the pass (m_crowded).
+    void IndexCrowdedTick(const CScoreItemArray& array, int tick);
     // Gives two filed symbols their lengths and stems from their events and ties them.
     void TrimAndTie(CSingleNoteItem* first, int length1, CSingleNoteItem* second, int length2);
     // Down (1) when the notes' staff positions weigh below the middle line, else up (0).
@@ -138,6 +145,10 @@ protected:
     // Each replacement takes over the tie links of the note it replaces (links between replaced
     // notes go to the replacements); the replaced notes are left without links.
     static void TakeOverTies(const std::vector<CSingleNoteItem*>& olds, const std::vector<CSingleNoteItem*>& replacements);
+    // The same, with find giving an old note's index in olds (olds.size() for none).
+    template <class Find>
+    static void TakeOverTiesOf(const std::vector<CSingleNoteItem*>& olds, const std::vector<CSingleNoteItem*>& replacements,
+                               Find find);
     // Notes made of the beam group's class that no beam took become plain notes.
     void MakeUnbeamedNotesPlain(CScoreItemArray& array);
 
@@ -157,6 +168,13 @@ private:
         CMidiEvent* event;
         int tick;
         int length;
+    };
+    // The notes SplitUnderLaterNotes finds at one tick: the first one's pitch, and whether
+    // another pitch is among them.
+    struct STickPitches {
+        int tick;
+        int pitch;
+        bool mixed;
     };
     struct STieNote {
         CSingleNoteItem* note;
@@ -216,6 +234,23 @@ private:
     int m_nEntriesTo = 0;
     // The notes TieEqualPitches looks over, kept from pass to pass.
     std::vector<STieNote> m_tieScratch;
+    // The notes a pass walks from one note before it looks the later ones up instead.
+    static constexpr size_t kLongWalk = 64;
+    // Per note of m_tieScratch, the next note of its pitch, and the next one of its pitch at a
+    // later tick (SIZE_MAX: none); made by a pass that needs them.
+    std::vector<size_t> m_tieNextSame;
+    std::vector<size_t> m_tieNextLater;
+    std::vector<STickPitches> m_tickScratch;
+    // The entries of the ticks where a piece's search walked more than kCrowdedTick others, by
+    // event in array order: a file may pile thousands of notes on one tick, and the passes cut a
+    // piece of each. Kept while the array has had no edit but the pieces PieceOf filed.
+    static constexpr size_t kCrowdedTick = 64;
+    struct SCrowdedTicks {
+        const CScoreItemArray* array = nullptr;
+        size_t edits = 0;
+        std::unordered_map<int, std::unordered_map<const CMidiEvent*, std::vector<CScoreItemArray::const_iterator>>> ticks;
+    };
+    SCrowdedTicks m_crowded;
     // The ticks of the chords SplitUnderLaterNotes changed last.
     std::vector<int> m_cutTicks;
     // The lengths TiedLengths answers.

@@ -157,6 +157,9 @@ protected:
     SHeadLayout MeasureHead(CScoreCanvas& dc, const CScoreRowLayout& row) const;
     // The row the note is laid out on, and the note's point in layout coordinates.
     POINT GetDrawPoint() const;
+    // Whether Draw of this note paints what Draw of the other one painted (neither with a slur
+    // or a triplet number).
+    bool PaintsHeadAs(const COneNoteItem& other, const CScoreCanvas& dc) const;
     // The head glyph (with its stem unless beamed) at the note's point.
     virtual void DrawHead(CScoreCanvas& dc, POINT at);
     void DrawAccidental(CScoreCanvas& dc);

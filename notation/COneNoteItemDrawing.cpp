@@ -338,6 +338,25 @@ void COneNoteItem::DrawSlur(CScoreCanvas& dc)
     dc.DrawBezier(curve, GetDrawColor(dc));
 }
 
+bool COneNoteItem::PaintsHeadAs(const COneNoteItem& other, const CScoreCanvas& dc) const
+{
+    // Everything Draw reads: the point, the glyph and its metrics, the sign, the dot (by the
+    // length), the ledger lines (by the staff and the display note), the stem piece of a chord.
+    const auto stemPiece = [](const COneNoteItem& note) {
+        return note.IsBeamed() && NoteValueTable::FindRow(note.GetLength()) > 0;
+    };
+    return GetRow() && GetRow() == other.GetRow() && GetStaff() == other.GetStaff() && GetX() == other.GetX()
+        && GetY() == other.GetY() && GetLength() == other.GetLength() && GetStem() == other.GetStem()
+        && GetValue32() == other.GetValue32() && m_nGlyph == other.m_nGlyph && m_glyphSize.cx == other.m_glyphSize.cx
+        && m_glyphSize.cy == other.m_glyphSize.cy && m_nGlyphAscent == other.m_nGlyphAscent
+        && m_nHeadWidth == other.m_nHeadWidth && m_nHeadHeight == other.m_nHeadHeight && m_nHeadOffset == other.m_nHeadOffset
+        && m_nDisplayNote == other.m_nDisplayNote && stemPiece(*this) == stemPiece(other)
+        && (!stemPiece(*this) || m_nStemAnchorNote == other.m_nStemAnchorNote)
+        && m_nAccidental == other.m_nAccidental && ShowsAccidental() == other.ShowsAccidental() && !ShowsTupletNumber()
+        && !other.ShowsTupletNumber() && !m_pSlurFrom && !m_pSlurTo && !other.m_pSlurFrom && !other.m_pSlurTo
+        && GetDrawColor(dc) == other.GetDrawColor(dc);
+}
+
 void COneNoteItem::DrawHead(CScoreCanvas& dc, POINT at) { dc.DrawNoteGlyph(at.x, at.y, m_nGlyph); }
 
 void COneNoteItem::Draw(CScoreCanvas& dc)

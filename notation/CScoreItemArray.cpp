@@ -87,6 +87,7 @@ void CScoreItemArray::RemoveAll(const std::function<void(CAbstractScoreItem*)>& 
     m_items.clear();
     m_spans.clear();
     m_bChanged = true;
+    ++m_nEdits;
 }
 
 void CScoreItemArray::RemoveAllInto(CScoreItemArray& other, const std::function<void(CAbstractScoreItem*)>& visit)
@@ -101,6 +102,8 @@ void CScoreItemArray::RemoveAllInto(CScoreItemArray& other, const std::function<
     other.m_spans.swap(m_spans);
     other.m_bChanged = true;
     m_bChanged = true;
+    ++other.m_nEdits;
+    ++m_nEdits;
 }
 
 CScoreItemArray::iterator CScoreItemArray::Insert(CAbstractScoreItem* item)
@@ -122,6 +125,7 @@ CScoreItemArray::iterator CScoreItemArray::Insert(int tick, CAbstractScoreItem* 
     if (item->GetKind() == SIK_ACCENT)
         m_spans.insert(item);
     m_bChanged = true;
+    ++m_nEdits;
     return pos;
 }
 
@@ -151,6 +155,7 @@ void CScoreItemArray::Erase(const_iterator pos, bool free)
         m_spans.erase(item);
     m_items.erase(pos);
     m_bChanged = true;
+    ++m_nEdits;
     if (free && m_bOwning)
         delete item;
 }
@@ -193,6 +198,7 @@ CScoreItemArray::const_iterator CScoreItemArray::Replace(const_iterator found, C
     if (replacement->GetKind() == SIK_ACCENT)
         m_spans.insert(replacement);
     m_bChanged = true;
+    ++m_nEdits;
     if (m_bOwning)
         delete item;
     return pos;
@@ -318,10 +324,19 @@ CScoreItemArray::const_iterator CScoreItemArray::LowerBoundNear(int tick, const_
 CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length,
                                                              const_iterator& after, const_iterator near) const
 {
+    size_t walked = 0;
+    return FindByEvent(event, tick, length, after, near, walked);
+}
+
+CScoreItemArray::const_iterator CScoreItemArray::FindByEvent(const CMidiEvent* event, int tick, int length,
+                                                             const_iterator& after, const_iterator near,
+                                                             size_t& walked) const
+{
     // One descent of the tree at most: the interpreter asks this for every piece it cuts, and
     // files the pieces it does not find where the search stopped.
     auto it = near == end() ? m_items.lower_bound(tick) : LowerBoundNear(tick, near);
-    for (; it != m_items.end() && it->first == tick; ++it) {
+    walked = 0;
+    for (; it != m_items.end() && it->first == tick; ++it, ++walked) {
         if (it->second->GetEvent() == event && it->second->GetLength() == length)
             return it;
     }
@@ -372,14 +387,18 @@ void CScoreItemArray::SetLayoutStale()
 
 void CScoreItemArray::Draw(CScoreCanvas& dc, std::pair<int, int> range)
 {
+    const CAbstractScoreItem* drawn = nullptr;
     for (auto it = m_items.lower_bound(range.first), last = m_items.upper_bound(range.second); it != last; ++it) {
         CAbstractScoreItem* item = it->second;
         if (m_wFilter != kNoFilter && item->GetEvent() && (item->GetEvent()->GetState() & m_wFilter))
             continue;
         // The spanning symbols draw below, by their span, once.
-        if (m_spans.count(item))
+        if (!m_spans.empty() && m_spans.count(item))
+            continue;
+        if (drawn && item->PaintsAsDrawn(*drawn, dc))
             continue;
         item->Draw(dc);
+        drawn = item;
     }
     for (CAbstractScoreItem* item : m_spans) {
         const auto [start, end] = GetAttributeSpan(item->GetEvent());

@@ -89,6 +89,9 @@ public:
     // of a search of the tree (which it falls back on when the tick lies further away).
     const_iterator FindByEvent(const CMidiEvent* event, int tick, int length, const_iterator& after,
                                const_iterator near) const;
+    // The same, counting in walked the entries at the tick it looked at.
+    const_iterator FindByEvent(const CMidiEvent* event, int tick, int length, const_iterator& after,
+                               const_iterator near, size_t& walked) const;
 
     // Lays every symbol out in tick order when something was inserted or removed since the last
     // time, or the layout went stale; true when it did.
@@ -107,6 +110,9 @@ public:
     // meets the range (each once: not again among the symbols of their tick).
     void Draw(CScoreCanvas& dc, std::pair<int, int> range);
 
+    // Grows with every entry filed, taken out or replaced: what a caller learned of the entries
+    // holds while it stays.
+    size_t GetEditCount() const { return m_nEdits; }
     bool IsChanged() const { return m_bChanged; }
     void SetChanged(bool changed) { m_bChanged = changed; }
     WORD GetFilter() const { return m_wFilter; }
@@ -133,6 +139,7 @@ private:
     void LayoutOne(CScoreCanvas& dc, int arg, CAbstractScoreItem* item);
     bool m_bChanged = false;
     bool m_bOwning;
+    size_t m_nEdits = 0;
     // Symbols whose layout stamp differs are stale; a new symbol's stamp (-1) always does.
     int m_nLayoutPass = 0;
     WORD m_wFilter = kNoFilter;

@@ -1,5 +1,7 @@
 #include "CSingleNoteItem.h"
 
+#include <typeinfo>
+
 #include "CBeamNoteItem.h"
 #include "CMidiEvent.h"
 #include "CScoreCanvas.h"
@@ -129,6 +131,17 @@ void CSingleNoteItem::Draw(CScoreCanvas& dc)
         DrawTie(dc, *this, *m_pTieNext);
     else if (m_pTiePrevious)
         DrawTie(dc, *m_pTiePrevious, *this);
+}
+
+bool CSingleNoteItem::PaintsAsDrawn(const CAbstractScoreItem& drawn, const CScoreCanvas& dc) const
+{
+    if (typeid(*this) != typeid(CSingleNoteItem) || typeid(drawn) != typeid(CSingleNoteItem))
+        return false;
+    const auto& other = static_cast<const CSingleNoteItem&>(drawn);
+    // A tie reaches another note, and a note being entered draws its own sign.
+    if (IsTied() || other.IsTied() || GetFlag39() || other.GetFlag39() || GetLength() < 1)
+        return false;
+    return PaintsHeadAs(other, dc);
 }
 
 void CSingleNoteItem::Invalidate(CScoreCanvas& dc, bool erase)

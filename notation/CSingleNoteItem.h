@@ -91,6 +91,9 @@ public:
     // Nothing for a piece without length; else the note and, unless the piece is being entered,
     // its tie: towards the next piece, or from the previous one when there is no next.
     void Draw(CScoreCanvas& dc) override;
+    // A plain note (not of a subclass, which draws more than its head) without ties, drawn right
+    // after a note of the same class that paints the same.
+    bool PaintsAsDrawn(const CAbstractScoreItem& drawn, const CScoreCanvas& dc) const override;
     // The neighbouring pieces too: a tie's curve spans both.
     void Invalidate(CScoreCanvas& dc, bool erase) override;
     POINT GetTieAnchor() const { return m_tieAnchor; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <tuple>
 
 #include "CAbstractScoreItem.h"
 #include "CScoreCanvas.h"
@@ -38,6 +40,27 @@ int RequiredDistance(const SInkPiece* a, const SInkPiece* aEnd, const SInkPiece*
             distance = std::max(distance, int(p->box.right) - int(q->box.left) + gap);
         }
     return distance;
+}
+
+// A tick's pieces from first on with each piece once: every pair of two ticks' pieces is
+// compared, and the thousands of notes of one key a file may pile on one tick have the same ink.
+// A tick of a few pieces is left as it is.
+void DropRepeatedInk(std::vector<SInkPiece>& pieces, size_t first)
+{
+    constexpr size_t kFewPieces = 16;
+    if (pieces.size() - first <= kFewPieces)
+        return;
+    const auto key = [](const SInkPiece& p) {
+        return std::tuple(p.box.left, p.box.top, p.box.right, p.box.bottom, p.guarded);
+    };
+    const auto same = [&](const SInkPiece& a, const SInkPiece& b) { return key(a) == key(b); };
+    const auto begin = pieces.begin() + std::ptrdiff_t(first);
+    // Such notes come one after another: most repeats go without a sort.
+    pieces.erase(std::unique(begin, pieces.end(), same), pieces.end());
+    if (pieces.size() - first <= kFewPieces)
+        return;
+    std::sort(begin, pieces.end(), [&](const SInkPiece& a, const SInkPiece& b) { return key(a) < key(b); });
+    pieces.erase(std::unique(begin, pieces.end(), same), pieces.end());
 }
 
 // The full length of a measure's bar: the views spread its ticks over it even when a section
@@ -85,10 +108,13 @@ void MeasureBars(CScoreCanvas& dc, const std::vector<const CScoreItemArray*>& ar
     std::vector<std::pair<int, size_t>> columns;  // tick, first piece
     flat.reserve(ink.size());
     for (const STickInk& t : ink) {
-        if (columns.empty() || columns.back().first != t.tick)
+        if (columns.empty() || columns.back().first != t.tick) {
+            DropRepeatedInk(flat, columns.empty() ? 0 : columns.back().second);
             columns.emplace_back(t.tick, flat.size());
+        }
         flat.push_back(t.piece);
     }
+    DropRepeatedInk(flat, columns.back().second);
     columns.emplace_back(INT_MAX, flat.size());
     const long long narrowest = std::max(spacing.narrowest, 1);
     SMeasure measure = GetMeasureAt(columns.front().first);

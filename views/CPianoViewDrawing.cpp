@@ -35,6 +35,19 @@ COLORREF VelocityColour(COLORREF base, int velocity)
     return RGB(GetRValue(base) * percent / 100, GetGValue(base) * percent / 100, GetBValue(base) * percent / 100);
 }
 
+// The colour inside a note's frame: selected, blinking, or its velocity's share of the track's.
+COLORREF NoteFill(const CMidiEvent& note, COLORREF base)
+{
+    if (note.IsSelected())
+        return InvertColor(base);
+    if (note.GetState() & 1)
+        return CPianoView::kBlinkColour;
+    return VelocityColour(base, note.GetB());
+}
+
+// A note tied from the one before it carries a mark on its left edge.
+bool HasTieMark(const CMidiEvent& note) { return note.IsTied() && note.GetTieFrom() != -1; }
+
 }  // namespace
 
 void CPianoView::OnDraw(CDC* dc)
@@ -96,6 +109,13 @@ void CPianoView::DrawNotes(CDC* dc, const STickRange& range, const CRect& clip)
     const int to = std::min(range.to + kLookBack, song->GetSongEnd() - 1);
     const bool requestRuns = doc->IsBusy(CKivDoc::BUSY_EDIT_REQUEST);
     const COLORREF colour = GetTrackNoteColour();
+    // A note drawn right after one of the same key, time and colour paints the same pixels again:
+    // a file may pile thousands of notes of one key on one tick, one over the other.
+    const CMidiEvent* drawn = nullptr;
+    const auto paintsAsDrawn = [&](const CMidiEvent& note) {
+        return drawn && note.GetTick() == drawn->GetTick() && note.GetLength() == drawn->GetLength() && note.GetA() == drawn->GetA()
+            && NoteFill(note, colour) == NoteFill(*drawn, colour) && HasTieMark(note) == HasTieMark(*drawn);
+    };
     for (const auto& [start, part] : m_pTrack->GetParts()) {
         const CEventList& events = part->GetEvents();
         const int from = std::max(range.from - GetLookBack(part.get()), 0);
@@ -105,9 +125,10 @@ void CPianoView::DrawNotes(CDC* dc, const STickRange& range, const CRect& clip)
         for (auto it = events.lower_bound(from); it != last; ++it) {
             const auto* note = dynamic_cast<const CMidiEvent*>(it->second);
             // Notes a running edit is about to insert show only once they are in.
-            if (!note || note->GetKind() != MEK_NOTE || (requestRuns && (note->GetState() & 4)))
+            if (!note || note->GetKind() != MEK_NOTE || (requestRuns && (note->GetState() & 4)) || paintsAsDrawn(*note))
                 continue;
             DrawNote(dc, note, colour, &clip);
+            drawn = note;
         }
     }
 }
@@ -122,13 +143,7 @@ void CPianoView::DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const
     CRect meet;
     if (clip && !meet.IntersectRect(r, *clip))
         return;
-    COLORREF fill;
-    if (event->IsSelected())
-        fill = InvertColor(base);
-    else if (event->GetState() & 1)
-        fill = kBlinkColour;
-    else
-        fill = VelocityColour(base, event->GetB());
+    const COLORREF fill = NoteFill(*event, base);
     const COLORREF background = dc->GetBkColor();
     CRect at = r;
     at.OffsetRect(dc->GetDrawOffset());
@@ -137,7 +152,7 @@ void CPianoView::DrawNote(CDC* dc, const CMidiEvent* event, COLORREF base, const
     at.DeflateRect(1, 1);
     if (!at.IsRectEmpty())
         dc->FillSolidRect(&at, fill);
-    if (event->IsTied() && event->GetTieFrom() != -1) {
+    if (HasTieMark(*event)) {
         // The mark of a note tied from the one before it, on its left edge.
         const int d = std::max(r.Height() / 2, 2);
         const CPoint centre(r.left, (r.top + r.bottom) / 2);

@@ -7,6 +7,7 @@
 // bench/smf/make-bench-files writes the files it is measured on (many tempo changes, many notes).
 // With --notes N it writes a file of N notes itself (16 channels, each note an on and an off
 // event, as make-bench-files' notes400k.mid) and both lines begin with notes=<N>.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "CKivSong.h"
@@ -102,8 +104,101 @@ std::string NotesFile(long notes)
 
 }  // namespace
 
+// ---- Note-ons piled on one key and tick ----
+// With --pileup the bench writes the files a reader must not slow down on: 2,000 track chunks of
+// 50 note-ons each and one chunk of 200,000, every note-on of key 60 at tick 0 on channel 0 and
+// none ended by a note-off (3 bytes a note in running status); and for each a well-formed file of
+// its size (NotesFile). It imports each several times and prints a line a pile:
+//   pileup=<chunks>x<notes> bytes=<n> events=<e> import_ms=<t> ms_per_mb=<m> wellformed_ms_per_mb=<w> ratio=<m/w>
+// the best of the runs' CPU times. Target: a ratio of at most 3 (such a file holds 2.7 times the notes
+// a megabyte of notes with their note-offs holds).
+namespace {
+
+constexpr int kPileUpRuns = 5;
+
+// The reading thread's CPU time: a busy machine's other processes add only the time it waits.
+double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+std::string PileUpFile(int chunks, long notesPerChunk)
+{
+    std::string file = "MThd";
+    PutBig(file, 6, 4);
+    PutBig(file, 1, 2);
+    PutBig(file, unsigned(chunks), 2);
+    PutBig(file, 480, 2);
+    for (int c = 0; c < chunks; ++c) {
+        std::string events("\x00\x90\x3c\x64", 4);
+        for (long i = 1; i < notesPerChunk; ++i)
+            events += std::string("\x00\x3c\x64", 3);
+        PutChunk(file, events);
+    }
+    return file;
+}
+
+struct SImport {
+    double bestMs = 0;
+    long events = 0;
+};
+
+// The best of the runs' import times of the bytes, written to a file of the temporary folder.
+SImport ImportBest(const std::string& bytes)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp ? tmp : "/tmp") + "/smf_bench_pileup_" + std::to_string(getpid()) + ".mid";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    SImport result;
+    for (int run = 0; run < kPileUpRuns; ++run) {
+        CKivSong song;
+        const double start = ThreadCpuMilliseconds();
+        CSMFImporter importer(&song);
+        if (!importer.ImportFile(path.c_str())) {
+            std::fprintf(stderr, "smf_bench: the pile-up file did not read\n");
+            break;
+        }
+        const double ms = ThreadCpuMilliseconds() - start;
+        result.bestMs = run == 0 ? ms : std::min(result.bestMs, ms);
+        result.events = EventCount(song);
+    }
+    std::remove(path.c_str());
+    return result;
+}
+
+int RunPileUps()
+{
+    struct SPile {
+        int chunks;
+        long notes;
+    };
+    // The process's first imports find the allocator cold and run several times slower, whatever
+    // the file: one import first, so that every figure is taken alike.
+    ImportBest(PileUpFile(1, 200000));
+    for (const SPile pile : {SPile{2000, 50}, SPile{1, 200000}}) {
+        const std::string bytes = PileUpFile(pile.chunks, pile.notes);
+        // A well-formed note takes 8 bytes: an on and an off event with their delta times.
+        const std::string wellFormed = NotesFile(long(bytes.size() / 8));
+        const SImport piled = ImportBest(bytes);
+        const SImport reference = ImportBest(wellFormed);
+        const double megabytes = double(bytes.size()) / (1 << 20);
+        const double perMb = piled.bestMs / megabytes;
+        const double referencePerMb = reference.bestMs / (double(wellFormed.size()) / (1 << 20));
+        std::printf("pileup=%dx%ld bytes=%zu events=%ld import_ms=%.1f ms_per_mb=%.1f wellformed_ms_per_mb=%.1f ratio=%.2f\n",
+                    pile.chunks, pile.notes, bytes.size(), piled.events, piled.bestMs, perMb, referencePerMb,
+                    perMb / referencePerMb);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--pileup") == 0)
+        return RunPileUps();
     std::string prefix;
     std::string written;
     if (argc >= 2 && std::strcmp(argv[1], "--notes") == 0) {

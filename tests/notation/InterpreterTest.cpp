@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -946,6 +947,56 @@ TEST_F(InterpreterTest, ANoteRunningPastTheTickLimitShowsUpToIt)
                 noteEnd = std::max(noteEnd, item->GetTickSpan().second + 1);
         }
         EXPECT_EQ(noteEnd, g_nOpenEndTick);
+    }
+}
+
+// A file may pile many notes of one key on one tick: each shows as it would alone, its pieces
+// cut and tied alike, however many share its tick (more than a chord of a few, where the passes
+// look the notes of a tick up rather than walk them).
+TEST_F(InterpreterTest, EachNoteOfAPileShowsAsItWouldAlone)
+{
+    struct SNote {
+        int tick, key, length;
+    };
+    struct Case {
+        const char* name;
+        std::vector<SNote> pile;  // one note of each piled
+    };
+    const Case cases[] = {
+        {"cut where a later pile of another key starts", {{0, 60, 1920}, {960, 64, 960}}},
+        {"a chord of unequal lengths", {{0, 60, 1920}, {0, 64, 480}}},
+        {"beamed eighths", {{0, 60, 240}, {240, 64, 240}, {480, 67, 240}}},
+        {"held across the bar line", {{960, 62, 1920}, {1920, 65, 480}}},
+    };
+    // Each note symbol's tick, length and key, and its tie's next piece's tick and key.
+    using SShown = std::tuple<int, int, int, int, int>;
+    const auto shown = [](const std::vector<SNote>& pile, int count) {
+        Restore();
+        TestSong song;
+        for (const SNote& note : pile)
+            for (int i = 0; i < count; ++i)
+                song.Note(note.tick, note.key, note.length);
+        song.Cover(3);
+        CStaffInterpretee staff(song.Song(), song.Track());
+        staff.InterpretAll();
+        std::map<SShown, int> symbols;
+        for (const auto& [tick, item] : staff.GetItems()) {
+            const CSingleNoteItem* note = AsNoteItem(item);
+            if (!note || !note->GetEvent())
+                continue;
+            const CSingleNoteItem* next = note->GetNext();
+            ++symbols[{tick, note->GetLength(), note->GetEvent()->GetA(), next ? next->GetTick() : -1,
+                       next ? next->GetEvent()->GetA() : -1}];
+        }
+        return symbols;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<SShown, int> expected = shown(c.pile, 1);
+        ASSERT_FALSE(expected.empty());
+        for (auto& [symbol, count] : expected)
+            count *= 100;
+        EXPECT_EQ(shown(c.pile, 100), expected);
     }
 }
 

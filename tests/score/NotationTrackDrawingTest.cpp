@@ -290,6 +290,34 @@ TEST_F(NotationDrawing, TheHeaderKeepsClefKeyAndTimeSignatureApart)
     }
 }
 
+// A file may pile thousands of notes of one key on one tick: the pile draws what its one note
+// draws, while a note of it that shows otherwise (selected) still shows.
+TEST_F(NotationDrawing, APileOfNotesOfOneKeyAtOneTickDrawsAsItsOneNote)
+{
+    const auto notes = [](const RecordingScoreCanvas& canvas) {
+        std::vector<Mark> drawn;
+        for (const Mark& m : canvas.marks)
+            if (m.kind == Kind::Glyph || (m.kind == Kind::Line && m.y == m.y2 && m.x2 - m.x < 40))
+                drawn.push_back(m);
+        return drawn;
+    };
+    const STickRange bar{0, CKivView::BarStartTick(1) - 1};
+    AddNote(0, 1920);
+    const std::vector<Mark> one = notes(Draw(bar));
+    ASSERT_FALSE(one.empty());
+    for (int i = 0; i < 99; ++i)
+        AddNote(0, 1920);
+    MakeRow();
+    EXPECT_EQ(notes(Draw(bar)), one);
+
+    auto* selected = static_cast<CMidiEvent*>(std::next(m_track->GetParts().begin()->second->GetEvents().begin(), 50)->second);
+    selected->SetSelected(true);
+    MakeRow();
+    const std::vector<Mark> marked = notes(Draw(bar));
+    const auto heads = std::count_if(marked.begin(), marked.end(), [&](const Mark& m) { return m.kind == Kind::Glyph; });
+    EXPECT_EQ(heads, 3) << "the first note, the selected one and the one after it";
+}
+
 class ToneLabels : public NotationDrawing {
 protected:
     void TearDown() override
