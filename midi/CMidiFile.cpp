@@ -72,15 +72,6 @@ namespace {
     throw CArchiveException(CArchiveException::endOfFile);
 }
 
-// An event of a track chunk that cannot be read whole: cut by the chunk's end, or a delta time
-// or length longer than a file may write. The chunk's reading ends there; what came before stays.
-struct SUnreadableEvent {};
-
-[[noreturn]] void ThrowUnreadable()
-{
-    throw SUnreadableEvent();
-}
-
 std::uint32_t ReadBig(const BYTE* p, int count)
 {
     std::uint32_t value = 0;
@@ -317,6 +308,11 @@ struct CMidiFile::ReadState {
     std::vector<size_t> tags;
     size_t tagsFrom = 0;
     size_t tagsTo = 0;
+    // Whether an event of the chunk being read could not be read whole: cut by the chunk's end,
+    // or a delta time or length longer than a file may write. Every take after it is past the
+    // chunk's end and gives a status byte, so that a channel message's reading finds it where it
+    // finds a status byte among its data (a file's events are mostly those: the others look).
+    bool cut = false;
     // Per channel, the events of system common bytes the chunk being read gave it.
     std::array<size_t, kChannels> systemCommon{};
     // Per channel, what was read so far, in file order. Note-offs are kept as key and velocity
@@ -368,26 +364,20 @@ struct CMidiFile::ReadState {
         pos += count;
         return p;
     }
-    // The next byte of an event of the chunk that ends at end.
+    // The next byte of an event of the chunk that ends at end; past it, the event is cut.
     BYTE TakeByte(size_t end)
     {
-        if (1 > end - pos)
-            ThrowUnreadable();
+        if (1 > end - pos) [[unlikely]]
+            return Cut();
         const BYTE* p = data + pos;
         pos += 1;
         return *p;
     }
-    // A variable-length quantity of an event: four bytes at most, as a file may write it.
-    std::uint32_t TakeVarLen(size_t end)
+    // Kept out of the takes' way: it is the rare end of a chunk's reading.
+    [[gnu::noinline, gnu::cold]] BYTE Cut()
     {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            BYTE b = TakeByte(end);
-            value = value << 7 | (b & 0x7F);
-            if (!(b & 0x80))
-                return value;
-        }
-        ThrowUnreadable();
+        cut = true;
+        return 0x80;
     }
     int EventChannel() const { return channel < 0 ? 0 : channel; }
     // The first track tag that starts at or after from in data that end at limit; limit when none.
@@ -799,12 +789,9 @@ bool CMidiFile::ReadChunkEvents(ReadState& state, size_t begin, size_t end, size
         for (int ch = 0; ch < kChannels; ++ch)
             state.UnsetRegisters(ch);
     }
+    state.cut = false;
     if constexpr (kScan) {
-        try {
-            return ReadEvents<kScan>(state, end, stopAt, found);
-        } catch (const SUnreadableEvent&) {
-            return false;
-        }
+        return ReadEvents<kScan>(state, end, stopAt, found);
     } else {
         // The channels a read fed are those whose tracks it gave events of their own (not the
         // system common bytes it stepped over): counted once for the chunk rather than for every
@@ -813,11 +800,7 @@ bool CMidiFile::ReadChunkEvents(ReadState& state, size_t begin, size_t end, size
         for (int ch = 0; ch < kChannels; ++ch)
             before[size_t(ch)] = state.items[size_t(ch)].size();
         state.systemCommon.fill(0);
-        bool endOfTrack = false;
-        try {
-            endOfTrack = ReadEvents<kScan>(state, end, stopAt, found);
-        } catch (const SUnreadableEvent&) {
-        }
+        const bool endOfTrack = ReadEvents<kScan>(state, end, stopAt, found);
         for (int ch = 0; ch < kChannels; ++ch)
             if (state.items[size_t(ch)].size() - before[size_t(ch)] > state.systemCommon[size_t(ch)])
                 found.channels |= std::uint16_t(1u << ch);
@@ -829,27 +812,22 @@ template <bool kScan>
 bool CMidiFile::EndAtOverlongMessage(ReadState& state, size_t end)
 {
     if (!IsOverlongLastMessage(state.data + state.pos, end - state.pos))
-        ThrowUnreadable();
+        return false;
     if constexpr (!kScan)
         state.asWritten = false;
     return true;
 }
 
+namespace {
+// The most bytes a channel, system-exclusive or meta message takes up to its data: a delta time
+// and a length of four bytes each, a status and a type. An event that starts at least as far from
+// its chunk's end is read without a check of each byte.
+constexpr size_t kRoomyEvent = 12;
+}  // namespace
+
 template <bool kScan>
 bool CMidiFile::ReadEvents(ReadState& state, size_t end, size_t stopAt, SChunkEvents& found)
 {
-    // The last channel used, and in a scan every channel used, kept in the loop's own variables
-    // and handed over however it ends (an unreadable event ends it by an exception).
-    struct SChannelsUsed {
-        SChunkEvents& found;
-        int last = -1;
-        std::uint16_t channels = 0;
-        ~SChannelsUsed()
-        {
-            found.lastChannel = last;
-            found.channels = channels;
-        }
-    } used{found};
     std::uint64_t absolute = 0;
     while (state.pos < end) {
         if constexpr (kScan) {
@@ -858,159 +836,210 @@ bool CMidiFile::ReadEvents(ReadState& state, size_t end, size_t stopAt, SChunkEv
         } else {
             ReportProgress(state.pos, state.size);
         }
-        absolute = std::min(absolute + state.TakeVarLen(end), kMaxAbsoluteTime);
-        const std::uint64_t tick64 =
-            (absolute * g_nSmfDivision + std::uint64_t(state.division) / 2) / std::uint64_t(state.division);
-        // Events at or past the tick limit cannot be placed in a song; they are read and skipped,
-        // and the song is cut at its bar limit as for any event past it.
-        const bool placeable = tick64 < std::uint64_t(g_nOpenEndTick);
-        const int tick = placeable ? int(tick64) : 0;
-        if constexpr (!kScan)
-            if (!placeable)
-                state.pastTickLimit = true;
-
-        // Real-time bytes (F8 to FE) have no place in a file. Before a status byte they are
-        // skipped; followed by a data byte, the real-time byte was the whole event and that data
-        // byte starts the next delta time, as the files that hold them mean it.
-        BYTE status = state.TakeByte(end);
-        bool realTimeEvent = false;
-        while (status >= 0xF8 && status <= 0xFE) {
-            if constexpr (!kScan)
-                state.asWritten = false;
-            if (state.pos < end && !(state.data[state.pos] & 0x80)) {
-                realTimeEvent = true;
-                break;
-            }
-            status = state.TakeByte(end);
-        }
-        if (realTimeEvent)
-            continue;
-
-        if (status == 0xF0 || status == 0xF7) {
-            // The running status stays: files that write a note right after a system-exclusive
-            // message without its status byte still lose no notes, as widely used readers take
-            // them, and a file that never does so reads the same.
-            if constexpr (!kScan)
-                if (state.channel >= 0)
-                    state.UnsetRegisters(state.channel);
-            const std::uint32_t length = state.TakeVarLen(end);
-            // A message that runs past its chunk leaves the rest of the chunk unread; where that
-            // rest is no more than the message's own bytes and the end of track, the chunk ends
-            // there as that end of track would end it.
-            if (length > end - state.pos)
-                return EndAtOverlongMessage<kScan>(state, end);
-            const BYTE* data = state.Take(size_t(length), end);
-            if constexpr (!kScan) {
-                ++state.eventsRead;
-                int count = int(length);
-                if (count > 0 && data[count - 1] == 0xF7)
-                    --count;
-                if (placeable) {
-                    state.latestTick = std::max(state.latestTick, tick);
-                    ReadSysEx(state, tick, data, count);
-                }
-            }
-            continue;
-        }
-        if (status == 0xFF) {
-            const int type = state.TakeByte(end);
-            const std::uint32_t length = state.TakeVarLen(end);
-            if (length > end - state.pos)
-                return EndAtOverlongMessage<kScan>(state, end);
-            const BYTE* data = state.Take(size_t(length), end);
-            if (type == 0x2F) {
-                // The chunk's end is its length in time, as a writer marks it (ours puts the
-                // conductor's at the song's end): the song keeps the bars up to it.
-                if constexpr (!kScan)
-                    if (placeable)
-                        state.highestTick = std::max(state.highestTick, tick - 1);
-                return true;
-            }
-            if constexpr (kScan) {
-                found.ownData = found.ownData || type == 0x7F;
-            } else {
-                ++state.eventsRead;
-                if (placeable) {
-                    state.latestTick = std::max(state.latestTick, tick);
-                    ReadMeta(state, tick, type, data, int(length));
-                }
-            }
-            continue;
-        }
-        if (status >= 0xF1 && status <= 0xF6) {
-            // The data bytes of a system common message are consumed, so that they are not
-            // mistaken for channel data under the running status.
-            const int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
-            for (int i = 0; i < dataBytes && state.pos < end && !(state.data[state.pos] & 0x80); ++i)
-                ++state.pos;
-            if constexpr (!kScan) {
-                state.asWritten = false;
-                if (placeable) {
-                    state.Keep(state.EventChannel(), tick,
-                               new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0), false);
-                    ++state.systemCommon[size_t(state.EventChannel())];
-                }
-            }
-            continue;
-        }
-
-        int data1;
-        if (status & 0x80) {
-            state.runningStatus = status;
-            state.channel = status & 0x0F;
-            data1 = state.TakeByte(end);
-        } else {
-            if (!state.runningStatus) {
-                if constexpr (!kScan)
-                    state.asWritten = false;
-                continue;  // a data byte without a status: dropped
-            }
-            data1 = status;
-        }
-        const int type = state.runningStatus & 0xF0;
-        const int ch = state.runningStatus & 0x0F;
-        used.last = ch;
-        if constexpr (kScan)
-            used.channels |= std::uint16_t(1u << ch);
-        int data2 = (type == 0xC0 || type == 0xD0) ? 0 : state.TakeByte(end);
-        if constexpr (kScan)
-            continue;
-        // A status byte where a data byte belongs is taken as data, as it stands in the message.
-        if ((data1 | data2) & 0x80) {
-            state.asWritten = false;
-            data1 &= 0x7F;
-            data2 &= 0x7F;
-        }
-        ++state.eventsRead;
-        if (!placeable)
-            continue;
-        CMidiEvent* event = nullptr;
-        switch (type) {
-        case 0x80:
-            state.KeepNoteOff(ch, tick, data1, data2);
-            break;
-        case 0x90:
-            if (data2)
-                event = new CMidiEvent(0, ch, tick, MEK_NOTE, data1, data2, 0, 0);
-            else
-                state.KeepNoteOff(ch, tick, data1, 0);
-            break;
-        case 0xC0:
-            event = new CMidiEvent(0, ch, tick, MEK_PROGRAM_CHANGE, data1, 0, 0, 0);
-            break;
-        case 0xE0:
-            event = new CMidiEvent(0, ch, tick, MEK_PITCH_BEND, (data2 - 64) * 128 + data1, 0, 0, 0);
-            break;
-        case 0xB0:
-            ReadControlChange(state, tick, ch, data1, data2);
-            break;
-        default:  // polyphonic and channel pressure are not kept
-            break;
-        }
-        if (event)
-            state.Keep(ch, tick, event);
+        EEventRead read = end - state.pos >= kRoomyEvent ? ReadEvent<kScan, true>(state, end, found, absolute)
+                                                         : EEventRead::Recheck;
+        if (read == EEventRead::Recheck)
+            read = ReadEvent<kScan, false>(state, end, found, absolute);
+        if (read != EEventRead::Next)
+            return read == EEventRead::EndOfTrack;
     }
     return false;
+}
+
+template <bool kScan, bool kRoomy>
+inline __attribute__((always_inline)) CMidiFile::EEventRead CMidiFile::ReadEvent(ReadState& state, size_t end,
+                                                                                  SChunkEvents& found,
+                                                                                  std::uint64_t& absolute)
+{
+    // A byte of the event: where the event has room, unchecked; else a take past the chunk's end
+    // cuts the event and gives a status byte, which the event's reading finds.
+    const auto take = [&state, end]() -> BYTE {
+        if constexpr (kRoomy)
+            return state.data[state.pos++];
+        else
+            return state.TakeByte(end);
+    };
+    // A variable-length quantity of four bytes at most, as a file may write it; false for a
+    // longer one, or one cut.
+    const auto takeVarLen = [&take](std::uint32_t& value) {
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const BYTE b = take();
+            value = value << 7 | (b & 0x7F);
+            if (!(b & 0x80))
+                return true;
+        }
+        return false;
+    };
+    const size_t start = state.pos;
+    const std::uint64_t startTime = absolute;
+    std::uint32_t delta = 0;
+    if (!takeVarLen(delta))
+        return EEventRead::Stop;
+    absolute = std::min(absolute + delta, kMaxAbsoluteTime);
+    const std::uint64_t tick64 =
+        (absolute * g_nSmfDivision + std::uint64_t(state.division) / 2) / std::uint64_t(state.division);
+    // Events at or past the tick limit cannot be placed in a song; they are read and skipped,
+    // and the song is cut at its bar limit as for any event past it.
+    const bool placeable = tick64 < std::uint64_t(g_nOpenEndTick);
+    const int tick = placeable ? int(tick64) : 0;
+    if constexpr (!kScan)
+        if (!placeable)
+            state.pastTickLimit = true;
+
+    // Real-time bytes (F8 to FE) have no place in a file. Before a status byte they are
+    // skipped; followed by a data byte, the real-time byte was the whole event and that data
+    // byte starts the next delta time, as the files that hold them mean it. There may be any
+    // number of them: the event is read again with every byte checked.
+    BYTE status = take();
+    if constexpr (kRoomy) {
+        if (status >= 0xF8 && status <= 0xFE) {
+            state.pos = start;
+            absolute = startTime;
+            return EEventRead::Recheck;
+        }
+    }
+    while (status >= 0xF8 && status <= 0xFE) {
+        if constexpr (!kScan)
+            state.asWritten = false;
+        if (state.pos < end && !(state.data[state.pos] & 0x80))
+            return EEventRead::Next;
+        status = take();
+    }
+
+    if (status == 0xF0 || status == 0xF7) {
+        // The running status stays: files that write a note right after a system-exclusive
+        // message without its status byte still lose no notes, as widely used readers take
+        // them, and a file that never does so reads the same.
+        if constexpr (!kScan)
+            if (state.channel >= 0)
+                state.UnsetRegisters(state.channel);
+        std::uint32_t length = 0;
+        if (!takeVarLen(length) || state.cut)
+            return EEventRead::Stop;
+        // A message that runs past its chunk leaves the rest of the chunk unread; where that
+        // rest is no more than the message's own bytes and the end of track, the chunk ends
+        // there as that end of track would end it.
+        if (length > end - state.pos)
+            return EndAtOverlongMessage<kScan>(state, end) ? EEventRead::EndOfTrack : EEventRead::Stop;
+        const BYTE* data = state.Take(size_t(length), end);
+        if constexpr (!kScan) {
+            ++state.eventsRead;
+            int count = int(length);
+            if (count > 0 && data[count - 1] == 0xF7)
+                --count;
+            if (placeable) {
+                state.latestTick = std::max(state.latestTick, tick);
+                ReadSysEx(state, tick, data, count);
+            }
+        }
+        return EEventRead::Next;
+    }
+    if (status == 0xFF) {
+        const int type = take();
+        std::uint32_t length = 0;
+        if (!takeVarLen(length) || state.cut)
+            return EEventRead::Stop;
+        if (length > end - state.pos)
+            return EndAtOverlongMessage<kScan>(state, end) ? EEventRead::EndOfTrack : EEventRead::Stop;
+        const BYTE* data = state.Take(size_t(length), end);
+        if (type == 0x2F) {
+            // The chunk's end is its length in time, as a writer marks it (ours puts the
+            // conductor's at the song's end): the song keeps the bars up to it.
+            if constexpr (!kScan)
+                if (placeable)
+                    state.highestTick = std::max(state.highestTick, tick - 1);
+            return EEventRead::EndOfTrack;
+        }
+        if constexpr (kScan) {
+            found.ownData = found.ownData || type == 0x7F;
+        } else {
+            ++state.eventsRead;
+            if (placeable) {
+                state.latestTick = std::max(state.latestTick, tick);
+                ReadMeta(state, tick, type, data, int(length));
+            }
+        }
+        return EEventRead::Next;
+    }
+    if (status >= 0xF1 && status <= 0xF6) {
+        // The data bytes of a system common message are consumed, so that they are not
+        // mistaken for channel data under the running status.
+        const int dataBytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+        for (int i = 0; i < dataBytes && state.pos < end && !(state.data[state.pos] & 0x80); ++i)
+            ++state.pos;
+        if constexpr (!kScan) {
+            state.asWritten = false;
+            if (placeable) {
+                state.Keep(state.EventChannel(), tick,
+                           new CMidiEvent(0, state.EventChannel(), tick, MEK_NONE, 0, 0, 0, 0), false);
+                ++state.systemCommon[size_t(state.EventChannel())];
+            }
+        }
+        return EEventRead::Next;
+    }
+
+    int data1;
+    if (status & 0x80) {
+        state.runningStatus = status;
+        state.channel = status & 0x0F;
+        data1 = take();
+    } else {
+        if (!state.runningStatus) {
+            if constexpr (!kScan)
+                state.asWritten = false;
+            return EEventRead::Next;  // a data byte without a status: dropped
+        }
+        data1 = status;
+    }
+    const int type = state.runningStatus & 0xF0;
+    const int ch = state.runningStatus & 0x0F;
+    int data2 = (type == 0xC0 || type == 0xD0) ? 0 : take();
+    // A status byte where a data byte belongs is taken as data, as it stands in the message; an
+    // event cut gives one too.
+    if ((data1 | data2) & 0x80) {
+        if constexpr (!kRoomy)
+            if (state.cut)
+                return EEventRead::Stop;
+        if constexpr (!kScan)
+            state.asWritten = false;
+        data1 &= 0x7F;
+        data2 &= 0x7F;
+    }
+    found.lastChannel = ch;
+    if constexpr (kScan) {
+        found.channels |= std::uint16_t(1u << ch);
+        return EEventRead::Next;
+    }
+    ++state.eventsRead;
+    if (!placeable)
+        return EEventRead::Next;
+    CMidiEvent* event = nullptr;
+    switch (type) {
+    case 0x80:
+        state.KeepNoteOff(ch, tick, data1, data2);
+        break;
+    case 0x90:
+        if (data2)
+            event = new CMidiEvent(0, ch, tick, MEK_NOTE, data1, data2, 0, 0);
+        else
+            state.KeepNoteOff(ch, tick, data1, 0);
+        break;
+    case 0xC0:
+        event = new CMidiEvent(0, ch, tick, MEK_PROGRAM_CHANGE, data1, 0, 0, 0);
+        break;
+    case 0xE0:
+        event = new CMidiEvent(0, ch, tick, MEK_PITCH_BEND, (data2 - 64) * 128 + data1, 0, 0, 0);
+        break;
+    case 0xB0:
+        ReadControlChange(state, tick, ch, data1, data2);
+        break;
+    default:  // polyphonic and channel pressure are not kept
+        break;
+    }
+    if (event)
+        state.Keep(ch, tick, event);
+    return EEventRead::Next;
 }
 
 void CMidiFile::ReadSysEx(ReadState& state, int tick, const BYTE* data, int length)

@@ -177,9 +177,17 @@ private:
     bool ReadChunkEvents(ReadState& state, size_t begin, size_t end, size_t stopAt, SChunkEvents& found);
     template <bool kScan>
     bool ReadEvents(ReadState& state, size_t end, size_t stopAt, SChunkEvents& found);
+    // How reading one event ended: the next one follows; the chunk's end of track; the chunk's
+    // reading stops (a byte past its end, a quantity longer than a file writes); read it again
+    // with every byte checked.
+    enum class EEventRead { Next, EndOfTrack, Stop, Recheck };
+    // One event from the state's position; absolute is the chunk's time so far, in the file's
+    // ticks. kRoomy: the event starts at least kRoomyEvent bytes before end.
+    template <bool kScan, bool kRoomy>
+    EEventRead ReadEvent(ReadState& state, size_t end, SChunkEvents& found, std::uint64_t& absolute);
     // A system-exclusive or meta message whose length runs past the chunk, which ends at end:
-    // the chunk's reading ends (true) where that loses no more than the message's own bytes, and
-    // cannot go on otherwise (SUnreadableEvent).
+    // the chunk's reading ends there as at its end of track (true) where that loses no more than
+    // the message's own bytes, and cannot go on otherwise (false).
     template <bool kScan>
     bool EndAtOverlongMessage(ReadState& state, size_t end);
     void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);

@@ -168,28 +168,102 @@ SImport ImportBest(const std::string& bytes)
     return result;
 }
 
+// Imports the crafted file's bytes and a well-formed file of their size, and prints the line
+// "<what> bytes=... ratio=..." of the two.
+void PrintAgainstWellFormed(const std::string& what, const std::string& bytes)
+{
+    // A well-formed note takes 8 bytes: an on and an off event with their delta times.
+    const std::string wellFormed = NotesFile(long(bytes.size() / 8));
+    const SImport crafted = ImportBest(bytes);
+    const SImport reference = ImportBest(wellFormed);
+    const double megabytes = double(bytes.size()) / (1 << 20);
+    const double perMb = crafted.bestMs / megabytes;
+    const double referencePerMb = reference.bestMs / (double(wellFormed.size()) / (1 << 20));
+    std::printf("%s bytes=%zu events=%ld import_ms=%.1f ms_per_mb=%.1f wellformed_ms_per_mb=%.1f ratio=%.2f\n",
+                what.c_str(), bytes.size(), crafted.events, crafted.bestMs, perMb, referencePerMb, perMb / referencePerMb);
+}
+
+// The process's first imports find the allocator cold and run several times slower, whatever
+// the file: one import first, so that every figure is taken alike.
+void WarmUp()
+{
+    ImportBest(PileUpFile(1, 200000));
+}
+
 int RunPileUps()
 {
-    struct SPile {
-        int chunks;
-        long notes;
-    };
-    // The process's first imports find the allocator cold and run several times slower, whatever
-    // the file: one import first, so that every figure is taken alike.
-    ImportBest(PileUpFile(1, 200000));
-    for (const SPile pile : {SPile{2000, 50}, SPile{1, 200000}}) {
-        const std::string bytes = PileUpFile(pile.chunks, pile.notes);
-        // A well-formed note takes 8 bytes: an on and an off event with their delta times.
-        const std::string wellFormed = NotesFile(long(bytes.size() / 8));
-        const SImport piled = ImportBest(bytes);
-        const SImport reference = ImportBest(wellFormed);
-        const double megabytes = double(bytes.size()) / (1 << 20);
-        const double perMb = piled.bestMs / megabytes;
-        const double referencePerMb = reference.bestMs / (double(wellFormed.size()) / (1 << 20));
-        std::printf("pileup=%dx%ld bytes=%zu events=%ld import_ms=%.1f ms_per_mb=%.1f wellformed_ms_per_mb=%.1f ratio=%.2f\n",
-                    pile.chunks, pile.notes, bytes.size(), piled.events, piled.bestMs, perMb, referencePerMb,
-                    perMb / referencePerMb);
+    WarmUp();
+    for (const auto& [chunks, notes] : {std::pair{2000, 50L}, std::pair{1, 200000L}})
+        PrintAgainstWellFormed("pileup=" + std::to_string(chunks) + "x" + std::to_string(notes),
+                               PileUpFile(chunks, notes));
+    return 0;
+}
+
+}  // namespace
+
+// ---- Chunk headers where a damaged chunk's events should be ----
+// With --chunk-damage the bench writes the files a reader must not slow down on however their
+// chunks lie, and prints a line each as --pileup does:
+//   chunks=embedded    a first track chunk whose length runs past the file and whose data are
+//                      65,000 headers of chunks of another kind, each running to the end of the
+//                      1 MB chunk of another kind after them, which holds a track chunk at its end
+//                      (1.9 MB);
+//   chunks=swallowed   65,000 track chunks whose lengths run past the file, each a note and a text
+//                      whose length takes in the next one's header (2 MB).
+// Target: a ratio of at most 3.
+namespace {
+
+std::string EmbeddedHeadersFile()
+{
+    constexpr int kHeaders = 65000;
+    constexpr size_t kHeaderBytes = 14;  // a tag, a length and 6 bytes
+    constexpr size_t kBigChunk = 1 << 20;
+    std::string track;
+    for (int i = 0; i < 10; ++i)
+        track += std::string("\x00\x90\x3c\x64\x3c\x80\x3c\x00", 8);
+    std::string tail;
+    PutChunk(tail, track);
+    std::string big = "XBIG";
+    PutBig(big, unsigned(kBigChunk), 4);
+    for (size_t i = 0; i + tail.size() < kBigChunk; ++i)
+        big += char((i * 7) & 0x7F);
+    big += tail;
+    std::string file = "MThd";
+    PutBig(file, 6, 4);
+    PutBig(file, 1, 2);
+    PutBig(file, 2, 2);
+    PutBig(file, 480, 2);
+    file += "MTrk";
+    PutBig(file, 0x7FFFFFFF, 4);
+    for (int k = 0; k < kHeaders; ++k) {
+        file += "XEMB";
+        PutBig(file, unsigned(size_t(kHeaders - k) * kHeaderBytes - 8 + big.size()), 4);
+        file += std::string(6, '\0');
     }
+    return file + big;
+}
+
+std::string SwallowedHeadersFile()
+{
+    constexpr int kChunks = 65000;
+    std::string file = "MThd";
+    PutBig(file, 6, 4);
+    PutBig(file, 1, 2);
+    PutBig(file, kChunks, 2);
+    PutBig(file, 480, 2);
+    for (int k = 0; k < kChunks; ++k) {
+        file += "MTrk";
+        PutBig(file, 0x7FFFFFFF, 4);
+        file += std::string("\x00\x90\x3c\x40\x00\xff\x01\x08", 8);
+    }
+    return file + "MTrk" + std::string("\x00\x00\x00\x04\x00\xff\x2f\x00", 8);
+}
+
+int RunChunkDamage()
+{
+    WarmUp();
+    PrintAgainstWellFormed("chunks=embedded", EmbeddedHeadersFile());
+    PrintAgainstWellFormed("chunks=swallowed", SwallowedHeadersFile());
     return 0;
 }
 
@@ -199,6 +273,8 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--pileup") == 0)
         return RunPileUps();
+    if (argc == 2 && std::strcmp(argv[1], "--chunk-damage") == 0)
+        return RunChunkDamage();
     std::string prefix;
     std::string written;
     if (argc >= 2 && std::strcmp(argv[1], "--notes") == 0) {
@@ -217,7 +293,7 @@ int main(int argc, char** argv)
         --argc;
     }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: smf_bench FILE.mid [OUT.mid] | --notes N [OUT.mid]\n");
+        std::fprintf(stderr, "usage: smf_bench FILE.mid [OUT.mid] | --notes N [OUT.mid] | --pileup | --chunk-damage\n");
         return 2;
     }
     CKivSong song;

@@ -695,10 +695,11 @@ TEST_F(SmfDeclaredLengths, TheHeaderCountAndChunksOfOtherKindsLoseNoTrack)
                 EXPECT_TRUE(SongRead(read, reader) == whole);
                 EXPECT_EQ(reader.GetTrackCount(), count);
                 EXPECT_TRUE(reader.GetDamagedTracks().empty());
-                if (kind == &printable)
+                if (kind == &printable) {
                     EXPECT_TRUE(reader.WasReadAsWritten());
-                else if (kind != &notPrintable)
+                } else if (kind != &notPrintable) {
                     EXPECT_FALSE(reader.WasReadAsWritten());
+                }
             }
         }
     }
