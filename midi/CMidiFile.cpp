@@ -871,6 +871,18 @@ inline __attribute__((always_inline)) CMidiFile::EEventRead CMidiFile::ReadEvent
         }
         return false;
     };
+    // A system-exclusive or meta message's length and data: Next where the chunk holds them.
+    const auto takeData = [&state, end, &takeVarLen](std::uint32_t& length, const BYTE*& data) {
+        if (!takeVarLen(length) || state.cut)
+            return EEventRead::Stop;
+        // A message that runs past its chunk leaves the rest of the chunk unread; where that rest
+        // is no more than the message's own bytes and the end of track, the chunk ends there as
+        // that end of track would end it.
+        if (length > end - state.pos)
+            return EndAtOverlongMessage<kScan>(state, end) ? EEventRead::EndOfTrack : EEventRead::Stop;
+        data = state.Take(size_t(length), end);
+        return EEventRead::Next;
+    };
     const size_t start = state.pos;
     const std::uint64_t startTime = absolute;
     std::uint32_t delta = 0;
@@ -915,14 +927,9 @@ inline __attribute__((always_inline)) CMidiFile::EEventRead CMidiFile::ReadEvent
             if (state.channel >= 0)
                 state.UnsetRegisters(state.channel);
         std::uint32_t length = 0;
-        if (!takeVarLen(length) || state.cut)
-            return EEventRead::Stop;
-        // A message that runs past its chunk leaves the rest of the chunk unread; where that
-        // rest is no more than the message's own bytes and the end of track, the chunk ends
-        // there as that end of track would end it.
-        if (length > end - state.pos)
-            return EndAtOverlongMessage<kScan>(state, end) ? EEventRead::EndOfTrack : EEventRead::Stop;
-        const BYTE* data = state.Take(size_t(length), end);
+        const BYTE* data = nullptr;
+        if (const EEventRead read = takeData(length, data); read != EEventRead::Next)
+            return read;
         if constexpr (!kScan) {
             ++state.eventsRead;
             int count = int(length);
@@ -938,11 +945,9 @@ inline __attribute__((always_inline)) CMidiFile::EEventRead CMidiFile::ReadEvent
     if (status == 0xFF) {
         const int type = take();
         std::uint32_t length = 0;
-        if (!takeVarLen(length) || state.cut)
-            return EEventRead::Stop;
-        if (length > end - state.pos)
-            return EndAtOverlongMessage<kScan>(state, end) ? EEventRead::EndOfTrack : EEventRead::Stop;
-        const BYTE* data = state.Take(size_t(length), end);
+        const BYTE* data = nullptr;
+        if (const EEventRead read = takeData(length, data); read != EEventRead::Next)
+            return read;
         if (type == 0x2F) {
             // The chunk's end is its length in time, as a writer marks it (ours puts the
             // conductor's at the song's end): the song keeps the bars up to it.

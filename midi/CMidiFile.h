@@ -189,7 +189,7 @@ private:
     // the chunk's reading ends there as at its end of track (true) where that loses no more than
     // the message's own bytes, and cannot go on otherwise (false).
     template <bool kScan>
-    bool EndAtOverlongMessage(ReadState& state, size_t end);
+    static bool EndAtOverlongMessage(ReadState& state, size_t end);
     void ReadMeta(ReadState& state, int tick, int type, const BYTE* data, int length);
     void ReadSysEx(ReadState& state, int tick, const BYTE* data, int length);
     void ReadControlChange(ReadState& state, int tick, int channel, int controller, int value);

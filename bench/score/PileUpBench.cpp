@@ -74,7 +74,10 @@ void FillPiles(CKivDoc& doc, const SShape& shape, int notes)
     song.UpdateEnd(false);
 }
 
-double OpenScore(const SShape& shape, int notes)
+// The best of the runs' CPU times of open, which opens its window over the document in the host
+// and answers whether it did (0 when it did not).
+template <class Open>
+double BestOpen(const SShape& shape, int notes, Open open)
 {
     double best = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -83,10 +86,8 @@ double OpenScore(const SShape& shape, int notes)
         doc.m_bAutoDelete = FALSE;
         FillPiles(doc, shape, notes);
         CWnd host;
-        CScoreSplitForm* window = nullptr;
-        CScoreForm* form = nullptr;
         const double start = ThreadCpuMilliseconds();
-        if (!OpenScoreBenchWindow(doc, host, window, form))
+        if (!open(doc, host))
             return 0;
         const double ms = ThreadCpuMilliseconds() - start;
         best = run == 0 ? ms : std::min(best, ms);
@@ -95,18 +96,20 @@ double OpenScore(const SShape& shape, int notes)
     return best;
 }
 
+double OpenScore(const SShape& shape, int notes)
+{
+    return BestOpen(shape, notes, [](CKivDoc& doc, CWnd& host) {
+        CScoreSplitForm* window = nullptr;
+        CScoreForm* form = nullptr;
+        return OpenScoreBenchWindow(doc, host, window, form);
+    });
+}
+
 double OpenPiano(const SShape& shape, int notes)
 {
-    double best = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        FakeMainFrame frame;
-        CKivDoc doc(frame);
-        doc.m_bAutoDelete = FALSE;
-        FillPiles(doc, shape, notes);
+    return BestOpen(shape, notes, [](CKivDoc& doc, CWnd& host) {
         const int width = kScoreBenchWidth + CPianoTilingView::kHeaderWidth + 16;
         const int height = kScoreBenchHeight + CPianoTilingView::kToneBandOpen + 16;
-        const double start = ThreadCpuMilliseconds();
-        CWnd host;
         host.Create(nullptr, "pileup_bench", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0);
         auto* window = new CPianoSplitForm;
         doc.AddView(window);
@@ -114,11 +117,8 @@ double OpenPiano(const SShape& shape, int notes)
         window->SendMessage(WM_INITIALUPDATE);
         auto* split = static_cast<CPianoSplitView*>(window->GetChildView());
         split->GetPianoForm()->GetTilingView()->GetPianoView()->UpdateWindow();
-        const double ms = ThreadCpuMilliseconds() - start;
-        best = run == 0 ? ms : std::min(best, ms);
-        host.DestroyWindow();
-    }
-    return best;
+        return true;
+    });
 }
 
 }  // namespace
