@@ -605,7 +605,7 @@ TEST_F(SmfDeclaredLengths, TheHeaderCountAndChunksOfOtherKindsLoseNoTrack)
             if (!large || i == 0 || i == places.size() / 2 || i + 2 >= places.size())
                 where.push_back(i);
 
-        // Counts: none, one fewer, one more, and every one-bit error. The song's chunks are those
+        // Counts: none, one fewer, one more, and one-bit errors. The song's chunks are those
         // counted and any after them up to the last that carries channel messages; a format 0 file
         // is read as if it counted one at least.
         const SDeclaredReading every = ReadByDeclaredLengths(bytes, true);
@@ -622,10 +622,11 @@ TEST_F(SmfDeclaredLengths, TheHeaderCountAndChunksOfOtherKindsLoseNoTrack)
                     return &chunk;
             return nullptr;
         };
+        // One-bit errors in the four low bits and the top one: the bits between fall in the same
+        // cases (a count past the chunks held).
         std::set<int> counts = {0, counted - 1, counted + 1};
-        for (int bit = 0; bit < 16; ++bit)
-            if (!large || bit < 4 || bit == 15)
-                counts.insert(counted ^ (1 << bit));
+        for (const int bit : {0, 1, 2, 3, 15})
+            counts.insert(counted ^ (1 << bit));
         // A file whose chunks past the count are damaged (b4uacufm's last one has no end of track)
         // has them named where a count takes them in.
         const bool everyWhole =
