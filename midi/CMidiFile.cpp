@@ -1263,7 +1263,10 @@ void CMidiFile::NameDamagedTracks(ReadState& state)
             m_damagedTracks[size_t(listed[size_t(ch)])].chunks.push_back({number, name, ownName});
         }
     }
-    for (int number = int(state.chunks.size()) + 1; number <= state.counted; ++number)
+    // A count with a high bit wrong names tens of thousands of missing chunks.
+    const int held = int(state.chunks.size());
+    m_damagedTracks.reserve(m_damagedTracks.size() + size_t(std::max(0, state.counted - held)));
+    for (int number = held + 1; number <= state.counted; ++number)
         m_damagedTracks.push_back({number, CString()});
 }
 
