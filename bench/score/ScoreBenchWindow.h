@@ -10,6 +10,7 @@
 #include "CScoreForm.h"
 #include "CScoreSplitView.h"
 #include "InterpretSong.h"
+#include "ProgramDirectory.h"
 
 #include <cstdio>
 #include <vector>
@@ -19,7 +20,7 @@ constexpr int kScoreBenchHeight = 1080;
 
 inline bool LoadScoreBenchFont()
 {
-    if (!CFontLoader::GetInstance()->Load(KIV_DATA_DIR "/Kivlune.TTF")) {
+    if (!CFontLoader::GetInstance()->Load((kiv::GetDataDirectory() + "Kivlune.TTF").c_str())) {
         std::fprintf(stderr, "cannot load the notation font\n");
         return false;
     }

@@ -24,6 +24,7 @@
 #include "CSong.h"
 #include "CTempoMap.h"
 #include "InterpretSong.h"
+#include "StartBenchPaths.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString program = args.size() > 1 ? args[1] : QString(KIV_BINARY_DIR "/app/kiv");
+    const QString program = args.size() > 1 ? args[1] : QString(kBuiltProgram);
     const int runs = args.size() > 2 ? args[2].toInt() : 5;
-    const QString songs = args.size() > 3 ? args[3] : QString(KIV_SONGS_DIR);
+    const QString songs = args.size() > 3 ? args[3] : QString(kTestSongsDir);
     constexpr int kStartTimeoutMs = 30000;
     // A song of a million notes takes its time on a busy machine.
     constexpr int kLargeSongTimeoutMs = 600000;
