@@ -499,7 +499,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     // A save in place would write over the file what this read made of it: only a file read as it
     // stands may be.
     m_bLoadedPartly = leftOut.pastBarLimit || !leftOut.damagedTracks.IsEmpty() || leftOut.notAsWritten ||
-                      leftOut.heldTracks > leftOut.countedTracks;
+                      leftOut.TrackCountWrong();
     SetPathName(path);
     SetModifiedFlag(FALSE);
     // A save of this song that a kill cut short left its new file beside it for good.
@@ -509,7 +509,7 @@ BOOL CKivDoc::OnOpenDocument(const char* path)
     m_pPlayer->Locate(0, false);
     // Through the channel of the engine's warnings, which the main window shows once it stands
     // and a start that only prints writes to its standard error.
-    if (leftOut.heldTracks > leftOut.countedTracks)
+    if (leftOut.TrackCountWrong())
         ShowMidiAlert(FormatById(IDS_SONG_TRACK_COUNT_WRONG, FileTitle(path), FormatString("%d", leftOut.countedTracks),
                                  FormatString("%d", leftOut.heldTracks)),
                       EMidiAlert::Warning);

@@ -628,6 +628,7 @@ private:
         // held (0 and 0 where the count is right).
         int countedTracks = 0;
         int heldTracks = 0;
+        bool TrackCountWrong() const { return heldTracks > countedTracks; }
     };
     // Open: reads the file into the song (throws the file's or the reader's exception).
     SLeftOut ReadSong(const char* path, bool midiFile);
